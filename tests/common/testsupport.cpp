@@ -1,0 +1,36 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+QString resourceDir()
+{
+    return QStringLiteral(QV_SOURCE_DIR) + QStringLiteral("/resources");
+}
+
+QString dataPath(const QString& relative)
+{
+    return QStringLiteral(QV_TEST_DATA_DIR) + QLatin1Char('/') + relative;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace testsupport

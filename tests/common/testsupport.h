@@ -1,0 +1,16 @@
+#pragma once
+// Helpers shared by the test suites.
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// The repository's resources folder (language files, templates).
+QString resourceDir();
+// A fixture file below tests/data.
+QString dataPath(const QString& relative);
+// Whole-file helpers that bypass the code under test.
+QByteArray readBytes(const QString& path);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace testsupport
