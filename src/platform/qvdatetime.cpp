@@ -1,0 +1,118 @@
+#include "qvdatetime.h"
+
+#include <cmath>
+
+namespace qvdt {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+std::function<QDateTime()>& clock()
+{
+    static std::function<QDateTime()> current;
+    return current;
+}
+
+} // namespace
+
+TDateTime FromDate(const QDate& date)
+{
+    if (!date.isValid())
+        return 0;
+    return static_cast<double>(kEpoch.daysTo(date));
+}
+
+TDateTime FromTime(const QTime& time)
+{
+    if (!time.isValid())
+        return 0;
+    return static_cast<double>(time.msecsSinceStartOfDay()) / kMsPerDay;
+}
+
+TDateTime FromDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    return FromDate(dateTime.date()) + FromTime(dateTime.time());
+}
+
+TDateTime Encode(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    return FromDate(QDate(year, month, day)) + FromTime(QTime(hour, minute, second, msec));
+}
+
+namespace {
+
+// Splits a day number into whole days and milliseconds of the day, rounding
+// to the millisecond so that 23:59:59.999 never turns into the next day by
+// floating-point noise and a value just below midnight rounds up cleanly.
+void split(TDateTime value, qint64& days, qint64& msecs)
+{
+    const double totalMs = std::round(value * kMsPerDay);
+    days = static_cast<qint64>(std::floor(totalMs / kMsPerDay));
+    msecs = static_cast<qint64>(totalMs) - days * kMsPerDay;
+}
+
+} // namespace
+
+QDate ToDate(TDateTime value)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    return kEpoch.addDays(days);
+}
+
+QTime ToTime(TDateTime value)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+}
+
+QDateTime ToDateTime(TDateTime value)
+{
+    if (value == 0)
+        return {};
+    return QDateTime(ToDate(value), ToTime(value));
+}
+
+TDateTime DateOf(TDateTime value)
+{
+    return FromDate(ToDate(value));
+}
+
+TDateTime TimeOf(TDateTime value)
+{
+    return FromTime(ToTime(value));
+}
+
+QDateTime CurrentDateTime()
+{
+    if (clock())
+        return clock()();
+    return QDateTime::currentDateTime();
+}
+
+TDateTime Now()
+{
+    return FromDateTime(CurrentDateTime());
+}
+
+TDateTime Today()
+{
+    return FromDate(CurrentDateTime().date());
+}
+
+void SetClock(std::function<QDateTime()> c)
+{
+    clock() = std::move(c);
+}
+
+void ResetClock()
+{
+    clock() = nullptr;
+}
+
+} // namespace qvdt
