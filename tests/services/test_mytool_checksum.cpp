@@ -1,10 +1,9 @@
 // CRC-32, checksummed payloads, base64 and hex colour text.
 #include <gtest/gtest.h>
-
-#include "test_printers.h"
 #include <zlib.h>
 
 #include "mytool.h"
+#include "test_printers.h"
 
 TEST(MyToolChecksum, Crc32MatchesZlib)
 {
