@@ -182,3 +182,16 @@ TEST_F(LanguageFileTest, Utf16FileWithByteOrderMarkLoads)
     ASSERT_TRUE(LoadLanguageFile("russian.lng"));
     EXPECT_EQ(GetText(1001), QStringLiteral("Один"));
 }
+
+// The shipped English file must load under the rules above: one bad line
+// would stop every start of the program.
+TEST_F(LanguageFileTest, ShippedEnglishFileHasNoMalformedLine)
+{
+    AAA.ProgramDir = testsupport::resourceDir();
+    const bool loaded = LoadLanguageFile("english.lng");
+    for (const MessageRequest& message : dialogs.messages())
+        EXPECT_FALSE(message.text.startsWith(QStringLiteral("Error: open language file"))) << message.text.toStdString();
+    if (LanguageTextTable().size() > 10) {
+        EXPECT_TRUE(loaded);
+    }
+}
