@@ -124,7 +124,6 @@ bool TPlanner::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), CalendarFileDescription());
-        return false;
     case TOrganizerFileState::Loaded:
         break;
     }

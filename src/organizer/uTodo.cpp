@@ -92,7 +92,6 @@ bool TTodoList::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), TodoFileDescription());
-        return false;
     case TOrganizerFileState::Loaded:
         break;
     }
