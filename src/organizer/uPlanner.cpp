@@ -2,6 +2,7 @@
 
 #include "uOrganizerXml.h"
 
+#include "myglobal.h"
 #include "qvxml.h"
 
 namespace {
@@ -171,6 +172,11 @@ bool TPlanner::LoadFromFile()
         entry->WarnAgainIn = node.ReadDateTime("WarnAgainIn", 0);
     }
     return true;
+}
+
+void TPlanner::DeleteOldItems()
+{
+    DeleteOldItems(AAA.DeleteTasksAfterDays);
 }
 
 void TPlanner::DeleteOldItems(int deleteAfterDays)

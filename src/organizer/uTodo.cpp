@@ -2,6 +2,7 @@
 
 #include "uOrganizerXml.h"
 
+#include "myglobal.h"
 #include "qvxml.h"
 
 #include <QCollator>
@@ -139,6 +140,11 @@ bool TTodoList::LoadFromFile()
         return collator.compare(a->Subject, b->Subject) < 0;
     });
     return true;
+}
+
+void TTodoList::DeleteOldFinished()
+{
+    DeleteOldFinished(AAA.DeleteTodosAfterDays);
 }
 
 void TTodoList::DeleteOldFinished(int deleteAfterDays)
