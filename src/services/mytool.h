@@ -233,7 +233,7 @@ QString Base64EncodeText(const QByteArray& data);
 QByteArray Base64DecodeText(const QString& text);
 // Each byte as two upper-case hex digits.
 QString HexEncode(const QByteArray& data);
-// "0".."9" and "A".."F" (also "a".."f"); throws EConvertError otherwise.
+// "0".."9" and "A".."F" (upper case only); throws EConvertError otherwise.
 int HexCharValue(QChar ch);
 // "$ff", "0xff" and "FF" give 255; "" gives 0; 32-bit wrap-around; throws
 // EConvertError on a character that is no hex digit.
