@@ -354,3 +354,23 @@ TEST(FileLock, IsReentrantAndMainThreadIsKnown)
     }).join();
     EXPECT_FALSE(taken);
 }
+
+TEST_F(FileOps, NonAsciiNamesThroughEveryOperation)
+{
+    const QString folder = path(QString::fromUtf8("Заметки ü"));
+    const QString note = folder + QString::fromUtf8("/Grüße №1.rvf");
+    ASSERT_TRUE(ForceDirectoriesLocked(folder));
+    ASSERT_TRUE(SaveFileBytes(note, "text", true));
+    EXPECT_TRUE(FileExistsEx(note));
+    EXPECT_TRUE(FileExistsEx(folder + QString::fromUtf8("/GRÜ*.RVF"))); // case ignored beyond ASCII
+    EXPECT_TRUE(CopyFileLocked(note, note + ".copy"));
+    EXPECT_TRUE(MoveFileLocked(note + ".copy", folder + QString::fromUtf8("/Ärger.rvf")));
+    QByteArray data;
+    EXPECT_TRUE(LoadFileBytes(folder + QString::fromUtf8("/Ärger.rvf"), data));
+    EXPECT_EQ(data, "text");
+    TMyLockFile lock;
+    EXPECT_TRUE(lock.Lock(note + ".tmp"));
+    lock.Unlock(true);
+    EXPECT_TRUE(DeleteDirectoryTree(folder, true));
+    EXPECT_FALSE(exists(folder));
+}

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "mytool.h"
+#include "qvxml.h"
 #include "test_filesupport.h"
 #include "test_printers.h"
 
@@ -237,4 +238,45 @@ TEST(Streams, WholeStreamBothWays)
     EXPECT_TRUE(StringToStream(buffer, "ab"));
     EXPECT_EQ(buffer.data(), "ab23456789"); // not truncated
     EXPECT_EQ(StreamToString(buffer), "ab23456789");
+}
+
+TEST_F(WholeFiles, XmlFilesWithBackups)
+{
+    const QString file = path("todo.xml");
+    qvxml::Document doc("root");
+    doc.Root().WriteString("title", QString::fromUtf8("Grüße"));
+    ASSERT_TRUE(SaveXmlFile(doc, file, false, 3));
+    const QByteArray written = readBytes(file);
+    EXPECT_TRUE(written.contains("\r\n  <title>"));
+    EXPECT_EQ(readBytes(file + "_bak"), written); // "_bak" holds the version just written
+
+    qvxml::Document loaded;
+    EXPECT_TRUE(LoadXmlFile(loaded, file));
+    EXPECT_EQ(loaded.Root().ReadString("title"), QString::fromUtf8("Grüße"));
+
+    // Missing and empty files leave the document as it was.
+    EXPECT_TRUE(LoadXmlFile(loaded, path("missing.xml")));
+    ASSERT_TRUE(writeBytes(path("empty.xml"), QByteArray()));
+    EXPECT_TRUE(LoadXmlFile(loaded, path("empty.xml")));
+    EXPECT_FALSE(loaded.Root().IsNull());
+    // A damaged file fails and clears it.
+    ASSERT_TRUE(writeBytes(path("bad.xml"), "<root><open></root>"));
+    EXPECT_FALSE(LoadXmlFile(loaded, path("bad.xml")));
+    EXPECT_TRUE(loaded.Root().IsNull());
+}
+
+TEST_F(WholeFiles, XmlSaveFailureShowsTheMessageOnlyWhenAsked)
+{
+    SetFileRetryWaitPercent(1);
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    qvxml::Document doc("root");
+    const QString file = path("missing/alarm.xml");
+    EXPECT_FALSE(SaveXmlFile(doc, file, false, 3));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(SaveXmlFile(doc, file, true, 3));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + file);
+    EXPECT_TRUE(dialogs.messages()[0].systemModal);
+    EXPECT_FALSE(exists(file + "_bak"));
 }
