@@ -192,8 +192,9 @@ bool DecodeNamedEntity(const QString& Text, int& Position, QChar& Character)
     const qsizetype at = qsizetype(Position) - 1;
     if (at < 0 || at >= Text.size() || Text[at] != QLatin1Char('&'))
         return false;
-    const qsizetype semicolon = Text.indexOf(QLatin1Char(';'), at + 1);
-    if (semicolon < 0 || semicolon - at - 1 > LongestEntityName || semicolon == at + 1)
+    // Only a short name can follow: look no further for its ";".
+    const qsizetype semicolon = QStringView(Text).mid(at + 1, LongestEntityName + 1).indexOf(QLatin1Char(';')) + at + 1;
+    if (semicolon <= at + 1)
         return false;
     const QStringView name = QStringView(Text).mid(at + 1, semicolon - at - 1);
     for (const NamedEntity& entity : NamedEntities) {

@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <utility>
+
 namespace {
 
 struct TagKind
@@ -63,6 +65,15 @@ bool isTagNameChar(QChar c)
            || u == ':';
 }
 
+// Whether text holds more than count of c; stops reading once it does.
+bool holdsMoreThan(QStringView text, QChar c, int count)
+{
+    for (QChar x : text)
+        if (x == c && --count < 0)
+            return true;
+    return false;
+}
+
 // A class or id value as one line: breaks and tabs become blanks, runs of
 // blanks become one, no blanks around it.
 QString normalisedAttribute(const QString& piece, const QString& name)
@@ -83,6 +94,32 @@ QString normalisedAttribute(const QString& piece, const QString& name)
     }
     return collapsed.trimmed();
 }
+
+// The next occurrence of a fixed marker at or after a position. Positions
+// only grow while a document is tokenised, so the last answer is reused as
+// long as it lies ahead; this keeps long SVG or style blocks linear.
+class NextMarker
+{
+public:
+    NextMarker(const QString& text, QString marker) : text_(text), marker_(std::move(marker)) {}
+
+    qsizetype next(qsizetype from)
+    {
+        if (exhausted_)
+            return -1;
+        if (found_ < from) {
+            found_ = text_.indexOf(marker_, from);
+            exhausted_ = found_ < 0;
+        }
+        return found_;
+    }
+
+private:
+    const QString& text_;
+    const QString marker_;
+    qsizetype found_ = -1;
+    bool exhausted_ = false;
+};
 
 struct ParserModes
 {
@@ -135,7 +172,7 @@ private:
             const QStringView at = QStringView(lower_).mid(i);
             if (!at.startsWith(u"<!--") || at.startsWith(u"<!--["))
                 break;
-            const qsizetype close = lower_.indexOf(QLatin1String("-->"), i);
+            const qsizetype close = commentEnd_.next(i);
             if (close < 0)
                 break;
             add(i, close + 3 - i, HtmlCodeComment);
@@ -148,7 +185,7 @@ private:
     // either the rest of the document.
     qsizetype processingInstruction(qsizetype i)
     {
-        const qsizetype close = text_.indexOf(QLatin1String("?>"), i + 2);
+        const qsizetype close = instructionEnd_.next(i + 2);
         const qsizetype nextTag = text_.indexOf(QLatin1Char('<'), i + 1);
         qsizetype end = n_;
         if (close >= 0 && (nextTag < 0 || close < nextTag))
@@ -229,18 +266,18 @@ private:
     {
         qsizetype end = -1;
         if (modes_.style) {
-            const qsizetype close = lower_.indexOf(QLatin1String("</style"), i);
+            const qsizetype close = styleEnd_.next(i);
             if (close >= 0) {
                 end = close;
                 const QStringView run = QStringView(text_).mid(i, close - i);
-                if (run.count(QLatin1Char('<')) > 3 && run.count(QLatin1Char('>')) > 3)
+                if (holdsMoreThan(run, QLatin1Char('<'), 3) && holdsMoreThan(run, QLatin1Char('>'), 3))
                     end = text_.indexOf(QLatin1Char('<'), i);
             } else {
                 // A style block that is never closed: the rest is plain text.
                 modes_.style = false;
             }
         }
-        if (modes_.svg && lower_.indexOf(QLatin1String("</svg"), i) < 0)
+        if (modes_.svg && svgEnd_.next(i) < 0)
             modes_.svg = false;
         if (end < 0) {
             end = text_.indexOf(QLatin1Char('<'), i);
@@ -276,14 +313,18 @@ private:
     // a piece.
     void styleSheet(qsizetype from, qsizetype end)
     {
+        const QStringView sheet = QStringView(lower_).left(end);
+        // Next occurrences of both markers, searched again only once passed.
+        qsizetype import = -2;
+        qsizetype url = -2;
         qsizetype pos = from;
         while (pos < end) {
-            const qsizetype import = lower_.indexOf(QLatin1String("@import"), pos);
-            const qsizetype url = lower_.indexOf(QLatin1String("url"), pos);
-            qsizetype reference = -1;
-            if (import >= 0 && import < end)
-                reference = import;
-            if (url >= 0 && url < end && (reference < 0 || url < reference))
+            if (import != -1 && import < pos)
+                import = sheet.indexOf(u"@import", pos);
+            if (url != -1 && url < pos)
+                url = sheet.indexOf(u"url", pos);
+            qsizetype reference = import;
+            if (url >= 0 && (reference < 0 || url < reference))
                 reference = url;
             if (reference < 0) {
                 add(pos, end - pos, HtmlCodeStyleText);
@@ -323,6 +364,10 @@ private:
     const QString lower_;
     const qsizetype n_;
     ParserModes modes_;
+    NextMarker commentEnd_{lower_, QStringLiteral("-->")};
+    NextMarker instructionEnd_{lower_, QStringLiteral("?>")};
+    NextMarker styleEnd_{lower_, QStringLiteral("</style")};
+    NextMarker svgEnd_{lower_, QStringLiteral("</svg")};
 };
 
 } // namespace

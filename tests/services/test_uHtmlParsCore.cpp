@@ -255,3 +255,23 @@ TEST(HtmlTokenizer, PictureRenamingForExport)
     expected.replace("\"Trip to Lisbon_files/image003\"", "\"Trip to Lisbon_files/image003.png\"");
     EXPECT_EQ(parser.GetHtml(), expected);
 }
+
+TEST(HtmlTokenizer, LongBlocksStayFast)
+{
+    // Many pieces inside a long SVG block, then many references in a long
+    // style block: each must be tokenised without rescanning the rest.
+    QString html = "<svg>";
+    for (int i = 0; i < 40000; ++i)
+        html += "<g>t&amp;" + QString::number(i) + "</g>";
+    html += "</svg><style>";
+    for (int i = 0; i < 40000; ++i)
+        html += "i{background:url(p" + QString::number(i) + ".png)}<!-- c -->";
+    html += "</style><p>&lt;end";
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    EXPECT_EQ(parser.GetHtml(), html);
+    EXPECT_EQ(parser.Elements[2]->Code, HtmlCodeSvgText);
+    EXPECT_EQ(parser.Elements.back()->Code, HtmlCodeText);
+    EXPECT_GT(parser.Elements.size(), 200000u);
+}
