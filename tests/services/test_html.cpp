@@ -188,3 +188,23 @@ TEST(HtmlRegex, FindPositionsAndFailures)
     EXPECT_FALSE(RegexFind("abc", "(", pos, len));
     EXPECT_EQ(pos, -1);
 }
+
+TEST(HtmlAttributes, BaseHref)
+{
+    struct Case
+    {
+        const char* html;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"<head><base href=\"http://Example.com/docs/guide/page.html\"></head>", "http://Example.com/docs/guide/"},
+        {"<base href=\"http://example.com/docs/\">", "http://example.com/docs/"},
+        {"<base href=\"http://example.com\">", "http://example.com/"},
+        {"<BASE HREF=\" http:\\\\example.com\\a\\b.htm \">", "http://example.com/a/"},
+        {"<base target=_blank><base href=/>", "/"},
+        {"<base target=_blank>", ""},
+        {"<html><body>no base</body></html>", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetBaseHref(QString::fromLatin1(c.html)), QString::fromLatin1(c.base)) << c.html;
+}
