@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "test_printers.h"
+
 #include "html.h"
 #include "myregex.h"
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_printers.h"
+
 #include "myblowfish.h"
 
 #include <QSet>

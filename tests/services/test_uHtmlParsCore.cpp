@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "test_printers.h"
+
 #include "html.h"
 #include "testsupport.h"
 #include "uHtmlParsCore.h"
 
 #include <QStringList>
-
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

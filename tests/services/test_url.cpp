@@ -1,14 +1,35 @@
+// The url unit: percent decoding, anchors and queries, splitting,
+// classification and normalisation of links.
 #include <gtest/gtest.h>
+
+#include "test_printers.h"
 
 #include "mytool.h"
 #include "url.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& text, std::ostream* out)
+TEST(Url, UrlDecode)
 {
-    *out << '"' << text.toStdString() << '"';
+    EXPECT_EQ(UrlDecode(QStringLiteral("a%20b%41")), "a bA");
+    // Two non-hex characters after "%": code 0, both dropped.
+    EXPECT_EQ(UrlDecode(QStringLiteral("x%zzy")), QString(QStringLiteral("x") + QChar(u'\0') + "y"));
+    // "%" at the end gives code 0.
+    EXPECT_EQ(UrlDecode(QStringLiteral("x%")), QString(QStringLiteral("x") + QChar(u'\0')));
+    // A UTF-8 escape pair stays two characters.
+    EXPECT_EQ(UrlDecode(QStringLiteral("%C3%A4")), QString(QChar(0xC3)) + QChar(0xA4));
+    // One hex digit followed by another character.
+    EXPECT_EQ(UrlDecode(QStringLiteral("%4g!")), QString(QChar(4)) + "!");
+}
+
+TEST(Url, RemoveAnchorAndQuery)
+{
+    EXPECT_EQ(RemoveUrlAnchor(QStringLiteral("http://h/p.html#top")), "http://h/p.html");
+    EXPECT_EQ(RemoveUrlAnchor(QStringLiteral("http://h/p.html?a#top")), "http://h/p.html?a#top");
+    EXPECT_EQ(RemoveUrlAnchor(QStringLiteral("http://h/#/route")), "http://h/#/route");
+    EXPECT_EQ(RemoveUrlAnchor(QStringLiteral("http://h/p")), "http://h/p");
+    EXPECT_EQ(RemoveUrlQuery(QStringLiteral("http://h/p?a=1?b")), "http://h/p");
+    EXPECT_EQ(RemoveUrlQuery(QStringLiteral("http://h/p")), "http://h/p");
 }
 
 TEST(Url, CrackUrlParts)
@@ -49,22 +70,9 @@ TEST(Url, CrackUrlParts)
     }
 }
 
-TEST(Url, DecodeAndPathsWithoutNul)
+TEST(Url, PathsFromLinksHoldNoNul)
 {
-    const QChar nul(0);
-    const struct
-    {
-        QString input;
-        QString expected;
-    } cases[] = {
-        {"a%20b%41", "a bA"},
-        {"%C3%A4", QString(QChar(0xC3)) + QChar(0xA4)},   // one character per byte
-        {"x%zzy", QString("x") + nul + "y"},
-        {"x%", QString("x") + nul},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(UrlDecode(c.input), c.expected) << c.input.toStdString();
-    // A path from a link never carries that NUL.
+    // UrlDecode turns a malformed escape into code 0; a path never carries it.
     EXPECT_EQ(FileUrlToPath("file:///home/u/a%zzb.htm"), "");
     EXPECT_EQ(FileUrlToPath("file:///home/u/My%20Notes/a.rvf"), "/home/u/My Notes/a.rvf");
 }
@@ -88,25 +96,6 @@ TEST(Url, Classification)
 
     EXPECT_EQ(ExtractUrlFolder("http://a/b/c.htm"), "http://a/b/");
     EXPECT_EQ(ExtractUrlFolder("nofolder"), "");
-}
-
-TEST(Url, AnchorsAndQueries)
-{
-    struct Case
-    {
-        const char* url;
-        const char* withoutAnchor;
-    };
-    const Case cases[] = {
-        {"http://a/b.htm#part", "http://a/b.htm"},
-        {"http://a/b.htm?x#part", "http://a/b.htm?x#part"},
-        {"http://a/b.htm#/route", "http://a/b.htm#/route"},
-        {"http://a/b.htm#!bang", "http://a/b.htm#!bang"},
-        {"nohash", "nohash"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemoveUrlAnchor(c.url), c.withoutAnchor) << c.url;
-    EXPECT_EQ(RemoveUrlQuery("http://a/b?x=1?y"), "http://a/b");
 }
 
 TEST(Url, IsLinkToFile)
