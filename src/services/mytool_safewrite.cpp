@@ -1,0 +1,3 @@
+#include "mytool.h"
+
+bool SafeWriteFile(const QString&, const QByteArray&, QString*) { return false; }
