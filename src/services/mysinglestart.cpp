@@ -12,6 +12,8 @@
 
 #include "instancesocket.h"
 #include "mytool.h"
+#include "mytool_start.h"
+#include "qvAnsiIniFiles.h"
 #include "windowactivation.h"
 
 namespace {
@@ -58,50 +60,6 @@ void dispatchMessage(char kind, const QByteArray& body)
             emit events->OpenNoteRequested(fileName);
     }
     // Other kinds come from newer or foreign senders and are ignored.
-}
-
-// The lines of a key=value block: the text ends at its first zero byte,
-// lines end at CR, LF or CR LF, and leading blanks and control characters
-// of each line are dropped.
-QList<QByteArray> blockLines(const QByteArray& text)
-{
-    const qsizetype end = text.indexOf('\0');
-    const QByteArray body = end < 0 ? text : text.left(end);
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    while (start <= body.size()) {
-        qsizetype stop = start;
-        while (stop < body.size() && body.at(stop) != '\r' && body.at(stop) != '\n')
-            ++stop;
-        QByteArray line = body.mid(start, stop - start);
-        qsizetype skip = 0;
-        while (skip < line.size() && static_cast<unsigned char>(line.at(skip)) <= ' ')
-            ++skip;
-        lines.append(line.mid(skip));
-        if (stop >= body.size())
-            break;
-        start = stop + (body.at(stop) == '\r' && stop + 1 < body.size() && body.at(stop + 1) == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
-// The raw value of the first line "key=...", the key compared without regard
-// to ASCII case; the three escapes of stored texts undone.
-QByteArray blockValue(const QList<QByteArray>& lines, const QByteArray& key, bool& found)
-{
-    found = false;
-    for (const QByteArray& line : lines) {
-        if (line.size() <= key.size() || line.at(key.size()) != '='
-            || qstrnicmp(line.constData(), key.constData(), key.size()) != 0)
-            continue;
-        found = true;
-        QByteArray value = line.mid(key.size() + 1);
-        value.replace("\\10", "\n");
-        value.replace("\\13", "\r");
-        value.replace("\\92", "\\");
-        return value;
-    }
-    return {};
 }
 
 int hexDigit(char c)
@@ -209,15 +167,18 @@ SingleStartOutcome StartSingleInstanceAt(const QString& socketPath, const QStrin
                 qWarning("The instance socket is busy; starting without the single-instance check");
             else if (!state.server->isListening() && !state.server->listen(socketPath))
                 qWarning("Cannot listen on the instance socket; a later start will not find this instance");
+            // A restart frees the socket first, so the new process does not
+            // hand over to this one.
+            SetBeforeRestartHook(&ReleaseSingleInstance);
         }
     }
     if (!handedOver)
         return {};
     if (hasSwitch(arguments, QLatin1String("uninstall"))) {
         ShowInfoMessageSysModal(QString::fromLatin1(SingleStartUninstallError));
-        return {false, 1};
+        return {false, ExitCodeFatal};
     }
-    return {false, 0};
+    return {false, ExitCodeHandOver};
 }
 
 TSingleStartEvents* SingleStartEvents()
@@ -243,6 +204,7 @@ void EndSingleInstance()
 {
     SingleStartState& state = unitState();
     ReleaseSingleInstance();
+    SetBeforeRestartHook({});
     delete state.server;
     state.server = nullptr;
     delete state.events;
@@ -252,16 +214,15 @@ void EndSingleInstance()
 
 QString OpenCommandFileName(const QByteArray& text)
 {
-    const QList<QByteArray> lines = blockLines(text);
-    bool found = false;
-    const QByteArray command = blockValue(lines, "Command", found);
-    if (DecodeTextBytes(command) != QLatin1String(OpenCommandName))
+    TMySimpleIni block("OpenCommand");
+    block.SetText(text);
+    if (block.ReadString("Command", QString()) != QLatin1String(OpenCommandName))
         return {};
-    const QByteArray file = blockValue(lines, "VxtFile", found);
-    // The escapes stand for bytes; the whole name is then read like any
-    // text of the block (UTF-8 when valid, else the ANSI code page), so a
-    // UTF-8 file name sent as escapes arrives whole.
-    return DecodeTextBytes(percentDecoded(file));
+    // The escapes stand for bytes. Taken back to UTF-8 the value keeps every
+    // character as it arrived; the decoded bytes are then read like any text
+    // of the block (UTF-8 when valid, else the ANSI code page), so a UTF-8
+    // file name sent as escapes arrives whole.
+    return DecodeTextBytes(percentDecoded(block.ReadString("VxtFile", QString()).toUtf8()));
 }
 
 bool IsOpenableNoteFile(const QString& fileName)

@@ -8,7 +8,9 @@
 //
 // How the program block uses it:
 //
-//     const QByteArray token = StartupActivationToken(); // before the application object
+//     // StartupActivationToken (windowactivation.h) before the application object,
+//     // which takes the variables for its own first window:
+//     const QByteArray token = StartupActivationToken();
 //     QApplication app(argc, argv);
 //     const SingleStartOutcome start = StartSingleInstance(app.arguments(), token);
 //     if (!start.ContinueStart)

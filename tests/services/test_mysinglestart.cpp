@@ -15,6 +15,7 @@
 
 #include "instancesocket.h"
 #include "mysinglestart.h"
+#include "mytool_start.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
 
@@ -185,9 +186,23 @@ TEST_F(SingleStart, LaterStartHandsOverAndEnds)
     ASSERT_TRUE(restore.wait(2000));
     EXPECT_EQ(restore.takeFirst().at(0).toByteArray(), QByteArray());
 
-    // Released (as before a restart), the socket is free for a new process.
-    ReleaseSingleInstance();
-    EXPECT_FALSE(QFile::exists(socketPath));
+}
+
+TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    bool socketWhenStarting = true;
+    SetRestartStarter([&](const QString&, const QStringList&, const QString&) {
+        socketWhenStarting = QFile::exists(socketPath);
+        return true;
+    });
+    SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
+    EXPECT_THROW(RestartProgram(), HardExitRequest);
+    SetHardExitHandler({});
+    SetRestartStarter(nullptr);
+    EXPECT_FALSE(socketWhenStarting);
+    EXPECT_FALSE(SingleInstanceIsListening());
+    // The new process becomes the running instance.
     InstanceMessageServer newProcess;
     EXPECT_TRUE(newProcess.listen(socketPath));
 }
