@@ -54,14 +54,9 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
     return document.Parse(bytes) ? TOrganizerFileState::Loaded : TOrganizerFileState::Damaged;
 }
 
-bool SaveOrganizerDocument(qvxml::Document& document, const QString& fileName)
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName)
 {
-    if (!SaveFileBytes(fileName, document.ToBytes(), true)) {
-        ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
-        return false;
-    }
-    RotateBackups(fileName, 3);
-    return true;
+    return SaveXmlFile(document, fileName, true, 3);
 }
 
 QString TodoFileDescription()

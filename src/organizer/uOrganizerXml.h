@@ -27,7 +27,7 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
 
 // Writes a list document in its readable form with three rolling backup
 // copies; on failure shows "Error: Could not save file: " and the path.
-bool SaveOrganizerDocument(qvxml::Document& document, const QString& fileName);
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName);
 
 // The description lines of the recovery dialog, one per list file.
 QString TodoFileDescription();
