@@ -524,6 +524,18 @@ bool DiagramScene::modifyElements(const QList<int>& ids, const QString& undoName
     return true;
 }
 
+void DiagramScene::adjustElementsQuietly(const std::function<void(DiagramElementData&)>& changeRecord)
+{
+    for (DiagramElementItem* item : std::as_const(items_)) {
+        DiagramElementData r = item->record();
+        changeRecord(r);
+        r.id = item->id();
+        item->setRecord(r);
+    }
+    refreshFlags();
+    refreshGeometry();
+}
+
 // ---- derived geometry -------------------------------------------------------
 
 QRectF DiagramScene::groupRect(int id, QHash<int, QRectF>& cache, int depth) const

@@ -81,6 +81,10 @@ public:
     bool modifyElements(const QList<int>& ids, const QString& undoName,
                         const std::function<void(DiagramElementData&)>& change);
 
+    // Adjusts records without an undo step and without the modified
+    // notification (rules applied to every element after loading).
+    void adjustElementsQuietly(const std::function<void(DiagramElementData&)>& change);
+
     // ---- selection ---------------------------------------------------------
     // Selected elements in the order they were selected.
     QList<int> selectedIds() const { return selectionOrder_; }

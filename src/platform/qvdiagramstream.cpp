@@ -548,6 +548,8 @@ bool ParseStreamText(const QString& text, DiagramDocument& document, QString* re
                 current.reset();
                 continue;
             }
+            if (key == kTrailer || ValueOf(kKindNames, key))
+                Fail(lineNumber, QStringLiteral("element without end"));
             ReadProperty(*current, tokens, lineNumber);
         }
         if (!headerSeen)
