@@ -116,6 +116,7 @@ bool TQVDiagram::LoadFromStreamText(const QString& text)
         return false;
     }
     NormalizeAfterLoad();
+    scrollToOrigin();
     return true;
 }
 

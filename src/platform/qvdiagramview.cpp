@@ -743,4 +743,19 @@ void DiagramView::applySettings(const DiagramViewSettings& settings)
 
 bool DiagramView::printDiagram(QPrinter* printer) const { return scene_->printDiagram(printer); }
 
+void DiagramView::scrollToOrigin()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void DiagramView::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        scrollToOrigin();
+    }
+}
+
 #include "qvdiagramview.moc"

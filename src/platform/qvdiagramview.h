@@ -86,6 +86,8 @@ public:
     void applySettings(const DiagramViewSettings& settings);
 
     bool printDiagram(QPrinter* printer) const;
+    // Scrolls to the top-left corner of the diagram (after loading).
+    void scrollToOrigin();
 
 signals:
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -107,6 +109,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Drag {
@@ -162,4 +165,5 @@ private:
     int editingId_ = 0;
     bool finishing_ = false;
     int pasteCount_ = 0;
+    bool shownOnce_ = false;
 };
