@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -277,6 +280,14 @@ TEST(DiagramScene, RenderedImageCoversTheElements)
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
     EXPECT_LT(image.pixelColor(20, 55).red(), 200); // the dark pen on the left edge, no blue handle
     EXPECT_LT(image.pixelColor(20, 55).blue(), 200);
+
+    // Printing goes to a PDF file when there is no printer.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + QStringLiteral("/diagram.pdf"));
+    ASSERT_TRUE(scene.printDiagram(&printer));
+    EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 500);
 }
 
 TEST(DiagramGeometry, ResizeKeepsMinimumAndRatio)

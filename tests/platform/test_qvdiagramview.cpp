@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
 #include "qvdiagramview.h"
 
@@ -209,4 +210,23 @@ TEST_F(ViewTest, ClipboardCopyCutAndPaste)
     EXPECT_EQ(view.diagram()->elementCount(), 2);
     view.setReadOnly(true);
     EXPECT_FALSE(view.pasteFromClipboard());
+}
+
+TEST_F(ViewTest, ElementBarDrivesTheBoundDiagram)
+{
+    DiagramElementBar bar;
+    EXPECT_FALSE(bar.toolAction(DiagramElementBar::Ellipse)->isEnabled()); // unbound
+    bar.setDiagram(&view);
+    bar.toolAction(DiagramElementBar::Ellipse)->trigger();
+    EXPECT_TRUE(view.isInserting());
+    drag(QPointF(40, 40), QPointF(140, 100));
+    ASSERT_EQ(view.diagram()->elementCount(), 1);
+    EXPECT_EQ(view.diagram()->element(view.diagram()->elementIds().first())->shape, DiagramBlockShape::Ellipse);
+    EXPECT_TRUE(bar.toolAction(DiagramElementBar::Pointer)->isChecked()); // back to idle
+
+    bar.toolAction(DiagramElementBar::Arc)->trigger();
+    bar.toolAction(DiagramElementBar::Pointer)->trigger();
+    EXPECT_FALSE(view.isInserting());
+    bar.setDiagram(nullptr);
+    EXPECT_FALSE(bar.toolAction(DiagramElementBar::Arc)->isEnabled());
 }
