@@ -99,6 +99,8 @@ bool TQVDiagram::SaveToFile(const QString& fileName)
     if (!SaveFileBytes(fileName, BuildDiagramXml(text), true))
         return false;
     savedChecksum_ = StrChecksum(text.toUtf8());
+    cachedChecksum_ = savedChecksum_;
+    cachedRevision_ = diagram()->revision();
     emit Modified();
     return true;
 }
@@ -128,7 +130,14 @@ void TQVDiagram::Clear()
 
 // ---- modified test and read-only mode ----------------------------------------
 
-QByteArray TQVDiagram::currentChecksum() const { return StrChecksum(GetStreamText().toUtf8()); }
+QByteArray TQVDiagram::currentChecksum() const
+{
+    if (cachedRevision_ != diagram()->revision()) {
+        cachedChecksum_ = StrChecksum(GetStreamText().toUtf8());
+        cachedRevision_ = diagram()->revision();
+    }
+    return cachedChecksum_;
+}
 
 bool TQVDiagram::IsModified() const { return currentChecksum() != savedChecksum_; }
 

@@ -132,4 +132,8 @@ private:
 
     QByteArray savedChecksum_;
     bool readOnly_ = false;
+    // The checksum of the stream text at a scene revision (the text of a
+    // large diagram with pictures is costly to build on every question).
+    mutable QByteArray cachedChecksum_;
+    mutable quint64 cachedRevision_ = ~quint64(0);
 };

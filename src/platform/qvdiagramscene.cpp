@@ -155,6 +155,7 @@ bool DiagramScene::setDocumentChecked(const DiagramDocument& document)
     if (!qvdiagram::ValidateDocument(document, &reason))
         return false;
     clearElementSelection();
+    ++revision_;
     applying_ = true;
     for (DiagramElementItem* item : std::as_const(items_)) {
         removeItem(item);
@@ -210,6 +211,7 @@ DiagramScene::RecordMap DiagramScene::snapshot() const
 
 void DiagramScene::beginChange(const QString& undoName)
 {
+    ++revision_;
     if (changeDepth_++ == 0) {
         changeName_ = undoName;
         changeBefore_ = snapshot();
@@ -219,6 +221,7 @@ void DiagramScene::beginChange(const QString& undoName)
 void DiagramScene::endChange()
 {
     Q_ASSERT(changeDepth_ > 0);
+    ++revision_;
     if (changeDepth_ <= 0 || --changeDepth_ > 0)
         return;
     const RecordMap after = snapshot();
@@ -249,6 +252,7 @@ void DiagramScene::endChange()
 
 void DiagramScene::applyRecords(const QList<QPair<int, std::optional<DiagramElementData>>>& records)
 {
+    ++revision_;
     applying_ = true;
     for (const auto& [id, record] : records) {
         DiagramElementItem* item = items_.value(id);
@@ -526,6 +530,7 @@ bool DiagramScene::modifyElements(const QList<int>& ids, const QString& undoName
 
 void DiagramScene::adjustElementsQuietly(const std::function<void(DiagramElementData&)>& changeRecord)
 {
+    ++revision_;
     for (DiagramElementItem* item : std::as_const(items_)) {
         DiagramElementData r = item->record();
         changeRecord(r);
@@ -1013,6 +1018,9 @@ QImage DiagramScene::renderImage() const
     QSizeF size = source.size();
     if (size.width() > kMaxImageSide || size.height() > kMaxImageSide)
         size.scale(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio);
+    const double pixels = size.width() * size.height();
+    if (pixels > double(kMaxImagePixels))
+        size *= std::sqrt(double(kMaxImagePixels) / pixels);
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width()))),
                        std::max(1, static_cast<int>(std::ceil(size.height()))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);

@@ -39,6 +39,10 @@ public:
     // is left empty and false is returned.
     bool loadStreamText(const QString& text, QString* reason = nullptr);
 
+    // Grows with every change of any element (also inside a change scope and
+    // for quiet adjustments), so derived values can be cached per revision.
+    quint64 revision() const { return revision_; }
+
     int elementCount() const { return static_cast<int>(items_.size()); }
     QList<int> elementIds() const; // back to front
     const DiagramElementData* element(int id) const;
@@ -135,8 +139,10 @@ public:
     // when elements lie there) to the right and bottom edge of the elements.
     QRectF contentRect() const;
     // The whole diagram on white, one scene unit per pixel; very large
-    // diagrams are scaled down to at most kMaxImageSide pixels a side.
-    static constexpr int kMaxImageSide = 16000;
+    // diagrams are scaled down to at most kMaxImageSide pixels a side and
+    // kMaxImagePixels pixels in all.
+    static constexpr int kMaxImageSide = 8000;
+    static constexpr qint64 kMaxImagePixels = 32 * 1000 * 1000;
     QImage renderImage() const;
     // Prints the diagram on one page, scaled down to fit when larger.
     bool printDiagram(QPrinter* printer) const;
@@ -182,6 +188,7 @@ private:
     mutable bool rendering_ = false;
     bool applying_ = false;
     double handleSize_ = 7.0;
+    quint64 revision_ = 0;
 };
 
 // RAII change scope.

@@ -617,7 +617,17 @@ bool DiagramView::startTextEdit(int id)
     editor->setTextInteractionFlags(Qt::TextEditorInteraction);
     scene_->addItem(editor);
     item->setTextHidden(true);
-    connect(editor, &DiagramTextEditor::finished, this, &DiagramView::finishTextEdit, Qt::QueuedConnection);
+    // Finished from inside the editor's own key or focus handling: handled
+    // after that returns, and only for this editor (a later one may be open
+    // by then).
+    const int generation = ++editGeneration_;
+    connect(
+        editor, &DiagramTextEditor::finished, this,
+        [this, generation](bool commit) {
+            if (generation == editGeneration_)
+                finishTextEdit(commit);
+        },
+        Qt::QueuedConnection);
     setFocus(Qt::OtherFocusReason);
     editor->setFocus(Qt::OtherFocusReason);
     QTextCursor cursor(editor->document());

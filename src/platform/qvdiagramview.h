@@ -164,6 +164,7 @@ private:
     QPointer<DiagramTextEditor> editor_;
     int editingId_ = 0;
     bool finishing_ = false;
+    int editGeneration_ = 0;
     int pasteCount_ = 0;
     bool shownOnce_ = false;
 };
