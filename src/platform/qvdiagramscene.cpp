@@ -1018,9 +1018,9 @@ QImage DiagramScene::renderImage() const
     QSizeF size = source.size();
     if (size.width() > kMaxImageSide || size.height() > kMaxImageSide)
         size.scale(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio);
-    const double pixels = size.width() * size.height();
-    if (pixels > double(kMaxImagePixels))
-        size *= std::sqrt(double(kMaxImagePixels) / pixels);
+    const double area = size.width() * size.height();
+    if (area > double(kMaxImagePixels))
+        size *= std::sqrt(double(kMaxImagePixels) / area);
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width()))),
                        std::max(1, static_cast<int>(std::ceil(size.height()))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
