@@ -8,6 +8,7 @@
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "qvdiagramgeometry.h"
@@ -285,13 +286,26 @@ void DiagramScene::setRecordDirect(const DiagramElementData& record)
         item->setRecord(record);
 }
 
-int DiagramScene::nextId() const
+QList<int> DiagramScene::freeIds(int count) const
 {
-    int id = 0;
+    int highest = 0;
     for (auto it = items_.cbegin(); it != items_.cend(); ++it)
-        id = std::max(id, it.key());
-    return id + 1;
+        highest = std::max(highest, it.key());
+    QList<int> ids;
+    ids.reserve(count);
+    if (highest < INT_MAX - count) {
+        for (int i = 1; i <= count; ++i)
+            ids.append(highest + i);
+        return ids;
+    }
+    // Ids near the top of the range: take the lowest unused ones.
+    for (int id = 1; ids.size() < count && id < INT_MAX; ++id)
+        if (!items_.contains(id))
+            ids.append(id);
+    return ids;
 }
+
+int DiagramScene::nextId() const { return freeIds(1).value(0, 1); }
 
 int DiagramScene::maxZ() const
 {
@@ -931,9 +945,9 @@ int DiagramScene::pasteStreamText(const QString& text, const QPointF& offset)
         return 0;
     DiagramChange change(this, QStringLiteral("paste"));
     QHash<int, int> newIds;
-    int id = nextId();
-    for (const DiagramElementData& e : std::as_const(pasted.elements))
-        newIds.insert(e.id, id++);
+    const QList<int> ids = freeIds(static_cast<int>(pasted.elements.size()));
+    for (qsizetype i = 0; i < pasted.elements.size(); ++i)
+        newIds.insert(pasted.elements[i].id, ids[i]);
     int z = maxZ();
     QList<int> topLevel;
     applying_ = true;

@@ -170,6 +170,7 @@ private:
     void updateSceneRect();
     void onSelectionChanged();
     int nextId() const;
+    QList<int> freeIds(int count) const;
     int maxZ() const;
     int minZ() const;
     void renderContent(QPainter* painter, const QRectF& target, const QRectF& source) const;

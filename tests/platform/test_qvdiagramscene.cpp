@@ -246,6 +246,17 @@ TEST(DiagramScene, CopyAndPasteThroughStreamText)
     f.scene.selectElement(f.b);
     EXPECT_TRUE(f.scene.selectionStreamText().isEmpty());
     EXPECT_EQ(f.scene.pasteStreamText(copied.left(40), QPointF()), 0);
+
+    // Ids at the top of the range do not overflow: new ones reuse free ids.
+    DiagramScene high;
+    ASSERT_TRUE(high.loadStreamText(QStringLiteral("QVDIAGRAM 1\nblock 2147483647\nend\nenddiagram\n")));
+    const int added = high.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 5, 5)));
+    EXPECT_EQ(added, 1);
+    high.selectAllElements();
+    EXPECT_EQ(high.pasteStreamText(high.selectionStreamText(), QPointF(1, 1)), 2);
+    EXPECT_EQ(high.elementIds().size(), 4);
+    for (int id : high.elementIds())
+        EXPECT_GT(id, 0);
 }
 
 TEST(DiagramScene, LockedElementsCannotBeSelected)
