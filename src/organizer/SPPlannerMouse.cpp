@@ -306,18 +306,20 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
         CellAt(x, y, col, row);
         TSPPlanItem* hot = HotItem();
         if (FResizeMode == 0) {
-            if (IsValidCell(col, row)) {
+            if (FDragPending) {
+                // The drag starts once the mouse has moved past the
+                // threshold, wherever it is by then.
+                if ((point - FDragPendingPos).manhattanLength() >= QApplication::startDragDistance()) {
+                    BeginDragging();
+                    TSPDragController::instance().Move(viewport()->mapToGlobal(point));
+                }
+            } else if (IsValidCell(col, row)) {
                 EndEdit(false);
                 if (hot && HitTestItemPart(hot, point) != hpNone && CanDrag()) {
-                    if (!FDragPending) {
-                        TDateTime anchorEnd = -1;
-                        CellToTime(FAnchorCell.Col, FAnchorCell.Row, FDragOriginTime, anchorEnd);
-                        FDragPending = true;
-                        FDragPendingPos = point;
-                    } else if ((point - FDragPendingPos).manhattanLength() >= QApplication::startDragDistance()) {
-                        BeginDragging();
-                        TSPDragController::instance().Move(viewport()->mapToGlobal(point));
-                    }
+                    TDateTime anchorEnd = -1;
+                    CellToTime(FAnchorCell.Col, FAnchorCell.Row, FDragOriginTime, anchorEnd);
+                    FDragPending = true;
+                    FDragPendingPos = point;
                 }
             }
         } else if (hot) {
