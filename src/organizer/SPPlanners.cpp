@@ -233,6 +233,12 @@ TSPBasePlanner::TSPBasePlanner(QWidget* parent)
 
 TSPBasePlanner::~TSPBasePlanner()
 {
+    // Nothing of this control runs from here on: no edit commits from the
+    // editor's focus loss, no end-of-drag event.
+    FEndingEdit = true;
+    OnEndDrag = nullptr;
+    if (FDragActive)
+        CancelDragging();
     FEditTimer.stop();
     FScrollTimer.stop();
     FLink.OnChange = nullptr;
@@ -952,6 +958,7 @@ void TSPBasePlanner::DoInsertItem(TSPPlanItem* item)
 
 bool TSPBasePlanner::viewportEvent(QEvent* event)
 {
+    CheckSourceAlive();
     switch (event->type()) {
     case QEvent::Resize:
         UpdateLayout();

@@ -143,6 +143,16 @@ TEST(BasePlanner, ScrollsWithinItsRows)
     QApplication::sendEvent(view.viewport(), &wheel);
     EXPECT_EQ(view.TopRow(), 5);
 
+    // Dragging near the top or bottom of the cells scrolls a row at a time.
+    const TSPRect cells = view.CellsRect();
+    view.AutoScrollStep(QPoint(cells.Left + 20, cells.Top + 2));
+    EXPECT_EQ(view.TopRow(), 4);
+    view.AutoScrollStep(QPoint(cells.Left + 20, cells.Bottom - 2));
+    view.AutoScrollStep(QPoint(cells.Left + 20, cells.Bottom - 2));
+    EXPECT_EQ(view.TopRow(), 6);
+    view.AutoScrollStep(QPoint(cells.Left + 20, (cells.Top + cells.Bottom) / 2));
+    EXPECT_EQ(view.TopRow(), 6);
+
     view.SetFitRows(true);
     EXPECT_EQ(view.TopRow(), 0);
     view.SetTopRow(7);
