@@ -428,7 +428,7 @@ int SheetGrid::leftCol() const
 void SheetGrid::setTopRow(int r)
 {
     pendingTopRow_ = std::clamp(r, 1, std::max(1, sheet_->rowCount() - 1));
-    if (isVisible()) {
+    if (shown_ && isVisible()) {
         executeDelayedItemsLayout();
         applyPendingScroll();
     }
@@ -437,7 +437,7 @@ void SheetGrid::setTopRow(int r)
 void SheetGrid::setLeftCol(int c)
 {
     pendingLeftCol_ = std::clamp(c, 1, std::max(1, sheet_->colCount() - 1));
-    if (isVisible()) {
+    if (shown_ && isVisible()) {
         executeDelayedItemsLayout();
         applyPendingScroll();
     }
@@ -458,7 +458,7 @@ void SheetGrid::applyPendingScroll()
 void SheetGrid::updateGeometries()
 {
     QTableView::updateGeometries();
-    if (isVisible())
+    if (shown_ && isVisible())
         applyPendingScroll();
 }
 
@@ -666,6 +666,20 @@ void SheetGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     QTableView::currentChanged(current, previous);
     if (current.isValid())
         emit cellSelected(current.column() + 1, current.row() + 1);
+}
+
+bool SheetGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::Hide)
+        shown_ = false;
+    if (event->type() != QEvent::Show)
+        return QTableView::event(event);
+    // Showing scrolls the current cell into view; the first visible row and
+    // column asked for before are applied after that.
+    const bool result = QTableView::event(event);
+    shown_ = true;
+    applyPendingScroll();
+    return result;
 }
 
 bool SheetGrid::viewportEvent(QEvent* event)

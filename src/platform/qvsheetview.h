@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QMargins>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -14,7 +15,6 @@
 #include "qvsheet.h"
 
 class QPainter;
-class QPlainTextEdit;
 
 // How one cell is painted; the grid and a printout use the same routine.
 struct SheetPaintOptions
@@ -109,6 +109,8 @@ public:
     explicit SheetGrid(QWidget* parent = nullptr);
     ~SheetGrid() override;
 
+    using QTableView::edit;
+
     SheetModel& sheet() { return *sheet_; }
     const SheetModel& sheet() const { return *sheet_; }
 
@@ -185,6 +187,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
+    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
@@ -208,6 +211,7 @@ private:
     int savedRow_ = 1;
     int pendingTopRow_ = -1;
     int pendingLeftCol_ = -1;
+    bool shown_ = false;
     int lastSortCol_ = -1;
     bool lastSortAscending_ = false;
 };
