@@ -409,6 +409,38 @@ void SheetModel::updateCells(const SheetRect& rect, const std::function<void(She
     }
 }
 
+void SheetModel::updateStoredCells(const std::function<void(int col, int row, SheetCell&)>& fn)
+{
+    SheetRect changed;
+    for (int row = 0; row < content_->rows; ++row) {
+        auto& rowCells = content_->cells[row];
+        for (auto it = rowCells.begin(); it != rowCells.end();) {
+            const SheetCell before = it->second;
+            fn(it->first, row, it->second);
+            if (it->second == before) {
+                ++it;
+                continue;
+            }
+            changed = changed.united(SheetRect::cell(it->first, row));
+            if (it->second.isDefault()) {
+                it = rowCells.erase(it);
+                --content_->storedCells;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (changed.isValid()) {
+        pendingRecalc_ = true;
+        noteCellsChanged(changed);
+    }
+}
+
+qsizetype SheetModel::storedCellCount() const
+{
+    return content_->storedCells;
+}
+
 void SheetModel::setCellText(int col, int row, const QString& text)
 {
     updateCell(col, row, [&text](SheetCell& c) {

@@ -198,6 +198,10 @@ public:
     {
         updateCells(SheetRect::cell(col, row), fn);
     }
+    // Runs fn on every stored cell (the cells that differ from an empty one),
+    // row by row, as one change; cells that become empty are dropped.
+    void updateStoredCells(const std::function<void(int col, int row, SheetCell&)>& fn);
+    qsizetype storedCellCount() const;
     // The value becomes the text as it stands; the formula is removed.
     void setCellText(int col, int row, const QString& text);
     void setCellValue(int col, int row, const SheetValue& value);
