@@ -35,6 +35,10 @@
 class QIODevice;
 class QWidget;
 
+namespace qvxml {
+class Document;
+} // namespace qvxml
+
 // ---------------------------------------------------------------------------
 // Strings
 // ---------------------------------------------------------------------------
@@ -229,7 +233,7 @@ QString Base64EncodeText(const QByteArray& data);
 QByteArray Base64DecodeText(const QString& text);
 // Each byte as two upper-case hex digits.
 QString HexEncode(const QByteArray& data);
-// "0".."9" and "A".."F" (also "a".."f"); throws EConvertError otherwise.
+// "0".."9" and "A".."F" (upper case only); throws EConvertError otherwise.
 int HexCharValue(QChar ch);
 // "$ff", "0xff" and "FF" give 255; "" gives 0; 32-bit wrap-around; throws
 // EConvertError on a character that is no hex digit.
@@ -408,6 +412,15 @@ bool LoadTextFileToStrings(const QString& fileName, QStringList& strings);
 // "_bak3": "_bak2" and "_bak3" move on at most once a day, "_bak" always
 // becomes a copy of the file. Copies keep the file's modification time.
 void RotateBackups(const QString& fileName, int backupCount);
+// Writes the document's readable form (qvxml.h) with SaveFileBytes and,
+// after a successful write, rotates its backups, so "_bak" holds the version
+// just written. On failure, with showError, a system-modal box says
+// "Error: Could not save file: " and the name.
+bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showError, int backupCount);
+// Reads and parses the file into doc. False only when the bytes do not
+// parse (doc is then cleared); a missing or empty file gives true and
+// leaves doc as it was.
+bool LoadXmlFile(qvxml::Document& doc, const QString& fileName);
 // Writes data at the start of the stream (not truncated).
 bool StringToStream(QIODevice& stream, const QByteArray& data);
 // The whole content of the stream from its start.

@@ -86,8 +86,6 @@ int HexCharValue(QChar ch)
         return c - '0';
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
     throw EConvertError("'" + QString(ch).toStdString() + "' is not a hexadecimal digit");
 }
 

@@ -98,10 +98,10 @@ TDateTime TimeTextToTime(const QString& s)
     if (colon >= 0) {
         hour = StrToIntDefEx(ExtractDigits(s.left(colon)), 0);
         const QString rest = s.mid(colon + 1);
-        const qsizetype second_colon = rest.indexOf(QLatin1Char(':'));
-        if (second_colon >= 0) {
-            minute = StrToIntDefEx(ExtractDigits(rest.left(second_colon)), 0);
-            second = StrToIntDefEx(rest.mid(second_colon + 1), 0);
+        const qsizetype secondColon = rest.indexOf(QLatin1Char(':'));
+        if (secondColon >= 0) {
+            minute = StrToIntDefEx(ExtractDigits(rest.left(secondColon)), 0);
+            second = StrToIntDefEx(rest.mid(secondColon + 1), 0);
         } else {
             minute = StrToIntDefEx(rest, 0);
         }

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QRecursiveMutex GlobalFileLock;
+constinit QRecursiveMutex GlobalFileLock;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // variants, and the rolling backup copies "_bak", "_bak2", "_bak3".
 #include "mytool.h"
 #include "mytool_internal.h"
+#include "qvxml.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -155,6 +156,28 @@ void RotateBackups(const QString& fileName, int backupCount)
         }
     }
     mytool_internal::CopyFileKeepingTime(fileName, bak, true);
+}
+
+bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showError, int backupCount)
+{
+    const bool saved = SaveFileBytes(fileName, doc.ToBytes(), true);
+    if (saved)
+        RotateBackups(fileName, backupCount);
+    else if (showError)
+        ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
+    return saved;
+}
+
+bool LoadXmlFile(qvxml::Document& doc, const QString& fileName)
+{
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
+        return true;
+    doc.Clear();
+    if (doc.Parse(bytes))
+        return true;
+    doc.Clear();
+    return false;
 }
 
 bool StringToStream(QIODevice& stream, const QByteArray& data)

@@ -1,10 +1,9 @@
 // CRC-32, checksummed payloads, base64 and hex colour text.
 #include <gtest/gtest.h>
-
-#include "test_printers.h"
 #include <zlib.h>
 
 #include "mytool.h"
+#include "test_printers.h"
 
 TEST(MyToolChecksum, Crc32MatchesZlib)
 {
@@ -61,6 +60,7 @@ TEST(MyToolChecksum, HexTextToInt)
     EXPECT_THROW(HexTextToInt(QStringLiteral("12G")), EConvertError);
     EXPECT_THROW(HexCharValue(QLatin1Char('x')), EConvertError);
     EXPECT_EQ(HexCharValue(QLatin1Char('C')), 12);
+    EXPECT_THROW(HexCharValue(QLatin1Char('c')), EConvertError); // callers upper-case first
 }
 
 TEST(MyToolChecksum, ColourText)
