@@ -33,6 +33,9 @@ enum class TableLoadResult {
              // read-only, it must not be saved over without asking
 };
 
+// The notice the caller shows when it opens a damaged table read-only.
+QString DamagedTableMessage();
+
 // The table file's fields beside the grid itself, in the widget-free form
 // that the XML writer and reader work on.
 struct TableFileContent
