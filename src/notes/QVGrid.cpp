@@ -74,15 +74,35 @@ bool TQVGrid::MyModified() const
         if (typed != shown)
             return true;
     }
-    return StrChecksum(xmlBytes()) != SavedChecksum;
+    return currentChecksum() != SavedChecksum;
 }
 
 void TQVGrid::SetMyModified(bool value)
 {
-    if (value)
+    if (value) {
         SavedChecksum.clear();
-    else
-        SavedChecksum = StrChecksum(GetXml());
+    } else {
+        commitEditor();
+        SavedChecksum = currentChecksum();
+    }
+}
+
+TQVGrid::ChecksumKey TQVGrid::checksumKey() const
+{
+    return {sheet().revision(), TitleText, TitleBold, TitleItalic, TitleUnderlined, TitleStrikeOut, TitleColor,
+            topRow(), leftCol(), col(), row()};
+}
+
+QByteArray TQVGrid::currentChecksum() const
+{
+    // The file text of a large table takes a while to build: its checksum is
+    // kept until the grid or a field of the file changes.
+    const ChecksumKey key = checksumKey();
+    if (!(cachedKey_ == key) || cachedChecksum_.isEmpty()) {
+        cachedChecksum_ = StrChecksum(xmlBytes());
+        cachedKey_ = key;
+    }
+    return cachedChecksum_;
 }
 
 void TQVGrid::SetMyReadOnly(bool value)
@@ -118,10 +138,14 @@ void TQVGrid::Normalize()
     sheet().setFixed(1, 1);
     setGridLineWidth(1);
     sheet().updateStoredCells([](int, int, SheetCell& c) {
+        bool changed = false;
         for (SheetBorderSide& side : c.border) {
-            if (side.width > 1)
+            if (side.width > 1) {
                 side.width = 1;
+                changed = true;
+            }
         }
+        return changed;
     });
     ClampSizes();
     sheet().endUpdate();
@@ -169,12 +193,11 @@ void TQVGrid::SaveUndoState()
     const QString snapshot = GetSnapshot();
     if (snapshot == UndoSnapshots.last())
         return;
-    if (HighlightFormulas) {
-        HighlightCells();
+    // The snapshot is taken again with the highlighting, when it changed anything.
+    if (HighlightFormulas && HighlightCells())
         UndoSnapshots.append(GetSnapshot());
-    } else {
+    else
         UndoSnapshots.append(snapshot);
-    }
     trimSnapshots();
 }
 
@@ -428,43 +451,52 @@ bool TQVGrid::IsNumber(const QString& text) const
 
 bool TQVGrid::IsLink(const QString& text)
 {
-    const QString s = text.toLower();
     for (const char* prefix : {"http://", "https://", "ftp://", "file://", "mailto:"}) {
-        if (s.startsWith(QLatin1String(prefix)))
+        if (text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
             return true;
     }
-    if (s.startsWith(QLatin1String("www.")) && s.count(QLatin1Char('.')) >= 2)
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && text.count(QLatin1Char('.')) >= 2)
         return true;
-    return IsEmailAddress(s);
+    return IsEmailAddress(text);
 }
 
 bool TQVGrid::IsEmailAddress(const QString& text)
 {
-    const QString s = text.toLower();
+    // Blanks, points and the "@" are the same in every letter case.
+    const QString& s = text;
     return !s.contains(QLatin1Char(' ')) && !s.startsWith(QLatin1Char('.')) && !s.endsWith(QLatin1Char('.'))
         && s.count(QLatin1Char('@')) == 1 && s.contains(QLatin1Char('.'));
 }
 
-void TQVGrid::HighlightCells()
+bool TQVGrid::HighlightCells()
 {
     const TColor gridBackground = gridColor();
     SheetModel& m = sheet();
-    m.updateStoredCells([&](int c, int r, SheetCell& cell) {
+    return m.updateStoredCells([&](int c, int r, SheetCell& cell) {
         if (c < 1 || r < 1)
-            return; // the header row and column keep their look
+            return false; // the header row and column keep their look
+        bool changed = false;
         if (cell.hasFormula()) {
-            if (cell.color != kFormulaBackground)
+            if (cell.color != kFormulaBackground) {
                 cell.color = kFormulaBackground;
+                changed = true;
+            }
         } else if (cell.color == kFormulaBackground && cell.color != gridBackground) {
             cell.color = clNone; // the grid colour again
+            changed = true;
         }
-        const QString shown = m.displayText(c, r);
-        if (IsLink(shown)) {
-            cell.font.color = kLinkColor;
-            cell.font.style |= SheetUnderline;
+        const bool link = !cell.value.isEmpty() && IsLink(m.displayText(c, r));
+        if (link) {
+            if (cell.font.color != kLinkColor || !(cell.font.style & SheetUnderline)) {
+                cell.font.color = kLinkColor;
+                cell.font.style |= SheetUnderline;
+                changed = true;
+            }
         } else if (cell.font.color == kLinkColor) {
             cell.font.color = clWindowText;
             cell.font.style &= ~SheetUnderline;
+            changed = true;
         }
+        return changed;
     });
 }

@@ -147,7 +147,8 @@ public:
     bool IsNumber(const QString& text) const;
     static bool IsLink(const QString& text);
     static bool IsEmailAddress(const QString& text);
-    void HighlightCells();
+    // True when it changed a cell.
+    bool HighlightCells();
 
     // The table file.
     // Writes the XML form; true without writing when read-only. A table
@@ -164,6 +165,23 @@ public:
     bool LastSaveDeclined() const { return lastSaveDeclined_; }
 
 private:
+    struct ChecksumKey
+    {
+        quint64 revision = ~quint64(0);
+        QString title;
+        bool bold = false;
+        bool italic = false;
+        bool underlined = false;
+        bool strikeOut = false;
+        TColor color = 0;
+        int topRow = 0;
+        int leftCol = 0;
+        int col = 0;
+        int row = 0;
+        bool operator==(const ChecksumKey& o) const = default;
+    };
+    ChecksumKey checksumKey() const;
+    QByteArray currentChecksum() const;
     TableFileContent fileContent() const;
     QByteArray xmlBytes() const;
     void toggleBorder(int side, bool force, bool value);
@@ -172,6 +190,8 @@ private:
     void trimSnapshots();
 
     QTimer* idleTimer_ = nullptr;
+    mutable ChecksumKey cachedKey_;
+    mutable QByteArray cachedChecksum_;
     bool myReadOnly_ = false;
     QString damagedFileName_;
     bool lastSaveDeclined_ = false;

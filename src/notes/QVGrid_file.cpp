@@ -164,6 +164,8 @@ bool TQVGrid::SaveToFile(const QString& FileName)
     if (!SaveFileBytes(FileName, xml, true))
         return false; // the table stays modified
     SavedChecksum = StrChecksum(xml);
+    cachedChecksum_ = SavedChecksum;
+    cachedKey_ = checksumKey();
     damagedFileName_.clear();
     return true;
 }

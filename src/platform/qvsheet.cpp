@@ -321,6 +321,8 @@ void SheetModel::setExportTag(const QString& tag)
     QString t = tag;
     t.remove(QLatin1Char('\r'));
     t.remove(QLatin1Char('\n'));
+    if (t != content_->exportTag)
+        ++revision_;
     content_->exportTag = t;
 }
 
@@ -409,15 +411,13 @@ void SheetModel::updateCells(const SheetRect& rect, const std::function<void(She
     }
 }
 
-void SheetModel::updateStoredCells(const std::function<void(int col, int row, SheetCell&)>& fn)
+bool SheetModel::updateStoredCells(const std::function<bool(int col, int row, SheetCell&)>& fn)
 {
     SheetRect changed;
     for (int row = 0; row < content_->rows; ++row) {
         auto& rowCells = content_->cells[row];
         for (auto it = rowCells.begin(); it != rowCells.end();) {
-            const SheetCell before = it->second;
-            fn(it->first, row, it->second);
-            if (it->second == before) {
+            if (!fn(it->first, row, it->second)) {
                 ++it;
                 continue;
             }
@@ -430,10 +430,11 @@ void SheetModel::updateStoredCells(const std::function<void(int col, int row, Sh
             }
         }
     }
-    if (changed.isValid()) {
-        pendingRecalc_ = true;
-        noteCellsChanged(changed);
-    }
+    if (!changed.isValid())
+        return false;
+    pendingRecalc_ = true;
+    noteCellsChanged(changed);
+    return true;
 }
 
 qsizetype SheetModel::storedCellCount() const
@@ -916,18 +917,21 @@ void SheetModel::endUpdate()
 
 void SheetModel::noteCellsChanged(const SheetRect& rect)
 {
+    ++revision_;
     pendingCells_ = pendingCells_.united(rect);
     flushSignals();
 }
 
 void SheetModel::noteSizesChanged()
 {
+    ++revision_;
     pendingSizes_ = true;
     flushSignals();
 }
 
 void SheetModel::noteStructureAboutToChange()
 {
+    ++revision_;
     if (!pendingStructure_) {
         pendingStructure_ = true;
         emit structureAboutToChange();

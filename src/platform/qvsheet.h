@@ -199,8 +199,9 @@ public:
         updateCells(SheetRect::cell(col, row), fn);
     }
     // Runs fn on every stored cell (the cells that differ from an empty one),
-    // row by row, as one change; cells that become empty are dropped.
-    void updateStoredCells(const std::function<void(int col, int row, SheetCell&)>& fn);
+    // row by row, as one change; fn returns true when it changed the cell.
+    // Cells that become empty are dropped. True when any cell changed.
+    bool updateStoredCells(const std::function<bool(int col, int row, SheetCell&)>& fn);
     qsizetype storedCellCount() const;
     // The value becomes the text as it stands; the formula is removed.
     void setCellText(int col, int row, const QString& text);
@@ -270,6 +271,9 @@ public:
     // Empties the grid to 0 x 0 with default sizes.
     void clear();
 
+    // A number that grows with every change of the grid.
+    quint64 revision() const { return revision_; }
+
     // Batches changes: signals are sent once at the outermost end.
     void beginUpdate();
     void endUpdate();
@@ -319,6 +323,7 @@ private:
     int updateDepth_ = 0;
     bool recalculating_ = false;
     bool pendingRecalc_ = false;
+    quint64 revision_ = 0;
     bool pendingStructure_ = false;
     bool pendingSizes_ = false;
     SheetRect pendingCells_;

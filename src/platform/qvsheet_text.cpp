@@ -14,6 +14,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "qvsheet.h"
@@ -81,11 +82,6 @@ bool unescapeValue(QStringView s, QString& out)
         }
     }
     return true;
-}
-
-QString colorText(TColor c)
-{
-    return QLatin1Char('$') + QString::number(quint32(c), 16).rightJustified(8, QLatin1Char('0')).toUpper();
 }
 
 bool parseColor(QStringView s, TColor& out)
@@ -166,58 +162,131 @@ QString styleText(int style)
     return s;
 }
 
+bool needsEscape(const QString& s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'\\' || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// Appends the lines of the text straight into one string: the text of a
+// large grid is built at every idle moment after a change.
 class Writer
 {
 public:
-    void line(const QString& s)
+    void line(QLatin1StringView s)
     {
-        if (!text.isEmpty())
-            text += QLatin1String("\r\n");
+        newLine();
         text += s;
     }
-    void key(const char* k, const QString& v)
+    void key(const char* k)
+    {
+        newLine();
+        text += QLatin1StringView(k);
+        text += QLatin1Char('=');
+    }
+    void key(const char* k, int v)
+    {
+        key(k);
+        number(v);
+    }
+    void key(const char* k, int a, int b)
+    {
+        key(k);
+        number(a);
+        text += QLatin1Char(',');
+        number(b);
+    }
+    void escaped(const char* k, const QString& v)
+    {
+        key(k);
+        text += needsEscape(v) ? escapeValue(v) : v;
+    }
+    void number(int v) { number(qint64(v)); }
+    void number(qint64 v)
+    {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        text += QLatin1StringView(buffer, result.ptr - buffer);
+    }
+    void number(double v)
+    {
+        // The shortest form that reads back as the same number.
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+        text += QLatin1StringView(buffer, result.ptr - buffer);
+    }
+    void color(TColor c)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        char buffer[9];
+        buffer[0] = '$';
+        const quint32 v = quint32(c);
+        for (int i = 0; i < 8; ++i)
+            buffer[1 + i] = digits[(v >> (28 - 4 * i)) & 0xF];
+        text += QLatin1StringView(buffer, 9);
+    }
+    QString text;
+
+private:
+    void newLine()
     {
         if (!text.isEmpty())
             text += QLatin1String("\r\n");
-        text += QLatin1String(k);
-        text += QLatin1Char('=');
-        text += v;
     }
-    void key(const char* k, int v) { key(k, QString::number(v)); }
-    QString text;
 };
 
 void writeCell(Writer& w, int col, int row, const SheetCell& c)
 {
-    w.key("Cell", QStringLiteral("%1,%2").arg(col).arg(row));
+    w.key("Cell", col, row);
     if (c.value.isText())
-        w.key("Text", escapeValue(c.value.text));
-    else if (c.value.isNumber())
-        w.key("Number", QString::number(c.value.number, 'g', QLocale::FloatingPointShortest));
+        w.escaped("Text", c.value.text);
+    else if (c.value.isNumber()) {
+        w.key("Number");
+        w.number(c.value.number);
+    }
     if (c.hasFormula())
-        w.key("Formula", escapeValue(c.formula));
+        w.escaped("Formula", c.formula);
     if (!c.font.name.isEmpty())
-        w.key("FontName", escapeValue(c.font.name));
+        w.escaped("FontName", c.font.name);
     if (c.font.size != 0)
         w.key("FontSize", c.font.size);
-    if (c.font.style != 0)
-        w.key("FontStyle", styleText(c.font.style));
-    if (c.font.color != SheetFont().color)
-        w.key("FontColor", colorText(c.font.color));
-    if (c.color != clNone)
-        w.key("Color", colorText(c.color));
-    for (int side = 0; side < 4; ++side) {
-        if (!(c.border[side] == SheetBorderSide()))
-            w.key(kBorderKeys[side], QStringLiteral("%1,%2").arg(c.border[side].width).arg(colorText(c.border[side].color)));
+    if (c.font.style != 0) {
+        w.key("FontStyle");
+        w.text += styleText(c.font.style);
     }
-    if (c.hAlign != SheetHAlign::General)
-        w.key("HAlign", QLatin1String(hAlignName(c.hAlign)));
-    if (c.vAlign != SheetVAlign::Center)
-        w.key("VAlign", QLatin1String(vAlignName(c.vAlign)));
-    if (c.wrap)
-        w.key("Wrap", QStringLiteral("True"));
+    if (c.font.color != SheetFont().color) {
+        w.key("FontColor");
+        w.color(c.font.color);
+    }
+    if (c.color != clNone) {
+        w.key("Color");
+        w.color(c.color);
+    }
+    for (int side = 0; side < 4; ++side) {
+        if (c.border[side] == SheetBorderSide())
+            continue;
+        w.key(kBorderKeys[side], c.border[side].width);
+        w.text += QLatin1Char(',');
+        w.color(c.border[side].color);
+    }
+    if (c.hAlign != SheetHAlign::General) {
+        w.key("HAlign");
+        w.text += QLatin1StringView(hAlignName(c.hAlign));
+    }
+    if (c.vAlign != SheetVAlign::Center) {
+        w.key("VAlign");
+        w.text += QLatin1StringView(vAlignName(c.vAlign));
+    }
+    if (c.wrap) {
+        w.key("Wrap");
+        w.text += QLatin1String("True");
+    }
     if (!c.numberFormat.isEmpty())
-        w.key("NumberFormat", escapeValue(c.numberFormat));
+        w.escaped("NumberFormat", c.numberFormat);
 }
 
 } // namespace
@@ -226,9 +295,11 @@ QString SheetModel::propertyText() const
 {
     const Content& d = *content_;
     Writer w;
-    w.text.reserve(qsizetype(64) + d.storedCells * 24);
-    w.line(QStringLiteral("%1 %2 profgrid").arg(kFormatName).arg(kFormatVersion));
-    w.line(QStringLiteral("[grid]"));
+    w.text.reserve(qsizetype(256) + d.storedCells * 40);
+    w.line(QLatin1StringView("QVSheet "));
+    w.number(qint64(kFormatVersion));
+    w.text += QLatin1String(" profgrid");
+    w.line(QLatin1StringView("[grid]"));
     w.key("ColCount", d.cols);
     w.key("RowCount", d.rows);
     w.key("FixedCols", d.fixedCols);
@@ -236,27 +307,32 @@ QString SheetModel::propertyText() const
     w.key("DefaultColWidth", d.defaultColWidth);
     w.key("DefaultRowHeight", d.defaultRowHeight);
     if (!d.exportTag.isEmpty())
-        w.key("ExportTag", escapeValue(d.exportTag));
+        w.escaped("ExportTag", d.exportTag);
     for (int c = 0; c < d.cols; ++c) {
         if (d.colWidths[c] != d.defaultColWidth)
-            w.key("ColWidth", QStringLiteral("%1,%2").arg(c).arg(d.colWidths[c]));
+            w.key("ColWidth", c, d.colWidths[c]);
     }
     for (int r = 0; r < d.rows; ++r) {
         if (d.rowHeights[r] != d.defaultRowHeight)
-            w.key("RowHeight", QStringLiteral("%1,%2").arg(r).arg(d.rowHeights[r]));
+            w.key("RowHeight", r, d.rowHeights[r]);
     }
     std::vector<SheetRect> merges = d.merges;
     std::sort(merges.begin(), merges.end(), [](const SheetRect& a, const SheetRect& b) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });
-    for (const SheetRect& m : merges)
-        w.key("Merge", QStringLiteral("%1,%2,%3,%4").arg(m.left).arg(m.top).arg(m.right).arg(m.bottom));
-    w.line(QStringLiteral("[cells]"));
+    for (const SheetRect& m : merges) {
+        w.key("Merge", m.left, m.top);
+        w.text += QLatin1Char(',');
+        w.number(qint64(m.right));
+        w.text += QLatin1Char(',');
+        w.number(qint64(m.bottom));
+    }
+    w.line(QLatin1StringView("[cells]"));
     for (int r = 0; r < d.rows; ++r) {
         for (const auto& [col, c] : d.cells[r])
             writeCell(w, col, r, c);
     }
-    w.line(QStringLiteral("[end]"));
+    w.line(QLatin1StringView("[end]"));
     return w.text;
 }
 

@@ -137,6 +137,12 @@ TEST(TQVGrid, ModifiedTestFollowsTheFileText)
     EXPECT_FALSE(grid.MyModified());
     grid.TitleText = "A title";
     EXPECT_TRUE(grid.MyModified());
+    grid.TitleText.clear();
+    grid.sheet().setCellText(1, 1, "x");
+    EXPECT_TRUE(grid.MyModified());
+    grid.sheet().setCellText(1, 1, ""); // back as saved: the checksums agree again
+    EXPECT_FALSE(grid.MyModified());
+    grid.TitleText = "A title";
     grid.SetMyModified(false);
     grid.SetMyModified(true);
     EXPECT_TRUE(grid.MyModified());

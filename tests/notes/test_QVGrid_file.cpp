@@ -323,4 +323,9 @@ TEST(TableFile, OlderTextFormUnderAPointLocale)
     EXPECT_EQ(grid.sheet().cell(1, 1).value.number, 1.5);
     EXPECT_EQ(grid.sheet().cell(2, 1).formula, "A1*0.5");
     EXPECT_EQ(grid.sheet().storedCellCount(), 2);
+
+    // Counts far beyond the limits give the largest table allowed.
+    grid.LoadLegacyText(QStringLiteral("qvgridversion=1\nhdrcolcount=99999999\nhdrrowcount=-7\n"));
+    EXPECT_EQ(grid.sheet().colCount(), kSheetMaxCols);
+    EXPECT_EQ(grid.sheet().rowCount(), 0);
 }
