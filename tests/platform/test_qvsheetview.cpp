@@ -28,6 +28,8 @@ void openEditorOn(SheetGrid& grid, int col, int row)
 
 QPlainTextEdit* editorOf(SheetGrid& grid)
 {
+    // Closed editors are deleted later: drop them first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return grid.findChild<QPlainTextEdit*>();
 }
 
@@ -120,6 +122,16 @@ TEST(SheetGrid, EditingCommitsTypedTextAndKeepsLineBreaks)
     editorOf(grid)->setPlainText(QStringLiteral("dropped"));
     grid.cancelEditor();
     EXPECT_EQ(grid.sheet().displayText(2, 3), "");
+
+    // Typing on a cell starts editing and replaces its text; Escape keeps the cell.
+    grid.setFocus();
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_X);
+    ASSERT_TRUE(grid.isEditing());
+    EXPECT_EQ(editorOf(grid)->toPlainText(), "x");
+    QTest::keyClick(editorOf(grid), Qt::Key_Escape);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
 }
 
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
