@@ -33,9 +33,16 @@ public:
     QString caption;
     // Run at CloseAllNoteTabs (a test looks at the folders at that moment).
     std::function<void()> onClose;
+    // Run at SaveSettings, while a backup is under way.
+    std::function<void()> onSaveSettings;
 
     void SaveAll() override { calls << QStringLiteral("SaveAll"); }
-    void SaveSettings() override { calls << QStringLiteral("SaveSettings"); }
+    void SaveSettings() override
+    {
+        calls << QStringLiteral("SaveSettings");
+        if (onSaveSettings)
+            onSaveSettings();
+    }
     bool CloseAllNoteTabs() override
     {
         calls << QStringLiteral("CloseAllNoteTabs");
