@@ -4,6 +4,7 @@
 #include "myHTMLHelp.h"
 #include "myglobal.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytool_start.h"
 #include "mytranstext.h"
 
@@ -210,6 +211,7 @@ TdlgBackup::TdlgBackup(BackupHost& backupHost, QWidget* parent) : QDialog(parent
 
 void TdlgBackup::FormCreate()
 {
+    PrepareForm(this);
     FUnattended = false;
     setWindowTitle(GetText(2198) + QStringLiteral("..."));
     LabelBackupOrRestore->setText(GetText(2199));

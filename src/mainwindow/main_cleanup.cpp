@@ -1,6 +1,8 @@
 #include "main_cleanup.h"
 
 #include "dlg_backup_engine.h"
+#include "myDrawHtm.h"
+#include "myTaskDialog.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "myzip.h"
@@ -16,8 +18,6 @@
 namespace {
 
 constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
-
-std::function<void(const QString&)> folderMessageHook;
 
 // Calls visit(name, path, modification time) for every entry of folder
 // that matches mask and is no folder (links are not followed).
@@ -98,13 +98,8 @@ bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays)
 
 QString AutoBackupFolderMessage(const QString& folder)
 {
-    return QStringLiteral("Error: Could not find/create AutoBackup folder:<br><br><b>") + folder
+    return QStringLiteral("Error: Could not find/create AutoBackup folder:<br><br><b>") + EscapeMarkup(folder)
            + QStringLiteral("</b><br><br>AutoBackup not performed!");
-}
-
-void SetAutoBackupMessageHook(std::function<void(const QString& markup)> hook)
-{
-    folderMessageHook = std::move(hook);
 }
 
 TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const AutoBackupRunner& runBackup)
@@ -120,16 +115,7 @@ TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const Auto
         ForceDirectoriesLocked(folder);
     if (!DirectoryExistsEx(folder)) {
         settings.AutoBackupLastExecution = now;
-        const QString markup = AutoBackupFolderMessage(folder);
-        if (folderMessageHook) {
-            folderMessageHook(markup);
-        } else {
-            QString text = markup;
-            text.replace(QLatin1String("<br>"), QLatin1String("\r\n"));
-            text.remove(QLatin1String("<b>"));
-            text.remove(QLatin1String("</b>"));
-            ShowInfoMessageSysModal(text);
-        }
+        TaskMessageTopMost(AutoBackupFolderMessage(folder));
         return TAutoBackupOutcome::FolderMissing;
     }
 

@@ -65,13 +65,10 @@ using AutoBackupRunner = std::function<void(const QString& fileName)>;
 // folder that cannot be made is reported at most once a day.
 TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const AutoBackupRunner& runBackup);
 
-// The message shown when the folder of the automatic backups cannot be
-// made, in the task dialog's markup ("<b>", "<br>"), and the hook that shows
-// it (the main window installs the topmost task dialog; without a hook the
-// text goes to the message-box interface with the markup turned into line
-// breaks).
+// The message shown (topmost task dialog) when the folder of the automatic
+// backups cannot be made, in the task dialog's markup; the folder is
+// escaped so it shows as it stands.
 QString AutoBackupFolderMessage(const QString& folder);
-void SetAutoBackupMessageHook(std::function<void(const QString& markup)> hook);
 
 // ---------------------------------------------------------------------------
 // The daily clean-up

@@ -9,6 +9,8 @@
 
 #include "dlg_backup_engine.h"
 #include "main_cleanup.h"
+#include "myDrawHtm.h"
+#include "myTaskDialog.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvdialogs.h"
@@ -252,18 +254,19 @@ TEST_F(AutoBackupTest, ExistingFileMissingFolderAndDisabled)
     writeBytes(root.path() + "/plain file", "x");
     settings.AutoBackupDirectory = root.path() + "/plain file/autobackup";
     settings.AutoBackupLastExecution = now - 1;
+    ScriptedTaskDialogProvider taskDialogs;
+    ScopedTaskDialogProvider taskInstalled(&taskDialogs);
     EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::FolderMissing);
     EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::NotDue);
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not find/create AutoBackup folder:\r\n\r\n"
-                                          + settings.AutoBackupDirectory + "\r\n\r\nAutoBackup not performed!");
-    QString shown;
-    SetAutoBackupMessageHook([&](const QString& markup) { shown = markup; });
+    ASSERT_EQ(taskDialogs.requests().size(), 1);
+    EXPECT_TRUE(taskDialogs.requests()[0].topMost);
+    EXPECT_EQ(taskDialogs.requests()[0].text,
+              "Error: Could not find/create AutoBackup folder:<br><br><b>" + EscapeMarkup(settings.AutoBackupDirectory)
+                  + "</b><br><br>AutoBackup not performed!");
     clock.set(now + 1);
     EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::FolderMissing);
-    SetAutoBackupMessageHook(nullptr);
-    EXPECT_EQ(shown, AutoBackupFolderMessage(settings.AutoBackupDirectory));
-    EXPECT_TRUE(shown.contains("<br><br><b>"));
+    EXPECT_EQ(taskDialogs.requests().size(), 2); // the next day: tried and told again
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 
     settings.AutoBackupEnabled = false;
     settings.AutoBackupLastExecution = 0;
