@@ -726,8 +726,23 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
                        QStringLiteral("The restored notes could not replace the notes folder:") + LB + LB + notesDir,
                        line, progress);
     }
+    // A restore file kept inside the notes folder is not part of the
+    // backup; it moves into the new folder instead of going with the old.
+    bool keepOld = false;
+    const QString zipPath = resolvedPath(zipFile);
+    if (hadOld && holdsPath(target, zipPath) && zipPath != target) {
+        const QString relative = zipPath.mid(target.size() + 1);
+        QString kept = target + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(kept).absolutePath());
+        if (QFileInfo::exists(kept))
+            kept = UniqueFileName(kept);
+        keepOld = ::rename(encodedPath(old + QLatin1Char('/') + relative).constData(), encodedPath(kept).constData())
+                  != 0;
+    }
     syncFolder(parent);
-    if (hadOld)
+    // Should the restore file fail to move, the old folder stays beside the
+    // notes folder rather than take the file with it.
+    if (hadOld && !keepOld)
         DeleteDirectoryTree(old, true);
     locker.unlock();
 

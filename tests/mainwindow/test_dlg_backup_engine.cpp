@@ -243,6 +243,20 @@ TEST_F(BackupEngineTest, BackupInsideTheNotesFolderLeavesItselfOut)
     EXPECT_FALSE(names.contains("qvquorvane_notes/backups/notes.zip"));
 }
 
+TEST_F(BackupEngineTest, RestoreFileInsideTheNotesFolderIsKept)
+{
+    const QString zip = notesDir + "/backups/full.zip";
+    ASSERT_EQ(RunBackup(request(zip), host, progress).Outcome, TBackupOutcome::Done);
+    const QByteArray bytes = readBytes(zip);
+    writeBytes(notesDir + "/created later.rvf", "new");
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_FALSE(QFileInfo::exists(notesDir + "/created later.rvf"));
+    EXPECT_EQ(readBytes(zip), bytes);
+    // The configuration part can still be read from it afterwards.
+    EXPECT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+}
+
 TEST_F(BackupEngineTest, MarkersOfRestoreFiles)
 {
     const QString zip = makeBackup();
