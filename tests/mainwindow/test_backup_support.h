@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the backup, restore and clean-up tests: a data set in a
+// Shared helpers of the backup, restore and clean-up tests: a data set in a
 // temporary folder made from tests/data/backup, a recording stand-in for the
 // main window, folder snapshots and hand-made ZIP files.
 #include <QDir>
