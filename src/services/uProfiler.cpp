@@ -16,6 +16,7 @@ struct ProfilerClock
     bool highResolution = true;
     double secondsPerTick = 1e-9;
     QElapsedTimer source;
+    std::function<qint64()> replacement;
 };
 
 ProfilerClock& profilerClock()
@@ -27,6 +28,8 @@ ProfilerClock& profilerClock()
 void setUpClock(bool highResolution)
 {
     ProfilerClock& clock = profilerClock();
+    if (clock.replacement)
+        return;
     clock.highResolution = highResolution;
     clock.secondsPerTick = highResolution ? 1e-9 : 1e-3;
     clock.source.start();
@@ -329,6 +332,8 @@ void TProfiler::OutputDebug() const
 qint64 ProfilerTicks()
 {
     ProfilerClock& clock = profilerClock();
+    if (clock.replacement)
+        return clock.replacement();
     if (!clock.source.isValid())
         setUpClock(clock.highResolution);
     return clock.highResolution ? clock.source.nsecsElapsed() : clock.source.elapsed();
@@ -362,5 +367,18 @@ bool ProfilerClockStarted()
 
 void SetProfilerClockResolution(bool highResolution)
 {
+    profilerClock().replacement = nullptr;
     setUpClock(highResolution);
+}
+
+void SetProfilerTickSource(std::function<qint64()> source, double secondsPerTick)
+{
+    ProfilerClock& clock = profilerClock();
+    if (!source) {
+        clock.replacement = nullptr;
+        setUpClock(QElapsedTimer::isMonotonic());
+        return;
+    }
+    clock.replacement = std::move(source);
+    clock.secondsPerTick = secondsPerTick;
 }

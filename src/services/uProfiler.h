@@ -166,3 +166,6 @@ bool ProfilerClockStarted();
 // milliseconds, the way it does on a system without a fine-grained
 // monotonic clock. For tests.
 void SetProfilerClockResolution(bool highResolution);
+// Replaces the clock by a tick source of the caller's (tests); an empty
+// source goes back to the system clock.
+void SetProfilerTickSource(std::function<qint64()> source, double secondsPerTick);
