@@ -185,6 +185,8 @@ protected:
     }
     void TearDown() override
     {
+        // The dialogs' form preparation starts the services.
+        EndServices();
         SetupCrashReport("QV-Quorvane", QString());
         SetShellUrlOpener(nullptr);
         SetCrashReportActionHandler(nullptr);

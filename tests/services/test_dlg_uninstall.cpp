@@ -11,6 +11,7 @@
 #include "dlg_uninstall.h"
 #include "myglobal.h"
 #include "myshellLink.h"
+#include "mytool_start.h"
 #include "qvdialogs.h"
 #include "test_filesupport.h"
 #include "testsupport.h"
@@ -38,6 +39,8 @@ protected:
     }
     void TearDown() override
     {
+        // The dialogs' form preparation starts the services.
+        EndServices();
         AAA = savedAAA;
         Portable = savedPortable;
         qputenv("XDG_CONFIG_HOME", savedEnvironment[0]);
