@@ -311,7 +311,9 @@ void HtmlLayout::layoutWord(const QString& word)
     const QFontMetrics fm = metrics();
     const int h = fm.height();
     const int w = fm.horizontalAdvance(text);
-    if (wordWrap && right - margin < x + w) {
+    // A word wider than the whole line stays at the start of its line: a
+    // break before it would only leave an empty line above it.
+    if (wordWrap && right - margin < x + w && x > left + margin) {
         if (!draw && inLink)
             testLinkPiece();
         x = left + margin;
