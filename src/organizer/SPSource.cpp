@@ -363,33 +363,33 @@ void TSPCustomSource::DeleteItem(TSPPlanItem* item)
 {
     if (!item || item->FSource != this)
         return;
+    const TItemId id = item->Id();
     DoItemDelete(item);
-    // The handler may have deleted the entry itself.
-    if (FById.value(item->Id()) == item)
-        delete item;
+    // The handler may have deleted the entry itself: look it up by its id
+    // rather than touching the pointer.
+    if (TSPPlanItem* still = FById.value(id))
+        delete still;
 }
 
 int TSPCustomSource::DeleteWhere(const std::function<bool(const TSPPlanItem*)>& remove)
 {
     ensureSorted();
-    std::vector<TSPPlanItem*> doomed;
+    // Ids, not pointers: an OnItemDelete handler may delete other entries.
+    std::vector<TItemId> doomed;
     for (size_t i = FItems.size(); i-- > 0;) {
         if (remove(FItems[i]))
-            doomed.push_back(FItems[i]);
+            doomed.push_back(FItems[i]->Id());
     }
     if (doomed.empty())
         return 0;
-    auto stillHere = [this](TSPPlanItem* item) { return FById.value(item->Id()) == item; };
-    for (TSPPlanItem* item : doomed) {
-        if (stillHere(item))
+    for (const TItemId id : doomed) {
+        if (TSPPlanItem* item = FById.value(id))
             DoItemDelete(item);
     }
     QSet<TSPPlanItem*> gone;
-    for (TSPPlanItem* item : doomed) {
-        if (stillHere(item)) {
+    for (const TItemId id : doomed) {
+        if (TSPPlanItem* item = FById.take(id))
             gone.insert(item);
-            FById.remove(item->Id());
-        }
     }
     size_t kept = 0;
     size_t keptSorted = 0;

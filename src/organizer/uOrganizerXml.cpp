@@ -2,44 +2,9 @@
 
 #include "myglobal.h"
 #include "mytool.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <cstdlib>
+#include "mytool_start.h"
 
 namespace {
-
-std::function<void()>& restartAction()
-{
-    static std::function<void()> action;
-    return action;
-}
-
-std::function<void()>& exitAction()
-{
-    static std::function<void()> action;
-    return action;
-}
-
-void restartProgram()
-{
-    if (restartAction()) {
-        restartAction()();
-        return;
-    }
-    std::_Exit(0);
-}
-
-void hardExit()
-{
-    if (exitAction()) {
-        exitAction()();
-        return;
-    }
-    std::_Exit(0);
-}
 
 // The choice of the recovery question: 1 restore, 2 delete, 3 exit; any
 // other value when the dialog was closed otherwise.
@@ -78,25 +43,20 @@ qvxml::Document NewOrganizerDocument()
 
 TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QString& fileName)
 {
-    if (!QFileInfo::exists(fileName))
+    if (!FileExistsEx(fileName))
         return TOrganizerFileState::Missing;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return TOrganizerFileState::Damaged;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.isEmpty())
+    // A list file that exists but cannot be read, or holds no bytes, is
+    // damaged like one that does not parse: read as an empty list, the next
+    // save would write over the last good version.
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
         return TOrganizerFileState::Damaged;
     return document.Parse(bytes) ? TOrganizerFileState::Loaded : TOrganizerFileState::Damaged;
 }
 
-bool SaveOrganizerDocument(qvxml::Document& document, const QString& fileName)
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = document.ToBytes();
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok)
-        ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
-    return ok;
+    return SaveXmlFile(document, fileName, true, 3);
 }
 
 QString TodoFileDescription()
@@ -155,8 +115,7 @@ void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLi
             else
                 ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
         }
-        restartProgram();
-        return;
+        RestartProgram();
     }
     if (choice == 2) {
         if (AskYesNoCancel(QStringLiteral("Delete that file and all items now?")) == IDYES) {
@@ -164,14 +123,18 @@ void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLi
                 ShowInfoMessageSysModal(
                     QStringLiteral("File deleted. QV-Quorvane should now be restarted automatically."));
         }
-        restartProgram();
-        return;
+        RestartProgram();
     }
-    hardExit();
+    HardExit(0);
 }
 
-void SetRecoveryProcessActions(std::function<void()> restart, std::function<void()> exit)
+void RetireConvertedLegacyFile(const QString& fileName)
 {
-    restartAction() = std::move(restart);
-    exitAction() = std::move(exit);
+    if (!DeleteFileWithRetry(fileName, true) && FileExistsEx(fileName))
+        MoveFileLocked(fileName, UniqueFileName(fileName + QStringLiteral(".converted")));
+    for (const char* suffix : {"_bak", "_bak2", "_bak3"}) {
+        const QString backup = fileName + QLatin1String(suffix);
+        if (FileExistsEx(backup))
+            DeleteFileLocked(backup);
+    }
 }

@@ -8,7 +8,6 @@
 
 #include <QString>
 
-#include <functional>
 
 // The full path of a list file: the configuration folder and the name.
 QString OrganizerFileName(const QString& fileName);
@@ -28,7 +27,7 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
 
 // Writes a list document in its readable form with three rolling backup
 // copies; on failure shows "Error: Could not save file: " and the path.
-bool SaveOrganizerDocument(qvxml::Document& document, const QString& fileName);
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName);
 
 // The description lines of the recovery dialog, one per list file.
 QString TodoFileDescription();
@@ -38,13 +37,16 @@ QString AlarmFileDescription();
 
 // The damaged-file recovery dialog. Asks whether to restore the "_bak" copy,
 // delete the file (and so all items) or exit; the first two restart the
-// program, the third ends it at once. In a normal run it never returns;
-// it returns only when a test has replaced the restart and exit below.
-void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLine);
+// program (RestartProgram), the third ends it at once (HardExit with code
+// 0). It never returns: the run does not go on with a damaged list.
+[[noreturn]] void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLine);
 
 // The text of the recovery question (pieces joined with CR LF).
 QString DamagedFileDialogText(const QString& fileName, const QString& descriptionLine);
 
-// The process actions of the recovery dialog: RestartProgram and HardExit
-// unless a test replaced them. Empty functions restore the defaults.
-void SetRecoveryProcessActions(std::function<void()> restart, std::function<void()> exit);
+// After an older list file ("quorvane.adr", "quorvane.clo") was converted
+// and the new list saved: deletes it (asking to retry when that fails) and
+// its three backup copies. When it cannot be deleted it is renamed to a
+// free name with ".converted" appended, so that it is not converted again
+// at the next start.
+void RetireConvertedLegacyFile(const QString& fileName);

@@ -2,6 +2,7 @@
 
 #include "uOrganizerXml.h"
 
+#include "myglobal.h"
 #include "qvxml.h"
 
 namespace {
@@ -124,7 +125,6 @@ bool TPlanner::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), CalendarFileDescription());
-        return false;
     case TOrganizerFileState::Loaded:
         break;
     }
@@ -172,6 +172,11 @@ bool TPlanner::LoadFromFile()
         entry->WarnAgainIn = node.ReadDateTime("WarnAgainIn", 0);
     }
     return true;
+}
+
+void TPlanner::DeleteOldItems()
+{
+    DeleteOldItems(AAA.DeleteTasksAfterDays);
 }
 
 void TPlanner::DeleteOldItems(int deleteAfterDays)

@@ -82,13 +82,15 @@ public:
     // write, or a file that was damaged at load and must not be replaced).
     bool SaveToFile();
     // Reads "planner.xml"; true when a file was read. A damaged file raises
-    // the recovery dialog; should that return, the result is false and the
-    // calendar will not be saved.
+    // the recovery dialog, which restarts or ends the run; the calendar is
+    // marked as failed first, so that nothing can save over the file.
     bool LoadFromFile();
     bool LoadFailed() const { return FLoadFailed; }
 
     // Deletes the entries with a TPlannerItem that ended more than
-    // deleteAfterDays days before now.
+    // deleteAfterDays days before now (the setting DeleteTasksAfterDays
+    // without argument). Yearly entries stay.
+    void DeleteOldItems();
     void DeleteOldItems(int deleteAfterDays);
 
     // A generated all-day entry over the days first to last.

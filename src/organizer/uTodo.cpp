@@ -2,6 +2,7 @@
 
 #include "uOrganizerXml.h"
 
+#include "myglobal.h"
 #include "qvxml.h"
 
 #include <QCollator>
@@ -92,7 +93,6 @@ bool TTodoList::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), TodoFileDescription());
-        return false;
     case TOrganizerFileState::Loaded:
         break;
     }
@@ -140,6 +140,11 @@ bool TTodoList::LoadFromFile()
         return collator.compare(a->Subject, b->Subject) < 0;
     });
     return true;
+}
+
+void TTodoList::DeleteOldFinished()
+{
+    DeleteOldFinished(AAA.DeleteTodosAfterDays);
 }
 
 void TTodoList::DeleteOldFinished(int deleteAfterDays)

@@ -62,13 +62,14 @@ public:
     bool SaveToFile();
     // Clears the list and reads "todo.xml"; true when a file was read. A
     // damaged file (unreadable, empty or not parseable) raises the recovery
-    // dialog; should that return, the result is false and the list stays
-    // empty and will not be saved.
+    // dialog, which restarts or ends the run; the list is marked as failed
+    // first, so that nothing can save over the file.
     bool LoadFromFile();
     bool LoadFailed() const { return FLoadFailed; }
 
     // Removes the entries whose FinishDate lies more than deleteAfterDays
-    // days before now.
+    // days before now (the setting DeleteTodosAfterDays without argument).
+    void DeleteOldFinished();
     void DeleteOldFinished(int deleteAfterDays);
 
     // The spelling under which name is in Groups (case ignored), else name.

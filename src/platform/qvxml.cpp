@@ -36,18 +36,20 @@ char asciiLower(char c)
 // directly; names with other characters compare as text ignoring case.
 bool sameName(const char* elementName, QByteArrayView name)
 {
-    const qsizetype length = static_cast<qsizetype>(std::strlen(elementName));
-    const QByteArrayView element(elementName, length);
-    if (isAscii(element) && isAscii(name)) {
-        if (length != name.size())
+    qsizetype i = 0;
+    for (; i < name.size(); ++i) {
+        const char a = elementName[i];
+        const char b = name[i];
+        if (a == '\0')
             return false;
-        for (qsizetype i = 0; i < length; ++i) {
-            if (asciiLower(element[i]) != asciiLower(name[i]))
-                return false;
-        }
-        return true;
+        if ((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) >= 0x80)
+            break;
+        if (asciiLower(a) != asciiLower(b))
+            return false;
     }
-    return QString::fromUtf8(element).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0;
+    if (i == name.size())
+        return elementName[i] == '\0';
+    return QString::fromUtf8(elementName).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0;
 }
 
 pugi::xml_node_struct* firstElement(pugi::xml_node node)
@@ -114,38 +116,45 @@ bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
 
 // ---- output -------------------------------------------------------------
 
+// The entity or character reference of a character that cannot stand as
+// it is; nullptr for a character written unchanged. Line breaks and tabs
+// stay as they are in element text; in attributes (where a reader would
+// normalise them) and for the other control characters a character
+// reference is used.
+const char* escapeOf(unsigned char c, bool attribute)
+{
+    static const char* const references[32] = {
+        "&#0;",  "&#1;",  "&#2;",  "&#3;",  "&#4;",  "&#5;",  "&#6;",  "&#7;",  "&#8;",  "&#9;",  "&#10;",
+        "&#11;", "&#12;", "&#13;", "&#14;", "&#15;", "&#16;", "&#17;", "&#18;", "&#19;", "&#20;", "&#21;",
+        "&#22;", "&#23;", "&#24;", "&#25;", "&#26;", "&#27;", "&#28;", "&#29;", "&#30;", "&#31;"};
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return attribute ? "&quot;" : nullptr;
+    case '\t': case '\r': case '\n': return attribute ? references[c] : nullptr;
+    default: return c < 0x20 ? references[c] : nullptr;
+    }
+}
+
 void appendEscaped(QByteArray& out, const char* text, bool attribute)
 {
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        case '"':
-            if (attribute)
-                out.append("&quot;");
-            else
-                out.append('"');
-            break;
-        default:
-            // Line breaks and tabs in element text are written as they are;
-            // in attributes (where a reader would normalise them) and for
-            // the other control characters a character reference is used.
-            if (c < 0x20 && (attribute || (c != '\t' && c != '\r' && c != '\n'))) {
-                out.append("&#");
-                out.append(QByteArray::number(c));
-                out.append(';');
-            } else {
-                out.append(static_cast<char>(c));
-            }
-        }
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        const char* reference = escapeOf(static_cast<unsigned char>(*p), attribute);
+        if (!reference)
+            continue;
+        out.append(run, p - run);
+        out.append(reference);
+        run = p + 1;
     }
+    out.append(run, p - run);
 }
 
 void appendIndent(QByteArray& out, int depth)
 {
-    out.append(QByteArray(depth * 2, ' '));
+    out.append(depth * 2, ' ');
 }
 
 bool hasOnlyTextChildren(pugi::xml_node node)
@@ -281,17 +290,32 @@ QString FormatDateTime(TDateTime value)
 {
     const QDate date = qvdt::ToDate(value);
     const QTime time = qvdt::ToTime(value);
-    const QString day = QStringLiteral("%1-%2-%3")
-                            .arg(date.year(), 4, 10, QLatin1Char('0'))
-                            .arg(date.month(), 2, 10, QLatin1Char('0'))
-                            .arg(date.day(), 2, 10, QLatin1Char('0'));
-    if (time.msecsSinceStartOfDay() == 0)
-        return day;
-    return day + QStringLiteral("T%1:%2:%3.%4Z")
-                     .arg(time.hour(), 2, 10, QLatin1Char('0'))
-                     .arg(time.minute(), 2, 10, QLatin1Char('0'))
-                     .arg(time.second(), 2, 10, QLatin1Char('0'))
-                     .arg(time.msec(), 3, 10, QLatin1Char('0'));
+    char buffer[32];
+    char* p = buffer;
+    auto put = [&p](int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        }
+        p += digits;
+    };
+    put(date.year(), 4);
+    *p++ = '-';
+    put(date.month(), 2);
+    *p++ = '-';
+    put(date.day(), 2);
+    if (time.msecsSinceStartOfDay() != 0) {
+        *p++ = 'T';
+        put(time.hour(), 2);
+        *p++ = ':';
+        put(time.minute(), 2);
+        *p++ = ':';
+        put(time.second(), 2);
+        *p++ = '.';
+        put(time.msec(), 3);
+        *p++ = 'Z';
+    }
+    return QString::fromLatin1(buffer, p - buffer);
 }
 
 bool ParseDateTime(QByteArrayView rawText, TDateTime& value)

@@ -1,8 +1,11 @@
 #pragma once
 // A fixture for the organizer list tests: a temporary configuration
-// folder, scripted message boxes, recorded restarts and exits, and a fixed
-// clock.
+// folder, scripted message boxes, restarts and hard exits that throw
+// HardExitRequest instead of ending the process (a restart that started
+// its new process ends with code 2), and a settable clock.
 #include "myglobal.h"
+#include "mytool.h"
+#include "mytool_start.h"
 #include "qvdialogs.h"
 #include "qvdatetime.h"
 #include "testsupport.h"
@@ -27,7 +30,6 @@ protected:
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     int restarts = 0;
-    int exits = 0;
     QString savedConfigDir;
 
     void SetUp() override
@@ -35,12 +37,19 @@ protected:
         ASSERT_TRUE(configDir.isValid());
         savedConfigDir = AAA.ConfigDir;
         AAA.ConfigDir = configDir.path() + QLatin1Char('/');
-        SetRecoveryProcessActions([this] { ++restarts; }, [this] { ++exits; });
+        SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
+        SetRestartStarter([this](const QString&, const QStringList&, const QString&) {
+            ++restarts;
+            return true;
+        });
+        SetFileRetryWaitPercent(0);
     }
 
     void TearDown() override
     {
-        SetRecoveryProcessActions(nullptr, nullptr);
+        SetHardExitHandler(nullptr);
+        SetRestartStarter(nullptr);
+        SetFileRetryWaitPercent(100);
         AAA.ConfigDir = savedConfigDir;
         qvdt::ResetClock();
     }
@@ -57,6 +66,19 @@ protected:
     static QByteArray golden(const QString& name)
     {
         return testsupport::readBytes(testsupport::dataPath(QStringLiteral("organizer/") + name));
+    }
+
+    // Runs a load that must end the run (restart or exit); the exit code,
+    // or -1 when it returned.
+    template <typename Load>
+    static int endingCode(Load load)
+    {
+        try {
+            load();
+        } catch (const HardExitRequest& request) {
+            return request.exitCode;
+        }
+        return -1;
     }
 
     static void setNow(const QDateTime& now)

@@ -201,6 +201,18 @@ TEST(PlannerSource, DeletingEntries)
     ASSERT_EQ(source.Count(), 1);
     EXPECT_EQ(source.Items(0)->Id(), cId);
     EXPECT_EQ(source.FindById(aId), nullptr);
+
+    // A delete handler that deletes another entry on its own.
+    TSPPlanItem* partner = add(source, 20, 21);
+    add(source, 30, 31);
+    const TItemId partnerId = partner->Id();
+    source.OnItemDelete = [&](TSPCustomSource* s, TSPPlanItem* item) {
+        if (item->StartTime() == 30)
+            s->DeleteItem(s->FindById(partnerId));
+    };
+    EXPECT_EQ(source.DeleteWhere([](const TSPPlanItem* item) { return item->StartTime() >= 20; }), 1);
+    EXPECT_EQ(source.Count(), 1);
+    EXPECT_EQ(source.FindById(partnerId), nullptr);
 }
 
 TEST(PlannerSource, BackupSaveAndRestore)

@@ -120,7 +120,6 @@ TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
     EXPECT_TRUE(list.LoadFromFile());
     EXPECT_EQ(list.Items().Count(), 0);
     EXPECT_TRUE(dialogs.messages().isEmpty());
-    EXPECT_EQ(restarts + exits, 0);
 }
 
 TEST_F(TodoTest, DamagedFileIsNeverSavedOver)
@@ -130,11 +129,9 @@ TEST_F(TodoTest, DamagedFileIsNeverSavedOver)
         writeConfigFile(QStringLiteral("todo.xml"), content);
         dialogs.clear();
         dialogs.queueAnswer(IDCANCEL); // "Exit QV-Quorvane"
-        exits = 0;
         TTodoList list;
-        EXPECT_FALSE(list.LoadFromFile());
+        EXPECT_EQ(endingCode([&] { list.LoadFromFile(); }), 0);
         EXPECT_TRUE(list.LoadFailed());
-        EXPECT_EQ(exits, 1);
         ASSERT_EQ(dialogs.messages().size(), 1);
         EXPECT_TRUE(dialogs.messages()[0].text.contains(TodoFileDescription()));
         EXPECT_EQ(list.Items().Count(), 0);
