@@ -7,12 +7,15 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextList>
 #include <QUrl>
 
 namespace {
@@ -34,19 +37,41 @@ QByteArray mimeTypeOf(const QByteArray& format)
     return "image/" + format;
 }
 
-// Shown in place of a picture that cannot be decoded; kept as the picture's
-// resource so a damaged picture is not decoded again on every paint.
-QImage brokenImagePlaceholder()
+// Shown in place of an embedded picture that cannot be decoded; kept as the
+// picture's resource so a damaged picture is not decoded again on every
+// paint.
+const QImage& brokenPicture()
 {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPainter painter(&image);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawRect(0, 0, 15, 15);
-    painter.setPen(QColor(0xC0, 0x00, 0x00));
-    painter.drawLine(4, 4, 11, 11);
-    painter.drawLine(11, 4, 4, 11);
+    static const QImage image = [] {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(QColor(0xE0, 0xE0, 0xE0));
+        QPainter painter(&picture);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(0, 0, 15, 15);
+        painter.setPen(QColor(0xC0, 0x00, 0x00));
+        painter.drawLine(4, 4, 11, 11);
+        painter.drawLine(11, 4, 4, 11);
+        return picture;
+    }();
     return image;
+}
+
+// The answer for every picture name that is not embedded (a file, a web
+// address): one transparent pixel. It must not be empty: Qt's picture
+// handler would then read the name from the file system itself.
+const QImage& missingPicture()
+{
+    static const QImage image = [] {
+        QImage picture(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        return picture;
+    }();
+    return image;
+}
+
+bool isPlaceholder(const QImage& image)
+{
+    return image.cacheKey() == brokenPicture().cacheKey() || image.cacheKey() == missingPicture().cacheKey();
 }
 
 QByteArray encodePng(const QImage& image)
@@ -136,6 +161,94 @@ void embedResourceImages(const QTextDocument& doc, QString& html)
         const QString url = qvrichtext::ImageDataUrl(bytes, mimeTypeOf(format));
         html.replace(QLatin1String("<img src=\"") + name.toHtmlEscaped() + QLatin1Char('"'),
                      QLatin1String("<img src=\"") + url + QLatin1Char('"'));
+    }
+}
+
+// Qt's HTML reader puts a paragraph that directly follows a table (or
+// another frame) into a new block, leaving an empty one behind the table.
+// The writer marks such paragraphs with an anchor of this name and the
+// reader joins them back, so a note does not gain an empty line after each
+// table whenever it is loaded.
+const QString afterFrameMarker = QStringLiteral("\u2060qv-after-table");
+
+void framesInClosingOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
+{
+    const QList<QTextFrame*> children = frame->childFrames();
+    for (QTextFrame* child : children) {
+        framesInClosingOrder(child, frames);
+        frames.append(child);
+    }
+}
+
+void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
+{
+    QList<QTextFrame*> frames;
+    framesInClosingOrder(doc.rootFrame(), frames);
+    static const QRegularExpression blockTag(QStringLiteral("<(p|li|pre|h[1-6])[ >]"));
+    const QString marker = QLatin1String("<a name=\"") + afterFrameMarker + QLatin1String("\"></a>");
+    qsizetype from = 0;
+    for (QTextFrame* frame : frames) {
+        const qsizetype end = html.indexOf(QLatin1String("</table>"), from);
+        if (end < 0)
+            return;
+        from = end + 8;
+        const QTextBlock next = doc.findBlock(frame->lastPosition() + 1);
+        if (!next.isValid() || next.length() <= 1)
+            continue;  // an empty paragraph takes the block behind the table
+        const QRegularExpressionMatch match = blockTag.match(html, from);
+        if (!match.hasMatch())
+            return;
+        const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), match.capturedStart());
+        if (tagEnd < 0)
+            return;
+        html.insert(tagEnd + 1, marker);
+        from = tagEnd + 1 + marker.size();
+    }
+}
+
+void joinParagraphsAfterFrames(QTextDocument* doc)
+{
+    QList<int> marked;
+    forEachFragment(*doc, [&](const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isAnchor() && format.anchorNames().contains(afterFrameMarker))
+            marked.append(fragment.position());
+    });
+    QTextCursor cursor(doc);
+    for (qsizetype i = marked.size() - 1; i >= 0; --i) {
+        const int position = marked[i];
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat format = cursor.charFormat();
+        QStringList names = format.anchorNames();
+        names.removeAll(afterFrameMarker);
+        if (names.isEmpty()) {
+            format.clearProperty(QTextFormat::AnchorName);
+            if (format.anchorHref().isEmpty())
+                format.setAnchor(false);
+        } else {
+            format.setAnchorNames(names);
+        }
+        cursor.setCharFormat(format);
+
+        const QTextBlock block = doc->findBlock(position);
+        const QTextBlock empty = block.previous();
+        if (!empty.isValid() || empty.length() != 1 || doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
+            continue;
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const QTextCharFormat blockCharFormat = block.charFormat();
+        QPointer<QTextList> list = block.textList();
+        const bool inList = list;
+        const QTextListFormat listFormat = inList ? list->format() : QTextListFormat();
+        cursor.setPosition(empty.position());
+        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(blockFormat);
+        cursor.setBlockCharFormat(blockCharFormat);
+        if (list)
+            list->add(cursor.block());
+        else if (inList)
+            cursor.createList(listFormat);
     }
 }
 
@@ -283,9 +396,10 @@ LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
     const QString html = decoder.decode(body);
     if (decoder.hasError())
         return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
-    if (!QStringView(html).trimmed().endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
+    const QString trimmed = html.trimmed();
+    if (!trimmed.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
         return LoadResult::Failure(QStringLiteral("damaged: the file is cut short"));
-    return qvrichtext::ReadHtml(html, doc);
+    return qvrichtext::ReadHtml(trimmed, doc);
 }
 
 qsizetype firstContentByte(const QByteArray& bytes)
@@ -410,15 +524,16 @@ RichTextDocument* RichTextDocument::cloneDocument(QObject* parent) const
 QVariant RichTextDocument::loadResource(int type, const QUrl& name)
 {
     // Only pictures embedded in the note itself; never a file or the network.
-    if (type != ImageResource || name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+    if (type != ImageResource)
         return {};
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return missingPicture();
     QByteArray encoded;
-    QByteArray format;
     QImage image;
-    if (qvrichtext::ParseImageDataUrl(name.toString(QUrl::FullyEncoded), &encoded, &format))
+    if (qvrichtext::ParseImageDataUrl(name.toString(QUrl::FullyEncoded), &encoded, nullptr))
         image = qvrichtext::DecodeImage(encoded);
     if (image.isNull())
-        image = brokenImagePlaceholder();
+        image = brokenPicture();
     addResource(ImageResource, name, image);
     return image;
 }
@@ -455,6 +570,7 @@ QByteArray WriteRvf(const QTextDocument& doc)
     QString html = doc.toHtml();
     embedResourceImages(doc, html);
     writeAllAnchorNames(doc, html);
+    markParagraphsAfterFrames(doc, html);
     removeControlCharacters(html, true);
     QByteArray out = QByteArray(RvfHeaderName) + ' ' + QByteArray::number(RvfVersion) + "\r\n";
     out += html.toUtf8();
@@ -526,8 +642,13 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
         return LoadResult::Failure(QStringLiteral("no document"));
     doc->clear();
     LoadResult result = checkHtmlNesting(html);
-    if (result)
+    if (result) {
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
         doc->setHtml(html);
+        joinParagraphsAfterFrames(doc);
+        doc->setUndoRedoEnabled(undo);
+    }
     resetHistory(doc);
     return result;
 }
@@ -724,7 +845,7 @@ QByteArray ImageBytes(const QTextDocument& doc, const QString& imageName, QByteA
             return bytes;
         }
     }
-    if (image.isNull())
+    if (image.isNull() || isPlaceholder(image))
         return {};
     encoded = encodePng(image);
     if (format && !encoded.isEmpty())

@@ -17,6 +17,12 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+// Readable failure messages for Qt strings.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 QTextBlock blockNumber(const QTextDocument& doc, int number)
