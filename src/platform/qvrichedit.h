@@ -96,8 +96,8 @@ public:
     QString linkAt(const QPoint& viewportPoint) const;
     // The table holding the caret, or nullptr.
     QTextTable* tableAtCaret() const;
-    // When the selection is exactly one picture, its image format; else an
-    // invalid format.
+    // When the selection is exactly one picture, its image format; else a
+    // format without a name.
     QTextImageFormat selectedImage() const;
 
 signals:

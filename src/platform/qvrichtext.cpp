@@ -171,12 +171,16 @@ void embedResourceImages(const QTextDocument& doc, QString& html)
 // table whenever it is loaded.
 const QString afterFrameMarker = QStringLiteral("\u2060qv-after-table");
 
+// The frames Qt's writer closes with "</table>", in the order it does. The
+// reader makes an empty frame of its own for every picture; those hold no
+// block and are not written.
 void framesInClosingOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
 {
     const QList<QTextFrame*> children = frame->childFrames();
     for (QTextFrame* child : children) {
         framesInClosingOrder(child, frames);
-        frames.append(child);
+        if (child->lastPosition() >= child->firstPosition())
+            frames.append(child);
     }
 }
 
@@ -184,6 +188,9 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
 {
     QList<QTextFrame*> frames;
     framesInClosingOrder(doc.rootFrame(), frames);
+    // Marks only where every frame is matched with its end tag.
+    if (html.count(QLatin1String("</table>")) != frames.size())
+        return;
     static const QRegularExpression blockTag(QStringLiteral("<(p|li|pre|h[1-6])[ >]"));
     const QString marker = QLatin1String("<a name=\"") + afterFrameMarker + QLatin1String("\"></a>");
     qsizetype from = 0;

@@ -214,6 +214,39 @@ TEST(RvfForm, RoundTripKeepsFormattingAndIsStable)
     EXPECT_EQ(qvrichtext::Bookmarks(doc).size(), 5);
 }
 
+TEST(RvfForm, ParagraphsAroundTablesStayAsTheyAre)
+{
+    // Pictures (for which Qt's reader adds empty frames of its own) before
+    // tables; a table followed by an empty paragraph, one by text, one by
+    // another table.
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    cursor.insertText("picture ");
+    qvrichtext::InsertImage(cursor, QImage(3, 3, QImage::Format_RGB32));
+    for (int i = 0; i < 3; ++i) {
+        QTextTable* table = cursor.insertTable(1, 1);
+        table->cellAt(0, 0).firstCursorPosition().insertText("cell " + QString::number(i));
+        cursor = table->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        if (i == 0)
+            cursor.insertBlock();
+        if (i < 2)
+            cursor.insertText("after " + QString::number(i));
+    }
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+        const QByteArray next = qvrichtext::WriteRvf(doc);
+        if (round > 0) {
+            EXPECT_EQ(next, bytes);
+        }
+        bytes = next;
+    }
+}
+
 TEST(RvfForm, WhatAFileMeans)
 {
     struct Case {
