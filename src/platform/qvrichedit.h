@@ -14,7 +14,6 @@
 #include "qvcolor.h"
 #include "qvrichtext.h"
 
-#include <QPaintDevice>
 #include <QTextEdit>
 
 #include <memory>
@@ -52,6 +51,8 @@ public:
 
     // Read-only: no change by the user, but the caret moves and text can be
     // selected and copied with mouse and keyboard; links open by a click.
+    // (Hides QTextEdit::setReadOnly: call it on a QVRichEdit.) Undo and redo
+    // are QTextEdit's slots; they are not blocked here while read-only.
     void setReadOnly(bool readOnly);
 
     void setBackgroundColor(TColor color);

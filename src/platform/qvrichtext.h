@@ -24,9 +24,11 @@
 class QTextCursor;
 
 // A QTextDocument whose resources come only from pictures embedded as data:
-// URLs (decoded with an allocation limit, raster formats only) and from
-// resources added with addResource(). Any other name (file paths, file:,
-// http:, qrc:) resolves to nothing.
+// URLs (decoded with an allocation limit, raster formats only; a damaged one
+// shows a small placeholder) and from resources added with addResource().
+// Any other picture name (file paths, file:, http:, qrc:) resolves to one
+// transparent pixel and keeps its name; other kinds of resource (style
+// sheets) resolve to nothing.
 class RichTextDocument : public QTextDocument {
     Q_OBJECT
 public:
@@ -73,8 +75,11 @@ SourceFormat DetectFormat(const QByteArray& bytes);
 // The ".rvf" bytes of a document: header line, then the HTML. Pictures that
 // are not yet data: URLs but have a resource are embedded as data: URLs;
 // every bookmark name of a character is kept (QTextDocument::toHtml writes
-// only the first). Control characters other than TAB and line breaks are
-// left out so the file always reads back.
+// only the first); a paragraph that directly follows a table is marked so
+// ReadRvf puts it back there (Qt's HTML reader would add an empty paragraph
+// between them). Control characters other than TAB and line breaks are left
+// out so the file always reads back. Loading what was saved and saving again
+// gives the same bytes.
 QByteArray WriteRvf(const QTextDocument& doc);
 
 // Replaces the content of `doc` with a note's bytes, clears its undo history
