@@ -6,7 +6,14 @@ namespace qvdt {
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// 30 December 1899 as a Julian day; a constant, so day numbers work even in
+// other files' static initialisers.
+constexpr qint64 kEpochJulianDay = 2415019;
+
+QDate epoch()
+{
+    return QDate::fromJulianDay(kEpochJulianDay);
+}
 constexpr qint64 kMsPerDay = 86400000;
 
 std::function<QDateTime()>& clock()
@@ -21,7 +28,7 @@ TDateTime FromDate(const QDate& date)
 {
     if (!date.isValid())
         return 0;
-    return static_cast<double>(kEpoch.daysTo(date));
+    return static_cast<double>(date.toJulianDay() - kEpochJulianDay);
 }
 
 TDateTime FromTime(const QTime& time)
@@ -61,7 +68,7 @@ QDate ToDate(TDateTime value)
 {
     qint64 days, msecs;
     split(value, days, msecs);
-    return kEpoch.addDays(days);
+    return epoch().addDays(days);
 }
 
 QTime ToTime(TDateTime value)

@@ -1,0 +1,67 @@
+#pragma once
+// The alarms: reminders at a time of day, once or repeating, the file
+// "alarm.xml" and the one-time conversion of the older file "quorvane.clo".
+#include "uItemList.h"
+
+#include "qvdatetime.h"
+
+#include <QString>
+
+// One alarm. With none of the nine flags set it rings once, at RemindTime;
+// otherwise at the time of day of RemindTime on the flagged weekdays, every
+// month on its day (Month) or every year on its month and day (Year).
+class TAlarmItem : public TListItem
+{
+public:
+    TDateTime RemindTime = 0;
+    QString Info;
+    bool Mon = false;
+    bool Tue = false;
+    bool Wed = false;
+    bool Thu = false;
+    bool Fri = false;
+    bool Sat = false;
+    bool Sun = false;
+    bool Month = false;
+    bool Year = false;
+    // The day a repeating alarm last rang (date only); 0 when never.
+    TDateTime LastAlarm = 0;
+
+    bool IsRepeating() const { return Mon || Tue || Wed || Thu || Fri || Sat || Sun || Month || Year; }
+};
+
+class TAlarmList
+{
+public:
+    TAlarmList() = default;
+    TAlarmList(const TAlarmList&) = delete;
+    TAlarmList& operator=(const TAlarmList&) = delete;
+
+    const TOwnedItemList<TAlarmItem>& Items() const { return FItems; }
+    TAlarmItem* FindById(TItemId id) const { return FItems.FindById(id); }
+
+    void Clear();
+    TAlarmItem* Add();
+    // Removes and frees the alarm; an alarm not in the list is left alone.
+    void Delete(const TAlarmItem* item);
+
+    QString FileName() const;
+    // Writes "alarm.xml"; false when not written (a failed write, or a file
+    // that was damaged at load and must not be replaced).
+    bool SaveToFile();
+    // Reads "alarm.xml" (a damaged file raises the recovery dialog), then
+    // converts "quorvane.clo" when it exists: its alarms are added to those
+    // read, the list is saved, and only then the old file goes (deleted, or
+    // renamed when it cannot be deleted). When that save fails the converted
+    // alarms are taken out again and the old file stays. True when a file
+    // was read or converted and saved.
+    bool LoadFromFile();
+    bool LoadFailed() const { return FLoadFailed; }
+
+    // Appends the alarms of "quorvane.clo"; false when it cannot be read.
+    bool ImportLegacyFile();
+
+private:
+    TOwnedItemList<TAlarmItem> FItems;
+    bool FLoadFailed = false;
+};

@@ -1,0 +1,161 @@
+#pragma once
+// Item identity and the owning item list shared by the organizer lists.
+//
+// Every list item carries an id that is unique in the process and never
+// reused. Views, grid rows and the reminder window keep that id instead of
+// a pointer and resolve it through the list (FindById, O(1)) each time they
+// need the item: an item the list has freed in the meantime simply is not
+// found any more.
+#include <QHash>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using TItemId = quint64;
+
+// The next process-wide item id (1, 2, 3 ...; thread-safe).
+TItemId NewItemId();
+
+// Base of every list item: its identity. A copy of an item is a new item
+// and gets a new id; assigning one item to another keeps the target's id.
+class TListItem
+{
+public:
+    TListItem() : FId(NewItemId()) {}
+    TListItem(const TListItem&) : FId(NewItemId()) {}
+    TListItem& operator=(const TListItem&) { return *this; }
+    virtual ~TListItem() = default;
+
+    TItemId Id() const { return FId; }
+
+private:
+    TItemId FId;
+};
+
+// The items of one list in list order, owned by the list: removing an item
+// frees it. Iteration yields T*.
+template <typename T>
+class TOwnedItemList
+{
+public:
+    TOwnedItemList() = default;
+    ~TOwnedItemList() { Clear(); }
+    TOwnedItemList(const TOwnedItemList&) = delete;
+    TOwnedItemList& operator=(const TOwnedItemList&) = delete;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool IsEmpty() const { return FItems.empty(); }
+    T* operator[](int index) const { return FItems[static_cast<size_t>(index)].get(); }
+    T* At(int index) const
+    {
+        return index >= 0 && index < Count() ? FItems[static_cast<size_t>(index)].get() : nullptr;
+    }
+
+    class const_iterator
+    {
+    public:
+        using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        explicit const_iterator(Base it) : FIt(it) {}
+        T* operator*() const { return FIt->get(); }
+        const_iterator& operator++()
+        {
+            ++FIt;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return FIt != other.FIt; }
+        bool operator==(const const_iterator& other) const { return FIt == other.FIt; }
+
+    private:
+        Base FIt;
+    };
+    const_iterator begin() const { return const_iterator(FItems.begin()); }
+    const_iterator end() const { return const_iterator(FItems.end()); }
+
+    // The item with that id, or nullptr when the list does not hold it.
+    T* FindById(TItemId id) const { return FById.value(id, nullptr); }
+    // The position of the item, -1 when it is not in the list. Compares
+    // addresses only, so a stale pointer is safe to pass.
+    int IndexOf(const T* item) const
+    {
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            if (FItems[i].get() == item)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    T* Append(std::unique_ptr<T> item)
+    {
+        T* raw = item.get();
+        FById.insert(raw->Id(), raw);
+        FItems.push_back(std::move(item));
+        return raw;
+    }
+
+    // Frees the item; false (and nothing done) when it is not in the list.
+    bool Remove(const T* item)
+    {
+        const int index = IndexOf(item);
+        if (index < 0)
+            return false;
+        RemoveAt(index);
+        return true;
+    }
+    bool RemoveById(TItemId id)
+    {
+        const T* item = FindById(id);
+        return item && Remove(item);
+    }
+    void RemoveAt(int index)
+    {
+        FById.remove(FItems[static_cast<size_t>(index)]->Id());
+        FItems.erase(FItems.begin() + index);
+    }
+
+    // Frees every item, from the last to the first.
+    void Clear()
+    {
+        while (!FItems.empty()) {
+            FById.remove(FItems.back()->Id());
+            FItems.pop_back();
+        }
+        FById.clear();
+    }
+
+    // Frees every item for which remove(item) is true, in one pass; the
+    // others keep their order. Returns the number removed.
+    template <typename Predicate>
+    int RemoveIf(Predicate remove)
+    {
+        size_t kept = 0;
+        int removed = 0;
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            if (remove(FItems[i].get())) {
+                FById.remove(FItems[i]->Id());
+                FItems[i].reset();
+                ++removed;
+            } else {
+                if (kept != i)
+                    FItems[kept] = std::move(FItems[i]);
+                ++kept;
+            }
+        }
+        FItems.resize(kept);
+        return removed;
+    }
+
+    template <typename Less>
+    void StableSort(Less less)
+    {
+        std::stable_sort(FItems.begin(), FItems.end(),
+                         [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+                             return less(a.get(), b.get());
+                         });
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> FItems;
+    QHash<TItemId, T*> FById;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The to-do list: its entries, the group list and the file "todo.xml".
+#include "uItemList.h"
+
+#include "qvcolor.h"
+#include "qvdatetime.h"
+
+#include <QString>
+#include <QStringList>
+
+// One to-do.
+class TTodoListItem : public TListItem
+{
+public:
+    QString Subject;
+    QString Group;
+    bool Done = false;
+    int Completion = 0;
+    TDateTime DueDate = 0;
+    TDateTime ReminderDate = 0;
+    TDateTime FinishDate = 0;
+    QString Memo;
+    TColor GroupColor = clWindowText;
+    // Deleted in the to-do view: no longer shown nor saved, kept in memory.
+    bool Deleted = false;
+
+    // 0 urgent, 1 high, 2 normal, 3 low.
+    int GetPriority() const { return FPriority; }
+    // A value outside 0..3 is stored as 1.
+    void SetPriority(int priority);
+    // "urgent" 0, "high" 1, "low" 3, anything else 2 (any case).
+    void SetPriorityByName(const QString& name);
+
+private:
+    int FPriority = 1;
+};
+
+// "urgent", "high", "normal", "low"; "high" for a value outside 0..3.
+QString TodoPriorityName(int priority);
+
+class TTodoList
+{
+public:
+    TTodoList() = default;
+    TTodoList(const TTodoList&) = delete;
+    TTodoList& operator=(const TTodoList&) = delete;
+
+    const TOwnedItemList<TTodoListItem>& Items() const { return FItems; }
+    TTodoListItem* FindById(TItemId id) const { return FItems.FindById(id); }
+    // The group names in use, sorted; compared without regard to case.
+    const QStringList& Groups() const { return FGroups; }
+
+    // Frees every entry (the group list stays).
+    void Clear();
+    // A new entry with the defaults, appended.
+    TTodoListItem* Add();
+
+    QString FileName() const;
+    // Writes "todo.xml" (entries not marked Deleted). False when the write
+    // failed, or when the list's file was damaged at load: a list that did
+    // not load is never written over its file.
+    bool SaveToFile();
+    // Clears the list and reads "todo.xml"; true when a file was read. A
+    // damaged file (unreadable, empty or not parseable) raises the recovery
+    // dialog, which restarts or ends the run; the list is marked as failed
+    // first, so that nothing can save over the file.
+    bool LoadFromFile();
+    bool LoadFailed() const { return FLoadFailed; }
+
+    // Removes the entries whose FinishDate lies more than deleteAfterDays
+    // days before now (the setting DeleteTodosAfterDays without argument).
+    void DeleteOldFinished();
+    void DeleteOldFinished(int deleteAfterDays);
+
+    // The spelling under which name is in Groups (case ignored), else name.
+    QString GetGroupName(const QString& name) const;
+    // Adds name to Groups when new, drops names that no entry uses, sorts.
+    void UpdateGroups(const QString& name);
+    // The GroupColor of the last entry (other than skip) of that group;
+    // clWindowText when there is none.
+    TColor GetGroupColor(const TTodoListItem* skip, const QString& name) const;
+    // Gives the entry's GroupColor to the other entries of its group.
+    void SetGroupColor(const TTodoListItem* item);
+
+private:
+    TOwnedItemList<TTodoListItem> FItems;
+    QStringList FGroups;
+    bool FLoadFailed = false;
+
+    void sortGroups();
+};

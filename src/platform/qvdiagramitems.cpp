@@ -1,0 +1,369 @@
+#include "qvdiagramitems.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include "qvdiagramscene.h"
+
+namespace qvdiagram {
+
+QFont ToQFont(const DiagramFont& font)
+{
+    QFont f(font.name);
+    f.setPointSize(std::max(1, font.size));
+    f.setBold(font.style & DiagramBold);
+    f.setItalic(font.style & DiagramItalic);
+    f.setUnderline(font.style & DiagramUnderline);
+    f.setStrikeOut(font.style & DiagramStrikeOut);
+    return f;
+}
+
+Qt::Alignment ToQtAlignment(DiagramTextAlignment alignment)
+{
+    switch (alignment) {
+    case DiagramTextAlignment::Left: return Qt::AlignLeft;
+    case DiagramTextAlignment::Right: return Qt::AlignRight;
+    case DiagramTextAlignment::Center: break;
+    }
+    return Qt::AlignHCenter;
+}
+
+} // namespace qvdiagram
+
+namespace {
+
+QPen ToQPen(const DiagramPen& pen)
+{
+    if (pen.style == DiagramPenStyle::Clear)
+        return Qt::NoPen;
+    QPen p(qvcolor::ToQColor(pen.color));
+    if (!p.color().isValid())
+        return Qt::NoPen;
+    p.setWidthF(pen.width <= 0 ? 1.0 : pen.width);
+    switch (pen.style) {
+    case DiagramPenStyle::Solid: p.setStyle(Qt::SolidLine); break;
+    case DiagramPenStyle::Dash: p.setStyle(Qt::DashLine); break;
+    case DiagramPenStyle::Dot: p.setStyle(Qt::DotLine); break;
+    case DiagramPenStyle::DashDot: p.setStyle(Qt::DashDotLine); break;
+    case DiagramPenStyle::DashDotDot: p.setStyle(Qt::DashDotDotLine); break;
+    case DiagramPenStyle::Clear: break;
+    }
+    p.setJoinStyle(Qt::MiterJoin);
+    return p;
+}
+
+QBrush FillBrush(const DiagramElementData& e)
+{
+    const QColor start = qvcolor::ToQColor(e.fillColor);
+    if (!start.isValid())
+        return Qt::NoBrush;
+    QColor end = qvcolor::ToQColor(e.gradientColor);
+    if (e.gradient == DiagramGradient::None || !end.isValid())
+        return QBrush(start);
+    const QRectF& r = e.rect;
+    if (e.gradient == DiagramGradient::Radial) {
+        QRadialGradient g(r.center(), std::max(r.width(), r.height()) / 2.0);
+        g.setColorAt(0, start);
+        g.setColorAt(1, end);
+        return QBrush(g);
+    }
+    QLinearGradient g;
+    switch (e.gradient) {
+    case DiagramGradient::Horizontal: g = QLinearGradient(r.topLeft(), r.topRight()); break;
+    case DiagramGradient::Vertical: g = QLinearGradient(r.topLeft(), r.bottomLeft()); break;
+    case DiagramGradient::ForwardDiagonal: g = QLinearGradient(r.topLeft(), r.bottomRight()); break;
+    case DiagramGradient::BackwardDiagonal: g = QLinearGradient(r.topRight(), r.bottomLeft()); break;
+    default: break;
+    }
+    g.setColorAt(0, start);
+    g.setColorAt(1, end);
+    return QBrush(g);
+}
+
+constexpr double kLineHitWidth = 7.0;
+constexpr double kLabelWidth = 160.0;
+
+} // namespace
+
+DiagramElementItem::DiagramElementItem(const DiagramElementData& record) : record_(record)
+{
+    // The view does all mouse handling; items only paint.
+    setAcceptedMouseButtons(Qt::NoButton);
+    setZValue(record.z);
+}
+
+DiagramScene* DiagramElementItem::diagramScene() const { return qobject_cast<DiagramScene*>(scene()); }
+
+void DiagramElementItem::setRecord(const DiagramElementData& record)
+{
+    if (record == record_)
+        return;
+    prepareGeometryChange();
+    if (record.picture != record_.picture) {
+        pictureLoaded_ = false;
+        picture_ = QImage();
+    }
+    record_ = record;
+    setZValue(record.z);
+    update();
+}
+
+void DiagramElementItem::setLineGeometry(const qvdiagram::LineGeometry& geometry)
+{
+    prepareGeometryChange();
+    line_ = geometry;
+    update();
+}
+
+void DiagramElementItem::setGroupRect(const QRectF& rect)
+{
+    if (rect == groupRect_)
+        return;
+    prepareGeometryChange();
+    groupRect_ = rect;
+    update();
+}
+
+void DiagramElementItem::setTextHidden(bool hidden)
+{
+    textHidden_ = hidden;
+    update();
+}
+
+QRectF DiagramElementItem::extent() const
+{
+    switch (record_.kind) {
+    case DiagramElementKind::Block: return record_.rect;
+    case DiagramElementKind::Line: return line_.path.boundingRect();
+    case DiagramElementKind::Group: return groupRect_;
+    }
+    return {};
+}
+
+QRectF DiagramElementItem::textRect() const
+{
+    if (record_.isLine()) {
+        QRectF r(0, 0, kLabelWidth, QFontMetricsF(qvdiagram::ToQFont(record_.font)).height() * 1.6);
+        r.moveCenter(line_.labelPoint);
+        return r;
+    }
+    if (record_.isGroup()) {
+        const double h = QFontMetricsF(qvdiagram::ToQFont(record_.font)).height() * 1.6;
+        return QRectF(groupRect_.left(), groupRect_.top() - h, groupRect_.width(), h);
+    }
+    const QList<QRectF> rects = qvdiagram::TextCellRects(record_.rect, std::max<int>(1, record_.textCells.size()));
+    return rects.first();
+}
+
+QList<QPointF> DiagramElementItem::handlePoints() const
+{
+    switch (record_.kind) {
+    case DiagramElementKind::Block: return qvdiagram::BlockHandlePoints(record_.rect);
+    case DiagramElementKind::Line: {
+        QList<QPointF> points{line_.source, line_.target};
+        if (record_.lineKind == DiagramLineKind::Straight)
+            points.append(record_.points);
+        else
+            points.append(line_.bendHandle);
+        return points;
+    }
+    case DiagramElementKind::Group: return {};
+    }
+    return {};
+}
+
+QRectF DiagramElementItem::boundingRect() const
+{
+    double margin = 2;
+    if (const DiagramScene* s = diagramScene())
+        margin += s->handleSize();
+    return paintedRect().adjusted(-margin, -margin, margin, margin);
+}
+
+QRectF DiagramElementItem::paintedRect() const
+{
+    QRectF r = extent();
+    if (record_.isBlock() && record_.shadow) {
+        const QRectF shadowRect = r.translated(record_.shadowOffset, record_.shadowOffset);
+        r = r.united(shadowRect);
+    }
+    if (!record_.textCells.isEmpty() && !record_.isBlock())
+        r = r.united(textRect());
+    double arrow = 0;
+    if (record_.sourceArrow.shape != asNone)
+        arrow = record_.sourceArrow.size;
+    if (record_.targetArrow.shape != asNone)
+        arrow = std::max(arrow, record_.targetArrow.size);
+    double margin = record_.pen.width / 2.0 + 1;
+    if (record_.isLine())
+        margin += arrow;
+    return r.adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath DiagramElementItem::shape() const
+{
+    QPainterPath path;
+    switch (record_.kind) {
+    case DiagramElementKind::Block:
+        path = qvdiagram::BlockOutline(record_.shape, record_.rect);
+        break;
+    case DiagramElementKind::Line: {
+        QPainterPathStroker stroker;
+        stroker.setWidth(std::max(kLineHitWidth, record_.pen.width + 4));
+        path = stroker.createStroke(line_.path);
+        if (!record_.textCells.isEmpty() && !record_.textCells.first().text.isEmpty())
+            path.addRect(textRect());
+        break;
+    }
+    case DiagramElementKind::Group:
+        path.addRect(groupRect_);
+        break;
+    }
+    return path;
+}
+
+const QImage& DiagramElementItem::picture()
+{
+    if (!pictureLoaded_) {
+        pictureLoaded_ = true;
+        QByteArray bytes = record_.picture;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        // Pictures far larger than any block are read at a reduced size.
+        if (size.isValid() && (size.width() > 4096 || size.height() > 4096))
+            reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
+        picture_ = reader.read();
+    }
+    return picture_;
+}
+
+void DiagramElementItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->save();
+    switch (record_.kind) {
+    case DiagramElementKind::Block: paintBlock(painter); break;
+    case DiagramElementKind::Line: paintLine(painter); break;
+    case DiagramElementKind::Group: paintGroup(painter); break;
+    }
+    const DiagramScene* s = diagramScene();
+    if (isSelected() && !(s && s->isRendering()))
+        paintSelection(painter, QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()));
+    painter->restore();
+    Q_UNUSED(option);
+}
+
+void DiagramElementItem::paintBlock(QPainter* painter)
+{
+    const QPainterPath outline = qvdiagram::BlockOutline(record_.shape, record_.rect);
+    if (record_.shadow) {
+        const QColor shadow = qvcolor::ToQColor(record_.shadowColor);
+        if (shadow.isValid())
+            painter->fillPath(outline.translated(record_.shadowOffset, record_.shadowOffset), shadow);
+    }
+    painter->setBrush(FillBrush(record_));
+    painter->setPen(ToQPen(record_.pen));
+    painter->drawPath(outline);
+    if (!record_.picture.isEmpty()) {
+        const QImage& image = picture();
+        if (!image.isNull()) {
+            const QRectF area = record_.rect.adjusted(2, 2, -2, -2);
+            QSizeF size = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
+            QRectF target(QPointF(), size);
+            target.moveCenter(area.center());
+            painter->setClipPath(outline);
+            painter->drawImage(target, image);
+            painter->setClipping(false);
+        }
+    }
+    paintCells(painter, qvdiagram::TextCellRects(record_.rect, record_.textCells.size()));
+}
+
+void DiagramElementItem::paintLine(QPainter* painter)
+{
+    const QPen pen = ToQPen(record_.pen);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(line_.path);
+    const QColor color = pen.style() == Qt::NoPen ? QColor() : pen.color();
+    auto drawArrow = [&](const DiagramArrow& arrow, const QPointF& tip, const QPointF& direction) {
+        if (arrow.shape == asNone || !color.isValid())
+            return;
+        const QPainterPath path = qvdiagram::ArrowPath(arrow.shape, arrow.size, tip, direction);
+        QPen solid = pen;
+        solid.setStyle(Qt::SolidLine);
+        painter->setPen(solid);
+        painter->setBrush(qvdiagram::ArrowIsFilled(arrow.shape) ? QBrush(color) : QBrush(Qt::NoBrush));
+        painter->drawPath(path);
+    };
+    drawArrow(record_.sourceArrow, line_.source, line_.sourceDirection);
+    drawArrow(record_.targetArrow, line_.target, line_.targetDirection);
+    if (!record_.textCells.isEmpty())
+        paintCells(painter, {textRect()});
+}
+
+void DiagramElementItem::paintGroup(QPainter* painter)
+{
+    if (!record_.textCells.isEmpty())
+        paintCells(painter, {textRect()});
+}
+
+void DiagramElementItem::paintCells(QPainter* painter, const QList<QRectF>& rects)
+{
+    const QColor color = qvcolor::ToQColor(record_.font.color);
+    painter->setFont(qvdiagram::ToQFont(record_.font));
+    painter->setPen(color.isValid() ? color : QColor(Qt::black));
+    for (qsizetype i = 0; i < record_.textCells.size() && i < rects.size(); ++i) {
+        if (i == 0 && textHidden_)
+            continue;
+        const DiagramTextCell& cell = record_.textCells[i];
+        if (cell.text.isEmpty())
+            continue;
+        painter->drawText(rects[i], int(qvdiagram::ToQtAlignment(cell.alignment) | Qt::AlignVCenter | Qt::TextWordWrap),
+                          cell.text);
+    }
+}
+
+void DiagramElementItem::paintSelection(QPainter* painter, double levelOfDetail)
+{
+    const double lod = levelOfDetail > 0 ? levelOfDetail : 1.0;
+    QPen frame(QColor(0, 90, 200));
+    frame.setCosmetic(true);
+    frame.setStyle(Qt::DashLine);
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    if (record_.isGroup()) {
+        painter->drawRect(groupRect_);
+        return;
+    }
+    if (record_.isBlock())
+        painter->drawRect(record_.rect);
+    const double half = 3.5 / lod;
+    QPen handlePen(QColor(0, 60, 160));
+    handlePen.setCosmetic(true);
+    painter->setPen(handlePen);
+    const bool fixedSize = record_.has(crNoResize);
+    painter->setBrush(fixedSize ? QColor(190, 190, 190) : QColor(90, 160, 255));
+    if (record_.isLine() && record_.lineKind == DiagramLineKind::Straight) {
+        // Hollow marks in the middle of each segment: dragging one adds a corner.
+        QList<QPointF> nodes{line_.source};
+        nodes.append(record_.points);
+        nodes.append(line_.target);
+        painter->setBrush(Qt::white);
+        for (qsizetype i = 0; i + 1 < nodes.size(); ++i)
+            painter->drawEllipse((nodes[i] + nodes[i + 1]) / 2.0, half * 0.8, half * 0.8);
+        painter->setBrush(fixedSize ? QColor(190, 190, 190) : QColor(90, 160, 255));
+    }
+    const QList<QPointF> points = handlePoints();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool linkedEnd = record_.isLine() && ((i == 0 && record_.sourceBlock) || (i == 1 && record_.targetBlock));
+        if (linkedEnd)
+            painter->setBrush(QColor(60, 200, 90));
+        painter->drawRect(QRectF(points[i].x() - half, points[i].y() - half, 2 * half, 2 * half));
+        if (linkedEnd)
+            painter->setBrush(fixedSize ? QColor(190, 190, 190) : QColor(90, 160, 255));
+    }
+}

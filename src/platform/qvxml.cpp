@@ -1,0 +1,777 @@
+#include "qvxml.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qvxml {
+
+namespace {
+
+pugi::xml_node wrap(pugi::xml_node_struct* node)
+{
+    return pugi::xml_node(node);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Element names compare without regard to case: ASCII letters fold
+// directly; names with other characters compare as text ignoring case.
+bool sameName(const char* elementName, QByteArrayView name)
+{
+    qsizetype i = 0;
+    for (; i < name.size(); ++i) {
+        const char a = elementName[i];
+        const char b = name[i];
+        if (a == '\0')
+            return false;
+        if ((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) >= 0x80)
+            break;
+        if (asciiLower(a) != asciiLower(b))
+            return false;
+    }
+    if (i == name.size())
+        return elementName[i] == '\0';
+    return QString::fromUtf8(elementName).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0;
+}
+
+pugi::xml_node_struct* firstElement(pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element)
+            return child.internal_object();
+    }
+    return nullptr;
+}
+
+pugi::xml_node_struct* nextElement(pugi::xml_node node)
+{
+    for (pugi::xml_node sibling = node.next_sibling(); sibling; sibling = sibling.next_sibling()) {
+        if (sibling.type() == pugi::node_element)
+            return sibling.internal_object();
+    }
+    return nullptr;
+}
+
+std::string toName(QByteArrayView name)
+{
+    return std::string(name.data(), static_cast<size_t>(name.size()));
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads exactly `count` decimal digits at `pos`.
+bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
+{
+    if (pos + count > text.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[pos + i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return true;
+}
+
+// ---- output -------------------------------------------------------------
+
+// The entity or character reference of a character that cannot stand as
+// it is; nullptr for a character written unchanged. Line breaks and tabs
+// stay as they are in element text; in attributes (where a reader would
+// normalise them) and for the other control characters a character
+// reference is used.
+const char* escapeOf(unsigned char c, bool attribute)
+{
+    static const char* const references[32] = {
+        "&#0;",  "&#1;",  "&#2;",  "&#3;",  "&#4;",  "&#5;",  "&#6;",  "&#7;",  "&#8;",  "&#9;",  "&#10;",
+        "&#11;", "&#12;", "&#13;", "&#14;", "&#15;", "&#16;", "&#17;", "&#18;", "&#19;", "&#20;", "&#21;",
+        "&#22;", "&#23;", "&#24;", "&#25;", "&#26;", "&#27;", "&#28;", "&#29;", "&#30;", "&#31;"};
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return attribute ? "&quot;" : nullptr;
+    case '\t': case '\r': case '\n': return attribute ? references[c] : nullptr;
+    default: return c < 0x20 ? references[c] : nullptr;
+    }
+}
+
+void appendEscaped(QByteArray& out, const char* text, bool attribute)
+{
+    const char* run = text;
+    const char* p = text;
+    for (; *p; ++p) {
+        const char* reference = escapeOf(static_cast<unsigned char>(*p), attribute);
+        if (!reference)
+            continue;
+        out.append(run, p - run);
+        out.append(reference);
+        run = p + 1;
+    }
+    out.append(run, p - run);
+}
+
+void appendIndent(QByteArray& out, int depth)
+{
+    out.append(depth * 2, ' ');
+}
+
+bool hasOnlyTextChildren(pugi::xml_node node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
+            return false;
+    }
+    return true;
+}
+
+void appendText(QByteArray& out, pugi::xml_node textNode)
+{
+    // A CDATA section is written as escaped text: the same value in one form.
+    appendEscaped(out, textNode.value(), false);
+}
+
+void appendStartTag(QByteArray& out, pugi::xml_node node)
+{
+    out.append('<');
+    out.append(node.name());
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out.append(' ');
+        out.append(a.name());
+        out.append("=\"");
+        appendEscaped(out, a.value(), true);
+        out.append('"');
+    }
+}
+
+// Writes one node that is not an element with element children.
+void appendLeaf(QByteArray& out, pugi::xml_node node, int depth)
+{
+    appendIndent(out, depth);
+    switch (node.type()) {
+    case pugi::node_element:
+        appendStartTag(out, node);
+        if (!node.first_child()) {
+            out.append(" />");
+        } else {
+            out.append('>');
+            for (pugi::xml_node t = node.first_child(); t; t = t.next_sibling())
+                appendText(out, t);
+            out.append("</");
+            out.append(node.name());
+            out.append('>');
+        }
+        break;
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+        appendText(out, node);
+        break;
+    case pugi::node_comment:
+        out.append("<!--");
+        out.append(node.value());
+        out.append("-->");
+        break;
+    case pugi::node_pi:
+        out.append("<?");
+        out.append(node.name());
+        if (*node.value()) {
+            out.append(' ');
+            out.append(node.value());
+        }
+        out.append("?>");
+        break;
+    case pugi::node_doctype:
+        out.append("<!DOCTYPE ");
+        out.append(node.value());
+        out.append('>');
+        break;
+    default:
+        break;
+    }
+    out.append("\r\n");
+}
+
+// Depth-first walk without recursion, so that a deeply nested document
+// cannot exhaust the stack.
+void appendTree(QByteArray& out, pugi::xml_node document)
+{
+    pugi::xml_node node = document.first_child();
+    int depth = 0;
+    while (node) {
+        bool descended = false;
+        if (node.type() == pugi::node_declaration) {
+            // The declaration is written from the document's own fields.
+        } else if (node.type() == pugi::node_element && !hasOnlyTextChildren(node)) {
+            appendIndent(out, depth);
+            appendStartTag(out, node);
+            out.append(">\r\n");
+            node = node.first_child();
+            ++depth;
+            descended = true;
+        } else {
+            appendLeaf(out, node, depth);
+        }
+        if (descended)
+            continue;
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            if (!node || node.type() == pugi::node_document)
+                return;
+            --depth;
+            appendIndent(out, depth);
+            out.append("</");
+            out.append(node.name());
+            out.append(">\r\n");
+        }
+        node = node.next_sibling();
+    }
+}
+
+} // namespace
+
+// ---- value forms ----------------------------------------------------------
+
+QString DecodeValueBytes(QByteArrayView bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder ansi("windows-1252");
+    if (ansi.isValid())
+        return ansi.decode(bytes);
+    return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+QString FormatDateTime(TDateTime value)
+{
+    const QDate date = qvdt::ToDate(value);
+    const QTime time = qvdt::ToTime(value);
+    char buffer[32];
+    char* p = buffer;
+    auto put = [&p](int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        }
+        p += digits;
+    };
+    put(date.year(), 4);
+    *p++ = '-';
+    put(date.month(), 2);
+    *p++ = '-';
+    put(date.day(), 2);
+    if (time.msecsSinceStartOfDay() != 0) {
+        *p++ = 'T';
+        put(time.hour(), 2);
+        *p++ = ':';
+        put(time.minute(), 2);
+        *p++ = ':';
+        put(time.second(), 2);
+        *p++ = '.';
+        put(time.msec(), 3);
+        *p++ = 'Z';
+    }
+    return QString::fromLatin1(buffer, p - buffer);
+}
+
+bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
+{
+    const QByteArrayView text = trimmed(rawText);
+    qsizetype pos = 0;
+    int year = 0, month = 0, day = 0;
+    if (!readDigits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-'
+        || !readDigits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-'
+        || !readDigits(text, pos, 2, day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (pos < text.size()) {
+        if (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ')
+            return false;
+        ++pos;
+        if (!readDigits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':'
+            || !readDigits(text, pos, 2, minute))
+            return false;
+        if (pos < text.size() && text[pos] == ':') {
+            ++pos;
+            if (!readDigits(text, pos, 2, second))
+                return false;
+            if (pos < text.size() && text[pos] == '.') {
+                ++pos;
+                // One to three digits of fractions; further digits are cut.
+                int digits = 0;
+                int fraction = 0;
+                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                    if (digits < 3) {
+                        fraction = fraction * 10 + (text[pos] - '0');
+                        ++digits;
+                    }
+                    ++pos;
+                }
+                if (digits == 0)
+                    return false;
+                while (digits < 3) {
+                    fraction *= 10;
+                    ++digits;
+                }
+                msec = fraction;
+            }
+        }
+        // The trailing "Z" is only a mark: the value is local time.
+        if (pos < text.size() && (text[pos] == 'Z' || text[pos] == 'z'))
+            ++pos;
+        if (pos != text.size())
+            return false;
+    }
+    const QTime time(hour, minute, second, msec);
+    if (!time.isValid())
+        return false;
+    value = qvdt::FromDate(date) + qvdt::FromTime(time);
+    return true;
+}
+
+QString FormatColor(TColor value)
+{
+    const quint32 v = static_cast<quint32>(qvcolor::ResolveForData(value));
+    return QStringLiteral("$%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool ParseColor(QByteArrayView text, TColor& value)
+{
+    qint64 number = 0;
+    if (!ParseInteger(text, number))
+        return false;
+    if (number < static_cast<qint64>(INT32_MIN) || number > static_cast<qint64>(UINT32_MAX))
+        return false;
+    value = static_cast<TColor>(static_cast<quint32>(number));
+    return true;
+}
+
+bool ParseInteger(QByteArrayView rawText, qint64& value)
+{
+    const QByteArrayView text = trimmed(rawText);
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int base = 10;
+    if (pos < text.size() && text[pos] == '$') {
+        base = 16;
+        ++pos;
+    } else if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+        base = 16;
+        pos += 2;
+    }
+    if (pos >= text.size())
+        return false;
+    quint64 result = 0;
+    const quint64 limit = static_cast<quint64>(INT64_MAX) + (negative ? 1u : 0u);
+    for (; pos < text.size(); ++pos) {
+        const int digit = base == 16 ? hexDigit(text[pos]) : (text[pos] >= '0' && text[pos] <= '9' ? text[pos] - '0' : -1);
+        if (digit < 0)
+            return false;
+        if (result > (limit - static_cast<quint64>(digit)) / static_cast<quint64>(base))
+            return false;
+        result = result * static_cast<quint64>(base) + static_cast<quint64>(digit);
+    }
+    value = negative ? static_cast<qint64>(0 - result) : static_cast<qint64>(result);
+    return true;
+}
+
+int ParseBool(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return -1;
+    switch (text[0]) {
+    case 'T': case 't': case 'Y': case 'y':
+        return 1;
+    case 'F': case 'f': case 'N': case 'n':
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// ---- ChildRange -----------------------------------------------------------
+
+Node ChildRange::iterator::operator*() const
+{
+    return Node(m_node);
+}
+
+ChildRange::iterator& ChildRange::iterator::operator++()
+{
+    m_node = nextElement(wrap(m_node));
+    return *this;
+}
+
+// ---- Node -----------------------------------------------------------------
+
+QString Node::Name() const
+{
+    return m_node ? QString::fromUtf8(wrap(m_node).name()) : QString();
+}
+
+QByteArray Node::NameBytes() const
+{
+    return m_node ? QByteArray(wrap(m_node).name()) : QByteArray();
+}
+
+Node Node::Parent() const
+{
+    if (!m_node)
+        return {};
+    const pugi::xml_node parent = wrap(m_node).parent();
+    if (!parent || parent.type() != pugi::node_element)
+        return {};
+    return Node(parent.internal_object());
+}
+
+Node Node::Child(QByteArrayView name) const
+{
+    if (!m_node)
+        return {};
+    for (pugi::xml_node child = wrap(m_node).first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && sameName(child.name(), name))
+            return Node(child.internal_object());
+    }
+    return {};
+}
+
+Node Node::AddChild(QByteArrayView name)
+{
+    if (!m_node)
+        return {};
+    pugi::xml_node node = wrap(m_node);
+    // Text of an element that gets element children would mix content.
+    if (node.first_child() && hasOnlyTextChildren(node))
+        RemoveAllChildren();
+    pugi::xml_node child = node.append_child(pugi::node_element);
+    child.set_name(toName(name).c_str());
+    return Node(child.internal_object());
+}
+
+Node Node::ChildOrAdd(QByteArrayView name)
+{
+    const Node existing = Child(name);
+    return existing ? existing : AddChild(name);
+}
+
+ChildRange Node::Children() const
+{
+    return ChildRange(m_node ? firstElement(wrap(m_node)) : nullptr);
+}
+
+int Node::ChildCount() const
+{
+    int count = 0;
+    for (Node child : Children()) {
+        Q_UNUSED(child);
+        ++count;
+    }
+    return count;
+}
+
+void Node::RemoveChild(Node child)
+{
+    if (m_node && child.m_node)
+        wrap(m_node).remove_child(wrap(child.m_node));
+}
+
+void Node::RemoveAllChildren()
+{
+    if (!m_node)
+        return;
+    pugi::xml_node node = wrap(m_node);
+    while (node.first_child())
+        node.remove_child(node.first_child());
+}
+
+QByteArray Node::TextBytes() const
+{
+    if (!m_node)
+        return {};
+    const pugi::xml_node node = wrap(m_node);
+    const pugi::xml_node first = node.first_child();
+    if (!first)
+        return {};
+    // The usual case, one text child, needs no joining.
+    if (!first.next_sibling()) {
+        if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)
+            return QByteArray(first.value());
+        return {};
+    }
+    QByteArray result;
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            result.append(child.value());
+    }
+    return result;
+}
+
+QString Node::Text() const
+{
+    return DecodeValueBytes(TextBytes());
+}
+
+void Node::SetText(const QString& text)
+{
+    SetTextBytes(text.toUtf8());
+}
+
+void Node::SetTextBytes(QByteArrayView bytes)
+{
+    if (!m_node)
+        return;
+    RemoveAllChildren();
+    if (bytes.isEmpty())
+        return;
+    pugi::xml_node text = wrap(m_node).append_child(pugi::node_pcdata);
+    text.set_value(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+QString Node::Attribute(QByteArrayView name, const QString& defaultValue) const
+{
+    if (!m_node)
+        return defaultValue;
+    for (pugi::xml_attribute a = wrap(m_node).first_attribute(); a; a = a.next_attribute()) {
+        if (sameName(a.name(), name))
+            return DecodeValueBytes(QByteArrayView(a.value(), static_cast<qsizetype>(std::strlen(a.value()))));
+    }
+    return defaultValue;
+}
+
+void Node::SetAttribute(QByteArrayView name, const QString& value)
+{
+    if (!m_node)
+        return;
+    pugi::xml_node node = wrap(m_node);
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (sameName(a.name(), name)) {
+            a.set_value(value.toUtf8().constData());
+            return;
+        }
+    }
+    node.append_attribute(toName(name).c_str()).set_value(value.toUtf8().constData());
+}
+
+QString Node::ReadString(QByteArrayView name, const QString& defaultValue) const
+{
+    const Node child = Child(name);
+    return child ? child.Text() : defaultValue;
+}
+
+QByteArray Node::ReadBytes(QByteArrayView name, const QByteArray& defaultValue) const
+{
+    const Node child = Child(name);
+    return child ? child.TextBytes() : defaultValue;
+}
+
+int Node::ReadInteger(QByteArrayView name, int defaultValue) const
+{
+    const qint64 value = ReadInt64(name, defaultValue);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+qint64 Node::ReadInt64(QByteArrayView name, qint64 defaultValue) const
+{
+    const Node child = Child(name);
+    qint64 value = 0;
+    if (child && ParseInteger(child.TextBytes(), value))
+        return value;
+    return defaultValue;
+}
+
+bool Node::ReadBool(QByteArrayView name, bool defaultValue) const
+{
+    const Node child = Child(name);
+    if (!child)
+        return defaultValue;
+    const int value = ParseBool(child.TextBytes());
+    return value < 0 ? defaultValue : value == 1;
+}
+
+TDateTime Node::ReadDateTime(QByteArrayView name, TDateTime defaultValue) const
+{
+    const Node child = Child(name);
+    TDateTime value = 0;
+    if (child && ParseDateTime(child.TextBytes(), value))
+        return value;
+    return defaultValue;
+}
+
+TColor Node::ReadColor(QByteArrayView name, TColor defaultValue) const
+{
+    const Node child = Child(name);
+    TColor value = 0;
+    if (child && ParseColor(child.TextBytes(), value))
+        return value;
+    return defaultValue;
+}
+
+Node Node::WriteString(QByteArrayView name, const QString& value)
+{
+    return WriteBytes(name, value.toUtf8());
+}
+
+Node Node::WriteBytes(QByteArrayView name, QByteArrayView value)
+{
+    Node child = ChildOrAdd(name);
+    child.SetTextBytes(value);
+    return child;
+}
+
+Node Node::WriteInteger(QByteArrayView name, qint64 value)
+{
+    return WriteBytes(name, QByteArray::number(value));
+}
+
+Node Node::WriteBool(QByteArrayView name, bool value)
+{
+    return WriteBytes(name, value ? QByteArrayView("True") : QByteArrayView("False"));
+}
+
+Node Node::WriteDateTime(QByteArrayView name, TDateTime value)
+{
+    return WriteBytes(name, FormatDateTime(value).toLatin1());
+}
+
+Node Node::WriteColor(QByteArrayView name, TColor value)
+{
+    return WriteBytes(name, FormatColor(value).toLatin1());
+}
+
+// ---- Document -------------------------------------------------------------
+
+Document::Document() : m_doc(std::make_unique<pugi::xml_document>()) {}
+
+Document::Document(QByteArrayView rootName, const QString& encoding)
+    : m_doc(std::make_unique<pugi::xml_document>()), m_encoding(encoding)
+{
+    SetRoot(rootName);
+}
+
+Document::~Document() = default;
+Document::Document(Document&& other) noexcept = default;
+Document& Document::operator=(Document&& other) noexcept = default;
+
+void Document::Clear()
+{
+    if (!m_doc)
+        m_doc = std::make_unique<pugi::xml_document>();
+    m_doc->reset();
+    m_version = QStringLiteral("1.0");
+    m_encoding = QStringLiteral("UTF-8");
+}
+
+Node Document::Root() const
+{
+    if (!m_doc)
+        return {};
+    return Node(m_doc->document_element().internal_object());
+}
+
+Node Document::SetRoot(QByteArrayView name)
+{
+    if (!m_doc)
+        m_doc = std::make_unique<pugi::xml_document>();
+    m_doc->reset();
+    pugi::xml_node root = m_doc->append_child(pugi::node_element);
+    root.set_name(toName(name).c_str());
+    return Node(root.internal_object());
+}
+
+bool Document::Parse(QByteArrayView bytes, QString* errorText)
+{
+    Clear();
+    // Line breaks inside values stay as they are (no end-of-line
+    // normalisation); a value of only blanks is kept when it is the
+    // element's only content.
+    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single
+        | pugi::parse_declaration | pugi::parse_comments;
+    const pugi::xml_parse_result result
+        = m_doc->load_buffer(bytes.data(), static_cast<size_t>(bytes.size()), options, pugi::encoding_auto);
+    const pugi::xml_node declaration = m_doc->first_child();
+    if (declaration && declaration.type() == pugi::node_declaration) {
+        if (const pugi::xml_attribute v = declaration.attribute("version"))
+            m_version = QString::fromUtf8(v.value());
+        if (const pugi::xml_attribute e = declaration.attribute("encoding"))
+            m_encoding = QString::fromUtf8(e.value());
+        m_doc->remove_child(declaration);
+    }
+    if (!result && errorText)
+        *errorText = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(result.description())).arg(result.offset);
+    return static_cast<bool>(result);
+}
+
+QByteArray Document::ToBytes() const
+{
+    QByteArray out;
+    out.reserve(4096);
+    out.append("<?xml version=\"");
+    out.append(m_version.toUtf8());
+    out.append("\" encoding=\"");
+    out.append(m_encoding.toUtf8());
+    out.append("\"?>\r\n");
+    if (m_doc)
+        appendTree(out, *m_doc);
+    const QString lower = m_encoding.toLower();
+    if (lower == QLatin1String("utf-8") || lower == QLatin1String("utf8") || m_encoding.isEmpty())
+        return out;
+    QStringEncoder encoder(m_encoding.toLatin1().constData());
+    if (!encoder.isValid())
+        return out;
+    return encoder.encode(QString::fromUtf8(out));
+}
+
+} // namespace qvxml

@@ -1,0 +1,176 @@
+#pragma once
+// A thin layer over pugixml for the program's XML files: a document with a
+// root element and a declared encoding, elements found by name without
+// regard to case, typed child values read with a default and written by
+// name, and one readable output form (declaration, one element per line,
+// two blanks of indentation per level, CR LF line ends). Values are kept
+// byte for byte: line breaks inside a value are neither normalised when
+// parsing nor changed when writing.
+//
+// Value forms of child values:
+//   text      UTF-8 with the markup escapes; read back as UTF-8 when valid,
+//             else through the ANSI code page (Windows-1252)
+//   Boolean   "True" / "False"; read: T or Y -> true, F or N -> false (any
+//             case), anything else the default
+//   integer   decimal; read: decimal, "$" or "0x" for hexadecimal
+//   date-time "yyyy-mm-dd" when the time of day is 0, else
+//             "yyyy-mm-ddThh:nn:ss.zzzZ"; local time, the "Z" is only a mark
+//   colour    "$" and 8 upper-case hex digits of the $00BBGGRR value; system
+//             colours are resolved to their fixed data RGB before writing
+#include "qvcolor.h"
+#include "qvdatetime.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+} // namespace pugi
+
+namespace qvxml {
+
+// Texts of the value forms, usable without a document.
+QString FormatDateTime(TDateTime value);
+bool ParseDateTime(QByteArrayView text, TDateTime& value);
+QString FormatColor(TColor value);
+bool ParseColor(QByteArrayView text, TColor& value);
+bool ParseInteger(QByteArrayView text, qint64& value);
+// 1 true, 0 false, -1 neither.
+int ParseBool(QByteArrayView text);
+// Element text bytes to text: UTF-8 when valid, else Windows-1252.
+QString DecodeValueBytes(QByteArrayView bytes);
+
+class Node;
+
+// The element children of a node, in document order (text, comments and
+// other node kinds are skipped).
+class ChildRange
+{
+public:
+    class iterator
+    {
+    public:
+        explicit iterator(pugi::xml_node_struct* node) : m_node(node) {}
+        Node operator*() const;
+        iterator& operator++();
+        bool operator==(const iterator& other) const { return m_node == other.m_node; }
+        bool operator!=(const iterator& other) const { return m_node != other.m_node; }
+
+    private:
+        pugi::xml_node_struct* m_node;
+    };
+
+    explicit ChildRange(pugi::xml_node_struct* first) : m_first(first) {}
+    iterator begin() const { return iterator(m_first); }
+    iterator end() const { return iterator(nullptr); }
+
+private:
+    pugi::xml_node_struct* m_first;
+};
+
+// An element of a document; a null node stands for "not found" and every
+// operation on it is harmless (reads give defaults, writes do nothing).
+class Node
+{
+public:
+    Node() = default;
+    explicit Node(pugi::xml_node_struct* node) : m_node(node) {}
+
+    bool IsNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+    bool operator==(const Node& other) const { return m_node == other.m_node; }
+
+    QString Name() const;
+    QByteArray NameBytes() const;
+    Node Parent() const;
+
+    // The first element child whose name equals name without regard to case.
+    Node Child(QByteArrayView name) const;
+    // A new element appended as the last child.
+    Node AddChild(QByteArrayView name);
+    // Child(name), or a new child of that name when there is none.
+    Node ChildOrAdd(QByteArrayView name);
+    ChildRange Children() const;
+    int ChildCount() const;
+    void RemoveChild(Node child);
+    void RemoveAllChildren();
+
+    // The element's own text (all its text and CDATA children joined).
+    QByteArray TextBytes() const;
+    QString Text() const;
+    // Replaces every child of the element by one text.
+    void SetText(const QString& text);
+    void SetTextBytes(QByteArrayView bytes);
+
+    QString Attribute(QByteArrayView name, const QString& defaultValue = QString()) const;
+    void SetAttribute(QByteArrayView name, const QString& value);
+
+    // Typed values of child elements. A missing child gives the default; so
+    // does a child whose text does not parse (texts: an existing child gives
+    // its text, also when empty).
+    QString ReadString(QByteArrayView name, const QString& defaultValue = QString()) const;
+    QByteArray ReadBytes(QByteArrayView name, const QByteArray& defaultValue = QByteArray()) const;
+    int ReadInteger(QByteArrayView name, int defaultValue) const;
+    qint64 ReadInt64(QByteArrayView name, qint64 defaultValue) const;
+    bool ReadBool(QByteArrayView name, bool defaultValue) const;
+    TDateTime ReadDateTime(QByteArrayView name, TDateTime defaultValue) const;
+    TColor ReadColor(QByteArrayView name, TColor defaultValue) const;
+
+    // Set the text of the child of that name (found without regard to case)
+    // or of a new child appended at the end; the child is returned.
+    Node WriteString(QByteArrayView name, const QString& value);
+    Node WriteBytes(QByteArrayView name, QByteArrayView value);
+    Node WriteInteger(QByteArrayView name, qint64 value);
+    Node WriteBool(QByteArrayView name, bool value);
+    Node WriteDateTime(QByteArrayView name, TDateTime value);
+    Node WriteColor(QByteArrayView name, TColor value);
+
+    pugi::xml_node_struct* Handle() const { return m_node; }
+
+private:
+    pugi::xml_node_struct* m_node = nullptr;
+};
+
+class Document
+{
+public:
+    Document();
+    // A document holding only the root element of that name.
+    explicit Document(QByteArrayView rootName, const QString& encoding = QStringLiteral("UTF-8"));
+    ~Document();
+    Document(Document&& other) noexcept;
+    Document& operator=(Document&& other) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Removes every node; the declaration returns to version 1.0, UTF-8.
+    void Clear();
+    // The document element; null when the document has none.
+    Node Root() const;
+    // Clears the tree and creates a new root element.
+    Node SetRoot(QByteArrayView name);
+
+    QString Version() const { return m_version; }
+    QString Encoding() const { return m_encoding; }
+    void SetEncoding(const QString& encoding) { m_encoding = encoding; }
+
+    // Clears the document and parses the bytes (UTF-8, or UTF-16/32 after a
+    // byte-order mark). False when the bytes are no well-formed XML document;
+    // the tree then holds what was read before the error, and errorText (when
+    // given) a description with the byte offset.
+    bool Parse(QByteArrayView bytes, QString* errorText = nullptr);
+    // The readable form as bytes in the declared encoding (UTF-8 unless the
+    // document declares another encoding that the system can encode).
+    QByteArray ToBytes() const;
+
+private:
+    std::unique_ptr<pugi::xml_document> m_doc;
+    QString m_version = QStringLiteral("1.0");
+    QString m_encoding = QStringLiteral("UTF-8");
+};
+
+} // namespace qvxml

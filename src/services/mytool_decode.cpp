@@ -1,0 +1,191 @@
+// Text decoding by looking at the bytes alone: UTF-16 with its mark, UTF-8,
+// or the ANSI code page (Windows-1252).
+#include "mytool.h"
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned bytes, which
+// decode to the control character of the same code as Windows does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> mark)
+{
+    if (bytes.size() < qsizetype(mark.size()))
+        return false;
+    qsizetype i = 0;
+    for (const unsigned char b : mark)
+        if (static_cast<unsigned char>(bytes.at(i++)) != b)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TByteOrderMark DetectByteOrderMark(const QByteArray& bytes)
+{
+    if (startsWith(bytes, {0xEF, 0xBB, 0xBF}))
+        return TByteOrderMark::Utf8;
+    if (startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF}))
+        return TByteOrderMark::Utf32BE;
+    if (startsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}))
+        return TByteOrderMark::Utf32LE;
+    if (startsWith(bytes, {0xFE, 0xFF}))
+        return TByteOrderMark::Utf16BE;
+    if (startsWith(bytes, {0xFF, 0xFE}))
+        return TByteOrderMark::Utf16LE;
+    return TByteOrderMark::None;
+}
+
+bool HasUtf16Bom(const QByteArray& bytes)
+{
+    const TByteOrderMark mark = DetectByteOrderMark(bytes);
+    return mark == TByteOrderMark::Utf16BE || mark == TByteOrderMark::Utf16LE;
+}
+
+bool IsUtf8Bytes(const QByteArray& bytes)
+{
+    bool anyHigh = false;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(bytes.at(i));
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        anyHigh = true;
+        // Well-formed sequences only (no overlong forms, no surrogates, no
+        // code beyond U+10FFFF), so decoding never needs a replacement.
+        int follow;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            follow = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            follow = 2;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            follow = 3;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + follow >= n)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const unsigned char c = static_cast<unsigned char>(bytes.at(i + k));
+            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+                return false;
+        }
+        i += follow + 1;
+    }
+    return anyHigh;
+}
+
+QByteArray StripByteOrderMarks(const QByteArray& bytes)
+{
+    QByteArray result = bytes;
+    result.replace(QByteArray("\xEF\xBB\xBF", 3), QByteArray());
+    switch (DetectByteOrderMark(result)) {
+    case TByteOrderMark::Utf8:
+        result.remove(0, 3);
+        break;
+    case TByteOrderMark::Utf32BE:
+    case TByteOrderMark::Utf32LE:
+        result.remove(0, 4);
+        break;
+    case TByteOrderMark::Utf16BE:
+    case TByteOrderMark::Utf16LE:
+        result.remove(0, 2);
+        break;
+    case TByteOrderMark::None:
+        break;
+    }
+    return result;
+}
+
+QString DecodeUtf16Bytes(const QByteArray& bytes)
+{
+    QString text;
+    const qsizetype units = bytes.size() / 2;
+    text.resize(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto lo = static_cast<unsigned char>(bytes.at(2 * i));
+        const auto hi = static_cast<unsigned char>(bytes.at(2 * i + 1));
+        text[i] = QChar(char16_t(lo | (hi << 8)));
+    }
+    return text;
+}
+
+QString DecodeAnsiBytes(const QByteArray& bytes)
+{
+    QString text;
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        char16_t c = b;
+        if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0)
+            c = kCp1252High[b - 0x80];
+        text[i] = QChar(c);
+    }
+    return text;
+}
+
+QByteArray EncodeAnsiText(const QString& text)
+{
+    QByteArray bytes;
+    bytes.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = static_cast<char>(c);
+        } else if (c >= 0x80 && c <= 0x9F) {
+            // A control code of this range stands for itself only where the
+            // code page leaves the byte unassigned.
+            if (kCp1252High[c - 0x80] == 0)
+                b = static_cast<char>(c);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kCp1252High[k] == c)
+                    b = static_cast<char>(0x80 + k);
+        }
+        bytes[i] = b;
+    }
+    return bytes;
+}
+
+QString DecodeTextBytes(const QByteArray& bytes)
+{
+    switch (DetectByteOrderMark(bytes)) {
+    case TByteOrderMark::Utf16LE:
+        return DecodeUtf16Bytes(bytes.mid(2));
+    case TByteOrderMark::Utf16BE: {
+        QByteArray swapped = bytes.mid(2);
+        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        return DecodeUtf16Bytes(swapped);
+    }
+    default:
+        break;
+    }
+    if (IsUtf8Bytes(bytes))
+        return QString::fromUtf8(StripByteOrderMarks(bytes));
+    return DecodeAnsiBytes(bytes);
+}
+
+bool HasNonAnsiChars(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 256)
+            return true;
+    return false;
+}

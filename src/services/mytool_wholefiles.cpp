@@ -1,0 +1,195 @@
+// Whole files read and written in one piece with short retries, their text
+// variants, and the rolling backup copies "_bak", "_bak2", "_bak3".
+#include "mytool.h"
+#include "mytool_internal.h"
+#include "qvxml.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMutexLocker>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+bool readOnce(const QString& fileName, QByteArray& data)
+{
+    QMutexLocker locker(&GlobalFileLock);
+    data.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    data = file.readAll();
+    const bool ok = file.error() == QFileDevice::NoError;
+    if (!ok)
+        data.clear();
+    return ok;
+}
+
+bool writeOnce(const QString& fileName, const QByteArray& data, bool useLock)
+{
+    if (useLock) {
+        QMutexLocker locker(&GlobalFileLock);
+        return SafeWriteFile(fileName, data);
+    }
+    return SafeWriteFile(fileName, data);
+}
+
+bool isReadOnly(const QString& fileName)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+// Splits a text into lines the way a string list takes a whole text: CR LF,
+// CR and LF end a line; a break at the very end makes no empty last line.
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+} // namespace
+
+bool LoadFileBytes(const QString& fileName, QByteArray& data)
+{
+    data.clear();
+    if (!FileExistsEx(fileName))
+        return false;
+    if (readOnce(fileName, data))
+        return true;
+    mytool_internal::RetryWait(250);
+    if (readOnce(fileName, data))
+        return true;
+    mytool_internal::RetryWait(500);
+    return readOnce(fileName, data);
+}
+
+bool SaveFileBytes(const QString& fileName, const QByteArray& data, bool useLock)
+{
+    if (fileName.isEmpty())
+        return false;
+    if (writeOnce(fileName, data, useLock))
+        return true;
+    mytool_internal::RetryWait(250);
+    if (isReadOnly(fileName))
+        SetFileReadOnly(fileName, false);
+    if (writeOnce(fileName, data, useLock))
+        return true;
+    mytool_internal::RetryWait(500);
+    if (writeOnce(fileName, data, useLock))
+        return true;
+    mytool_internal::RetryWait(250);
+    return writeOnce(fileName, data, useLock);
+}
+
+bool SaveTextFile(const QString& fileName, const QString& text, bool withBom)
+{
+    QByteArray bytes = text.toUtf8();
+    if (withBom)
+        bytes.prepend("\xEF\xBB\xBF");
+    return SaveFileBytes(fileName, bytes, true);
+}
+
+bool LoadTextFile(const QString& fileName, QString& text)
+{
+    text.clear();
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes))
+        return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (!bytes.isEmpty())
+        text = DecodeTextBytes(bytes);
+    return true;
+}
+
+bool LoadTextFileToStrings(const QString& fileName, QStringList& strings)
+{
+    strings.clear();
+    QString text;
+    const bool ok = LoadTextFile(fileName, text);
+    strings = splitLines(text);
+    return ok;
+}
+
+void RotateBackups(const QString& fileName, int backupCount)
+{
+    if (backupCount < 1)
+        return;
+    QMutexLocker locker(&GlobalFileLock);
+    if (!FileExistsEx(fileName))
+        return;
+    const QString bak = fileName + QStringLiteral("_bak");
+    const QString bak2 = fileName + QStringLiteral("_bak2");
+    const QString bak3 = fileName + QStringLiteral("_bak3");
+    if (FileExistsEx(bak)) {
+        bool shift = true;
+        if (FileExistsEx(bak2)) {
+            // Whole days between the version in "_bak2" and now, truncated
+            // towards zero: one dated a day or more ahead shifts as well.
+            const qint64 ms = QFileInfo(bak2).lastModified().msecsTo(qvdt::CurrentDateTime());
+            shift = ms / kMsPerDay != 0;
+        }
+        if (shift) {
+            if (backupCount >= 3 && FileExistsEx(bak2))
+                mytool_internal::CopyFileKeepingTime(bak2, bak3, true);
+            if (backupCount >= 2)
+                mytool_internal::CopyFileKeepingTime(bak, bak2, true);
+        }
+    }
+    mytool_internal::CopyFileKeepingTime(fileName, bak, true);
+}
+
+bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showError, int backupCount)
+{
+    const bool saved = SaveFileBytes(fileName, doc.ToBytes(), true);
+    if (saved)
+        RotateBackups(fileName, backupCount);
+    else if (showError)
+        ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
+    return saved;
+}
+
+bool LoadXmlFile(qvxml::Document& doc, const QString& fileName)
+{
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
+        return true;
+    doc.Clear();
+    if (doc.Parse(bytes))
+        return true;
+    doc.Clear();
+    return false;
+}
+
+bool StringToStream(QIODevice& stream, const QByteArray& data)
+{
+    if (!stream.seek(0))
+        return false;
+    return stream.write(data) == data.size();
+}
+
+QByteArray StreamToString(QIODevice& stream)
+{
+    if (!stream.seek(0))
+        return QByteArray();
+    return stream.readAll();
+}

@@ -1,0 +1,230 @@
+#include "mytranstext.h"
+
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytool_start.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+bool RethinkHotKeys = true;
+
+namespace {
+
+const QString englishFileName = QStringLiteral("english.lng");
+
+struct LanguageTable
+{
+    QList<TransTextStruct> records;
+    // The position of the first record of each number.
+    QHash<int, int> firstIndex;
+
+    void clear()
+    {
+        records.clear();
+        firstIndex.clear();
+    }
+    bool contains(int id) const { return firstIndex.contains(id); }
+};
+
+bool started = false;
+QMutex tableLock;
+LanguageTable table;
+
+void appendRecord(int id, const QString& text)
+{
+    QMutexLocker locker(&tableLock);
+    if (!table.firstIndex.contains(id))
+        table.firstIndex.insert(id, static_cast<int>(table.records.size()));
+    table.records.append(TransTextStruct{id, text});
+}
+
+QString languageFolder()
+{
+    const QString programDir = AAA.ProgramDir.isEmpty() ? ProgramFolder() : AAA.ProgramDir;
+    return IncludeTrailingSlash(programDir) + QStringLiteral("lang/");
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < length && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < length)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool isSkipped(const QString& line)
+{
+    return line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('/'))
+        || line.size() <= 5;
+}
+
+// Splits "1234,Text" into number and text. False when the line does not
+// begin with four decimal digits or has no comma.
+bool parseLine(QString line, int& id, QString& text)
+{
+    if (line.endsWith(QStringLiteral("...")))
+        line.chop(3);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= line.size())
+            return false;
+        const QChar c = line.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    id = line.left(4).toInt();
+    text = TrimControlChars(line.mid(comma + 1));
+    return true;
+}
+
+// Menu captions of the chosen file show every ampersand literally.
+QString literalAmpersands(QString text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    text.replace(QStringLiteral("&"), QStringLiteral("&&"));
+    return text;
+}
+
+QString readText(const QString& path)
+{
+    QString text;
+    if (!LoadTextFile(path, text))
+        return {};
+    return text;
+}
+
+bool GetTextExists(int id)
+{
+    QMutexLocker locker(&tableLock);
+    return table.contains(id);
+}
+
+} // namespace
+
+bool LoadLanguageFile(const QString& requestedName)
+{
+    {
+        QMutexLocker locker(&tableLock);
+        table.clear();
+    }
+    RethinkHotKeys = true;
+
+    const QString folder = languageFolder();
+    QString fileName = requestedName;
+    QString path = folder + fileName;
+    if (!FileExistsEx(path)) {
+        const QString englishPath = folder + englishFileName;
+        if (!FileExistsEx(englishPath)) {
+            ShowInfoMessageSysModal(QStringLiteral("Error: open language file: ") + englishPath);
+            HardExit(ExitCodeFatal);
+        }
+        ShowInfoMessageSysModal(QStringLiteral("Language-file not found: ") + path);
+        fileName = englishFileName;
+        path = englishPath;
+    }
+
+    const QString text = readText(path);
+    if (!text.isEmpty()) {
+        RethinkHotKeys = !text.toLower().contains(QStringLiteral("rethinkhotkeys=0"));
+        for (const QString& line : splitLines(text)) {
+            if (isSkipped(line))
+                continue;
+            // A section line ends the chosen file; what was read is the table.
+            if (line.startsWith(QLatin1Char('[')))
+                return true;
+            int id = 0;
+            QString entry;
+            if (!parseLine(line, id, entry)) {
+                ShowInfoMessageSysModal(QStringLiteral("Error: open language file\n\nline: ") + line.left(100));
+                return false;
+            }
+            appendRecord(id, literalAmpersands(entry));
+        }
+    }
+
+    if (fileName.toLower() != englishFileName) {
+        const QString englishPath = folder + englishFileName;
+        if (!FileExistsEx(englishPath)) {
+            ShowInfoMessageSysModal(QStringLiteral("Error: open language file: ") + englishPath);
+            HardExit(ExitCodeFatal);
+        }
+        for (const QString& line : splitLines(readText(englishPath))) {
+            if (isSkipped(line))
+                continue;
+            int id = 0;
+            QString entry;
+            if (!parseLine(line, id, entry)) {
+                ShowInfoMessageSysModal(QStringLiteral("Error in file english.lng, \n\nline: ") + line);
+                return false;
+            }
+            if (!GetTextExists(id))
+                appendRecord(id, entry);
+        }
+    }
+
+    if (LanguageTextTable().size() > 10)
+        return true;
+    ShowInfoMessageSysModal(QStringLiteral("Error loading language file: missing lines"));
+    return false;
+}
+
+QString GetText(int id)
+{
+    QMutexLocker locker(&tableLock);
+    const auto it = table.firstIndex.constFind(id);
+    if (it == table.firstIndex.constEnd())
+        return QStringLiteral("TextNotFound");
+    return table.records.at(*it).Text;
+}
+
+QList<TransTextStruct> LanguageTextTable()
+{
+    QMutexLocker locker(&tableLock);
+    return table.records;
+}
+
+void InitLanguageTexts()
+{
+    if (started)
+        return;
+    started = true;
+    QMutexLocker locker(&tableLock);
+    table.clear();
+    RethinkHotKeys = true;
+}
+
+void DoneLanguageTexts()
+{
+    if (!started)
+        return;
+    started = false;
+    QMutexLocker locker(&tableLock);
+    table.clear();
+}
+
+bool LanguageTextsStarted()
+{
+    return started;
+}
+
+void CheckLanguageTextsStarted()
+{
+    AssertTrue(started);
+}

@@ -1,0 +1,373 @@
+#include "qvAnsiIniFiles.h"
+
+#include "mytool.h"
+
+#include <QMutexLocker>
+
+#include <limits>
+
+namespace ansiini {
+
+QByteArray AsciiUpper(const QByteArray& bytes)
+{
+    QByteArray result = bytes;
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+bool SameNameAscii(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a.at(i);
+        char y = b.at(i);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+bool isBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+} // namespace
+
+QByteArray TrimBytes(const QByteArray& bytes)
+{
+    qsizetype start = 0;
+    qsizetype end = bytes.size();
+    while (start < end && isBlankOrControl(bytes.at(start)))
+        ++start;
+    while (end > start && isBlankOrControl(bytes.at(end - 1)))
+        --end;
+    return bytes.mid(start, end - start);
+}
+
+QByteArray TrimLeftBytes(const QByteArray& bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size() && isBlankOrControl(bytes.at(start)))
+        ++start;
+    return bytes.mid(start);
+}
+
+} // namespace ansiini
+
+using namespace ansiini;
+
+namespace {
+
+// The key of an entry line: the text before the first "=". False for a line
+// without "=" and for one that begins with it (no key).
+bool lineKey(const QByteArray& line, QByteArray& key)
+{
+    const qsizetype at = line.indexOf('=');
+    if (at <= 0)
+        return false;
+    key = line.left(at);
+    return true;
+}
+
+bool parseDecimal(const QByteArray& raw, int& value)
+{
+    QByteArray text = TrimLeftBytes(raw);
+    if (text.isEmpty())
+        return false;
+    bool negative = false;
+    qsizetype i = 0;
+    if (text.at(0) == '-' || text.at(0) == '+') {
+        negative = text.at(0) == '-';
+        i = 1;
+    }
+    if (i >= text.size())
+        return false;
+    qint64 result = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+        if (result > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        result = -result;
+    if (result < std::numeric_limits<int>::min() || result > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(result);
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TAnsiIniFile
+
+TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
+{
+    if (m_fileName.isEmpty() || !FileExistsEx(m_fileName))
+        return;
+    QByteArray bytes;
+    if (!LoadFileBytes(m_fileName, bytes))
+        return;
+    m_lines.SetTextStr(StripByteOrderMarks(bytes));
+    m_loadedText = m_lines.GetTextStr();
+}
+
+TAnsiIniFile::~TAnsiIniFile()
+{
+    if (Modified() && !UpdateFile() && !m_fileName.isEmpty())
+        qWarning("TAnsiIniFile: could not write %s", qPrintable(m_fileName));
+}
+
+bool TAnsiIniFile::Modified() const
+{
+    return m_lines.GetTextStr() != m_loadedText;
+}
+
+void TAnsiIniFile::Clear()
+{
+    m_lines.Clear();
+}
+
+int TAnsiIniFile::FindSection(const QByteArray& section) const
+{
+    const int count = m_lines.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = TrimBytes(m_lines.Get(i));
+        if (line.isEmpty() || line.at(0) != '[')
+            continue;
+        // The last character is dropped whether or not it is "]".
+        if (SameNameAscii(line.mid(1, line.size() - 2), section))
+            return i;
+    }
+    return -1;
+}
+
+int TAnsiIniFile::FindKey(int sectionLine, const QByteArray& key, int* stopLine) const
+{
+    const int count = m_lines.GetCount();
+    int i = sectionLine + 1;
+    for (; i < count; ++i) {
+        const QByteArray line = m_lines.Get(i);
+        if (line.startsWith('['))
+            break;
+        QByteArray lineKeyText;
+        if (lineKey(line, lineKeyText) && SameNameAscii(lineKeyText, key)) {
+            if (stopLine)
+                *stopLine = i;
+            return i;
+        }
+    }
+    if (stopLine)
+        *stopLine = i;
+    return -1;
+}
+
+QByteArray TAnsiIniFile::ReadRaw(const TIniName& section, const TIniName& key) const
+{
+    const int sectionLine = FindSection(section.utf8());
+    if (sectionLine < 0)
+        return {};
+    const int keyLine = FindKey(sectionLine, key.utf8());
+    if (keyLine < 0)
+        return {};
+    const QByteArray line = m_lines.Get(keyLine);
+    return line.mid(line.indexOf('=') + 1);
+}
+
+bool TAnsiIniFile::ValueExists(const TIniName& section, const TIniName& key) const
+{
+    const int sectionLine = FindSection(section.utf8());
+    return sectionLine >= 0 && FindKey(sectionLine, key.utf8()) >= 0;
+}
+
+bool TAnsiIniFile::SectionExists(const TIniName& section) const
+{
+    return FindSection(section.utf8()) >= 0;
+}
+
+QString TAnsiIniFile::ReadString(const TIniName& section, const TIniName& key, const QString& defaultValue) const
+{
+    const QByteArray raw = ReadRaw(section, key);
+    if (raw.isEmpty())
+        return defaultValue;
+    return DecodeTextBytes(UnescapeValue(raw));
+}
+
+bool TAnsiIniFile::ReadBool(const TIniName& section, const TIniName& key, bool defaultValue) const
+{
+    const QByteArray raw = ReadRaw(section, key);
+    if (raw == "1")
+        return true;
+    if (raw == "0")
+        return false;
+    return defaultValue;
+}
+
+int TAnsiIniFile::ReadInteger(const TIniName& section, const TIniName& key, int defaultValue) const
+{
+    int value;
+    return parseDecimal(ReadRaw(section, key), value) ? value : defaultValue;
+}
+
+void TAnsiIniFile::WriteString(const TIniName& section, const TIniName& key, const QString& value)
+{
+    WriteRaw(section, key, EscapeValue(value.toUtf8()));
+}
+
+void TAnsiIniFile::WriteBool(const TIniName& section, const TIniName& key, bool value)
+{
+    WriteRaw(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+void TAnsiIniFile::WriteInteger(const TIniName& section, const TIniName& key, int value)
+{
+    WriteRaw(section, key, QByteArray::number(value));
+}
+
+void TAnsiIniFile::WriteRaw(const TIniName& section, const TIniName& key, const QByteArray& value)
+{
+    const int sectionLine = EnsureSection(section.utf8());
+    WriteLine(sectionLine, key.utf8(), value);
+}
+
+int TAnsiIniFile::EnsureSection(const QByteArray& section)
+{
+    const int found = FindSection(section);
+    if (found >= 0)
+        return found;
+    m_lines.Add(QByteArray());
+    return m_lines.Add('[' + section + ']');
+}
+
+void TAnsiIniFile::WriteLine(int sectionLine, const QByteArray& key, const QByteArray& value)
+{
+    int stopLine = 0;
+    const int keyLine = FindKey(sectionLine, key, &stopLine);
+    const QByteArray line = key + '=' + value;
+    if (keyLine >= 0)
+        m_lines.Put(keyLine, line);
+    else if (stopLine >= m_lines.GetCount())
+        m_lines.Add(line);
+    else
+        m_lines.Insert(stopLine, line);
+}
+
+void TAnsiIniFile::TidyLines()
+{
+    m_lines.BeginUpdate();
+    for (int i = m_lines.GetCount() - 1; i >= 0; --i)
+        if (TrimBytes(m_lines.Get(i)).isEmpty())
+            m_lines.Delete(i);
+    for (int i = m_lines.GetCount() - 1; i >= 1; --i)
+        if (TrimBytes(m_lines.Get(i)).startsWith('['))
+            m_lines.Insert(i, QByteArray());
+    m_lines.EndUpdate();
+}
+
+bool TAnsiIniFile::UpdateFile()
+{
+    if (m_fileName.isEmpty()) {
+        if (!SuppressMissingFileNameMessage)
+            ShowInfoMessage(QStringLiteral("TAnsiIniFile: missing filename"));
+        return false;
+    }
+    TidyLines();
+    const QByteArray text = m_lines.GetTextStr();
+    if (!SaveFileBytes(m_fileName, text, true))
+        return false;
+    m_loadedText = text;
+    return true;
+}
+
+QByteArray TAnsiIniFile::EscapeValue(const QByteArray& value)
+{
+    QByteArray result = value;
+    result.replace("\\", "\\92");
+    result.replace("\n", "\\10");
+    result.replace("\r", "\\13");
+    return result;
+}
+
+QByteArray TAnsiIniFile::UnescapeValue(const QByteArray& value)
+{
+    QByteArray result = value;
+    result.replace("\\10", "\n");
+    result.replace("\\13", "\r");
+    result.replace("\\92", "\\");
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TMySimpleIni
+
+TMySimpleIni::TMySimpleIni(const QByteArray& name) : m_name(name)
+{
+    if (IsDebugMode() && name.contains(':'))
+        ShowInfoMessage(QStringLiteral("TMySimpleIni.Create: Error in Section name"));
+}
+
+void TMySimpleIni::SetText(const QByteArray& text)
+{
+    m_lines.SetTextStr(text);
+    m_lines.BeginUpdate();
+    for (int i = 0; i < m_lines.GetCount(); ++i)
+        m_lines.Put(i, TrimLeftBytes(m_lines.Get(i)));
+    m_lines.EndUpdate();
+}
+
+QString TMySimpleIni::ReadString(const TIniName& key, const QString& defaultValue) const
+{
+    const QByteArray prefix = AsciiUpper(key.utf8()) + '=';
+    const int count = m_lines.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray line = m_lines.Get(i);
+        if (line.size() < prefix.size() || !SameNameAscii(line.left(prefix.size()), prefix))
+            continue;
+        return DecodeTextBytes(TAnsiIniFile::UnescapeValue(line.mid(prefix.size())));
+    }
+    return defaultValue;
+}
+
+// ---------------------------------------------------------------------------
+// One-value access under the file lock
+
+bool IniReadString(const QString& iniFileName, const QString& section, const QString& key,
+                   const QString& defaultValue, QString& value)
+{
+    value = defaultValue;
+    try {
+        QMutexLocker locker(&GlobalFileLock);
+        TAnsiIniFile ini(iniFileName);
+        ini.SuppressMissingFileNameMessage = true;
+        value = ini.ReadString(section, key, defaultValue);
+        return true;
+    } catch (...) {
+        value = defaultValue;
+        return false;
+    }
+}
+
+bool IniWriteString(const QString& iniFileName, const QString& section, const QString& key, const QString& value)
+{
+    try {
+        QMutexLocker locker(&GlobalFileLock);
+        TAnsiIniFile ini(iniFileName);
+        ini.WriteString(section, key, value);
+        if (!ini.Modified())
+            return true;
+        return ini.UpdateFile();
+    } catch (...) {
+        return false;
+    }
+}

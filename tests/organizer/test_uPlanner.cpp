@@ -1,0 +1,221 @@
+#include "organizertest.h"
+#include "uPlanner.h"
+
+namespace {
+
+class PlannerTest : public OrganizerTest
+{
+protected:
+    TSPPlannerSource source;
+    TPlanner planner;
+
+    void SetUp() override
+    {
+        OrganizerTest::SetUp();
+        planner.Source = &source;
+    }
+
+    TSPPlanItem* addEntry(const QString& subject, const QString& memo, TDateTime start, TDateTime end,
+                          bool allDay, TColor color)
+    {
+        TSPPlanItem* entry = source.AddItem(QStringLiteral("resource1"), JoinSubjectAndMemo(subject, memo), start,
+                                            end, allDay, false, color, 2);
+        auto data = std::make_unique<TPlannerItem>();
+        data->Subject = subject;
+        data->Memo = memo;
+        entry->SetData(std::move(data));
+        return entry;
+    }
+};
+
+TDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0)
+{
+    return qvdt::Encode(y, m, d, h, n, s, ms);
+}
+
+} // namespace
+
+TEST_F(PlannerTest, SavesEntriesAndYearlyEntriesInTheFileForm)
+{
+    TSPPlanItem* dentist = addEntry(QStringLiteral("Dentist"), QStringLiteral("Bring card\r\nRoom 2 & \"3\""),
+                                    at(2024, 5, 2, 9, 30), at(2024, 5, 2, 10, 15, 30, 125), false, clRed);
+    TPlannerItem* data = PlannerItemOf(dentist);
+    data->RemindMinutesBefore = 90;
+    data->RemindMinutesBeforeEH = QStringLiteral("hh");
+    data->RemindAtEventStart = true;
+    data->WarnAgainIn = at(2024, 5, 2, 8, 0, 0, 500);
+    data->RepeatID = QStringLiteral("R1");
+    data->RemindMinutesBeforeDone = true;
+    data->RemindAtEventStartDone = true;
+    addEntry(QStringLiteral("Holiday"), QString(), AllDayStart(at(2024, 5, 1)), AllDayEnd(at(2024, 5, 3)), true,
+             0xBFD7BF);
+    planner.AddGeneratedItem(QStringLiteral("Birthday"), clYellow, at(2024, 5, 1), at(2024, 5, 1));
+    source.AddItem(QStringLiteral("resource1"), QStringLiteral("made elsewhere"), 1, 2, false, false, clNone, 2);
+
+    TPlannerItemYearly* anniversary = planner.AddYearly();
+    anniversary->Subject = QStringLiteral("Anniversary");
+    anniversary->Date = at(2010, 6, 15);
+    anniversary->Color = clBlue;
+    anniversary->RemindDaysBefore = 3;
+    anniversary->LastRemindDate = at(2024, 6, 15);
+    anniversary->WarnAgainIn = at(2024, 6, 15, 12);
+    TPlannerItemYearly* never = planner.AddYearly();
+    never->Subject = QStringLiteral("Never reminded");
+    never->Date = at(2000, 1, 1);
+    never->RemindAtEventStart = false;
+
+    ASSERT_TRUE(planner.SaveToFile());
+    EXPECT_EQ(fileText(readConfigFile(QStringLiteral("planner.xml"))), fileText(golden(QStringLiteral("planner.xml"))));
+}
+
+TEST_F(PlannerTest, LoadsTheFileFormBackAndWritesItUnchanged)
+{
+    writeConfigFile(QStringLiteral("planner.xml"), golden(QStringLiteral("planner.xml")));
+    int changes = 0;
+    source.OnChange = [&](TSPCustomSource*) { ++changes; };
+    ASSERT_TRUE(planner.LoadFromFile());
+    EXPECT_EQ(changes, 1); // one notification for the whole file
+    ASSERT_EQ(source.Count(), 2);
+
+    const TSPPlanItem* holiday = source.Items(0);
+    EXPECT_TRUE(holiday->AllDay());
+    EXPECT_EQ(holiday->Subject(), QStringLiteral("Holiday"));
+    EXPECT_EQ(holiday->Resource(), QStringLiteral("resource1"));
+    EXPECT_EQ(holiday->Kind(), 2);
+    EXPECT_EQ(holiday->Color(), 0xBFD7BF);
+    EXPECT_EQ(qvdt::ToDateTime(holiday->StartTime()), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(holiday->EndTime()), QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59, 1)));
+
+    const TSPPlanItem* dentist = source.Items(1);
+    const TPlannerItem* data = PlannerItemOf(dentist);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(dentist->Subject(), QStringLiteral("Dentist\r\nBring card\r\nRoom 2 & \"3\""));
+    EXPECT_EQ(data->Subject, QStringLiteral("Dentist"));
+    EXPECT_EQ(data->Memo, QStringLiteral("Bring card\r\nRoom 2 & \"3\""));
+    EXPECT_EQ(qvdt::ToDateTime(dentist->EndTime()), QDateTime(QDate(2024, 5, 2), QTime(10, 15, 30, 125)));
+    EXPECT_EQ(data->RemindMinutesBefore, 90);
+    EXPECT_EQ(data->RemindMinutesBeforeEH, QStringLiteral("hh"));
+    EXPECT_TRUE(data->RemindAtEventStart);
+    EXPECT_EQ(qvdt::ToDateTime(data->WarnAgainIn), QDateTime(QDate(2024, 5, 2), QTime(8, 0, 0, 500)));
+    EXPECT_EQ(data->RepeatID, QStringLiteral("R1"));
+    EXPECT_TRUE(data->RemindMinutesBeforeDone);
+    EXPECT_TRUE(data->RemindAtEventStartDone);
+    EXPECT_FALSE(data->Generated);
+    EXPECT_FALSE(dentist->Modified());
+
+    ASSERT_EQ(planner.Yearly().Count(), 2);
+    EXPECT_EQ(planner.Yearly()[0]->Color, clBlue);
+    EXPECT_EQ(planner.Yearly()[0]->RemindDaysBefore, 3);
+    EXPECT_EQ(planner.Yearly()[1]->LastRemindDate, 0);
+    EXPECT_EQ(planner.FindYearlyById(planner.Yearly()[1]->Id()), planner.Yearly()[1]);
+
+    ASSERT_TRUE(planner.SaveToFile());
+    EXPECT_EQ(fileText(readConfigFile(QStringLiteral("planner.xml"))), fileText(golden(QStringLiteral("planner.xml"))));
+}
+
+TEST_F(PlannerTest, ReadingRulesAndDefaults)
+{
+    writeConfigFile(QStringLiteral("planner.xml"),
+                    "<root><BODY>"
+                    "<item><subject>a</subject><StartTime>2024-05-01T09:30:00.000Z</StartTime>"
+                    "<EndTime>2024-05-01T10:00:00.000Z</EndTime><AddDayEvent>True</AddDayEvent>"
+                    "<RemindMinutesBeforeEH>xy</RemindMinutesBeforeEH><Memo>  </Memo></item>"
+                    "<entry><subject>b</subject><RemindMinutesBeforeEH>hhdd</RemindMinutesBeforeEH></entry>"
+                    "<item><subject>c</subject><RemindMinutesBeforeEH></RemindMinutesBeforeEH></item>"
+                    "</BODY><yearly><item><subject>y</subject></item></yearly></root>");
+    ASSERT_TRUE(planner.LoadFromFile());
+    ASSERT_EQ(source.Count(), 3);
+    QHash<QString, const TSPPlanItem*> bySubject;
+    for (int i = 0; i < source.Count(); ++i)
+        bySubject.insert(PlannerItemOf(source.Items(i))->Subject, source.Items(i));
+    const TSPPlanItem* a = bySubject.value(QStringLiteral("a"));
+    EXPECT_EQ(qvdt::ToDateTime(a->StartTime()), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(a->EndTime()), QDateTime(QDate(2024, 5, 1), QTime(23, 59, 59, 1)));
+    EXPECT_EQ(a->Subject(), QStringLiteral("a")); // a blank memo is not joined
+    EXPECT_EQ(PlannerItemOf(a)->RemindMinutesBeforeEH, QStringLiteral("mm"));
+    EXPECT_EQ(PlannerItemOf(bySubject.value(QStringLiteral("b")))->RemindMinutesBeforeEH, QStringLiteral("hhdd"));
+    EXPECT_EQ(PlannerItemOf(bySubject.value(QStringLiteral("c")))->RemindMinutesBeforeEH, QStringLiteral("mm"));
+    EXPECT_EQ(bySubject.value(QStringLiteral("b"))->Color(), 0xBFD7BF);
+    ASSERT_EQ(planner.Yearly().Count(), 1);
+    EXPECT_FALSE(planner.Yearly()[0]->RemindAtEventStart); // missing: off, unlike a new entry
+    EXPECT_EQ(planner.Yearly()[0]->Color, clRed);
+    EXPECT_TRUE(TPlannerItemYearly().RemindAtEventStart);
+
+    TPlanner detached;
+    EXPECT_FALSE(detached.LoadFromFile());
+    EXPECT_FALSE(detached.SaveToFile());
+}
+
+TEST_F(PlannerTest, GeneratedEntriesThroughPeriodRequests)
+{
+    // A request handler like the calendar view's: one generated entry per
+    // day of the requested period.
+    int requests = 0;
+    source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
+        ++requests;
+        for (TDateTime day = start; day < end; day += 1) {
+            if (!planner.HasGeneratedItem(QStringLiteral("due"), day))
+                planner.AddGeneratedItem(QStringLiteral("due"), clYellow, day, day);
+        }
+    };
+    const TDateTime may1 = at(2024, 5, 1);
+    source.RequestItems(may1, may1 + 7);
+    source.RequestItems(may1 + 2, may1 + 5); // cached
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(source.Count(), 7);
+    EXPECT_EQ(source.ItemsInPeriod(may1 + 3, may1 + 4).size(), 1);
+
+    source.ReRequest(); // asked again without removal: no second copy
+    EXPECT_EQ(source.Count(), 7);
+
+    TSPPlanItem* twoDays = planner.AddGeneratedItem(QStringLiteral("trip"), clAqua, may1 + 10, may1 + 11);
+    EXPECT_TRUE(twoDays->AllDay());
+    EXPECT_TRUE(planner.HasGeneratedItem(QStringLiteral("trip"), may1 + 10));
+    EXPECT_FALSE(planner.HasGeneratedItem(QStringLiteral("trip"), may1 + 11)); // only the start day counts
+    EXPECT_FALSE(planner.HasGeneratedItem(QStringLiteral("Trip"), may1 + 10));
+
+    addEntry(QStringLiteral("stored"), QString(), may1 + 1, may1 + 1.5, false, clRed);
+    planner.RemoveGeneratedItems(); // deletes them and has the period asked for again
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(source.Count(), 8);
+    EXPECT_FALSE(planner.HasGeneratedItem(QStringLiteral("trip"), may1 + 10));
+
+    ASSERT_TRUE(planner.SaveToFile());
+    const QByteArray saved = readConfigFile(QStringLiteral("planner.xml"));
+    EXPECT_TRUE(saved.contains("<subject>stored</subject>"));
+    EXPECT_FALSE(saved.contains("due"));
+}
+
+TEST_F(PlannerTest, DeleteOldItemsAndRepeatCounts)
+{
+    setNow(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+    const TDateTime now = qvdt::Now();
+    addEntry(QStringLiteral("old"), QString(), now - 367, now - 366, false, clRed);
+    addEntry(QStringLiteral("recent"), QString(), now - 365, now - 364, false, clRed);
+    source.AddItem(QStringLiteral("resource1"), QStringLiteral("no data"), now - 900, now - 800, false, false, clNone, 2);
+    planner.AddYearly()->Date = at(1990, 1, 1);
+    planner.DeleteOldItems(365);
+    QStringList left;
+    for (int i = 0; i < source.Count(); ++i)
+        left << source.Items(i)->Subject();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("no data"), QStringLiteral("recent")}));
+    EXPECT_EQ(planner.Yearly().Count(), 1);
+
+    for (int i = 0; i < 5; ++i)
+        PlannerItemOf(addEntry(QStringLiteral("weekly"), QString(), now + 7 * i, now + 7 * i + 0.1, false, clRed))
+            ->RepeatID = QStringLiteral("series");
+    EXPECT_EQ(planner.CountRepeatID(QStringLiteral("series")), 5);
+    EXPECT_EQ(planner.CountRepeatID(QStringLiteral("SERIES")), 0);
+    source.Delete(source.Count() - 1);
+    EXPECT_EQ(planner.CountRepeatID(QStringLiteral("series")), 4);
+
+    planner.FreeItemData();
+    EXPECT_EQ(planner.CountRepeatID(QStringLiteral("series")), 0);
+}
+
+TEST(PlannerText, JoinSubjectAndMemo)
+{
+    EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QString()), QStringLiteral("s"));
+    EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QStringLiteral(" \r\n ")), QStringLiteral("s"));
+    EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QStringLiteral("m")), QStringLiteral("s\r\nm"));
+}

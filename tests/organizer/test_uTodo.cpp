@@ -1,0 +1,211 @@
+#include "organizertest.h"
+#include "uTodo.h"
+
+namespace {
+
+class TodoTest : public OrganizerTest
+{
+};
+
+} // namespace
+
+TEST_F(TodoTest, SavesEveryFieldInTheFileForm)
+{
+    TTodoList list;
+    TTodoListItem* milk = list.Add();
+    milk->Subject = QStringLiteral("buy milk");
+    milk->SetPriority(2);
+    milk->Completion = 40;
+    milk->GroupColor = clRed; // no group: the colour is not written
+
+    TTodoListItem* call = list.Add();
+    call->Subject = QStringLiteral("Call M\u00fcller & Sons <today>");
+    call->Group = QStringLiteral("Work");
+    call->SetPriority(0);
+    call->Done = true;
+    call->Completion = 100;
+    call->FinishDate = qvdt::Encode(2024, 3, 1);
+    call->DueDate = qvdt::Encode(2024, 3, 2);
+    call->ReminderDate = qvdt::Encode(2024, 3, 1, 14, 5, 9, 250);
+    call->Memo = QStringLiteral("line one\r\nline two");
+    call->GroupColor = clRed;
+
+    TTodoListItem* gone = list.Add();
+    gone->Subject = QStringLiteral("deleted in the view");
+    gone->Deleted = true;
+
+    TTodoListItem* zebra = list.Add();
+    zebra->Subject = QStringLiteral("Zebra");
+    zebra->Group = QStringLiteral("Work");
+    zebra->SetPriority(3);
+    zebra->GroupColor = clWindowText; // the plain text colour is not written
+
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(fileText(readConfigFile(QStringLiteral("todo.xml"))), fileText(golden(QStringLiteral("todo.xml"))));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(TodoTest, LoadsTheFileFormBackAndWritesItUnchanged)
+{
+    writeConfigFile(QStringLiteral("todo.xml"), golden(QStringLiteral("todo.xml")));
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_EQ(list.Items().Count(), 3);
+    const TTodoListItem* call = list.Items()[1];
+    EXPECT_EQ(call->Subject, QStringLiteral("Call M\u00fcller & Sons <today>"));
+    EXPECT_EQ(call->Group, QStringLiteral("Work"));
+    EXPECT_EQ(call->GetPriority(), 0);
+    EXPECT_TRUE(call->Done);
+    EXPECT_EQ(call->Completion, 100);
+    EXPECT_EQ(call->FinishDate, qvdt::Encode(2024, 3, 1));
+    EXPECT_EQ(call->DueDate, qvdt::Encode(2024, 3, 2));
+    EXPECT_EQ(qvdt::ToDateTime(call->ReminderDate), QDateTime(QDate(2024, 3, 1), QTime(14, 5, 9, 250)));
+    EXPECT_EQ(call->Memo, QStringLiteral("line one\r\nline two"));
+    EXPECT_EQ(call->GroupColor, clRed);
+    EXPECT_EQ(list.Items()[2]->GroupColor, clWindowText);
+    EXPECT_EQ(list.Items()[0]->GetPriority(), 2);
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
+    EXPECT_EQ(list.FindById(call->Id()), call);
+
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(fileText(readConfigFile(QStringLiteral("todo.xml"))), fileText(golden(QStringLiteral("todo.xml"))));
+}
+
+TEST_F(TodoTest, ReadingRulesForForeignAndHandWrittenFiles)
+{
+    // Windows-1252 bytes, element names in other letter case, an entry
+    // element with another name, done with a partial completion.
+    writeConfigFile(QStringLiteral("todo.xml"),
+                    "<?xml version=\"1.0\"?><root><TODO>"
+                    "<item><subject>work b</subject><group>Work</group><priority>URGENT</priority>"
+                    "<done>yes</done><completion>40</completion></item>"
+                    "<entry><SUBJECT>K\xe4se</SUBJECT><group>work</group><done>1</done></entry>"
+                    "<item><subject>Work b</subject><priority>bogus</priority><GroupColor>red</GroupColor></item>"
+                    "<item><subject>a</subject><priority>high</priority><completion>x</completion></item>"
+                    "</TODO></root>");
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_EQ(list.Items().Count(), 4);
+    // Sorted by subject ignoring case; equal subjects both kept.
+    EXPECT_EQ(list.Items()[0]->Subject, QStringLiteral("a"));
+    EXPECT_EQ(list.Items()[1]->Subject, QStringLiteral("K\u00e4se"));
+    EXPECT_EQ(list.Items()[2]->Subject.toLower(), QStringLiteral("work b"));
+    EXPECT_EQ(list.Items()[3]->Subject.toLower(), QStringLiteral("work b"));
+
+    const TTodoListItem* urgent = list.Items()[2]->Subject == QLatin1String("work b") ? list.Items()[2] : list.Items()[3];
+    EXPECT_EQ(urgent->GetPriority(), 0);
+    EXPECT_TRUE(urgent->Done);
+    EXPECT_EQ(urgent->Completion, 100);
+
+    const TTodoListItem* kaese = list.Items()[1];
+    EXPECT_EQ(kaese->Group, QStringLiteral("Work")); // the known spelling
+    EXPECT_EQ(kaese->GetPriority(), 2);               // missing priority: normal
+    EXPECT_FALSE(kaese->Done);                        // "1" is no Boolean: the default
+    EXPECT_EQ(list.Items()[0]->GetPriority(), 1);
+    EXPECT_EQ(list.Items()[0]->Completion, 0);
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
+}
+
+TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
+{
+    TTodoList list;
+    EXPECT_FALSE(list.LoadFromFile());
+    EXPECT_EQ(list.Items().Count(), 0);
+
+    writeConfigFile(QStringLiteral("todo.xml"), "<root><header><version>1</version></header></root>");
+    EXPECT_TRUE(list.LoadFromFile());
+    EXPECT_EQ(list.Items().Count(), 0);
+
+    writeConfigFile(QStringLiteral("todo.xml"), "<root><todo>\r\n  </todo></root>");
+    EXPECT_TRUE(list.LoadFromFile());
+    EXPECT_EQ(list.Items().Count(), 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(TodoTest, DamagedFileIsNeverSavedOver)
+{
+    const QByteArray damaged = golden(QStringLiteral("todo.xml")).left(300);
+    for (const QByteArray& content : {damaged, QByteArray()}) {
+        writeConfigFile(QStringLiteral("todo.xml"), content);
+        dialogs.clear();
+        dialogs.queueAnswer(IDCANCEL); // "Exit QV-Quorvane"
+        TTodoList list;
+        EXPECT_EQ(endingCode([&] { list.LoadFromFile(); }), 0);
+        EXPECT_TRUE(list.LoadFailed());
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages()[0].text.contains(TodoFileDescription()));
+        EXPECT_EQ(list.Items().Count(), 0);
+
+        list.Add()->Subject = QStringLiteral("typed after the damage");
+        EXPECT_FALSE(list.SaveToFile());
+        EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), content);
+    }
+}
+
+TEST_F(TodoTest, DeleteOldFinishedGoesByFinishDateOnly)
+{
+    TTodoList list;
+    TTodoListItem* finished = list.Add();
+    finished->FinishDate = qvdt::Encode(2024, 3, 1);
+    TTodoListItem* deletedToo = list.Add();
+    deletedToo->FinishDate = qvdt::Encode(2024, 3, 1);
+    deletedToo->Deleted = true;
+    TTodoListItem* doneWithoutDate = list.Add();
+    doneWithoutDate->Done = true;
+    const TItemId keptId = doneWithoutDate->Id();
+    const TItemId finishedId = finished->Id();
+
+    setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    list.DeleteOldFinished(30);
+    EXPECT_EQ(list.Items().Count(), 3); // 1 March + 30 days is not yet before now
+
+    setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0, 0, 1)));
+    list.DeleteOldFinished(30);
+    ASSERT_EQ(list.Items().Count(), 1);
+    EXPECT_EQ(list.Items()[0]->Id(), keptId);
+    EXPECT_EQ(list.FindById(finishedId), nullptr);
+}
+
+TEST_F(TodoTest, GroupsAndGroupColours)
+{
+    TTodoList list;
+    TTodoListItem* a = list.Add();
+    a->Group = QStringLiteral("Work");
+    list.UpdateGroups(a->Group);
+    TTodoListItem* b = list.Add();
+    b->Group = list.GetGroupName(QStringLiteral("WORK"));
+    list.UpdateGroups(b->Group);
+    TTodoListItem* c = list.Add();
+    c->Group = QStringLiteral("home");
+    list.UpdateGroups(c->Group);
+    list.UpdateGroups(QStringLiteral("   "));
+    EXPECT_EQ(b->Group, QStringLiteral("Work"));
+    EXPECT_EQ(list.Groups(), (QStringList{QStringLiteral("home"), QStringLiteral("Work")}));
+
+    c->Group = QStringLiteral("Work");
+    list.UpdateGroups(QString());
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
+
+    EXPECT_EQ(list.GetGroupColor(nullptr, QStringLiteral("none")), clWindowText);
+    b->GroupColor = clBlue;
+    list.SetGroupColor(b);
+    EXPECT_EQ(a->GroupColor, clBlue);
+    EXPECT_EQ(c->GroupColor, clBlue);
+    c->GroupColor = clRed;
+    EXPECT_EQ(list.GetGroupColor(nullptr, QStringLiteral("work")), clRed);
+    EXPECT_EQ(list.GetGroupColor(c, QStringLiteral("work")), clBlue);
+}
+
+TEST_F(TodoTest, PriorityValuesAndNames)
+{
+    TTodoListItem item;
+    EXPECT_EQ(item.GetPriority(), 1);
+    for (const auto& [value, stored] : {std::pair{0, 0}, {3, 3}, {4, 1}, {-1, 1}}) {
+        item.SetPriority(value);
+        EXPECT_EQ(item.GetPriority(), stored) << value;
+    }
+    for (const auto& [name, value] : {std::pair{"Urgent", 0}, {"HIGH", 1}, {"normal", 2}, {"low", 3}, {"", 2}, {"x", 2}}) {
+        item.SetPriorityByName(QString::fromLatin1(name));
+        EXPECT_EQ(item.GetPriority(), value) << name;
+    }
+}

@@ -1,0 +1,319 @@
+// The diagram scene: links that follow blocks, groups, selection commands,
+// clipboard text, undo and redo, and painting.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QImage>
+#include <QSignalSpy>
+
+#include "qvdiagramgeometry.h"
+#include "qvdiagramscene.h"
+#include "qvdiagramstream.h"
+
+namespace {
+
+struct Fixture
+{
+    DiagramScene scene;
+    int a = 0;
+    int b = 0;
+    int line = 0;
+
+    // Two blocks side by side, a line linking a to b.
+    Fixture()
+    {
+        a = scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 100, 50)));
+        b = scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Ellipse, QRectF(300, 0, 100, 50)));
+        DiagramElementData l = qvdiagram::NewLine(DiagramLineKind::Straight, QPointF(), QPointF());
+        l.sourceBlock = a;
+        l.targetBlock = b;
+        line = scene.addElement(l);
+        scene.clearUndo();
+    }
+};
+
+} // namespace
+
+TEST(DiagramScene, LinkedLinesFollowTheirBlocks)
+{
+    Fixture f;
+    EXPECT_EQ(f.scene.lineSourcePoint(f.line), QPointF(100, 25)); // right side of a
+    EXPECT_EQ(f.scene.lineTargetPoint(f.line), QPointF(300, 25)); // left of the ellipse
+    f.scene.moveElements({f.b}, QPointF(0, 200));
+    const QPointF target = f.scene.lineTargetPoint(f.line);
+    // Now on the ellipse's outline, on its upper left side.
+    const QRectF r = f.scene.element(f.b)->rect;
+    const double nx = (target.x() - r.center().x()) / (r.width() / 2);
+    const double ny = (target.y() - r.center().y()) / (r.height() / 2);
+    EXPECT_NEAR(nx * nx + ny * ny, 1.0, 0.02);
+    EXPECT_LT(target.y(), r.center().y());
+    EXPECT_EQ(f.scene.element(f.line)->targetBlock, f.b);
+}
+
+TEST(DiagramScene, MovingALineAloneKeepsOrDropsItsLinks)
+{
+    for (bool keep : {false, true}) {
+        Fixture f;
+        f.scene.modifyElements({f.line}, QStringLiteral("x"), [&](DiagramElementData& e) { e.keepLinks = keep; });
+        const QPointF drawnSource = f.scene.lineSourcePoint(f.line);
+        f.scene.moveElements({f.line}, QPointF(0, 30));
+        const DiagramElementData* l = f.scene.element(f.line);
+        if (keep) {
+            EXPECT_EQ(l->sourceBlock, f.a);
+            EXPECT_EQ(l->targetBlock, f.b);
+        } else {
+            EXPECT_EQ(l->sourceBlock, 0);
+            EXPECT_EQ(l->targetBlock, 0);
+            EXPECT_EQ(l->sourcePoint, drawnSource + QPointF(0, 30));
+        }
+    }
+    // Moved together with both blocks, the line stays linked either way.
+    Fixture f;
+    f.scene.moveElements({f.a, f.b, f.line}, QPointF(5, 5));
+    EXPECT_EQ(f.scene.element(f.line)->sourceBlock, f.a);
+    EXPECT_EQ(f.scene.lineSourcePoint(f.line), QPointF(105, 30));
+}
+
+TEST(DiagramScene, UndoAndRedoOfAMove)
+{
+    Fixture f;
+    const QString before = f.scene.streamText();
+    QSignalSpy modified(&f.scene, &DiagramScene::diagramModified);
+
+    // A mouse drag: many small moves inside one change are one undo step.
+    f.scene.beginChange(QStringLiteral("move"));
+    for (int i = 0; i < 10; ++i)
+        f.scene.moveElements({f.a}, QPointF(3, 4));
+    f.scene.endChange();
+    const QString after = f.scene.streamText();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(f.scene.undoStack()->count(), 1);
+    EXPECT_EQ(f.scene.undoStack()->undoText(), QStringLiteral("move"));
+    EXPECT_EQ(f.scene.element(f.a)->rect.topLeft(), QPointF(30, 40));
+
+    f.scene.undo();
+    EXPECT_EQ(f.scene.streamText(), before);
+    EXPECT_EQ(f.scene.lineSourcePoint(f.line), QPointF(100, 25));
+    f.scene.redo();
+    EXPECT_EQ(f.scene.streamText(), after);
+    EXPECT_EQ(modified.count(), 3);
+
+    // A change that changes nothing makes no step.
+    f.scene.beginChange(QStringLiteral("nothing"));
+    f.scene.moveElements({f.a}, QPointF(0, 0));
+    f.scene.endChange();
+    EXPECT_EQ(f.scene.undoStack()->count(), 1);
+}
+
+TEST(DiagramScene, DeletingABlockFreesLineEndsAndUndoRestoresThem)
+{
+    Fixture f;
+    const QString before = f.scene.streamText();
+    f.scene.selectElement(f.b);
+    EXPECT_TRUE(f.scene.deleteSelection());
+    EXPECT_EQ(f.scene.element(f.b), nullptr);
+    EXPECT_EQ(f.scene.element(f.line)->targetBlock, 0);
+    EXPECT_EQ(f.scene.element(f.line)->targetPoint, QPointF(300, 25));
+    f.scene.undo();
+    EXPECT_EQ(f.scene.streamText(), before);
+    EXPECT_EQ(f.scene.element(f.line)->targetBlock, f.b);
+
+    // crNoDelete keeps an element.
+    f.scene.modifyElements({f.a}, QStringLiteral("x"), [](DiagramElementData& e) { e.set(crNoDelete, true); });
+    f.scene.selectElement(f.a);
+    EXPECT_FALSE(f.scene.deleteSelection());
+    EXPECT_NE(f.scene.element(f.a), nullptr);
+}
+
+TEST(DiagramScene, GroupsMoveSelectAndUngroupAsOne)
+{
+    Fixture f;
+    f.scene.selectElements({f.a, f.b});
+    ASSERT_TRUE(f.scene.groupSelection());
+    const int group = f.scene.firstSelectedId();
+    EXPECT_TRUE(f.scene.element(group)->isGroup());
+    EXPECT_EQ(f.scene.elementExtent(group), QRectF(0, 0, 400, 50));
+    // Members belong to the group: not selectable, their outermost group is it.
+    EXPECT_FALSE(f.scene.isSelectable(f.a));
+    EXPECT_EQ(f.scene.outermostGroup(f.a), group);
+    f.scene.selectAllElements();
+    EXPECT_EQ(f.scene.selectedIds(), QList<int>({f.line, group}));
+
+    f.scene.moveElements({group}, QPointF(10, 10));
+    EXPECT_EQ(f.scene.element(f.a)->rect.topLeft(), QPointF(10, 10));
+    EXPECT_EQ(f.scene.elementExtent(group), QRectF(10, 10, 400, 50));
+
+    f.scene.selectElement(group);
+    ASSERT_TRUE(f.scene.ungroupSelection());
+    EXPECT_EQ(f.scene.element(group), nullptr);
+    EXPECT_EQ(f.scene.element(f.a)->parentGroup, 0);
+    EXPECT_TRUE(f.scene.isSelectable(f.a));
+
+    // Deleting a group deletes what it holds; undo brings all back.
+    f.scene.selectElements({f.a, f.b});
+    f.scene.groupSelection();
+    const QString grouped = f.scene.streamText();
+    f.scene.deleteSelection();
+    EXPECT_EQ(f.scene.elementCount(), 1);
+    f.scene.undo();
+    EXPECT_EQ(f.scene.streamText(), grouped);
+}
+
+TEST(DiagramScene, AlignSizeAndZOrder)
+{
+    DiagramScene scene;
+    const int a = scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(50, 10, 100, 40)));
+    const int b = scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(200, 80, 60, 60)));
+    const int c = scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 150, 30, 20)));
+
+    scene.selectElement(b);
+    EXPECT_FALSE(scene.alignSelection(baLeft)); // needs two
+    scene.selectElements({b, a, c});
+    ASSERT_TRUE(scene.alignSelection(baLeft)); // to the first selected
+    EXPECT_EQ(scene.element(a)->rect.left(), 200);
+    EXPECT_EQ(scene.element(c)->rect.left(), 200);
+    ASSERT_TRUE(scene.alignSelection(baVertCenter));
+    EXPECT_EQ(scene.element(a)->rect.center().y(), 110);
+    ASSERT_TRUE(scene.alignSelection(baSameSize));
+    EXPECT_EQ(scene.element(c)->rect.size(), QSizeF(60, 60));
+    EXPECT_EQ(scene.undoStack()->count(), 6); // three inserts, three commands
+
+    scene.selectElement(a);
+    scene.bringSelectionToFront();
+    EXPECT_EQ(scene.elementIds(), QList<int>({b, c, a}));
+    scene.selectElement(c);
+    scene.sendSelectionToBack();
+    EXPECT_EQ(scene.elementIds(), QList<int>({c, b, a}));
+    // The stream text keeps the order, and only the order.
+    DiagramDocument parsed;
+    ASSERT_TRUE(qvdiagram::ParseStreamText(scene.streamText(), parsed));
+    EXPECT_EQ(parsed.elements[0].id, c);
+    EXPECT_EQ(parsed.elements[2].id, a);
+}
+
+TEST(DiagramScene, StyleCommandsActOnTheRightElements)
+{
+    Fixture f;
+    f.scene.selectElements({f.a, f.line});
+    EXPECT_TRUE(f.scene.setSelectionFillColor(clRed));
+    EXPECT_EQ(f.scene.element(f.a)->fillColor, clRed);
+    EXPECT_EQ(f.scene.element(f.line)->fillColor, clNone); // lines have no fill
+    EXPECT_TRUE(f.scene.setSelectionArrow(false, asSolidArrow));
+    EXPECT_EQ(f.scene.element(f.line)->targetArrow.shape, asSolidArrow);
+    EXPECT_EQ(f.scene.element(f.line)->sourceArrow.shape, asNone);
+    EXPECT_TRUE(f.scene.setSelectionPenWidth(1e9)); // kept in range
+    EXPECT_EQ(f.scene.element(f.a)->pen.width, qvdiagram::kMaxPenWidth);
+    EXPECT_FALSE(f.scene.setSelectionPicture(QByteArray("no picture")));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    EXPECT_TRUE(f.scene.setSelectionPicture(png));
+    EXPECT_EQ(f.scene.element(f.a)->picture, png);
+    f.scene.clearElementSelection();
+    EXPECT_FALSE(f.scene.setSelectionFillColor(clBlue));
+}
+
+TEST(DiagramScene, CopyAndPasteThroughStreamText)
+{
+    Fixture f;
+    f.scene.selectElements({f.a, f.line}); // b stays behind
+    const QString copied = f.scene.selectionStreamText();
+    ASSERT_FALSE(copied.isEmpty());
+    const int pasted = f.scene.pasteStreamText(copied, QPointF(10, 20));
+    EXPECT_EQ(pasted, 2);
+    EXPECT_EQ(f.scene.elementCount(), 5);
+    const QList<int> selection = f.scene.selectedIds();
+    ASSERT_EQ(selection.size(), 2);
+    const DiagramElementData* newBlock = f.scene.element(selection[0]);
+    const DiagramElementData* newLine = f.scene.element(selection[1]);
+    ASSERT_TRUE(newBlock && newLine);
+    EXPECT_EQ(newBlock->rect, QRectF(10, 20, 100, 50));
+    EXPECT_EQ(newLine->sourceBlock, newBlock->id); // linked to the copy
+    EXPECT_EQ(newLine->targetBlock, 0); // b was not copied: a free end
+    EXPECT_EQ(newLine->targetPoint, QPointF(310, 45));
+    EXPECT_EQ(f.scene.undoStack()->count(), 1);
+
+    // crNoClipboard elements stay out; damaged text pastes nothing.
+    f.scene.modifyElements({f.b}, QStringLiteral("x"), [](DiagramElementData& e) { e.set(crNoClipboard, true); });
+    f.scene.selectElement(f.b);
+    EXPECT_TRUE(f.scene.selectionStreamText().isEmpty());
+    EXPECT_EQ(f.scene.pasteStreamText(copied.left(40), QPointF()), 0);
+
+    // Ids at the top of the range do not overflow: new ones reuse free ids.
+    DiagramScene high;
+    ASSERT_TRUE(high.loadStreamText(QStringLiteral("QVDIAGRAM 1\nblock 2147483647\nend\nenddiagram\n")));
+    const int added = high.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 5, 5)));
+    EXPECT_EQ(added, 1);
+    high.selectAllElements();
+    EXPECT_EQ(high.pasteStreamText(high.selectionStreamText(), QPointF(1, 1)), 2);
+    EXPECT_EQ(high.elementIds().size(), 4);
+    for (int id : high.elementIds())
+        EXPECT_GT(id, 0);
+}
+
+TEST(DiagramScene, LockedElementsCannotBeSelected)
+{
+    Fixture f;
+    const QString before = f.scene.streamText();
+    f.scene.setElementsLocked(true);
+    f.scene.selectAllElements();
+    EXPECT_TRUE(f.scene.selectedIds().isEmpty());
+    EXPECT_EQ(f.scene.streamText(), before); // the lock is not part of the diagram
+    f.scene.setElementsLocked(false);
+    f.scene.selectAllElements();
+    EXPECT_EQ(f.scene.selectedIds().size(), 3);
+    // Locking deselects.
+    f.scene.setElementsLocked(true);
+    EXPECT_TRUE(f.scene.selectedIds().isEmpty());
+}
+
+TEST(DiagramScene, RenderedImageCoversTheElements)
+{
+    DiagramScene scene;
+    EXPECT_EQ(scene.renderImage().size(), QSize(1, 1)); // empty: still a picture
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(20, 30, 100, 50));
+    block.fillColor = clRed;
+    const int id = scene.addElement(block);
+    scene.selectElement(id); // selection marks are not painted
+    const QImage image = scene.renderImage();
+    EXPECT_GE(image.width(), 120);
+    EXPECT_LE(image.width(), 124);
+    EXPECT_GE(image.height(), 80);
+    EXPECT_EQ(image.pixelColor(70, 55), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_LT(image.pixelColor(20, 55).red(), 200); // the dark pen on the left edge, no blue handle
+    EXPECT_LT(image.pixelColor(20, 55).blue(), 200);
+
+    // Printing goes to a PDF file when there is no printer.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + QStringLiteral("/diagram.pdf"));
+    ASSERT_TRUE(scene.printDiagram(&printer));
+    EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 500);
+}
+
+TEST(DiagramGeometry, ResizeKeepsMinimumAndRatio)
+{
+    const QRectF r(0, 0, 100, 50);
+    // Dragging the bottom-right handle past the top-left stops at the minimum.
+    EXPECT_EQ(qvdiagram::ResizeByHandle(r, 4, QPointF(-50, -50), 10, 10, false), QRectF(0, 0, 10, 10));
+    EXPECT_EQ(qvdiagram::ResizeByHandle(r, 0, QPointF(-100, 20), 10, 10, false), QRectF(-100, 20, 200, 30));
+    const QRectF kept = qvdiagram::ResizeByHandle(r, 4, QPointF(300, 60), 10, 10, true);
+    EXPECT_DOUBLE_EQ(kept.width() / kept.height(), 2.0);
+    EXPECT_EQ(kept.topLeft(), QPointF(0, 0));
+    // Boundary points of a diamond lie on its outline.
+    DiagramElementData diamond = qvdiagram::NewBlock(DiagramBlockShape::Diamond, QRectF(0, 0, 100, 100));
+    EXPECT_EQ(qvdiagram::BoundaryPoint(diamond, QPointF(500, 50)), QPointF(100, 50));
+    const QPointF corner = qvdiagram::BoundaryPoint(diamond, QPointF(500, 500));
+    EXPECT_NEAR(corner.x(), 75, 1e-6);
+    EXPECT_NEAR(corner.y(), 75, 1e-6);
+}

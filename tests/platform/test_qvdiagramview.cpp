@@ -1,0 +1,232 @@
+// Mouse and key editing of the diagram view.
+#include <gtest/gtest.h>
+
+#include <QGraphicsTextItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "qvdiagrambar.h"
+#include "qvdiagramscene.h"
+#include "qvdiagramview.h"
+
+namespace {
+
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.resize(800, 600);
+        view.show();
+    }
+    QPoint at(double x, double y) const { return view.mapFromScene(QPointF(x, y)); }
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, modifiers, at(from.x(), from.y()));
+        QTest::mouseMove(view.viewport(), at((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(view.viewport(), at(to.x(), to.y()));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, modifiers, at(to.x(), to.y()));
+    }
+    int addBlock(const QRectF& rect)
+    {
+        return view.diagram()->addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, rect));
+    }
+    QGraphicsTextItem* editor() const
+    {
+        for (QGraphicsItem* item : view.diagram()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                return text;
+        return nullptr;
+    }
+
+    DiagramView view;
+};
+
+} // namespace
+
+TEST_F(ViewTest, InsertToolPlacesOneBlockInOneStep)
+{
+    QSignalSpy inserted(&view, &DiagramView::elementInserted);
+    // A handler of the insert signal changes the new element: that joins the
+    // insert's undo step.
+    QObject::connect(&view, &DiagramView::elementInserted, [this](int id) {
+        view.diagram()->setElementText(id, 0, QStringLiteral("named"));
+    });
+    ASSERT_TRUE(view.startInsertByClassName(QStringLiteral("TFlowActionBlock")));
+    EXPECT_FALSE(view.startInsertByClassName(QStringLiteral("TNoSuchBlock")));
+    EXPECT_TRUE(view.isInserting());
+    drag(QPointF(50, 50), QPointF(200, 120));
+    ASSERT_EQ(inserted.count(), 1);
+    const int id = inserted[0][0].toInt();
+    const DiagramElementData* block = view.diagram()->element(id);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->rect, QRectF(50, 50, 150, 70));
+    EXPECT_EQ(block->textCells[0].text, QStringLiteral("named"));
+    EXPECT_FALSE(view.isInserting()); // one element per tool
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
+    EXPECT_EQ(view.diagram()->selectedIds(), QList<int>({id}));
+    view.diagram()->undo();
+    EXPECT_EQ(view.diagram()->elementCount(), 0);
+
+    // A click without dragging gives a block of the default size.
+    view.startInsertBlock(DiagramBlockShape::Ellipse);
+    drag(QPointF(300, 300), QPointF(300, 300));
+    EXPECT_EQ(view.diagram()->element(inserted[1][0].toInt())->rect.size(), QSizeF(120, 60));
+}
+
+TEST_F(ViewTest, LineToolLinksTheBlocksItStartsAndEndsOn)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    const int b = addBlock(QRectF(300, 20, 100, 60));
+    QSignalSpy linked(&view, &DiagramView::linkAdded);
+    view.startInsertByClassName(QStringLiteral("TDiagramSideLine"));
+    drag(QPointF(70, 50), QPointF(350, 50));
+    ASSERT_EQ(linked.count(), 1);
+    const DiagramElementData* line = view.diagram()->element(linked[0][0].toInt());
+    EXPECT_EQ(line->lineKind, DiagramLineKind::SideLine);
+    EXPECT_EQ(line->sourceBlock, a);
+    EXPECT_EQ(line->targetBlock, b);
+
+    // A line drawn on empty space links nothing and raises no link event.
+    view.startInsertLine(DiagramLineKind::Straight);
+    drag(QPointF(100, 300), QPointF(250, 350));
+    EXPECT_EQ(linked.count(), 1);
+}
+
+TEST_F(ViewTest, DraggingMovesTheSelectionInOneUndoStep)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    const int b = addBlock(QRectF(200, 20, 100, 60));
+    view.diagram()->clearUndo();
+    const QString before = view.diagram()->streamText();
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(250, 50));
+    EXPECT_EQ(view.diagram()->selectedIds(), QList<int>({b}));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(70, 50));
+    EXPECT_EQ(view.diagram()->selectedIds(), QList<int>({b, a}));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 0); // selecting is no change
+
+    drag(QPointF(70, 50), QPointF(100, 90));
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 60));
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(230, 60));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
+    view.diagram()->undo();
+    EXPECT_EQ(view.diagram()->streamText(), before);
+
+    // Resizing by the bottom-right handle.
+    view.diagram()->selectElement(a);
+    drag(QPointF(120, 80), QPointF(160, 140));
+    EXPECT_EQ(view.diagram()->element(a)->rect, QRectF(20, 20, 140, 120));
+    // A rubber band on empty space selects what lies fully inside it.
+    drag(QPointF(5, 5), QPointF(400, 200));
+    EXPECT_EQ(view.diagram()->selectedIds().size(), 2);
+}
+
+TEST_F(ViewTest, DispatchedKeysAreOnlyReported)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    QSignalSpy keys(&view, &DiagramView::keyDown);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Delete, Qt::NoModifier},
+                                         std::pair{Qt::Key_F2, Qt::NoModifier},
+                                         std::pair{Qt::Key_C, Qt::ControlModifier},
+                                         std::pair{Qt::Key_X, Qt::ControlModifier},
+                                         std::pair{Qt::Key_V, Qt::ControlModifier}})
+        QTest::keyClick(&view, key, modifiers);
+    QList<int> reported;
+    for (const QList<QVariant>& k : keys)
+        if (k[0].toInt() != Qt::Key_Control)
+            reported.append(k[0].toInt());
+    EXPECT_EQ(reported, QList<int>({Qt::Key_Delete, Qt::Key_F2, Qt::Key_C, Qt::Key_X, Qt::Key_V}));
+    EXPECT_NE(view.diagram()->element(a), nullptr); // the view did not delete
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
+    // Arrow keys nudge the selection.
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.diagram()->element(a)->rect.left(), 21);
+}
+
+TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    const int b = addBlock(QRectF(200, 20, 100, 60));
+    view.diagram()->clearUndo();
+    QSignalSpy doubleClicks(&view, &DiagramView::elementDoubleClicked);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at(70, 50));
+    EXPECT_EQ(doubleClicks.count(), 1);
+    EXPECT_FALSE(view.isEditingText()); // reported only; the main window decides
+
+    view.diagram()->selectElement(a);
+    ASSERT_TRUE(view.startTextEdit());
+    ASSERT_TRUE(editor());
+    editor()->setPlainText(QString::fromUtf8("Zählung"));
+    view.finishTextEdit(true);
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
+
+    // Escape-style cancel keeps the old text.
+    view.startTextEdit();
+    editor()->setPlainText(QStringLiteral("dropped"));
+    view.finishTextEdit(false);
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+
+    view.diagram()->selectElements({a, b});
+    view.diagram()->groupSelection();
+    const int group = view.diagram()->firstSelectedId();
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QStringLiteral("the group"));
+    view.finishTextEdit(true);
+    ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
+    EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, ReadOnlyViewRefusesEditing)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.setReadOnly(true);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(70, 50));
+    EXPECT_TRUE(view.diagram()->selectedIds().isEmpty());
+    view.startInsertBlock(DiagramBlockShape::Rectangle);
+    EXPECT_FALSE(view.isInserting());
+    EXPECT_FALSE(view.startTextEdit(a));
+    drag(QPointF(70, 50), QPointF(170, 150));
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(20, 20));
+}
+
+TEST_F(ViewTest, ClipboardCopyCutAndPaste)
+{
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    view.copySelection();
+    ASSERT_TRUE(view.canPaste());
+    EXPECT_TRUE(view.pasteFromClipboard());
+    EXPECT_TRUE(view.pasteFromClipboard());
+    ASSERT_EQ(view.diagram()->elementCount(), 3);
+    // Each paste lands a little further away.
+    EXPECT_EQ(view.diagram()->element(view.diagram()->firstSelectedId())->rect.topLeft(), QPointF(40, 40));
+    view.cutSelection();
+    EXPECT_EQ(view.diagram()->elementCount(), 2);
+    view.setReadOnly(true);
+    EXPECT_FALSE(view.pasteFromClipboard());
+}
+
+TEST_F(ViewTest, ElementBarDrivesTheBoundDiagram)
+{
+    DiagramElementBar bar;
+    EXPECT_FALSE(bar.toolAction(DiagramElementBar::Ellipse)->isEnabled()); // unbound
+    bar.setDiagram(&view);
+    bar.toolAction(DiagramElementBar::Ellipse)->trigger();
+    EXPECT_TRUE(view.isInserting());
+    drag(QPointF(40, 40), QPointF(140, 100));
+    ASSERT_EQ(view.diagram()->elementCount(), 1);
+    EXPECT_EQ(view.diagram()->element(view.diagram()->elementIds().first())->shape, DiagramBlockShape::Ellipse);
+    EXPECT_TRUE(bar.toolAction(DiagramElementBar::Pointer)->isChecked()); // back to idle
+
+    bar.toolAction(DiagramElementBar::Arc)->trigger();
+    bar.toolAction(DiagramElementBar::Pointer)->trigger();
+    EXPECT_FALSE(view.isInserting());
+    bar.setDiagram(nullptr);
+    EXPECT_FALSE(bar.toolAction(DiagramElementBar::Arc)->isEnabled());
+}

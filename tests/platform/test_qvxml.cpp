@@ -1,0 +1,212 @@
+#include "qvxml.h"
+
+#include <gtest/gtest.h>
+
+using qvxml::Document;
+using qvxml::Node;
+
+namespace {
+
+QByteArray crlf(const char* text)
+{
+    return QByteArray(text).replace("\n", "\r\n");
+}
+
+} // namespace
+
+TEST(QvXml, WritesReadableFormWithCrLfAndKeepsValueLineBreaks)
+{
+    Document doc("root");
+    Node root = doc.Root();
+    root.AddChild("header").WriteInteger("version", 1);
+    Node body = root.AddChild("body");
+    Node item = body.AddChild("item");
+    item.WriteString("memo", QStringLiteral("one\r\ntwo\nthree"));
+    item.WriteString("markup", QStringLiteral("a<b & c>\"d\""));
+    item.WriteString("empty", QString());
+    item.WriteString("umlaut", QStringLiteral("\u00e4\u20ac"));
+    body.AddChild("item");
+
+    const QByteArray expected = crlf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<root>\n"
+                                     "  <header>\n"
+                                     "    <version>1</version>\n"
+                                     "  </header>\n"
+                                     "  <body>\n"
+                                     "    <item>\n"
+                                     "      <memo>MEMO</memo>\n"
+                                     "      <markup>a&lt;b &amp; c&gt;\"d\"</markup>\n"
+                                     "      <empty />\n"
+                                     "      <umlaut>\xC3\xA4\xE2\x82\xAC</umlaut>\n"
+                                     "    </item>\n"
+                                     "    <item />\n"
+                                     "  </body>\n"
+                                     "</root>\n")
+                                   .replace("MEMO", "one\r\ntwo\nthree");
+    // The value's own CR LF and LF are written unchanged.
+    const QByteArray want = expected;
+    EXPECT_EQ(doc.ToBytes(), want);
+
+    Document back;
+    ASSERT_TRUE(back.Parse(want));
+    const Node backItem = back.Root().Child("body").Child("item");
+    EXPECT_EQ(backItem.ReadString("memo"), QStringLiteral("one\r\ntwo\nthree"));
+    EXPECT_EQ(backItem.ReadString("markup"), QStringLiteral("a<b & c>\"d\""));
+    EXPECT_EQ(backItem.ReadString("umlaut"), QStringLiteral("\u00e4\u20ac"));
+    EXPECT_EQ(back.ToBytes(), want);
+}
+
+TEST(QvXml, ParsesForeignLayoutAndFindsNamesIgnoringCase)
+{
+    const QByteArray input = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ROOT><Contacts>\n"
+                             "<!-- note --><contact><Company>ACME</Company><blank> </blank></contact>\n"
+                             "<person><COMPANY>Other</COMPANY></person>text</Contacts></ROOT>";
+    Document doc;
+    ASSERT_TRUE(doc.Parse(input));
+    EXPECT_EQ(doc.Encoding(), QStringLiteral("utf-8"));
+    const Node contacts = doc.Root().Child("contacts");
+    ASSERT_TRUE(contacts);
+    QStringList companies;
+    for (const Node child : contacts.Children())
+        companies << child.ReadString("COMPANY", QStringLiteral("?"));
+    EXPECT_EQ(companies, (QStringList{QStringLiteral("ACME"), QStringLiteral("Other")}));
+    EXPECT_EQ(contacts.ChildCount(), 2);
+    // A value of only blanks is a value.
+    EXPECT_EQ(contacts.Child("contact").ReadString("blank"), QStringLiteral(" "));
+    EXPECT_TRUE(doc.Root().Child("missing").IsNull());
+    EXPECT_EQ(doc.Root().Child("missing").ReadString("x", QStringLiteral("dflt")), QStringLiteral("dflt"));
+}
+
+TEST(QvXml, TypedValuesWithDefaults)
+{
+    struct Case
+    {
+        const char* text;
+        int asInt;
+        int asBool; // 1 true, 0 false, -1 the default (here: true)
+    };
+    const Case cases[] = {
+        {"12", 12, -1},     {" -7 ", -7, -1},  {"$1F", 31, -1},   {"0x10", 16, -1},
+        {"abc", 99, -1},    {"", 99, -1},      {"True", 99, 1},   {"yes", 99, 1},
+        {"false", 99, 0},   {"No", 99, 0},     {"1", 1, -1},      {"99999999999", 99, -1},
+    };
+    for (const Case& c : cases) {
+        Document doc("root");
+        doc.Root().WriteBytes("v", c.text);
+        EXPECT_EQ(doc.Root().ReadInteger("v", 99), c.asInt) << c.text;
+        EXPECT_EQ(doc.Root().ReadBool("v", true), c.asBool != 0) << c.text;
+        EXPECT_EQ(doc.Root().ReadBool("v", false), c.asBool == 1) << c.text;
+    }
+    Document doc("root");
+    doc.Root().WriteBool("flag", false);
+    doc.Root().WriteInteger("big", -5);
+    EXPECT_EQ(doc.Root().ReadBytes("flag"), "False");
+    EXPECT_EQ(doc.Root().ReadInt64("big", 0), -5);
+    EXPECT_EQ(doc.Root().ReadInteger("missing", 42), 42);
+}
+
+TEST(QvXml, DateTimeForms)
+{
+    const TDateTime midnight = qvdt::Encode(2024, 3, 1);
+    const TDateTime afternoon = qvdt::Encode(2024, 3, 1, 14, 5, 9, 250);
+    EXPECT_EQ(qvxml::FormatDateTime(midnight), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(qvxml::FormatDateTime(afternoon), QStringLiteral("2024-03-01T14:05:09.250Z"));
+    EXPECT_EQ(qvxml::FormatDateTime(0), QStringLiteral("1899-12-30"));
+    // 23:59:59.9996 rounds to the next midnight, not to a 24th hour.
+    EXPECT_EQ(qvxml::FormatDateTime(qvdt::Encode(2024, 3, 1) + 0.9999999999), QStringLiteral("2024-03-02"));
+
+    struct Case
+    {
+        const char* text;
+        TDateTime expected; // -1: not parseable
+    };
+    const Case cases[] = {
+        {"2024-03-01", midnight},
+        {"2024-03-01T14:05:09.250Z", afternoon},
+        {"2024-03-01T14:05:09.250", afternoon},
+        {"2024-03-01T14:05:09Z", qvdt::Encode(2024, 3, 1, 14, 5, 9)},
+        {"2024-03-01T14:05", qvdt::Encode(2024, 3, 1, 14, 5)},
+        {"2024-03-01T23:59:59.001Z", qvdt::Encode(2024, 3, 1, 23, 59, 59, 1)},
+        {"2024-02-30", -1},
+        {"2024-03-01T25:00:00Z", -1},
+        {"01.03.2024", -1},
+        {"2024-03-01X", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        TDateTime value = -1;
+        const bool ok = qvxml::ParseDateTime(c.text, value);
+        if (c.expected < 0) {
+            EXPECT_FALSE(ok) << c.text;
+        } else {
+            ASSERT_TRUE(ok) << c.text;
+            // Exactly the local wall-clock time that was written: no zone shift.
+            EXPECT_EQ(qvdt::ToDateTime(value), qvdt::ToDateTime(c.expected)) << c.text;
+        }
+    }
+    Document doc("root");
+    doc.Root().WriteDateTime("d", afternoon);
+    EXPECT_EQ(qvdt::ToDateTime(doc.Root().ReadDateTime("d", 0)), qvdt::ToDateTime(afternoon));
+    EXPECT_EQ(doc.Root().ReadDateTime("missing", 5.5), 5.5);
+}
+
+TEST(QvXml, ColoursAsResolvedBgrHex)
+{
+    EXPECT_EQ(qvxml::FormatColor(clRed), QStringLiteral("$000000FF"));
+    EXPECT_EQ(qvxml::FormatColor(0xBFD7BF), QStringLiteral("$00BFD7BF"));
+    // System colours are stored as the fixed value data code gives them.
+    EXPECT_EQ(qvxml::FormatColor(clWindowText), QStringLiteral("$00000000"));
+    EXPECT_EQ(qvxml::FormatColor(clWindow), QStringLiteral("$00FFFFFF"));
+
+    Document doc("root");
+    doc.Root().WriteBytes("a", "$00FF0000");
+    doc.Root().WriteBytes("b", "$ff");
+    doc.Root().WriteBytes("c", "red");
+    doc.Root().WriteBytes("d", "$FF000008");
+    EXPECT_EQ(doc.Root().ReadColor("a", clNone), clBlue);
+    EXPECT_EQ(doc.Root().ReadColor("b", clNone), clRed);
+    EXPECT_EQ(doc.Root().ReadColor("c", clNone), clNone);
+    EXPECT_EQ(doc.Root().ReadColor("d", clNone), clWindowText);
+}
+
+TEST(QvXml, TextFallsBackToAnsiCodePage)
+{
+    // "M\xfcller \x80" is Windows-1252, not valid UTF-8.
+    const QByteArray input = "<root><a>M\xfcller \x80</a><b>M\xc3\xbcller</b></root>";
+    Document doc;
+    ASSERT_TRUE(doc.Parse(input));
+    EXPECT_EQ(doc.Root().ReadString("a"), QStringLiteral("M\u00fcller \u20ac"));
+    EXPECT_EQ(doc.Root().ReadString("b"), QStringLiteral("M\u00fcller"));
+    EXPECT_EQ(doc.Root().ReadBytes("a"), QByteArray("M\xfcller \x80"));
+}
+
+TEST(QvXml, WritingANameAgainReplacesItsValue)
+{
+    Document doc("root");
+    Node root = doc.Root();
+    root.WriteString("Company", QStringLiteral("one"));
+    root.WriteString("COMPANY", QStringLiteral("two"));
+    EXPECT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(root.ReadString("company"), QStringLiteral("two"));
+    EXPECT_EQ(root.Child("company").Name(), QStringLiteral("Company"));
+    EXPECT_EQ(root.ChildOrAdd("company"), root.Child("Company"));
+}
+
+TEST(QvXml, DamagedInputFailsAndKeepsWhatWasRead)
+{
+    Document doc;
+    QString error;
+    EXPECT_FALSE(doc.Parse("<root><todo><item><subject>a</subject></item><item><subj", &error));
+    EXPECT_FALSE(error.isEmpty());
+    // What was read before the damage is still there for a caller that wants it.
+    EXPECT_EQ(doc.Root().Child("todo").Child("item").ReadString("subject"), QStringLiteral("a"));
+
+    EXPECT_FALSE(doc.Parse(QByteArray()));
+    EXPECT_TRUE(doc.Root().IsNull());
+    EXPECT_FALSE(doc.Parse("<?xml version=\"1.0\"?>"));
+    EXPECT_FALSE(doc.Parse("<a></b>"));
+    EXPECT_FALSE(doc.Parse("not xml"));
+    // A byte-order mark in front is accepted.
+    EXPECT_TRUE(doc.Parse("\xEF\xBB\xBF<root><x>1</x></root>"));
+    EXPECT_EQ(doc.Root().ReadInteger("x", 0), 1);
+}

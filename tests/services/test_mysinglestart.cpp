@@ -1,0 +1,238 @@
+// One running instance per user: the hand-over of a later start, stale
+// sockets, and the open command that other programs send.
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "instancesocket.h"
+#include "mysinglestart.h"
+#include "mytool_start.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+
+using namespace instancesocket;
+
+namespace {
+
+void sendRaw(const QString& socketPath, const QByteArray& bytes)
+{
+    auto socket = ConnectToInstance(socketPath, 1000);
+    ASSERT_NE(socket, nullptr);
+    socket->write(bytes);
+    socket->waitForBytesWritten(1000);
+    socket->disconnectFromServer();
+}
+
+void send(const QString& socketPath, char kind, const QByteArray& body)
+{
+    auto socket = ConnectToInstance(socketPath, 1000);
+    ASSERT_NE(socket, nullptr);
+    EXPECT_TRUE(SendMessage(*socket, EncodeMessage(kind, body), 1000));
+}
+
+QByteArray openCommand(const QByteArray& file)
+{
+    return "Command=OpenZRKPageInNewTab\r\nVxtFile=" + file + "\r\n";
+}
+
+// A socket file that nobody listens on, as a crashed instance leaves it.
+bool makeStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFile::exists(path);
+}
+
+class SingleStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        socketPath = folder.filePath("QV-Quorvane-test");
+    }
+    void TearDown() override { EndSingleInstance(); }
+
+    QTemporaryDir folder;
+    QString socketPath;
+};
+
+} // namespace
+
+TEST(OpenCommand, ReadsTheCommandAndTheDecodedFile)
+{
+    struct Case
+    {
+        QByteArray text;
+        QString file;
+    };
+    const Case cases[] = {
+        {openCommand("/notes/a%20b.rvf"), "/notes/a b.rvf"},
+        {"command=OpenZRKPageInNewTab\nvxtfile=/n/x.tbl", "/n/x.tbl"},            // keys in any case
+        {" \t Command=OpenZRKPageInNewTab\r \tVxtFile=/n/x.dgr", "/n/x.dgr"},      // leading blanks
+        {"VxtFile=/n/first.rvf\nCommand=OpenZRKPageInNewTab\nVxtFile=/n/second.rvf", "/n/first.rvf"},
+        {openCommand("/n/%C3%A9t%C3%A9.rvf"), QString::fromUtf8("/n/été.rvf")},   // UTF-8 as escapes
+        {openCommand("/n/\xc3\xa9t\xc3\xa9.rvf"), QString::fromUtf8("/n/été.rvf")}, // UTF-8 as it stands
+        {openCommand("/n/a\\92b%41.rvf"), "/n/a\\bA.rvf"},
+        {openCommand("/n/x.rvf%"), QString("/n/x.rvf") + QChar(0)},
+        {"Command=openzrkpageinnewtab\nVxtFile=/n/x.rvf", ""},                    // the value is exact
+        {"Command=OpenOther\nVxtFile=/n/x.rvf", ""},
+        {"VxtFile=/n/x.rvf", ""},
+        {QByteArray("Command=OpenZRKPageInNewTab\0\nVxtFile=/n/x.rvf", 44), ""},  // text ends at zero
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenCommandFileName(c.text), c.file) << c.text.constData();
+}
+
+TEST(OpenCommand, OpensOnlyExistingRegularNoteFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.rvf", "B.RVFENC", "c.Tbl", "d.dgr", "e.txt"})
+        ASSERT_TRUE(testsupport::writeBytes(dir.filePath(name), "x"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.rvf"));
+
+    for (const char* name : {"a.rvf", "B.RVFENC", "c.Tbl", "d.dgr"})
+        EXPECT_TRUE(IsOpenableNoteFile(dir.filePath(name))) << name;
+    for (const char* name : {"e.txt", "missing.rvf", "folder.rvf"})
+        EXPECT_FALSE(IsOpenableNoteFile(dir.filePath(name))) << name;
+    EXPECT_FALSE(IsOpenableNoteFile(""));
+    EXPECT_FALSE(IsOpenableNoteFile(QDir(dir.path()).dirName() + "/a.rvf")); // relative
+    EXPECT_FALSE(IsOpenableNoteFile(dir.filePath("a.rvf") + QChar(0)));
+}
+
+TEST(OpenCommand, SkipCheckOnlyForRenamedProgramsWithAMadFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("quorvane-dev.mad"), ""));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("quorvane.mad"), ""));
+    EXPECT_TRUE(SkipSingleInstanceCheck(dir.filePath("quorvane-dev")));
+    EXPECT_FALSE(SkipSingleInstanceCheck(dir.filePath("quorvane")));
+    EXPECT_FALSE(SkipSingleInstanceCheck(dir.filePath("other")));
+}
+
+TEST_F(SingleStart, RunningInstanceActsOnlyOnGoodMessages)
+{
+    const SingleStartOutcome first = StartSingleInstanceAt(socketPath, {"quorvane"}, {});
+    ASSERT_TRUE(first.ContinueStart);
+    ASSERT_TRUE(SingleInstanceIsListening());
+    QSignalSpy restore(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested);
+    QSignalSpy open(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested);
+
+    const QString note = folder.filePath("my note.rvf");
+    const QString text = folder.filePath("plain.txt");
+    ASSERT_TRUE(testsupport::writeBytes(note, "note"));
+    ASSERT_TRUE(testsupport::writeBytes(text, "text"));
+    const QByteArray noteEscaped = QFile::encodeName(note).replace(" ", "%20");
+
+    QByteArray lengthOnly(4, '\0');
+    qToBigEndian<quint32>(MaxMessageSize + 1, lengthOnly.data());
+    sendRaw(socketPath, "garbage that is no frame");                       // malformed
+    sendRaw(socketPath, lengthOnly + "O" + openCommand(noteEscaped));      // oversized
+    send(socketPath, KindOpenCommand, openCommand(QFile::encodeName(text))); // not a note
+    send(socketPath, KindOpenCommand, openCommand(QFile::encodeName(folder.filePath("gone.rvf")))); // missing
+    send(socketPath, KindOpenCommand, "Command=Other\r\nVxtFile=" + noteEscaped);
+    send(socketPath, 'X', openCommand(noteEscaped));                        // unknown kind
+    send(socketPath, KindRestore, "");
+    ASSERT_TRUE(restore.wait(2000));
+    QTest::qWait(200);
+    EXPECT_EQ(open.size(), 0);
+
+    send(socketPath, KindOpenCommand, openCommand(noteEscaped));
+    ASSERT_TRUE(open.wait(2000));
+    EXPECT_EQ(open.takeFirst().at(0).toString(), note);
+    EXPECT_EQ(restore.size(), 1); // the open command does not restore the window
+}
+
+TEST_F(SingleStart, LaterStartHandsOverAndEnds)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    QSignalSpy restore(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested);
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+
+    // A later start (here in the same process, as a separate connection).
+    const SingleStartOutcome second = StartSingleInstanceAt(socketPath, {"quorvane", "/note=\"x.rvf\""}, "id_TIME42");
+    EXPECT_FALSE(second.ContinueStart);
+    EXPECT_EQ(second.ExitCode, 0);
+    ASSERT_TRUE(restore.wait(2000));
+    EXPECT_EQ(restore.takeFirst().at(0).toByteArray(), "id_TIME42");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // With the uninstall switch it restores the window, shows the error and
+    // ends with a non-zero code; a token with blanks is not passed on.
+    const SingleStartOutcome uninstall = StartSingleInstanceAt(socketPath, {"quorvane", "-UnInstall"}, "a b");
+    EXPECT_FALSE(uninstall.ContinueStart);
+    EXPECT_EQ(uninstall.ExitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, QString::fromLatin1(SingleStartUninstallError));
+    EXPECT_TRUE(dialogs.messages()[0].systemModal);
+    ASSERT_TRUE(restore.wait(2000));
+    EXPECT_EQ(restore.takeFirst().at(0).toByteArray(), QByteArray());
+
+}
+
+TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    bool socketWhenStarting = true;
+    SetRestartStarter([&](const QString&, const QStringList&, const QString&) {
+        socketWhenStarting = QFile::exists(socketPath);
+        return true;
+    });
+    SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
+    EXPECT_THROW(RestartProgram(), HardExitRequest);
+    SetHardExitHandler({});
+    SetRestartStarter(nullptr);
+    EXPECT_FALSE(socketWhenStarting);
+    EXPECT_FALSE(SingleInstanceIsListening());
+    // The new process becomes the running instance.
+    InstanceMessageServer newProcess;
+    EXPECT_TRUE(newProcess.listen(socketPath));
+}
+
+TEST_F(SingleStart, HandsOverToAnInstanceOfAnotherProcess)
+{
+    InstanceMessageServer running;
+    ASSERT_TRUE(running.listen(socketPath));
+    QSignalSpy received(&running, &InstanceMessageServer::messageReceived);
+
+    const SingleStartOutcome start = StartSingleInstanceAt(socketPath, {"quorvane"}, "token_TIME7");
+    EXPECT_FALSE(start.ContinueStart);
+    EXPECT_EQ(start.ExitCode, 0);
+    EXPECT_FALSE(SingleInstanceIsListening());
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_EQ(received.first().at(0).value<char>(), KindRestore);
+    EXPECT_EQ(received.first().at(1).toByteArray(), "token_TIME7");
+}
+
+TEST_F(SingleStart, LeftoversOfAnEndedInstanceAreReplaced)
+{
+    // A socket without a listener, then a plain file in its place.
+    ASSERT_TRUE(makeStaleSocket(socketPath));
+    EXPECT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    EXPECT_TRUE(SingleInstanceIsListening());
+    // The new instance really answers.
+    EXPECT_FALSE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    EndSingleInstance();
+
+    ASSERT_TRUE(testsupport::writeBytes(socketPath, "left over"));
+    EXPECT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    EXPECT_TRUE(SingleInstanceIsListening());
+}

@@ -1,0 +1,132 @@
+// Message boxes and file dialogs go through the replaceable provider: a
+// stand-in answers them, the default never blocks without a display, and
+// no box is shown under the busy cursor or off the main thread.
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "mytool.h"
+#include "test_printers.h"
+
+TEST(Messages, StandInAnswersAndRecords)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    dialogs.queueAnswer(IDYES);
+    EXPECT_EQ(AskYesNo(QStringLiteral("Delete it?")), IDYES);
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("Save?")), IDNO); // the default answer
+    dialogs.setDefaultAnswer(IDCANCEL);
+    EXPECT_EQ(AskYesNoCancelSysModal(QStringLiteral("Save now?")), IDCANCEL);
+    ShowInfoMessageSysModal(QStringLiteral("Saved."));
+
+    ASSERT_EQ(dialogs.messages().size(), 4);
+    const MessageRequest& first = dialogs.messages()[0];
+    EXPECT_EQ(first.text, "Delete it?");
+    EXPECT_EQ(first.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(first.icon, MessageIcon::Question);
+    EXPECT_FALSE(first.systemModal);
+    EXPECT_FALSE(first.title.isEmpty());
+    EXPECT_EQ(dialogs.messages()[2].buttons, MessageButtons::YesNoCancel);
+    EXPECT_TRUE(dialogs.messages()[2].systemModal);
+    EXPECT_EQ(dialogs.messages()[3].buttons, MessageButtons::Ok);
+    EXPECT_EQ(dialogs.messages()[3].icon, MessageIcon::Information);
+
+    DialogBeep();
+    EXPECT_EQ(dialogs.beeps(), 1);
+}
+
+TEST(Messages, BoxSwitchesTheBusyCursorOff)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    SetBusyCursor(1);
+    EXPECT_EQ(BusyCursorMode(), 1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetBusyCursor(2);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ShowInfoMessage(QStringLiteral("Done."));
+    EXPECT_EQ(BusyCursorMode(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // and it stays off
+}
+
+TEST(Messages, DefaultProviderNeverBlocksWithoutADisplay)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    EXPECT_FALSE(WidgetDialogProvider::canShowDialogs());
+    EXPECT_EQ(AskYesNo(QStringLiteral("Really?")), IDNO);
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("Really?")), IDCANCEL);
+    ShowInfoMessage(QStringLiteral("Nobody reads this."));
+    EXPECT_EQ(SelectFolder(QString(), QStringLiteral("/tmp")), "");
+    QString chosen = QStringLiteral("stale");
+    EXPECT_FALSE(OpenFileDialog(nullptr, QStringLiteral("/tmp"), QStringLiteral("All|*.*"), chosen));
+    EXPECT_EQ(chosen, "");
+}
+
+TEST(Messages, NoQuestionOffTheMainThread)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    dialogs.setDefaultAnswer(IDYES);
+    int answer = 0;
+    std::thread([&] { answer = AskYesNoSysModal(QStringLiteral("Try again?")); }).join();
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST(FileDialogs, SaveProposesTheNameWithoutItsExtension)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    dialogs.queueFileName(QStringLiteral("/tmp/out/report.html"));
+    QString chosen;
+    EXPECT_TRUE(SaveFileDialog(nullptr, QStringLiteral("/tmp/out"), QStringLiteral("report.html"), chosen, true,
+                               QStringLiteral("HTML (*.html)|*.html|All files|*.*")));
+    EXPECT_EQ(chosen, "/tmp/out/report.html");
+    ASSERT_EQ(dialogs.saveRequests().size(), 1);
+    SaveFileRequest request = dialogs.saveRequests()[0];
+    EXPECT_EQ(request.proposedName, "report");
+    EXPECT_EQ(request.defaultSuffix, "html");
+    EXPECT_EQ(request.selectedFilter, "HTML (*.html)");
+    EXPECT_EQ(request.nameFilters, (QStringList{"HTML (*.html)", "All files (*)"}));
+    EXPECT_TRUE(request.overwritePrompt);
+
+    EXPECT_FALSE(SaveFileDialog(nullptr, QString(), QStringLiteral("report"), chosen, false, QString()));
+    EXPECT_EQ(chosen, "");
+    request = dialogs.saveRequests()[1];
+    EXPECT_EQ(request.proposedName, "report");
+    EXPECT_EQ(request.defaultSuffix, "");
+    EXPECT_FALSE(request.overwritePrompt);
+}
+
+TEST(FileDialogs, OpenAndFolder)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    dialogs.queueFileName(QStringLiteral("/x/sound.wav"));
+    QString chosen;
+    EXPECT_TRUE(OpenFileDialog(nullptr, QStringLiteral("/x"), QStringLiteral("WAV (*.wav)|*.wav"), chosen));
+    EXPECT_EQ(chosen, "/x/sound.wav");
+    ASSERT_EQ(dialogs.openRequests().size(), 1);
+    EXPECT_EQ(dialogs.openRequests()[0].nameFilters, QStringList{"WAV (*.wav)"});
+    EXPECT_TRUE(dialogs.openRequests()[0].fileMustExist);
+
+    EXPECT_EQ(SelectFolder(QString(), QStringLiteral("/x"), false), "");
+    EXPECT_EQ(dialogs.folderRequests()[0].caption, "Select folder");
+    EXPECT_FALSE(dialogs.folderRequests()[0].newFolderButton);
+    dialogs.queueFileName(QStringLiteral("/chosen"));
+    EXPECT_EQ(SelectFolder(QStringLiteral("Select a directory"), QString()), "/chosen");
+    EXPECT_EQ(dialogs.folderRequests()[1].caption, "Select a directory");
+}
+
+TEST(FileDialogs, BarFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(ConvertBarFilter(QStringLiteral("EXE (*.exe)|*.exe|*.*|*.*")),
+              (QStringList{"EXE (*.exe)", "*.* (*)"}));
+    EXPECT_EQ(ConvertBarFilter(QStringLiteral("Pictures|*.png;*.JPG")), QStringList{"Pictures (*.png *.JPG)"});
+    EXPECT_EQ(ConvertBarFilter(QString()), QStringList());
+    EXPECT_EQ(ConvertBarFilter(QStringLiteral("dangling")), QStringList());
+}

@@ -1,0 +1,282 @@
+// The atomic whole-file write, whole files with retries, text files and the
+// rolling backups.
+#include <QBuffer>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "mytool.h"
+#include "qvxml.h"
+#include "test_filesupport.h"
+#include "test_printers.h"
+
+using filetest::exists;
+using filetest::readText;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class WholeFiles : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;
+    QString path(const QString& relative) const { return temp.path() + QLatin1Char('/') + relative; }
+    void SetUp() override { ASSERT_TRUE(temp.isValid()); }
+    void TearDown() override
+    {
+        SetFileRetryWaitPercent(100);
+        qvdt::ResetClock();
+    }
+    QStringList entries() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                           QDir::Name);
+    }
+};
+
+// Lowers the file-size limit of the process for the lifetime of the
+// object: writes beyond it fail as they do on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    struct rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(WholeFiles, SafeWriteReplacesWholeOrNotAtAll)
+{
+    const QString file = path("note.rvf");
+    ASSERT_TRUE(SafeWriteFile(file, "first version"));
+    EXPECT_EQ(readText(file), "first version");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    ASSERT_TRUE(SafeWriteFile(file, "second"));
+    EXPECT_EQ(readText(file), "second");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the permissions stay
+    EXPECT_TRUE(SafeWriteFile(file, QByteArray()));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_EQ(entries(), QStringList{"note.rvf"}); // no temporary file left
+}
+
+TEST_F(WholeFiles, SafeWriteDetectsAFullDisk)
+{
+    const QString file = path("list.xml");
+    ASSERT_TRUE(SafeWriteFile(file, "old content"));
+    QString error;
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(SafeWriteFile(file, QByteArray(256 * 1024, 'x'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readText(file), "old content");
+    EXPECT_EQ(entries(), QStringList{"list.xml"});
+}
+
+TEST_F(WholeFiles, SafeWriteKeepsLinksAndRefusesWhatItCannotReplace)
+{
+    ASSERT_TRUE(writeBytes(path("real"), "old"));
+    ASSERT_TRUE(QFile::link(path("real"), path("link")));
+    EXPECT_TRUE(SafeWriteFile(path("link"), "through"));
+    EXPECT_TRUE(QFileInfo(path("link")).isSymLink());
+    EXPECT_EQ(readText(path("real")), "through");
+
+    QString error;
+    EXPECT_FALSE(SafeWriteFile(path("missing/folder/f"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(path("dir")));
+    EXPECT_FALSE(SafeWriteFile(path("dir"), "x"));
+    EXPECT_FALSE(SafeWriteFile(QString(), "x"));
+    ASSERT_TRUE(SetFileReadOnly(path("real"), true));
+    EXPECT_FALSE(SafeWriteFile(path("real"), "x"));
+    EXPECT_EQ(readText(path("real")), "through");
+}
+
+TEST_F(WholeFiles, SaveFileBytesClearsReadOnlyAndKeepsLongNames)
+{
+    SetFileRetryWaitPercent(4);
+    ASSERT_TRUE(writeBytes(path("ro"), "old"));
+    ASSERT_TRUE(SetFileReadOnly(path("ro"), true));
+    EXPECT_TRUE(SaveFileBytes(path("ro"), "new", true));
+    EXPECT_EQ(readText(path("ro")), "new");
+    EXPECT_TRUE(QFileInfo(path("ro")).permissions() & QFile::WriteOwner);
+
+    // A name far beyond 230 characters is written under that very name.
+    const QString longName = QString(250, QLatin1Char('n')) + QStringLiteral(".rvf");
+    EXPECT_TRUE(SaveFileBytes(path(longName), "long", true));
+    EXPECT_EQ(readText(path(longName)), "long");
+    EXPECT_FALSE(exists(path(longName.left(230))));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(SaveFileBytes(path("missing/f"), "x", true));
+    EXPECT_LT(timer.elapsed(), 500); // four attempts, 40 ms of waiting
+    EXPECT_FALSE(SaveFileBytes(QString(), "x", true));
+}
+
+TEST_F(WholeFiles, LoadFileBytes)
+{
+    QByteArray data = "stale";
+    EXPECT_FALSE(LoadFileBytes(path("missing"), data));
+    EXPECT_TRUE(data.isEmpty());
+    ASSERT_TRUE(writeBytes(path("empty"), QByteArray()));
+    EXPECT_TRUE(LoadFileBytes(path("empty"), data));
+    EXPECT_TRUE(data.isEmpty());
+    const QByteArray binary("\x00\x01\xff\r\n", 5);
+    ASSERT_TRUE(SaveFileBytes(path("bin"), binary, true));
+    EXPECT_TRUE(LoadFileBytes(path("bin"), data));
+    EXPECT_EQ(data, binary);
+}
+
+TEST_F(WholeFiles, TextFiles)
+{
+    const QString text = QString::fromUtf8("Grüße\r\nline 2");
+    ASSERT_TRUE(SaveTextFile(path("bom.txt"), text, true));
+    EXPECT_EQ(readBytes(path("bom.txt")), "\xEF\xBB\xBF" + text.toUtf8());
+    ASSERT_TRUE(SaveTextFile(path("plain.txt"), text, false));
+    EXPECT_EQ(readBytes(path("plain.txt")), text.toUtf8());
+
+    QString loaded;
+    EXPECT_TRUE(LoadTextFile(path("bom.txt"), loaded));
+    EXPECT_EQ(loaded, text);
+    ASSERT_TRUE(writeBytes(path("onlybom"), "\xEF\xBB\xBF"));
+    EXPECT_TRUE(LoadTextFile(path("onlybom"), loaded));
+    EXPECT_EQ(loaded, "");
+    ASSERT_TRUE(writeBytes(path("ansi"), "B\xE4r"));
+    EXPECT_TRUE(LoadTextFile(path("ansi"), loaded));
+    EXPECT_EQ(loaded, QString::fromUtf8("Bär"));
+    EXPECT_FALSE(LoadTextFile(path("missing"), loaded));
+    EXPECT_EQ(loaded, "");
+
+    QStringList lines{"stale"};
+    ASSERT_TRUE(writeBytes(path("lines"), "a\tb\r\n\r\nc\rd\ne\r\n"));
+    EXPECT_TRUE(LoadTextFileToStrings(path("lines"), lines));
+    EXPECT_EQ(lines, (QStringList{"a\tb", "", "c", "d", "e"}));
+    EXPECT_FALSE(LoadTextFileToStrings(path("missing"), lines));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(WholeFiles, RotateBackupsOverDays)
+{
+    const QString file = path("todo.xml");
+    auto save = [&](const char* content) {
+        ASSERT_TRUE(SaveTextFile(file, QString::fromLatin1(content), false));
+        RotateBackups(file, 3);
+    };
+    const QDateTime start = QDateTime::currentDateTime();
+    qvdt::SetClock([start] { return start; });
+    save("v1"); // first save: only "_bak"
+    EXPECT_EQ(readText(file + "_bak"), "v1");
+    EXPECT_FALSE(exists(file + "_bak2"));
+    save("v2"); // "_bak2" missing: shift
+    EXPECT_EQ(readText(file + "_bak"), "v2");
+    EXPECT_EQ(readText(file + "_bak2"), "v1");
+    EXPECT_FALSE(exists(file + "_bak3"));
+    save("v3"); // "_bak2" less than a day old: only "_bak"
+    EXPECT_EQ(readText(file + "_bak"), "v3");
+    EXPECT_EQ(readText(file + "_bak2"), "v1");
+
+    qvdt::SetClock([start] { return start.addDays(1).addSecs(5); });
+    save("v4"); // a day later: everything moves on
+    EXPECT_EQ(readText(file + "_bak"), "v4");
+    EXPECT_EQ(readText(file + "_bak2"), "v3");
+    EXPECT_EQ(readText(file + "_bak3"), "v1");
+    // The copies keep the time their version was written.
+    EXPECT_EQ(filetest::mtimeSeconds(file + "_bak"), filetest::mtimeSeconds(file));
+
+    qvdt::SetClock([start] { return start.addDays(-2); }); // a "_bak2" from the future shifts too
+    save("v5");
+    EXPECT_EQ(readText(file + "_bak2"), "v4");
+    EXPECT_EQ(readText(file + "_bak3"), "v3");
+}
+
+TEST_F(WholeFiles, RotateBackupsHonoursTheCount)
+{
+    const QString one = path("one.rvf");
+    for (const char* content : {"a", "b", "c"}) {
+        ASSERT_TRUE(SaveTextFile(one, QString::fromLatin1(content), false));
+        RotateBackups(one, 1);
+    }
+    EXPECT_EQ(readText(one + "_bak"), "c");
+    EXPECT_FALSE(exists(one + "_bak2"));
+
+    const QString none = path("none.rvf");
+    ASSERT_TRUE(SaveTextFile(none, QStringLiteral("a"), false));
+    RotateBackups(none, 0);
+    EXPECT_FALSE(exists(none + "_bak"));
+    RotateBackups(path("missing"), 3);
+    EXPECT_FALSE(exists(path("missing_bak")));
+}
+
+TEST(Streams, WholeStreamBothWays)
+{
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::ReadWrite));
+    buffer.write("0123456789");
+    EXPECT_TRUE(StringToStream(buffer, "ab"));
+    EXPECT_EQ(buffer.data(), "ab23456789"); // not truncated
+    EXPECT_EQ(StreamToString(buffer), "ab23456789");
+}
+
+TEST_F(WholeFiles, XmlFilesWithBackups)
+{
+    const QString file = path("todo.xml");
+    qvxml::Document doc("root");
+    doc.Root().WriteString("title", QString::fromUtf8("Grüße"));
+    ASSERT_TRUE(SaveXmlFile(doc, file, false, 3));
+    const QByteArray written = readBytes(file);
+    EXPECT_TRUE(written.contains("\r\n  <title>"));
+    EXPECT_EQ(readBytes(file + "_bak"), written); // "_bak" holds the version just written
+
+    qvxml::Document loaded;
+    EXPECT_TRUE(LoadXmlFile(loaded, file));
+    EXPECT_EQ(loaded.Root().ReadString("title"), QString::fromUtf8("Grüße"));
+
+    // Missing and empty files leave the document as it was.
+    EXPECT_TRUE(LoadXmlFile(loaded, path("missing.xml")));
+    ASSERT_TRUE(writeBytes(path("empty.xml"), QByteArray()));
+    EXPECT_TRUE(LoadXmlFile(loaded, path("empty.xml")));
+    EXPECT_FALSE(loaded.Root().IsNull());
+    // A damaged file fails and clears it.
+    ASSERT_TRUE(writeBytes(path("bad.xml"), "<root><open></root>"));
+    EXPECT_FALSE(LoadXmlFile(loaded, path("bad.xml")));
+    EXPECT_TRUE(loaded.Root().IsNull());
+}
+
+TEST_F(WholeFiles, XmlSaveFailureShowsTheMessageOnlyWhenAsked)
+{
+    SetFileRetryWaitPercent(1);
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    qvxml::Document doc("root");
+    const QString file = path("missing/alarm.xml");
+    EXPECT_FALSE(SaveXmlFile(doc, file, false, 3));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(SaveXmlFile(doc, file, true, 3));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + file);
+    EXPECT_TRUE(dialogs.messages()[0].systemModal);
+    EXPECT_FALSE(exists(file + "_bak"));
+}

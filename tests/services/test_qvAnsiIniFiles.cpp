@@ -1,0 +1,225 @@
+// Ini files in memory, the key=value block and the one-value file access.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "mytool.h"
+#include "qvAnsiIniFiles.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+
+    // Failed writes in these tests need not wait between their attempts.
+    void SetUp() override { SetFileRetryWaitPercent(0); }
+    void TearDown() override { SetFileRetryWaitPercent(100); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(IniFileTest, TextValuesAreEscapedOnOneLineAndReadBackUnchanged)
+{
+    const QString file = path("escape.ini");
+    const QString value = QStringLiteral("a\r\nb\\c");
+    {
+        TAnsiIniFile ini(file);
+        ini.WriteString("S", "Key", value);
+        EXPECT_EQ(ini.ReadRaw("S", "Key"), QByteArray("a\\13\\10b\\92c"));
+        EXPECT_EQ(ini.ReadString("S", "Key", QString()), value);
+    }
+    EXPECT_EQ(readBytes(file), QByteArray("[S]\r\nKey=a\\13\\10b\\92c\r\n"));
+    TAnsiIniFile reread(file);
+    EXPECT_EQ(reread.ReadString("S", "Key", QString()), value);
+
+    // A stored "\92" followed by the digits 1 and 0 is a backslash, not a LF.
+    TAnsiIniFile memory;
+    memory.SuppressMissingFileNameMessage = true;
+    memory.WriteRaw("S", "Key", "\\9210");
+    EXPECT_EQ(memory.ReadString("S", "Key", QString()), QStringLiteral("\\10"));
+    // Round trips of texts that look like escapes themselves.
+    for (const QString& tricky : {QStringLiteral("\\10"), QStringLiteral("\\\\13\n"), QStringLiteral("\\9\\2")}) {
+        memory.WriteString("S", "T", tricky);
+        EXPECT_EQ(memory.ReadString("S", "T", QString()), tricky);
+    }
+}
+
+TEST_F(IniFileTest, NamesIgnoreAsciiCaseButKeepBlanks)
+{
+    const QString file = path("names.ini");
+    writeBytes(file, "[general]\r\nLanguage=german.lng\r\nSpaced = x\r\n=nokey\r\n[Other]\r\nlanguage=no\r\n");
+    TAnsiIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("General", "language", "none"), QStringLiteral("german.lng"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GENERAL"), QStringLiteral("LANGUAGE"), "none"),
+              QStringLiteral("german.lng"));
+    // The key ends in a blank; without it nothing is found.
+    EXPECT_EQ(ini.ReadString("general", "Spaced", "none"), QStringLiteral("none"));
+    EXPECT_EQ(ini.ReadRaw("general", "Spaced "), QByteArray(" x"));
+    // A line beginning with "=" has no key.
+    EXPECT_FALSE(ini.ValueExists("general", ""));
+    EXPECT_TRUE(ini.ValueExists("other", "LANGUAGE"));
+    EXPECT_FALSE(ini.ValueExists("missing", "language"));
+    // Only A to Z fold: a non-ASCII name compares exactly.
+    TAnsiIniFile memory;
+    memory.SuppressMissingFileNameMessage = true;
+    memory.WriteString(QStringLiteral("Ä"), QStringLiteral("ä"), "1");
+    EXPECT_TRUE(memory.ValueExists(QStringLiteral("Ä"), QStringLiteral("ä")));
+    EXPECT_FALSE(memory.ValueExists(QStringLiteral("ä"), QStringLiteral("ä")));
+}
+
+TEST_F(IniFileTest, AnsiValuesOfOlderFilesReadAndAreWrittenBackAsUtf8)
+{
+    const QString file = path("old.ini");
+    writeBytes(file, "\xEF\xBB\xBF[Misc]\r\nCity=M\xFCnchen\r\nText=K\xC3\xB6ln\r\n");
+    {
+        TAnsiIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("Misc", "City", QString()), QStringLiteral("München"));
+        EXPECT_EQ(ini.ReadString("Misc", "Text", QString()), QStringLiteral("Köln"));
+        ini.WriteString("Misc", "City", ini.ReadString("Misc", "City", QString()));
+    }
+    EXPECT_EQ(readBytes(file), QByteArray("[Misc]\r\nCity=M\xC3\xBCnchen\r\nText=K\xC3\xB6ln\r\n"));
+}
+
+TEST_F(IniFileTest, NewKeyGoesBelowTheSectionsLastEntry)
+{
+    const QString file = path("layout.ini");
+    writeBytes(file, "[A]\r\none=1\r\n\r\n\r\n[B]\r\ntwo=2\r\n  [C]\r\nthree=3\r\n");
+    {
+        TAnsiIniFile ini(file);
+        ini.WriteInteger("A", "new", 5);
+        // An indented header does not end the scan of a section, so "three"
+        // counts as an entry of B.
+        EXPECT_TRUE(ini.ValueExists("B", "three"));
+        ini.WriteBool("C", "flag", true);
+        ini.WriteString("D", "last", "x");
+    }
+    EXPECT_EQ(readBytes(file), QByteArray("[A]\r\none=1\r\nnew=5\r\n\r\n[B]\r\ntwo=2\r\n\r\n  [C]\r\n"
+                                          "three=3\r\nflag=1\r\n\r\n[D]\r\nlast=x\r\n"));
+}
+
+TEST_F(IniFileTest, FileIsWrittenOnlyWhenItsTextChanged)
+{
+    // Only read: blank lines and LF line ends stay as they are.
+    const QString file = path("read.ini");
+    const QByteArray original("[S]\n\nk=v\n\n");
+    writeBytes(file, original);
+    {
+        TAnsiIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("S", "k", QString()), QStringLiteral("v"));
+        ini.WriteString("S", "k", "v"); // the same value changes nothing
+    }
+    EXPECT_EQ(readBytes(file), original);
+
+    // A missing file is created only when something was written.
+    const QString absent = path("absent.ini");
+    { TAnsiIniFile ini(absent); }
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    {
+        TAnsiIniFile ini(absent);
+        ini.WriteBool("S", "b", false);
+    }
+    EXPECT_EQ(readBytes(absent), QByteArray("[S]\r\nb=0\r\n"));
+
+    // A rebuilt file is written although its content is the same after tidying.
+    {
+        TAnsiIniFile ini(file);
+        ini.Clear();
+        ini.WriteString("S", "k", "v");
+    }
+    EXPECT_EQ(readBytes(file), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+TEST_F(IniFileTest, FailedWriteIsReportedAndTheTextStaysUnsaved)
+{
+    const QString blocker = path("plainfile");
+    writeBytes(blocker, "x");
+    TAnsiIniFile ini(blocker + "/inner.ini");
+    ini.WriteString("S", "k", "v");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.Modified());
+
+    TAnsiIniFile ok(path("ok.ini"));
+    ok.WriteString("S", "k", "v");
+    EXPECT_TRUE(ok.Modified());
+    EXPECT_TRUE(ok.UpdateFile());
+    EXPECT_FALSE(ok.Modified());
+}
+
+TEST_F(IniFileTest, IniWithoutFileNameTellsOnWrite)
+{
+    {
+        TAnsiIniFile ini;
+        ini.WriteString("S", "k", "v");
+    }
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("TAnsiIniFile: missing filename"));
+
+    dialogs.clear();
+    TAnsiIniFile quiet;
+    quiet.SuppressMissingFileNameMessage = true;
+    quiet.WriteString("S", "k", "v");
+    EXPECT_FALSE(quiet.UpdateFile());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(IniFileTest, TypedReadsFallBackToTheirDefaults)
+{
+    TAnsiIniFile ini;
+    ini.SuppressMissingFileNameMessage = true;
+    ini.Lines().SetTextStr("[T]\r\none=1\r\nzero=0\r\nword=yes\r\nempty=\r\nneg=-7\r\nlead= 5\r\ntrail=5 \r\n"
+                           "huge=99999999999\r\nmin=-2147483648\r\n");
+    EXPECT_TRUE(ini.ReadBool("T", "one", false));
+    EXPECT_FALSE(ini.ReadBool("T", "zero", true));
+    EXPECT_TRUE(ini.ReadBool("T", "word", true));
+    EXPECT_FALSE(ini.ReadBool("T", "missing", false));
+    EXPECT_EQ(ini.ReadString("T", "empty", "def"), QStringLiteral("def"));
+    EXPECT_EQ(ini.ReadInteger("T", "neg", 0), -7);
+    EXPECT_EQ(ini.ReadInteger("T", "lead", 0), 5);
+    EXPECT_EQ(ini.ReadInteger("T", "trail", 0), 0);
+    EXPECT_EQ(ini.ReadInteger("T", "huge", 3), 3);
+    EXPECT_EQ(ini.ReadInteger("T", "min", 0), -2147483647 - 1);
+    EXPECT_EQ(ini.ReadInteger("T", "word", 9), 9);
+}
+
+TEST_F(IniFileTest, SimpleIniReadsTheFirstMatchingLine)
+{
+    TMySimpleIni block("open");
+    block.SetText("  \tcmd=open\r\nFILE=/home/u/a\\10b\r\nfile=second\r\nnote=Gr\xC3\xBC\xC3\x9F" "e\r\nansi=\xE4");
+    EXPECT_EQ(block.Lines().Get(0), QByteArray("cmd=open"));
+    EXPECT_EQ(block.ReadString("Cmd", "x"), QStringLiteral("open"));
+    EXPECT_EQ(block.ReadString("file", "x"), QStringLiteral("/home/u/a\nb"));
+    EXPECT_EQ(block.ReadString(QStringLiteral("note"), "x"), QStringLiteral("Grüße"));
+    EXPECT_EQ(block.ReadString("ansi", "x"), QStringLiteral("ä"));
+    EXPECT_EQ(block.ReadString("fil", "x"), QStringLiteral("x"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(IniFileTest, OneValueAccessThroughTheFile)
+{
+    const QString file = path("one.ini");
+    QString value;
+    EXPECT_TRUE(IniReadString(file, "general", "Portable", "0", value));
+    EXPECT_EQ(value, QStringLiteral("0"));
+
+    EXPECT_TRUE(IniWriteString(file, "general", "Portable", "1"));
+    EXPECT_TRUE(IniWriteString(file, "general", "Portable", "1"));
+    EXPECT_TRUE(IniReadString(file, "General", "portable", "0", value));
+    EXPECT_EQ(value, QStringLiteral("1"));
+    EXPECT_EQ(readBytes(file), QByteArray("[general]\r\nPortable=1\r\n"));
+
+    const QString blocker = path("plainfile");
+    writeBytes(blocker, "x");
+    EXPECT_FALSE(IniWriteString(blocker + "/inner.ini", "general", "k", "v"));
+}

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "test_printers.h"
+
+#include "html.h"
+#include "testsupport.h"
+#include "uHtmlParsCore.h"
+
+#include <QStringList>
+
+namespace {
+
+struct Piece
+{
+    QString text;
+    int code;
+};
+
+std::vector<Piece> pieces(const QString& html)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    std::vector<Piece> result;
+    for (const auto& elem : parser.Elements)
+        result.push_back({elem->GetText(), elem->Code});
+    return result;
+}
+
+std::string describe(const std::vector<Piece>& list)
+{
+    std::string text;
+    for (const Piece& p : list)
+        text += "[" + std::to_string(p.code) + ":" + p.text.toStdString() + "]";
+    return text;
+}
+
+QString fixture(const char* name)
+{
+    return QString::fromUtf8(testsupport::readBytes(testsupport::dataPath(QStringLiteral("html/") + QLatin1String(name))));
+}
+
+} // namespace
+
+TEST(HtmlTokenizer, PiecesAndCodes)
+{
+    struct Case
+    {
+        const char* html;
+        std::vector<Piece> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"just text", {{"just text", 1}}},
+        {"<img alt=\"a > b\" src='x>y'>after", {{"<img alt=\"a > b\" src='x>y'>", 30}, {"after", 1}}},
+        {"<P>x< / p >", {{"<P>", 3}, {"x", 1}, {"< / p >", 4}}},
+        {"<IMG SRC=a><br/><hr>", {{"<IMG SRC=a>", 30}, {"<br/>", 2}, {"<hr>", 23}}},
+        {"<!-- note > here -->text", {{"<!-- note > here -->", 121}, {"text", 1}}},
+        {"<!--[if IE]><p>x</p><![endif]-->",
+         {{"<!--[if IE]>", 121}, {"<p>", 3}, {"x", 1}, {"</p>", 4}, {"<![endif]-->", 0}}},
+        {"<!-- open comment", {{"<!-- open comment", 121}}},
+        {"<pre>a\r\nb\nc</pre>", {{"<pre>", 83}, {"a\r\n", 1}, {"b\n", 1}, {"c", 1}, {"</pre>", 84}}},
+        {"<title>T &amp; U</title>", {{"<title>", 62}, {"T &amp; U", 64}, {"</title>", 63}}},
+        {"<v:imagedata src=\"a.wmz\"/>", {{"<v:imagedata src=\"a.wmz\"/>", 126}}},
+        {"<blink>x</blink><a=b>", {{"<blink>", 0}, {"x", 1}, {"</blink>", 0}, {"<a=b>", 0}}},
+        {"<text>x</text>", {{"<text>", 0}, {"x", 1}, {"</text>", 0}}},   // "text" is a tag only inside SVG
+        {"<?xml version=\"1.0\"?><p>", {{"<?xml version=\"1.0\"?>", 0}, {"<p>", 3}}},
+        {"<?php x <b>", {{"<?php x ", 0}, {"<b>", 48}}},
+        {"<? no end", {{"<? no end", 0}}},
+        {"<p class=x", {{"<p class=x", 3}}},
+        {"<script>if (a<b) s='</p>';</script>",
+         {{"<script>", 114}, {"if (a", 1}, {"<b) s='</p>", 48}, {"';", 1}, {"</script>", 115}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Piece> got = pieces(QString::fromUtf8(c.html));
+        std::vector<Piece> expected = c.expected;
+        EXPECT_EQ(describe(got), describe(expected)) << c.html;
+    }
+}
+
+TEST(HtmlTokenizer, StyleSheetPieces)
+{
+    struct Case
+    {
+        const char* html;
+        std::vector<Piece> expected;
+    };
+    const Case cases[] = {
+        {"<style>b{background:url(a.png)} p{}</style>",
+         {{"<style>", 118}, {"b{background:url(a.png)", 120}, {"} p{}", 120}, {"</style>", 119}}},
+        {"<style>@import \"x.css\";\n@import url(y.css) print;i{}</style>",
+         {{"<style>", 118}, {"@import \"x.css\"", 120}, {";\n@import url(y.css)", 120}, {" print;i{}", 120}, {"</style>", 119}}},
+        {"<style>@import y.css;q{}</style>", {{"<style>", 118}, {"@import y.css;", 120}, {"q{}", 120}, {"</style>", 119}}},
+        // Comments are not recognised inside a style block.
+        {"<style><!-- i{} --></style>", {{"<style>", 118}, {"<!-- i{} -->", 121}, {"</style>", 119}}},
+        // A style block that is never closed ends at the text: what follows is plain.
+        {"<style>i{}", {{"<style>", 118}, {"i{}", 1}}},
+        {"<style>i{}<p>x", {{"<style>", 118}, {"i{}", 1}, {"<p>", 3}, {"x", 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(pieces(QString::fromUtf8(c.html))), describe(c.expected)) << c.html;
+}
+
+TEST(HtmlTokenizer, SvgBlocks)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = "<svg><text x=\"1\">Hi</text><g>dot</g></svg>tail";
+    parser.Parse();
+    struct Expected
+    {
+        const char* text;
+        int code;
+        bool inSvg;
+    };
+    const Expected expected[] = {
+        {"<svg>", 109, true},     {"<text x=\"1\">", 112, false}, {"Hi ", 1, false},  {"</text>", 113, true},
+        {"<g>", 0, true},         {"dot", 111, true},             {"</g>", 0, true},  {"</svg>", 110, true},
+        {"tail", 1, false},
+    };
+    ASSERT_EQ(parser.Elements.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(parser.Elements[i]->Text, QString(expected[i].text)) << i;
+        EXPECT_EQ(parser.Elements[i]->Code, expected[i].code) << i;
+        EXPECT_EQ(parser.Elements[i]->InSvg, expected[i].inSvg) << i;
+    }
+    // The text of SVG text elements gains a blank; nothing else changes.
+    EXPECT_EQ(parser.GetHtml(), "<svg><text x=\"1\">Hi </text><g>dot</g></svg>tail");
+}
+
+TEST(HtmlTokenizer, StyleAndSvgModesEndOnlyThemselves)
+{
+    // A style block inside SVG keeps the SVG block going after it ...
+    auto list = pieces("<svg><style>.a{fill:url(#g)}</style><circle/>label</svg>");
+    EXPECT_EQ(describe(list), describe({{"<svg>", 109},
+                                        {"<style>", 118},
+                                        {".a{fill:url(#g)", 120},
+                                        {"}", 120},
+                                        {"</style>", 119},
+                                        {"<circle/>", 0},
+                                        {"label", 111},
+                                        {"</svg>", 110}}));
+    // ... and an SVG block that is never closed ends at its text.
+    list = pieces("<svg><rect/>no end<p>x");
+    EXPECT_EQ(describe(list), describe({{"<svg>", 109}, {"<rect/>", 0}, {"no end", 1}, {"<p>", 3}, {"x", 1}}));
+}
+
+TEST(HtmlTokenizer, RoundTripOfFixtures)
+{
+    for (const char* name : {"export.html", "webpage.html", "mail.html"}) {
+        const QString html = fixture(name);
+        ASSERT_FALSE(html.isEmpty()) << name;
+        TMyHtmlParserCore parser;
+        parser.Html = html;
+        parser.Parse();
+        EXPECT_EQ(parser.Html, html) << name;
+        EXPECT_EQ(parser.GetHtml(), html) << name;
+        for (const auto& elem : parser.Elements)
+            EXPECT_FALSE(elem->Text.isEmpty()) << name;
+    }
+}
+
+TEST(HtmlTokenizer, DocumentFlagsAndAttributes)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = fixture("webpage.html");
+    parser.Parse();
+    EXPECT_TRUE(parser.HasHtmlTag);
+    EXPECT_FALSE(parser.HasTableTag);
+    EXPECT_TRUE(parser.HasStyleUrl);
+    EXPECT_EQ(parser.BaseHref, "https://www.example.com/blog/2023/");
+
+    const auto find = [&parser](const char* start) -> TMyHtmlElem* {
+        for (const auto& elem : parser.Elements)
+            if (elem->Text.startsWith(QLatin1String(start)))
+                return elem.get();
+        return nullptr;
+    };
+    TMyHtmlElem* body = find("<body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->Code, 58);
+    EXPECT_EQ(body->Class, "post page single");
+    EXPECT_EQ(body->Id, "top");
+    TMyHtmlElem* note = find("<div");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->Class, "note");
+    // Unpaired tags carry no class or id.
+    TMyHtmlElem* input = find("<input");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->Code, 44);
+    EXPECT_FALSE(input->Paired);
+    EXPECT_TRUE(find("<v:imagedata"));
+    EXPECT_EQ(find("<v:imagedata")->Code, 126);
+
+    TMyHtmlParserCore table;
+    table.Html = fixture("export.html");
+    table.Parse();
+    EXPECT_TRUE(table.HasTableTag);
+    EXPECT_TRUE(table.BaseHref.isEmpty());
+}
+
+TEST(HtmlTokenizer, RepairedBeforeTokenising)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = "<p>a</ p><!--[if IE]>b<[endif]-->";
+    parser.Parse();
+    EXPECT_EQ(parser.Html, "<p>a</p><!--[if IE]>b<![endif]-->");
+    EXPECT_EQ(parser.GetHtml(), parser.Html);
+    ASSERT_EQ(parser.Elements.size(), 6u);
+    EXPECT_EQ(parser.Elements[2]->Code, 4);
+}
+
+TEST(HtmlTokenizer, ChangedAttributesJoinAgain)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = fixture("export.html");
+    parser.Parse();
+    for (const auto& elem : parser.Elements) {
+        if (elem->Code == 3 && elem->Class == "caption")
+            elem->SetText(elem->GetText().replace("class=\"caption\"", "class=\"caption wide\""));
+        if (elem->Code == 89)
+            elem->SetText("<a href=\"https://example.org/\">");
+    }
+    QString expected = fixture("export.html");
+    expected.replace("class=\"caption\"", "class=\"caption wide\"");
+    expected.replace("<a href=\"https://example.org/lisboa?lang=en&amp;day=1\">", "<a href=\"https://example.org/\">");
+    EXPECT_EQ(parser.GetHtml(), expected);
+}
+
+TEST(HtmlTokenizer, PictureRenamingForExport)
+{
+    // The export step: pictures written without an extension get ".png",
+    // their img pieces are rewritten and the document joined again.
+    TMyHtmlParserCore parser;
+    parser.Html = fixture("export.html");
+    parser.Parse();
+    QStringList renamed;
+    for (const auto& elem : parser.Elements) {
+        if (elem->Code != HtmlCodeImg)
+            continue;
+        const QString source = HtmlGetAttribute("IMG", "SRC", elem->GetText());
+        if (source.isEmpty() || source.section('/', -1).contains('.'))
+            continue;
+        QString text = elem->GetText();
+        text.replace(source, source + ".png");
+        elem->SetText(text);
+        renamed << source;
+    }
+    EXPECT_EQ(renamed, QStringList({"Trip to Lisbon_files/image001", "Trip to Lisbon_files/image003"}));
+
+    QString expected = fixture("export.html");
+    expected.replace("\"Trip to Lisbon_files/image001\"", "\"Trip to Lisbon_files/image001.png\"");
+    expected.replace("\"Trip to Lisbon_files/image003\"", "\"Trip to Lisbon_files/image003.png\"");
+    EXPECT_EQ(parser.GetHtml(), expected);
+}
+
+TEST(HtmlTokenizer, LongBlocksStayFast)
+{
+    // Many pieces inside a long SVG block, then many references in a long
+    // style block: each must be tokenised without rescanning the rest.
+    QString html = "<svg>";
+    for (int i = 0; i < 40000; ++i)
+        html += "<g>t&amp;" + QString::number(i) + "</g>";
+    html += "</svg><style>";
+    for (int i = 0; i < 40000; ++i)
+        html += "i{background:url(p" + QString::number(i) + ".png)}<!-- c -->";
+    html += "</style><p>&lt;end";
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    EXPECT_EQ(parser.GetHtml(), html);
+    EXPECT_EQ(parser.Elements[2]->Code, HtmlCodeSvgText);
+    EXPECT_EQ(parser.Elements.back()->Code, HtmlCodeText);
+    EXPECT_GT(parser.Elements.size(), 200000u);
+}
