@@ -41,8 +41,9 @@ void generate(RichTextDocument* doc, qint64 targetBytes)
         painter.setPen(Qt::white);
         painter.drawEllipse(20, 10, 120, 100);
     }
-    const QString words = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
-                                         "tempor incididunt ut labore et dolore magna aliqua. ");
+    const QString words =
+        QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                       "tempor incididunt ut labore et dolore magna aliqua. ");
     int paragraph = 0;
     // Check the size now and then: the HTML grows about linearly.
     while (true) {
@@ -72,12 +73,13 @@ void generate(RichTextDocument* doc, qint64 targetBytes)
                 QTextTable* table = cursor.insertTable(6, 4, format);
                 for (int r = 0; r < 6; ++r)
                     for (int c = 0; c < 4; ++c)
-                        table->cellAt(r, c).firstCursorPosition().insertText(QString("r%1 c%2").arg(r).arg(c));
+                        table->cellAt(r, c).firstCursorPosition().insertText(
+                            QString("r%1 c%2").arg(r).arg(c));
                 cursor = table->lastCursorPosition();
                 cursor.movePosition(QTextCursor::NextBlock);
             }
             if (paragraph % 1000 == 500) {
-                picture.setPixel(0, 0, qRgb(paragraph % 256, 0, 0));  // each picture different
+                picture.setPixel(0, 0, qRgb(paragraph % 256, 0, 0)); // each picture different
                 qvrichtext::InsertImage(cursor, picture);
             }
         }
@@ -102,7 +104,8 @@ int main(int argc, char** argv)
 
     RichTextDocument source;
     generate(&source, 5 * 1024 * 1024);
-    std::printf("generated note: %d paragraphs, %d characters\n", source.blockCount(), source.characterCount());
+    std::printf("generated note: %d paragraphs, %d characters\n", source.blockCount(),
+                source.characterCount());
 
     QElapsedTimer timer;
     timer.start();
@@ -119,7 +122,8 @@ int main(int argc, char** argv)
     timer.restart();
     loaded.setTextWidth(800);
     const qreal height = loaded.size().height();
-    std::printf("layout at 800 px:                  %6lld ms  %.0f px high\n", qint64(timer.elapsed()), height);
+    std::printf("layout at 800 px:                  %6lld ms  %.0f px high\n", qint64(timer.elapsed()),
+                height);
 
     timer.restart();
     const QByteArray again = qvrichtext::WriteRvf(loaded);
@@ -127,7 +131,8 @@ int main(int argc, char** argv)
                 again.size() > 0 ? "ok" : "FAILED");
     RichTextDocument third;
     qvrichtext::ReadRvf(again, &third);
-    std::printf("stable bytes after reload:         %s\n", qvrichtext::WriteRvf(third) == again ? "yes" : "NO");
+    std::printf("stable bytes after reload:         %s\n",
+                qvrichtext::WriteRvf(third) == again ? "yes" : "NO");
 
     QVRichEdit edit;
     edit.resize(900, 700);
@@ -135,18 +140,21 @@ int main(int argc, char** argv)
     timer.restart();
     const bool editorOk = edit.loadRvf(rvf).ok;
     QApplication::processEvents();
-    std::printf("reload into the editor + show:     %6lld ms  %s\n", qint64(timer.elapsed()), editorOk ? "ok" : "FAILED");
+    std::printf("reload into the editor + show:     %6lld ms  %s\n", qint64(timer.elapsed()),
+                editorOk ? "ok" : "FAILED");
     timer.restart();
     const QByteArray fromEditor = edit.saveRvf();
     std::printf("save from the editor:              %6lld ms\n", qint64(timer.elapsed()));
 
     timer.restart();
     const QByteArray rtf = qvrtf::WriteRtf(loaded);
-    std::printf("write RTF:                         %6lld ms  %.2f MB\n", qint64(timer.elapsed()), megabytes(rtf.size()));
+    std::printf("write RTF:                         %6lld ms  %.2f MB\n", qint64(timer.elapsed()),
+                megabytes(rtf.size()));
     RichTextDocument fromRtf;
     timer.restart();
     const bool rtfOk = qvrtf::ReadRtf(rtf, &fromRtf).ok;
-    std::printf("read RTF:                          %6lld ms  %s\n", qint64(timer.elapsed()), rtfOk ? "ok" : "FAILED");
+    std::printf("read RTF:                          %6lld ms  %s\n", qint64(timer.elapsed()),
+                rtfOk ? "ok" : "FAILED");
 
     timer.restart();
     const QString text = qvrichtext::ToPlainText(loaded);

@@ -16,7 +16,8 @@
 // document's fonts, pictures and spacing grow with the resolution while the
 // editor still paints, hit-tests and scrolls in the same pixels: a zoom that
 // needs no transformation of events or painting.
-class QVRichEdit::ZoomDevice : public QPaintDevice {
+class QVRichEdit::ZoomDevice : public QPaintDevice
+{
 public:
     void setResolution(int dpiX, int dpiY)
     {

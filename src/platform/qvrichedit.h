@@ -21,7 +21,8 @@
 class QTextDocumentFragment;
 class QTextTable;
 
-class QVRichEdit : public QTextEdit {
+class QVRichEdit : public QTextEdit
+{
     Q_OBJECT
 public:
     explicit QVRichEdit(QWidget* parent = nullptr);
@@ -34,7 +35,8 @@ public:
     qvrichtext::LoadResult loadRvf(const QByteArray& bytes);
     qvrichtext::LoadResult loadRvfFile(const QString& path);
     qvrichtext::LoadResult loadRtf(const QByteArray& bytes);
-    void loadPlainText(const QString& text, qvrichtext::LineBreaks mode = qvrichtext::LineBreaks::NewParagraph);
+    void loadPlainText(const QString& text,
+                       qvrichtext::LineBreaks mode = qvrichtext::LineBreaks::NewParagraph);
     // Empties the editor (no undo history, unmodified).
     void clearContent();
 

@@ -26,8 +26,8 @@ using qvrichtext::LoadResult;
 // refer to other files.
 bool isAllowedImageFormat(const QByteArray& format)
 {
-    return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp"
-           || format == "ico";
+    return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp" ||
+           format == "ico";
 }
 
 QByteArray mimeTypeOf(const QByteArray& format)
@@ -84,8 +84,7 @@ QByteArray encodePng(const QImage& image)
     return bytes;
 }
 
-template <class Visit>
-void forEachFragment(const QTextDocument& doc, Visit visit)
+template <class Visit> void forEachFragment(const QTextDocument& doc, Visit visit)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -131,7 +130,8 @@ void writeAllAnchorNames(const QTextDocument& doc, QString& html)
         const QStringList names = format.anchorNames();
         if (names.isEmpty())
             return;
-        const QString tag = QLatin1String("<a name=\"") + names.first().toHtmlEscaped() + QLatin1String("\"></a>");
+        const QString tag =
+            QLatin1String("<a name=\"") + names.first().toHtmlEscaped() + QLatin1String("\"></a>");
         const qsizetype at = html.indexOf(tag, from);
         if (at < 0)
             return;
@@ -201,7 +201,7 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
         from = end + 8;
         const QTextBlock next = doc.findBlock(frame->lastPosition() + 1);
         if (!next.isValid() || next.length() <= 1)
-            continue;  // an empty paragraph takes the block behind the table
+            continue; // an empty paragraph takes the block behind the table
         const QRegularExpressionMatch match = blockTag.match(html, from);
         if (!match.hasMatch())
             return;
@@ -240,7 +240,8 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
 
         const QTextBlock block = doc->findBlock(position);
         const QTextBlock empty = block.previous();
-        if (!empty.isValid() || empty.length() != 1 || doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
+        if (!empty.isValid() || empty.length() != 1 ||
+            doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
             continue;
         const QTextBlockFormat blockFormat = block.blockFormat();
         const QTextCharFormat blockCharFormat = block.charFormat();
@@ -265,8 +266,8 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
     QChar* data = text.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = data[i];
-        const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t')
-                             && !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
+        const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t') &&
+                             !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
         if (!control)
             data[out++] = c;
     }
@@ -279,14 +280,16 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
 bool isCountedElement(QStringView name)
 {
     static const QSet<QString> notCounted = {
-        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
-        QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("input"),
-        QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"),
-        QStringLiteral("track"), QStringLiteral("wbr"), QStringLiteral("p"), QStringLiteral("li"),
-        QStringLiteral("td"), QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("dt"),
-        QStringLiteral("dd"), QStringLiteral("option"), QStringLiteral("thead"), QStringLiteral("tbody"),
-        QStringLiteral("tfoot"), QStringLiteral("colgroup"), QStringLiteral("html"), QStringLiteral("head"),
-        QStringLiteral("body")};
+        QStringLiteral("area"),   QStringLiteral("base"),     QStringLiteral("br"),
+        QStringLiteral("col"),    QStringLiteral("embed"),    QStringLiteral("hr"),
+        QStringLiteral("img"),    QStringLiteral("input"),    QStringLiteral("link"),
+        QStringLiteral("meta"),   QStringLiteral("param"),    QStringLiteral("source"),
+        QStringLiteral("track"),  QStringLiteral("wbr"),      QStringLiteral("p"),
+        QStringLiteral("li"),     QStringLiteral("td"),       QStringLiteral("th"),
+        QStringLiteral("tr"),     QStringLiteral("dt"),       QStringLiteral("dd"),
+        QStringLiteral("option"), QStringLiteral("thead"),    QStringLiteral("tbody"),
+        QStringLiteral("tfoot"),  QStringLiteral("colgroup"), QStringLiteral("html"),
+        QStringLiteral("head"),   QStringLiteral("body")};
     return !notCounted.contains(name.toString());
 }
 
@@ -308,7 +311,8 @@ LoadResult checkHtmlNesting(const QString& html)
             continue;
         if (s[i + 1] == QLatin1Char('!')) {
             const bool comment = QStringView(html).mid(i, 4) == QLatin1String("<!--");
-            const qsizetype end = comment ? html.indexOf(QLatin1String("-->"), i + 4) : html.indexOf(QLatin1Char('>'), i);
+            const qsizetype end =
+                comment ? html.indexOf(QLatin1String("-->"), i + 4) : html.indexOf(QLatin1Char('>'), i);
             if (end < 0)
                 break;
             i = end;
@@ -419,7 +423,7 @@ qsizetype firstContentByte(const QByteArray& bytes)
 
 int bookmarkCharacter(const QTextDocument& doc, int position)
 {
-    const int last = doc.characterCount() - 1;  // the final paragraph separator
+    const int last = doc.characterCount() - 1; // the final paragraph separator
     if (last <= 0)
         return -1;
     position = qBound(0, position, last);
@@ -449,10 +453,10 @@ int bookmarkCharacter(const QTextDocument& doc, int position)
 
 // Removes names from the anchors of the document: every name for which
 // `drop` says so. Returns the number removed.
-template <class Drop>
-int removeAnchorNames(QTextDocument* doc, Drop drop)
+template <class Drop> int removeAnchorNames(QTextDocument* doc, Drop drop)
 {
-    struct Change {
+    struct Change
+    {
         int position;
         int length;
         QTextCharFormat format;
@@ -729,8 +733,8 @@ QString DecodeText(const QByteArray& bytes)
 
 QString ImageDataUrl(const QByteArray& encoded, const QByteArray& mimeType)
 {
-    return QLatin1String("data:") + QString::fromLatin1(mimeType) + QLatin1String(";base64,")
-           + QString::fromLatin1(encoded.toBase64());
+    return QLatin1String("data:") + QString::fromLatin1(mimeType) + QLatin1String(";base64,") +
+           QString::fromLatin1(encoded.toBase64());
 }
 
 bool ParseImageDataUrl(const QString& url, QByteArray* encoded, QByteArray* format)

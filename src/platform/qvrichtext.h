@@ -29,7 +29,8 @@ class QTextCursor;
 // Any other picture name (file paths, file:, http:, qrc:) resolves to one
 // transparent pixel and keeps its name; other kinds of resource (style
 // sheets) resolve to nothing.
-class RichTextDocument : public QTextDocument {
+class RichTextDocument : public QTextDocument
+{
     Q_OBJECT
 public:
     explicit RichTextDocument(QObject* parent = nullptr);
@@ -49,7 +50,8 @@ namespace qvrichtext {
 
 // Outcome of a reader. `error` is an English reason for logs and for the
 // caller's own message; it is empty on success.
-struct LoadResult {
+struct LoadResult
+{
     bool ok = true;
     QString error;
     explicit operator bool() const { return ok; }
@@ -63,10 +65,10 @@ inline constexpr char RvfHeaderName[] = "QV-Quorvane RVF";
 inline constexpr int RvfVersion = 1;
 
 // Limits that keep hostile input from exhausting memory or time.
-inline constexpr qint64 MaxNoteFileBytes = qint64(1) << 30;  // 1 GiB
-inline constexpr int MaxHtmlNesting = 256;     // open elements inside each other
-inline constexpr int MaxTableNesting = 10;     // tables inside table cells
-inline constexpr int ImageAllocationLimitMB = 256;  // one decoded picture
+inline constexpr qint64 MaxNoteFileBytes = qint64(1) << 30; // 1 GiB
+inline constexpr int MaxHtmlNesting = 256;                  // open elements inside each other
+inline constexpr int MaxTableNesting = 10;                  // tables inside table cells
+inline constexpr int ImageAllocationLimitMB = 256;          // one decoded picture
 
 // What a byte stream holds, judged by its beginning.
 enum class SourceFormat { Empty, Rvf, Html, Rtf, PlainText, Binary };
@@ -141,9 +143,10 @@ QSizeF ImageDisplaySize(const QTextDocument& doc, const QTextImageFormat& format
 
 // Bookmarks: named positions, kept as anchor names of one text character
 // (the character after the position). Names may repeat.
-struct Bookmark {
+struct Bookmark
+{
     QString name;
-    int position = 0;  // of the character carrying the name, from 0
+    int position = 0; // of the character carrying the name, from 0
 };
 // Every bookmark in document order (names of one character in their order).
 QList<Bookmark> Bookmarks(const QTextDocument& doc);

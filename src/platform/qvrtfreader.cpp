@@ -18,21 +18,23 @@ using qvrichtext::LoadResult;
 
 enum class Destination { Normal, Skip, FontTable, ColorTable, Picture, FieldInstruction, BookmarkName };
 
-struct CharState {
+struct CharState
+{
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int vertical = 0;  // 1 superscript, -1 subscript
-    int font = -1;     // -1: the default font (\deff)
+    int vertical = 0; // 1 superscript, -1 subscript
+    int font = -1;    // -1: the default font (\deff)
     int halfPoints = 24;
-    int foreground = 0;  // colour table index, 0 automatic
+    int foreground = 0; // colour table index, 0 automatic
     int background = 0;
 };
 
-struct ParaState {
-    int align = 0;  // 0 left, 1 centre, 2 right, 3 justified
-    int leftIndent = 0;  // twips
+struct ParaState
+{
+    int align = 0;      // 0 left, 1 centre, 2 right, 3 justified
+    int leftIndent = 0; // twips
     int rightIndent = 0;
     int firstIndent = 0;
     int spaceBefore = 0;
@@ -41,16 +43,18 @@ struct ParaState {
     bool pageBreakBefore = false;
 };
 
-struct GroupState {
+struct GroupState
+{
     Destination destination = Destination::Normal;
     CharState chars;
     ParaState para;
     int unicodeSkip = 1;
-    int field = -1;  // the field whose group this is inside
+    int field = -1; // the field whose group this is inside
     QString linkHref;
 };
 
-struct Run {
+struct Run
+{
     QString text;
     QTextCharFormat format;
     bool isPicture = false;
@@ -58,14 +62,16 @@ struct Run {
     QImage image;
 };
 
-struct Paragraph {
+struct Paragraph
+{
     QTextBlockFormat format;
-    QTextCharFormat markFormat;  // the paragraph mark's own format (height of an empty line)
+    QTextCharFormat markFormat; // the paragraph mark's own format (height of an empty line)
     QList<Run> runs;
 };
 
-struct CellDefinition {
-    int right = 0;  // twips from the row's left edge
+struct CellDefinition
+{
+    int right = 0; // twips from the row's left edge
     bool mergeFirst = false;
     bool mergeNext = false;
     bool verticalFirst = false;
@@ -73,11 +79,13 @@ struct CellDefinition {
     int background = 0;
 };
 
-struct Cell {
+struct Cell
+{
     QList<Paragraph> paragraphs;
 };
 
-struct Row {
+struct Row
+{
     QList<Cell> cells;
     QList<CellDefinition> definitions;
     int gap = 108;
@@ -86,24 +94,27 @@ struct Row {
     bool borders = false;
 };
 
-struct Table {
+struct Table
+{
     QList<Row> rows;
 };
 
 using Item = std::variant<Paragraph, Table>;
 
-struct Font {
+struct Font
+{
     QString name;
     int charset = 0;
 };
 
-struct Picture {
+struct Picture
+{
     QByteArray hex;
     QByteArray binary;
-    QByteArray type;  // "png", "jpeg", or empty for a kind not read
+    QByteArray type; // "png", "jpeg", or empty for a kind not read
     int width = 0;
     int height = 0;
-    int widthGoal = 0;  // twips
+    int widthGoal = 0; // twips
     int heightGoal = 0;
     int scaleX = 100;
     int scaleY = 100;
@@ -111,24 +122,101 @@ struct Picture {
 
 enum class Word {
     // destinations
-    FontTable, ColorTable, Pict, Field, FieldInstruction, FieldResult, BookmarkStart, ShapePicture, Skip,
+    FontTable,
+    ColorTable,
+    Pict,
+    Field,
+    FieldInstruction,
+    FieldResult,
+    BookmarkStart,
+    ShapePicture,
+    Skip,
     // document
-    Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, Bin, Unicode, UnicodeSkip,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCodePage,
+    DefaultFont,
+    Bin,
+    Unicode,
+    UnicodeSkip,
     // font and colour tables
-    FontCharset, Red, Green, Blue,
+    FontCharset,
+    Red,
+    Green,
+    Blue,
     // characters
-    Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Foreground, Background,
-    Superscript, Subscript, NoSuperSub,
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    Font,
+    FontSize,
+    Foreground,
+    Background,
+    Superscript,
+    Subscript,
+    NoSuperSub,
     // paragraphs
-    Par, Pard, AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent, FirstIndent,
-    SpaceBefore, SpaceAfter, InTable, Cell, Row, RowDefaults, CellX, MergeFirst, MergeNext, VerticalFirst,
-    VerticalNext, CellBackground, CellBorder, RowGap, RowLeft, RowCenter, RowRight, NestCell, NestRow, Line,
-    Tab, Page, PageBreakBefore, Section,
+    Par,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    InTable,
+    Cell,
+    Row,
+    RowDefaults,
+    CellX,
+    MergeFirst,
+    MergeNext,
+    VerticalFirst,
+    VerticalNext,
+    CellBackground,
+    CellBorder,
+    RowGap,
+    RowLeft,
+    RowCenter,
+    RowRight,
+    NestCell,
+    NestRow,
+    Line,
+    Tab,
+    Page,
+    PageBreakBefore,
+    Section,
     // special characters
-    EmDash, EnDash, Bullet, LeftQuote, RightQuote, LeftDoubleQuote, RightDoubleQuote, EmSpace, EnSpace,
-    QuarterSpace, ZeroWidthJoiner, ZeroWidthNonJoiner,
+    EmDash,
+    EnDash,
+    Bullet,
+    LeftQuote,
+    RightQuote,
+    LeftDoubleQuote,
+    RightDoubleQuote,
+    EmSpace,
+    EnSpace,
+    QuarterSpace,
+    ZeroWidthJoiner,
+    ZeroWidthNonJoiner,
     // pictures
-    PngBlip, JpegBlip, OtherBlip, PicWidth, PicHeight, PicWidthGoal, PicHeightGoal, PicScaleX, PicScaleY,
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicWidth,
+    PicHeight,
+    PicWidthGoal,
+    PicHeightGoal,
+    PicScaleX,
+    PicScaleY,
 };
 
 const QHash<QByteArray, Word>& wordTable()
@@ -143,15 +231,75 @@ const QHash<QByteArray, Word>& wordTable()
         t.insert("fldrslt", Word::FieldResult);
         t.insert("bkmkstart", Word::BookmarkStart);
         t.insert("shppict", Word::ShapePicture);
-        for (const char* skipped :
-             {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-              "footerf", "footnote", "annotation", "atnid", "atnauthor", "atndate", "atnref", "object", "objdata",
-              "themedata", "colorschememapping", "latentstyles", "datastore", "listtable", "listoverridetable",
-              "revtbl", "rsidtbl", "generator", "xmlnstbl", "mmathPr", "pgdsctbl", "filetbl", "private", "pn",
-              "txe", "xe", "tc", "rxe", "bkmkend", "userprops", "docvar", "listpicture", "nonshppict", "falt",
-              "panose", "fontemb", "fontfile", "template", "comment", "pntxta", "pntxtb", "fldtype",
-              "blipuid", "picprop", "shpinst", "sp", "sn", "sv", "do", "nesttableprops", "ftnsep", "ftnsepc",
-              "ftncn", "aftnsep", "aftnsepc", "aftncn", "mhtmltag", "htmltag", "wgrffmtfilter", "pgptbl"})
+        for (const char* skipped : {"stylesheet",
+                                    "info",
+                                    "header",
+                                    "headerl",
+                                    "headerr",
+                                    "headerf",
+                                    "footer",
+                                    "footerl",
+                                    "footerr",
+                                    "footerf",
+                                    "footnote",
+                                    "annotation",
+                                    "atnid",
+                                    "atnauthor",
+                                    "atndate",
+                                    "atnref",
+                                    "object",
+                                    "objdata",
+                                    "themedata",
+                                    "colorschememapping",
+                                    "latentstyles",
+                                    "datastore",
+                                    "listtable",
+                                    "listoverridetable",
+                                    "revtbl",
+                                    "rsidtbl",
+                                    "generator",
+                                    "xmlnstbl",
+                                    "mmathPr",
+                                    "pgdsctbl",
+                                    "filetbl",
+                                    "private",
+                                    "pn",
+                                    "txe",
+                                    "xe",
+                                    "tc",
+                                    "rxe",
+                                    "bkmkend",
+                                    "userprops",
+                                    "docvar",
+                                    "listpicture",
+                                    "nonshppict",
+                                    "falt",
+                                    "panose",
+                                    "fontemb",
+                                    "fontfile",
+                                    "template",
+                                    "comment",
+                                    "pntxta",
+                                    "pntxtb",
+                                    "fldtype",
+                                    "blipuid",
+                                    "picprop",
+                                    "shpinst",
+                                    "sp",
+                                    "sn",
+                                    "sv",
+                                    "do",
+                                    "nesttableprops",
+                                    "ftnsep",
+                                    "ftnsepc",
+                                    "ftncn",
+                                    "aftnsep",
+                                    "aftnsepc",
+                                    "aftncn",
+                                    "mhtmltag",
+                                    "htmltag",
+                                    "wgrffmtfilter",
+                                    "pgptbl"})
             t.insert(skipped, Word::Skip);
         t.insert("ansi", Word::Ansi);
         t.insert("mac", Word::Mac);
@@ -171,9 +319,9 @@ const QHash<QByteArray, Word>& wordTable()
         t.insert("i", Word::Italic);
         t.insert("ul", Word::Underline);
         t.insert("ulnone", Word::UnderlineNone);
-        for (const char* variant : {"uld", "uldb", "uldash", "uldashd", "uldashdd", "ulth", "ulw", "ulwave",
-                                    "ulhwave", "ululdbwave", "ulldash", "ulthd", "ulthdash", "ulthdashd",
-                                    "ulthdashdd", "ulthldash"})
+        for (const char* variant :
+             {"uld", "uldb", "uldash", "uldashd", "uldashdd", "ulth", "ulw", "ulwave", "ulhwave",
+              "ululdbwave", "ulldash", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash"})
             t.insert(variant, Word::Underline);
         t.insert("strike", Word::Strike);
         t.insert("striked", Word::Strike);
@@ -207,8 +355,8 @@ const QHash<QByteArray, Word>& wordTable()
         t.insert("clvmgf", Word::VerticalFirst);
         t.insert("clvmrg", Word::VerticalNext);
         t.insert("clcbpat", Word::CellBackground);
-        for (const char* border : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl", "trbrdrb",
-                                   "trbrdrr", "trbrdrh", "trbrdrv"})
+        for (const char* border : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr", "trbrdrt", "trbrdrl",
+                                   "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv"})
             t.insert(border, Word::CellBorder);
         t.insert("trgaph", Word::RowGap);
         t.insert("trleft", Word::RowLeft);
@@ -253,36 +401,60 @@ const QHash<QByteArray, Word>& wordTable()
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 255:
+        return 437;
+    default:
+        return 0;
     }
 }
 
 QByteArray codecName(int codePage)
 {
     switch (codePage) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 10000: return "macintosh";
-    default: return "windows-" + QByteArray::number(codePage);
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 10000:
+        return "macintosh";
+    default:
+        return "windows-" + QByteArray::number(codePage);
     }
 }
 
@@ -350,7 +522,8 @@ QString hyperlinkTarget(const QString& instruction)
     return url;
 }
 
-class RtfReader {
+class RtfReader
+{
 public:
     explicit RtfReader(const QByteArray& data) : data_(data) {}
 
@@ -459,8 +632,8 @@ LoadResult RtfReader::parse()
             if (state_.destination == Destination::Normal && skipCount_ == 0) {
                 // A run of plain text bytes at once.
                 qsizetype end = pos_;
-                while (end < size && d[end] != '{' && d[end] != '}' && d[end] != '\\' && d[end] != '\r'
-                       && d[end] != '\n')
+                while (end < size && d[end] != '{' && d[end] != '}' && d[end] != '\\' && d[end] != '\r' &&
+                       d[end] != '\n')
                     ++end;
                 pendingBytes_.append(d + pos_, end - pos_);
                 pos_ = end;
@@ -506,8 +679,8 @@ void RtfReader::closeGroup()
             pendingAnchors_.append(name);
         bookmarkName_.clear();
     }
-    if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable
-        && !fontName_.trimmed().isEmpty()) {
+    if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
+        !fontName_.trimmed().isEmpty()) {
         fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
         fontName_.clear();
     }
@@ -537,7 +710,7 @@ void RtfReader::skipGroup()
                     ++p;
                 pos_ = qMin<qint64>(size, p + count);
             } else {
-                ++pos_;  // an escaped brace or backslash is no group edge
+                ++pos_; // an escaped brace or backslash is no group edge
             }
         } else if (c == '{') {
             ++depth;
@@ -590,9 +763,12 @@ void RtfReader::controlSymbol()
     case '\'': {
         starred_ = false;
         auto hexValue = [](char h) -> int {
-            if (h >= '0' && h <= '9') return h - '0';
-            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+            if (h >= '0' && h <= '9')
+                return h - '0';
+            if (h >= 'a' && h <= 'f')
+                return h - 'a' + 10;
+            if (h >= 'A' && h <= 'F')
+                return h - 'A' + 10;
             return -1;
         };
         const int high = pos_ < size ? hexValue(data_[pos_]) : -1;
@@ -623,11 +799,20 @@ void RtfReader::controlSymbol()
     if (state_.destination != Destination::Normal)
         return;
     switch (c) {
-    case '~': appendUnicode(0x00A0); break;
-    case '-': appendUnicode(0x00AD); break;
-    case '_': appendUnicode(0x2011); break;
-    case '\t': appendUnicode('\t'); break;
-    default: break;  // \: \| and unknown symbols
+    case '~':
+        appendUnicode(0x00A0);
+        break;
+    case '-':
+        appendUnicode(0x00AD);
+        break;
+    case '_':
+        appendUnicode(0x2011);
+        break;
+    case '\t':
+        appendUnicode('\t');
+        break;
+    default:
+        break; // \: \| and unknown symbols
     }
 }
 
@@ -649,7 +834,8 @@ void RtfReader::textByte(char byte)
         }
         return;
     case Destination::Picture: {
-        const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+        const bool hex =
+            (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
         if (hex)
             picture_.hex.append(byte);
         return;
@@ -843,10 +1029,17 @@ QTextBlockFormat RtfReader::blockFormat()
     QTextBlockFormat f;
     const ParaState& p = state_.para;
     switch (p.align) {
-    case 1: f.setAlignment(Qt::AlignHCenter); break;
-    case 2: f.setAlignment(Qt::AlignRight); break;
-    case 3: f.setAlignment(Qt::AlignJustify); break;
-    default: break;
+    case 1:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case 2:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case 3:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        break;
     }
     if (p.leftIndent)
         f.setLeftMargin(twipsToPixels(p.leftIndent));
@@ -987,7 +1180,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         setDestination(Destination::BookmarkName);
         return;
     case Word::ShapePicture:
-        return;  // its picture is read where it stands
+        return; // its picture is read where it stands
     case Word::Skip:
         setDestination(Destination::Skip);
         return;
@@ -1024,22 +1217,41 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Destination::Picture:
         switch (w) {
-        case Word::PngBlip: picture_.type = "png"; break;
-        case Word::JpegBlip: picture_.type = "jpeg"; break;
-        case Word::OtherBlip: picture_.type.clear(); break;
-        case Word::PicWidth: picture_.width = parameter; break;
-        case Word::PicHeight: picture_.height = parameter; break;
-        case Word::PicWidthGoal: picture_.widthGoal = parameter; break;
-        case Word::PicHeightGoal: picture_.heightGoal = parameter; break;
-        case Word::PicScaleX: picture_.scaleX = parameter; break;
-        case Word::PicScaleY: picture_.scaleY = parameter; break;
+        case Word::PngBlip:
+            picture_.type = "png";
+            break;
+        case Word::JpegBlip:
+            picture_.type = "jpeg";
+            break;
+        case Word::OtherBlip:
+            picture_.type.clear();
+            break;
+        case Word::PicWidth:
+            picture_.width = parameter;
+            break;
+        case Word::PicHeight:
+            picture_.height = parameter;
+            break;
+        case Word::PicWidthGoal:
+            picture_.widthGoal = parameter;
+            break;
+        case Word::PicHeightGoal:
+            picture_.heightGoal = parameter;
+            break;
+        case Word::PicScaleX:
+            picture_.scaleX = parameter;
+            break;
+        case Word::PicScaleY:
+            picture_.scaleY = parameter;
+            break;
         case Word::Bin: {
             const qsizetype count = qBound(qsizetype(0), qsizetype(parameter), data_.size() - pos_);
             picture_.binary.append(data_.constData() + pos_, count);
             pos_ += count;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return;
     case Destination::FieldInstruction:
@@ -1058,13 +1270,27 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     CharState& c = state_.chars;
     ParaState& p = state_.para;
     switch (w) {
-    case Word::Ansi: codePage_ = 1252; break;
-    case Word::Mac: codePage_ = 10000; break;
-    case Word::Pc: codePage_ = 437; break;
-    case Word::Pca: codePage_ = 850; break;
-    case Word::AnsiCodePage: codePage_ = parameter > 0 ? parameter : 1252; break;
-    case Word::DefaultFont: defaultFont_ = parameter; break;
-    case Word::Bin: pos_ += qBound(qsizetype(0), qsizetype(parameter), data_.size() - pos_); break;
+    case Word::Ansi:
+        codePage_ = 1252;
+        break;
+    case Word::Mac:
+        codePage_ = 10000;
+        break;
+    case Word::Pc:
+        codePage_ = 437;
+        break;
+    case Word::Pca:
+        codePage_ = 850;
+        break;
+    case Word::AnsiCodePage:
+        codePage_ = parameter > 0 ? parameter : 1252;
+        break;
+    case Word::DefaultFont:
+        defaultFont_ = parameter;
+        break;
+    case Word::Bin:
+        pos_ += qBound(qsizetype(0), qsizetype(parameter), data_.size() - pos_);
+        break;
     case Word::Unicode: {
         const int value = parameter < 0 ? parameter + 65536 : parameter;
         if (value > 0 && value <= 0xFFFF)
@@ -1072,45 +1298,118 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         skipCount_ = state_.unicodeSkip;
         break;
     }
-    case Word::UnicodeSkip: state_.unicodeSkip = qBound(0, parameter, 16); break;
+    case Word::UnicodeSkip:
+        state_.unicodeSkip = qBound(0, parameter, 16);
+        break;
     case Word::Plain:
         c = CharState();
         formatDirty_ = true;
         break;
-    case Word::Bold: c.bold = on; formatDirty_ = true; break;
-    case Word::Italic: c.italic = on; formatDirty_ = true; break;
-    case Word::Underline: c.underline = on; formatDirty_ = true; break;
-    case Word::UnderlineNone: c.underline = false; formatDirty_ = true; break;
-    case Word::Strike: c.strike = on; formatDirty_ = true; break;
-    case Word::Font: c.font = parameter; formatDirty_ = true; break;
-    case Word::FontSize: c.halfPoints = hasParameter && parameter > 0 ? parameter : 24; formatDirty_ = true; break;
-    case Word::Foreground: c.foreground = parameter; formatDirty_ = true; break;
-    case Word::Background: c.background = parameter; formatDirty_ = true; break;
-    case Word::Superscript: c.vertical = on ? 1 : 0; formatDirty_ = true; break;
-    case Word::Subscript: c.vertical = on ? -1 : 0; formatDirty_ = true; break;
-    case Word::NoSuperSub: c.vertical = 0; formatDirty_ = true; break;
-    case Word::Par: endParagraph(false); break;
-    case Word::Section: endParagraph(false); break;
+    case Word::Bold:
+        c.bold = on;
+        formatDirty_ = true;
+        break;
+    case Word::Italic:
+        c.italic = on;
+        formatDirty_ = true;
+        break;
+    case Word::Underline:
+        c.underline = on;
+        formatDirty_ = true;
+        break;
+    case Word::UnderlineNone:
+        c.underline = false;
+        formatDirty_ = true;
+        break;
+    case Word::Strike:
+        c.strike = on;
+        formatDirty_ = true;
+        break;
+    case Word::Font:
+        c.font = parameter;
+        formatDirty_ = true;
+        break;
+    case Word::FontSize:
+        c.halfPoints = hasParameter && parameter > 0 ? parameter : 24;
+        formatDirty_ = true;
+        break;
+    case Word::Foreground:
+        c.foreground = parameter;
+        formatDirty_ = true;
+        break;
+    case Word::Background:
+        c.background = parameter;
+        formatDirty_ = true;
+        break;
+    case Word::Superscript:
+        c.vertical = on ? 1 : 0;
+        formatDirty_ = true;
+        break;
+    case Word::Subscript:
+        c.vertical = on ? -1 : 0;
+        formatDirty_ = true;
+        break;
+    case Word::NoSuperSub:
+        c.vertical = 0;
+        formatDirty_ = true;
+        break;
+    case Word::Par:
+        endParagraph(false);
+        break;
+    case Word::Section:
+        endParagraph(false);
+        break;
     case Word::Page:
         endParagraph(false);
         pageBreakPending_ = true;
         break;
-    case Word::Pard: p = ParaState(); break;
-    case Word::AlignLeft: p.align = 0; break;
-    case Word::AlignCenter: p.align = 1; break;
-    case Word::AlignRight: p.align = 2; break;
-    case Word::AlignJustify: p.align = 3; break;
-    case Word::LeftIndent: p.leftIndent = parameter; break;
-    case Word::RightIndent: p.rightIndent = parameter; break;
-    case Word::FirstIndent: p.firstIndent = parameter; break;
-    case Word::SpaceBefore: p.spaceBefore = parameter; break;
-    case Word::SpaceAfter: p.spaceAfter = parameter; break;
-    case Word::PageBreakBefore: p.pageBreakBefore = on; break;
-    case Word::InTable: p.inTable = true; break;
-    case Word::Cell: endCell(); break;
-    case Word::NestCell: endParagraph(true); break;
-    case Word::NestRow: break;
-    case Word::Row: endRow(); break;
+    case Word::Pard:
+        p = ParaState();
+        break;
+    case Word::AlignLeft:
+        p.align = 0;
+        break;
+    case Word::AlignCenter:
+        p.align = 1;
+        break;
+    case Word::AlignRight:
+        p.align = 2;
+        break;
+    case Word::AlignJustify:
+        p.align = 3;
+        break;
+    case Word::LeftIndent:
+        p.leftIndent = parameter;
+        break;
+    case Word::RightIndent:
+        p.rightIndent = parameter;
+        break;
+    case Word::FirstIndent:
+        p.firstIndent = parameter;
+        break;
+    case Word::SpaceBefore:
+        p.spaceBefore = parameter;
+        break;
+    case Word::SpaceAfter:
+        p.spaceAfter = parameter;
+        break;
+    case Word::PageBreakBefore:
+        p.pageBreakBefore = on;
+        break;
+    case Word::InTable:
+        p.inTable = true;
+        break;
+    case Word::Cell:
+        endCell();
+        break;
+    case Word::NestCell:
+        endParagraph(true);
+        break;
+    case Word::NestRow:
+        break;
+    case Word::Row:
+        endRow();
+        break;
     case Word::RowDefaults:
         definitions_.clear();
         definition_ = CellDefinition();
@@ -1124,31 +1423,80 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         definitions_.append(definition_);
         definition_ = CellDefinition();
         break;
-    case Word::MergeFirst: definition_.mergeFirst = true; break;
-    case Word::MergeNext: definition_.mergeNext = true; break;
-    case Word::VerticalFirst: definition_.verticalFirst = true; break;
-    case Word::VerticalNext: definition_.verticalNext = true; break;
-    case Word::CellBackground: definition_.background = parameter; break;
-    case Word::CellBorder: rowBorders_ = true; break;
-    case Word::RowGap: rowGap_ = parameter; break;
-    case Word::RowLeft: rowLeft_ = parameter; break;
-    case Word::RowCenter: rowAlign_ = 1; break;
-    case Word::RowRight: rowAlign_ = 2; break;
-    case Word::Line: appendUnicode(QChar::LineSeparator); break;
-    case Word::Tab: appendUnicode('\t'); break;
-    case Word::EmDash: appendUnicode(0x2014); break;
-    case Word::EnDash: appendUnicode(0x2013); break;
-    case Word::Bullet: appendUnicode(0x2022); break;
-    case Word::LeftQuote: appendUnicode(0x2018); break;
-    case Word::RightQuote: appendUnicode(0x2019); break;
-    case Word::LeftDoubleQuote: appendUnicode(0x201C); break;
-    case Word::RightDoubleQuote: appendUnicode(0x201D); break;
-    case Word::EmSpace: appendUnicode(0x2003); break;
-    case Word::EnSpace: appendUnicode(0x2002); break;
-    case Word::QuarterSpace: appendUnicode(0x2005); break;
-    case Word::ZeroWidthJoiner: appendUnicode(0x200D); break;
-    case Word::ZeroWidthNonJoiner: appendUnicode(0x200C); break;
-    default: break;
+    case Word::MergeFirst:
+        definition_.mergeFirst = true;
+        break;
+    case Word::MergeNext:
+        definition_.mergeNext = true;
+        break;
+    case Word::VerticalFirst:
+        definition_.verticalFirst = true;
+        break;
+    case Word::VerticalNext:
+        definition_.verticalNext = true;
+        break;
+    case Word::CellBackground:
+        definition_.background = parameter;
+        break;
+    case Word::CellBorder:
+        rowBorders_ = true;
+        break;
+    case Word::RowGap:
+        rowGap_ = parameter;
+        break;
+    case Word::RowLeft:
+        rowLeft_ = parameter;
+        break;
+    case Word::RowCenter:
+        rowAlign_ = 1;
+        break;
+    case Word::RowRight:
+        rowAlign_ = 2;
+        break;
+    case Word::Line:
+        appendUnicode(QChar::LineSeparator);
+        break;
+    case Word::Tab:
+        appendUnicode('\t');
+        break;
+    case Word::EmDash:
+        appendUnicode(0x2014);
+        break;
+    case Word::EnDash:
+        appendUnicode(0x2013);
+        break;
+    case Word::Bullet:
+        appendUnicode(0x2022);
+        break;
+    case Word::LeftQuote:
+        appendUnicode(0x2018);
+        break;
+    case Word::RightQuote:
+        appendUnicode(0x2019);
+        break;
+    case Word::LeftDoubleQuote:
+        appendUnicode(0x201C);
+        break;
+    case Word::RightDoubleQuote:
+        appendUnicode(0x201D);
+        break;
+    case Word::EmSpace:
+        appendUnicode(0x2003);
+        break;
+    case Word::EnSpace:
+        appendUnicode(0x2002);
+        break;
+    case Word::QuarterSpace:
+        appendUnicode(0x2005);
+        break;
+    case Word::ZeroWidthJoiner:
+        appendUnicode(0x200D);
+        break;
+    case Word::ZeroWidthNonJoiner:
+        appendUnicode(0x200C);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1164,7 +1512,8 @@ void insertRuns(QTextCursor& cursor, QTextDocument* doc, const QList<Run>& runs)
     }
 }
 
-void insertParagraphs(QTextCursor& cursor, QTextDocument* doc, const QList<Paragraph>& paragraphs, bool blockUsed)
+void insertParagraphs(QTextCursor& cursor, QTextDocument* doc, const QList<Paragraph>& paragraphs,
+                      bool blockUsed)
 {
     for (const Paragraph& paragraph : paragraphs) {
         if (blockUsed) {
@@ -1218,7 +1567,8 @@ LoadResult RtfReader::emitInto(QTextDocument* doc)
             QList<QTextLength> widths;
             int left = first.left;
             for (const CellDefinition& definition : first.definitions) {
-                widths.append(QTextLength(QTextLength::FixedLength, qMax(1.0, twipsToPixels(definition.right - left))));
+                widths.append(
+                    QTextLength(QTextLength::FixedLength, qMax(1.0, twipsToPixels(definition.right - left))));
                 left = definition.right;
             }
             tableFormat.setColumnWidthConstraints(widths);
@@ -1251,13 +1601,13 @@ LoadResult RtfReader::emitInto(QTextDocument* doc)
                     continue;
                 int columnSpan = 1;
                 if (definition->mergeFirst)
-                    while (c + columnSpan < columns && definitionAt(r, c + columnSpan)
-                           && definitionAt(r, c + columnSpan)->mergeNext)
+                    while (c + columnSpan < columns && definitionAt(r, c + columnSpan) &&
+                           definitionAt(r, c + columnSpan)->mergeNext)
                         ++columnSpan;
                 int rowSpan = 1;
                 if (definition->verticalFirst)
-                    while (r + rowSpan < rows && definitionAt(r + rowSpan, c)
-                           && definitionAt(r + rowSpan, c)->verticalNext)
+                    while (r + rowSpan < rows && definitionAt(r + rowSpan, c) &&
+                           definitionAt(r + rowSpan, c)->verticalNext)
                         ++rowSpan;
                 if (rowSpan == 1 && columnSpan == 1)
                     continue;

@@ -16,10 +16,10 @@ namespace {
 
 // Unicode code points of the bytes 0x80..0x9F of Windows-1252 (0 where the
 // byte is unassigned). 0xA0..0xFF are the Latin-1 code points themselves.
-constexpr char16_t windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int windows1252Byte(char16_t c)
 {
@@ -37,16 +37,34 @@ void appendEscaped(QByteArray& out, QStringView text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case '\\': out += "\\\\"; continue;
-        case '{': out += "\\{"; continue;
-        case '}': out += "\\}"; continue;
-        case '\t': out += "\\tab "; continue;
-        case 0x2028: out += "\\line "; continue;
-        case 0x00A0: out += "\\~"; continue;
-        case 0x00AD: out += "\\-"; continue;
-        case 0x2011: out += "\\_"; continue;
-        case 0xFFFC: continue;  // a picture, written on its own
-        default: break;
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '{':
+            out += "\\{";
+            continue;
+        case '}':
+            out += "\\}";
+            continue;
+        case '\t':
+            out += "\\tab ";
+            continue;
+        case 0x2028:
+            out += "\\line ";
+            continue;
+        case 0x00A0:
+            out += "\\~";
+            continue;
+        case 0x00AD:
+            out += "\\-";
+            continue;
+        case 0x2011:
+            out += "\\_";
+            continue;
+        case 0xFFFC:
+            continue; // a picture, written on its own
+        default:
+            break;
         }
         if (c < 0x20)
             continue;
@@ -70,13 +88,14 @@ QByteArray twips(qreal pixels)
     return QByteArray::number(qRound(pixels * 15));
 }
 
-class RtfWriter {
+class RtfWriter
+{
 public:
     explicit RtfWriter(const QTextDocument& doc) : doc_(doc)
     {
         defaultFamily_ = doc.defaultFont().family();
         const QFont font = doc.defaultFont();
-        defaultPointSize_ = font.pointSizeF() > 0 ? font.pointSizeF()
+        defaultPointSize_ = font.pointSizeF() > 0  ? font.pointSizeF()
                             : font.pixelSize() > 0 ? font.pixelSize() * 0.75
                                                    : 12.0;
         fontIndex(defaultFamily_);
@@ -122,7 +141,7 @@ int RtfWriter::colorIndex(const QColor& color)
     if (found != colorIndex_.constEnd())
         return *found;
     colors_.append(QColor(rgb));
-    const int index = int(colors_.size());  // 0 is the automatic colour
+    const int index = int(colors_.size()); // 0 is the automatic colour
     colorIndex_.insert(rgb, index);
     return index;
 }
@@ -140,9 +159,11 @@ QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
     qreal points = defaultPointSize_;
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
         points = format.fontPointSize();
-    else if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+    else if (format.hasProperty(QTextFormat::FontPixelSize) &&
+             format.intProperty(QTextFormat::FontPixelSize) > 0)
         points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
-    QByteArray out = "\\f" + QByteArray::number(fontIndex(family)) + "\\fs" + QByteArray::number(qMax(1, qRound(points * 2)));
+    QByteArray out = "\\f" + QByteArray::number(fontIndex(family)) + "\\fs" +
+                     QByteArray::number(qMax(1, qRound(points * 2)));
     if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold)
         out += "\\b";
     if (format.fontItalic())
@@ -175,8 +196,8 @@ QByteArray RtfWriter::write()
     }
     out += "}\r\n{\\colortbl;";
     for (const QColor& color : colors_)
-        out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) + "\\blue"
-               + QByteArray::number(color.blue()) + ';';
+        out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
+               "\\blue" + QByteArray::number(color.blue()) + ';';
     out += "}\r\n\\viewkind4\\uc1\r\n";
     out += body_;
     out += "}\r\n";
@@ -259,7 +280,8 @@ void RtfWriter::writeTable(QTextTable* table)
             if (cell.columnSpan() > 1 || cell.column() != c)
                 body_ += cell.column() == c ? "\\clmgf" : "\\clmrg";
             if (borders)
-                body_ += "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
+                body_ +=
+                    "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
             const QBrush background = cell.format().background();
             if (background.style() != Qt::NoBrush && background.color().isValid())
                 body_ += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
@@ -285,10 +307,14 @@ void RtfWriter::writeTable(QTextTable* table)
 QString listMarker(QTextList* list, const QTextBlock& block)
 {
     switch (list->format().style()) {
-    case QTextListFormat::ListDisc: return QString(QChar(0x2022));
-    case QTextListFormat::ListCircle: return QString(QChar(0x25E6));
-    case QTextListFormat::ListSquare: return QString(QChar(0x25AA));
-    default: return list->itemText(block);
+    case QTextListFormat::ListDisc:
+        return QString(QChar(0x2022));
+    case QTextListFormat::ListCircle:
+        return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare:
+        return QString(QChar(0x25AA));
+    default:
+        return list->itemText(block);
     }
 }
 
@@ -398,9 +424,9 @@ void RtfWriter::writePicture(const QTextImageFormat& format)
     QSizeF shown = qvrichtext::ImageDisplaySize(doc_, format);
     if (shown.isEmpty())
         shown = QSizeF(natural);
-    body_ += "{\\pict" + QByteArray(kind == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw"
-             + QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height()) + "\\picwgoal"
-             + twips(shown.width()) + "\\pichgoal" + twips(shown.height()) + "\r\n";
+    body_ += "{\\pict" + QByteArray(kind == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw" +
+             QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height()) +
+             "\\picwgoal" + twips(shown.width()) + "\\pichgoal" + twips(shown.height()) + "\r\n";
     const QByteArray hex = bytes.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128) {
         body_ += hex.mid(i, 128);

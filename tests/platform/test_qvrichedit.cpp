@@ -22,7 +22,8 @@ static void PrintTo(const QString& text, std::ostream* out)
 namespace {
 
 // Makes the protected paste entry reachable.
-struct TestEdit : QVRichEdit {
+struct TestEdit : QVRichEdit
+{
     using QVRichEdit::canInsertFromMimeData;
     using QVRichEdit::insertFromMimeData;
 };
@@ -162,7 +163,7 @@ TEST(RichEdit, BackgroundLineBreaksAndZoom)
     const qreal zoomed = edit.document()->size().height();
     EXPECT_GT(zoomed, normal * 1.6);
     EXPECT_LT(zoomed, normal * 2.4);
-    EXPECT_EQ(edit.lineWrapColumnOrWidth(), 600);  // the printer width grows with the text
+    EXPECT_EQ(edit.lineWrapColumnOrWidth(), 600); // the printer width grows with the text
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(edit.isModified());
     edit.undo();
@@ -187,7 +188,7 @@ TEST(RichEdit, CaretQueriesAndLinkClicks)
     const int link = doc->find("the link").selectionStart();
     edit.setSelection(link + 3, link + 3);
     EXPECT_EQ(edit.linkAtCaret(), "http://example.org/");
-    edit.setSelection(link, link);  // just before the link
+    edit.setSelection(link, link); // just before the link
     EXPECT_EQ(edit.linkAtCaret(), "http://example.org/");
     edit.setSelection(1, 1);
     EXPECT_EQ(edit.linkAtCaret(), "");
@@ -215,7 +216,7 @@ TEST(RichEdit, CaretQueriesAndLinkClicks)
     const QPoint onLink = pointInside(edit, "the link");
     ASSERT_EQ(edit.linkAt(onLink), "http://example.org/");
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
-    EXPECT_EQ(activated.count(), 0);  // editable: a plain click places the caret
+    EXPECT_EQ(activated.count(), 0); // editable: a plain click places the caret
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0][0].toString(), "http://example.org/");
@@ -259,5 +260,6 @@ TEST(RichEdit, PastedPicturesAreEmbedded)
             picture = it.fragment().charFormat().toImageFormat();
     ASSERT_TRUE(picture.name().startsWith("data:image/png"));
     QByteArray kind;
-    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, picture.name(), &kind)).size(), QSize(5, 4));
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, picture.name(), &kind)).size(),
+              QSize(5, 4));
 }

@@ -249,7 +249,8 @@ TEST(RvfForm, ParagraphsAroundTablesStayAsTheyAre)
 
 TEST(RvfForm, WhatAFileMeans)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray bytes;
         bool ok;
@@ -315,10 +316,12 @@ TEST(RvfForm, DamagedNotesFailWithoutCrash)
 TEST(RvfForm, HostileNotesAreRefusedQuickly)
 {
     const QByteArray header = "QV-Quorvane RVF 1\r\n";
-    const QByteArray deepSpans = header + "<html><body>" + QByteArray("<span>").repeated(50000) + "x</body></html>";
-    const QByteArray deepTables = header + "<html><body>" + QByteArray("<table><tr><td>").repeated(30) + "x</body></html>";
-    const QByteArray shallowTables = header + "<html><body>" + QByteArray("<table><tr><td>").repeated(10) + "x"
-                                     + QByteArray("</td></tr></table>").repeated(10) + "</body></html>";
+    const QByteArray deepSpans =
+        header + "<html><body>" + QByteArray("<span>").repeated(50000) + "x</body></html>";
+    const QByteArray deepTables =
+        header + "<html><body>" + QByteArray("<table><tr><td>").repeated(30) + "x</body></html>";
+    const QByteArray shallowTables = header + "<html><body>" + QByteArray("<table><tr><td>").repeated(10) +
+                                     "x" + QByteArray("</td></tr></table>").repeated(10) + "</body></html>";
     QElapsedTimer timer;
     timer.start();
     RichTextDocument doc;
@@ -327,7 +330,8 @@ TEST(RvfForm, HostileNotesAreRefusedQuickly)
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(qvrichtext::ReadRvf(shallowTables, &doc).ok);
     // Closed elements do not add up.
-    const QByteArray manySiblings = header + "<html><body>" + QByteArray("<b>x</b><div>y</div>").repeated(5000) + "</body></html>";
+    const QByteArray manySiblings =
+        header + "<html><body>" + QByteArray("<b>x</b><div>y</div>").repeated(5000) + "</body></html>";
     EXPECT_TRUE(qvrichtext::ReadRvf(manySiblings, &doc).ok);
 }
 
@@ -338,9 +342,9 @@ TEST(RvfForm, NothingOutsideTheNoteIsRead)
     QImage image(7, 3, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(local));
-    const QString html = "<html><body background=\"" + local + "\"><p style=\"background-image:url(file://" + local
-                         + ")\">x<img src=\"" + local + "\"><img src=\"file://" + local
-                         + "\"><img src=\"http://127.0.0.1:9/x.png\"></p></body></html>";
+    const QString html = "<html><body background=\"" + local + "\"><p style=\"background-image:url(file://" +
+                         local + ")\">x<img src=\"" + local + "\"><img src=\"file://" + local +
+                         "\"><img src=\"http://127.0.0.1:9/x.png\"></p></body></html>";
     RichTextDocument doc;
     ASSERT_TRUE(qvrichtext::ReadHtml(html, &doc).ok);
     // Laid out and painted, as the editor and the printer do.
@@ -350,10 +354,12 @@ TEST(RvfForm, NothingOutsideTheNoteIsRead)
     doc.drawContents(&painter);
     std::unique_ptr<RichTextDocument> copy(doc.cloneDocument());
     EXPECT_EQ(qvrichtext::ToPlainText(*copy), qvrichtext::ToPlainText(doc));
-    for (const QTextDocument* d : {static_cast<const QTextDocument*>(&doc), static_cast<const QTextDocument*>(copy.get())}) {
+    for (const QTextDocument* d :
+         {static_cast<const QTextDocument*>(&doc), static_cast<const QTextDocument*>(copy.get())}) {
         for (const QString& name : {local, "file://" + local, QString("http://127.0.0.1:9/x.png")}) {
             SCOPED_TRACE(name.toStdString());
-            EXPECT_NE(d->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(), QSize(7, 3));
+            EXPECT_NE(d->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
+                      QSize(7, 3));
         }
     }
     // The names are kept as they are, not replaced by a placeholder.
@@ -432,7 +438,8 @@ TEST(RvfForm, PicturesAreEmbedded)
     EXPECT_EQ(qvrichtext::ImageBytes(loaded, images[0].name(), &kind), jpeg);
     EXPECT_EQ(kind, "jpeg");
     EXPECT_TRUE(images[1].name().startsWith("data:image/png;base64,"));
-    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, images[1].name(), &kind)).size(), QSize(3, 5));
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, images[1].name(), &kind)).size(),
+              QSize(3, 5));
     EXPECT_EQ(qvrichtext::ImageDisplaySize(loaded, images[1]), QSizeF(3, 5));
 }
 
@@ -469,7 +476,8 @@ TEST(Bookmarks, PlacedOnTextCharactersAndRemovedByName)
     qvrichtext::InsertImage(cursor, QImage(2, 2, QImage::Format_RGB32));
     cursor.insertText("e");
     // positions: a0 b1 |2 (empty paragraph 3) c4 d5 picture6 e7
-    struct Case {
+    struct Case
+    {
         int position;
         int expected;
     };

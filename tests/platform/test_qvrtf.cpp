@@ -62,7 +62,8 @@ QString cellText(QTextTable* table, int row, int column)
 TEST(RtfReader, HandMadeFixture)
 {
     RichTextDocument doc;
-    const auto result = qvrtf::ReadRtf(testsupport::readBytes(testsupport::dataPath("richtext/sample.rtf")), &doc);
+    const auto result =
+        qvrtf::ReadRtf(testsupport::readBytes(testsupport::dataPath("richtext/sample.rtf")), &doc);
     ASSERT_TRUE(result.ok) << result.error.toStdString();
 
     const QTextBlock title = blockNumber(doc, 0);
@@ -81,7 +82,7 @@ TEST(RtfReader, HandMadeFixture)
     EXPECT_TRUE(formatOf(doc, "underlined").fontUnderline());
     EXPECT_TRUE(formatOf(doc, "struck").fontStrikeOut());
     EXPECT_EQ(formatOf(doc, "red").foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(formatOf(doc, "Plain").foreground().style(), Qt::NoBrush);  // \cf0 is automatic
+    EXPECT_EQ(formatOf(doc, "Plain").foreground().style(), Qt::NoBrush); // \cf0 is automatic
 
     // \'hh bytes in Windows-1252 and in the Cyrillic font's code page, \uN with
     // its fallback character skipped, \line inside the paragraph.
@@ -301,13 +302,15 @@ TEST(RtfWriter, ListsAndEmptyParagraphsKeepTheirLines)
 
 TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray rtf;
         bool ok;
     };
     const QByteArray deep = "{\\rtf1 " + QByteArray(100000, '{') + "x";
-    const QByteArray wideRow = "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
+    const QByteArray wideRow =
+        "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
     const QList<Case> cases = {
         {"not rtf", "hello", false},
         {"groups nested too deeply", deep, false},
