@@ -656,13 +656,12 @@ void TSPBasePlanner::keyPressEvent(QKeyEvent* event)
     }
     bool handled = false;
     Guarded([&] { handled = KeyDown(event); });
-    if (OnKeyDown) {
+    if (OnKeyDown)
         OnKeyDown(this, event);
-        handled = true;
-    }
+    // A character typed on the selected cells starts a new entry.
     if (!handled && !event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         Guarded([&] { handled = KeyPress(event->text()); });
-    if (handled)
+    if (handled || OnKeyDown)
         event->accept();
     else
         event->ignore();

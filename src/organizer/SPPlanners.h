@@ -515,6 +515,9 @@ protected:
     // Typing a character on the selected cells (a new entry); true when
     // handled.
     virtual bool KeyPress(const QString& text);
+    // Moves the current cell as the cursor key does (extend: as with
+    // Shift), scrolling it into view.
+    void MoveCursor(TSPCursorKey key, bool extend);
 
 private:
     friend class TSPInplaceEdit;
@@ -597,7 +600,6 @@ private:
     void ColumnsChanged();
     void ResourcesChanged();
     void SetBandLines(int& field, int value);
-    void MoveCursor(TSPCursorKey key, bool extend);
     void UpdateHint(const QPoint& pos);
     void UpdateCursorShape(const QPoint& pos);
     void EditTimerFired();

@@ -227,6 +227,7 @@ TEST(PlannerMouse, TypingOnSelectedCellsCreatesAnEntryEditedInPlace)
     int inserts = 0;
     v.source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
     view.OnInsertItem = [&](TSPBasePlanner*, TSPPlanItem*) { ++inserts; };
+    view.OnKeyDown = [](TSPBasePlanner*, QKeyEvent*) {}; // the owner's key handler does not swallow typing
 
     view.SetSelection({0, 20, 0, 21});
     QTest::keyClick(&view, 'a');
