@@ -15,8 +15,6 @@
 namespace {
 
 constexpr double kMsPerDay = 86400000.0;
-// 30 December 1899, day 0 of the day numbers, as a Julian day.
-constexpr qint64 kEpochJulianDay = 2415019;
 
 // The whole day of a day number, rounded to the millisecond first like
 // qvdt::DateOf, without building a QDate (the passes call this for every
@@ -27,11 +25,28 @@ TDateTime dayOf(TDateTime value)
     return std::floor(totalMs / kMsPerDay);
 }
 
+// The time of day of a day number, to the millisecond like qvdt::TimeOf.
+TDateTime timeOf(TDateTime value)
+{
+    const double totalMs = std::round(value * kMsPerDay);
+    return (totalMs - std::floor(totalMs / kMsPerDay) * kMsPerDay) / kMsPerDay;
+}
+
 // Month and day of a day number as one comparable key (month × 32 + day).
+// Pure integer arithmetic on the proleptic Gregorian calendar (the days
+// since 1 March of year 0, split into 400-year eras), since the passes ask
+// this for every dated item on every tick.
 int monthDayKey(TDateTime value)
 {
-    int year = 0, month = 0, day = 0;
-    QDate::fromJulianDay(static_cast<qint64>(dayOf(value)) + kEpochJulianDay).getDate(&year, &month, &day);
+    // Days since 1 March 0000: day 0 (30 December 1899) is day 693899.
+    const qint64 days = static_cast<qint64>(dayOf(value)) + 693899;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
     return month * 32 + day;
 }
 
@@ -129,7 +144,7 @@ private:
                 const int key = monthDayKey(alarm->RemindTime);
                 const bool matchesToday = weekdayFlag(alarm) || (alarm->Month && key % 32 == todayDay) ||
                                           (alarm->Year && key == todayKey);
-                const TDateTime ringTime = today + qvdt::TimeOf(alarm->RemindTime);
+                const TDateTime ringTime = today + timeOf(alarm->RemindTime);
                 if (matchesToday && now > ringTime && dayOf(alarm->LastAlarm) != today) {
                     alarm->LastAlarm = today;
                     addRow(ReminderImageAlarm, alarm->Info, now, &alarm->RemindTime, ringTime,

@@ -141,6 +141,18 @@ TEST_F(ClockTickTest, DayTextNamesTodayAndTomorrowAndDatesOtherwise)
     EXPECT_EQ(ReminderDayText(dt(2024, 3, 3, 12, 0)), QLocale().toString(QDate(2024, 3, 3), QLocale::ShortFormat));
 }
 
+TEST_F(ClockTickTest, SameDayAndMonthAgreesWithTheCalendarOverTwoCenturies)
+{
+    int mismatches = 0;
+    for (QDate day(1890, 1, 1); day <= QDate(2110, 12, 31); day = day.addDays(1)) {
+        const TDateTime value = qvdt::FromDate(day) + 0.75;
+        const TDateTime sameIn2000 = qvdt::Encode(2000, day.month(), day.day());
+        if (!SameDayAndMonth(value, sameIn2000) || SameDayAndMonth(value, sameIn2000 + 1))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(ClockTickTest, DatesInOtherYearsAndTheTwentyNinthOfFebruary)
 {
     EXPECT_TRUE(SameDayAndMonth(dt(1970, 5, 3), dt(2024, 5, 3, 17, 0)));
