@@ -92,9 +92,8 @@ struct Data
                 todo->ReminderDate = todo->DueDate + 10 * 365;
 
             const TDateTime start = anyDay() + anyTime();
-            TSPPlanItem* entry =
-                source.AddItem(QString(), QStringLiteral("Meeting %1").arg(i), start, start + 1.0 / 24, false, false,
-                               clRed, 2);
+            TSPPlanItem* entry = source.AddItem(QString(), QStringLiteral("Meeting %1").arg(i), start,
+                                                start + 1.0 / 24, false, false, clRed, 2);
             auto data = std::make_unique<TPlannerItem>();
             data->Subject = entry->Subject();
             data->RemindMinutesBefore = 15;

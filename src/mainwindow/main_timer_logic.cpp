@@ -53,7 +53,9 @@ int monthDayKey(TDateTime value)
 QString timeText(TDateTime value)
 {
     const QTime time = qvdt::ToTime(value);
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 // The state of one run of the passes.
@@ -153,8 +155,8 @@ private:
             } else if (now > alarm->RemindTime) {
                 // Rings once: the row, then the alarm goes, then the window.
                 const TDateTime remindTime = alarm->RemindTime;
-                addRow(ReminderImageAlarm, alarm->Info, remindTime, &remindTime, remindTime, QStringLiteral("alarm"),
-                       0, false);
+                addRow(ReminderImageAlarm, alarm->Info, remindTime, &remindTime, remindTime,
+                       QStringLiteral("alarm"), 0, false);
                 lists.Alarms->Delete(alarm);
                 host.ShowReminderWindow();
             }
@@ -173,8 +175,8 @@ private:
                 ++counters.OverdueTodos;
             if (todo->ReminderDate != 0 && now > todo->ReminderDate) {
                 const TDateTime reminder = todo->ReminderDate;
-                addRow(ReminderImageTodo, todo->Subject, reminder, &reminder, reminder, QStringLiteral("todo"),
-                       todo->Id());
+                addRow(ReminderImageTodo, todo->Subject, reminder, &reminder, reminder,
+                       QStringLiteral("todo"), todo->Id());
                 // Fires once; postponing sets a new date.
                 todo->ReminderDate = 0;
                 host.UpdateTodoRow(todo);
@@ -236,8 +238,8 @@ private:
             const bool warnAgain = entry->WarnAgainIn != 0 && now > entry->WarnAgainIn;
             if (!onTheDay && !daysBefore && !warnAgain)
                 continue;
-            addRow(ReminderImageCalendar, entry->Subject, entry->Date, nullptr, entry->Date, QStringLiteral("yearly"),
-                   entry->Id());
+            addRow(ReminderImageCalendar, entry->Subject, entry->Date, nullptr, entry->Date,
+                   QStringLiteral("yearly"), entry->Id());
             entry->LastRemindDate = today;
             if (warnAgain)
                 entry->WarnAgainIn = 0;
@@ -296,7 +298,8 @@ private:
                 fireOnTheDay[slot - 1] = dayKey[slot - 1] == todayKey;
                 onTheDay = onTheDay || (contact->BirthdayReminder && fireOnTheDay[slot - 1]);
                 if (daysBeforeCount != 0) {
-                    fireBefore[slot - 1] = monthDayKey(contact->Birthday(slot).Date - daysBeforeCount) == todayKey;
+                    fireBefore[slot - 1] =
+                        monthDayKey(contact->Birthday(slot).Date - daysBeforeCount) == todayKey;
                     daysBefore = daysBefore || fireBefore[slot - 1];
                 }
             }
@@ -405,8 +408,8 @@ bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockT
     return ReminderPasses(lists, rows, host, now, lastTodayPage, counters).Run();
 }
 
-bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
-                                       TClockTimerHost& host)
+bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists,
+                                       TReminderRows& rows, TClockTimerHost& host)
 {
     if (!settings.StartupComplete || FInClockTimer)
         return false;

@@ -92,7 +92,8 @@ void TdlgReminder::FormCreate()
             ngReminder->selectRow(index.row());
         mnuRightReminder->popup(ngReminder->viewport()->mapToGlobal(position));
     });
-    connect(ngReminder, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { pbEditClick(); });
+    connect(ngReminder, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex&) { pbEditClick(); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(GroupBoxWarnAgain, 1);
@@ -102,16 +103,11 @@ void TdlgReminder::FormCreate()
     layout->addLayout(bottom);
 
     PrepareForm(this);
+    FormShow();
     resize(ScaleToDpi(495), ScaleToDpi(349));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     hide();
-}
-
-void TdlgReminder::showEvent(QShowEvent* event)
-{
-    FormShow();
-    QDialog::showEvent(event);
 }
 
 void TdlgReminder::FormShow()
@@ -137,8 +133,12 @@ void TdlgReminder::MyShow()
 {
     selectFirstUnit();
     dfWarnInWert->setValue(DefaultRemindAgainIn);
-    if (!isVisible())
+    // The caption and texts are set when the window appears, not when it
+    // is shown again for a change of its stay-on-top state.
+    if (!isVisible()) {
+        FormShow();
         show();
+    }
     SetFormTopMost(this, true);
     raise();
     // Only takes effect once the user activates the window.
@@ -222,7 +222,8 @@ void TdlgReminder::pbEditClick()
                 writeBack(todo->Subject);
         }
     } else if (row.Kind == QLatin1String("calendar")) {
-        if (TSPPlanItem* entry = FLists.PlannerSource ? FLists.PlannerSource->FindById(row.ItemId) : nullptr) {
+        if (TSPPlanItem* entry =
+                FLists.PlannerSource ? FLists.PlannerSource->FindById(row.ItemId) : nullptr) {
             available = FHost && FHost->EditPlannerItem(entry);
             if (available) {
                 if (const TPlannerItem* data = PlannerItemOf(FLists.PlannerSource->FindById(row.ItemId)))

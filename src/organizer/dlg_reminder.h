@@ -63,7 +63,6 @@ public:
     QAction* pbEdit = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // The window manager's close dismisses the reminders like OK with 0.
     void closeEvent(QCloseEvent* event) override;
 

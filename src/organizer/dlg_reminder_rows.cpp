@@ -139,6 +139,13 @@ void TReminderRows::SetRowText(int index, const QString& text)
 void TReminderRows::SortByDayAndTime()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' selection and current cell follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    QList<quint64> serials;
+    serials.reserve(before.size());
+    for (const QModelIndex& index : before)
+        serials << FRows.at(index.row()).Serial;
+
     std::stable_sort(FRows.begin(), FRows.end(), [](const TReminderRow& a, const TReminderRow& b) {
         const TDateTime dayA = qvdt::DateOf(a.DayValue);
         const TDateTime dayB = qvdt::DateOf(b.DayValue);
@@ -146,6 +153,12 @@ void TReminderRows::SortByDayAndTime()
             return dayA < dayB;
         return a.TimeText < b.TimeText;
     });
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after << index(IndexOfSerial(serials.at(i)), before.at(i).column());
+    changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -190,7 +203,8 @@ int PostponeReminders(const QList<TReminderRow>& rows, TDateTime newTime, const 
                 host->UpdateTodoRow(todo);
             ++applied;
         } else if (row.Kind == QLatin1String("calendar")) {
-            const TSPPlanItem* entry = lists.PlannerSource ? lists.PlannerSource->FindById(row.ItemId) : nullptr;
+            const TSPPlanItem* entry =
+                lists.PlannerSource ? lists.PlannerSource->FindById(row.ItemId) : nullptr;
             TPlannerItem* data = PlannerItemOf(entry);
             if (!data)
                 continue;

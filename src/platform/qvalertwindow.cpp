@@ -18,8 +18,10 @@ int scaled(const QWidget* widget, int pixels)
 } // namespace
 
 QVAlertWindow::QVAlertWindow(QWidget* parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      header(new QLabel(this)), body(new QLabel(this)), options(new QLabel(this)), closeTimer(new QTimer(this))
+    : QFrame(parent,
+             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      header(new QLabel(this)), body(new QLabel(this)), options(new QLabel(this)),
+      closeTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::Box);

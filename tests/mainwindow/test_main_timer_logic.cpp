@@ -110,7 +110,8 @@ protected:
         return rows.RowCount() - before;
     }
 
-    TPlannerItem* addEntry(TDateTime start, TDateTime end, bool allDay = false, const QString& subject = "Meeting")
+    TPlannerItem* addEntry(TDateTime start, TDateTime end, bool allDay = false,
+                           const QString& subject = "Meeting")
     {
         TSPPlanItem* entry = source.AddItem("", subject, start, end, allDay, false, clRed, 2);
         auto data = std::make_unique<TPlannerItem>();
@@ -138,7 +139,8 @@ TEST_F(ClockTickTest, DayTextNamesTodayAndTomorrowAndDatesOtherwise)
     EXPECT_EQ(ReminderDayText(dt(2024, 3, 4, 0, 0)), GetText(2357));
     EXPECT_EQ(ReminderDayText(dt(2024, 3, 5, 0, 0)), GetText(2475));
     EXPECT_EQ(ReminderDayText(dt(2024, 3, 5, 23, 30)), GetText(2475));
-    EXPECT_EQ(ReminderDayText(dt(2024, 3, 3, 12, 0)), QLocale().toString(QDate(2024, 3, 3), QLocale::ShortFormat));
+    EXPECT_EQ(ReminderDayText(dt(2024, 3, 3, 12, 0)),
+              QLocale().toString(QDate(2024, 3, 3), QLocale::ShortFormat));
 }
 
 TEST_F(ClockTickTest, SameDayAndMonthAgreesWithTheCalendarOverTwoCenturies)
@@ -400,10 +402,10 @@ TEST_F(ClockTickTest, CalendarTriggersHoldingTogetherGiveOneRowAndAllMarks)
 
 TEST_F(ClockTickTest, TodaysEntriesCountForTheSmartAlert)
 {
-    addEntry(dt(2024, 3, 4, 9, 0), dt(2024, 3, 4, 10, 0));                // later today
-    addEntry(dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30));                // over already
+    addEntry(dt(2024, 3, 4, 9, 0), dt(2024, 3, 4, 10, 0));                  // later today
+    addEntry(dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30));                  // over already
     addEntry(AllDayStart(dt(2024, 3, 3)), AllDayEnd(dt(2024, 3, 5)), true); // all day
-    addEntry(dt(2024, 3, 5, 9, 0), dt(2024, 3, 5, 10, 0));                // tomorrow
+    addEntry(dt(2024, 3, 5, 9, 0), dt(2024, 3, 5, 10, 0));                  // tomorrow
     tick();
     EXPECT_EQ(logic.LastCounters.TodayEntries, 2);
     logic.FLastTodayPage = dt(2024, 3, 4, 7, 55); // the today page was seen

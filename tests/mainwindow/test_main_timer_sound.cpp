@@ -36,9 +36,11 @@ protected:
         QDir().mkpath(path("bin"));
         const QString script = path("bin/") + name;
         ASSERT_TRUE(testsupport::writeBytes(
-            script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path("args").toUtf8() +
-                        ".tmp\"\n/bin/mv \"" + path("args").toUtf8() + ".tmp\" \"" + path("args").toUtf8() + "\"\n"));
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                        path("args").toUtf8() + ".tmp\"\n/bin/mv \"" + path("args").toUtf8() + ".tmp\" \"" +
+                        path("args").toUtf8() + "\"\n"));
+        QFile::setPermissions(script,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", path("bin").toUtf8());
     }
 

@@ -77,7 +77,8 @@ protected:
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([this] { return clockNow; });
         planner.Source = &source;
-        window = std::make_unique<TdlgReminder>(TReminderLists{&alarms, &todos, &source, &planner, &contacts}, &host);
+        window = std::make_unique<TdlgReminder>(TReminderLists{&alarms, &todos, &source, &planner, &contacts},
+                                                &host);
     }
 
     void TearDown() override
@@ -153,9 +154,11 @@ TEST_F(ReminderWindowTest, OkPostponesEveryKindAndSavesOnce)
     rang->Mon = true;
     rang->RemindTime = dt(2001, 1, 1, 7, 0);
     TTodoListItem* todo = todos.Add();
-    TSPPlanItem* entry = source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    TSPPlanItem* entry =
+        source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
     entry->SetData(std::make_unique<TPlannerItem>());
-    TSPPlanItem* bare = source.AddItem("", "Bare", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    TSPPlanItem* bare =
+        source.AddItem("", "Bare", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
     TPlannerItemYearly* yearly = planner.AddYearly();
     TAdrItem* contact = contacts.Add();
     for (int slot = 1; slot <= 5; ++slot)
@@ -208,7 +211,8 @@ TEST_F(ReminderWindowTest, RowsWhoseItemWasDeletedAreSkipped)
     gone->FinishDate = dt(2024, 1, 1);
     const TTodoListItem* kept = todos.Add();
     TAdrItem* contact = contacts.Add();
-    TSPPlanItem* entry = source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    TSPPlanItem* entry =
+        source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
     entry->SetData(std::make_unique<TPlannerItem>());
     planner.AddYearly();
     addRow("todo", gone->Id());
@@ -261,6 +265,27 @@ TEST_F(ReminderWindowTest, EditWritesTheSubjectBackToItsRowEvenAfterTheRowsMoved
     host.duringEdit = [&] { todos.Clear(); };
     window->pbEditClick();
     EXPECT_EQ(rows().Row(row).Text, QStringLiteral("New"));
+}
+
+TEST_F(ReminderWindowTest, SelectionFollowsItsRowAndEditingKeepsTheTypedValue)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id(), "Later", dt(2024, 3, 4, 9));
+    window->MyShow();
+    window->ngReminder->selectRow(0);
+    window->dfWarnInWert->setValue(30);
+    window->cmbWarnInEinheit->setCurrentIndex(1);
+
+    addRow("alarm", 0, "Earlier", dt(2024, 3, 1, 9));
+    rows().SortByDayAndTime();
+    EXPECT_EQ(window->GetValidSelectedRow(), 1);
+
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, QList<TItemId>{todo->Id()});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->dfWarnInWert->value(), 30);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 1);
 }
 
 TEST_F(ReminderWindowTest, EditWithoutAnEntryDialogSaysSo)
