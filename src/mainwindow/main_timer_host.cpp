@@ -2,6 +2,7 @@
 
 #include "dlg_reminder.h"
 #include "myglobal.h"
+#include "mytool_system.h"
 #include "qvalertwindow.h"
 
 #include <QTimer>
@@ -66,7 +67,7 @@ void TClockTimer::PlaySoundFile(const QString& fileName)
     if (OnPlaySound)
         OnPlaySound(fileName);
     else
-        PlayReminderSound(fileName);
+        ::PlaySoundFile(fileName);
 }
 
 void TClockTimer::ShowSmartAlert(const QString& caption, const QString& text, const QString& linkText)

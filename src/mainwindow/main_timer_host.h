@@ -58,7 +58,8 @@ public:
     std::function<void(TAdrItem*)> OnEditContact;
     // A click on the smart alert: the today page.
     std::function<void()> OnShowToday;
-    // Plays a sound file; PlayReminderSound unless replaced.
+    // Plays a sound file; the system services' PlaySoundFile unless
+    // replaced.
     std::function<void(const QString&)> OnPlaySound;
 
     // TClockTimerHost

@@ -110,15 +110,3 @@ public:
                          TClockTimerHost& host);
 };
 
-// ---------------------------------------------------------------------------
-// The reminder sound (main_timer_sound.cpp)
-// ---------------------------------------------------------------------------
-
-// The WAV player to use: the first of pw-play, paplay and aplay found on
-// PATH; empty when none is installed.
-QString ReminderSoundPlayer();
-// Starts the player on the file and returns at once; the player is given
-// the file's absolute path as an argument (no shell), its output goes
-// nowhere. An empty name, a missing file or a missing player plays nothing
-// and shows nothing. True when a player was started.
-bool PlayReminderSound(const QString& fileName);
