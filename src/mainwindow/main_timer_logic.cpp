@@ -408,33 +408,38 @@ bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockT
     return ReminderPasses(lists, rows, host, now, lastTodayPage, counters).Run();
 }
 
-bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists,
-                                       TReminderRows& rows, TClockTimerHost& host)
+bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime lastTodayPage,
+                    const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
+                    TClockTimerHost& host, TReminderCounters* counters, bool* raised)
 {
-    if (!settings.StartupComplete || FInClockTimer)
+    if (!settings.StartupComplete || inClockTimer)
         return false;
-    const RunningMark running(FInClockTimer);
+    const RunningMark running(inClockTimer);
 
     host.AutoBackup();
 
-    LastCounters = TReminderCounters();
-    LastRaised = false;
+    TReminderCounters found;
+    if (counters)
+        *counters = found;
+    if (raised)
+        *raised = false;
     const TDateTime now = qvdt::Now();
-    TReminderCounters counters;
-    const bool raised = RunReminderPasses(lists, rows, host, now, FLastTodayPage, counters);
-    LastCounters = counters;
-    LastRaised = raised;
+    const bool anyRaised = RunReminderPasses(lists, rows, host, now, lastTodayPage, found);
+    if (counters)
+        *counters = found;
+    if (raised)
+        *raised = anyRaised;
 
-    if (raised) {
+    if (anyRaised) {
         rows.SortByDayAndTime();
         host.ReminderRowsSorted();
         host.PlaySoundFile(settings.ReminderWAV);
         host.SaveAll();
     }
 
-    if (SmartAlertIsDue(settings.SmartAlert, settings.SmartAlertMinutes, counters, FLastSmartAlert, now)) {
-        FLastSmartAlert = now;
-        host.ShowSmartAlert(QStringLiteral("QV-Quorvane ") + GetText(2357), SmartAlertText(counters),
+    if (SmartAlertIsDue(settings.SmartAlert, settings.SmartAlertMinutes, found, lastSmartAlert, now)) {
+        lastSmartAlert = now;
+        host.ShowSmartAlert(QStringLiteral("QV-Quorvane ") + GetText(2357), SmartAlertText(found),
                             GetText(2490) + QStringLiteral("..."));
         if (!settings.SmartAlertSound.isEmpty())
             host.PlaySoundFile(settings.SmartAlertSound);
@@ -442,4 +447,11 @@ bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TRemind
 
     host.DailyCleanup();
     return true;
+}
+
+bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists,
+                                       TReminderRows& rows, TClockTimerHost& host)
+{
+    return ClockTimerTick(FInClockTimer, FLastSmartAlert, FLastTodayPage, settings, lists, rows, host,
+                          &LastCounters, &LastRaised);
 }

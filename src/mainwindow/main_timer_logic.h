@@ -85,7 +85,20 @@ public:
 bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockTimerHost& host, TDateTime now,
                        TDateTime lastTodayPage, TReminderCounters& counters);
 
-// The tick's state, held by the main window.
+// The tick (the body of TfrmMain::TimerClockTimer) on the main window's
+// fields: nothing before start-up is complete or while a tick runs
+// (inClockTimer); else the automatic backup, the reminder passes, the sort,
+// sound and full save when anything was raised, the smart alert (which
+// updates lastSmartAlert) and the daily clean-up. lastTodayPage is when the
+// today page was last opened. An exception ends the tick where it happened
+// (inClockTimer is cleared) and passes on. counters, when given, receives
+// what the passes counted. Returns false when the tick did nothing.
+bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime lastTodayPage,
+                    const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
+                    TClockTimerHost& host, TReminderCounters* counters = nullptr, bool* raised = nullptr);
+
+// The tick's state in one object (tests, and callers without fields of
+// their own).
 class TClockTimerLogic
 {
 public:
@@ -97,16 +110,11 @@ public:
     // start.
     TDateTime FLastTodayPage = 0;
 
-    // What the last tick that ran found (for tests and diagnostics).
+    // What the last tick that ran found.
     TReminderCounters LastCounters;
     bool LastRaised = false;
 
-    // The tick: nothing before start-up is complete or while a tick runs;
-    // else the automatic backup, the reminder passes, the sort, sound and
-    // full save when anything was raised, the smart alert and the daily
-    // clean-up. An exception ends the tick where it happened (the running
-    // mark is cleared) and passes on. Returns false when it did nothing.
+    // ClockTimerTick on these fields.
     bool TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
                          TClockTimerHost& host);
 };
-

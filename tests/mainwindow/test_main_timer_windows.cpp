@@ -1,7 +1,7 @@
 // The clock timer with its windows: a tick fills and shows the reminder
 // window, plays the sound once, and pops up the smart alert, whose click
 // opens the today page.
-#include "main_timer_host.h"
+#include "main_timer_windows.h"
 
 #include "dlg_reminder.h"
 #include "myglobal.h"
@@ -14,7 +14,6 @@
 
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,9 +51,9 @@ protected:
 
 TEST_F(ClockTimerTest, TickFillsTheWindowsAndCallsTheMainWindowsRoutines)
 {
-    TClockTimer timer;
-    EXPECT_EQ(timer.TimerClock->interval(), 10000);
-    EXPECT_FALSE(timer.TimerClock->isActive());
+    TClockTimerWindows timer;
+    bool inClockTimer = false;
+    TDateTime lastSmartAlert = 0;
 
     QStringList calls;
     timer.OnAutoBackup = [&] { calls << "backup"; };
@@ -70,7 +69,9 @@ TEST_F(ClockTimerTest, TickFillsTheWindowsAndCallsTheMainWindowsRoutines)
     todo->DueDate = qvdt::Encode(2024, 3, 1);
     todo->ReminderDate = qvdt::Encode(2024, 3, 4, 7, 30);
 
-    timer.TimerClockTimer();
+    EXPECT_TRUE(timer.Tick(inClockTimer, lastSmartAlert, 0));
+    EXPECT_FALSE(inClockTimer);
+    EXPECT_EQ(lastSmartAlert, qvdt::Now());
     EXPECT_EQ(calls, (QStringList{"backup", "/reminder.wav", "save", "cleanup"}));
     EXPECT_EQ(timer.dlgReminder->Rows()->RowCount(), 2);
     EXPECT_TRUE(timer.dlgReminder->isVisible());
