@@ -556,6 +556,20 @@ TEST_F(ClockTickTest, TwentyNinthOfFebruaryBirthdayInACommonYear)
     EXPECT_EQ(rows.Row(rows.RowCount() - 1).DayValue, dt(2024, 2, 29));
 }
 
+TEST_F(ClockTickTest, DatesThatWereNeverSetNeverRemind)
+{
+    // Day 0 is 30 December 1899: an unset date must not recur on 30 December.
+    at(2024, 12, 30, 9, 0);
+    settings.SmartAlert = true;
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminder = true;
+    contact->Birthday1Name = "No date";
+    TPlannerItemYearly* yearly = planner.AddYearly();
+    yearly->Subject = "No date";
+    EXPECT_EQ(rowsOfTick(), 0);
+    EXPECT_FALSE(logic.LastCounters.Any());
+}
+
 TEST_F(ClockTickTest, ContactWarnAgainFiresOnceForItsSlot)
 {
     TAdrItem* contact = contacts.Add();
