@@ -178,7 +178,12 @@ void TMyWebBrowser::NavigateEx(const QString& URL)
     FZoomApplied = false;
     if (isLoadableScheme(url.scheme().toLower())) {
         FBaseUrl = url;
-        setSource(url, QTextDocument::HtmlResource);
+        // The same file again is read again: the program rewrites its pages
+        // under the same names.
+        if (source() == url)
+            reload();
+        else
+            setSource(url, QTextDocument::HtmlResource);
     } else {
         // about:blank, and pages from the network, which are never fetched.
         FBaseUrl = QUrl();

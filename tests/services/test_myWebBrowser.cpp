@@ -121,6 +121,24 @@ TEST_F(WebBrowserTest, LoadsAGeneratedLocalPageWithItsPictures)
     EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl("picture.png")).isValid());
 }
 
+TEST_F(WebBrowserTest, NavigatingAgainShowsTheRewrittenPage)
+{
+    const QString page = writePage("<p>Monday</p>");
+    TMyWebBrowser browser;
+    browser.NavigateEx(page);
+    EXPECT_TRUE(browser.toPlainText().contains("Monday"));
+    writePage("<p>Tuesday</p>");
+    browser.NavigateEx(page);
+    EXPECT_TRUE(browser.toPlainText().contains("Tuesday"));
+    browser.NavigateEx("");
+    browser.NavigateEx(page);
+    EXPECT_TRUE(browser.toPlainText().contains("Tuesday"));
+
+    browser.NavigateEx("data:text/html,<p>Inline page</p>");
+    EXPECT_TRUE(browser.IsDocumentLoaded());
+    EXPECT_TRUE(browser.toPlainText().contains("Inline page"));
+}
+
 TEST_F(WebBrowserTest, RefusesRemoteResources)
 {
     QTcpServer server;
