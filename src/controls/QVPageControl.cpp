@@ -193,7 +193,8 @@ bool TQVTabSheet::event(QEvent* event)
 // ---------------------------------------------------------------------------
 
 TQVPageControl::TQVPageControl(QWidget* parent)
-    : QWidget(parent), FBorderColor(BlendPercent(clBtnFace, clBtnShadow, 30)), FTabsPopup(std::make_unique<QMenu>())
+    : QWidget(parent), FBorderColor(BlendPercent(clBtnFace, clBtnShadow, 30)),
+      FTabsPopup(std::make_unique<QMenu>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -683,7 +684,8 @@ int TQVPageControl::TabAt(const QPoint& point) const
         // part beyond the overlap's diagonal belongs to the active tab.
         if (k + 1 < places.size() && places[k + 1].pageIndex == active && point.x() >= places[k + 1].left) {
             const int across = point.x() - places[k + 1].left;
-            const int fromPages = FTabPosition == tpTop ? strip.bottom() - point.y() : point.y() - strip.top();
+            const int fromPages =
+                FTabPosition == tpTop ? strip.bottom() - point.y() : point.y() - strip.top();
             if (across * strip.height() >= fromPages * S(2))
                 return active;
         }
@@ -749,9 +751,11 @@ TQVTabColors TQVPageControl::TabColors() const
     if (!VisualStylesEnabled())
         return {clBtnFace, clBtnFace, clBtnShadow, clBtnShadow, clBtnFace, false};
     // mix p % I: the inactive fill blended into the active one.
-    auto tab = [](TColor active, TColor inactive, TColor activeOutline, TColor inactiveOutline, int hotPercent) {
-        return TQVTabColors{active, inactive, activeOutline, inactiveOutline,
-                            BlendPercent(inactive, active, hotPercent), true};
+    auto tab = [](TColor active, TColor inactive, TColor activeOutline, TColor inactiveOutline,
+                  int hotPercent) {
+        return TQVTabColors{
+            active, inactive, activeOutline, inactiveOutline, BlendPercent(inactive, active, hotPercent),
+            true};
     };
     if (FThemeUser) {
         if (bottom)
@@ -927,7 +931,8 @@ void TQVPageControl::paintEvent(QPaintEvent*)
 
     if (FShowTabs) {
         const int bandDepth = S(FTabHeight + FTopIndent);
-        const QRect band = top ? QRect(0, 0, w, bandDepth) : QRect(0, h - bandDepth - S(1), w, bandDepth + S(1));
+        const QRect band =
+            top ? QRect(0, 0, w, bandDepth) : QRect(0, h - bandDepth - S(1), w, bandDepth + S(1));
         fill(band, FTabListThemed ? LightFace : FTabListColor);
         if (FOptions.testFlag(pgTopBorder)) {
             painter.setPen(qcolor(clGrayText));
@@ -950,8 +955,8 @@ void TQVPageControl::paintEvent(QPaintEvent*)
                 painter.setPen(qcolor(edge.Line));
                 painter.drawLine(0, edgeY, w - 1, edgeY);
                 painter.setPen(qcolor(edge.UnderActive));
-                painter.drawLine(activePlace->left + S(1), edgeY, activePlace->left + activePlace->width - S(2) - 1,
-                                 edgeY);
+                painter.drawLine(activePlace->left + S(1), edgeY,
+                                 activePlace->left + activePlace->width - S(2) - 1, edgeY);
                 DrawTab(painter, *activePlace, true);
                 if (CloseButtonVisible())
                     DrawCloseButton(painter);
@@ -995,7 +1000,8 @@ void TQVPageControl::DrawTab(QPainter& painter, const TabPlace& place, bool acti
     if (FTabPosition == tpTop) {
         if (active) {
             fill(tab, colors.ActiveOutline);
-            fill(QRect(tab.left() + 1, tab.top() + 1, tab.width() - 2, tab.height() - 1 + S(1)), colors.Active);
+            fill(QRect(tab.left() + 1, tab.top() + 1, tab.width() - 2, tab.height() - 1 + S(1)),
+                 colors.Active);
             if (accent != clNone)
                 fill(QRect(tab.left(), tab.top(), tab.width(), S(3)), accent);
         } else {
@@ -1012,8 +1018,8 @@ void TQVPageControl::DrawTab(QPainter& painter, const TabPlace& place, bool acti
         const int B = tab.top() + tab.height() - 1;
         const int R = tab.left() + tab.width() - S(2);
         const int o = active ? 0 : S(1);
-        const QPolygon shape({QPoint(L, T), QPoint(L, B - S(2) - o), QPoint(L + S(2), B - o), QPoint(R - S(2), B - o),
-                              QPoint(R, B - S(2) - o), QPoint(R, T)});
+        const QPolygon shape({QPoint(L, T), QPoint(L, B - S(2) - o), QPoint(L + S(2), B - o),
+                              QPoint(R - S(2), B - o), QPoint(R, B - S(2) - o), QPoint(R, T)});
         painter.setPen(qcolor(active ? clBtnShadow : colors.InactiveOutline));
         painter.setBrush(qcolor(active ? colors.Active : (hotFill ? colors.Hot : colors.Inactive)));
         painter.drawPolygon(shape);
@@ -1088,8 +1094,10 @@ void TQVPageControl::DrawCloseButton(QPainter& painter)
     const int dy = S(8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(qcolor(hot ? clBlack : CrossGrey));
-    painter.drawPolygon(QPolygon({QPoint(x, y), QPoint(x + 2, y), QPoint(x + dx, y + dy), QPoint(x + dx - 2, y + dy)}));
-    painter.drawPolygon(QPolygon({QPoint(x + dx - 2, y), QPoint(x + dx, y), QPoint(x + 2, y + dy), QPoint(x, y + dy)}));
+    painter.drawPolygon(
+        QPolygon({QPoint(x, y), QPoint(x + 2, y), QPoint(x + dx, y + dy), QPoint(x + dx - 2, y + dy)}));
+    painter.drawPolygon(
+        QPolygon({QPoint(x + dx - 2, y), QPoint(x + dx, y), QPoint(x + 2, y + dy), QPoint(x, y + dy)}));
 }
 
 void TQVPageControl::DrawTabsPopupButton(QPainter& painter)
@@ -1104,8 +1112,8 @@ void TQVPageControl::DrawTabsPopupButton(QPainter& painter)
     const int t = button.top();
     painter.setPen(Qt::black);
     painter.setBrush(Qt::black);
-    painter.drawPolygon(QPolygon({QPoint(l + S(4), t + S(7)), QPoint(l + S(11), t + S(7)), QPoint(l + S(8), t + S(10)),
-                                  QPoint(l + S(7), t + S(10))}));
+    painter.drawPolygon(QPolygon({QPoint(l + S(4), t + S(7)), QPoint(l + S(11), t + S(7)),
+                                  QPoint(l + S(8), t + S(10)), QPoint(l + S(7), t + S(10))}));
 }
 
 // ---------------------------------------------------------------------------
@@ -1121,7 +1129,8 @@ void TQVPageControl::PressDown(QMouseEvent* event, bool doubleClick)
         SetActivePage(FPressedPage);
     if (event->button() == Qt::LeftButton && CloseButtonVisible() && CloseButtonRect().contains(point))
         FCloseState |= ClosePressed;
-    FPressedButton = FOptions.testFlag(pgTabsPopup) && TabsPopupButtonRect().contains(point) ? TabsPopupButton : 0;
+    FPressedButton =
+        FOptions.testFlag(pgTabsPopup) && TabsPopupButtonRect().contains(point) ? TabsPopupButton : 0;
     update();
 }
 
@@ -1141,7 +1150,8 @@ void TQVPageControl::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
     const QPoint point = event->position().toPoint();
-    const int hotButton = FOptions.testFlag(pgTabsPopup) && TabsPopupButtonRect().contains(point) ? TabsPopupButton : 0;
+    const int hotButton =
+        FOptions.testFlag(pgTabsPopup) && TabsPopupButtonRect().contains(point) ? TabsPopupButton : 0;
     TQVTabSheet* hotPage = GetPages(TabAt(point));
     int closeState = FCloseState & ~CloseHot;
     if (CloseButtonVisible() && CloseButtonRect().contains(point))
@@ -1168,7 +1178,8 @@ void TQVPageControl::mouseReleaseEvent(QMouseEvent* event)
     if ((FCloseState & ClosePressed) && CloseButtonVisible() && CloseButtonRect().contains(point)) {
         // The owner hears of it after the mouse handling has finished.
         const int closing = ActivePageIndex();
-        QMetaObject::invokeMethod(this, [this, closing] { WMPageClose(closing); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, closing] { WMPageClose(closing); }, Qt::QueuedConnection);
     }
     FCloseState &= ~ClosePressed;
     FPressedButton = 0;

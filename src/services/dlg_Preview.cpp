@@ -42,7 +42,8 @@ constexpr Qt::WindowFlags PreviewWindowFlags = Qt::Dialog | Qt::WindowTitleHint 
 TPrintPreview::TPrintPreview(QPrinter* printer, QWidget* parent)
     : QPrintPreviewWidget(printer, parent), FPrinter(printer)
 {
-    connect(this, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* target) { PrintPages(*target); });
+    connect(this, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* target) { PrintPages(*target); });
 }
 
 TPrintPreview::~TPrintPreview()

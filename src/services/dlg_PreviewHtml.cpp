@@ -10,8 +10,8 @@
 #include "mytool_forms.h"
 
 TdlgPreviewHtml::TdlgPreviewHtml(QWidget* AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(AOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Print Preview"));
     ToolBar = new QToolBar(this);

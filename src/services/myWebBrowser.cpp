@@ -142,8 +142,7 @@ bool isEnterKey(int key)
 // TMyWebBrowser
 // ---------------------------------------------------------------------------
 
-TMyWebBrowser::TMyWebBrowser(QWidget* AOwner)
-    : QTextBrowser(AOwner), FZoom(DefaultZoom)
+TMyWebBrowser::TMyWebBrowser(QWidget* AOwner) : QTextBrowser(AOwner), FZoom(DefaultZoom)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -260,7 +259,8 @@ void TMyWebBrowser::PrintPreview()
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, window());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintDocument(*target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { PrintDocument(*target); });
     dialog.exec();
 }
 

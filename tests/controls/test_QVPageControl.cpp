@@ -107,19 +107,23 @@ TEST_F(PageControlTest, PageChangeAsksFirstAndIgnoresWhatIsNotItsOwn)
 
     QStringList events;
     bool allow = true;
-    QObject::connect(control, &TQVPageControl::OnChanging, [&](TQVPageControl*, int index, bool& allowChange) {
-        events << QStringLiteral("changing %1").arg(index);
-        allowChange = allow;
-    });
+    QObject::connect(control, &TQVPageControl::OnChanging,
+                     [&](TQVPageControl*, int index, bool& allowChange) {
+                         events << QStringLiteral("changing %1").arg(index);
+                         allowChange = allow;
+                     });
     QObject::connect(control, &TQVPageControl::OnChange, [&](TQVPageControl*) { events << "change"; });
     for (int i = 0; i < 3; ++i) {
-        QObject::connect(pages[i], &TQVTabSheet::OnShow, [&events, i] { events << QStringLiteral("show %1").arg(i); });
-        QObject::connect(pages[i], &TQVTabSheet::OnHide, [&events, i] { events << QStringLiteral("hide %1").arg(i); });
+        QObject::connect(pages[i], &TQVTabSheet::OnShow,
+                         [&events, i] { events << QStringLiteral("show %1").arg(i); });
+        QObject::connect(pages[i], &TQVTabSheet::OnHide,
+                         [&events, i] { events << QStringLiteral("hide %1").arg(i); });
     }
 
     control->SetActivePageIndex(1);
     control->SetActivePageIndex(2);
-    EXPECT_EQ(events, QStringList({"changing 1", "show 1", "change", "changing 2", "hide 1", "show 2", "change"}));
+    EXPECT_EQ(events,
+              QStringList({"changing 1", "show 1", "change", "changing 2", "hide 1", "show 2", "change"}));
     EXPECT_TRUE(pages[2]->isVisibleTo(control));
     EXPECT_FALSE(pages[1]->isVisibleTo(control));
 
@@ -216,33 +220,84 @@ TEST_F(PageControlTest, ColourTableOfTheStyles)
         TQVTabColors tab;
         TQVEdgeLineColors edge;
     } cases[] = {
-        {"user top", tsClassic, true, false, tpTop,
+        {"user top",
+         tsClassic,
+         true,
+         false,
+         tpTop,
          {light, clBtnFace, B, B, BlendPercent(clBtnFace, light, 50), true},
          {B, light, BlendPercent(clBtnFace, clBtnShadow, 50)}},
-        {"user bottom", tsClassic, true, false, tpBottom,
+        {"user bottom",
+         tsClassic,
+         true,
+         false,
+         tpBottom,
          {light, silver, B, B, BlendPercent(silver, light, 60), true},
          {B, light, BlendPercent(clBtnFace, clBtnShadow, 50)}},
-        {"windows", tsSkinBlue, false, true, tpTop, {light, clBtnFace, B, B, rgb(0xD8EAF9), true}, {B, light, light}},
-        {"classic", tsClassic, false, false, tpTop,
+        {"windows",
+         tsSkinBlue,
+         false,
+         true,
+         tpTop,
+         {light, clBtnFace, B, B, rgb(0xD8EAF9), true},
+         {B, light, light}},
+        {"classic",
+         tsClassic,
+         false,
+         false,
+         tpTop,
          {clBtnFace, clBtnFace, clBtnShadow, clBtnShadow, clBtnFace, true},
          {clBtnShadow, clBtnFace, clBtnShadow}},
-        {"silver", tsSkinSilver, false, false, tpTop,
+        {"silver",
+         tsSkinSilver,
+         false,
+         false,
+         tpTop,
          {silver, whiteBlend, silver, B, BlendPercent(whiteBlend, silver, 50), true},
          {B, silver, BlendPercent(clBtnFace, clBtnShadow, 50)}},
-        {"blue", tsSkinBlue, false, false, tpTop,
+        {"blue",
+         tsSkinBlue,
+         false,
+         false,
+         tpTop,
          {rgb(0xD5E1F2), whiteBlend, rgb(0xD5E1F2), B, BlendPercent(whiteBlend, rgb(0xD5E1F2), 50), true},
          {B, rgb(0xD5E1F2), BlendPercent(clBtnFace, clBtnShadow, 50)}},
-        {"contrast top", tsContrast, false, false, tpTop,
-         {light, silver, B, B, BlendPercent(silver, light, 65), true}, {clBtnShadow, light, light}},
-        {"contrast bottom", tsContrast, false, false, tpBottom,
-         {light, silver, B, B, BlendPercent(silver, light, 60), true}, {clBtnShadow, light, light}},
+        {"contrast top",
+         tsContrast,
+         false,
+         false,
+         tpTop,
+         {light, silver, B, B, BlendPercent(silver, light, 65), true},
+         {clBtnShadow, light, light}},
+        {"contrast bottom",
+         tsContrast,
+         false,
+         false,
+         tpBottom,
+         {light, silver, B, B, BlendPercent(silver, light, 60), true},
+         {clBtnShadow, light, light}},
         {"win", tsWin, false, false, tpTop, {light, clBtnFace, B, B, rgb(0xD8EAF9), true}, {B, light, light}},
-        {"win xp", tsWinXP, false, false, tpTop,
-         {rgb(0xFAFAFA), clBtnFace, B, B, BlendPercent(clBtnFace, rgb(0xFAFAFA), 50), true}, {B, light, light}},
-        {"win blue", tsWinBlue, false, false, tpTop,
-         {light, clBtnFace, B, B, BlendPercent(clBtnFace, light, 50), true}, {B, light, light}},
-        {"system", tsSystem, false, false, tpTop,
-         {clBtnFace, BlendPercent(clWindow, clBtnFace, 30), B, B, rgb(0xD8EAF9), true}, {B, clBtnFace, B}},
+        {"win xp",
+         tsWinXP,
+         false,
+         false,
+         tpTop,
+         {rgb(0xFAFAFA), clBtnFace, B, B, BlendPercent(clBtnFace, rgb(0xFAFAFA), 50), true},
+         {B, light, light}},
+        {"win blue",
+         tsWinBlue,
+         false,
+         false,
+         tpTop,
+         {light, clBtnFace, B, B, BlendPercent(clBtnFace, light, 50), true},
+         {B, light, light}},
+        {"system",
+         tsSystem,
+         false,
+         false,
+         tpTop,
+         {clBtnFace, BlendPercent(clWindow, clBtnFace, 30), B, B, rgb(0xD8EAF9), true},
+         {B, clBtnFace, B}},
     };
     for (const auto& c : cases) {
         TQVPageControl pc;
@@ -416,8 +471,9 @@ TEST_F(PageControlTest, ClicksChangePagesAndTheCloseButtonAsksTheOwner)
     EXPECT_EQ(control->ActivePageIndex(), 2);
     EXPECT_EQ(changed.size(), 2);
     // The second press of a double click on another tab does not switch.
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(10, 15), control->mapToGlobal(QPointF(10, 15)),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(10, 15),
+                            control->mapToGlobal(QPointF(10, 15)), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
     QCoreApplication::sendEvent(control, &doubleClick);
     EXPECT_EQ(control->ActivePageIndex(), 2);
 

@@ -49,8 +49,9 @@ protected:
 TEST_F(PreviewHtmlTest, ShowsThePagePrintsItAndClosesOnEscape)
 {
     const QString page = dir.path() + "/todo.html";
-    ASSERT_TRUE(testsupport::writeBytes(page, "<html><body><table><tr><td>Buy stamps</td></tr></table>"
-                                              "<a href=\"https://example.com/\">elsewhere</a></body></html>"));
+    ASSERT_TRUE(testsupport::writeBytes(page,
+                                        "<html><body><table><tr><td>Buy stamps</td></tr></table>"
+                                        "<a href=\"https://example.com/\">elsewhere</a></body></html>"));
     TdlgPreviewHtml preview;
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Print Preview"));
     EXPECT_EQ(preview.TBXItem4->text(), QStringLiteral("Print"));

@@ -41,7 +41,8 @@ protected:
         folder = dir.path() + QStringLiteral("/Übersicht heute");
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(testsupport::writeBytes(folder + "/picture.png", pngBytes(Qt::red)));
-        ASSERT_TRUE(testsupport::writeBytes(folder + "/other.html", "<html><body><p>Second page</p></body></html>"));
+        ASSERT_TRUE(
+            testsupport::writeBytes(folder + "/other.html", "<html><body><p>Second page</p></body></html>"));
     }
     void TearDown() override { SetPrintDialogHandler(nullptr); }
 
@@ -107,8 +108,9 @@ TEST_F(WebBrowserTest, LoadsAGeneratedLocalPageWithItsPictures)
     const QVariant local = browser.loadResource(QTextDocument::ImageResource, QUrl("picture.png"));
     ASSERT_TRUE(local.isValid());
     EXPECT_EQ(local.toByteArray(), testsupport::readBytes(folder + "/picture.png"));
-    const QVariant embedded = browser.loadResource(
-        QTextDocument::ImageResource, QUrl("data:image/png;base64," + QString::fromLatin1(dataImage.toBase64())));
+    const QVariant embedded =
+        browser.loadResource(QTextDocument::ImageResource,
+                             QUrl("data:image/png;base64," + QString::fromLatin1(dataImage.toBase64())));
     ASSERT_TRUE(embedded.isValid());
     EXPECT_EQ(embedded.toByteArray(), dataImage);
 
@@ -144,9 +146,10 @@ TEST_F(WebBrowserTest, RefusesRemoteResources)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
-    const QString page = writePage("<p>Local text</p><img src=\"" + base.toUtf8() + "/x.png\"><link rel=\"stylesheet\" href=\"" +
-                                   base.toUtf8() + "/s.css\"><img src=\"//127.0.0.1:" +
-                                   QByteArray::number(server.serverPort()) + "/y.png\">");
+    const QString page =
+        writePage("<p>Local text</p><img src=\"" + base.toUtf8() +
+                  "/x.png\"><link rel=\"stylesheet\" href=\"" + base.toUtf8() +
+                  "/s.css\"><img src=\"//127.0.0.1:" + QByteArray::number(server.serverPort()) + "/y.png\">");
     TMyWebBrowser browser;
     browser.resize(400, 300);
     browser.NavigateEx(page);
@@ -159,7 +162,8 @@ TEST_F(WebBrowserTest, RefusesRemoteResources)
     ASSERT_TRUE(QFile::exists(":" + qtIcon));
     for (const QString& url : {base + "/x.png", QStringLiteral("https://example.com/a.css"),
                                QStringLiteral("ftp://example.com/a.png"), "qrc://" + qtIcon}) {
-        EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl(url)).isValid()) << url.toStdString();
+        EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl(url)).isValid())
+            << url.toStdString();
     }
 
     // A web address is remembered but never fetched.
@@ -172,9 +176,10 @@ TEST_F(WebBrowserTest, RefusesRemoteResources)
 
 TEST_F(WebBrowserTest, ClickedLinkIsReportedNotFollowed)
 {
-    const QString page = writePage("<p><a name=\"top\"></a>First page</p><p><a href=\"other.html\">Other page</a></p>"
-                                   "<p><a href=\"https://example.com/\">Web page</a></p>"
-                                   "<p><a href=\"#top\">Back to the top</a></p>");
+    const QString page =
+        writePage("<p><a name=\"top\"></a>First page</p><p><a href=\"other.html\">Other page</a></p>"
+                  "<p><a href=\"https://example.com/\">Web page</a></p>"
+                  "<p><a href=\"#top\">Back to the top</a></p>");
     TMyWebBrowser browser;
     browser.resize(400, 300);
     browser.NavigateEx(page);
