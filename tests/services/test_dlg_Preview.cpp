@@ -11,6 +11,7 @@
 #include "dlg_Preview.h"
 #include "myWebBrowser.h"
 #include "myglobal.h"
+#include "mytool_start.h"
 #include "mytranstext.h"
 #include "test_printers.h"
 #include "testsupport.h"
@@ -34,15 +35,13 @@ protected:
             texts += QByteArray::number(i) + ",Filler\r\n";
         ASSERT_TRUE(testsupport::writeBytes(dir.path() + "/lang/english.lng", texts));
         AAA.ProgramDir = dir.path();
-        DoneLanguageTexts();
         InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile("english.lng"));
     }
     void TearDown() override
     {
-        // An empty, started table for the tests that follow.
-        DoneLanguageTexts();
-        InitLanguageTexts();
+        // The form preparation started the services.
+        EndServices();
         SetPrintDialogHandler(nullptr);
         TdlgPreview::SetPrintCommand(nullptr);
         AAA.ProgramDir = savedProgramDir;

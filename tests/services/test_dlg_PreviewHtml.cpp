@@ -9,7 +9,7 @@
 #include "dlg_PreviewHtml.h"
 #include "myWebBrowser.h"
 #include "myglobal.h"
-#include "mytranstext.h"
+#include "mytool_start.h"
 #include "test_printers.h"
 #include "testsupport.h"
 
@@ -21,12 +21,10 @@ protected:
     QTemporaryDir dir;
     bool savedMaximized = AAA.PreviewMaximized;
 
-    // Form preparation needs the language texts started (an earlier test
-    // may have ended them).
-    void SetUp() override { InitLanguageTexts(); }
-
     void TearDown() override
     {
+        // The form preparation started the services.
+        EndServices();
         SetPrintDialogHandler(nullptr);
         AAA.PreviewMaximized = savedMaximized;
     }
