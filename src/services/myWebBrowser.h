@@ -50,7 +50,7 @@ public:
     // web address ("http://" in front); anything else is taken as a URL as
     // it stands ("file://", "data:"). Only local files and data: URLs are
     // loaded: a web address is remembered as the location but shows an
-    // empty page.
+    // empty page. The same file navigated to again is read again.
     void NavigateEx(const QString& URL);
     // The URL NavigateEx makes of its argument (see above).
     static QUrl NavigationUrl(const QString& URL);
