@@ -40,11 +40,23 @@ QAccessibleInterface* gridAccessibleFactory(const QString& key, QObject* object)
         QAccessibleInterface* item = nullptr;
         factory->CreateAccessible(grid, item);
         if (item && item != gridObject) {
-            QAccessible::registerAccessibleInterface(item);
+            // The row object has no object of its own that Qt could watch;
+            // it goes when its grid goes.
+            const QAccessible::Id id = QAccessible::registerAccessibleInterface(item);
             grid->SetItemAccessible(item);
+            QObject::connect(grid, &QObject::destroyed, [id, item] {
+                if (QAccessible::accessibleInterface(id) == item)
+                    QAccessible::deleteAccessibleInterface(id);
+            });
         }
     }
     return gridObject;
+}
+
+TNxEventObserver& eventObserver()
+{
+    static TNxEventObserver observer;
+    return observer;
 }
 
 // The part of a hint after "|", or all of it.
@@ -97,26 +109,36 @@ void DoneNxAccessibility()
     providers = StandardProviders();
 }
 
+void NxSetEventObserver(TNxEventObserver observer)
+{
+    eventObserver() = std::move(observer);
+}
+
 void NxNotifySelectionChange(TQVNextGrid* grid)
 {
     QAccessibleInterface* item = grid ? grid->ItemAccessible() : nullptr;
     if (!item)
         return;
+    auto send = [](QAccessibleEvent& event) {
+        if (eventObserver())
+            eventObserver()(event);
+        QAccessible::updateAccessibility(&event);
+    };
     QAccessibleEvent location(item, QAccessible::LocationChanged);
-    QAccessible::updateAccessibility(&location);
+    send(location);
     QAccessibleEvent name(item, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
+    send(name);
     QAccessibleValueChangeEvent value(item, QVariant());
-    QAccessible::updateAccessibility(&value);
+    send(value);
     QAccessible::State changed;
     changed.selected = true;
     changed.focused = true;
     QAccessibleStateChangeEvent state(item, changed);
-    QAccessible::updateAccessibility(&state);
+    send(state);
     QAccessibleEvent selection(item, QAccessible::Selection);
-    QAccessible::updateAccessibility(&selection);
+    send(selection);
     QAccessibleEvent focus(item, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+    send(focus);
 }
 
 QString NxGridAccessibleName(const TQVNextGrid* grid)
@@ -177,14 +199,10 @@ TNextGridAccessibility::TNextGridAccessibility(TQVNextGrid* grid) : QAccessibleW
 
 TNextGridAccessibility::~TNextGridAccessibility()
 {
-    // The row object has no object of its own that Qt could watch; it goes
-    // with the grid object.
+    // Qt drops its objects at its clean-up while a grid may still live.
     if (TQVNextGrid* grid = Grid()) {
-        QAccessibleInterface* item = grid->ItemAccessible();
         grid->SetItemAccessible(nullptr);
         grid->SetGridAccessible(nullptr);
-        if (item)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
     }
 }
 

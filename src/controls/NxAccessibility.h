@@ -14,6 +14,8 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include <functional>
+
 #include "NxAccessibilityFactory.h"
 
 class TQVNextGrid;
@@ -27,6 +29,10 @@ void DoneNxAccessibility();
 // The six events of a row change (location, name, value, state, selection,
 // focus) for the grid's row object; nothing before a reader has asked.
 void NxNotifySelectionChange(TQVNextGrid* grid);
+// Sees each of those events before Qt passes it to the platform (which does
+// nothing where no accessibility bridge runs); for tests. Empty removes it.
+using TNxEventObserver = std::function<void(const QAccessibleEvent& event)>;
+void NxSetEventObserver(TNxEventObserver observer);
 
 // The name of the grid object: AccessibleName, else the object name, else
 // the class name, else "List".

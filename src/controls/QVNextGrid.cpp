@@ -640,9 +640,16 @@ void TQVNextGrid::EditCell(int column, int row)
     const QModelIndex index = FModel->index(row, column);
     if (!(FModel->flags(index) & Qt::ItemIsEditable))
         return;
+    bool accept = true;
+    if (OnBeforeEdit)
+        OnBeforeEdit(column, row, accept);
+    if (!accept)
+        return;
     if (currentIndex() != index)
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    FBeforeEditAsked = true;
     QTableView::edit(index);
+    FBeforeEditAsked = false;
 }
 
 void TQVNextGrid::StartEditing()
@@ -671,7 +678,7 @@ bool TQVNextGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
         if (!(FModel->flags(index) & Qt::ItemIsEditable))
             return false;
         bool accept = true;
-        if (OnBeforeEdit)
+        if (OnBeforeEdit && !FBeforeEditAsked)
             OnBeforeEdit(index.column(), index.row(), accept);
         if (!accept)
             return false;

@@ -514,6 +514,7 @@ private:
     QPointer<QWidget> FEditor;
     int FEditColumn = -1;
     int FEditRow = -1;
+    bool FBeforeEditAsked = false;
     QAccessibleInterface* FGridAccessible = nullptr;
     QAccessibleInterface* FItemAccessible = nullptr;
 };

@@ -55,7 +55,6 @@ void TQVHintWindowU::ShowAt(int x, int y, const QString& text, int maxWidth)
     FText = text;
     setGeometry(x, y, rect.width(), rect.height());
     show();
-    raise();
     update();
 }
 
