@@ -54,8 +54,14 @@ void SetOrganizerDialogRunner(OrganizerDialogRunner runner)
 
 qint64 AlarmMinutesBetween(TDateTime base, TDateTime target)
 {
-    const double minutes = target * MinutesPerDay + 1.0 / 86400.0 - base * MinutesPerDay;
-    return static_cast<qint64>(std::trunc(minutes));
+    // A second's fraction of a minute lifts a value that should be a whole
+    // number of minutes but lies just below it; the same holds before the
+    // base, so that one minute before it is -1 and not 0.
+    const double minutes = target * MinutesPerDay - base * MinutesPerDay;
+    const double tolerance = 1.0 / 86400.0;
+    if (minutes >= 0)
+        return static_cast<qint64>(std::floor(minutes + tolerance));
+    return -static_cast<qint64>(std::floor(-minutes + tolerance));
 }
 
 TDateTime AlarmTimeAfterMinutes(TDateTime base, qint64 minutes)

@@ -45,9 +45,9 @@ void SetOrganizerDialogRunner(OrganizerDialogRunner runner);
 // ---------------------------------------------------------------------------
 
 // The whole minutes from base to target (date plus time), truncated toward
-// zero; a second's fraction of a minute is added first so that an exact
-// minute never falls to the one below. Negative when target lies before
-// base.
+// zero; a second's fraction of a minute of tolerance keeps an exact minute
+// from falling to the one nearer zero (either side of base). Negative when
+// target lies before base.
 qint64 AlarmMinutesBetween(TDateTime base, TDateTime target);
 // base plus minutes, computed in whole minutes (base is a whole minute), so
 // that the result never lands a rounding error before midnight.
