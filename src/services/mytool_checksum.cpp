@@ -2,34 +2,25 @@
 // generator of the backup routines.
 #include "mytool.h"
 
-#include <array>
+#include <zlib.h>
 
-namespace {
-
-std::array<quint32, 256> makeCrcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 n = 0; n < 256; ++n) {
-        quint32 c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-} // namespace
+#include <algorithm>
 
 quint32 Crc32(const void* data, qint64 length)
 {
     if (length < 1 || !data)
         return 0;
-    static const std::array<quint32, 256> table = makeCrcTable();
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    quint32 crc = 0xFFFFFFFFu;
-    for (qint64 i = 0; i < length; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's table-driven CRC-32 (the standard polynomial), fed in chunks that
+    // fit its 32-bit length argument.
+    const auto* bytes = static_cast<const Bytef*>(data);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (length > 0) {
+        const uInt chunk = static_cast<uInt>(std::min<qint64>(length, 1 << 30));
+        crc = crc32(crc, bytes, chunk);
+        bytes += chunk;
+        length -= chunk;
+    }
+    return static_cast<quint32>(crc);
 }
 
 quint32 Crc32(const QByteArray& data)

@@ -4,12 +4,50 @@
 #include <QLocale>
 #include <QtDebug>
 
+#include <cmath>
+
 namespace {
 
-bool clockStarted = false;
-QElapsedTimer profilerClock;
+// The clock: a monotonic source in nanoseconds, or whole milliseconds where
+// no fine-grained monotonic clock exists.
+struct ProfilerClock
+{
+    bool started = false;
+    bool highResolution = true;
+    double secondsPerTick = 1e-9;
+    QElapsedTimer source;
+    std::function<qint64()> replacement;
+};
 
-double unitFactor(TTimeUnit unit)
+ProfilerClock& profilerClock()
+{
+    static ProfilerClock clock;
+    return clock;
+}
+
+void setUpClock(bool highResolution)
+{
+    ProfilerClock& clock = profilerClock();
+    if (clock.replacement)
+        return;
+    clock.highResolution = highResolution;
+    clock.secondsPerTick = highResolution ? 1e-9 : 1e-3;
+    clock.source.start();
+}
+
+bool isDigitPlaceholder(QChar ch)
+{
+    return ch == QLatin1Char('0') || ch == QLatin1Char('#');
+}
+
+bool isNumberFormatChar(QChar ch)
+{
+    return isDigitPlaceholder(ch) || ch == QLatin1Char('.') || ch == QLatin1Char(',');
+}
+
+} // namespace
+
+double TimeUnitFactor(TTimeUnit unit)
 {
     switch (unit) {
     case TTimeUnit::tuNanosecond: return 1e9;
@@ -22,7 +60,7 @@ double unitFactor(TTimeUnit unit)
     return 1000.0;
 }
 
-QString unitSuffix(TTimeUnit unit)
+QString TimeUnitSuffix(TTimeUnit unit)
 {
     switch (unit) {
     case TTimeUnit::tuNanosecond: return QStringLiteral("ns");
@@ -35,49 +73,107 @@ QString unitSuffix(TTimeUnit unit)
     return QStringLiteral("ms");
 }
 
-// The number of decimals of a display format such as "###0.0".
-int formatDecimals(const QString& format)
+QString FormatDisplayNumber(double value, const QString& format)
 {
-    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-    return dot < 0 ? 0 : static_cast<int>(format.size() - dot - 1);
+    // The number part is the span from the first to the last of "0#.,";
+    // text around it is copied.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (isNumberFormatChar(format.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (first < 0)
+        return format;
+
+    const QString spec = format.mid(first, last - first + 1);
+    const qsizetype point = spec.indexOf(QLatin1Char('.'));
+    const QString integerSpec = point < 0 ? spec : spec.left(point);
+    const QString fractionSpec = point < 0 ? QString() : spec.mid(point + 1);
+
+    int maxDecimals = 0;
+    int minDecimals = 0;
+    for (qsizetype i = 0; i < fractionSpec.size(); ++i) {
+        if (isDigitPlaceholder(fractionSpec.at(i))) {
+            ++maxDecimals;
+            if (fractionSpec.at(i) == QLatin1Char('0'))
+                minDecimals = maxDecimals;
+        }
+    }
+    int minIntegerDigits = 0;
+    const qsizetype firstZero = integerSpec.indexOf(QLatin1Char('0'));
+    if (firstZero >= 0)
+        for (qsizetype i = firstZero; i < integerSpec.size(); ++i)
+            if (isDigitPlaceholder(integerSpec.at(i)))
+                ++minIntegerDigits;
+    const bool grouped = integerSpec.contains(QLatin1Char(','));
+
+    const QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString integerDigits = dot < 0 ? digits : digits.left(dot);
+    QString fractionDigits = dot < 0 ? QString() : digits.mid(dot + 1);
+    while (fractionDigits.size() > minDecimals && fractionDigits.endsWith(QLatin1Char('0')))
+        fractionDigits.chop(1);
+    if (integerDigits == QLatin1String("0") && minIntegerDigits == 0)
+        integerDigits.clear();
+    while (integerDigits.size() < minIntegerDigits)
+        integerDigits.prepend(QLatin1Char('0'));
+
+    const QLocale locale;
+    if (grouped && integerDigits.size() > 3) {
+        QString withGroups;
+        const qsizetype count = integerDigits.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0 && (count - i) % 3 == 0)
+                withGroups += locale.groupSeparator();
+            withGroups += integerDigits.at(i);
+        }
+        integerDigits = withGroups;
+    }
+
+    QString number = integerDigits;
+    if (!fractionDigits.isEmpty())
+        number += locale.decimalPoint() + fractionDigits;
+    if (value < 0 && digits.toDouble() != 0.0)
+        number.prepend(QLatin1Char('-'));
+    return format.left(first) + number + format.mid(last + 1);
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// TProfilerTimer
+// ---------------------------------------------------------------------------
 
-qint64 ProfilerTicks()
-{
-    if (!profilerClock.isValid())
-        profilerClock.start();
-    return profilerClock.nsecsElapsed();
-}
+TProfilerTimer::TProfilerTimer(TProfilerTimers* collection) : m_collection(collection) {}
 
-double ProfilerSecondsPerTick()
+void TProfilerTimer::SetName(const QString& name)
 {
-    return 1e-9;
-}
-
-void InitProfilerClock()
-{
-    if (clockStarted)
+    if (name == m_name)
         return;
-    clockStarted = true;
-    profilerClock.start();
+    m_name = name;
+    if (m_collection)
+        m_collection->Update(this);
 }
 
-void DoneProfilerClock()
+TProfiler* TProfilerTimer::Profiler() const
 {
-    clockStarted = false;
+    return m_collection ? m_collection->Owner() : nullptr;
 }
 
-bool ProfilerClockStarted()
+int TProfilerTimer::Index() const
 {
-    return clockStarted;
+    return m_collection ? m_collection->IndexOf(this) : -1;
 }
 
 void TProfilerTimer::Start()
 {
-    if (m_owner && m_owner->OnTimerStart)
-        m_owner->OnTimerStart(*m_owner, *this);
+    TProfiler* owner = Profiler();
+    if (owner && owner->OnTimerStart)
+        owner->OnTimerStart(*owner, *this);
     Last = ProfilerTicks();
 }
 
@@ -100,15 +196,20 @@ void TProfilerTimer::Stop()
             MaxAt = Hits;
         }
     }
-    if (m_owner && m_owner->OnTimerStop)
-        m_owner->OnTimerStop(*m_owner, *this);
+    TProfiler* owner = Profiler();
+    if (owner && owner->OnTimerStop)
+        owner->OnTimerStop(*owner, *this);
+}
+
+double TProfilerTimer::TicksToUnit(double ticks) const
+{
+    return ticks * ProfilerSecondsPerTick() * TimeUnitFactor(TimeUnit);
 }
 
 QString TProfilerTimer::GetAsText(int kind) const
 {
     const auto value = [this](double ticks) {
-        const double v = ticks * ProfilerSecondsPerTick() * unitFactor(TimeUnit);
-        return QLocale().toString(v, 'f', formatDecimals(DisplayFormat)) + QLatin1Char(' ') + unitSuffix(TimeUnit);
+        return FormatDisplayNumber(TicksToUnit(ticks), DisplayFormat) + QLatin1Char(' ') + TimeUnitSuffix(TimeUnit);
     };
     switch (kind) {
     case 1: return value(double(Total));
@@ -119,7 +220,8 @@ QString TProfilerTimer::GetAsText(int kind) const
     case 6: return value(double(Max));
     default: break;
     }
-    const QString head = QLatin1Char('[') + (m_owner ? m_owner->Name : QString()) + QLatin1Char('.') + Name
+    const TProfiler* owner = Profiler();
+    const QString head = QLatin1Char('[') + (owner ? owner->Name : QString()) + QLatin1Char('.') + m_name
         + QStringLiteral("] ");
     if (Hits == 0)
         return head + QStringLiteral("No hits");
@@ -131,43 +233,152 @@ QString TProfilerTimer::GetAsText(int kind) const
         + QStringLiteral(", Max@") + QString::number(MaxAt) + QStringLiteral(": ") + GetAsText(6);
 }
 
+// ---------------------------------------------------------------------------
+// TProfilerTimers
+// ---------------------------------------------------------------------------
+
+TProfilerTimer* TProfilerTimers::Add()
+{
+    m_items.push_back(std::make_unique<TProfilerTimer>(this));
+    TProfilerTimer* timer = m_items.back().get();
+    BeginUpdate();
+    timer->SetName(QStringLiteral("Timer #%1").arg(m_items.size()));
+    EndUpdate();
+    return timer;
+}
+
+int TProfilerTimers::IndexOf(const TProfilerTimer* timer) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == timer)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TProfilerTimers::Clear()
+{
+    m_items.clear();
+    Update(nullptr);
+}
+
+void TProfilerTimers::EndUpdate()
+{
+    if (m_updateCount > 0 && --m_updateCount == 0)
+        Update(nullptr);
+}
+
+void TProfilerTimers::Update(TProfilerTimer*)
+{
+    if (m_updateCount > 0 || !m_owner)
+        return;
+    // A renamed timer and a changed collection both rebuild the index: the
+    // first timer of a name keeps it, so a lookup after a rename still
+    // finds a timer of every name that exists.
+    m_owner->RebuildIndex();
+}
+
+// ---------------------------------------------------------------------------
+// TProfiler
+// ---------------------------------------------------------------------------
+
+TProfiler::TProfiler() : m_timers(this) {}
+
 TProfiler::~TProfiler()
 {
     if (AutoOutputDebug)
         OutputDebug();
 }
 
-TProfilerTimer* TProfiler::AddTimer()
-{
-    auto timer = std::make_unique<TProfilerTimer>(this);
-    timer->Name = QStringLiteral("Timer #%1").arg(m_timers.size() + 1);
-    m_timers.push_back(std::move(timer));
-    RebuildIndex();
-    return m_timers.back().get();
-}
-
 TProfilerTimer* TProfiler::GetTimerByName(const QString& name)
 {
-    if (TProfilerTimer* found = m_index.value(name.toLower()))
+    if (TProfilerTimer* found = m_index.value(name.toCaseFolded()))
         return found;
-    TProfilerTimer* timer = AddTimer();
-    timer->Name = name;
-    RebuildIndex();
+    m_timers.BeginUpdate();
+    TProfilerTimer* timer = m_timers.Add();
+    timer->SetName(name);
+    m_timers.EndUpdate();
     return timer;
 }
 
 void TProfiler::RebuildIndex()
 {
     m_index.clear();
-    for (const auto& timer : m_timers) {
-        const QString key = timer->Name.toLower();
+    for (int i = 0; i < m_timers.Count(); ++i) {
+        TProfilerTimer* timer = m_timers.Items(i);
+        const QString key = timer->Name().toCaseFolded();
         if (!m_index.contains(key))
-            m_index.insert(key, timer.get());
+            m_index.insert(key, timer);
     }
+}
+
+QString TProfiler::ReportText() const
+{
+    QString report;
+    for (int i = 0; i < m_timers.Count(); ++i)
+        report += m_timers.Items(i)->GetAsText(0) + QStringLiteral("\r\n");
+    return report;
 }
 
 void TProfiler::OutputDebug() const
 {
-    for (const auto& timer : m_timers)
-        qDebug().noquote() << timer->GetAsText(0);
+    for (int i = 0; i < m_timers.Count(); ++i)
+        qDebug().noquote() << m_timers.Items(i)->GetAsText(0);
+}
+
+// ---------------------------------------------------------------------------
+// The clock
+// ---------------------------------------------------------------------------
+
+qint64 ProfilerTicks()
+{
+    ProfilerClock& clock = profilerClock();
+    if (clock.replacement)
+        return clock.replacement();
+    if (!clock.source.isValid())
+        setUpClock(clock.highResolution);
+    return clock.highResolution ? clock.source.nsecsElapsed() : clock.source.elapsed();
+}
+
+double ProfilerSecondsPerTick()
+{
+    return profilerClock().secondsPerTick;
+}
+
+void InitProfilerClock()
+{
+    ProfilerClock& clock = profilerClock();
+    if (clock.started)
+        return;
+    clock.started = true;
+    // The steady clock of this system is monotonic with nanosecond steps;
+    // where it is not, whole milliseconds are the honest resolution.
+    setUpClock(QElapsedTimer::isMonotonic());
+}
+
+void DoneProfilerClock()
+{
+    profilerClock().started = false;
+}
+
+bool ProfilerClockStarted()
+{
+    return profilerClock().started;
+}
+
+void SetProfilerClockResolution(bool highResolution)
+{
+    profilerClock().replacement = nullptr;
+    setUpClock(highResolution);
+}
+
+void SetProfilerTickSource(std::function<qint64()> source, double secondsPerTick)
+{
+    ProfilerClock& clock = profilerClock();
+    if (!source) {
+        clock.replacement = nullptr;
+        setUpClock(QElapsedTimer::isMonotonic());
+        return;
+    }
+    clock.replacement = std::move(source);
+    clock.secondsPerTick = secondsPerTick;
 }

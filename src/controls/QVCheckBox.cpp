@@ -1,0 +1,131 @@
+#include "QVCheckBox.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "myDrawHtm.h"
+#include "mytool.h"
+#include "mytool_forms.h"
+
+namespace qvbuttoncaption {
+
+QString HtmlText(const QAbstractButton* button, const QString& caption)
+{
+    return QStringLiteral("<font face=\"%1\" size=\"%2\">").arg(button->font().family()).arg(button->font().pointSize()) +
+           caption + QStringLiteral("</font>");
+}
+
+int ContentLeft(const QAbstractButton* button)
+{
+    // Qt's own place for the caption, right of the indicator and its
+    // spacing, in place of the button's height that a square box takes.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
+    const QRect contents = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    return contents.left();
+}
+
+int DrawCaption(const QAbstractButton* button, const QString& htmlText, QPainter* painter)
+{
+    const int left = ContentLeft(button);
+    const QRect rect(left, 0, qMax(1, button->width() - left), button->height());
+    if (!painter)
+        return MeasureHtml(button->font(), rect, htmlText, false, QPoint(0, 0), 1).Width;
+    painter->setFont(button->font());
+    painter->setPen(button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                            QPalette::WindowText));
+    TMyDrawHtmlInfo info;
+    DrawHtml(*painter, rect, htmlText, false, QPoint(0, 0), 1, true, info);
+    return info.Width;
+}
+
+int PlainAutoWidth(const QAbstractButton* button, const QString& caption, int extra)
+{
+    return button->fontMetrics().horizontalAdvance(StripAccelerators(caption)) + ContentLeft(button) + extra;
+}
+
+} // namespace qvbuttoncaption
+
+TQVCheckBox::TQVCheckBox(QWidget* parent) : QCheckBox(parent) {}
+
+TQVCheckBox::TQVCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {}
+
+void TQVCheckBox::SetCaption(const QString& caption)
+{
+    setText(caption);
+    UpdateLayout();
+    update();
+}
+
+void TQVCheckBox::SetChecked(bool value)
+{
+    const QSignalBlocker blocker(this);
+    setCheckState(value ? Qt::Checked : Qt::Unchecked);
+    update();
+}
+
+void TQVCheckBox::SetMyAutoSize(bool value)
+{
+    if (value != FAutoSize) {
+        FAutoSize = value;
+        update();
+    }
+}
+
+void TQVCheckBox::SetMyNextAutoEnable(bool value)
+{
+    FNextAutoEnable = value;
+    update();
+}
+
+void TQVCheckBox::SetMyIsHtml(bool value)
+{
+    FIsHtml = value;
+    update();
+}
+
+void TQVCheckBox::UpdateLayout(QPainter* painter)
+{
+    if (!FIsHtml) {
+        const QString caption = DistributeCaptionParts(text(), FNextControls);
+        if (caption != text())
+            setText(caption);
+    }
+    int htmlWidth = 0;
+    if (FIsHtml && !FHtmlText.isEmpty())
+        htmlWidth = qvbuttoncaption::DrawCaption(this, FHtmlText, painter);
+    if (FAutoSize) {
+        const int w = FIsHtml ? htmlWidth + ScaleToDpi(5)
+                              : qvbuttoncaption::PlainAutoWidth(this, text(), 0) + ScaleToDpi(5);
+        if ((!FIsHtml || !FHtmlText.isEmpty()) && w != width())
+            resize(w, height());
+    }
+    LayoutNextControls(false, !testAttribute(Qt::WA_ForceDisabled), Checked(), x(), y(), width(), height(),
+                       FNextAutoEnable, false, FNextControls);
+}
+
+void TQVCheckBox::paintEvent(QPaintEvent* event)
+{
+    if (FIsHtml && !text().isEmpty()) {
+        FHtmlText = qvbuttoncaption::HtmlText(this, text());
+        setAccessibleName(StripHtmlTags(text(), true).trimmed());
+        // Qt draws the box only; the caption is drawn beside it.
+        setText(QString());
+    }
+    QCheckBox::paintEvent(event);
+    QPainter painter(this);
+    UpdateLayout(&painter);
+}
+
+void TQVCheckBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QCheckBox::changeEvent(event);
+}

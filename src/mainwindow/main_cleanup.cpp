@@ -1,0 +1,163 @@
+#include "main_cleanup.h"
+
+#include "dlg_backup_engine.h"
+#include "myDrawHtm.h"
+#include "myTaskDialog.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "myzip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
+
+// Calls visit(name, path, modification time) for every entry of folder
+// that matches mask and is no folder (links are not followed).
+template <typename Visit>
+void walkFolderFiles(const QString& folder, const QString& mask, Visit visit)
+{
+    if (!DirectoryExistsEx(folder))
+        return;
+    const QString prefix = IncludeTrailingSlash(folder);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!ZipMaskMatches(name, mask))
+            continue;
+        const QString path = prefix + name;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            continue;
+        const qint64 ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        visit(path, qvdt::FromDateTime(QDateTime::fromMSecsSinceEpoch(ms)));
+    }
+}
+
+void plainDelete(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+}
+
+void purgeFolder(const QString& folder, TDateTime now, bool (*expired)(TDateTime, TDateTime))
+{
+    walkFolderFiles(folder, QStringLiteral("*.*"), [&](const QString& path, TDateTime date) {
+        if (expired(date, now))
+            plainDelete(path);
+    });
+}
+
+} // namespace
+
+QString AutoBackupFileName(const QString& folder, TDateTime now)
+{
+    return IncludeTrailingSlash(folder) + QStringLiteral("quorvaneautobackup_")
+           + qvdt::ToDate(now).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".zip");
+}
+
+bool AutoBackupIsDue(TDateTime lastExecution, TDateTime now)
+{
+    return std::floor(lastExecution) <= std::floor(now) - 1;
+}
+
+bool CleanupIsDue(TDateTime lastCleanup, TDateTime now, bool force)
+{
+    if (force)
+        return true;
+    return std::llround((now - lastCleanup) * kMsPerDay) >= kMsPerDay;
+}
+
+qint64 WholeDaysOld(TDateTime fileDate, TDateTime now)
+{
+    // In milliseconds, so that exactly eight days are not 7.999... days.
+    return std::llround((now - fileDate) * kMsPerDay) / kMsPerDay;
+}
+
+bool TrashFileExpired(TDateTime fileDate, TDateTime now)
+{
+    return WholeDaysOld(fileDate, now) >= 8;
+}
+
+bool TempFileExpired(TDateTime fileDate, TDateTime now)
+{
+    return WholeDaysOld(fileDate, now) >= 3;
+}
+
+bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays)
+{
+    const qint64 days = qvdt::ToDate(fileDate).daysTo(qvdt::ToDate(now));
+    return (days < 0 ? -days : days) > delAfterDays;
+}
+
+QString AutoBackupFolderMessage(const QString& folder)
+{
+    return QStringLiteral("Error: Could not find/create AutoBackup folder:<br><br><b>") + EscapeMarkup(folder)
+           + QStringLiteral("</b><br><br>AutoBackup not performed!");
+}
+
+TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const AutoBackupRunner& runBackup)
+{
+    if (!settings.AutoBackupEnabled)
+        return TAutoBackupOutcome::Disabled;
+    const TDateTime now = qvdt::Now();
+    if (!AutoBackupIsDue(settings.AutoBackupLastExecution, now))
+        return TAutoBackupOutcome::NotDue;
+
+    const QString folder = settings.AutoBackupDirectory;
+    if (!DirectoryExistsEx(folder) && !folder.isEmpty())
+        ForceDirectoriesLocked(folder);
+    if (!DirectoryExistsEx(folder)) {
+        settings.AutoBackupLastExecution = now;
+        TaskMessageTopMost(AutoBackupFolderMessage(folder));
+        return TAutoBackupOutcome::FolderMissing;
+    }
+
+    const QString fileName = AutoBackupFileName(folder, now);
+    if (FileExistsEx(fileName)) {
+        settings.AutoBackupLastExecution = now;
+        return TAutoBackupOutcome::AlreadyThere;
+    }
+    host.SaveAll();
+    if (runBackup)
+        runBackup(fileName);
+    settings.AutoBackupLastExecution = qvdt::Now();
+    return TAutoBackupOutcome::BackedUp;
+}
+
+bool DailyCleanup(const AAA_STRUCT& settings, TDateTime& lastCleanup, bool force, TDateTime now)
+{
+    if (!CleanupIsDue(lastCleanup, now, force))
+        return false;
+    lastCleanup = now;
+    PurgeTrashFolder(settings.TrashDir, now);
+    PurgeTempFolder(settings.TempDir, now);
+    PruneAutoBackups(settings.AutoBackupDirectory, settings.AutoBackupDelAfterDays, now);
+    if (!settings.ConfigDir.isEmpty())
+        DeleteFileOlderThan(IncludeTrailingSlash(settings.ConfigDir) + QStringLiteral("quorvane.err"), 7);
+    return true;
+}
+
+void PurgeTrashFolder(const QString& trashDir, TDateTime now)
+{
+    purgeFolder(trashDir, now, &TrashFileExpired);
+}
+
+void PurgeTempFolder(const QString& tempDir, TDateTime now)
+{
+    purgeFolder(tempDir, now, &TempFileExpired);
+}
+
+void PruneAutoBackups(const QString& folder, int delAfterDays, TDateTime now)
+{
+    walkFolderFiles(folder, QStringLiteral("quorvaneautobackup*.zip"), [&](const QString& path, TDateTime date) {
+        if (AutoBackupExpired(date, now, delAfterDays))
+            plainDelete(path);
+    });
+}

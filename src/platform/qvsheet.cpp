@@ -1,0 +1,1059 @@
+#include "qvsheet.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+#include "qvsheet_p.h"
+
+namespace {
+
+SheetFormulaEngine* defaultEngine = nullptr;
+
+SheetNumberFormatter& numberFormatter()
+{
+    static SheetNumberFormatter formatter;
+    return formatter;
+}
+
+const SheetCell& emptyCell()
+{
+    static const SheetCell cell;
+    return cell;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Positions of the matches of text in s under the search options.
+std::vector<qsizetype> matchPositions(const QString& s, const QString& text, const SheetFindOptions& options)
+{
+    std::vector<qsizetype> found;
+    if (text.isEmpty())
+        return found;
+    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = s.indexOf(text, from, cs);
+        if (at < 0)
+            break;
+        bool ok = true;
+        if (options.wholeWord) {
+            const qsizetype end = at + text.size();
+            if (at > 0 && isWordChar(s.at(at - 1)))
+                ok = false;
+            if (end < s.size() && isWordChar(s.at(end)))
+                ok = false;
+        }
+        if (ok) {
+            found.push_back(at);
+            from = at + text.size();
+        } else {
+            from = at + 1;
+        }
+    }
+    return found;
+}
+
+QString quoteTabField(const QString& s)
+{
+    if (!s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))
+        && !s.contains(QLatin1Char('"')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Splits tab-separated text (fields may be quoted) into rows of fields.
+std::vector<QStringList> parseTabText(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && !fieldStarted) {
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == QLatin1Char('\t')) {
+            row << field;
+            field.clear();
+            fieldStarted = false;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            row << field;
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (fieldStarted || !field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void sortMerges(std::vector<SheetRect>& merges)
+{
+    std::sort(merges.begin(), merges.end(), [](const SheetRect& a, const SheetRect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+}
+
+} // namespace
+
+// ---- small types ---------------------------------------------------------
+
+SheetValue SheetValue::fromText(const QString& t)
+{
+    SheetValue v;
+    if (!t.isEmpty()) {
+        v.kind = Kind::Text;
+        v.text = t;
+    }
+    return v;
+}
+
+SheetValue SheetValue::fromNumber(double n)
+{
+    SheetValue v;
+    if (!std::isfinite(n)) {
+        v.kind = Kind::Text;
+        v.text = QStringLiteral("#NUM!");
+        return v;
+    }
+    v.kind = Kind::Number;
+    v.number = n == 0 ? 0.0 : n; // no negative zero
+    return v;
+}
+
+QString SheetValue::toString() const
+{
+    switch (kind) {
+    case Kind::Empty: return {};
+    case Kind::Text: return text;
+    case Kind::Number: return SheetModel::formatNumber(number);
+    }
+    return {};
+}
+
+bool SheetValue::operator==(const SheetValue& o) const
+{
+    if (kind != o.kind)
+        return false;
+    if (kind == Kind::Text)
+        return text == o.text;
+    if (kind == Kind::Number)
+        return number == o.number;
+    return true;
+}
+
+bool SheetCell::isDefault() const
+{
+    static const SheetCell empty;
+    return *this == empty;
+}
+
+bool SheetCell::operator==(const SheetCell& o) const
+{
+    return value == o.value && formula == o.formula && font == o.font && color == o.color
+        && std::equal(std::begin(border), std::end(border), std::begin(o.border)) && hAlign == o.hAlign
+        && vAlign == o.vAlign && wrap == o.wrap && numberFormat == o.numberFormat;
+}
+
+SheetRect SheetRect::united(const SheetRect& o) const
+{
+    if (!isValid())
+        return o;
+    if (!o.isValid())
+        return *this;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+}
+
+// ---- model ---------------------------------------------------------------
+
+SheetModel::SheetModel(QObject* parent)
+    : QObject(parent), content_(std::make_unique<Content>()), engine_(defaultEngine)
+{
+    qRegisterMetaType<SheetRect>();
+}
+
+SheetModel::~SheetModel() = default;
+
+int SheetModel::colCount() const { return content_->cols; }
+int SheetModel::rowCount() const { return content_->rows; }
+int SheetModel::fixedCols() const { return content_->fixedCols; }
+int SheetModel::fixedRows() const { return content_->fixedRows; }
+int SheetModel::defaultColWidth() const { return content_->defaultColWidth; }
+int SheetModel::defaultRowHeight() const { return content_->defaultRowHeight; }
+QString SheetModel::exportTag() const { return content_->exportTag; }
+
+bool SheetModel::setSize(int cols, int rows)
+{
+    const int c = std::clamp(cols, 0, kSheetMaxCols);
+    const int r = std::clamp(rows, 0, kSheetMaxRows);
+    const bool inRange = c == cols && r == rows;
+    Content& d = *content_;
+    if (c == d.cols && r == d.rows)
+        return inRange;
+    noteStructureAboutToChange();
+    if (r < d.rows) {
+        for (int row = r; row < d.rows; ++row)
+            d.storedCells -= qsizetype(d.cells[row].size());
+    }
+    d.cells.resize(r);
+    d.rowHeights.resize(r, d.defaultRowHeight);
+    d.colWidths.resize(c, d.defaultColWidth);
+    if (c < d.cols) {
+        for (auto& rowCells : d.cells) {
+            auto it = rowCells.lower_bound(c);
+            while (it != rowCells.end()) {
+                it = rowCells.erase(it);
+                --d.storedCells;
+            }
+        }
+    }
+    d.cols = c;
+    d.rows = r;
+    std::vector<SheetRect> kept;
+    for (SheetRect m : d.merges) {
+        m.right = std::min(m.right, c - 1);
+        m.bottom = std::min(m.bottom, r - 1);
+        if (m.isValid() && (m.width() > 1 || m.height() > 1))
+            kept.push_back(m);
+    }
+    d.merges = std::move(kept);
+    pendingRecalc_ = true;
+    flushSignals();
+    return inRange;
+}
+
+void SheetModel::setFixed(int cols, int rows)
+{
+    const int c = std::clamp(cols, 0, 1);
+    const int r = std::clamp(rows, 0, 1);
+    if (c == content_->fixedCols && r == content_->fixedRows)
+        return;
+    noteStructureAboutToChange();
+    content_->fixedCols = c;
+    content_->fixedRows = r;
+    flushSignals();
+}
+
+void SheetModel::setDefaultColWidth(int w)
+{
+    w = std::clamp(w, 0, kSheetMaxSectionSize);
+    if (w == content_->defaultColWidth)
+        return;
+    content_->defaultColWidth = w;
+    noteSizesChanged();
+}
+
+void SheetModel::setDefaultRowHeight(int h)
+{
+    h = std::clamp(h, 0, kSheetMaxSectionSize);
+    if (h == content_->defaultRowHeight)
+        return;
+    content_->defaultRowHeight = h;
+    noteSizesChanged();
+}
+
+int SheetModel::colWidth(int col) const
+{
+    return col >= 0 && col < content_->cols ? content_->colWidths[col] : content_->defaultColWidth;
+}
+
+int SheetModel::rowHeight(int row) const
+{
+    return row >= 0 && row < content_->rows ? content_->rowHeights[row] : content_->defaultRowHeight;
+}
+
+void SheetModel::setColWidth(int col, int w)
+{
+    if (col < 0 || col >= content_->cols)
+        return;
+    w = std::clamp(w, 0, kSheetMaxSectionSize);
+    if (content_->colWidths[col] == w)
+        return;
+    content_->colWidths[col] = w;
+    noteSizesChanged();
+}
+
+void SheetModel::setRowHeight(int row, int h)
+{
+    if (row < 0 || row >= content_->rows)
+        return;
+    h = std::clamp(h, 0, kSheetMaxSectionSize);
+    if (content_->rowHeights[row] == h)
+        return;
+    content_->rowHeights[row] = h;
+    noteSizesChanged();
+}
+
+void SheetModel::setExportTag(const QString& tag)
+{
+    QString t = tag;
+    t.remove(QLatin1Char('\r'));
+    t.remove(QLatin1Char('\n'));
+    if (t != content_->exportTag)
+        ++revision_;
+    content_->exportTag = t;
+}
+
+const SheetCell& SheetModel::cell(int col, int row) const
+{
+    if (!isValidCell(col, row))
+        return emptyCell();
+    const auto& rowCells = content_->cells[row];
+    const auto it = rowCells.find(col);
+    return it == rowCells.end() ? emptyCell() : it->second;
+}
+
+SheetCell* SheetModel::findCell(int col, int row)
+{
+    if (!isValidCell(col, row))
+        return nullptr;
+    auto& rowCells = content_->cells[row];
+    const auto it = rowCells.find(col);
+    return it == rowCells.end() ? nullptr : &it->second;
+}
+
+SheetCell& SheetModel::cellRef(int col, int row)
+{
+    auto& rowCells = content_->cells[row];
+    auto [it, inserted] = rowCells.try_emplace(col);
+    if (inserted)
+        ++content_->storedCells;
+    return it->second;
+}
+
+void SheetModel::dropIfDefault(int col, int row)
+{
+    auto& rowCells = content_->cells[row];
+    const auto it = rowCells.find(col);
+    if (it != rowCells.end() && it->second.isDefault()) {
+        rowCells.erase(it);
+        --content_->storedCells;
+    }
+}
+
+void SheetModel::setCell(int col, int row, const SheetCell& c)
+{
+    updateCell(col, row, [&c](SheetCell& target) { target = c; });
+}
+
+void SheetModel::updateCells(const SheetRect& rect, const std::function<void(SheetCell&)>& fn)
+{
+    SheetRect r = rect;
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, content_->cols - 1);
+    r.bottom = std::min(r.bottom, content_->rows - 1);
+    if (!r.isValid())
+        return;
+    bool changed = false;
+    for (int row = r.top; row <= r.bottom; ++row) {
+        auto& rowCells = content_->cells[row];
+        for (int col = r.left; col <= r.right; ++col) {
+            const auto it = rowCells.find(col);
+            if (it != rowCells.end()) {
+                const SheetCell before = it->second;
+                fn(it->second);
+                if (!(it->second == before)) {
+                    changed = true;
+                    if (it->second.isDefault()) {
+                        rowCells.erase(it);
+                        --content_->storedCells;
+                    }
+                }
+            } else {
+                SheetCell c;
+                fn(c);
+                if (c.isDefault())
+                    continue;
+                if (content_->storedCells >= kSheetMaxStoredCells)
+                    continue; // the grid holds as many formatted cells as it may
+                rowCells.emplace(col, std::move(c));
+                ++content_->storedCells;
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        pendingRecalc_ = true;
+        noteCellsChanged(r);
+    }
+}
+
+bool SheetModel::updateStoredCells(const std::function<bool(int col, int row, SheetCell&)>& fn)
+{
+    SheetRect changed;
+    for (int row = 0; row < content_->rows; ++row) {
+        auto& rowCells = content_->cells[row];
+        for (auto it = rowCells.begin(); it != rowCells.end();) {
+            if (!fn(it->first, row, it->second)) {
+                ++it;
+                continue;
+            }
+            changed = changed.united(SheetRect::cell(it->first, row));
+            if (it->second.isDefault()) {
+                it = rowCells.erase(it);
+                --content_->storedCells;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!changed.isValid())
+        return false;
+    pendingRecalc_ = true;
+    noteCellsChanged(changed);
+    return true;
+}
+
+qsizetype SheetModel::storedCellCount() const
+{
+    return content_->storedCells;
+}
+
+void SheetModel::setCellText(int col, int row, const QString& text)
+{
+    updateCell(col, row, [&text](SheetCell& c) {
+        c.formula.clear();
+        c.value = SheetValue::fromText(text);
+    });
+}
+
+void SheetModel::setCellValue(int col, int row, const SheetValue& value)
+{
+    SheetValue v = value;
+    if (v.isNumber())
+        v = SheetValue::fromNumber(v.number);
+    else if (v.isText())
+        v = SheetValue::fromText(v.text);
+    updateCell(col, row, [&v](SheetCell& c) {
+        c.formula.clear();
+        c.value = v;
+    });
+}
+
+void SheetModel::setCellFormula(int col, int row, const QString& formula)
+{
+    updateCell(col, row, [&formula](SheetCell& c) {
+        if (c.formula != formula && !c.formula.isEmpty() && formula.isEmpty())
+            c.value = SheetValue();
+        c.formula = formula;
+    });
+}
+
+void SheetModel::setCellInput(int col, int row, const QString& input)
+{
+    if (input.size() > 1 && input.startsWith(QLatin1Char('='))) {
+        setCellFormula(col, row, input.mid(1));
+        return;
+    }
+    if (!input.isEmpty()) {
+        bool ok = false;
+        const double n = QLocale().toDouble(input, &ok);
+        // Only a number written exactly as the cell would show it becomes a
+        // number, so nothing typed ("007", "1.50") is ever changed.
+        if (ok && std::isfinite(n) && formatNumber(n) == input) {
+            setCellValue(col, row, SheetValue::fromNumber(n));
+            return;
+        }
+    }
+    setCellText(col, row, input);
+}
+
+QString SheetModel::displayText(int col, int row) const
+{
+    const SheetCell& c = cell(col, row);
+    if (c.value.isNumber() && !c.numberFormat.isEmpty() && numberFormatter())
+        return numberFormatter()(c.value.number, c.numberFormat);
+    return c.value.toString();
+}
+
+QString SheetModel::editText(int col, int row) const
+{
+    const SheetCell& c = cell(col, row);
+    if (c.hasFormula())
+        return QLatin1Char('=') + c.formula;
+    return c.value.toString();
+}
+
+void SheetModel::clearContents(const SheetRect& rect)
+{
+    updateCells(rect, [](SheetCell& c) {
+        c.value = SheetValue();
+        c.formula.clear();
+    });
+}
+
+// ---- rows and columns ----------------------------------------------------
+
+void SheetModel::adjustFormulas(const SheetStructureEdit& edit)
+{
+    if (engine_)
+        engine_->adjustReferences(*this, edit);
+}
+
+bool SheetModel::insertRow(int at)
+{
+    Content& d = *content_;
+    if (at < 1 || at > d.rows || d.rows >= kSheetMaxRows)
+        return false;
+    adjustFormulas({SheetStructureEdit::Kind::InsertRow, at, {}});
+    noteStructureAboutToChange();
+    d.cells.insert(d.cells.begin() + at, std::map<int, SheetCell>());
+    d.rowHeights.insert(d.rowHeights.begin() + at, d.defaultRowHeight);
+    ++d.rows;
+    for (SheetRect& m : d.merges) {
+        if (m.top >= at) {
+            ++m.top;
+            ++m.bottom;
+        } else if (m.bottom >= at) {
+            ++m.bottom;
+        }
+    }
+    pendingRecalc_ = true;
+    flushSignals();
+    return true;
+}
+
+bool SheetModel::deleteRow(int row)
+{
+    Content& d = *content_;
+    if (row < 1 || row >= d.rows)
+        return false;
+    adjustFormulas({SheetStructureEdit::Kind::DeleteRow, row, {}});
+    noteStructureAboutToChange();
+    d.storedCells -= qsizetype(d.cells[row].size());
+    d.cells.erase(d.cells.begin() + row);
+    d.rowHeights.erase(d.rowHeights.begin() + row);
+    --d.rows;
+    std::vector<SheetRect> kept;
+    for (SheetRect m : d.merges) {
+        if (m.top > row) {
+            --m.top;
+            --m.bottom;
+        } else if (m.bottom >= row) {
+            --m.bottom;
+        }
+        if (m.isValid() && (m.width() > 1 || m.height() > 1))
+            kept.push_back(m);
+    }
+    d.merges = std::move(kept);
+    pendingRecalc_ = true;
+    flushSignals();
+    return true;
+}
+
+bool SheetModel::insertCol(int at)
+{
+    Content& d = *content_;
+    if (at < 1 || at > d.cols || d.cols >= kSheetMaxCols)
+        return false;
+    adjustFormulas({SheetStructureEdit::Kind::InsertCol, at, {}});
+    noteStructureAboutToChange();
+    for (auto& rowCells : d.cells) {
+        std::map<int, SheetCell> moved;
+        for (auto& [col, c] : rowCells)
+            moved.emplace_hint(moved.end(), col >= at ? col + 1 : col, std::move(c));
+        rowCells = std::move(moved);
+    }
+    d.colWidths.insert(d.colWidths.begin() + at, d.defaultColWidth);
+    ++d.cols;
+    for (SheetRect& m : d.merges) {
+        if (m.left >= at) {
+            ++m.left;
+            ++m.right;
+        } else if (m.right >= at) {
+            ++m.right;
+        }
+    }
+    pendingRecalc_ = true;
+    flushSignals();
+    return true;
+}
+
+bool SheetModel::deleteCol(int col)
+{
+    Content& d = *content_;
+    if (col < 1 || col >= d.cols)
+        return false;
+    adjustFormulas({SheetStructureEdit::Kind::DeleteCol, col, {}});
+    noteStructureAboutToChange();
+    for (auto& rowCells : d.cells) {
+        std::map<int, SheetCell> moved;
+        for (auto& [c, value] : rowCells) {
+            if (c == col) {
+                --d.storedCells;
+                continue;
+            }
+            moved.emplace_hint(moved.end(), c > col ? c - 1 : c, std::move(value));
+        }
+        rowCells = std::move(moved);
+    }
+    d.colWidths.erase(d.colWidths.begin() + col);
+    --d.cols;
+    std::vector<SheetRect> kept;
+    for (SheetRect m : d.merges) {
+        if (m.left > col) {
+            --m.left;
+            --m.right;
+        } else if (m.right >= col) {
+            --m.right;
+        }
+        if (m.isValid() && (m.width() > 1 || m.height() > 1))
+            kept.push_back(m);
+    }
+    d.merges = std::move(kept);
+    pendingRecalc_ = true;
+    flushSignals();
+    return true;
+}
+
+bool SheetModel::sortRows(int col, bool ascending)
+{
+    Content& d = *content_;
+    if (col < 1 || col >= d.cols || d.rows < 3)
+        return d.rows >= 1 && col >= 1 && col < d.cols;
+    for (const SheetRect& m : d.merges) {
+        if (m.height() > 1)
+            return false;
+    }
+    std::vector<int> order;
+    for (int r = 1; r < d.rows; ++r)
+        order.push_back(r);
+    auto category = [&](int r) {
+        const SheetValue& v = cell(col, r).value;
+        return v.isNumber() ? 0 : (v.isText() ? 1 : 2);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ca = category(a);
+        const int cb = category(b);
+        if (ca == 2 || cb == 2)
+            return ca < cb; // empty cells last in both directions
+        if (ca != cb)
+            return ascending ? ca < cb : ca > cb;
+        const SheetValue& va = cell(col, a).value;
+        const SheetValue& vb = cell(col, b).value;
+        int cmp;
+        if (ca == 0)
+            cmp = va.number < vb.number ? -1 : (va.number > vb.number ? 1 : 0);
+        else
+            cmp = QString::compare(va.text, vb.text, Qt::CaseInsensitive);
+        return ascending ? cmp < 0 : cmp > 0;
+    });
+    bool unchanged = true;
+    for (size_t i = 0; i < order.size(); ++i)
+        unchanged = unchanged && order[i] == int(i) + 1;
+    if (unchanged)
+        return true;
+    adjustFormulas({SheetStructureEdit::Kind::SortRows, col, order});
+    noteStructureAboutToChange();
+    std::vector<std::map<int, SheetCell>> cells(d.rows);
+    std::vector<int> heights(d.rows);
+    std::vector<int> newPosition(d.rows, 0);
+    cells[0] = std::move(d.cells[0]);
+    heights[0] = d.rowHeights[0];
+    for (size_t i = 0; i < order.size(); ++i) {
+        cells[i + 1] = std::move(d.cells[order[i]]);
+        heights[i + 1] = d.rowHeights[order[i]];
+        newPosition[order[i]] = int(i) + 1;
+    }
+    d.cells = std::move(cells);
+    d.rowHeights = std::move(heights);
+    for (SheetRect& m : d.merges) {
+        m.top = newPosition[m.top];
+        m.bottom = m.top;
+    }
+    sortMerges(d.merges);
+    pendingRecalc_ = true;
+    flushSignals();
+    return true;
+}
+
+// ---- merged areas --------------------------------------------------------
+
+const std::vector<SheetRect>& SheetModel::mergeAreas() const
+{
+    return content_->merges;
+}
+
+SheetRect SheetModel::mergeAreaAt(int col, int row) const
+{
+    for (const SheetRect& m : content_->merges) {
+        if (m.contains(col, row))
+            return m;
+    }
+    return {};
+}
+
+bool SheetModel::mergeCells(const SheetRect& rect)
+{
+    Content& d = *content_;
+    if (!rect.isValid() || rect.left < 1 || rect.top < 1 || rect.right >= d.cols || rect.bottom >= d.rows)
+        return false;
+    SheetRect area = rect;
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        for (const SheetRect& m : d.merges) {
+            if (m.intersects(area)) {
+                const SheetRect u = area.united(m);
+                if (!(u == area)) {
+                    area = u;
+                    grown = true;
+                }
+            }
+        }
+    }
+    if (area.width() == 1 && area.height() == 1)
+        return false;
+    std::vector<SheetRect> kept;
+    for (const SheetRect& m : d.merges) {
+        if (!m.intersects(area))
+            kept.push_back(m);
+    }
+    if (kept.size() >= size_t(kSheetMaxMerges))
+        return false;
+
+    // Join the texts: " --- " between the cells of a row, a line break between rows.
+    QStringList rowTexts;
+    int filled = 0;
+    bool onlyTopLeft = true;
+    for (int r = area.top; r <= area.bottom; ++r) {
+        QStringList parts;
+        for (int c = area.left; c <= area.right; ++c) {
+            const QString t = displayText(c, r);
+            if (t.isEmpty())
+                continue;
+            parts << t;
+            ++filled;
+            if (c != area.left || r != area.top)
+                onlyTopLeft = false;
+        }
+        if (!parts.isEmpty())
+            rowTexts << parts.join(QStringLiteral(" --- "));
+    }
+    beginUpdate();
+    noteStructureAboutToChange();
+    if (filled > 0 && !onlyTopLeft)
+        setCellText(area.left, area.top, rowTexts.join(QStringLiteral("\r\n")));
+    for (int r = area.top; r <= area.bottom; ++r) {
+        for (int c = area.left; c <= area.right; ++c) {
+            if (c == area.left && r == area.top)
+                continue;
+            if (SheetCell* p = findCell(c, r)) {
+                p->value = SheetValue();
+                p->formula.clear();
+                dropIfDefault(c, r);
+            }
+        }
+    }
+    kept.push_back(area);
+    sortMerges(kept);
+    d.merges = std::move(kept);
+    pendingRecalc_ = true;
+    endUpdate();
+    return true;
+}
+
+bool SheetModel::splitCells(int col, int row)
+{
+    Content& d = *content_;
+    for (auto it = d.merges.begin(); it != d.merges.end(); ++it) {
+        if (it->contains(col, row)) {
+            noteStructureAboutToChange();
+            d.merges.erase(it);
+            flushSignals();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- search, clipboard text ----------------------------------------------
+
+bool SheetModel::cellMatches(int col, int row, const QString& text, const SheetFindOptions& options) const
+{
+    return !matchPositions(displayText(col, row), text, options).empty();
+}
+
+bool SheetModel::findText(const QString& text, const SheetFindOptions& options, int& col, int& row,
+                          bool includeStart) const
+{
+    const int cols = colCount();
+    const int rows = rowCount();
+    if (text.isEmpty() || cols < 2 || rows < 2)
+        return false;
+    const qint64 width = cols - 1;
+    const qint64 last = width * (rows - 1) - 1;
+    auto indexOf = [&](int c, int r) { return qint64(r - 1) * width + (c - 1); };
+    qint64 start;
+    if (col < 1 || row < 1) {
+        start = options.down ? 0 : last;
+        includeStart = true;
+    } else {
+        start = indexOf(std::min(col, cols - 1), std::min(row, rows - 1));
+    }
+    const qint64 step = options.down ? 1 : -1;
+    if (!includeStart)
+        start += step;
+    for (qint64 i = start; i >= 0 && i <= last; i += step) {
+        const int c = int(i % width) + 1;
+        const int r = int(i / width) + 1;
+        const SheetCell& cl = cell(c, r);
+        if (cl.value.isEmpty())
+            continue;
+        if (cellMatches(c, r, text, options)) {
+            col = c;
+            row = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+int SheetModel::replaceInCell(int col, int row, const QString& text, const QString& replacement,
+                              const SheetFindOptions& options)
+{
+    if (!isDataCell(col, row) || cell(col, row).hasFormula())
+        return 0;
+    QString s = editText(col, row);
+    const std::vector<qsizetype> found = matchPositions(s, text, options);
+    if (found.empty())
+        return 0;
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        s.replace(*it, text.size(), replacement);
+    setCellInput(col, row, s);
+    return int(found.size());
+}
+
+QString SheetModel::rectToTabText(const SheetRect& rect) const
+{
+    QStringList lines;
+    for (int r = rect.top; r <= rect.bottom; ++r) {
+        QStringList fields;
+        for (int c = rect.left; c <= rect.right; ++c)
+            fields << quoteTabField(displayText(c, r));
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool SheetModel::pasteTabText(int col, int row, const QString& text)
+{
+    if (!isDataCell(col, row) || text.size() > kSheetMaxPropertyTextLength)
+        return false;
+    const std::vector<QStringList> rows = parseTabText(text);
+    if (rows.empty())
+        return false;
+    qsizetype widest = 0;
+    for (const QStringList& r : rows)
+        widest = std::max(widest, r.size());
+    const qint64 needCols = qint64(col) + widest;
+    const qint64 needRows = qint64(row) + qint64(rows.size());
+    if (needCols > kSheetMaxCols || needRows > kSheetMaxRows
+        || content_->storedCells + qint64(widest) * qint64(rows.size()) > kSheetMaxStoredCells)
+        return false;
+    beginUpdate();
+    setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows[r].size(); ++c)
+            setCellInput(col + int(c), row + int(r), rows[r].at(c));
+    }
+    endUpdate();
+    return true;
+}
+
+// ---- whole grid ------------------------------------------------------------
+
+void SheetModel::clear()
+{
+    noteStructureAboutToChange();
+    content_ = std::make_unique<Content>();
+    flushSignals();
+}
+
+void SheetModel::beginUpdate()
+{
+    ++updateDepth_;
+}
+
+void SheetModel::endUpdate()
+{
+    if (updateDepth_ > 0)
+        --updateDepth_;
+    flushSignals();
+}
+
+void SheetModel::noteCellsChanged(const SheetRect& rect)
+{
+    ++revision_;
+    pendingCells_ = pendingCells_.united(rect);
+    flushSignals();
+}
+
+void SheetModel::noteSizesChanged()
+{
+    ++revision_;
+    pendingSizes_ = true;
+    flushSignals();
+}
+
+void SheetModel::noteStructureAboutToChange()
+{
+    ++revision_;
+    if (!pendingStructure_) {
+        pendingStructure_ = true;
+        emit structureAboutToChange();
+    }
+}
+
+void SheetModel::flushSignals()
+{
+    if (updateDepth_ > 0)
+        return;
+    if (pendingRecalc_) {
+        pendingRecalc_ = false;
+        if (engine_ && !recalculating_) {
+            ++updateDepth_;
+            recalculating_ = true;
+            engine_->recalculate(*this);
+            recalculating_ = false;
+            --updateDepth_;
+            pendingRecalc_ = false;
+        }
+    }
+    const bool structure = pendingStructure_;
+    const bool sizes = pendingSizes_;
+    const SheetRect cells = pendingCells_;
+    pendingStructure_ = false;
+    pendingSizes_ = false;
+    pendingCells_ = SheetRect();
+    if (structure) {
+        emit structureChanged();
+        return;
+    }
+    if (sizes)
+        emit sizesChanged();
+    if (cells.isValid())
+        emit cellsChanged(cells);
+}
+
+void SheetModel::setFormulaEngine(SheetFormulaEngine* engine)
+{
+    engine_ = engine;
+    recalculate();
+}
+
+SheetFormulaEngine* SheetModel::formulaEngine() const
+{
+    return engine_;
+}
+
+void SheetModel::setDefaultFormulaEngine(SheetFormulaEngine* engine)
+{
+    defaultEngine = engine;
+}
+
+void SheetModel::recalculate()
+{
+    pendingRecalc_ = true;
+    flushSignals();
+}
+
+void SheetModel::setComputedValue(int col, int row, const SheetValue& value)
+{
+    SheetCell* c = findCell(col, row);
+    if (!c || !c->hasFormula())
+        return;
+    SheetValue v = value.isNumber() ? SheetValue::fromNumber(value.number)
+                                    : (value.isText() ? SheetValue::fromText(value.text) : SheetValue());
+    if (c->value == v)
+        return;
+    c->value = v;
+    noteCellsChanged(SheetRect::cell(col, row));
+}
+
+void SheetModel::setNumberFormatter(SheetNumberFormatter formatter)
+{
+    numberFormatter() = std::move(formatter);
+}
+
+QString SheetModel::formatNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (value == 0)
+        value = 0.0;
+    if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)
+        return locale.toString(value, 'f', 0);
+    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString SheetModel::columnName(int col)
+{
+    QString name;
+    int n = col;
+    while (n > 0) {
+        const int rem = (n - 1) % 26;
+        name.prepend(QChar(u'A' + rem));
+        n = (n - 1) / 26;
+    }
+    return name;
+}
+
+QString SheetModel::cellName(int col, int row)
+{
+    return columnName(col) + QString::number(row);
+}
+
+bool SheetModel::parseCellName(const QString& name, int& col, int& row)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    while (i < name.size() && name.at(i).isLetter() && name.at(i).unicode() < 128) {
+        c = c * 26 + (name.at(i).toUpper().unicode() - u'A' + 1);
+        if (c > kSheetMaxCols)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == name.size())
+        return false;
+    bool ok = false;
+    const int r = name.mid(i).toInt(&ok);
+    if (!ok || r < 1 || !name.at(i).isDigit())
+        return false;
+    col = int(c);
+    row = r;
+    return true;
+}

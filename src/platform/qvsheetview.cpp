@@ -1,0 +1,780 @@
+#include "qvsheetview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+QString textForPainting(const QString& s)
+{
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+int alignmentFlags(const SheetCell& c)
+{
+    int flags = 0;
+    switch (c.hAlign) {
+    case SheetHAlign::General: flags = c.value.isNumber() ? Qt::AlignRight : Qt::AlignLeft; break;
+    case SheetHAlign::Left: flags = Qt::AlignLeft; break;
+    case SheetHAlign::Center: flags = Qt::AlignHCenter; break;
+    case SheetHAlign::Right: flags = Qt::AlignRight; break;
+    }
+    switch (c.vAlign) {
+    case SheetVAlign::Center: flags |= Qt::AlignVCenter; break;
+    case SheetVAlign::Top: flags |= Qt::AlignTop; break;
+    case SheetVAlign::Bottom: flags |= Qt::AlignBottom; break;
+    }
+    if (c.wrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+} // namespace
+
+QFont SheetCellFont(const SheetFont& font, const QFont& base)
+{
+    QFont f = base;
+    if (!font.name.isEmpty())
+        f.setFamily(font.name);
+    if (font.size > 0)
+        f.setPointSize(font.size);
+    f.setBold(font.style & SheetBold);
+    f.setItalic(font.style & SheetItalic);
+    f.setUnderline(font.style & SheetUnderline);
+    f.setStrikeOut(font.style & SheetStrikeOut);
+    return f;
+}
+
+void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& sheet, int col, int row,
+                    const SheetPaintOptions& options)
+{
+    const SheetCell& c = sheet.cell(col, row);
+    painter.save();
+    painter.setClipRect(rect);
+    QColor background = options.background.isValid() ? options.background : QColor(Qt::white);
+    if (options.useCellColors && c.color != clNone) {
+        const QColor own = qvcolor::ToQColor(c.color);
+        if (own.isValid())
+            background = own;
+    }
+    painter.fillRect(rect, background);
+    if (options.selected && options.highlight.isValid()) {
+        QColor h = options.highlight;
+        h.setAlpha(80);
+        painter.fillRect(rect, h);
+    }
+    const QString text = sheet.displayText(col, row);
+    if (!text.isEmpty()) {
+        painter.setFont(SheetCellFont(c.font, options.baseFont));
+        QColor pen = options.useFontColors ? qvcolor::ToQColor(c.font.color) : QColor(Qt::black);
+        if (!pen.isValid())
+            pen = Qt::black;
+        painter.setPen(pen);
+        painter.drawText(rect.marginsRemoved(options.margins), alignmentFlags(c), textForPainting(text));
+    }
+    for (int side = 0; side < 4; ++side) {
+        const SheetBorderSide& b = c.border[side];
+        if (b.width <= 0)
+            continue;
+        QColor color = options.useCellColors || b.color == clNone ? qvcolor::ToQColor(b.color) : QColor(Qt::black);
+        if (!color.isValid())
+            color = Qt::black;
+        const int w = std::min(b.width, std::max(1, std::min(rect.width(), rect.height())));
+        QRect strip;
+        switch (side) {
+        case SheetSideLeft: strip = QRect(rect.left(), rect.top(), w, rect.height()); break;
+        case SheetSideTop: strip = QRect(rect.left(), rect.top(), rect.width(), w); break;
+        case SheetSideRight: strip = QRect(rect.right() - w + 1, rect.top(), w, rect.height()); break;
+        default: strip = QRect(rect.left(), rect.bottom() - w + 1, rect.width(), w); break;
+        }
+        painter.fillRect(strip, color);
+    }
+    painter.restore();
+}
+
+QSize SheetCellTextSize(const SheetModel& sheet, int col, int row, const QFont& base, const QMargins& margins,
+                        int wrapWidth)
+{
+    const SheetCell& c = sheet.cell(col, row);
+    const QFontMetrics fm(SheetCellFont(c.font, base));
+    const QString text = textForPainting(sheet.displayText(col, row));
+    QSize size;
+    if (text.isEmpty()) {
+        size = QSize(0, fm.height());
+    } else if (c.wrap && wrapWidth > 0) {
+        const int inner = std::max(1, wrapWidth - margins.left() - margins.right());
+        size = fm.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap, text).size();
+    } else {
+        size = fm.size(0, text);
+    }
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+// ---- table-view model ------------------------------------------------------
+
+SheetTableModel::SheetTableModel(SheetModel* sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet)
+{
+    connect(sheet_, &SheetModel::cellsChanged, this, &SheetTableModel::onCellsChanged);
+    connect(sheet_, &SheetModel::structureAboutToChange, this, &SheetTableModel::onAboutToChange);
+    connect(sheet_, &SheetModel::structureChanged, this, &SheetTableModel::onChanged);
+}
+
+int SheetTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, sheet_->rowCount() - 1);
+}
+
+int SheetTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, sheet_->colCount() - 1);
+}
+
+QVariant SheetTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole: return sheet_->displayText(col, row);
+    case Qt::EditRole: return sheet_->editText(col, row);
+    default: return {};
+    }
+}
+
+bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    sheet_->setCellInput(index.column() + 1, index.row() + 1, value.toString());
+    return true;
+}
+
+Qt::ItemFlags SheetTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::DisplayRole)
+        return orientation == Qt::Horizontal ? SheetModel::columnName(section + 1) : QString::number(section + 1);
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+void SheetTableModel::onCellsChanged(const SheetRect& rect)
+{
+    if (resetting_)
+        return;
+    const int left = std::max(rect.left, 1);
+    const int top = std::max(rect.top, 1);
+    const int right = std::min(rect.right, sheet_->colCount() - 1);
+    const int bottom = std::min(rect.bottom, sheet_->rowCount() - 1);
+    if (left > right || top > bottom)
+        return;
+    emit dataChanged(index(top - 1, left - 1), index(bottom - 1, right - 1));
+}
+
+void SheetTableModel::onAboutToChange()
+{
+    if (resetting_)
+        return;
+    resetting_ = true;
+    beginResetModel();
+}
+
+void SheetTableModel::onChanged()
+{
+    if (!resetting_)
+        return;
+    resetting_ = false;
+    endResetModel();
+}
+
+// ---- delegate --------------------------------------------------------------
+
+SheetCellDelegate::SheetCellDelegate(SheetModel* sheet, QObject* parent) : QStyledItemDelegate(parent), sheet_(sheet)
+{
+}
+
+void SheetCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    SheetPaintOptions o;
+    o.baseFont = option.font;
+    o.background = background_.isValid() ? background_ : option.palette.color(QPalette::Base);
+    o.margins = margins_;
+    o.selected = option.state & QStyle::State_Selected;
+    o.highlight = option.palette.color(QPalette::Highlight);
+    PaintSheetCell(*painter, option.rect, *sheet_, index.column() + 1, index.row() + 1, o);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        QPen pen(option.palette.color(QPalette::Highlight).darker(130));
+        pen.setWidth(2);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+}
+
+QWidget* SheetCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    auto* editor = new QPlainTextEdit(parent);
+    const SheetCell& c = sheet_->cell(index.column() + 1, index.row() + 1);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setLineWrapMode(c.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    editor->setFont(SheetCellFont(c.font, option.font));
+    editor->document()->setDocumentMargin(1);
+    editor->setContentsMargins(margins_.left() - 1, 0, 0, 0);
+    editor->setProperty("sheetEditorFilled", false);
+    editor_ = editor;
+    return editor;
+}
+
+void SheetCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (editor == editor_)
+        editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void SheetCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* ed = qobject_cast<QPlainTextEdit*>(editor);
+    if (!ed)
+        return;
+    // A change elsewhere in the grid (a recalculation) must not reset what is
+    // being typed: the editor is filled once.
+    if (ed->property("sheetEditorFilled").toBool())
+        return;
+    ed->setProperty("sheetEditorFilled", true);
+    ed->setPlainText(textForPainting(sheet_->editText(index.column() + 1, index.row() + 1)));
+    if (openedByTyping_)
+        ed->selectAll();
+    else
+        ed->moveCursor(QTextCursor::End);
+}
+
+void SheetCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* ed = qobject_cast<QPlainTextEdit*>(editor);
+    if (!ed)
+        return;
+    QString text = ed->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QString before = textForPainting(sheet_->editText(index.column() + 1, index.row() + 1));
+    if (ed->toPlainText() == before)
+        return; // unchanged: the cell keeps its value exactly
+    model->setData(index, text, Qt::EditRole);
+}
+
+void SheetCellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const
+{
+    (void)index;
+    editor->setGeometry(option.rect);
+}
+
+void SheetCellDelegate::commitAndClose()
+{
+    if (QPlainTextEdit* ed = editor_.data()) {
+        emit commitData(ed);
+        emit closeEditor(ed, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void SheetCellDelegate::cancelEdit()
+{
+    if (QPlainTextEdit* ed = editor_.data())
+        emit closeEditor(ed, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool SheetCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* ed = qobject_cast<QPlainTextEdit*>(object);
+    if (ed && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier)) {
+                ed->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+            emit commitData(ed);
+            emit closeEditor(ed, QAbstractItemDelegate::NoHint);
+            emit committedWithEnter();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---- grid ------------------------------------------------------------------
+
+SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetModel(this))
+{
+    // Connected before the table model so the cursor is noted before a reset.
+    connect(sheet_, &SheetModel::structureAboutToChange, this, &SheetGrid::onAboutToChangeStructure);
+    tableModel_ = new SheetTableModel(sheet_, this);
+    delegate_ = new SheetCellDelegate(sheet_, this);
+    setModel(tableModel_);
+    setItemDelegate(delegate_);
+    connect(sheet_, &SheetModel::structureChanged, this, &SheetGrid::applyStructure);
+    connect(sheet_, &SheetModel::sizesChanged, this, &SheetGrid::applySizes);
+    connect(delegate_, &SheetCellDelegate::committedWithEnter, this, [this] {
+        if (row() + 1 < sheet_->rowCount())
+            setCurrentCell(col(), row() + 1);
+    });
+
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setSortingEnabled(false);
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setMinimumSectionSize(0);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setDefaultAlignment(Qt::AlignCenter);
+        header->setHighlightSections(true);
+    }
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { onSectionResized(true, logical, newSize); });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { onSectionResized(false, logical, newSize); });
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, &SheetGrid::onHeaderDoubleClicked);
+    setGridColor(clWindow);
+    applyStructure();
+}
+
+SheetGrid::~SheetGrid() = default;
+
+int SheetGrid::col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 1;
+}
+
+int SheetGrid::row() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 1;
+}
+
+bool SheetGrid::setCurrentCell(int c, int r)
+{
+    if (!sheet_->isDataCell(c, r))
+        return false;
+    selectionModel()->setCurrentIndex(tableModel_->index(r - 1, c - 1), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+SheetRect SheetGrid::selectionRect() const
+{
+    SheetRect rect;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        rect = rect.united({range.left() + 1, range.top() + 1, range.right() + 1, range.bottom() + 1});
+    if (!rect.isValid())
+        rect = SheetRect::cell(col(), row());
+    return rect;
+}
+
+void SheetGrid::setSelectionRect(const SheetRect& rect)
+{
+    const int left = std::max(rect.left, 1);
+    const int top = std::max(rect.top, 1);
+    const int right = std::min(rect.right, sheet_->colCount() - 1);
+    const int bottom = std::min(rect.bottom, sheet_->rowCount() - 1);
+    if (left > right || top > bottom)
+        return;
+    const QItemSelection selection(tableModel_->index(top - 1, left - 1), tableModel_->index(bottom - 1, right - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void SheetGrid::selectAllCells()
+{
+    selectAll();
+}
+
+int SheetGrid::topRow() const
+{
+    return pendingTopRow_ >= 0 ? pendingTopRow_ : verticalScrollBar()->value() + 1;
+}
+
+int SheetGrid::leftCol() const
+{
+    return pendingLeftCol_ >= 0 ? pendingLeftCol_ : horizontalScrollBar()->value() + 1;
+}
+
+void SheetGrid::setTopRow(int r)
+{
+    pendingTopRow_ = std::clamp(r, 1, std::max(1, sheet_->rowCount() - 1));
+    if (shown_ && isVisible()) {
+        executeDelayedItemsLayout();
+        applyPendingScroll();
+    }
+}
+
+void SheetGrid::setLeftCol(int c)
+{
+    pendingLeftCol_ = std::clamp(c, 1, std::max(1, sheet_->colCount() - 1));
+    if (shown_ && isVisible()) {
+        executeDelayedItemsLayout();
+        applyPendingScroll();
+    }
+}
+
+void SheetGrid::applyPendingScroll()
+{
+    if (pendingTopRow_ >= 0) {
+        verticalScrollBar()->setValue(pendingTopRow_ - 1);
+        pendingTopRow_ = -1;
+    }
+    if (pendingLeftCol_ >= 0) {
+        horizontalScrollBar()->setValue(pendingLeftCol_ - 1);
+        pendingLeftCol_ = -1;
+    }
+}
+
+void SheetGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (shown_ && isVisible())
+        applyPendingScroll();
+}
+
+void SheetGrid::setEditingEnabled(bool on)
+{
+    if (!on)
+        commitEditor();
+    editingEnabled_ = on;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+bool SheetGrid::isEditing() const
+{
+    return delegate_->openEditor() != nullptr;
+}
+
+QString SheetGrid::editorText() const
+{
+    QPlainTextEdit* ed = delegate_->openEditor();
+    if (!ed)
+        return {};
+    QString text = ed->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void SheetGrid::commitEditor()
+{
+    delegate_->commitAndClose();
+}
+
+void SheetGrid::cancelEditor()
+{
+    delegate_->cancelEdit();
+}
+
+void SheetGrid::setGridColor(TColor color)
+{
+    gridColor_ = color;
+    QColor c = qvcolor::ToQColor(color);
+    if (!c.isValid())
+        c = Qt::white;
+    delegate_->setBackground(c);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, c);
+    setPalette(pal);
+    viewport()->update();
+}
+
+QMargins SheetGrid::cellMargins() const
+{
+    return delegate_->margins();
+}
+
+void SheetGrid::setCellMargins(const QMargins& margins)
+{
+    delegate_->setMargins(margins);
+    viewport()->update();
+}
+
+void SheetGrid::autoSizeColumn(int c)
+{
+    if (c < 0 || c >= sheet_->colCount())
+        return;
+    const QMargins m = cellMargins();
+    int width = 0;
+    if (c == 0) {
+        const QFontMetrics fm(horizontalHeader()->font());
+        width = fm.horizontalAdvance(QString::number(std::max(1, sheet_->rowCount() - 1))) + m.left() + m.right() + 8;
+    } else {
+        for (int r = 1; r < sheet_->rowCount(); ++r) {
+            if (sheet_->cell(c, r).value.isEmpty())
+                continue;
+            const SheetRect area = sheet_->mergeAreaAt(c, r);
+            if (area.isValid() && area.width() > 1)
+                continue;
+            width = std::max(width, SheetCellTextSize(*sheet_, c, r, font(), m, 0).width());
+        }
+    }
+    if (width > 0)
+        sheet_->setColWidth(c, width + 1);
+}
+
+void SheetGrid::autoSizeRow(int r)
+{
+    if (r < 0 || r >= sheet_->rowCount())
+        return;
+    const QMargins m = cellMargins();
+    int height = QFontMetrics(font()).height() + m.top() + m.bottom();
+    if (r > 0) {
+        for (int c = 1; c < sheet_->colCount(); ++c) {
+            if (sheet_->cell(c, r).value.isEmpty())
+                continue;
+            const SheetRect area = sheet_->mergeAreaAt(c, r);
+            if (area.isValid() && area.height() > 1)
+                continue;
+            int wrapWidth = sheet_->colWidth(c);
+            if (area.isValid()) {
+                wrapWidth = 0;
+                for (int k = area.left; k <= area.right; ++k)
+                    wrapWidth += sheet_->colWidth(k);
+            }
+            height = std::max(height, SheetCellTextSize(*sheet_, c, r, font(), m, wrapWidth).height());
+        }
+    }
+    sheet_->setRowHeight(r, height + 1);
+}
+
+void SheetGrid::copySelection()
+{
+    QApplication::clipboard()->setText(sheet_->rectToTabText(selectionRect()));
+}
+
+void SheetGrid::cutSelection()
+{
+    copySelection();
+    clearSelectedCells();
+}
+
+bool SheetGrid::pasteFromClipboard()
+{
+    if (!editingEnabled_)
+        return false;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return false;
+    commitEditor();
+    return sheet_->pasteTabText(col(), row(), text);
+}
+
+void SheetGrid::clearSelectedCells()
+{
+    if (!editingEnabled_)
+        return;
+    sheet_->clearContents(selectionRect());
+}
+
+bool SheetGrid::findNext(const QString& text, const SheetFindOptions& options, bool fromStart)
+{
+    int c = fromStart ? 1 : col();
+    int r = fromStart ? 1 : row();
+    if (!sheet_->findText(text, options, c, r, fromStart))
+        return false;
+    setCurrentCell(c, r);
+    return true;
+}
+
+int SheetGrid::replace(const QString& text, const QString& replacement, const SheetFindOptions& options, bool all)
+{
+    if (!editingEnabled_ || text.isEmpty())
+        return 0;
+    commitEditor();
+    int count = 0;
+    if (all) {
+        sheet_->beginUpdate();
+        for (int r = 1; r < sheet_->rowCount(); ++r) {
+            for (int c = 1; c < sheet_->colCount(); ++c) {
+                if (!sheet_->cell(c, r).value.isEmpty())
+                    count += sheet_->replaceInCell(c, r, text, replacement, options);
+            }
+        }
+        sheet_->endUpdate();
+        return count;
+    }
+    if (sheet_->cellMatches(col(), row(), text, options))
+        count = sheet_->replaceInCell(col(), row(), text, replacement, options);
+    findNext(text, options);
+    return count;
+}
+
+void SheetGrid::keyPressEvent(QKeyEvent* event)
+{
+    emit inputReceived();
+    emit keyDown(event->key(), event->modifiers());
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        return;
+    }
+    if (event == QKeySequence::Cut) {
+        if (editingEnabled_)
+            cutSelection();
+        return;
+    }
+    if (event == QKeySequence::Paste) {
+        pasteFromClipboard();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        clearSelectedCells();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void SheetGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    emit gridEntered();
+}
+
+void SheetGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        emit cellSelected(current.column() + 1, current.row() + 1);
+}
+
+bool SheetGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::Hide)
+        shown_ = false;
+    if (event->type() != QEvent::Show)
+        return QTableView::event(event);
+    // Showing scrolls the current cell into view; the first visible row and
+    // column asked for before are applied after that.
+    const bool result = QTableView::event(event);
+    shown_ = true;
+    applyPendingScroll();
+    return result;
+}
+
+bool SheetGrid::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        emit inputReceived();
+        break;
+    default: break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    delegate_->setOpenedByTyping(trigger == QAbstractItemView::AnyKeyPressed);
+    return QTableView::edit(index, trigger, event);
+}
+
+void SheetGrid::onAboutToChangeStructure()
+{
+    savedCol_ = col();
+    savedRow_ = row();
+}
+
+void SheetGrid::applyStructure()
+{
+    const bool was = applyingSizes_;
+    applyingSizes_ = true;
+    clearSpans();
+    for (const SheetRect& m : sheet_->mergeAreas())
+        setSpan(m.top - 1, m.left - 1, m.height(), m.width());
+    applySizes();
+    applyingSizes_ = was;
+    if (sheet_->colCount() > 1 && sheet_->rowCount() > 1)
+        setCurrentCell(std::clamp(savedCol_, 1, sheet_->colCount() - 1), std::clamp(savedRow_, 1, sheet_->rowCount() - 1));
+}
+
+void SheetGrid::applySizes()
+{
+    const bool was = applyingSizes_;
+    applyingSizes_ = true;
+    QHeaderView* h = horizontalHeader();
+    QHeaderView* v = verticalHeader();
+    if (h->defaultSectionSize() != sheet_->defaultColWidth())
+        h->setDefaultSectionSize(sheet_->defaultColWidth());
+    if (v->defaultSectionSize() != sheet_->defaultRowHeight())
+        v->setDefaultSectionSize(sheet_->defaultRowHeight());
+    for (int c = 1; c < sheet_->colCount(); ++c) {
+        if (h->sectionSize(c - 1) != sheet_->colWidth(c))
+            h->resizeSection(c - 1, sheet_->colWidth(c));
+    }
+    for (int r = 1; r < sheet_->rowCount(); ++r) {
+        if (v->sectionSize(r - 1) != sheet_->rowHeight(r))
+            v->resizeSection(r - 1, sheet_->rowHeight(r));
+    }
+    v->setVisible(sheet_->fixedCols() > 0);
+    h->setVisible(sheet_->fixedRows() > 0);
+    if (sheet_->colCount() > 0)
+        v->setFixedWidth(sheet_->colWidth(0));
+    if (sheet_->rowCount() > 0)
+        h->setFixedHeight(sheet_->rowHeight(0));
+    applyingSizes_ = was;
+}
+
+void SheetGrid::onSectionResized(bool horizontal, int logical, int newSize)
+{
+    if (applyingSizes_)
+        return;
+    applyingSizes_ = true;
+    if (horizontal)
+        sheet_->setColWidth(logical + 1, newSize);
+    else
+        sheet_->setRowHeight(logical + 1, newSize);
+    applyingSizes_ = false;
+    if (horizontal)
+        emit columnResized(logical + 1);
+    else
+        emit rowResized(logical + 1);
+}
+
+void SheetGrid::onHeaderDoubleClicked(int section)
+{
+    if (!sortOnDoubleClick_ || !editingEnabled_)
+        return;
+    const int c = section + 1;
+    if (startSortHandler && !startSortHandler(c))
+        return;
+    const bool ascending = lastSortCol_ == c ? !lastSortAscending_ : true;
+    commitEditor();
+    if (sheet_->sortRows(c, ascending)) {
+        lastSortCol_ = c;
+        lastSortAscending_ = ascending;
+    }
+}

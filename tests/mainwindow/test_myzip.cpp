@@ -1,0 +1,142 @@
+// The ZIP functions: masks, single entries as text and stream, packing a
+// folder by masks.
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "myzip.h"
+#include "test_backup_support.h"
+#include "testsupport.h"
+
+using testsupport::writeBytes;
+
+TEST(MyZipMasks, FolderSearchRule)
+{
+    struct Case
+    {
+        const char* name;
+        const char* mask;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"README", "*.*", true},         // no dot: still every name
+        {"a.b.c", "*.*", true},
+        {"Index.HTM", "*.htm", true},    // letter case ignored
+        {"a.htm.htm", "*.htm", true},    // the star takes what it needs
+        {"a.html", "*.htm", false},
+        {"picture1", "picture*.*", true}, // trailing ".*" optional
+        {"picture1.jpg", "picture*.*", true},
+        {"mypicture.jpg", "picture*.*", false},
+        {"quorvaneautobackup_2026-12-15.zip", "quorvaneautobackup*.zip", true},
+        {"quorvaneautobackup_2026-12-15.zip.tmp", "quorvaneautobackup*.zip", false},
+        {"a1.txt", "a?.txt", true},
+        {"a.txt", "a?.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZipMaskMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.matches)
+            << c.name << " / " << c.mask;
+}
+
+TEST(MyZipEntries, TextAndStreamRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/mail.zip";
+    const QByteArray html = "<html>\xC3\xA4</html>";
+    ASSERT_TRUE(StoreTextInZip(zip, "export\\index.htm", html)); // created, "\" stored as "/"
+    ASSERT_TRUE(StoreTextInZip(zip, QString::fromUtf8("bild_ä.png"), QByteArray("\x00\x01\x02", 3)));
+    EXPECT_EQ(backuptest::zipEntryNames(zip), (QStringList{"export/index.htm", QString::fromUtf8("bild_ä.png")}));
+    EXPECT_EQ(LoadTextFromZip(zip, "export\\index.htm"), html);
+    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm"), html);
+
+    // Storing under the same name replaces the entry.
+    ASSERT_TRUE(StoreTextInZip(zip, "export/index.htm", "new"));
+    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm"), QByteArray("new"));
+    EXPECT_EQ(backuptest::zipEntryNames(zip).size(), 2);
+
+    // A stream is emptied first and left at position 0.
+    QBuffer stream;
+    stream.setData("old content that is longer");
+    stream.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(LoadEntryFromZip(zip, QString::fromUtf8("bild_ä.png"), stream));
+    EXPECT_EQ(stream.pos(), 0);
+    EXPECT_EQ(stream.data(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_FALSE(LoadEntryFromZip(zip, "missing", stream));
+    EXPECT_TRUE(stream.data().isEmpty());
+}
+
+TEST(MyZipEntries, FailuresGiveEmptyResults)
+{
+    QTemporaryDir dir;
+    const QString notZip = dir.path() + "/text.zip";
+    writeBytes(notZip, "this is no zip file");
+    EXPECT_TRUE(LoadTextFromZip(dir.path() + "/missing.zip", "a").isEmpty());
+    EXPECT_TRUE(LoadTextFromZip(notZip, "a").isEmpty());
+    EXPECT_TRUE(LoadTextFromZip(notZip, "").isEmpty());
+    EXPECT_FALSE(StoreTextInZip(dir.path() + "/new.zip", "", "x"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/new.zip"));
+    // A file that is no ZIP is not written over.
+    EXPECT_FALSE(StoreTextInZip(notZip, "a", "x"));
+    EXPECT_EQ(testsupport::readBytes(notZip), QByteArray("this is no zip file"));
+}
+
+TEST(MyZipFolder, IncludeAndExcludeMasks)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/export";
+    for (const char* name : {"index.htm", "page.htm", "other.HTM", "picture1.jpg", "picture2", "notes.txt"})
+        writeBytes(folder + "/" + name, name);
+    writeBytes(folder + "/sub/deep.htm", "deep");
+    ASSERT_EQ(::symlink("/etc/hostname", QFile::encodeName(folder + "/link.htm").constData()), 0);
+
+    const QString zip = folder + "/mail.zip"; // inside the packed folder
+    ASSERT_TRUE(ZipFolder(zip, folder, {"*.htm ; index.htm", "picture*.*", ";notes.txt"}, false));
+    QStringList names = backuptest::zipEntryNames(zip);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"other.HTM", "page.htm", "picture1.jpg", "picture2", "sub/deep.htm"}));
+    EXPECT_EQ(LoadTextFromZip(zip, "sub/deep.htm"), QByteArray("deep"));
+
+    EXPECT_FALSE(ZipFiles(dir.path() + "/x.zip", dir.path() + "/missing", "*.*", ""));
+}
+
+TEST(MyZipper, StoredEntriesKeepTimeAndDetectDamage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/a.bin";
+    writeBytes(file, QByteArray(10000, 'q') + "MIDDLE" + QByteArray(10000, 'r'));
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 8));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    const QString zip = dir.path() + "/t.zip";
+    {
+        TMyZipper zipper;
+        ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Replace));
+        ASSERT_TRUE(zipper.AddFile("a.bin", file, true));
+        ASSERT_TRUE(zipper.AddFolder("empty"));
+        EXPECT_FALSE(zipper.AddFile("missing", dir.path() + "/missing", true));
+        ASSERT_TRUE(zipper.Close());
+    }
+    {
+        TMyZipper zipper;
+        ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Read));
+        ASSERT_EQ(zipper.EntryCount(), 2);
+        TMyZipper::Entry entry;
+        ASSERT_TRUE(zipper.EntryAt(0, entry));
+        EXPECT_EQ(entry.size, 20006);
+        EXPECT_EQ(entry.mtime, when.toSecsSinceEpoch());
+        ASSERT_TRUE(zipper.EntryAt(1, entry));
+        EXPECT_TRUE(entry.isFolder);
+        EXPECT_TRUE(zipper.TestEntry(0));
+    }
+    ASSERT_TRUE(backuptest::damageStoredEntry(zip, "MIDDLE"));
+    TMyZipper zipper;
+    ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Read));
+    EXPECT_FALSE(zipper.TestEntry(0));
+    QByteArray data;
+    EXPECT_FALSE(zipper.ReadEntry(0, data));
+    EXPECT_TRUE(data.isEmpty());
+}

@@ -1,0 +1,441 @@
+// The cell model: its property text (deterministic, complete, robust against
+// damaged input), structural edits with merged areas, typed input, merging,
+// sorting, search and the tab-separated clipboard text.
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "qvsheet.h"
+
+namespace {
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+// A grid that uses every property the text carries.
+void fillRichSheet(SheetModel& m)
+{
+    m.setDefaultColWidth(70);
+    m.setDefaultRowHeight(22);
+    m.setSize(5, 6);
+    m.setColWidth(0, 40);
+    m.setColWidth(2, 120);
+    m.setRowHeight(4, 44);
+    m.setExportTag(QStringLiteral("tag1"));
+    m.setCellText(1, 1, QStringLiteral("Line 1\r\nLine 2\twith tab \\ and \x01 control"));
+    m.setCellValue(2, 1, SheetValue::fromNumber(-1234.125));
+    m.setCellFormula(3, 1, QStringLiteral("SUM(A1:B1)"));
+    m.setCellText(4, 5, QStringLiteral("Ünïcödé €"));
+    m.updateCell(1, 2, [](SheetCell& c) {
+        c.font.name = QStringLiteral("DejaVu Sans");
+        c.font.size = 14;
+        c.font.style = SheetBold | SheetUnderline;
+        c.font.color = clRed;
+        c.color = 0xAAFFFF;
+        c.border[SheetSideLeft] = {1, clBlack};
+        c.border[SheetSideBottom] = {2, clBlue};
+        c.hAlign = SheetHAlign::Right;
+        c.vAlign = SheetVAlign::Top;
+        c.wrap = true;
+        c.numberFormat = QStringLiteral("#,##0.00");
+    });
+    m.setCellText(0, 0, QStringLiteral("header cell"));
+    m.mergeCells({2, 3, 3, 4});
+}
+
+} // namespace
+
+TEST(SheetPropertyText, RoundTripKeepsEveryPropertyAndIsDeterministic)
+{
+    SheetModel a;
+    fillRichSheet(a);
+    const QString text = a.propertyText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n[end]")));
+    EXPECT_FALSE(text.contains(QLatin1Char('\t'))); // values are escaped
+    EXPECT_EQ(a.propertyText(), text);
+
+    SheetModel b;
+    QString error;
+    ASSERT_TRUE(b.loadPropertyText(text, &error)) << error.toStdString();
+    EXPECT_EQ(b.propertyText(), text);
+    EXPECT_EQ(b.colCount(), 5);
+    EXPECT_EQ(b.rowCount(), 6);
+    EXPECT_EQ(b.colWidth(2), 120);
+    EXPECT_EQ(b.colWidth(3), 70);
+    EXPECT_EQ(b.rowHeight(4), 44);
+    EXPECT_EQ(b.exportTag(), "tag1");
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 5; ++c)
+            EXPECT_TRUE(a.cell(c, r) == b.cell(c, r)) << c << "," << r;
+    }
+    EXPECT_EQ(b.cell(2, 1).value.number, -1234.125);
+    ASSERT_EQ(b.mergeAreas().size(), 1u);
+    EXPECT_EQ(b.mergeAreas()[0], (SheetRect{2, 3, 3, 4}));
+
+    // The same grid built in another order gives the same text.
+    SheetModel c;
+    c.setDefaultColWidth(70);
+    c.setDefaultRowHeight(22);
+    c.setSize(5, 6);
+    c.mergeCells({2, 3, 3, 4});
+    for (int r = 5; r >= 0; --r) {
+        for (int col = 4; col >= 0; --col)
+            c.setCell(col, r, a.cell(col, r));
+    }
+    c.setRowHeight(4, 44);
+    c.setColWidth(2, 120);
+    c.setColWidth(0, 40);
+    c.setExportTag(QStringLiteral("tag1"));
+    EXPECT_EQ(c.propertyText(), text);
+}
+
+TEST(SheetPropertyText, DamagedOrHostileTextFailsCleanlyAndLeavesTheGridAlone)
+{
+    const QString good = QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\nColCount=3\r\nRowCount=3\r\n[cells]\r\n"
+                                        "Cell=1,1\r\nText=a\r\n[end]");
+    SheetModel probe;
+    ASSERT_TRUE(probe.loadPropertyText(good));
+
+    const struct
+    {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"empty", QString()},
+        {"foreign text", QStringLiteral("hello\r\n[grid]\r\n[end]")},
+        {"no format word", QStringLiteral("QVSheet 1\r\n[grid]\r\nColCount=1\r\nRowCount=1\r\n[end]")},
+        {"truncated", good.left(good.size() - 5)},
+        {"no size", QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\n[cells]\r\n[end]")},
+        {"too many columns", QString(good).replace("ColCount=3", "ColCount=99999999")},
+        {"negative rows", QString(good).replace("RowCount=3", "RowCount=-1")},
+        {"number overflow", QString(good).replace("RowCount=3", "RowCount=99999999999999999999")},
+        {"cell outside", QString(good).replace("Cell=1,1", "Cell=3,1")},
+        {"cell negative", QString(good).replace("Cell=1,1", "Cell=-1,1")},
+        {"value before cell", QString(good).replace("Cell=1,1\r\n", "")},
+        {"bad escape", QString(good).replace("Text=a", "Text=a\\q")},
+        {"dangling escape", QString(good).replace("Text=a", "Text=a\\")},
+        {"not a number", QString(good).replace("Text=a", "Number=nan")},
+        {"infinite number", QString(good).replace("Text=a", "Number=1e999")},
+        {"bad colour", QString(good).replace("Text=a", "Color=red")},
+        {"bad border", QString(good).replace("Text=a", "BorderTop=1")},
+        {"bad style", QString(good).replace("Text=a", "FontStyle=BX")},
+        {"huge font", QString(good).replace("Text=a", "FontSize=100000")},
+        {"merge outside", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=1,1,5,1\r\n")},
+        {"merge in header", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=0,0,1,1\r\n")},
+        {"overlapping merges", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=1,1,2,1\r\nMerge=2,1,2,2\r\n")},
+        {"size after sizes", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,5\r\nColCount=4\r\n")},
+        {"huge width", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,2000000\r\n")},
+        {"text after end", good + QStringLiteral("\r\nCell=1,1")},
+    };
+    for (const auto& c : cases) {
+        SheetModel m;
+        fillRichSheet(m);
+        const QString before = m.propertyText();
+        QSignalSpy reset(&m, &SheetModel::structureChanged);
+        QString error;
+        EXPECT_FALSE(m.loadPropertyText(c.text, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(m.propertyText(), before) << c.name;
+        EXPECT_EQ(reset.count(), 0) << c.name;
+    }
+}
+
+TEST(SheetPropertyText, LaterVersionsAndUnknownKeysAreRead)
+{
+    SheetModel m;
+    ASSERT_TRUE(m.loadPropertyText(QStringLiteral("QVSheet 7 ProfGrid\n[grid]\nColCount=2\nRowCount=2\nShiny=1\n"
+                                                  "[extras]\nWhatever=1\n[cells]\nCell=1,1\nText=x\nGlow=3\n[end]\n")));
+    EXPECT_EQ(m.displayText(1, 1), "x");
+}
+
+TEST(SheetPropertyText, RandomDamageNeverCrashesAndWhatLoadsIsStable)
+{
+    SheetModel source;
+    fillRichSheet(source);
+    const QString text = source.propertyText();
+    QRandomGenerator random(12345);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        QString damaged = text;
+        const int edits = 1 + int(random.bounded(4));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random.bounded(int(damaged.size())));
+            switch (random.bounded(4)) {
+            case 0: damaged.remove(at, int(random.bounded(20))); break;
+            case 1: damaged.insert(at, QChar(char16_t(random.bounded(128)))); break;
+            case 2: damaged[at] = QChar(char16_t(32 + random.bounded(95))); break;
+            default: damaged.truncate(at); break;
+            }
+        }
+        SheetModel m;
+        if (m.loadPropertyText(damaged)) {
+            ++loaded;
+            const QString again = m.propertyText();
+            SheetModel n;
+            ASSERT_TRUE(n.loadPropertyText(again));
+            EXPECT_EQ(n.propertyText(), again);
+        }
+    }
+    EXPECT_LT(loaded, 400);
+}
+
+TEST(SheetModel, TypedInputKeepsWhatWasTyped)
+{
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SheetModel m;
+    m.setSize(3, 3);
+    const struct
+    {
+        QString input;
+        SheetValue::Kind kind;
+        QString shown;
+    } cases[] = {
+        {"12.5", SheetValue::Kind::Number, "12.5"},
+        {"-3", SheetValue::Kind::Number, "-3"},
+        {"1000000", SheetValue::Kind::Number, "1000000"},
+        {"007", SheetValue::Kind::Text, "007"},
+        {"1.50", SheetValue::Kind::Text, "1.50"},
+        {"1,000", SheetValue::Kind::Text, "1,000"},
+        {" 12", SheetValue::Kind::Text, " 12"},
+        {"abc", SheetValue::Kind::Text, "abc"},
+        {"", SheetValue::Kind::Empty, ""},
+        {"=", SheetValue::Kind::Text, "="},
+    };
+    for (const auto& c : cases) {
+        m.setCellInput(1, 1, c.input);
+        EXPECT_EQ(m.cell(1, 1).value.kind, c.kind) << c.input.toStdString();
+        EXPECT_EQ(m.displayText(1, 1), c.shown) << c.input.toStdString();
+        EXPECT_EQ(m.editText(1, 1), c.shown) << c.input.toStdString();
+    }
+    m.setCellInput(1, 1, QStringLiteral("=A2*2"));
+    EXPECT_EQ(m.cell(1, 1).formula, "A2*2");
+    EXPECT_EQ(m.editText(1, 1), "=A2*2");
+
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    m.setCellInput(2, 2, QStringLiteral("1,5"));
+    EXPECT_TRUE(m.cell(2, 2).value.isNumber());
+    EXPECT_EQ(m.cell(2, 2).value.number, 1.5);
+    // The property text is the same whatever the locale.
+    EXPECT_TRUE(m.propertyText().contains(QStringLiteral("Number=1.5")));
+}
+
+TEST(SheetModel, RowAndColumnEditsMoveCellsSizesAndMergedAreas)
+{
+    SheetModel m;
+    m.setSize(5, 6);
+    m.setCellText(1, 2, QStringLiteral("r2"));
+    m.setCellText(3, 1, QStringLiteral("c3"));
+    m.setRowHeight(2, 40);
+    m.setColWidth(3, 90);
+    ASSERT_TRUE(m.mergeCells({2, 2, 3, 3}));
+
+    ASSERT_TRUE(m.insertRow(3)); // inside the merged area: it grows
+    EXPECT_EQ(m.rowCount(), 7);
+    EXPECT_EQ(m.mergeAreas()[0], (SheetRect{2, 2, 3, 4}));
+    ASSERT_TRUE(m.insertRow(1)); // above everything: all move down
+    EXPECT_EQ(m.displayText(1, 3), "r2");
+    EXPECT_EQ(m.rowHeight(3), 40);
+    EXPECT_EQ(m.mergeAreas()[0], (SheetRect{2, 3, 3, 5}));
+
+    ASSERT_TRUE(m.insertCol(1));
+    EXPECT_EQ(m.displayText(4, 2), "c3");
+    EXPECT_EQ(m.colWidth(4), 90);
+    EXPECT_EQ(m.mergeAreas()[0], (SheetRect{3, 3, 4, 5}));
+
+    ASSERT_TRUE(m.deleteCol(3)); // shrinks the area to one column
+    EXPECT_EQ(m.mergeAreas()[0], (SheetRect{3, 3, 3, 5}));
+    ASSERT_TRUE(m.deleteRow(4));
+    ASSERT_TRUE(m.deleteRow(4));
+    EXPECT_TRUE(m.mergeAreas().empty()); // one cell left: no area
+    EXPECT_EQ(m.displayText(2, 3), "r2");
+
+    EXPECT_FALSE(m.insertRow(0));
+    EXPECT_FALSE(m.deleteRow(0));
+    EXPECT_FALSE(m.deleteCol(m.colCount()));
+    EXPECT_TRUE(m.insertRow(m.rowCount())); // appending is allowed
+
+    SheetModel big;
+    big.setSize(kSheetMaxCols, 2);
+    EXPECT_FALSE(big.insertCol(1));
+    EXPECT_FALSE(big.setSize(kSheetMaxCols + 5, kSheetMaxRows + 5));
+    EXPECT_EQ(big.colCount(), kSheetMaxCols);
+    EXPECT_EQ(big.rowCount(), kSheetMaxRows);
+}
+
+TEST(SheetModel, MergeJoinsTextsAndSplitKeepsThem)
+{
+    SheetModel m;
+    m.setSize(4, 4);
+    m.setCellText(1, 1, QStringLiteral("a"));
+    m.setCellText(2, 1, QStringLiteral("b"));
+    m.setCellText(2, 2, QStringLiteral("d"));
+    m.setCellValue(1, 2, SheetValue::fromNumber(3));
+    ASSERT_TRUE(m.mergeCells({1, 1, 2, 2}));
+    EXPECT_EQ(m.displayText(1, 1), "a --- b\r\n3 --- d");
+    EXPECT_TRUE(m.cell(2, 1).value.isEmpty());
+    EXPECT_TRUE(m.cell(2, 2).value.isEmpty());
+
+    // A rectangle touching an area takes it in.
+    ASSERT_TRUE(m.mergeCells({2, 2, 3, 3}));
+    ASSERT_EQ(m.mergeAreas().size(), 1u);
+    EXPECT_EQ(m.mergeAreas()[0], (SheetRect{1, 1, 3, 3}));
+    EXPECT_EQ(m.displayText(1, 1), "a --- b\r\n3 --- d"); // only the top-left had text
+
+    EXPECT_FALSE(m.mergeCells({0, 0, 1, 1}));
+    EXPECT_TRUE(m.splitCells(2, 2));
+    EXPECT_FALSE(m.splitCells(2, 2));
+    EXPECT_FALSE(m.mergeCells({1, 1, 1, 1}));
+    EXPECT_EQ(m.displayText(1, 1), "a --- b\r\n3 --- d");
+}
+
+TEST(SheetModel, SortPutsNumbersBeforeTextsAndEmptyCellsLast)
+{
+    SheetModel m;
+    m.setSize(3, 7);
+    const QStringList inputs = {"pear", "10", "", "Apple", "2", "banana"};
+    for (int r = 0; r < inputs.size(); ++r) {
+        m.setCellInput(1, r + 1, inputs[r]);
+        m.setCellText(2, r + 1, QString::number(r));
+    }
+    m.setRowHeight(1, 33);
+    ASSERT_TRUE(m.sortRows(1, true));
+    QStringList order;
+    for (int r = 1; r < 7; ++r)
+        order << m.displayText(1, r);
+    EXPECT_EQ(order, (QStringList{"2", "10", "Apple", "banana", "pear", ""}));
+    EXPECT_EQ(m.displayText(2, 5), "0"); // the rest of the row moves with it
+    EXPECT_EQ(m.rowHeight(5), 33);
+    ASSERT_TRUE(m.sortRows(1, false));
+    EXPECT_EQ(m.displayText(1, 1), "pear");
+    EXPECT_EQ(m.displayText(1, 6), "");
+
+    m.mergeCells({2, 1, 2, 2});
+    EXPECT_FALSE(m.sortRows(1, true));
+}
+
+TEST(SheetModel, FindAndReplace)
+{
+    SheetModel m;
+    m.setSize(3, 4);
+    m.setCellText(1, 1, QStringLiteral("The cat"));
+    m.setCellText(2, 2, QStringLiteral("concatenate"));
+    m.setCellText(1, 3, QStringLiteral("CAT food"));
+    m.setCellFormula(2, 3, QStringLiteral("cat"));
+
+    int c = 1, r = 1;
+    ASSERT_TRUE(m.findText("cat", {}, c, r, true));
+    EXPECT_EQ(std::pair(c, r), std::pair(1, 1));
+    ASSERT_TRUE(m.findText("cat", {}, c, r));
+    EXPECT_EQ(std::pair(c, r), std::pair(2, 2));
+    SheetFindOptions whole;
+    whole.wholeWord = true;
+    ASSERT_TRUE(m.findText("cat", whole, c, r));
+    EXPECT_EQ(std::pair(c, r), std::pair(1, 3));
+    SheetFindOptions exact;
+    exact.matchCase = true;
+    c = 1;
+    r = 1;
+    EXPECT_FALSE(m.findText("CAT", exact, c, r) && r == 1);
+    SheetFindOptions up;
+    up.down = false;
+    c = 1;
+    r = 3;
+    ASSERT_TRUE(m.findText("cat", up, c, r));
+    EXPECT_EQ(std::pair(c, r), std::pair(2, 2));
+
+    EXPECT_EQ(m.replaceInCell(2, 2, "cat", "dog", whole), 0);
+    EXPECT_EQ(m.replaceInCell(2, 2, "cat", "dog", {}), 1);
+    EXPECT_EQ(m.displayText(2, 2), "condogenate");
+    EXPECT_EQ(m.replaceInCell(2, 3, "cat", "dog", {}), 0); // formulas are not edited
+    EXPECT_EQ(m.cell(2, 3).formula, "cat");
+}
+
+TEST(SheetModel, TabTextRoundTripAndPasteLimits)
+{
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SheetModel m;
+    m.setSize(4, 3);
+    m.setCellText(1, 1, QStringLiteral("plain"));
+    m.setCellText(2, 1, QStringLiteral("two\r\nlines"));
+    m.setCellText(3, 1, QStringLiteral("say \"hi\"\tnow"));
+    m.setCellValue(1, 2, SheetValue::fromNumber(4.5));
+    const QString tab = m.rectToTabText({1, 1, 3, 2});
+    EXPECT_EQ(tab, "plain\t\"two\r\nlines\"\t\"say \"\"hi\"\"\tnow\"\r\n4.5\t\t");
+
+    SheetModel n;
+    n.setSize(2, 2);
+    ASSERT_TRUE(n.pasteTabText(1, 1, tab + QStringLiteral("\r\n")));
+    EXPECT_EQ(n.colCount(), 4); // grown to take the text
+    EXPECT_EQ(n.rowCount(), 3);
+    EXPECT_EQ(n.rectToTabText({1, 1, 3, 2}), tab);
+    EXPECT_TRUE(n.cell(1, 2).value.isNumber());
+
+    const QString before = n.propertyText();
+    EXPECT_FALSE(n.pasteTabText(1, 1, QString(kSheetMaxCols, QLatin1Char('\t'))));
+    EXPECT_FALSE(n.pasteTabText(0, 0, QStringLiteral("x")));
+    EXPECT_EQ(n.propertyText(), before);
+}
+
+TEST(SheetModel, FormulaEngineHookSeesChangesAndStructureEdits)
+{
+    // A stand-in engine: a formula's value is its length; it records edits.
+    struct LengthEngine : SheetFormulaEngine
+    {
+        int runs = 0;
+        std::vector<SheetStructureEdit::Kind> edits;
+        void recalculate(SheetModel& sheet) override
+        {
+            ++runs;
+            for (int r = 1; r < sheet.rowCount(); ++r) {
+                for (int c = 1; c < sheet.colCount(); ++c) {
+                    if (sheet.cell(c, r).hasFormula())
+                        sheet.setComputedValue(c, r, SheetValue::fromNumber(sheet.cell(c, r).formula.size()));
+                }
+            }
+        }
+        void adjustReferences(SheetModel&, const SheetStructureEdit& edit) override { edits.push_back(edit.kind); }
+    } engine;
+
+    SheetModel m;
+    m.setSize(3, 3);
+    m.setFormulaEngine(&engine);
+    m.setCellInput(1, 1, QStringLiteral("=A2+B2"));
+    EXPECT_EQ(m.displayText(1, 1), "5");
+    EXPECT_EQ(m.editText(1, 1), "=A2+B2");
+    m.beginUpdate();
+    const int before = engine.runs;
+    m.setCellText(2, 2, QStringLiteral("x"));
+    m.setCellText(2, 1, QStringLiteral("y"));
+    EXPECT_EQ(engine.runs, before);
+    m.endUpdate();
+    EXPECT_EQ(engine.runs, before + 1); // one run per batch
+    m.insertRow(1);
+    m.deleteCol(2);
+    EXPECT_EQ(engine.edits, (std::vector{SheetStructureEdit::Kind::InsertRow, SheetStructureEdit::Kind::DeleteCol}));
+    // The computed value is kept in the property text.
+    EXPECT_TRUE(m.propertyText().contains(QStringLiteral("Number=5\r\nFormula=A2+B2")));
+    m.setFormulaEngine(nullptr);
+}
+
+TEST(SheetModel, CellNames)
+{
+    EXPECT_EQ(SheetModel::columnName(1), "A");
+    EXPECT_EQ(SheetModel::columnName(26), "Z");
+    EXPECT_EQ(SheetModel::columnName(27), "AA");
+    EXPECT_EQ(SheetModel::columnName(703), "AAA");
+    EXPECT_EQ(SheetModel::cellName(2, 10), "B10");
+    int c = 0, r = 0;
+    ASSERT_TRUE(SheetModel::parseCellName("ab12", c, r));
+    EXPECT_EQ(std::pair(c, r), std::pair(28, 12));
+    for (const char* bad : {"", "A", "12", "A0", "A-1", "A1B", "ZZZZ1"})
+        EXPECT_FALSE(SheetModel::parseCellName(bad, c, r)) << bad;
+}

@@ -1,0 +1,254 @@
+// The grid widget over the cell model: layout from the model, the cursor,
+// in-place editing, read-only mode, scrolling state and painting.
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qvsheetview.h"
+
+namespace {
+
+QModelIndex viewIndex(SheetGrid& grid, int col, int row)
+{
+    return grid.model()->index(row - 1, col - 1);
+}
+
+void openEditorOn(SheetGrid& grid, int col, int row)
+{
+    grid.setCurrentCell(col, row);
+    grid.edit(viewIndex(grid, col, row));
+}
+
+QPlainTextEdit* editorOf(SheetGrid& grid)
+{
+    // Closed editors are deleted later: drop them first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return grid.findChild<QPlainTextEdit*>();
+}
+
+} // namespace
+
+TEST(SheetGrid, ViewFollowsTheModelAndUserResizingGoesBack)
+{
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setSize(4, 6);
+    m.setColWidth(2, 123);
+    m.setRowHeight(3, 47);
+    m.setColWidth(0, 55);
+    m.mergeCells({1, 1, 2, 2});
+    EXPECT_EQ(grid.model()->columnCount(), 3);
+    EXPECT_EQ(grid.model()->rowCount(), 5);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 123);
+    EXPECT_EQ(grid.verticalHeader()->sectionSize(2), 47);
+    EXPECT_EQ(grid.verticalHeader()->width(), 55);
+    EXPECT_EQ(grid.columnSpan(0, 0), 2);
+    EXPECT_EQ(grid.rowSpan(0, 0), 2);
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "C");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), "3");
+
+    QSignalSpy resized(&grid, &SheetGrid::columnResized);
+    grid.horizontalHeader()->resizeSection(2, 81); // as a drag on the header does
+    EXPECT_EQ(m.colWidth(3), 81);
+    ASSERT_EQ(resized.count(), 1);
+    EXPECT_EQ(resized.at(0).at(0).toInt(), 3);
+
+    m.setCellText(3, 4, QStringLiteral("shown"));
+    EXPECT_EQ(grid.model()->data(viewIndex(grid, 3, 4), Qt::DisplayRole).toString(), "shown");
+}
+
+TEST(SheetGrid, CursorIsRefusedInTheHeaderAndSurvivesStructuralEdits)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(5, 5);
+    EXPECT_TRUE(grid.setCurrentCell(3, 2));
+    EXPECT_FALSE(grid.setCurrentCell(0, 2));
+    EXPECT_FALSE(grid.setCurrentCell(3, 5));
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(3, 2));
+    QSignalSpy selected(&grid, &SheetGrid::cellSelected);
+    grid.sheet().insertRow(1);
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(3, 2));
+    grid.sheet().setSize(2, 2);
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(1, 1));
+    EXPECT_GE(selected.count(), 1);
+
+    grid.setSelectionRect({2, 2, 9, 9});
+    grid.sheet().setSize(5, 5);
+    grid.setSelectionRect({2, 2, 3, 4});
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{2, 2, 3, 4}));
+}
+
+TEST(SheetGrid, EditingCommitsTypedTextAndKeepsLineBreaks)
+{
+    SheetGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    grid.sheet().setSize(3, 4);
+    grid.sheet().setCellText(1, 1, QStringLiteral("old"));
+
+    openEditorOn(grid, 1, 1);
+    ASSERT_TRUE(grid.isEditing());
+    QPlainTextEdit* editor = editorOf(grid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), "old");
+    // A change elsewhere (a recalculation) does not reset what is typed.
+    editor->setPlainText(QStringLiteral("first"));
+    editor->moveCursor(QTextCursor::End);
+    grid.sheet().setCellText(2, 2, QStringLiteral("elsewhere"));
+    grid.sheet().recalculate();
+    EXPECT_EQ(editor->toPlainText(), "first");
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("second"));
+    EXPECT_EQ(grid.editorText(), "first\r\nsecond");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
+    EXPECT_EQ(grid.row(), 2); // Enter moves down
+
+    // Opening and closing the editor without typing leaves the cell exactly as it was.
+    const QString before = grid.sheet().propertyText();
+    openEditorOn(grid, 1, 1);
+    grid.commitEditor();
+    EXPECT_EQ(grid.sheet().propertyText(), before);
+
+    openEditorOn(grid, 2, 3);
+    editorOf(grid)->setPlainText(QStringLiteral("dropped"));
+    grid.cancelEditor();
+    EXPECT_EQ(grid.sheet().displayText(2, 3), "");
+
+    // Typing on a cell starts editing and replaces its text; Escape keeps the cell.
+    grid.setFocus();
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_X);
+    ASSERT_TRUE(grid.isEditing());
+    EXPECT_EQ(editorOf(grid)->toPlainText(), "x");
+    QTest::keyClick(editorOf(grid), Qt::Key_Escape);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
+}
+
+TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
+{
+    SheetGrid grid;
+    grid.show();
+    grid.sheet().setSize(3, 3);
+    grid.sheet().setCellText(1, 1, QStringLiteral("keep"));
+    grid.setCurrentCell(1, 1);
+    openEditorOn(grid, 1, 1);
+    editorOf(grid)->setPlainText(QStringLiteral("typed before"));
+    grid.setEditingEnabled(false); // an open editor is committed, not lost
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "typed before");
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    EXPECT_FALSE(grid.pasteFromClipboard());
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    grid.replace(QStringLiteral("typed"), QStringLiteral("x"), {}, true);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "typed before");
+
+    grid.setEditingEnabled(true);
+    EXPECT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "pasted");
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "");
+}
+
+TEST(SheetGrid, ScrollPositionSetBeforeLayoutIsKept)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(5, 300);
+    grid.setTopRow(120);
+    grid.setLeftCol(3);
+    EXPECT_EQ(grid.topRow(), 120); // hidden: kept for the first layout
+    EXPECT_EQ(grid.leftCol(), 3);
+    grid.setTopRow(100000);
+    EXPECT_EQ(grid.topRow(), 299);
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_GT(grid.topRow(), 100);
+    grid.setTopRow(50); // shown: at once
+    EXPECT_EQ(grid.topRow(), 50);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 49);
+}
+
+TEST(SheetGrid, SortByHeaderDoubleClickAsksFirst)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(2, 4);
+    grid.sheet().setCellText(1, 1, QStringLiteral("b"));
+    grid.sheet().setCellText(1, 2, QStringLiteral("c"));
+    grid.sheet().setCellText(1, 3, QStringLiteral("a"));
+    bool allow = false;
+    int asked = 0;
+    grid.startSortHandler = [&](int col) {
+        ++asked;
+        EXPECT_EQ(col, 1);
+        return allow;
+    };
+    emit grid.horizontalHeader()->sectionDoubleClicked(0);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "b");
+    allow = true;
+    emit grid.horizontalHeader()->sectionDoubleClicked(0);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "a");
+    emit grid.horizontalHeader()->sectionDoubleClicked(0); // again: descending
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "c");
+    EXPECT_EQ(asked, 3);
+}
+
+TEST(SheetGrid, AutoSizeFitsTheLongestTextAndWrappedRows)
+{
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setSize(3, 3);
+    m.setCellText(1, 1, QStringLiteral("a fairly long piece of text in one cell"));
+    m.setCellText(2, 1, QStringLiteral("one\r\ntwo\r\nthree"));
+    grid.autoSizeColumn(1);
+    const QFontMetrics fm(grid.font());
+    EXPECT_GE(m.colWidth(1), fm.horizontalAdvance(m.displayText(1, 1)));
+    grid.autoSizeRow(1);
+    EXPECT_GE(m.rowHeight(1), 3 * fm.height());
+    const int before = m.colWidth(2);
+    m.clearContents({2, 1, 2, 2});
+    grid.autoSizeColumn(2); // no text: the width stays
+    EXPECT_EQ(m.colWidth(2), before);
+}
+
+TEST(SheetGrid, PaintingShowsBackgroundsBordersAndText)
+{
+    SheetModel m;
+    m.setSize(2, 2);
+    m.updateCell(1, 1, [](SheetCell& c) {
+        c.color = 0x00FFFF; // yellow
+        c.border[SheetSideLeft] = {1, clRed};
+        c.border[SheetSideBottom] = {1, clBlue};
+        c.value = SheetValue::fromText(QStringLiteral("W"));
+        c.font.color = clBlack;
+    });
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        SheetPaintOptions options;
+        options.baseFont = QApplication::font();
+        options.background = Qt::white;
+        PaintSheetCell(painter, image.rect(), m, 1, 1, options);
+    }
+    EXPECT_EQ(QColor(image.pixel(0, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(image.pixel(20, 19)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(image.pixel(38, 2)), QColor(Qt::yellow));
+    bool dark = false;
+    for (int x = 1; x < 20 && !dark; ++x) {
+        for (int y = 1; y < 19 && !dark; ++y)
+            dark = qGray(image.pixel(x, y)) < 100;
+    }
+    EXPECT_TRUE(dark); // the text was drawn
+}
