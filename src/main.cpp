@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include "main.h"
+#include "mynote.h"
 #include "main_signals.h"
 #include "mysinglestart.h"
 #include "mytool_start.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
         return start.ExitCode;
     }
 
+    // Each tab's note is a TMyNote.
+    RegisterMyNoteFactory();
     auto* mainForm = new TfrmMain();
     QObject::connect(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested, mainForm,
                      &TfrmMain::WMRestoreWindow);

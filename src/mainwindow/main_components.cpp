@@ -128,6 +128,8 @@ void TfrmMain::createComponents()
     Splitter1->setStretchFactor(1, 1);
 
     createNotesPage();
+    createNoteTreeCommands();
+    createNoteTabCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
