@@ -410,7 +410,8 @@ QString NoteNodeFile(const TNoteNode* node, const QString& notesDir)
 {
     if (!node)
         return QString();
-    return NoteNodePath(node, notesDir) + node->Data.Name + NoteKindExt(node->Data.Kind);
+    return NoteNodePath(node, notesDir) + node->Data.Name
+           + (node->FileExt.isEmpty() ? NoteKindExt(node->Data.Kind) : node->FileExt);
 }
 
 // ---- conversion of old notes ----------------------------------------------------------
@@ -536,7 +537,10 @@ void ScanNoteFolder(const QString& folder, TNoteNode* parent, TNoteTreeModel& mo
             if (!done)
                 result.Failed = true;
         } else if (const int kind = NoteKindOfFile(name)) {
-            model.AddNode(parent, name.left(name.size() - NoteKindExt(kind).size()), kind);
+            const QString ext = NoteKindExt(kind);
+            TNoteNode* node = model.AddNode(parent, name.left(name.size() - ext.size()), kind);
+            if (!name.endsWith(ext))
+                node->FileExt = name.right(ext.size());
             ++result.Notes;
         }
     }

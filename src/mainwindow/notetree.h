@@ -27,6 +27,9 @@ struct TNoteNode
     TNoteNode* Parent = nullptr;
     std::vector<std::unique_ptr<TNoteNode>> Children;
     int Row = 0; // position among the parent's children
+    // The extension as the file on disk writes it, when it differs from the
+    // kind's own (".RVF"); empty otherwise.
+    QString FileExt;
 
     bool IsFolder() const { return Data.Kind == nkFolder; }
 };
@@ -111,7 +114,8 @@ private:
 // is a folder). No node: notesDir with a trailing "/". The top node's own
 // name never enters the path.
 QString NoteNodePath(const TNoteNode* node, const QString& notesDir);
-// The file of a note node: NoteNodePath + Name + extension of its kind.
+// The file of a note node: NoteNodePath + Name + extension of its kind (as
+// the file on disk writes it).
 QString NoteNodeFile(const TNoteNode* node, const QString& notesDir);
 
 // ---- the scan of the notes folder -----------------------------------------------
