@@ -20,9 +20,9 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
@@ -32,16 +32,21 @@
 #include <exception>
 
 #include "QVHotKey.h"
+#include "QVPageBook.h"
 #include "dlg_ListFont.h"
 #include "main2.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
+#include "MyExceptionHandler.h"
 #include "main_standins.h"
 #include "myHTMLHelp.h"
 #include "myglobal.h"
+#include "myshellLink.h"
 #include "mysinglestart.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytool_start.h"
+#include "mytool_system.h"
 #include "mytranstext.h"
 #include "noteobject.h"
 #include "uAdr.h"
@@ -503,11 +508,8 @@ void TfrmMain::FormShow()
             loadOrganizerListsAtFirstShow();
         } catch (const HardExitRequest&) {
             throw;
-        } catch (const std::exception& error) {
-            ReportFatalException(QString::fromLocal8Bit(error.what()));
-            HardExit(ExitCodeFatal);
         } catch (...) {
-            ReportFatalException(QStringLiteral("unknown exception at the first show"));
+            HandleUnexpectedException(std::current_exception());
             HardExit(ExitCodeFatal);
         }
         FFirstShowRunning = false;

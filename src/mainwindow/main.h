@@ -52,7 +52,6 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QSplitter;
-class QStackedWidget;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
@@ -71,6 +70,7 @@ class TNoteTabSheet;
 class TPlanner;
 class TQVDiagram;
 class TQVHotKey;
+class TQVPageBook;
 class TSPPlannerSource;
 class TTodoList;
 class TTodoListItem;
@@ -219,6 +219,7 @@ private:
     QStringList FStartupTrace;
     // The width of PanelNotes read before the first show, applied there.
     int FPendingNotesPanelWidth = 0;
+    bool FPanelResizePending = false;
 
     // =======================================================================
     // Settings (main2.cpp; LoadSettings and SaveSettings in main2.h)
@@ -235,13 +236,13 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelNotes = nullptr;
     TNavigationBar* NxOutlookBar1 = nullptr;
-    // Page books (TQVPageBook once the controls layer has it).
-    QStackedWidget* QVPageBookLeft = nullptr;
+    // Page books.
+    TQVPageBook* QVPageBookLeft = nullptr;
     QWidget* tsLeftNotes = nullptr;
     QWidget* tsLeftTodo = nullptr;
     QWidget* tsLeftCalendar = nullptr;
     QWidget* tsLeftAdr = nullptr;
-    QStackedWidget* QVPageBookRight = nullptr;
+    TQVPageBook* QVPageBookRight = nullptr;
     QWidget* tsRightNotes = nullptr;
     QWidget* tsRightTodo = nullptr;
     QWidget* tsRightCalendar = nullptr;

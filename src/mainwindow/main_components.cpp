@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -24,6 +23,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,8 +31,10 @@
 #include "QVHotKey.h"
 #include "SPSource.h"
 #include "main_navigationbar.h"
+#include "QVPageBook.h"
 #include "main_standins.h"
 #include "myglobal.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
 
@@ -121,7 +123,7 @@ void TfrmMain::createComponents()
 
     createLeftSide();
 
-    QVPageBookRight = named(new QStackedWidget(Splitter1), "QVPageBookRight", QStringLiteral("Module pages"));
+    QVPageBookRight = named(new TQVPageBook(Splitter1), "QVPageBookRight", QStringLiteral("Module pages"));
     Splitter1->addWidget(QVPageBookRight);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -131,6 +133,8 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
+    QVPageBookLeft->Loaded();
+    QVPageBookRight->Loaded();
 }
 
 void TfrmMain::createActions()
@@ -361,7 +365,7 @@ void TfrmMain::createLeftSide()
     connect(NxOutlookBar1, &TNavigationBar::Select, this, &TfrmMain::NxOutlookBar1Select);
     panelLayout->addWidget(NxOutlookBar1, 1);
 
-    QVPageBookLeft = named(new QStackedWidget(PanelNotes), "QVPageBookLeft", QStringLiteral("Left pages"));
+    QVPageBookLeft = named(new TQVPageBook(PanelNotes), "QVPageBookLeft", QStringLiteral("Left pages"));
     // The page book starts directly on PanelNotes; ShowOutlookBar moves it
     // into the bar at the first show when the bar is in use.
     panelLayout->addWidget(QVPageBookLeft, 1);
@@ -401,7 +405,7 @@ void TfrmMain::createLeftSide()
     for (QWidget* sheet : {TabSheetNotes, TabSheetSearch, TabSheetGroups, TabSheetClips})
         QVPageControlLeft->addTab(sheet, QString());
     notesLayout->addWidget(QVPageControlLeft, 1);
-    QVPageBookLeft->addWidget(tsLeftNotes);
+    QVPageBookLeft->addTab(tsLeftNotes, QString());
 
     // To-do: the filters of the list.
     tsLeftTodo = newPage(QVPageBookLeft, "tsLeftTodo", QStringLiteral("To-do filters"));
@@ -410,7 +414,7 @@ void TfrmMain::createLeftSide()
     cbTodoHideCompleted->setChecked(true);
     todoLayout->addWidget(cbTodoHideCompleted);
     todoLayout->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftTodo);
+    QVPageBookLeft->addTab(tsLeftTodo, QString());
 
     // Calendar: the small month calendar.
     tsLeftCalendar = newPage(QVPageBookLeft, "tsLeftCalendar", QStringLiteral("Calendar navigation"));
@@ -419,11 +423,11 @@ void TfrmMain::createLeftSide()
     RzCalendarLeft->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendarLayout->addWidget(RzCalendarLeft);
     calendarLayout->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftCalendar);
+    QVPageBookLeft->addTab(tsLeftCalendar, QString());
 
     tsLeftAdr = newPage(QVPageBookLeft, "tsLeftAdr", QStringLiteral("Contact filters"));
     columnLayout(tsLeftAdr)->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftAdr);
+    QVPageBookLeft->addTab(tsLeftAdr, QString());
 }
 
 void TfrmMain::createNotesPage()
@@ -460,7 +464,7 @@ void TfrmMain::createNotesPage()
     QVGrid1 = named(new QTableWidget(tsDummy), "QVGrid1", QStringLiteral("Table template"));
     QVDiagram1 = named(new TQVDiagram(tsDummy), "QVDiagram1", QStringLiteral("Diagram template"));
 
-    QVPageBookRight->addWidget(tsRightNotes);
+    QVPageBookRight->addTab(tsRightNotes, QString());
 }
 
 void TfrmMain::createTodoPage()
@@ -493,7 +497,7 @@ void TfrmMain::createTodoPage()
     connect(mnuTodoShowNoteField, &QAction::triggered, this, &TfrmMain::mnuTodoShowNoteFieldClick);
     mnuRightTodo->addActions({mnuTodoShowInputLine, mnuTodoShowNoteField});
 
-    QVPageBookRight->addWidget(tsRightTodo);
+    QVPageBookRight->addTab(tsRightTodo, QString());
 }
 
 void TfrmMain::createCalendarPage()
@@ -529,7 +533,7 @@ void TfrmMain::createCalendarPage()
     PageControlPlanner->addTab(tsPlannerTable, QString());
 
     SPPlannerSource1 = new TSPPlannerSource();
-    QVPageBookRight->addWidget(tsRightCalendar);
+    QVPageBookRight->addTab(tsRightCalendar, QString());
 }
 
 void TfrmMain::createContactsPage()
@@ -546,7 +550,7 @@ void TfrmMain::createContactsPage()
     NextGridAdr1 = named(new QTableView(tsRightAdr), "NextGridAdr1", QStringLiteral("Contacts"));
     NextGridAdr1->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(NextGridAdr1, 1);
-    QVPageBookRight->addWidget(tsRightAdr);
+    QVPageBookRight->addTab(tsRightAdr, QString());
 }
 
 void TfrmMain::createServices()

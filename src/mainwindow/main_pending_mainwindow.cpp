@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QWindow>
 
+#include "main_cleanup.h"
 #include "main_standins.h"
 #include "myglobal.h"
 #include "mysinglestart.h"
@@ -188,7 +189,11 @@ void TfrmMain::TimerClockTimer() {}
 
 void TfrmMain::AutoBackup() {}
 
-void TfrmMain::DailyCleanup(bool) {}
+void TfrmMain::DailyCleanup(bool force)
+{
+    // The clean-up itself (main_cleanup); the clock tick adds its call.
+    ::DailyCleanup(AAA, FLastCleanup, force, qvdt::Now());
+}
 
 // ---- tray, minimize and restore ------------------------------------------------------
 
