@@ -426,10 +426,10 @@ void TfrmMain::FormCreate()
     applyWeekStart();
 
     // 35. The planner panels take their colours from the style in use.
-    // 36. The input line's hint text is grey; the diagram colour selectors
-    // start hidden (they are created so by the diagram commands).
+    // 36. The input line shows its hint in grey; the diagram colour
+    // selectors start hidden (they are created so by the diagram commands).
     QPalette inputPalette = dfTodoInputLine->palette();
-    inputPalette.setColor(QPalette::PlaceholderText, qvcolor::ToQColor(clGrayText));
+    inputPalette.setColor(QPalette::Text, qvcolor::ToQColor(clGrayText));
     dfTodoInputLine->setPalette(inputPalette);
 
     // 37.
@@ -514,6 +514,8 @@ void TfrmMain::FormShow()
         }
         FFirstShowRunning = false;
         FFormShown = true;
+        // The panel has its first size now; its width rule applies.
+        PanelNotesResize();
     }
 
     // Every show chooses the module again.

@@ -161,7 +161,7 @@ public:
     void CloseBySignal(int signalNumber);
 
     // The steps of start-up and shutdown in the order they ran (tests and
-    // the debug log).
+    // diagnostics).
     const QStringList& StartupTrace() const { return FStartupTrace; }
 
     // The organizer lists the main window owns (created by FormCreate,

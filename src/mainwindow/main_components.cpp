@@ -421,6 +421,7 @@ void TfrmMain::createLeftSide()
     QVBoxLayout* calendarLayout = columnLayout(tsLeftCalendar, 2);
     RzCalendarLeft = named(new QCalendarWidget(tsLeftCalendar), "RzCalendarLeft", QStringLiteral("Month calendar"));
     RzCalendarLeft->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    RzCalendarLeft->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendarLayout->addWidget(RzCalendarLeft);
     calendarLayout->addStretch(1);
     QVPageBookLeft->addTab(tsLeftCalendar, QString());
@@ -666,7 +667,7 @@ void TfrmMain::ApplyComponentCaptions()
     QVPageControlLeft->setTabText(3, GetText(2309));
 
     cbTodoHideCompleted->setText(GetText(2455));
-    dfTodoInputLine->setPlaceholderText(GetText(2454) + QStringLiteral(" (Ctrl+I)..."));
+    dfTodoInputLine->setText(GetText(2454) + QStringLiteral(" (Ctrl+I)..."));
     findChild<QLabel*>(QStringLiteral("Label1TodoNote"))->setText(GetText(2472));
     mnuTodoShowInputLine->setText(GetText(2458));
     mnuTodoShowNoteField->setText(GetText(2459));

@@ -288,6 +288,23 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     EXPECT_TRUE(form->IsCalendarModule());
 }
 
+TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    form->hide();
+    OrganizerDialogOpen = true;
+    form->WMRestoreWindow("token-1");
+    EXPECT_FALSE(form->isVisible());
+    OrganizerDialogOpen = false;
+    form->WMRestoreWindow("token-2");
+    EXPECT_TRUE(form->isVisible());
+    form->showMinimized();
+    form->WMRestoreWindow(QByteArray());
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(StartupTest, TheIdleHandlerTakesTableUndoSnapshots)
 {
     auto form = createWindow();
@@ -307,6 +324,7 @@ TEST_F(StartupTest, ASignalWithoutADialogClosesTheProgramTheOrdinaryWay)
 {
     auto form = createWindow();
     showAndStart(*form);
+    form->hide(); // as in the tray
     EXPECT_EQ(hardExitCode([&] { form->CloseBySignal(SIGTERM); }), -1);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->StartupTrace().contains("FormCloseQueryDone"));

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "QVCheckBox.h"
 #include "dlg_ListFont.h"
 #include "mytool_forms.h"
 #include "qvAnsiIniFiles.h"
@@ -97,7 +98,7 @@ TEST(ListFont, TheDialogChangesTheFontOnlyOnOk)
         EXPECT_FALSE(dialog->pbFont->isEnabled());
         EXPECT_FALSE(dialog->dfIncreaseLineHeight->isEnabled());
         EXPECT_EQ(dialog->LabelFont->text(), "Noto Sans,  11");
-        dialog->cbUseDefault->setChecked(false);
+        dialog->cbUseDefault->click();
         EXPECT_TRUE(dialog->pbFont->isEnabled());
         EXPECT_TRUE(dialog->LabelLineHeight->isEnabled());
         dialog->dfIncreaseLineHeight->setValue(25); // the spin box stops at 20
@@ -108,7 +109,7 @@ TEST(ListFont, TheDialogChangesTheFontOnlyOnOk)
     EXPECT_EQ(font.IncreaseRowSize, 2);
 
     whenDialogShows([](TdlgListFont* dialog) {
-        dialog->cbUseDefault->setChecked(false);
+        dialog->cbUseDefault->click();
         dialog->dfIncreaseLineHeight->setValue(25);
         dialog->OKBtn->click();
     });
