@@ -364,8 +364,8 @@ void TfrmMain::FormCreate()
     trace(QStringLiteral("LoadToolbarLayout"));
     LoadToolbarLayout(inConfigDir(QStringLiteral("toolbar.ini")), TBDock1);
 
-    // 23. An empty tree and an empty current tab.
-    vtNotes->setModel(nullptr);
+    // 23. The tree starts empty (FillNoteTree builds it below); the current
+    // tab is empty as well.
     ClearCurrentTab();
 
     // 24. "/notedir=" changes the notes folder for this run.

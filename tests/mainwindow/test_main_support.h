@@ -27,9 +27,6 @@ public:
     bool formShown() const { return form->FFormShown; }
     bool startupPosted() const { return form->FStartupPosted; }
     bool startMaximized() const { return form->FStartMaximized; }
-    bool startMinimized() const { return form->FStartMinimized; }
-    QString startNote() const { return form->FStartNote; }
-    QString startNoteDir() const { return form->FStartNoteDir; }
 
 private:
     TfrmMain* form;
