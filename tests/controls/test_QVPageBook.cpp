@@ -1,0 +1,145 @@
+// The page book's tabs, theme and Ctrl+Tab routing, and the HTML label's
+// vertical size and link clicks.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "QVHtmLabel.h"
+#include "QVPageBook.h"
+#include "myDrawHtm.h"
+
+TEST(PageBook, LoadingHidesTheTabsAndTheThemeColoursThePages)
+{
+    TQVPageBook book;
+    auto* first = new QWidget;
+    book.addTab(first, "one");
+    EXPECT_FALSE(book.TabsHidden());
+    book.Loaded();
+    EXPECT_TRUE(book.TabsHidden());
+    EXPECT_TRUE(book.tabBar()->isHidden());
+
+    book.Setaaa_Theme(pcWhite);
+    EXPECT_EQ(first->palette().color(QPalette::Window), QColor(Qt::white));
+    // A page added later paints its background only once the theme is
+    // applied again.
+    auto* later = new QWidget;
+    book.addTab(later, "two");
+    EXPECT_FALSE(later->autoFillBackground());
+    book.ApplyTheme();
+    EXPECT_TRUE(later->autoFillBackground());
+    EXPECT_EQ(later->palette().color(QPalette::Window), QColor(Qt::white));
+    book.Setaaa_Theme(pcWinXP);
+    EXPECT_EQ(first->palette().color(QPalette::Window), QColor(0xF8, 0xF8, 0xF8));
+}
+
+TEST(PageBook, CtrlTabSwitchesTheSurroundingPageControl)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outer = new QTabWidget;
+    layout->addWidget(outer);
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* book = new TQVPageBook;
+    pageLayout->addWidget(book);
+    auto* inner = new QWidget;
+    auto* innerLayout = new QVBoxLayout(inner);
+    auto* edit = new QLineEdit;
+    innerLayout->addWidget(edit);
+    book->addTab(inner, "inner 1");
+    book->addTab(new QWidget, "inner 2");
+    book->Loaded();
+    outer->addTab(page, "outer 1");
+    outer->addTab(new QWidget, "outer 2");
+    outer->addTab(new QWidget, "outer 3");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(outer->currentIndex(), 1);
+    EXPECT_EQ(book->currentIndex(), 0);
+    outer->setCurrentIndex(0);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(outer->currentIndex(), 2);
+}
+
+TEST(PageBook, CtrlTabOutsideAnyPageControlLeavesTheHiddenPagesAlone)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* book = new TQVPageBook;
+    layout->addWidget(book);
+    auto* inner = new QWidget;
+    auto* innerLayout = new QVBoxLayout(inner);
+    auto* edit = new QLineEdit;
+    innerLayout->addWidget(edit);
+    book->addTab(inner, "1");
+    book->addTab(new QWidget, "2");
+    book->Loaded();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(book->currentIndex(), 0);
+}
+
+TEST(HtmlLabel, GrowsToItsTextAndReportsLinkClicksOnce)
+{
+    QWidget form;
+    auto* label = new TQVHtmLabel(&form);
+    label->setFont(QFont("DejaVu Sans", 10));
+    EXPECT_EQ(label->height(), 17);
+    label->setGeometry(0, 0, 120, 17);
+    label->setText("one two three four five six seven eight nine ten eleven twelve");
+    label->Setaaa_AutoSizeVertical(true);
+    form.show();
+    (void)label->grab();
+    const int wrapped = label->height();
+    const int line = QFontMetrics(label->font()).height();
+    EXPECT_GE(wrapped, 3 * line);
+    label->Setaaa_WordWrap(false);
+    (void)label->grab();
+    EXPECT_EQ(label->height(), 1 + line + 4);
+    EXPECT_LT(label->height(), wrapped);
+
+    EXPECT_EQ(label->GetMargin(), 1);
+    label->Setaaa_InfoStyle(true);
+    EXPECT_EQ(label->GetMargin(), 4);
+    label->Setaaa_Indent(7);
+    EXPECT_EQ(label->GetMargin(), 7);
+    label->Setaaa_Indent(0);
+    label->Setaaa_InfoStyle(false);
+    label->Setaaa_ForceTahomaFont(true);
+    EXPECT_TRUE(label->GetHtmlText().contains("size=\"8\""));
+    label->Setaaa_ForceTahomaFont(false);
+
+    label->setGeometry(0, 0, 400, 40);
+    label->Setaaa_WordWrap(true);
+    label->setText("See <a href=\"https://example.org/\">the site</a> now");
+    (void)label->grab();
+    QSignalSpy clicks(label, &TQVHtmLabel::OnLinkClick);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 8));
+    EXPECT_EQ(clicks.count(), 0);
+    const int linkX = QFontMetrics(label->font()).horizontalAdvance("See ") + 6;
+    EXPECT_EQ(label->LinkAt(QPoint(linkX, 8)), "https://example.org/");
+    QTest::mouseMove(label, QPoint(linkX, 8));
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(linkX, 8));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][1].toString(), "https://example.org/");
+    QTest::mouseMove(label, QPoint(3, 8));
+    EXPECT_NE(label->cursor().shape(), Qt::PointingHandCursor);
+
+    // A name inserted with EscapeMarkup is text, not a link.
+    label->setText("Note " + EscapeMarkup("<a href=\"x\">evil</a>"));
+    EXPECT_TRUE(label->LinkAt(QPoint(60, 8)).isEmpty());
+}
