@@ -56,11 +56,11 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class QTextEdit;
 class QTimer;
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
+class QVRichEdit;
 
 class TAdrList;
 class TAlarmList;
@@ -512,7 +512,7 @@ public:
     // Template editors whose settings every note's editors copy; they sit
     // on the hidden page tsDummy.
     QWidget* tsDummy = nullptr;
-    QTextEdit* RichViewEdit1 = nullptr;  // the rich-text editor later
+    QVRichEdit* RichViewEdit1 = nullptr;
     QTableWidget* QVGrid1 = nullptr;     // TQVGrid later
     TQVDiagram* QVDiagram1 = nullptr;
     bool FUpdatingControls = false;

@@ -20,7 +20,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,6 +36,7 @@
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
+#include "qvrichedit.h"
 
 namespace {
 
@@ -461,7 +461,7 @@ void TfrmMain::createNotesPage()
     // The hidden page with the template editors.
     tsDummy = named(new QWidget(PanelNote), "tsDummy");
     tsDummy->hide();
-    RichViewEdit1 = named(new QTextEdit(tsDummy), "RichViewEdit1", QStringLiteral("Rich-text template"));
+    RichViewEdit1 = named(new QVRichEdit(tsDummy), "RichViewEdit1", QStringLiteral("Rich-text template"));
     QVGrid1 = named(new QTableWidget(tsDummy), "QVGrid1", QStringLiteral("Table template"));
     QVDiagram1 = named(new TQVDiagram(tsDummy), "QVDiagram1", QStringLiteral("Diagram template"));
 

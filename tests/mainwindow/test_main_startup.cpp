@@ -15,6 +15,7 @@
 #include "main2.h"
 #include "main_navigationbar.h"
 #include "mytranstext.h"
+#include "qvrichtext.h"
 #include "test_main_support.h"
 
 using maintest::MainWindowTest;
@@ -194,6 +195,9 @@ TEST_F(StartupTest, TheWelcomeNoteIsARichTextNoteFile)
     EXPECT_TRUE(note.startsWith("QV-Quorvane RVF 1\r\n"));
     EXPECT_TRUE(note.trimmed().endsWith("</html>"));
     EXPECT_TRUE(note.contains("Welcome to QV-Quorvane"));
+    RichTextDocument document;
+    ASSERT_TRUE(qvrichtext::ReadRvf(note, &document).ok);
+    EXPECT_TRUE(document.toPlainText().startsWith("Welcome to QV-Quorvane"));
 }
 
 TEST(DefaultWindowRect, SizeFollowsTheScreenWidthAndThePositionCentresTheCurrentSize)
