@@ -588,6 +588,9 @@ void TfrmMain::ApplicationIdle(bool& done)
 
 void TfrmMain::WMDeferredStartup()
 {
+    // A close that came first ends the start here.
+    if (AAA.Closing)
+        return;
     trace(QStringLiteral("WMDeferredStartup"));
 
     // 1. The tray icon.
@@ -729,6 +732,7 @@ void TfrmMain::FormCloseQuery()
 
     // 12. From here on an exception ends the process silently.
     ExitOnException = true;
+    FCloseQueryDone = true;
     trace(QStringLiteral("FormCloseQueryDone"));
 }
 
@@ -753,6 +757,12 @@ void TfrmMain::CloseBySignal(int signalNumber)
     // A modal dialog or menu is open: its caller must not go on. Save as the
     // close does, release the notes' lock files, and end here.
     if (FFormCreated) {
+        if (FCloseHandled && !FCloseQueryDone) {
+            // The signal interrupted the close itself (a question of its
+            // saves is open): the lists and the settings are written now.
+            SaveOrganizerLists();
+            SaveSettings();
+        }
         FormCloseQuery();
         TimerClock->stop();
         freeOpenNotes(false);

@@ -207,6 +207,7 @@ private:
     bool FFormCreated = false;
     bool FFormDestroyed = false;
     bool FCloseHandled = false;
+    bool FCloseQueryDone = false;
     bool FExitRequested = false;
     bool FClosingBySignal = false;
     // Lists whose file has been read (or found missing) at the first show.

@@ -226,7 +226,8 @@ void TfrmMain::RestoreFromTray()
         show();
     raise();
     activateWindow();
-    ActivateWindowWithToken(windowHandle(), FActivationToken);
+    if (windowHandle())
+        ActivateWindowWithToken(windowHandle(), FActivationToken);
 }
 
 void TfrmMain::TrayIcon1Click()

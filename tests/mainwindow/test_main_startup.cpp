@@ -126,6 +126,19 @@ TEST_F(StartupTest, ACloseBeforeTheFirstShowLeavesTheListFilesAndTheTabGroupAlon
     EXPECT_TRUE(FileExistsEx(iniFile()));
 }
 
+TEST_F(StartupTest, ADeferredStartThatComesAfterTheCloseDoesNothing)
+{
+    auto form = createWindow();
+    form->show();
+    bool done = false;
+    form->ApplicationIdle(done); // posts the deferred start
+    form->close();
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_FALSE(form->StartupTrace().contains("WMDeferredStartup"));
+    EXPECT_FALSE(AAA.StartupComplete);
+    EXPECT_FALSE(form->TimerClock->isActive());
+}
+
 TEST_F(StartupTest, FatalStartupErrorsEndWithTheirMessageAndCodeOne)
 {
     struct Case
