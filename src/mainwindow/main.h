@@ -26,9 +26,9 @@
 // name; members point at them. Handlers of menu items and actions are
 // connected there as well.
 //
-// Messages the window posts to itself are custom events with the numbers
-// of the original window messages (MainWindowMessage below); PostMainMessage
-// posts one, customEvent dispatches them.
+// Messages the window posts to itself are custom events numbered like the
+// private window messages WM_USER + n (MainWindowMessage below);
+// PostMainMessage posts one, customEvent dispatches them.
 //
 // The open-note object behind a tab is a TNoteObject (noteobject.h); the
 // notes subsystem's TMyNote derives from it.
@@ -76,8 +76,8 @@ class TTodoList;
 class TTodoListItem;
 
 // ---------------------------------------------------------------------------
-// Window messages of the main window (custom event types; the numbers are
-// those of the original private window messages WM_USER+n).
+// Window messages of the main window: custom event types numbered
+// QEvent::User + n for the private window message WM_USER + n.
 // ---------------------------------------------------------------------------
 enum MainWindowMessage : int {
     WM_USER_RestoreWindow = QEvent::User + 128,   // WMRestoreWindow
