@@ -682,9 +682,13 @@ extern bool OrganizerDialogOpen;
 QString MainCaption();
 void SetMainCaption();
 
-// The reminder window of the organizer subsystem, the program's second form
-// (TdlgReminder): created by the program block after the main window and
-// kept until the end. ShowReminderWindow is its MyShow.
+// The reminder window (TdlgReminder, the program's second form) and the
+// smart-alert pop-up that the clock tick drives: created by the program
+// block after the main window, with the main window's lists and routines
+// as their hooks, and freed after it. ShowReminderWindow is the reminder
+// window's MyShow.
+class TClockTimerWindows;
+extern TClockTimerWindows* ReminderWindows;
 void CreateReminderWindow();
 void ShowReminderWindow();
 void FreeReminderWindow();

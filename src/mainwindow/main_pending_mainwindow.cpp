@@ -183,9 +183,7 @@ void TfrmMain::WMFocusEditor()
     FocusNoteEditor();
 }
 
-// ---- clock timer, clean-up and backup ------------------------------------------------
-
-void TfrmMain::TimerClockTimer() {}
+// ---- clean-up and backup ------------------------------------------------
 
 void TfrmMain::AutoBackup() {}
 

@@ -13,7 +13,10 @@
 
 #include "MyExceptionHandler.h"
 #include "main2.h"
+#include "SPSource.h"
+#include "dlg_reminder.h"
 #include "main_navigationbar.h"
+#include "main_timer_windows.h"
 #include "mytranstext.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
@@ -320,6 +323,24 @@ TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)
     form->WMRestoreWindow(QByteArray());
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StartupTest, TheReminderWindowWorksOnTheMainWindowsLists)
+{
+    auto form = createWindow();
+    CreateReminderWindow();
+    ASSERT_NE(ReminderWindows, nullptr);
+    EXPECT_EQ(ReminderWindows->Lists().Todos, form->FTodoList);
+    EXPECT_EQ(ReminderWindows->Lists().Planner, form->FPlanner);
+    EXPECT_EQ(ReminderWindows->Lists().PlannerSource, static_cast<TSPCustomSource*>(form->SPPlannerSource1));
+    EXPECT_FALSE(ReminderWindows->dlgReminder->isVisible());
+    form->mnuShowReminder->trigger();
+    EXPECT_TRUE(ReminderWindows->dlgReminder->isVisible());
+    // Before start-up is complete the clock does nothing.
+    form->TimerClockTimer();
+    EXPECT_FALSE(form->FInClockTimer);
+    FreeReminderWindow();
+    EXPECT_EQ(ReminderWindows, nullptr);
 }
 
 TEST_F(StartupTest, TheIdleHandlerTakesTableUndoSnapshots)
