@@ -174,15 +174,6 @@ void RegisterMyNoteFactory()
 // The tab's caption, hint and image
 // ---------------------------------------------------------------------------
 
-int TMyNote::tabIndex() const
-{
-    for (QWidget* widget = Tab ? Tab->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(widget))
-            return tabs->indexOf(Tab);
-    }
-    return -1;
-}
-
 namespace {
 
 QTabWidget* tabWidgetOf(QWidget* tab)
