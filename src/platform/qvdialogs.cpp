@@ -59,6 +59,8 @@ int WidgetDialogProvider::messageBox(const MessageRequest& request)
     }
     QMessageBox box(request.owner);
     box.setWindowTitle(request.title);
+    // Texts carry names and paths as they stand; never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.icon) {
     case MessageIcon::Information:

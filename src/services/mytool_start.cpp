@@ -5,6 +5,7 @@
 #include "myglobal.h"
 #include "mythread.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "uProfiler.h"
 #include "uTaskBarProgress.h"
@@ -84,6 +85,7 @@ void InitMyTool()
         return;
     myToolStarted = true;
     ResetUniqueTimeStampCounter();
+    ResetUIFontHeightCache();
     // The working folder of the start, for a restart with the same one.
     startFolder = QDir::currentPath();
     // GlobalFileLock is a process-wide object that exists from the first to

@@ -1,0 +1,455 @@
+#include "qvrichedit.h"
+
+#include "qvrtfreader.h"
+#include "qvrtfwriter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+// A paint device that only reports a resolution. Laid out against it, the
+// document's fonts, pictures and spacing grow with the resolution while the
+// editor still paints, hit-tests and scrolls in the same pixels: a zoom that
+// needs no transformation of events or painting.
+class QVRichEdit::ZoomDevice : public QPaintDevice
+{
+public:
+    void setResolution(int dpiX, int dpiY)
+    {
+        dpiX_ = qMax(1, dpiX);
+        dpiY_ = qMax(1, dpiY);
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return dpiX_;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return dpiY_;
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+            return 100000 * 254 / (dpiX_ * 10);
+        case PdmHeightMM:
+            return 100000 * 254 / (dpiY_ * 10);
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    int dpiX_ = 96;
+    int dpiY_ = 96;
+};
+
+namespace {
+
+// The character format of the character at a position of the document.
+QTextCharFormat formatOfCharacter(QTextDocument* doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    document_ = new RichTextDocument(this);
+    setDocument(document_);
+    setAcceptRichText(true);
+    connect(this, &QTextEdit::textChanged, this, &QVRichEdit::contentChanged);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QVRichEdit::caretMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &QVRichEdit::caretMoved);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QVRichEdit::dropBookmarkFromTyping);
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &QVRichEdit::dropBookmarkFromTyping);
+    connect(document_, &QTextDocument::modificationChanged, this, &QVRichEdit::modifiedChanged);
+}
+
+QVRichEdit::~QVRichEdit()
+{
+    // The layout must not keep a pointer to the device that goes first.
+    if (document_ && document_->documentLayout())
+        document_->documentLayout()->setPaintDevice(nullptr);
+}
+
+RichTextDocument* QVRichEdit::richDocument() const
+{
+    return document_;
+}
+
+void QVRichEdit::afterLoad()
+{
+    moveCaretToStart();
+}
+
+qvrichtext::LoadResult QVRichEdit::loadRvf(const QByteArray& bytes)
+{
+    const qvrichtext::LoadResult result = qvrichtext::ReadRvf(bytes, document_);
+    afterLoad();
+    return result;
+}
+
+qvrichtext::LoadResult QVRichEdit::loadRvfFile(const QString& path)
+{
+    const qvrichtext::LoadResult result = qvrichtext::ReadRvfFile(path, document_);
+    afterLoad();
+    return result;
+}
+
+qvrichtext::LoadResult QVRichEdit::loadRtf(const QByteArray& bytes)
+{
+    const qvrichtext::LoadResult result = qvrtf::ReadRtf(bytes, document_);
+    afterLoad();
+    return result;
+}
+
+void QVRichEdit::loadPlainText(const QString& text, qvrichtext::LineBreaks mode)
+{
+    qvrichtext::SetPlainText(document_, text, mode);
+    afterLoad();
+}
+
+void QVRichEdit::clearContent()
+{
+    document_->clear();
+    clearUndo();
+    setModified(false);
+    afterLoad();
+}
+
+QByteArray QVRichEdit::saveRvf() const
+{
+    return qvrichtext::WriteRvf(*document_);
+}
+
+QByteArray QVRichEdit::saveRtf() const
+{
+    return qvrtf::WriteRtf(*document_);
+}
+
+QString QVRichEdit::plainText() const
+{
+    return qvrichtext::ToPlainText(*document_);
+}
+
+bool QVRichEdit::isModified() const
+{
+    return document_->isModified();
+}
+
+void QVRichEdit::setModified(bool modified)
+{
+    document_->setModified(modified);
+}
+
+bool QVRichEdit::canUndo() const
+{
+    return document_->isUndoAvailable();
+}
+
+bool QVRichEdit::canRedo() const
+{
+    return document_->isRedoAvailable();
+}
+
+void QVRichEdit::clearUndo()
+{
+    document_->clearUndoRedoStacks();
+}
+
+void QVRichEdit::setReadOnly(bool readOnly)
+{
+    QTextEdit::setReadOnly(readOnly);
+    if (readOnly)
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void QVRichEdit::setBackgroundColor(TColor color)
+{
+    const QColor rgb = qvcolor::ToQColor(color);
+    if (!rgb.isValid())
+        return;
+    background_ = color;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, rgb);
+    setPalette(palette);
+}
+
+TColor QVRichEdit::backgroundColor() const
+{
+    return background_;
+}
+
+void QVRichEdit::setLineBreakAtWindow()
+{
+    breakAtWindow_ = true;
+    applyLineWrap();
+}
+
+void QVRichEdit::setLineBreakAtWidth(int pixels)
+{
+    breakAtWindow_ = false;
+    breakWidth_ = qMax(1, pixels);
+    applyLineWrap();
+}
+
+void QVRichEdit::setWordWrap(bool wrap)
+{
+    wordWrap_ = wrap;
+    applyLineWrap();
+}
+
+void QVRichEdit::applyLineWrap()
+{
+    if (!wordWrap_) {
+        setLineWrapMode(NoWrap);
+    } else if (breakAtWindow_) {
+        setLineWrapMode(WidgetWidth);
+    } else {
+        setLineWrapMode(FixedPixelWidth);
+        setLineWrapColumnOrWidth(qMax(1, breakWidth_ * zoom_ / 100));
+    }
+}
+
+void QVRichEdit::setZoomPercent(int percent)
+{
+    percent = qBound(10, percent, 500);
+    if (percent == zoom_)
+        return;
+    zoom_ = percent;
+    QAbstractTextDocumentLayout* layout = document_->documentLayout();
+    if (zoom_ == 100) {
+        layout->setPaintDevice(nullptr);
+    } else {
+        if (!zoomDevice_)
+            zoomDevice_ = std::make_unique<ZoomDevice>();
+        zoomDevice_->setResolution(logicalDpiX() * zoom_ / 100, logicalDpiY() * zoom_ / 100);
+        layout->setPaintDevice(zoomDevice_.get());
+    }
+    // Relayout without touching the modified flag or the undo history.
+    const bool modified = document_->isModified();
+    {
+        const QSignalBlocker blocker(this);
+        document_->markContentsDirty(0, document_->characterCount());
+    }
+    document_->setModified(modified);
+    applyLineWrap();
+    viewport()->update();
+    ensureCursorVisible();
+}
+
+int QVRichEdit::caretPosition() const
+{
+    return textCursor().position();
+}
+
+int QVRichEdit::selectionStart() const
+{
+    return textCursor().selectionStart();
+}
+
+int QVRichEdit::selectionEnd() const
+{
+    return textCursor().selectionEnd();
+}
+
+bool QVRichEdit::hasSelection() const
+{
+    return textCursor().hasSelection();
+}
+
+QString QVRichEdit::selectedPlainText() const
+{
+    const QString selected = textCursor().selectedText();
+    QString out;
+    out.reserve(selected.size());
+    for (const QChar c : selected) {
+        switch (c.unicode()) {
+        case 0x2029:
+        case 0x2028:
+            out += QLatin1String("\r\n");
+            break;
+        case 0xFFFC:
+        case 0xFDD0:
+        case 0xFDD1:
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QTextDocumentFragment QVRichEdit::selectedFragment() const
+{
+    return textCursor().selection();
+}
+
+void QVRichEdit::setSelection(int anchor, int position)
+{
+    const int last = qMax(0, document_->characterCount() - 1);
+    QTextCursor cursor(document_);
+    cursor.setPosition(qBound(0, anchor, last));
+    cursor.setPosition(qBound(0, position, last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void QVRichEdit::moveCaretToStart()
+{
+    setTextCursor(QTextCursor(document_));
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void QVRichEdit::showPosition(int position, qreal fractionFromTop)
+{
+    setSelection(position, position);
+    const QRect caret = cursorRect();
+    const int wanted = qRound(qBound(0.0, fractionFromTop, 1.0) * viewport()->height());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + caret.top() - wanted);
+}
+
+QString QVRichEdit::linkAtCaret() const
+{
+    const int position = textCursor().position();
+    const QTextBlock block = document_->findBlock(position);
+    if (!block.isValid())
+        return {};
+    if (position > block.position()) {
+        const QTextCharFormat before = formatOfCharacter(document_, position - 1);
+        if (before.isAnchor() && !before.anchorHref().isEmpty())
+            return before.anchorHref();
+    }
+    if (position < block.position() + block.length() - 1) {
+        const QTextCharFormat after = formatOfCharacter(document_, position);
+        if (after.isAnchor())
+            return after.anchorHref();
+    }
+    return {};
+}
+
+QString QVRichEdit::linkAt(const QPoint& viewportPoint) const
+{
+    return anchorAt(viewportPoint);
+}
+
+QTextTable* QVRichEdit::tableAtCaret() const
+{
+    return textCursor().currentTable();
+}
+
+QTextImageFormat QVRichEdit::selectedImage() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionEnd() - cursor.selectionStart() != 1)
+        return {};
+    const QTextCharFormat format = formatOfCharacter(document_, cursor.selectionStart());
+    return format.isImageFormat() ? format.toImageFormat() : QTextImageFormat();
+}
+
+// A bookmark belongs to one character: text typed after it must not carry
+// its name along (Qt gives new text the format of the character before).
+void QVRichEdit::dropBookmarkFromTyping()
+{
+    if (adjustingFormat_)
+        return;
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    QTextCharFormat format = cursor.charFormat();
+    if (!format.isAnchor() || format.anchorNames().isEmpty())
+        return;
+    format.clearProperty(QTextFormat::AnchorName);
+    if (format.anchorHref().isEmpty())
+        format.setAnchor(false);
+    adjustingFormat_ = true;
+    setCurrentCharFormat(format);
+    adjustingFormat_ = false;
+}
+
+QVariant QVRichEdit::loadResource(int type, const QUrl& name)
+{
+    // The document answers for its own pictures; nothing else is fetched.
+    if (type != QTextDocument::ImageResource)
+        return {};
+    QByteArray encoded;
+    if (!qvrichtext::ParseImageDataUrl(name.toString(QUrl::FullyEncoded), &encoded, nullptr))
+        return {};
+    const QImage image = qvrichtext::DecodeImage(encoded);
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
+bool QVRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void QVRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (isReadOnly())
+        return;
+    if (source->hasImage() && !source->hasHtml()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        QTextCursor cursor = textCursor();
+        if (qvrichtext::InsertImage(cursor, image)) {
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void QVRichEdit::mousePressEvent(QMouseEvent* event)
+{
+    pressedLink_.clear();
+    if (event->button() == Qt::LeftButton && (isReadOnly() || (event->modifiers() & Qt::ControlModifier))) {
+        pressedLink_ = anchorAt(event->position().toPoint());
+        pressPosition_ = event->position().toPoint();
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void QVRichEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    const bool linkClickable = isReadOnly() || (event->modifiers() & Qt::ControlModifier);
+    const bool overLink = linkClickable && !anchorAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void QVRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QString link = pressedLink_;
+    pressedLink_.clear();
+    if (link.isEmpty() || event->button() != Qt::LeftButton)
+        return;
+    const QPoint position = event->position().toPoint();
+    if ((position - pressPosition_).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    if (anchorAt(position) == link)
+        emit linkActivated(link);
+}

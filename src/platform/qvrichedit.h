@@ -1,0 +1,139 @@
+#pragma once
+// The rich-text editor of a note: a QTextEdit over a RichTextDocument.
+//
+// It adds what the note object and the editing commands need: loading and
+// saving in the ".rvf" form (and reading RTF and plain text), the modified
+// flag, read-only mode that still lets the user select and copy with the
+// keyboard, the background colour, the line-break modes (wrap at the window,
+// at a fixed width, or not at all), zoom, caret and selection queries, and
+// signals for changes, caret moves and link clicks.
+//
+// Saving returns bytes; the caller writes them through the safe-write unit.
+// The editor always works on its own RichTextDocument: do not give it
+// another document with setDocument().
+#include "qvcolor.h"
+#include "qvrichtext.h"
+
+#include <QTextEdit>
+
+#include <memory>
+
+class QTextDocumentFragment;
+class QTextTable;
+
+class QVRichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit QVRichEdit(QWidget* parent = nullptr);
+    ~QVRichEdit() override;
+
+    RichTextDocument* richDocument() const;
+
+    // Loading replaces the content, empties the undo history and clears the
+    // modified flag; on failure the editor is left empty.
+    qvrichtext::LoadResult loadRvf(const QByteArray& bytes);
+    qvrichtext::LoadResult loadRvfFile(const QString& path);
+    qvrichtext::LoadResult loadRtf(const QByteArray& bytes);
+    void loadPlainText(const QString& text,
+                       qvrichtext::LineBreaks mode = qvrichtext::LineBreaks::NewParagraph);
+    // Empties the editor (no undo history, unmodified).
+    void clearContent();
+
+    QByteArray saveRvf() const;
+    QByteArray saveRtf() const;
+    // CR LF between paragraphs (qvrichtext::ToPlainText).
+    QString plainText() const;
+
+    bool isModified() const;
+    void setModified(bool modified);
+    bool canUndo() const;
+    bool canRedo() const;
+    void clearUndo();
+
+    // Read-only: no change by the user, but the caret moves and text can be
+    // selected and copied with mouse and keyboard; links open by a click.
+    // (Hides QTextEdit::setReadOnly: call it on a QVRichEdit.) Undo and redo
+    // are QTextEdit's slots; they are not blocked here while read-only.
+    void setReadOnly(bool readOnly);
+
+    void setBackgroundColor(TColor color);
+    TColor backgroundColor() const;
+
+    // Line breaks: at the window's width (the default) or at a fixed width
+    // in pixels at 100 % zoom (the printer's text width). Word wrap off
+    // breaks lines only at paragraph ends, whatever the line-break mode.
+    void setLineBreakAtWindow();
+    void setLineBreakAtWidth(int pixels);
+    bool lineBreakAtWindow() const { return breakAtWindow_; }
+    int lineBreakWidth() const { return breakWidth_; }
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return wordWrap_; }
+
+    // Zoom in percent (10 to 500); scales text, pictures and spacing on the
+    // screen only, the document is unchanged.
+    void setZoomPercent(int percent);
+    int zoomPercent() const { return zoom_; }
+
+    // Caret and selection; positions count from 0.
+    int caretPosition() const;
+    int selectionStart() const;
+    int selectionEnd() const;
+    bool hasSelection() const;
+    // The selected text with CR LF between paragraphs.
+    QString selectedPlainText() const;
+    QTextDocumentFragment selectedFragment() const;
+    // Selects from anchor to position (the caret ends at position).
+    void setSelection(int anchor, int position);
+    // Caret to the very start, nothing selected, scrolled to the top.
+    void moveCaretToStart();
+    // Puts the caret at a position and scrolls so that its line lies the
+    // given fraction of the view's height below the top edge (0 top, 1/3
+    // for bookmarks).
+    void showPosition(int position, qreal fractionFromTop);
+
+    // The link target under the caret: the character before the caret, else
+    // the one after it (within the paragraph); empty when none.
+    QString linkAtCaret() const;
+    // The link target at a point of the viewport; empty when none.
+    QString linkAt(const QPoint& viewportPoint) const;
+    // The table holding the caret, or nullptr.
+    QTextTable* tableAtCaret() const;
+    // When the selection is exactly one picture, its image format; else a
+    // format without a name.
+    QTextImageFormat selectedImage() const;
+
+signals:
+    // Any change of text or formatting.
+    void contentChanged();
+    // The caret or the selection moved.
+    void caretMoved();
+    void modifiedChanged(bool modified);
+    // A link was clicked: with Ctrl while editable, plainly while read-only.
+    void linkActivated(const QString& target);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void applyLineWrap();
+    void dropBookmarkFromTyping();
+    void afterLoad();
+
+    class ZoomDevice;
+    std::unique_ptr<ZoomDevice> zoomDevice_;
+    RichTextDocument* document_ = nullptr;
+    bool breakAtWindow_ = true;
+    int breakWidth_ = 0;
+    bool wordWrap_ = true;
+    int zoom_ = 100;
+    TColor background_ = clWindow;
+    QString pressedLink_;
+    QPoint pressPosition_;
+    bool adjustingFormat_ = false;
+};

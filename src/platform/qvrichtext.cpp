@@ -1,0 +1,948 @@
+#include "qvrichtext.h"
+
+#include "qvrtfreader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QUrl>
+
+namespace {
+
+using qvrichtext::LoadResult;
+
+// Raster formats a note may hold. Vector formats are refused: an SVG may
+// refer to other files.
+bool isAllowedImageFormat(const QByteArray& format)
+{
+    return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp" ||
+           format == "ico";
+}
+
+QByteArray mimeTypeOf(const QByteArray& format)
+{
+    if (format == "ico")
+        return "image/x-icon";
+    return "image/" + format;
+}
+
+// Shown in place of an embedded picture that cannot be decoded; kept as the
+// picture's resource so a damaged picture is not decoded again on every
+// paint.
+const QImage& brokenPicture()
+{
+    static const QImage image = [] {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(QColor(0xE0, 0xE0, 0xE0));
+        QPainter painter(&picture);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawRect(0, 0, 15, 15);
+        painter.setPen(QColor(0xC0, 0x00, 0x00));
+        painter.drawLine(4, 4, 11, 11);
+        painter.drawLine(11, 4, 4, 11);
+        return picture;
+    }();
+    return image;
+}
+
+// The answer for every picture name that is not embedded (a file, a web
+// address): one transparent pixel. It must not be empty: Qt's picture
+// handler would then read the name from the file system itself.
+const QImage& missingPicture()
+{
+    static const QImage image = [] {
+        QImage picture(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        return picture;
+    }();
+    return image;
+}
+
+bool isPlaceholder(const QImage& image)
+{
+    return image.cacheKey() == brokenPicture().cacheKey() || image.cacheKey() == missingPicture().cacheKey();
+}
+
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return bytes;
+}
+
+template <class Visit> void forEachFragment(const QTextDocument& doc, Visit visit)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                visit(fragment);
+        }
+    }
+}
+
+// Image names used by the document, each once, in document order.
+QStringList imageNames(const QTextDocument& doc)
+{
+    QStringList names;
+    QSet<QString> seen;
+    forEachFragment(doc, [&](const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (!format.isImageFormat())
+            return;
+        const QString name = format.toImageFormat().name();
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    });
+    return names;
+}
+
+bool isDataUrl(const QString& name)
+{
+    return name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// Qt's exporter writes one "<a name>" per fragment, only for the first of
+// its names. Writes the others after it so every bookmark survives.
+void writeAllAnchorNames(const QTextDocument& doc, QString& html)
+{
+    qsizetype from = 0;
+    forEachFragment(doc, [&](const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (!format.isAnchor())
+            return;
+        const QStringList names = format.anchorNames();
+        if (names.isEmpty())
+            return;
+        const QString tag =
+            QLatin1String("<a name=\"") + names.first().toHtmlEscaped() + QLatin1String("\"></a>");
+        const qsizetype at = html.indexOf(tag, from);
+        if (at < 0)
+            return;
+        if (names.size() == 1) {
+            from = at + tag.size();
+            return;
+        }
+        QString all;
+        for (const QString& name : names)
+            all += QLatin1String("<a name=\"") + name.toHtmlEscaped() + QLatin1String("\"></a>");
+        html.replace(at, tag.size(), all);
+        from = at + all.size();
+    });
+}
+
+// Pictures known only as resources of the document get their data: URL in
+// the file, so the note holds them.
+void embedResourceImages(const QTextDocument& doc, QString& html)
+{
+    for (const QString& name : imageNames(doc)) {
+        if (isDataUrl(name))
+            continue;
+        QByteArray format;
+        const QByteArray bytes = qvrichtext::ImageBytes(doc, name, &format);
+        if (bytes.isEmpty())
+            continue;
+        const QString url = qvrichtext::ImageDataUrl(bytes, mimeTypeOf(format));
+        html.replace(QLatin1String("<img src=\"") + name.toHtmlEscaped() + QLatin1Char('"'),
+                     QLatin1String("<img src=\"") + url + QLatin1Char('"'));
+    }
+}
+
+// Qt's HTML reader puts a paragraph that directly follows a table (or
+// another frame) into a new block, leaving an empty one behind the table.
+// The writer marks such paragraphs with an anchor of this name and the
+// reader joins them back, so a note does not gain an empty line after each
+// table whenever it is loaded.
+const QString afterFrameMarker = QStringLiteral("\u2060qv-after-table");
+
+// The frames Qt's writer closes with "</table>", in the order it does. The
+// reader makes an empty frame of its own for every picture; those hold no
+// block and are not written.
+void framesInClosingOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
+{
+    const QList<QTextFrame*> children = frame->childFrames();
+    for (QTextFrame* child : children) {
+        framesInClosingOrder(child, frames);
+        if (child->lastPosition() >= child->firstPosition())
+            frames.append(child);
+    }
+}
+
+void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
+{
+    QList<QTextFrame*> frames;
+    framesInClosingOrder(doc.rootFrame(), frames);
+    // Marks only where every frame is matched with its end tag.
+    if (html.count(QLatin1String("</table>")) != frames.size())
+        return;
+    static const QRegularExpression blockTag(QStringLiteral("<(p|li|pre|h[1-6])[ >]"));
+    const QString marker = QLatin1String("<a name=\"") + afterFrameMarker + QLatin1String("\"></a>");
+    qsizetype from = 0;
+    for (QTextFrame* frame : frames) {
+        const qsizetype end = html.indexOf(QLatin1String("</table>"), from);
+        if (end < 0)
+            return;
+        from = end + 8;
+        const QTextBlock next = doc.findBlock(frame->lastPosition() + 1);
+        if (!next.isValid() || next.length() <= 1)
+            continue; // an empty paragraph takes the block behind the table
+        const QRegularExpressionMatch match = blockTag.match(html, from);
+        if (!match.hasMatch())
+            return;
+        const qsizetype tagEnd = html.indexOf(QLatin1Char('>'), match.capturedStart());
+        if (tagEnd < 0)
+            return;
+        html.insert(tagEnd + 1, marker);
+        from = tagEnd + 1 + marker.size();
+    }
+}
+
+void joinParagraphsAfterFrames(QTextDocument* doc)
+{
+    QList<int> marked;
+    forEachFragment(*doc, [&](const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isAnchor() && format.anchorNames().contains(afterFrameMarker))
+            marked.append(fragment.position());
+    });
+    QTextCursor cursor(doc);
+    for (qsizetype i = marked.size() - 1; i >= 0; --i) {
+        const int position = marked[i];
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat format = cursor.charFormat();
+        QStringList names = format.anchorNames();
+        names.removeAll(afterFrameMarker);
+        if (names.isEmpty()) {
+            format.clearProperty(QTextFormat::AnchorName);
+            if (format.anchorHref().isEmpty())
+                format.setAnchor(false);
+        } else {
+            format.setAnchorNames(names);
+        }
+        cursor.setCharFormat(format);
+
+        const QTextBlock block = doc->findBlock(position);
+        const QTextBlock empty = block.previous();
+        if (!empty.isValid() || empty.length() != 1 ||
+            doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
+            continue;
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const QTextCharFormat blockCharFormat = block.charFormat();
+        QPointer<QTextList> list = block.textList();
+        const bool inList = list;
+        const QTextListFormat listFormat = inList ? list->format() : QTextListFormat();
+        cursor.setPosition(empty.position());
+        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(blockFormat);
+        cursor.setBlockCharFormat(blockCharFormat);
+        if (list)
+            list->add(cursor.block());
+        else if (inList)
+            cursor.createList(listFormat);
+    }
+}
+
+void removeControlCharacters(QString& text, bool keepLineEnds)
+{
+    qsizetype out = 0;
+    QChar* data = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = data[i];
+        const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t') &&
+                             !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
+        if (!control)
+            data[out++] = c;
+    }
+    text.truncate(out);
+}
+
+// The names of the elements Qt's HTML reader opens inside each other, with
+// the void elements and those whose end tag may be left out taken away, so
+// loose HTML is not counted as deep.
+bool isCountedElement(QStringView name)
+{
+    static const QSet<QString> notCounted = {
+        QStringLiteral("area"),   QStringLiteral("base"),     QStringLiteral("br"),
+        QStringLiteral("col"),    QStringLiteral("embed"),    QStringLiteral("hr"),
+        QStringLiteral("img"),    QStringLiteral("input"),    QStringLiteral("link"),
+        QStringLiteral("meta"),   QStringLiteral("param"),    QStringLiteral("source"),
+        QStringLiteral("track"),  QStringLiteral("wbr"),      QStringLiteral("p"),
+        QStringLiteral("li"),     QStringLiteral("td"),       QStringLiteral("th"),
+        QStringLiteral("tr"),     QStringLiteral("dt"),       QStringLiteral("dd"),
+        QStringLiteral("option"), QStringLiteral("thead"),    QStringLiteral("tbody"),
+        QStringLiteral("tfoot"),  QStringLiteral("colgroup"), QStringLiteral("html"),
+        QStringLiteral("head"),   QStringLiteral("body")};
+    return !notCounted.contains(name.toString());
+}
+
+// Qt's HTML reader takes time growing with the square of the nesting depth,
+// and its layout of tables inside tables doubles with every level: refuse
+// input that nests beyond the limits before handing it over.
+LoadResult checkHtmlNesting(const QString& html)
+{
+    QList<QString> open;
+    int tables = 0;
+    const qsizetype size = html.size();
+    const QChar* s = html.constData();
+    auto isNameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        if (s[i] != QLatin1Char('<') || i + 1 >= size)
+            continue;
+        if (s[i + 1] == QLatin1Char('!')) {
+            const bool comment = QStringView(html).mid(i, 4) == QLatin1String("<!--");
+            const qsizetype end =
+                comment ? html.indexOf(QLatin1String("-->"), i + 4) : html.indexOf(QLatin1Char('>'), i);
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        const bool closing = s[i + 1] == QLatin1Char('/');
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < size && isNameChar(s[j]))
+            ++j;
+        if (j == nameStart)
+            continue;
+        const QString name = html.mid(nameStart, j - nameStart).toLower();
+        char16_t quote = 0;
+        for (; j < size; ++j) {
+            const char16_t c = s[j].unicode();
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (j >= size)
+            break;
+        const bool selfClosing = s[j - 1] == QLatin1Char('/');
+        i = j;
+        if (!closing && (name == QLatin1String("style") || name == QLatin1String("script"))) {
+            const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+            if (end < 0)
+                break;
+            i = end - 1;
+            continue;
+        }
+        if (!isCountedElement(name))
+            continue;
+        if (closing) {
+            const qsizetype k = open.lastIndexOf(name);
+            if (k >= 0) {
+                for (qsizetype m = k; m < open.size(); ++m)
+                    if (open[m] == QLatin1String("table"))
+                        --tables;
+                open.resize(k);
+            }
+        } else if (!selfClosing) {
+            open.append(name);
+            if (name == QLatin1String("table") && ++tables > qvrichtext::MaxTableNesting)
+                return LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
+            if (open.size() > qvrichtext::MaxHtmlNesting)
+                return LoadResult::Failure(QStringLiteral("elements are nested too deeply"));
+        }
+    }
+    return LoadResult::Success();
+}
+
+void resetHistory(QTextDocument* doc)
+{
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
+}
+
+// Reads the header line "QV-Quorvane RVF <version>"; the body starts after it.
+LoadResult readRvfHeader(const QByteArray& bytes, qsizetype* bodyStart)
+{
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    if (lineEnd < 0 || lineEnd > 200)
+        return LoadResult::Failure(QStringLiteral("damaged header line"));
+    QByteArray line = bytes.left(lineEnd);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QByteArray prefix = QByteArray(qvrichtext::RvfHeaderName) + ' ';
+    if (!line.startsWith(prefix))
+        return LoadResult::Failure(QStringLiteral("damaged header line"));
+    bool numeric = false;
+    const int version = line.mid(prefix.size()).toInt(&numeric);
+    if (!numeric || version < 1)
+        return LoadResult::Failure(QStringLiteral("damaged header line"));
+    if (version > qvrichtext::RvfVersion)
+        return LoadResult::Failure(
+            QStringLiteral("written by a newer version of the program (format %1)").arg(version));
+    *bodyStart = lineEnd + 1;
+    return LoadResult::Success();
+}
+
+LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
+{
+    if (body.contains('\0'))
+        return LoadResult::Failure(QStringLiteral("damaged: the file holds NUL bytes"));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString html = decoder.decode(body);
+    if (decoder.hasError())
+        return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
+    const QString trimmed = html.trimmed();
+    if (!trimmed.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
+        return LoadResult::Failure(QStringLiteral("damaged: the file is cut short"));
+    return qvrichtext::ReadHtml(trimmed, doc);
+}
+
+qsizetype firstContentByte(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return i;
+}
+
+int bookmarkCharacter(const QTextDocument& doc, int position)
+{
+    const int last = doc.characterCount() - 1; // the final paragraph separator
+    if (last <= 0)
+        return -1;
+    position = qBound(0, position, last);
+    const QTextBlock block = doc.findBlock(position);
+    if (!block.isValid())
+        return -1;
+    const QString text = block.text();
+    const QChar picture = QChar::ObjectReplacementCharacter;
+    if (!text.isEmpty()) {
+        const int offset = qMin(position - block.position(), int(text.size()) - 1);
+        for (int k = offset; k < text.size(); ++k)
+            if (text[k] != picture)
+                return block.position() + k;
+        for (int k = offset - 1; k >= 0; --k)
+            if (text[k] != picture)
+                return block.position() + k;
+        return block.position() + offset;
+    }
+    for (QTextBlock b = block.next(); b.isValid(); b = b.next())
+        if (b.length() > 1)
+            return b.position();
+    for (QTextBlock b = block.previous(); b.isValid(); b = b.previous())
+        if (b.length() > 1)
+            return b.position() + b.length() - 2;
+    return -1;
+}
+
+// Removes names from the anchors of the document: every name for which
+// `drop` says so. Returns the number removed.
+template <class Drop> int removeAnchorNames(QTextDocument* doc, Drop drop)
+{
+    struct Change
+    {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Change> changes;
+    int removed = 0;
+    forEachFragment(*doc, [&](const QTextFragment& fragment) {
+        QTextCharFormat format = fragment.charFormat();
+        if (!format.isAnchor() || format.anchorNames().isEmpty())
+            return;
+        QStringList kept;
+        const QStringList names = format.anchorNames();
+        for (const QString& name : names)
+            if (!drop(name))
+                kept.append(name);
+        if (kept.size() == names.size())
+            return;
+        removed += int(names.size() - kept.size());
+        if (kept.isEmpty()) {
+            format.clearProperty(QTextFormat::AnchorName);
+            if (format.anchorHref().isEmpty())
+                format.setAnchor(false);
+        } else {
+            format.setAnchorNames(kept);
+        }
+        changes.append({fragment.position(), fragment.length(), format});
+    });
+    if (changes.isEmpty())
+        return 0;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (const Change& change : changes) {
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+    cursor.endEditBlock();
+    return removed;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// RichTextDocument
+
+RichTextDocument::RichTextDocument(QObject* parent) : QTextDocument(parent) {}
+
+RichTextDocument* RichTextDocument::cloneDocument(QObject* parent) const
+{
+    auto* copy = new RichTextDocument(parent);
+    copy->setDefaultFont(defaultFont());
+    copy->setDefaultStyleSheet(defaultStyleSheet());
+    copy->setDefaultTextOption(defaultTextOption());
+    copy->setDocumentMargin(documentMargin());
+    copy->setIndentWidth(indentWidth());
+    copy->setUseDesignMetrics(useDesignMetrics());
+    copy->setPageSize(pageSize());
+    copy->setBaseUrl(baseUrl());
+    copy->setMetaInformation(DocumentTitle, metaInformation(DocumentTitle));
+    copy->setMetaInformation(DocumentUrl, metaInformation(DocumentUrl));
+    if (!isEmpty()) {
+        QTextCursor cursor(copy);
+        cursor.insertFragment(QTextDocumentFragment(this));
+    }
+    copy->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
+    for (const QString& name : imageNames(*this)) {
+        const QVariant picture = resource(ImageResource, QUrl(name));
+        if (picture.isValid())
+            copy->addResource(ImageResource, QUrl(name), picture);
+    }
+    copy->setUndoRedoEnabled(isUndoRedoEnabled());
+    resetHistory(copy);
+    return copy;
+}
+
+QVariant RichTextDocument::loadResource(int type, const QUrl& name)
+{
+    // Only pictures embedded in the note itself; never a file or the network.
+    if (type != ImageResource)
+        return {};
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0)
+        return missingPicture();
+    QByteArray encoded;
+    QImage image;
+    if (qvrichtext::ParseImageDataUrl(name.toString(QUrl::FullyEncoded), &encoded, nullptr))
+        image = qvrichtext::DecodeImage(encoded);
+    if (image.isNull())
+        image = brokenPicture();
+    addResource(ImageResource, name, image);
+    return image;
+}
+
+namespace qvrichtext {
+
+// ---------------------------------------------------------------------------
+// The ".rvf" form
+
+SourceFormat DetectFormat(const QByteArray& bytes)
+{
+    if (bytes.startsWith(RvfHeaderName))
+        return SourceFormat::Rvf;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QString text = DecodeText(bytes).trimmed();
+        if (text.isEmpty())
+            return SourceFormat::Empty;
+        return text.startsWith(QLatin1Char('<')) ? SourceFormat::Html : SourceFormat::PlainText;
+    }
+    const qsizetype start = firstContentByte(bytes);
+    if (start >= bytes.size())
+        return SourceFormat::Empty;
+    if (bytes.contains('\0'))
+        return SourceFormat::Binary;
+    if (bytes.mid(start, 5).toLower() == "{\\rtf")
+        return SourceFormat::Rtf;
+    if (bytes[start] == '<')
+        return SourceFormat::Html;
+    return SourceFormat::PlainText;
+}
+
+QByteArray WriteRvf(const QTextDocument& doc)
+{
+    QString html = doc.toHtml();
+    embedResourceImages(doc, html);
+    writeAllAnchorNames(doc, html);
+    markParagraphsAfterFrames(doc, html);
+    removeControlCharacters(html, true);
+    QByteArray out = QByteArray(RvfHeaderName) + ' ' + QByteArray::number(RvfVersion) + "\r\n";
+    out += html.toUtf8();
+    return out;
+}
+
+LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc)
+{
+    if (!doc)
+        return LoadResult::Failure(QStringLiteral("no document"));
+    LoadResult result;
+    switch (DetectFormat(bytes)) {
+    case SourceFormat::Empty:
+        doc->clear();
+        break;
+    case SourceFormat::Rvf: {
+        qsizetype bodyStart = 0;
+        result = readRvfHeader(bytes, &bodyStart);
+        if (result)
+            result = readRvfBody(bytes.mid(bodyStart), doc);
+        break;
+    }
+    case SourceFormat::Html:
+        result = ReadHtml(DecodeText(bytes), doc);
+        break;
+    case SourceFormat::Rtf:
+        result = qvrtf::ReadRtf(bytes, doc);
+        break;
+    case SourceFormat::PlainText:
+        SetPlainText(doc, DecodeText(bytes));
+        break;
+    case SourceFormat::Binary:
+        result = LoadResult::Failure(QStringLiteral("not a note file"));
+        break;
+    }
+    if (!result)
+        doc->clear();
+    resetHistory(doc);
+    return result;
+}
+
+LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc)
+{
+    if (!doc)
+        return LoadResult::Failure(QStringLiteral("no document"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        doc->clear();
+        resetHistory(doc);
+        return LoadResult::Failure(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    }
+    if (file.size() > MaxNoteFileBytes) {
+        doc->clear();
+        resetHistory(doc);
+        return LoadResult::Failure(QStringLiteral("the file is too large"));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        doc->clear();
+        resetHistory(doc);
+        return LoadResult::Failure(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    }
+    return ReadRvf(bytes, doc);
+}
+
+LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
+{
+    if (!doc)
+        return LoadResult::Failure(QStringLiteral("no document"));
+    doc->clear();
+    LoadResult result = checkHtmlNesting(html);
+    if (result) {
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->setHtml(html);
+        joinParagraphsAfterFrames(doc);
+        doc->setUndoRedoEnabled(undo);
+    }
+    resetHistory(doc);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Plain text
+
+void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
+{
+    if (!doc)
+        return;
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    removeControlCharacters(normalized, true);
+    if (mode == LineBreaks::WithinParagraph)
+        normalized.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.insertText(normalized);
+    doc->setUndoRedoEnabled(undo);
+    resetHistory(doc);
+}
+
+QString ToPlainText(const QTextDocument& doc)
+{
+    QString out;
+    out.reserve(doc.characterCount() + doc.blockCount());
+    bool first = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!first)
+            out += QLatin1String("\r\n");
+        first = false;
+        const QString text = block.text();
+        for (const QChar c : text) {
+            if (c == QChar::LineSeparator)
+                out += QLatin1String("\r\n");
+            else if (c != QChar::ObjectReplacementCharacter)
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return decoder.decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return decoder.decode(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder ansi("windows-1252");
+    if (ansi.isValid())
+        return ansi.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+QString ImageDataUrl(const QByteArray& encoded, const QByteArray& mimeType)
+{
+    return QLatin1String("data:") + QString::fromLatin1(mimeType) + QLatin1String(";base64,") +
+           QString::fromLatin1(encoded.toBase64());
+}
+
+bool ParseImageDataUrl(const QString& url, QByteArray* encoded, QByteArray* format)
+{
+    if (!isDataUrl(url))
+        return false;
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    const QString meta = url.mid(5, comma - 5);
+    const bool base64 = meta.split(QLatin1Char(';')).contains(QLatin1String("base64"), Qt::CaseInsensitive);
+    const QByteArray payload = QByteArray::fromPercentEncoding(QStringView(url).mid(comma + 1).toLatin1());
+    const QByteArray bytes = base64 ? QByteArray::fromBase64(payload) : payload;
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray detected = QImageReader::imageFormat(&buffer).toLower();
+    if (detected == "jpg")
+        detected = "jpeg";
+    if (!isAllowedImageFormat(detected))
+        return false;
+    if (encoded)
+        *encoded = bytes;
+    if (format)
+        *format = detected;
+    return true;
+}
+
+QImage DecodeImage(const QByteArray& encoded, QByteArray* format)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(ImageAllocationLimitMB);
+    QByteArray detected = reader.format().toLower();
+    if (detected == "jpg")
+        detected = "jpeg";
+    if (!isAllowedImageFormat(detected))
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    if (format)
+        *format = detected;
+    return image;
+}
+
+namespace {
+
+bool insertNamedImage(QTextCursor& cursor, const QString& name, const QImage& image, QSizeF displaySize)
+{
+    QTextDocument* doc = cursor.document();
+    if (!doc)
+        return false;
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    if (displaySize.width() > 0 && displaySize.height() > 0) {
+        format.setWidth(displaySize.width());
+        format.setHeight(displaySize.height());
+    }
+    cursor.insertImage(format);
+    return true;
+}
+
+} // namespace
+
+bool InsertImage(QTextCursor& cursor, const QImage& image, QSizeF displaySize)
+{
+    if (image.isNull())
+        return false;
+    const QByteArray png = encodePng(image);
+    if (png.isEmpty())
+        return false;
+    return insertNamedImage(cursor, ImageDataUrl(png, "image/png"), image, displaySize);
+}
+
+bool InsertImageData(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize)
+{
+    QByteArray format;
+    const QImage image = DecodeImage(encoded, &format);
+    if (image.isNull())
+        return false;
+    return insertNamedImage(cursor, ImageDataUrl(encoded, mimeTypeOf(format)), image, displaySize);
+}
+
+QByteArray ImageBytes(const QTextDocument& doc, const QString& imageName, QByteArray* format)
+{
+    QByteArray encoded;
+    QByteArray detected;
+    if (ParseImageDataUrl(imageName, &encoded, &detected)) {
+        if (format)
+            *format = detected;
+        return encoded;
+    }
+    if (isDataUrl(imageName))
+        return {};
+    // Only a RichTextDocument is asked for other names: a plain
+    // QTextDocument would read them from the file system.
+    const auto* rich = qobject_cast<const RichTextDocument*>(&doc);
+    if (!rich)
+        return {};
+    const QVariant resource = rich->resource(QTextDocument::ImageResource, QUrl(imageName));
+    QImage image;
+    if (resource.typeId() == QMetaType::QImage) {
+        image = resource.value<QImage>();
+    } else if (resource.typeId() == QMetaType::QPixmap) {
+        image = resource.value<QPixmap>().toImage();
+    } else if (resource.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = resource.toByteArray();
+        image = DecodeImage(bytes, &detected);
+        if (!image.isNull()) {
+            if (format)
+                *format = detected;
+            return bytes;
+        }
+    }
+    if (image.isNull() || isPlaceholder(image))
+        return {};
+    encoded = encodePng(image);
+    if (format && !encoded.isEmpty())
+        *format = "png";
+    return encoded;
+}
+
+QSizeF ImageDisplaySize(const QTextDocument& doc, const QTextImageFormat& format)
+{
+    qreal width = format.width();
+    qreal height = format.height();
+    if (width > 0 && height > 0)
+        return {width, height};
+    QSize natural;
+    QByteArray encoded;
+    if (ParseImageDataUrl(format.name(), &encoded, nullptr)) {
+        QBuffer buffer;
+        buffer.setData(encoded);
+        buffer.open(QIODevice::ReadOnly);
+        natural = QImageReader(&buffer).size();
+    } else if (const auto* rich = qobject_cast<const RichTextDocument*>(&doc)) {
+        const QVariant resource = rich->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (resource.typeId() == QMetaType::QImage)
+            natural = resource.value<QImage>().size();
+        else if (resource.typeId() == QMetaType::QPixmap)
+            natural = resource.value<QPixmap>().size();
+    }
+    if (natural.isEmpty())
+        return {};
+    if (width > 0)
+        return {width, width * natural.height() / natural.width()};
+    if (height > 0)
+        return {height * natural.width() / natural.height(), height};
+    return QSizeF(natural);
+}
+
+// ---------------------------------------------------------------------------
+// Bookmarks
+
+QList<Bookmark> Bookmarks(const QTextDocument& doc)
+{
+    QList<Bookmark> list;
+    forEachFragment(doc, [&](const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (!format.isAnchor())
+            return;
+        const QStringList names = format.anchorNames();
+        for (const QString& name : names)
+            list.append({name, fragment.position()});
+    });
+    return list;
+}
+
+bool AddBookmark(QTextDocument* doc, int position, const QString& name)
+{
+    if (!doc || name.isEmpty())
+        return false;
+    const int at = bookmarkCharacter(*doc, position);
+    if (at < 0)
+        return false;
+    QTextCursor cursor(doc);
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat format = cursor.charFormat();
+    QStringList names = format.isAnchor() ? format.anchorNames() : QStringList();
+    names.append(name);
+    format.setAnchor(true);
+    format.setAnchorNames(names);
+    cursor.beginEditBlock();
+    cursor.setCharFormat(format);
+    cursor.endEditBlock();
+    return true;
+}
+
+int RemoveBookmarks(QTextDocument* doc, const QString& name)
+{
+    if (!doc)
+        return 0;
+    return removeAnchorNames(doc, [&](const QString& candidate) { return candidate == name; });
+}
+
+int RemoveAllBookmarks(QTextDocument* doc)
+{
+    if (!doc)
+        return 0;
+    return removeAnchorNames(doc, [](const QString&) { return true; });
+}
+
+} // namespace qvrichtext

@@ -1,0 +1,166 @@
+#pragma once
+// The rich-text document layer of the notes, on QTextDocument.
+//
+// - RichTextDocument: a QTextDocument that never reads a file or the network
+//   while a note is loaded, laid out or painted. Pictures live inside the
+//   document as data: URLs (the image's name is the URL), so a note is one
+//   self-contained file.
+// - The ".rvf" note form: a header line naming the format and its version,
+//   then the UTF-8 HTML of QTextDocument::toHtml(). See WriteRvf/ReadRvf.
+// - Plain-text import and export, picture helpers and bookmarks (named
+//   anchors kept in the character formats).
+//
+// Nothing here writes files: callers put the bytes of WriteRvf through the
+// safe-write unit. Reading is robust against damaged and hostile input: every
+// reader returns a LoadResult and leaves the document empty on failure.
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QTextDocument>
+#include <QTextFormat>
+
+class QTextCursor;
+
+// A QTextDocument whose resources come only from pictures embedded as data:
+// URLs (decoded with an allocation limit, raster formats only; a damaged one
+// shows a small placeholder) and from resources added with addResource().
+// Any other picture name (file paths, file:, http:, qrc:) resolves to one
+// transparent pixel and keeps its name; other kinds of resource (style
+// sheets) resolve to nothing.
+class RichTextDocument : public QTextDocument
+{
+    Q_OBJECT
+public:
+    explicit RichTextDocument(QObject* parent = nullptr);
+
+    // A copy of the content, settings and picture resources, as a
+    // RichTextDocument. Use it instead of QTextDocument::clone(), which makes
+    // a plain QTextDocument; such a copy without a parent would read picture
+    // names from the file system. (QTextDocument::print parents its copy to
+    // the original, whose loadResource then answers.)
+    RichTextDocument* cloneDocument(QObject* parent = nullptr) const;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+namespace qvrichtext {
+
+// Outcome of a reader. `error` is an English reason for logs and for the
+// caller's own message; it is empty on success.
+struct LoadResult
+{
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+    static LoadResult Success() { return {}; }
+    static LoadResult Failure(const QString& reason) { return {false, reason}; }
+};
+
+// ".rvf" form: the first line is RvfHeaderName, a blank and the version
+// number, ended by CR LF; the UTF-8 HTML of the document follows.
+inline constexpr char RvfHeaderName[] = "QV-Quorvane RVF";
+inline constexpr int RvfVersion = 1;
+
+// Limits that keep hostile input from exhausting memory or time.
+inline constexpr qint64 MaxNoteFileBytes = qint64(1) << 30; // 1 GiB
+inline constexpr int MaxHtmlNesting = 256;                  // open elements inside each other
+inline constexpr int MaxTableNesting = 10;                  // tables inside table cells
+inline constexpr int ImageAllocationLimitMB = 256;          // one decoded picture
+
+// What a byte stream holds, judged by its beginning.
+enum class SourceFormat { Empty, Rvf, Html, Rtf, PlainText, Binary };
+SourceFormat DetectFormat(const QByteArray& bytes);
+
+// The ".rvf" bytes of a document: header line, then the HTML. Pictures that
+// are not yet data: URLs but have a resource are embedded as data: URLs;
+// every bookmark name of a character is kept (QTextDocument::toHtml writes
+// only the first); a paragraph that directly follows a table is marked so
+// ReadRvf puts it back there (Qt's HTML reader would add an empty paragraph
+// between them). Control characters other than TAB and line breaks are left
+// out so the file always reads back. Loading what was saved and saving again
+// gives the same bytes.
+QByteArray WriteRvf(const QTextDocument& doc);
+
+// Replaces the content of `doc` with a note's bytes, clears its undo history
+// and its modified flag.
+//   - With the ".rvf" header: the HTML after it. A newer version, a body that
+//     is not UTF-8, holds NUL bytes, is cut short (does not end with
+//     "</html>"), or nests elements or tables beyond the limits, fails.
+//   - Without the header (a file put into the notes folder by hand or by an
+//     older tool): an empty file is an empty note; "{\rtf" is read as RTF;
+//     a text starting with "<" as HTML; other text as plain text (UTF-8 when
+//     valid, else Windows-1252), each line a paragraph. Bytes with NUL in
+//     them are no note and fail.
+// On failure the document is left empty.
+LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc);
+// ReadRvf of a whole file; a file that cannot be read or is larger than
+// MaxNoteFileBytes fails.
+LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc);
+// HTML into the document (setHtml) after the nesting checks of ReadRvf.
+LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
+
+// Plain text. SetPlainText replaces the content: with NewParagraph each line
+// becomes a paragraph, with WithinParagraph the whole text is one paragraph
+// whose lines are separated by line breaks (U+2028). CR LF, CR and LF all
+// count as line ends; other control characters except TAB are dropped.
+enum class LineBreaks { NewParagraph, WithinParagraph };
+void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = LineBreaks::NewParagraph);
+// The document as plain text: paragraphs (also those of table cells, in
+// order) separated by CR LF, line breaks inside a paragraph as CR LF,
+// pictures left out, no line end after the last paragraph.
+QString ToPlainText(const QTextDocument& doc);
+// A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
+// with its BOM, else Windows-1252.
+QString DecodeText(const QByteArray& bytes);
+
+// Pictures. The document's picture formats name their picture by a data:
+// URL; these helpers make and read such names.
+// "data:<mime>;base64,<payload>".
+QString ImageDataUrl(const QByteArray& encoded, const QByteArray& mimeType);
+// The encoded bytes and lower-case format ("png", "jpeg", "gif", "bmp",
+// "ico") of a data: URL name; false when it is not a picture data: URL.
+bool ParseImageDataUrl(const QString& url, QByteArray* encoded, QByteArray* format);
+// Decodes a picture with the allocation limit; only raster formats (PNG,
+// JPEG, GIF, BMP, ICO). A null image when refused or damaged.
+QImage DecodeImage(const QByteArray& encoded, QByteArray* format = nullptr);
+// Inserts a picture at the cursor, encoded as PNG. A display size of zero
+// means the picture's own size (in pixels).
+bool InsertImage(QTextCursor& cursor, const QImage& image, QSizeF displaySize = {});
+// Inserts encoded picture bytes as they are (PNG, JPEG, GIF, BMP, ICO); false
+// when they do not decode.
+bool InsertImageData(QTextCursor& cursor, const QByteArray& encoded, QSizeF displaySize = {});
+// The encoded bytes and format of a picture of the document, by its name:
+// the payload of a data: URL, or a resource of the document encoded as PNG.
+// Empty when the document has no such picture.
+QByteArray ImageBytes(const QTextDocument& doc, const QString& imageName, QByteArray* format);
+// The pixel size a picture of the document is shown with: the format's width
+// and height when set, else the picture's own size (a missing one side is
+// scaled by the aspect ratio). Empty when the picture is unknown.
+QSizeF ImageDisplaySize(const QTextDocument& doc, const QTextImageFormat& format);
+
+// Bookmarks: named positions, kept as anchor names of one text character
+// (the character after the position). Names may repeat.
+struct Bookmark
+{
+    QString name;
+    int position = 0; // of the character carrying the name, from 0
+};
+// Every bookmark in document order (names of one character in their order).
+QList<Bookmark> Bookmarks(const QTextDocument& doc);
+// Adds a bookmark at a position: on the character after it; at the end of a
+// paragraph on the character before it; in an empty paragraph on the first
+// character of the next paragraph that has text (else the last one of an
+// earlier paragraph). Pictures are passed over for text characters of the
+// same paragraph. False when the document has no character at all. An
+// existing bookmark of the same name stays. One undo step.
+bool AddBookmark(QTextDocument* doc, int position, const QString& name);
+// Removes every bookmark with this name (exact, case-sensitive); the number
+// removed. One undo step.
+int RemoveBookmarks(QTextDocument* doc, const QString& name);
+// Removes every bookmark; the number removed. One undo step.
+int RemoveAllBookmarks(QTextDocument* doc);
+
+} // namespace qvrichtext

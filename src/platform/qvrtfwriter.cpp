@@ -1,0 +1,447 @@
+#include "qvrtfwriter.h"
+
+#include "qvrichtext.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImageReader>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace {
+
+// Unicode code points of the bytes 0x80..0x9F of Windows-1252 (0 where the
+// byte is unassigned). 0xA0..0xFF are the Latin-1 code points themselves.
+constexpr char16_t windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+int windows1252Byte(char16_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (windows1252High[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+void appendEscaped(QByteArray& out, QStringView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            continue;
+        case '{':
+            out += "\\{";
+            continue;
+        case '}':
+            out += "\\}";
+            continue;
+        case '\t':
+            out += "\\tab ";
+            continue;
+        case 0x2028:
+            out += "\\line ";
+            continue;
+        case 0x00A0:
+            out += "\\~";
+            continue;
+        case 0x00AD:
+            out += "\\-";
+            continue;
+        case 0x2011:
+            out += "\\_";
+            continue;
+        case 0xFFFC:
+            continue; // a picture, written on its own
+        default:
+            break;
+        }
+        if (c < 0x20)
+            continue;
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        const int byte = windows1252Byte(c);
+        if (byte >= 0) {
+            out += "\\'";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+        }
+    }
+}
+
+QByteArray twips(qreal pixels)
+{
+    return QByteArray::number(qRound(pixels * 15));
+}
+
+class RtfWriter
+{
+public:
+    explicit RtfWriter(const QTextDocument& doc) : doc_(doc)
+    {
+        defaultFamily_ = doc.defaultFont().family();
+        const QFont font = doc.defaultFont();
+        defaultPointSize_ = font.pointSizeF() > 0  ? font.pointSizeF()
+                            : font.pixelSize() > 0 ? font.pixelSize() * 0.75
+                                                   : 12.0;
+        fontIndex(defaultFamily_);
+    }
+
+    QByteArray write();
+
+private:
+    int fontIndex(const QString& family);
+    int colorIndex(const QColor& color);
+    QByteArray charProperties(const QTextCharFormat& format);
+    void writeFrame(QTextFrame* frame);
+    void writeTable(QTextTable* table);
+    void writeCellContent(QTextFrame::iterator it, bool& first);
+    void writeParagraph(const QTextBlock& block, bool inTable);
+    void writePicture(const QTextImageFormat& format);
+
+    const QTextDocument& doc_;
+    QString defaultFamily_;
+    qreal defaultPointSize_ = 12;
+    QStringList fonts_;
+    QHash<QString, int> fontIndex_;
+    QList<QColor> colors_;
+    QHash<QRgb, int> colorIndex_;
+    QByteArray body_;
+};
+
+int RtfWriter::fontIndex(const QString& family)
+{
+    const auto found = fontIndex_.constFind(family);
+    if (found != fontIndex_.constEnd())
+        return *found;
+    const int index = int(fonts_.size());
+    fonts_.append(family);
+    fontIndex_.insert(family, index);
+    return index;
+}
+
+int RtfWriter::colorIndex(const QColor& color)
+{
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    const auto found = colorIndex_.constFind(rgb);
+    if (found != colorIndex_.constEnd())
+        return *found;
+    colors_.append(QColor(rgb));
+    const int index = int(colors_.size()); // 0 is the automatic colour
+    colorIndex_.insert(rgb, index);
+    return index;
+}
+
+QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
+{
+    QString family;
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty())
+        family = families.first();
+    else if (format.hasProperty(QTextFormat::FontFamily))
+        family = format.stringProperty(QTextFormat::FontFamily);
+    if (family.isEmpty())
+        family = defaultFamily_;
+    qreal points = defaultPointSize_;
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        points = format.fontPointSize();
+    else if (format.hasProperty(QTextFormat::FontPixelSize) &&
+             format.intProperty(QTextFormat::FontPixelSize) > 0)
+        points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
+    QByteArray out = "\\f" + QByteArray::number(fontIndex(family)) + "\\fs" +
+                     QByteArray::number(qMax(1, qRound(points * 2)));
+    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold)
+        out += "\\b";
+    if (format.fontItalic())
+        out += "\\i";
+    if (format.fontUnderline())
+        out += "\\ul";
+    if (format.fontStrikeOut())
+        out += "\\strike";
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        out += "\\super";
+    else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        out += "\\sub";
+    if (format.foreground().style() != Qt::NoBrush && format.foreground().color().isValid())
+        out += "\\cf" + QByteArray::number(colorIndex(format.foreground().color()));
+    if (format.background().style() != Qt::NoBrush && format.background().color().isValid())
+        out += "\\highlight" + QByteArray::number(colorIndex(format.background().color()));
+    return out;
+}
+
+QByteArray RtfWriter::write()
+{
+    writeFrame(doc_.rootFrame());
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl";
+    for (int i = 0; i < fonts_.size(); ++i) {
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+        QString name = fonts_[i];
+        name.replace(QLatin1Char(';'), QLatin1Char(' '));
+        appendEscaped(out, name);
+        out += ";}";
+    }
+    out += "}\r\n{\\colortbl;";
+    for (const QColor& color : colors_)
+        out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
+               "\\blue" + QByteArray::number(color.blue()) + ';';
+    out += "}\r\n\\viewkind4\\uc1\r\n";
+    out += body_;
+    out += "}\r\n";
+    return out;
+}
+
+void RtfWriter::writeFrame(QTextFrame* frame)
+{
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            if (auto* table = qobject_cast<QTextTable*>(child))
+                writeTable(table);
+            else
+                writeFrame(child);
+        } else if (it.currentBlock().isValid()) {
+            writeParagraph(it.currentBlock(), false);
+            body_ += "\\par\r\n";
+        }
+    }
+}
+
+// The paragraphs of a cell; a table inside it gives paragraphs too.
+void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first)
+{
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            writeCellContent(child->begin(), first);
+        } else if (it.currentBlock().isValid()) {
+            if (!first)
+                body_ += "\\par\r\n";
+            first = false;
+            writeParagraph(it.currentBlock(), true);
+        }
+    }
+}
+
+void RtfWriter::writeTable(QTextTable* table)
+{
+    const QTextTableFormat format = table->format();
+    const int rows = table->rows();
+    const int columns = table->columns();
+    if (rows <= 0 || columns <= 0)
+        return;
+    // Column widths in twips: fixed ones as given, percentages of a
+    // 9000-twip line, the rest share what is left.
+    constexpr int lineTwips = 9000;
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    QList<int> widths(columns, 0);
+    int used = 0;
+    int variable = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
+        if (length.type() == QTextLength::FixedLength)
+            widths[c] = qMax(15, qRound(length.rawValue() * 15));
+        else if (length.type() == QTextLength::PercentageLength)
+            widths[c] = qMax(15, qRound(length.rawValue() * lineTwips / 100));
+        else
+            ++variable;
+        used += widths[c];
+    }
+    const int share = variable ? qMax(300, (lineTwips - used) / variable) : 0;
+    QList<int> right(columns, 0);
+    int edge = 0;
+    for (int c = 0; c < columns; ++c) {
+        edge += widths[c] ? widths[c] : share;
+        right[c] = edge;
+    }
+    const bool borders = format.border() > 0;
+    const QByteArray border = "\\brdrs\\brdrw10";
+    for (int r = 0; r < rows; ++r) {
+        body_ += "\\trowd\\trgaph" + twips(format.cellPadding()) + "\\trleft0";
+        if (format.alignment() & Qt::AlignHCenter)
+            body_ += "\\trqc";
+        else if (format.alignment() & Qt::AlignRight)
+            body_ += "\\trqr";
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.rowSpan() > 1 || cell.row() != r)
+                body_ += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
+            if (cell.columnSpan() > 1 || cell.column() != c)
+                body_ += cell.column() == c ? "\\clmgf" : "\\clmrg";
+            if (borders)
+                body_ +=
+                    "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
+            const QBrush background = cell.format().background();
+            if (background.style() != Qt::NoBrush && background.color().isValid())
+                body_ += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
+            body_ += "\\cellx" + QByteArray::number(right[c]);
+        }
+        body_ += "\r\n";
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) {
+                bool first = true;
+                writeCellContent(cell.begin(), first);
+                if (first)
+                    body_ += "\\pard\\intbl";
+            } else {
+                body_ += "\\pard\\intbl";
+            }
+            body_ += "\\cell\r\n";
+        }
+        body_ += "\\row\r\n";
+    }
+}
+
+QString listMarker(QTextList* list, const QTextBlock& block)
+{
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+        return QString(QChar(0x2022));
+    case QTextListFormat::ListCircle:
+        return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare:
+        return QString(QChar(0x25AA));
+    default:
+        return list->itemText(block);
+    }
+}
+
+void RtfWriter::writeParagraph(const QTextBlock& block, bool inTable)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    body_ += "\\pard";
+    if (inTable)
+        body_ += "\\intbl";
+    const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignHCenter)
+        body_ += "\\qc";
+    else if (align & Qt::AlignJustify)
+        body_ += "\\qj";
+    else if (align & (Qt::AlignRight | Qt::AlignTrailing))
+        body_ += "\\qr";
+    else
+        body_ += "\\ql";
+    QTextList* list = block.textList();
+    qreal left = format.leftMargin() + format.indent() * doc_.indentWidth();
+    if (list)
+        left += list->format().indent() * doc_.indentWidth();
+    if (left != 0)
+        body_ += "\\li" + twips(left);
+    if (format.rightMargin() != 0)
+        body_ += "\\ri" + twips(format.rightMargin());
+    if (format.textIndent() != 0)
+        body_ += "\\fi" + twips(format.textIndent());
+    if (format.topMargin() != 0)
+        body_ += "\\sb" + twips(format.topMargin());
+    if (format.bottomMargin() != 0)
+        body_ += "\\sa" + twips(format.bottomMargin());
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        body_ += "\\pagebb";
+    // The paragraph mark takes the block's own character format.
+    body_ += "\\plain" + charProperties(block.charFormat()) + ' ';
+    if (list) {
+        body_ += '{' + charProperties(block.charFormat()) + ' ';
+        appendEscaped(body_, listMarker(list, block));
+        body_ += "\\tab}";
+    }
+    QString openLink;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat charFormat = fragment.charFormat();
+        const QString link = charFormat.isAnchor() ? charFormat.anchorHref() : QString();
+        if (link != openLink) {
+            if (!openLink.isEmpty())
+                body_ += "}}}";
+            if (!link.isEmpty()) {
+                QString target = link;
+                target.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+                target.replace(QLatin1String("\""), QLatin1String("\\\""));
+                body_ += "{\\field{\\*\\fldinst{HYPERLINK \"";
+                appendEscaped(body_, target);
+                body_ += "\"}}{\\fldrslt{";
+            }
+            openLink = link;
+        }
+        if (charFormat.isAnchor()) {
+            const QStringList names = charFormat.anchorNames();
+            for (const QString& name : names) {
+                body_ += "{\\*\\bkmkstart ";
+                appendEscaped(body_, name);
+                body_ += "}{\\*\\bkmkend ";
+                appendEscaped(body_, name);
+                body_ += '}';
+            }
+        }
+        if (charFormat.isImageFormat()) {
+            const QString text = fragment.text();
+            for (const QChar c : text)
+                if (c == QChar::ObjectReplacementCharacter)
+                    writePicture(charFormat.toImageFormat());
+            continue;
+        }
+        body_ += '{' + charProperties(charFormat) + ' ';
+        appendEscaped(body_, fragment.text());
+        body_ += '}';
+    }
+    if (!openLink.isEmpty())
+        body_ += "}}}";
+}
+
+void RtfWriter::writePicture(const QTextImageFormat& format)
+{
+    QByteArray kind;
+    QByteArray bytes = qvrichtext::ImageBytes(doc_, format.name(), &kind);
+    if (bytes.isEmpty())
+        return;
+    if (kind != "png" && kind != "jpeg") {
+        const QImage image = qvrichtext::DecodeImage(bytes);
+        if (image.isNull())
+            return;
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            return;
+        kind = "png";
+    }
+    QBuffer reading(&bytes);
+    reading.open(QIODevice::ReadOnly);
+    const QSize natural = QImageReader(&reading).size();
+    QSizeF shown = qvrichtext::ImageDisplaySize(doc_, format);
+    if (shown.isEmpty())
+        shown = QSizeF(natural);
+    body_ += "{\\pict" + QByteArray(kind == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw" +
+             QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height()) +
+             "\\picwgoal" + twips(shown.width()) + "\\pichgoal" + twips(shown.height()) + "\r\n";
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        body_ += hex.mid(i, 128);
+        body_ += "\r\n";
+    }
+    body_ += '}';
+}
+
+} // namespace
+
+namespace qvrtf {
+
+QByteArray WriteRtf(const QTextDocument& doc)
+{
+    return RtfWriter(doc).write();
+}
+
+} // namespace qvrtf

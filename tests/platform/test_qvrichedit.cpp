@@ -1,0 +1,265 @@
+// The note editor widget: loading and saving, history and modified flag,
+// read-only mode, colours, line breaks and zoom, caret queries, link clicks.
+#include <gtest/gtest.h>
+
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+#include "testsupport.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Makes the protected paste entry reachable.
+struct TestEdit : QVRichEdit
+{
+    using QVRichEdit::canInsertFromMimeData;
+    using QVRichEdit::insertFromMimeData;
+};
+
+QByteArray sampleNote()
+{
+    RichTextDocument doc;
+    qvrichtext::ReadHtml("<html><body><p>First <a href=\"http://example.org/\">the link</a> end</p>"
+                         "<table border=\"1\"><tr><td>cell</td></tr></table><p>last</p></body></html>",
+                         &doc);
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    qvrichtext::InsertImage(cursor, QImage(6, 6, QImage::Format_RGB32));
+    return qvrichtext::WriteRvf(doc);
+}
+
+QPoint pointInside(QVRichEdit& edit, const QString& text)
+{
+    const QTextCursor found = edit.document()->find(text);
+    QTextCursor middle(edit.document());
+    middle.setPosition(found.selectionStart() + 2);
+    const QRect rect = edit.cursorRect(middle);
+    return QPoint(rect.left() - 2, rect.center().y());
+}
+
+} // namespace
+
+TEST(RichEdit, LoadEditUndoAndSave)
+{
+    QVRichEdit edit;
+    edit.resize(400, 300);
+    const QByteArray note = sampleNote();
+    ASSERT_TRUE(edit.loadRvf(note).ok);
+    EXPECT_FALSE(edit.isModified());
+    EXPECT_FALSE(edit.canUndo());
+    EXPECT_EQ(edit.caretPosition(), 0);
+    const QString original = edit.plainText();
+    EXPECT_TRUE(original.startsWith("First the link end\r\n"));
+
+    QSignalSpy changed(&edit, &QVRichEdit::contentChanged);
+    QSignalSpy modified(&edit, &QVRichEdit::modifiedChanged);
+    QSignalSpy caret(&edit, &QVRichEdit::caretMoved);
+    QTest::keyClicks(&edit, "New ");
+    EXPECT_TRUE(edit.isModified());
+    EXPECT_TRUE(edit.canUndo());
+    EXPECT_GT(changed.count(), 0);
+    ASSERT_EQ(modified.count(), 1);
+    EXPECT_TRUE(modified[0][0].toBool());
+    EXPECT_GT(caret.count(), 0);
+    EXPECT_EQ(edit.plainText(), "New " + original);
+
+    // Saved and loaded again, the edit is there; the editor's bytes are those
+    // of the document layer.
+    const QByteArray saved = edit.saveRvf();
+    EXPECT_EQ(saved, qvrichtext::WriteRvf(*edit.document()));
+    QVRichEdit other;
+    ASSERT_TRUE(other.loadRvf(saved).ok);
+    EXPECT_EQ(other.plainText(), edit.plainText());
+    EXPECT_EQ(other.saveRvf(), saved);
+
+    edit.undo();
+    EXPECT_EQ(edit.plainText(), original);
+    edit.setModified(false);
+    edit.clearUndo();
+    EXPECT_FALSE(edit.canUndo());
+
+    // A note that cannot be read leaves the editor empty and unmodified.
+    QTest::keyClicks(&edit, "x");
+    const auto failed = edit.loadRvf("QV-Quorvane RVF 9\r\n<html></html>");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(edit.document()->isEmpty());
+    EXPECT_FALSE(edit.isModified());
+    EXPECT_FALSE(edit.canUndo());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("a.rvf"), saved));
+    EXPECT_TRUE(edit.loadRvfFile(dir.filePath("a.rvf")).ok);
+    EXPECT_EQ(edit.plainText(), other.plainText());
+    EXPECT_FALSE(edit.loadRvfFile(dir.filePath("missing.rvf")).ok);
+    EXPECT_TRUE(edit.document()->isEmpty());
+
+    ASSERT_TRUE(edit.loadRtf("{\\rtf1 {\\b rtf} text}").ok);
+    EXPECT_EQ(edit.plainText(), "rtf text");
+    EXPECT_TRUE(edit.saveRtf().startsWith("{\\rtf1"));
+}
+
+TEST(RichEdit, ReadOnlyBlocksChangesButNotSelection)
+{
+    QVRichEdit edit;
+    edit.loadPlainText("hello world");
+    edit.setReadOnly(true);
+    QTest::keyClicks(&edit, "abc");
+    EXPECT_EQ(edit.plainText(), "hello world");
+    EXPECT_FALSE(edit.isModified());
+    QTest::keyClick(&edit, Qt::Key_Right);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit.selectedPlainText(), "el");
+    TestEdit paste;
+    paste.loadPlainText("x");
+    paste.setReadOnly(true);
+    QMimeData text;
+    text.setText("pasted");
+    paste.insertFromMimeData(&text);
+    EXPECT_EQ(paste.plainText(), "x");
+
+    edit.setReadOnly(false);
+    QTest::keyClicks(&edit, "X");
+    EXPECT_EQ(edit.plainText(), "hXlo world");
+}
+
+TEST(RichEdit, BackgroundLineBreaksAndZoom)
+{
+    QVRichEdit edit;
+    edit.resize(400, 300);
+    edit.setBackgroundColor(0xE1FFFF);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(edit.backgroundColor(), 0xE1FFFF);
+    edit.setBackgroundColor(clNone);
+    EXPECT_EQ(edit.backgroundColor(), 0xE1FFFF);
+
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::WidgetWidth);
+    edit.setLineBreakAtWidth(300);
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::FixedPixelWidth);
+    EXPECT_EQ(edit.lineWrapColumnOrWidth(), 300);
+    edit.setWordWrap(false);
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::NoWrap);
+    edit.setWordWrap(true);
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::FixedPixelWidth);
+
+    edit.loadPlainText("Zoomed");
+    QTest::keyClicks(&edit, "x");
+    const qreal normal = edit.document()->size().height();
+    QSignalSpy changed(&edit, &QVRichEdit::contentChanged);
+    edit.setZoomPercent(200);
+    EXPECT_EQ(edit.zoomPercent(), 200);
+    const qreal zoomed = edit.document()->size().height();
+    EXPECT_GT(zoomed, normal * 1.6);
+    EXPECT_LT(zoomed, normal * 2.4);
+    EXPECT_EQ(edit.lineWrapColumnOrWidth(), 600); // the printer width grows with the text
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(edit.isModified());
+    edit.undo();
+    EXPECT_EQ(edit.plainText(), "Zoomed");
+    edit.setZoomPercent(100);
+    EXPECT_DOUBLE_EQ(edit.document()->size().height(), normal);
+    edit.setZoomPercent(5000);
+    EXPECT_EQ(edit.zoomPercent(), 500);
+    edit.setLineBreakAtWindow();
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+TEST(RichEdit, CaretQueriesAndLinkClicks)
+{
+    QVRichEdit edit;
+    edit.resize(500, 300);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    ASSERT_TRUE(edit.loadRvf(sampleNote()).ok);
+    QTextDocument* doc = edit.document();
+
+    const int link = doc->find("the link").selectionStart();
+    edit.setSelection(link + 3, link + 3);
+    EXPECT_EQ(edit.linkAtCaret(), "http://example.org/");
+    edit.setSelection(link, link); // just before the link
+    EXPECT_EQ(edit.linkAtCaret(), "http://example.org/");
+    edit.setSelection(1, 1);
+    EXPECT_EQ(edit.linkAtCaret(), "");
+    EXPECT_EQ(edit.tableAtCaret(), nullptr);
+    edit.setSelection(doc->find("cell").selectionStart(), doc->find("cell").selectionStart());
+    EXPECT_NE(edit.tableAtCaret(), nullptr);
+
+    edit.setSelection(6, 14);
+    EXPECT_TRUE(edit.hasSelection());
+    EXPECT_EQ(edit.selectionStart(), 6);
+    EXPECT_EQ(edit.selectionEnd(), 14);
+    EXPECT_EQ(edit.selectedPlainText(), "the link");
+    EXPECT_EQ(edit.selectedFragment().toPlainText(), "the link");
+    EXPECT_TRUE(edit.selectedImage().name().isEmpty());
+    const int picture = doc->characterCount() - 2;
+    edit.setSelection(picture, picture + 1);
+    EXPECT_TRUE(edit.selectedImage().name().startsWith("data:image/png"));
+    edit.moveCaretToStart();
+    EXPECT_EQ(edit.caretPosition(), 0);
+    EXPECT_FALSE(edit.hasSelection());
+    edit.showPosition(doc->find("last").selectionStart(), 1.0 / 3);
+    EXPECT_EQ(edit.caretPosition(), doc->find("last").selectionStart());
+
+    QSignalSpy activated(&edit, &QVRichEdit::linkActivated);
+    const QPoint onLink = pointInside(edit, "the link");
+    ASSERT_EQ(edit.linkAt(onLink), "http://example.org/");
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
+    EXPECT_EQ(activated.count(), 0); // editable: a plain click places the caret
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toString(), "http://example.org/");
+    edit.setReadOnly(true);
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
+    EXPECT_EQ(activated.count(), 2);
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, pointInside(edit, "First"));
+    EXPECT_EQ(activated.count(), 2);
+}
+
+TEST(RichEdit, TypingAfterABookmarkDoesNotCarryIt)
+{
+    QVRichEdit edit;
+    edit.loadPlainText("ab");
+    ASSERT_TRUE(qvrichtext::AddBookmark(edit.document(), 1, "mark"));
+    edit.setSelection(2, 2);
+    QTest::keyClicks(&edit, "cd");
+    edit.setSelection(0, 0);
+    QTest::keyClicks(&edit, "z");
+    EXPECT_EQ(edit.plainText(), "zabcd");
+    const QList<qvrichtext::Bookmark> bookmarks = qvrichtext::Bookmarks(*edit.document());
+    ASSERT_EQ(bookmarks.size(), 1);
+    EXPECT_EQ(bookmarks[0].position, 2);
+}
+
+TEST(RichEdit, PastedPicturesAreEmbedded)
+{
+    TestEdit edit;
+    edit.loadPlainText("x");
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QMimeData mime;
+    mime.setImageData(image);
+    ASSERT_TRUE(edit.canInsertFromMimeData(&mime));
+    edit.insertFromMimeData(&mime);
+    RichTextDocument loaded;
+    ASSERT_TRUE(qvrichtext::ReadRvf(edit.saveRvf(), &loaded).ok);
+    QTextImageFormat picture;
+    for (QTextBlock::iterator it = loaded.begin().begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat())
+            picture = it.fragment().charFormat().toImageFormat();
+    ASSERT_TRUE(picture.name().startsWith("data:image/png"));
+    QByteArray kind;
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, picture.name(), &kind)).size(),
+              QSize(5, 4));
+}

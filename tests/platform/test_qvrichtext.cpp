@@ -1,0 +1,508 @@
+// The ".rvf" note form, plain text, pictures and bookmarks of the document
+// layer, without any widget.
+#include <gtest/gtest.h>
+
+#include "qvrichtext.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+// Readable failure messages for Qt strings.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
+{
+    const QTextCursor found = doc.find(text);
+    if (found.isNull())
+        return {};
+    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+    cursor.setPosition(found.selectionStart() + 1);
+    return cursor.charFormat();
+}
+
+QTextTable* firstTable(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable())
+            return table;
+    return nullptr;
+}
+
+QList<QTextImageFormat> pictures(const QTextDocument& doc)
+{
+    QList<QTextImageFormat> list;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                list.append(it.fragment().charFormat().toImageFormat());
+    return list;
+}
+
+// A note with formatted text, a list, a table with merged and coloured
+// cells, a link, bookmarks (two names on one character, one name twice) and
+// a picture.
+void buildNote(RichTextDocument* doc)
+{
+    QTextCursor cursor(doc);
+    QTextCharFormat heading;
+    heading.setFontFamilies(QStringList{"DejaVu Sans"});
+    heading.setFontPointSize(16);
+    heading.setFontWeight(QFont::Bold);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    cursor.insertText("Heading", heading);
+
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    QTextCharFormat styled;
+    styled.setFontItalic(true);
+    styled.setFontUnderline(true);
+    styled.setForeground(QColor(0xAA, 0x10, 0x20));
+    styled.setBackground(QColor(0xFF, 0xFF, 0xE1));
+    cursor.insertText("Plain ", QTextCharFormat());
+    cursor.insertText("styled", styled);
+    QTextCharFormat struck;
+    struck.setFontStrikeOut(true);
+    struck.setFontPointSize(7.5);
+    cursor.insertText(" struck", struck);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref("file://Folder/A & \"B\".rvf");
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    cursor.insertText(" link", link);
+    cursor.insertText(QString::fromUtf8(" Ünïcödé 日本 \U0001F600\tTab"), QTextCharFormat());
+
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    cursor.insertList(bullets);
+    cursor.insertText("first item");
+    cursor.insertBlock();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText("second item", bold);
+
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    justified.setLeftMargin(40);
+    cursor.insertBlock(justified, QTextCharFormat());
+    cursor.insertText("Justified with a picture: ");
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 0));
+    qvrichtext::InsertImage(cursor, image, QSizeF(40, 20));
+
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(1);
+    tableFormat.setCellPadding(2);
+    QTextTable* table = cursor.insertTable(2, 3, tableFormat);
+    const QStringList texts = {"a1", "b1", "c1", "a2", "b2", "c2"};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(texts[r * 3 + c]);
+    table->mergeCells(0, 1, 1, 2);
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBackground(QColor(0xC0, 0xC0, 0xFF));
+    table->cellAt(1, 0).setFormat(cellFormat);
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertText("After the table");
+    // A table followed at once by a list item.
+    cursor.insertBlock();
+    QTextTable* second = cursor.insertTable(1, 1);
+    second->cellAt(0, 0).firstCursorPosition().insertText("lone cell");
+    cursor = second->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    QTextListFormat numbers;
+    numbers.setStyle(QTextListFormat::ListDecimal);
+    cursor.createList(numbers);
+    cursor.insertText("listed after a table");
+
+    const int plainPosition = doc->find("Plain").selectionStart();
+    qvrichtext::AddBookmark(doc, plainPosition, "#8");
+    qvrichtext::AddBookmark(doc, plainPosition, "second name");
+    qvrichtext::AddBookmark(doc, doc->find("After").selectionStart(), "twice");
+    qvrichtext::AddBookmark(doc, doc->find("second item").selectionStart(), "twice");
+    qvrichtext::AddBookmark(doc, doc->find("b2").selectionStart(), "in a cell");
+}
+
+} // namespace
+
+TEST(RvfForm, RoundTripKeepsFormattingAndIsStable)
+{
+    RichTextDocument source;
+    buildNote(&source);
+    const QByteArray first = qvrichtext::WriteRvf(source);
+    EXPECT_TRUE(first.startsWith("QV-Quorvane RVF 1\r\n<!DOCTYPE HTML"));
+
+    RichTextDocument doc;
+    const auto result = qvrichtext::ReadRvf(first, &doc);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_FALSE(doc.isUndoAvailable());
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+
+    // Saving what was loaded gives the same bytes, again and again.
+    const QByteArray second = qvrichtext::WriteRvf(doc);
+    RichTextDocument again;
+    ASSERT_TRUE(qvrichtext::ReadRvf(second, &again).ok);
+    EXPECT_EQ(qvrichtext::WriteRvf(again), second);
+
+    EXPECT_EQ(doc.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QTextCharFormat heading = formatOf(doc, "Heading");
+    EXPECT_EQ(heading.fontFamilies().toStringList(), QStringList{"DejaVu Sans"});
+    EXPECT_DOUBLE_EQ(heading.fontPointSize(), 16.0);
+    EXPECT_EQ(heading.fontWeight(), QFont::Bold);
+    const QTextCharFormat styled = formatOf(doc, "styled");
+    EXPECT_TRUE(styled.fontItalic());
+    EXPECT_TRUE(styled.fontUnderline());
+    EXPECT_EQ(styled.foreground().color(), QColor(0xAA, 0x10, 0x20));
+    EXPECT_EQ(styled.background().color(), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_TRUE(formatOf(doc, "struck").fontStrikeOut());
+    EXPECT_DOUBLE_EQ(formatOf(doc, "struck").fontPointSize(), 7.5);
+    EXPECT_EQ(formatOf(doc, "link").anchorHref(), "file://Folder/A & \"B\".rvf");
+
+    const QTextBlock item = doc.find("second item").block();
+    ASSERT_NE(item.textList(), nullptr);
+    EXPECT_EQ(item.textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(item.textList()->count(), 2);
+    EXPECT_EQ(formatOf(doc, "second item").fontWeight(), QFont::Bold);
+    const QTextBlock listed = doc.find("listed after a table").block();
+    ASSERT_NE(listed.textList(), nullptr);
+    EXPECT_EQ(listed.textList()->format().style(), QTextListFormat::ListDecimal);
+    const QTextBlock justified = doc.find("Justified").block();
+    EXPECT_EQ(justified.textList(), nullptr);
+    EXPECT_EQ(justified.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    EXPECT_DOUBLE_EQ(justified.blockFormat().leftMargin(), 40.0);
+
+    const QList<QTextImageFormat> images = pictures(doc);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(images[0].name().startsWith("data:image/png;base64,"));
+    EXPECT_DOUBLE_EQ(images[0].width(), 40.0);
+    const QImage shown = doc.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(20, 10));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(0, 128, 0));
+
+    QTextTable* table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 1).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 0).format().background().color(), QColor(0xC0, 0xC0, 0xFF));
+    EXPECT_EQ(table->format().border(), 1);
+
+    const auto names = [](const QTextDocument& d) {
+        QStringList list;
+        for (const qvrichtext::Bookmark& bookmark : qvrichtext::Bookmarks(d))
+            list << bookmark.name + "@" + QString::number(bookmark.position);
+        return list;
+    };
+    EXPECT_EQ(names(doc), names(source));
+    EXPECT_EQ(qvrichtext::Bookmarks(doc).size(), 5);
+}
+
+TEST(RvfForm, ParagraphsAroundTablesStayAsTheyAre)
+{
+    // Pictures (for which Qt's reader adds empty frames of its own) before
+    // tables; a table followed by an empty paragraph, one by text, one by
+    // another table.
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    cursor.insertText("picture ");
+    qvrichtext::InsertImage(cursor, QImage(3, 3, QImage::Format_RGB32));
+    for (int i = 0; i < 3; ++i) {
+        QTextTable* table = cursor.insertTable(1, 1);
+        table->cellAt(0, 0).firstCursorPosition().insertText("cell " + QString::number(i));
+        cursor = table->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        if (i == 0)
+            cursor.insertBlock();
+        if (i < 2)
+            cursor.insertText("after " + QString::number(i));
+    }
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+        const QByteArray next = qvrichtext::WriteRvf(doc);
+        if (round > 0) {
+            EXPECT_EQ(next, bytes);
+        }
+        bytes = next;
+    }
+}
+
+TEST(RvfForm, WhatAFileMeans)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool ok;
+        QString text;
+    };
+    const QByteArray header = "QV-Quorvane RVF 1\r\n";
+    const QByteArray valid = header + "<html><body><p>Note</p></body></html>\n";
+    const QList<Case> cases = {
+        {"empty file", "", true, ""},
+        {"blank file", " \r\n", true, ""},
+        {"our form", valid, true, "Note"},
+        {"our form with LF only", "QV-Quorvane RVF 1\n<html><body>x</body></html>", true, "x"},
+        {"plain text", "first\r\nsecond\nthird", true, "first\r\nsecond\r\nthird"},
+        {"Windows-1252 text", "caf\xe9 \x80", true, QString::fromUtf8("café €")},
+        {"UTF-8 text with BOM", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},
+        {"HTML without header", "<p>one</p><p>two</p>", true, "one\r\ntwo"},
+        {"RTF without header", "{\\rtf1\\ansi hello\\par world}", true, "hello\r\nworld"},
+        {"newer format", "QV-Quorvane RVF 2\r\n<html></html>", false, ""},
+        {"damaged header", "QV-Quorvane RVF one\r\n<html></html>", false, ""},
+        {"cut short", header + "<html><body><p>Note</p>", false, ""},
+        {"only the header", header, false, ""},
+        {"not UTF-8", header + "<html><body>\xff\xfe</body></html>", false, ""},
+        {"NUL bytes in the body", header + QByteArray("<html>\0</html>", 14), false, ""},
+        {"binary file", QByteArray("\x01\x02\x00\x00garbage", 11), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDocument doc;
+        QTextCursor(&doc).insertText("previous content");
+        const auto result = qvrichtext::ReadRvf(c.bytes, &doc);
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), c.text);
+        EXPECT_EQ(result.error.isEmpty(), c.ok);
+        EXPECT_FALSE(doc.isModified());
+    }
+}
+
+TEST(RvfForm, DamagedNotesFailWithoutCrash)
+{
+    RichTextDocument source;
+    buildNote(&source);
+    const QByteArray note = qvrichtext::WriteRvf(source);
+    const qsizetype bodyStart = note.indexOf('\n') + 1;
+    // Every cut inside the body is recognised as damage.
+    for (qsizetype cut = bodyStart; cut < note.size() - 10; cut += qMax<qsizetype>(1, note.size() / 97)) {
+        RichTextDocument doc;
+        EXPECT_FALSE(qvrichtext::ReadRvf(note.left(cut), &doc).ok) << "cut at " << cut;
+        EXPECT_TRUE(doc.isEmpty());
+    }
+    // Scrambled bytes read or fail, but never crash.
+    QRandomGenerator random(99);
+    for (int i = 0; i < 100; ++i) {
+        QByteArray damaged = note;
+        for (int flips = 1 + random.bounded(20); flips > 0; --flips)
+            damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+        RichTextDocument doc;
+        qvrichtext::ReadRvf(damaged, &doc);
+        doc.setTextWidth(400);
+        doc.size();
+    }
+}
+
+TEST(RvfForm, HostileNotesAreRefusedQuickly)
+{
+    const QByteArray header = "QV-Quorvane RVF 1\r\n";
+    const QByteArray deepSpans =
+        header + "<html><body>" + QByteArray("<span>").repeated(50000) + "x</body></html>";
+    const QByteArray deepTables =
+        header + "<html><body>" + QByteArray("<table><tr><td>").repeated(30) + "x</body></html>";
+    const QByteArray shallowTables = header + "<html><body>" + QByteArray("<table><tr><td>").repeated(10) +
+                                     "x" + QByteArray("</td></tr></table>").repeated(10) + "</body></html>";
+    QElapsedTimer timer;
+    timer.start();
+    RichTextDocument doc;
+    EXPECT_FALSE(qvrichtext::ReadRvf(deepSpans, &doc).ok);
+    EXPECT_FALSE(qvrichtext::ReadRvf(deepTables, &doc).ok);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(qvrichtext::ReadRvf(shallowTables, &doc).ok);
+    // Closed elements do not add up.
+    const QByteArray manySiblings =
+        header + "<html><body>" + QByteArray("<b>x</b><div>y</div>").repeated(5000) + "</body></html>";
+    EXPECT_TRUE(qvrichtext::ReadRvf(manySiblings, &doc).ok);
+}
+
+TEST(RvfForm, NothingOutsideTheNoteIsRead)
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath("secret.png");
+    QImage image(7, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(local));
+    const QString html = "<html><body background=\"" + local + "\"><p style=\"background-image:url(file://" +
+                         local + ")\">x<img src=\"" + local + "\"><img src=\"file://" + local +
+                         "\"><img src=\"http://127.0.0.1:9/x.png\"></p></body></html>";
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrichtext::ReadHtml(html, &doc).ok);
+    // Laid out and painted, as the editor and the printer do.
+    doc.setTextWidth(300);
+    QImage canvas(300, 100, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    doc.drawContents(&painter);
+    std::unique_ptr<RichTextDocument> copy(doc.cloneDocument());
+    EXPECT_EQ(qvrichtext::ToPlainText(*copy), qvrichtext::ToPlainText(doc));
+    for (const QTextDocument* d :
+         {static_cast<const QTextDocument*>(&doc), static_cast<const QTextDocument*>(copy.get())}) {
+        for (const QString& name : {local, "file://" + local, QString("http://127.0.0.1:9/x.png")}) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_NE(d->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(),
+                      QSize(7, 3));
+        }
+    }
+    // The names are kept as they are, not replaced by a placeholder.
+    EXPECT_TRUE(qvrichtext::WriteRvf(doc).contains(("<img src=\"" + local + "\"").toUtf8()));
+}
+
+TEST(RvfForm, PicturesAreDecodedWithinLimits)
+{
+    // A bitmap header that claims 40000 x 40000 pixels at 32 bits.
+    QByteArray huge("BM", 2);
+    auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&](quint16 v) {
+        huge.append(char(v & 0xFF));
+        huge.append(char(v >> 8));
+    };
+    put32(54 + 64);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(40000);
+    put32(40000);
+    put16(1);
+    put16(32);
+    put32(0);
+    put32(0);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    huge.append(QByteArray(64, '\0'));
+    EXPECT_TRUE(qvrichtext::DecodeImage(huge).isNull());
+
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    EXPECT_TRUE(qvrichtext::DecodeImage(svg).isNull());
+
+    // In a note, a refused picture shows a small placeholder; its bytes are
+    // kept as they were.
+    const QString name = qvrichtext::ImageDataUrl(huge, "image/bmp");
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrichtext::ReadHtml("<html><body><img src=\"" + name + "\"></body></html>", &doc).ok);
+    const QImage shown = doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    EXPECT_EQ(shown.size(), QSize(16, 16));
+    EXPECT_TRUE(qvrichtext::WriteRvf(doc).contains(name.toLatin1()));
+}
+
+TEST(RvfForm, PicturesAreEmbedded)
+{
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    // JPEG bytes stay as they are.
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::yellow);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    ASSERT_TRUE(qvrichtext::InsertImageData(cursor, jpeg));
+    EXPECT_FALSE(qvrichtext::InsertImageData(cursor, "not a picture"));
+    // A picture known only as a resource (as a paste may leave it) is
+    // written into the file.
+    QImage pasted(3, 5, QImage::Format_RGB32);
+    pasted.fill(Qt::cyan);
+    doc.addResource(QTextDocument::ImageResource, QUrl("pasted_image_1"), pasted);
+    QTextImageFormat format;
+    format.setName("pasted_image_1");
+    cursor.insertImage(format);
+
+    RichTextDocument loaded;
+    ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(doc), &loaded).ok);
+    const QList<QTextImageFormat> images = pictures(loaded);
+    ASSERT_EQ(images.size(), 2);
+    QByteArray kind;
+    EXPECT_EQ(qvrichtext::ImageBytes(loaded, images[0].name(), &kind), jpeg);
+    EXPECT_EQ(kind, "jpeg");
+    EXPECT_TRUE(images[1].name().startsWith("data:image/png;base64,"));
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, images[1].name(), &kind)).size(),
+              QSize(3, 5));
+    EXPECT_EQ(qvrichtext::ImageDisplaySize(loaded, images[1]), QSizeF(3, 5));
+}
+
+TEST(PlainText, ImportAndExport)
+{
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, "one\r\ntwo\rthree\n\nfive\x01\tend");
+    EXPECT_EQ(doc.blockCount(), 5);
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "one\r\ntwo\r\nthree\r\n\r\nfive\tend");
+
+    qvrichtext::SetPlainText(&doc, "a\r\nb\nc", qvrichtext::LineBreaks::WithinParagraph);
+    EXPECT_EQ(doc.blockCount(), 1);
+    EXPECT_EQ(doc.begin().text(), QString("a") + QChar::LineSeparator + "b" + QChar::LineSeparator + "c");
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "a\r\nb\r\nc");
+
+    // Pictures are left out; table cells give lines of their own.
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    qvrichtext::InsertImage(cursor, QImage(2, 2, QImage::Format_RGB32));
+    QTextTable* table = cursor.insertTable(1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText("x");
+    table->cellAt(0, 1).firstCursorPosition().insertText(QString::fromUtf8("y\u00A0z"));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("a\r\nb\r\nc\r\nx\r\ny\u00A0z\r\n"));
+}
+
+TEST(Bookmarks, PlacedOnTextCharactersAndRemovedByName)
+{
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText("ab");
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertText("cd");
+    qvrichtext::InsertImage(cursor, QImage(2, 2, QImage::Format_RGB32));
+    cursor.insertText("e");
+    // positions: a0 b1 |2 (empty paragraph 3) c4 d5 picture6 e7
+    struct Case
+    {
+        int position;
+        int expected;
+    };
+    const QList<Case> cases = {{0, 0}, {1, 1}, {2, 1}, {3, 4}, {6, 7}, {99, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ASSERT_TRUE(qvrichtext::AddBookmark(&doc, c.position, "b"));
+        const QList<qvrichtext::Bookmark> list = qvrichtext::Bookmarks(doc);
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].position, c.expected);
+        EXPECT_EQ(qvrichtext::RemoveBookmarks(&doc, "b"), 1);
+    }
+    RichTextDocument empty;
+    EXPECT_FALSE(qvrichtext::AddBookmark(&empty, 0, "x"));
+
+    qvrichtext::AddBookmark(&doc, 0, "#8");
+    qvrichtext::AddBookmark(&doc, 0, "#9");
+    qvrichtext::AddBookmark(&doc, 4, "#8");
+    EXPECT_EQ(qvrichtext::Bookmarks(doc).size(), 3);
+    EXPECT_EQ(qvrichtext::RemoveBookmarks(&doc, "#8"), 2);
+    ASSERT_EQ(qvrichtext::Bookmarks(doc).size(), 1);
+    EXPECT_EQ(qvrichtext::Bookmarks(doc)[0].name, "#9");
+    doc.undo();
+    EXPECT_EQ(qvrichtext::Bookmarks(doc).size(), 3);
+    EXPECT_EQ(qvrichtext::RemoveAllBookmarks(&doc), 3);
+    EXPECT_TRUE(qvrichtext::Bookmarks(doc).isEmpty());
+    EXPECT_FALSE(formatOf(doc, "a").isAnchor());
+}

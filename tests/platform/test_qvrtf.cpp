@@ -1,0 +1,371 @@
+// RTF reader and writer: a hand-made fixture with font and colour tables,
+// code-page bytes, Unicode escapes, a link, a bookmark and a table; a round
+// trip of the writer's output through the reader; malformed input.
+#include <gtest/gtest.h>
+
+#include "qvrichtext.h"
+#include "qvrtfreader.h"
+#include "qvrtfwriter.h"
+#include "testsupport.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+
+// Readable failure messages for Qt strings.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QTextBlock blockNumber(const QTextDocument& doc, int number)
+{
+    return doc.findBlockByNumber(number);
+}
+
+// The format of the first character of `text` in the document.
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
+{
+    const QTextCursor found = doc.find(text);
+    if (found.isNull())
+        return {};
+    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+    cursor.setPosition(found.selectionStart() + 1);
+    return cursor.charFormat();
+}
+
+QTextTable* firstTable(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable())
+            return table;
+    return nullptr;
+}
+
+QString cellText(QTextTable* table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+} // namespace
+
+TEST(RtfReader, HandMadeFixture)
+{
+    RichTextDocument doc;
+    const auto result =
+        qvrtf::ReadRtf(testsupport::readBytes(testsupport::dataPath("richtext/sample.rtf")), &doc);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+
+    const QTextBlock title = blockNumber(doc, 0);
+    EXPECT_EQ(title.text(), "Title line");
+    EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const QTextCharFormat titleFormat = formatOf(doc, "Title");
+    EXPECT_EQ(titleFormat.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_DOUBLE_EQ(titleFormat.fontPointSize(), 16.0);
+    EXPECT_EQ(titleFormat.fontWeight(), QFont::Bold);
+
+    EXPECT_EQ(blockNumber(doc, 1).text(), "Plain, bold, italic, underlined, struck and red text.");
+    EXPECT_EQ(formatOf(doc, "Plain").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_NE(formatOf(doc, "Plain").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(doc, "bold").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf(doc, "italic").fontItalic());
+    EXPECT_TRUE(formatOf(doc, "underlined").fontUnderline());
+    EXPECT_TRUE(formatOf(doc, "struck").fontStrikeOut());
+    EXPECT_EQ(formatOf(doc, "red").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(formatOf(doc, "Plain").foreground().style(), Qt::NoBrush); // \cf0 is automatic
+
+    // \'hh bytes in Windows-1252 and in the Cyrillic font's code page, \uN with
+    // its fallback character skipped, \line inside the paragraph.
+    const QTextBlock accents = blockNumber(doc, 2);
+    EXPECT_EQ(accents.text(), QString::fromUtf8("Café € 10 € and 日本 АБ\u2028second line"));
+    EXPECT_EQ(accents.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_DOUBLE_EQ(formatOf(doc, "Caf").fontPointSize(), 10.0);
+
+    const QTextBlock indented = blockNumber(doc, 3);
+    EXPECT_EQ(indented.text(), "marked a link X");
+    EXPECT_EQ(indented.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    EXPECT_DOUBLE_EQ(indented.blockFormat().leftMargin(), 48.0);
+    EXPECT_DOUBLE_EQ(indented.blockFormat().textIndent(), -24.0);
+    EXPECT_EQ(formatOf(doc, "marked").background().color(), QColor(255, 255, 0));
+    const QTextCharFormat link = formatOf(doc, "a link");
+    EXPECT_TRUE(link.isAnchor());
+    EXPECT_EQ(link.anchorHref(), "http://example.org/a?b=1");
+    EXPECT_EQ(link.foreground().color(), QColor(0, 0, 255));
+    const QList<qvrichtext::Bookmark> bookmarks = qvrichtext::Bookmarks(doc);
+    ASSERT_EQ(bookmarks.size(), 1);
+    EXPECT_EQ(bookmarks[0].name, "here");
+    EXPECT_EQ(bookmarks[0].position, indented.position() + indented.text().indexOf('X'));
+
+    QTextTable* table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(cellText(table, 0, 0), "A1");
+    EXPECT_EQ(cellText(table, 0, 1), "B1");
+    EXPECT_EQ(cellText(table, 1, 0), "A2");
+    EXPECT_EQ(cellText(table, 1, 1), "B2");
+    EXPECT_EQ(formatOf(doc, "B2").fontWeight(), QFont::Bold);
+    EXPECT_EQ(table->cellAt(0, 1).format().background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(table->format().border(), 1);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 133.0);
+
+    // Unknown destinations and control words leave no trace.
+    EXPECT_TRUE(doc.find("After the table. end").position() > 0);
+    EXPECT_TRUE(doc.find("skipped").isNull());
+    EXPECT_TRUE(doc.find("Somebody").isNull());
+    EXPECT_TRUE(doc.find("Normal").isNull());
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_FALSE(doc.isUndoAvailable());
+}
+
+namespace {
+
+// A document with every feature the writer handles.
+void buildRichDocument(QTextDocument* doc)
+{
+    QTextCursor cursor(doc);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    centred.setTopMargin(6);
+    cursor.setBlockFormat(centred);
+    QTextCharFormat title;
+    title.setFontFamilies(QStringList{"DejaVu Serif"});
+    title.setFontPointSize(18);
+    title.setFontWeight(QFont::Bold);
+    cursor.insertText("Heading {braces} \\ back", title);
+
+    QTextBlockFormat indented;
+    indented.setLeftMargin(30);
+    indented.setTextIndent(-10);
+    indented.setAlignment(Qt::AlignJustify);
+    cursor.insertBlock(indented, QTextCharFormat());
+    QTextCharFormat plain;
+    plain.setFontPointSize(11);
+    cursor.insertText(QString::fromUtf8("Plain é€ 日本 \U0001F600 "), plain);
+    QTextCharFormat styled = plain;
+    styled.setFontItalic(true);
+    styled.setFontUnderline(true);
+    styled.setFontStrikeOut(true);
+    styled.setForeground(QColor(0x12, 0x34, 0x56));
+    styled.setBackground(QColor(255, 255, 0));
+    cursor.insertText("styled", styled);
+    cursor.insertText(QString("\ttab") + QChar::LineSeparator + "next line ", plain);
+    QTextCharFormat link = plain;
+    link.setAnchor(true);
+    link.setAnchorHref("file://sub/My \"note\".rvf");
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    cursor.insertText("a link", link);
+    cursor.insertText(" end", plain);
+
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    cursor.insertBlock(right, plain);
+    cursor.insertText("Picture: ", plain);
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    qvrichtext::InsertImage(cursor, image, QSizeF(24, 16));
+
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    cursor.insertText("Before table", plain);
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(1);
+    tableFormat.setCellPadding(4);
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100),
+                                           QTextLength(QTextLength::FixedLength, 60),
+                                           QTextLength(QTextLength::FixedLength, 80)});
+    QTextTable* table = cursor.insertTable(3, 3, tableFormat);
+    const QStringList texts = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(texts[r * 3 + c], plain);
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(1, 2, 2, 1);
+    QTextTableCellFormat cellFormat;
+    cellFormat.setBackground(QColor(0, 255, 0));
+    table->cellAt(2, 0).setFormat(cellFormat);
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertText("After table", plain);
+    qvrichtext::AddBookmark(doc, doc->find("After").selectionStart(), "mark one");
+    qvrichtext::AddBookmark(doc, doc->find("After").selectionStart(), "mark one");
+}
+
+} // namespace
+
+TEST(RtfWriter, RoundTripThroughReader)
+{
+    RichTextDocument source;
+    buildRichDocument(&source);
+    const QByteArray rtf = qvrtf::WriteRtf(source);
+    for (const char byte : rtf)
+        ASSERT_LT(static_cast<unsigned char>(byte), 0x80) << "RTF output must be 7-bit";
+
+    RichTextDocument doc;
+    const auto result = qvrtf::ReadRtf(rtf, &doc);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+
+    const QTextBlock heading = doc.begin();
+    EXPECT_EQ(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(heading.blockFormat().topMargin(), 6.0);
+    const QTextCharFormat title = formatOf(doc, "Heading");
+    EXPECT_EQ(title.fontFamilies().toStringList(), QStringList{"DejaVu Serif"});
+    EXPECT_DOUBLE_EQ(title.fontPointSize(), 18.0);
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+
+    const QTextBlock second = heading.next();
+    EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 30.0);
+    EXPECT_DOUBLE_EQ(second.blockFormat().textIndent(), -10.0);
+    EXPECT_EQ(second.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    const QTextCharFormat styled = formatOf(doc, "styled");
+    EXPECT_TRUE(styled.fontItalic());
+    EXPECT_TRUE(styled.fontUnderline());
+    EXPECT_TRUE(styled.fontStrikeOut());
+    EXPECT_EQ(styled.foreground().color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(styled.background().color(), QColor(255, 255, 0));
+    EXPECT_DOUBLE_EQ(formatOf(doc, "Plain").fontPointSize(), 11.0);
+    EXPECT_EQ(formatOf(doc, "a link").anchorHref(), "file://sub/My \"note\".rvf");
+    EXPECT_FALSE(formatOf(doc, " end").isAnchor());
+
+    const QTextBlock pictureBlock = doc.find("Picture").block();
+    EXPECT_EQ(pictureBlock.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    bool foundPicture = false;
+    for (QTextBlock::iterator it = pictureBlock.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.isImageFormat())
+            continue;
+        foundPicture = true;
+        const QTextImageFormat picture = format.toImageFormat();
+        EXPECT_DOUBLE_EQ(picture.width(), 24.0);
+        EXPECT_DOUBLE_EQ(picture.height(), 16.0);
+        QByteArray kind;
+        const QImage decoded = qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, picture.name(), &kind));
+        EXPECT_EQ(kind, "png");
+        EXPECT_EQ(decoded.size(), QSize(12, 8));
+        EXPECT_EQ(decoded.pixelColor(3, 3), QColor(Qt::red));
+    }
+    EXPECT_TRUE(foundPicture);
+
+    QTextTable* table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 2).rowSpan(), 2);
+    QTextTable* sourceTable = firstTable(source);
+    for (const auto& [row, column] : {std::pair{0, 0}, {0, 2}, {1, 0}, {1, 2}, {2, 1}})
+        EXPECT_EQ(cellText(table, row, column), cellText(sourceTable, row, column));
+    EXPECT_EQ(table->cellAt(2, 0).format().background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(table->format().border(), 1);
+    EXPECT_DOUBLE_EQ(table->format().cellPadding(), 4.0);
+    ASSERT_EQ(table->format().columnWidthConstraints().size(), 3);
+    EXPECT_DOUBLE_EQ(table->format().columnWidthConstraints()[1].rawValue(), 60.0);
+
+    const QList<qvrichtext::Bookmark> bookmarks = qvrichtext::Bookmarks(doc);
+    ASSERT_EQ(bookmarks.size(), 2);
+    EXPECT_EQ(bookmarks[0].name, "mark one");
+    EXPECT_EQ(bookmarks[1].name, "mark one");
+    EXPECT_EQ(bookmarks[0].position, doc.find("After").selectionStart());
+
+    // Written again, the document read back gives the same RTF.
+    RichTextDocument again;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &again).ok);
+    EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
+}
+
+TEST(RtfWriter, ListsAndEmptyParagraphsKeepTheirLines)
+{
+    RichTextDocument source;
+    source.setHtml("<ul><li>one</li><li>two</li></ul><ol><li>first</li></ol><p>x</p>");
+    QTextCursor cursor(&source);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertBlock();
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &doc).ok);
+    EXPECT_EQ(qvrichtext::ToPlainText(doc),
+              QString::fromUtf8("\u2022\tone\r\n\u2022\ttwo\r\n1.\tfirst\r\nx\r\n\r\n"));
+}
+
+TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf;
+        bool ok;
+    };
+    const QByteArray deep = "{\\rtf1 " + QByteArray(100000, '{') + "x";
+    const QByteArray wideRow =
+        "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
+    const QList<Case> cases = {
+        {"not rtf", "hello", false},
+        {"groups nested too deeply", deep, false},
+        {"a row wider than any table", wideRow, false},
+        {"unclosed groups", "{\\rtf1 {\\b text", true},
+        {"extra closing braces", "{\\rtf1 a}}}}} b", true},
+        {"control word at the end", "{\\rtf1 a\\", true},
+        {"broken hex byte", "{\\rtf1 a\\'zz b\\'", true},
+        {"huge numbers", "{\\rtf1 \\fs99999999999999\\u-99999999999 \\cf123456789 \\f-5 x}", true},
+        {"binary beyond the end", "{\\rtf1 {\\*\\objdata \\bin999999999 abc}}", true},
+        {"picture with broken data", "{\\rtf1 {\\pict\\pngblip\\picwgoal99999999 zz0102}}", true},
+        {"cell words outside a table", "{\\rtf1 \\cell\\row\\cell x\\row\\cellx-5}", true},
+        {"field without result", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"}}}", true},
+        {"long control word", "{\\rtf1 \\" + QByteArray(5000, 'a') + "1234567890123456 x}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDocument doc;
+        const auto result = qvrtf::ReadRtf(c.rtf, &doc);
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        if (!result.ok) {
+            EXPECT_FALSE(result.error.isEmpty());
+            EXPECT_TRUE(doc.isEmpty());
+        }
+    }
+
+    // Cut and scrambled versions of the fixture never crash.
+    const QByteArray sample = testsupport::readBytes(testsupport::dataPath("richtext/sample.rtf"));
+    QRandomGenerator random(12345);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray damaged = sample.left(random.bounded(int(sample.size())));
+        for (int flips = random.bounded(8); flips > 0 && !damaged.isEmpty(); --flips)
+            damaged[random.bounded(int(damaged.size()))] = char(random.bounded(256));
+        RichTextDocument doc;
+        qvrtf::ReadRtf(damaged, &doc);
+    }
+}
+
+TEST(RtfWriter, LibreOfficeConvertsTheOutput)
+{
+    const QString office = QStandardPaths::findExecutable("libreoffice").isEmpty()
+                               ? QStandardPaths::findExecutable("soffice")
+                               : QStandardPaths::findExecutable("libreoffice");
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    RichTextDocument source;
+    buildRichDocument(&source);
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
+    QProcess process;
+    process.start(office, {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+                           dir.filePath("note.rtf")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString text = QString::fromUtf8(testsupport::readBytes(dir.filePath("note.txt")));
+    EXPECT_TRUE(text.contains("Heading {braces} \\ back"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Plain é€ 日本")));
+    EXPECT_TRUE(text.contains("After table"));
+}
