@@ -450,6 +450,8 @@ void TQVNextGrid::currentChanged(const QModelIndex& current, const QModelIndex& 
     // QTableView's own override only adds a cell-level accessibility event;
     // this grid reports rows through its own objects instead.
     QAbstractItemView::currentChanged(current, previous);
+    if (FQuietCurrentChange)
+        return;
     if (previous.isValid() && OnDeselectCell)
         OnDeselectCell(previous.column(), previous.row());
     if (current.isValid())
@@ -468,9 +470,11 @@ void TQVNextGrid::focusInEvent(QFocusEvent* event)
     // focus; here no row is focused until the user or the owner picks one,
     // so Down selects the first row.
     const bool hadCurrent = currentIndex().isValid();
+    FQuietCurrentChange = !hadCurrent;
     QTableView::focusInEvent(event);
     if (!hadCurrent && currentIndex().isValid() && !RowSelected(currentIndex().row()))
         selectionModel()->clearCurrentIndex();
+    FQuietCurrentChange = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -497,8 +501,6 @@ void TQVNextGrid::SetRowSize(int size)
 {
     FRowSize = qMax(1, size);
     verticalHeader()->setDefaultSectionSize(FRowSize);
-    for (int row = 0; row < RowCount(); ++row)
-        verticalHeader()->resizeSection(row, FRowSize);
 }
 
 void TQVNextGrid::SetHeaderSize(int size)

@@ -15,8 +15,8 @@
 //
 // Column widths given to AddColumn are 96-DPI values; Loaded() scales them
 // once the form has set up its columns. The run-time set-up (UI font, row
-// height, header style, cell padding, the pack's own fit hint) runs once at
-// the first paint, or earlier through SetupAtRunTime().
+// height, header size, cell padding, the columns' own fit hint) runs once at
+// the first show, or earlier through SetupAtRunTime().
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -376,7 +376,7 @@ public:
     void SetOptions(int options);
     bool HasOption(TGridOption option) const { return (FOptions & option) != 0; }
     int RowSize() const { return FRowSize; }
-    // Also gives every existing row that height.
+    // The height of every row, existing and new.
     void SetRowSize(int size);
     int HeaderSize() const { return FHeaderSize; }
     void SetHeaderSize(int size);
@@ -515,6 +515,8 @@ private:
     int FEditColumn = -1;
     int FEditRow = -1;
     bool FBeforeEditAsked = false;
+    // Set while Qt picks a current cell at the first focus (no cell events).
+    bool FQuietCurrentChange = false;
     QAccessibleInterface* FGridAccessible = nullptr;
     QAccessibleInterface* FItemAccessible = nullptr;
 };

@@ -125,10 +125,15 @@ TEST(NextGridKeys, DownSelectsTheFirstRowAndTabLeavesAWholeRowGrid)
     QList<int> keys;
     grid->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keys << key; };
 
+    QList<int> selectedCells;
+    grid->OnSelectCell = [&](int, int row) { selectedCells << row; };
+
     grid->setFocus();
     EXPECT_EQ(grid->SelectedRow(), -1); // focusing picks no row
+    EXPECT_TRUE(selectedCells.isEmpty());
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_EQ(selectedCells, QList<int>({0}));
     EXPECT_TRUE(grid->RowSelected(0));
     EXPECT_TRUE(keys.isEmpty()); // the key went no further
     QTest::keyClick(grid, Qt::Key_Down);
