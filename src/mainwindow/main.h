@@ -703,15 +703,46 @@ public:
     // Alarms and today page (src/organizer)
     // =======================================================================
 public:
+    // The commands (shortcuts Shift+Ctrl+T and Shift+Ctrl+A for the today
+    // page and a new alarm), their Tools menu items and the buttons of
+    // TBTools (src/organizer/main_today.cpp).
     QAction* ActionShowToday = nullptr;
     QAction* ActionAlarmOpenList = nullptr;
     QAction* ActionAlarmNew = nullptr;
+    QAction* mnuShowToday = nullptr;
+    QAction* mnuWeckerNeu = nullptr;
+    QAction* mnuWeckerEinstellungen = nullptr;
+    QAction* mnuPlannerYearly = nullptr;
+    QAction* pbAlarm = nullptr;
+    QAction* pbAlarmNew = nullptr;
 
+    // Creates the menu items and buttons above and connects the commands
+    // (step of createComponents); their captions (step of
+    // ApplyComponentCaptions).
+    void CreateAlarmAndTodayCommands();
+    void ApplyAlarmAndTodayCaptions();
+    // The today page from FTodayTemplate and the organizer lists; empty
+    // until start-up is complete.
+    void BuildTodayHtml(QString& Html);
+    // The today page, modally; nothing while an organizer dialog is open.
+    // Sets FLastTodayPage (which the clock tick reads) and FLastTodayShown
+    // to the moment of opening.
     void ActionShowTodayExecute();
+    // The alarm list, modally, with the clock timer stopped; nothing while
+    // the reminder window is visible or an organizer dialog is open.
     void ActionAlarmOpenListExecute();
+    // The editor for a new alarm (added to FAlarmList on OK); nothing while
+    // the reminder window is visible.
+    void ActionAlarmNewExecute();
+    // The tray items: nothing while an organizer dialog is open.
     void mnuTrayAlarmClick();
     void mnuTrayAlarmNewClick();
     void mnuTrayShowTodayClick();
+    // The yearly entries dialog; afterwards the generated calendar entries
+    // are made again.
+    void mnuPlannerYearlyClick();
+    // True while the reminder window is shown.
+    bool IsReminderWindowVisible() const;
 
     // =======================================================================
     // Utility routines (main_utils.cpp)
