@@ -97,7 +97,8 @@ void TdlgPlannerYearly::FormCreate()
         ngPlanner1->AddColumn(nckText, QStringLiteral("colYearlySubject"), GetText(2424), 417);
     subject->SetOptions(coCanSort | coAutoSize);
     subject->SetSortType(stCaseInsensitive);
-    TNxColumn* date = ngPlanner1->AddColumn(nckDate, QStringLiteral("colYearlyDate"), GetText(2021));
+    // Wide enough for a date with a month name ("21 Dec 2026").
+    TNxColumn* date = ngPlanner1->AddColumn(nckDate, QStringLiteral("colYearlyDate"), GetText(2021), 100);
     date->SetSortType(stDate);
     date->SetSorted(true);
     ngPlanner1->Loaded();
