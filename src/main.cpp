@@ -6,6 +6,7 @@
 
 #include "MyExceptionHandler.h"
 #include "main.h"
+#include "mynote.h"
 #include "main_signals.h"
 #include "mySkin.h"
 #include "mysinglestart.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         return start.ExitCode;
     }
 
+    // Each tab's note is a TMyNote.
+    RegisterMyNoteFactory();
     auto* mainForm = new TfrmMain();
     QObject::connect(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested, mainForm,
                      &TfrmMain::WMRestoreWindow);

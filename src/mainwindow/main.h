@@ -67,6 +67,9 @@ class TAlarmList;
 class TNavigationBar;
 class TNoteObject;
 class TNoteTabSheet;
+class TNoteTreeModel;
+class QModelIndex;
+class QPoint;
 class TPlanner;
 class TQVDiagram;
 class TQVHotKey;
@@ -303,6 +306,26 @@ public:
     TNoteNode* SelectFirstExistingNote();
     void SaveFolderIndex();
 
+    // The model behind vtNotes (notetree.h).
+    TNoteTreeModel* FNoteTreeModel = nullptr;
+    // "_folder.cfg" in the notes folder, and its reader.
+    QString FolderIndexPath() const;
+    void LoadFolderIndex();
+    // The name under which "quorvane.paths" lists a folder; empty for none.
+    QString NoteFolderCaption(const QString& folder) const;
+    // The first selected node; none when nothing is selected.
+    TNoteNode* FirstSelectedNode() const;
+    // The file of a note node (NodePath + Name + extension); empty for no
+    // node and for folders.
+    QString NodeFileName(TNoteNode* node) const;
+    // Makes the node the focused and selected one and scrolls to it.
+    void SelectTreeNode(TNoteNode* node);
+
+private:
+    void createNoteTreeCommands();
+
+public:
+
     // =======================================================================
     // Note tabs (note tabs helper)
     // =======================================================================
@@ -323,6 +346,43 @@ public:
     // The tab sheet at a page index of QVPageControl1 and its note.
     TNoteTabSheet* TabSheet(int index) const;
     TNoteObject* NoteOfTab(TNoteTabSheet* tab) const;
+
+    QAction* ActionCloseTab = nullptr;
+    QAction* ActionCloseAllTabs = nullptr;
+    QAction* ActionNextTab = nullptr;
+    QAction* ActionPrevTab = nullptr;
+    QAction* mnuRightTabNew = nullptr;
+    QAction* mnuRightTabClose = nullptr;
+    QAction* mnuRightTabCloseAll = nullptr;
+    QAction* mnuLockTab = nullptr;
+    QAction* mnuRightTabSelectNoteInFolderPane = nullptr;
+    // The width every tab gets (UpdateTabWidth) and the overlap of
+    // neighbouring tabs that the rule adds to it.
+    int FTabWidth = 0;
+    int FTabRowOverlap = 0;
+
+    // Toggles the lock of a tab, or sets it with force.
+    void SetTabLocked(TNoteTabSheet* tab, bool force);
+    // The close button shows on the active tab unless it is locked or the
+    // only one.
+    void ShowTabCloseButton();
+    // The close button of a tab: posts WM_USER+132.
+    void QVPageControl1Close(int index);
+    // The tab popup at a position of the tab bar.
+    void mnuRightTabPopup(const QPoint& position);
+    void ActionCloseTabExecute();
+    void ActionCloseAllTabsExecute();
+    void ActionNextTabExecute();
+    void ActionPrevTabExecute();
+    void mnuRightTabCloseClick();
+    void mnuLockTabClick();
+    void mnuRightTabSelectNoteInFolderPaneClick();
+    void mnuRightOpenInNewTabClick();
+
+private:
+    void createNoteTabCommands();
+
+public:
 
     // =======================================================================
     // Tab groups and clips (tab groups helper)
@@ -357,6 +417,8 @@ public:
     void ApplyEditorColors();
     void ResetEditorForNewNote();
     void WMFocusEditor();
+    // Full saves that ran their note part (tests and the debug log).
+    int FNoteSaveAllCount = 0;
 
     // =======================================================================
     // Clock timer and reminders (clock helper)
@@ -530,6 +592,18 @@ public:
     void mnuHelpPopup();
     void WMOpenLinkAtCaret();
     void RichViewEdit1CurParaStyleChanged();
+
+    // Opens a note file: the tab that shows it already, else the current
+    // tab (after saving its note), else a new tab.
+    void OpenNote(const QString& path, bool inNewTab);
+    // The tree's click on a node, with Shift for a new tab.
+    void vtNotesClick(const QModelIndex& index);
+    // Enter on the tree opens the selected note.
+    void vtNotesKeyDown(int key);
+    // The favourite notes FavNote1 .. FavNote3 (number 1 to 3).
+    void ActionSelectFavNoteExecute(int number);
+    void ActionNextFileExecute();
+    void ActionPrevFileExecute();
 
     // =======================================================================
     // Table commands (src/notes)

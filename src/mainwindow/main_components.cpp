@@ -129,6 +129,8 @@ void TfrmMain::createComponents()
     Splitter1->setStretchFactor(1, 1);
 
     createNotesPage();
+    createNoteTreeCommands();
+    createNoteTabCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();

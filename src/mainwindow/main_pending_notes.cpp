@@ -8,19 +8,10 @@
 
 #include <QAction>
 
-void TfrmMain::UpdateNoteCommands() {}
-
 void TfrmMain::mnuOptionsEnableDragDropClick()
 {
     // Keeps the setting until drag and drop of the note tree is built.
     mnuOptionsEnableDragDrop->setChecked(!mnuOptionsEnableDragDrop->isChecked());
-}
-
-void TfrmMain::OpenNoteOfNode(bool) {}
-
-bool TfrmMain::SelectNoteNodeByPath(const QString&)
-{
-    return false;
 }
 
 void TfrmMain::ActionSelectFolderPanelExecute() {}
@@ -29,8 +20,6 @@ void TfrmMain::ActionSaveAllExecute()
 {
     SaveAll(false, false);
 }
-
-void TfrmMain::ActionRefreshNotelistExecute() {}
 
 void TfrmMain::mnuTrayPasteIntoNewNoteClick() {}
 
