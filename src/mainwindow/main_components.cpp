@@ -131,6 +131,7 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createTabGroupCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -680,4 +681,5 @@ void TfrmMain::ApplyComponentCaptions()
     PageControlPlanner->setTabText(3, QStringLiteral("  4: ") + GetText(2139) + QStringLiteral("  "));
     PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
+    applyTabGroupCaptions();
 }
