@@ -222,7 +222,7 @@ void TfrmMain::mnuTrayPopup()
 void TfrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || FChangingWindowState || !FFormCreated || AAA.Closing)
+    if (event->type() != QEvent::WindowStateChange || FChangingWindowState || AAA.Closing)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
