@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "myblowfish.h"
-#include "mynote_encrypted.h"
+#include "encryptednote.h"
 #include "mytool.h"
 #include "qvdialogs.h"
 #include "qvrichtext.h"

@@ -1,4 +1,4 @@
-#include "mynote_encrypted.h"
+#include "encryptednote.h"
 
 #include "myblowfish.h"
 #include "mytool.h"
