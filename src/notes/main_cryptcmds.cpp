@@ -47,7 +47,8 @@ void showConversionOutcome(const TNoteConversion& result, int failureText)
         return;
     }
     if (!result.Leftovers.isEmpty())
-        ShowInfoMessage(GetText(2833) + QStringLiteral("\r\n\r\n") + result.Leftovers.join(QStringLiteral("\r\n")));
+        ShowInfoMessage(GetText(2833) + QStringLiteral("\r\n\r\n") +
+                        result.Leftovers.join(QStringLiteral("\r\n")));
 }
 
 } // namespace
@@ -102,7 +103,8 @@ void TfrmMain::UpdateCryptCommands()
     // the active tab.
     TNoteNode* node = FirstSelectedNode();
     const auto* note = dynamic_cast<const TMyNote*>(CurrentNote());
-    const bool nodeIsCurrentNote = node && note && !note->FileName.isEmpty() && NodeFileName(node) == note->FileName;
+    const bool nodeIsCurrentNote =
+        node && note && !note->FileName.isEmpty() && NodeFileName(node) == note->FileName;
     mnuEncrypt->setEnabled(nodeIsCurrentNote && node->Data.Kind == nkRichText);
     mnuDecrypt->setEnabled(nodeIsCurrentNote && node->Data.Kind == nkEncrypted);
 
@@ -157,8 +159,8 @@ void TfrmMain::mnuDecryptClick()
     if (!note || NoteKindOfFile(note->FileName) != nkEncrypted)
         return;
     TNoteNode* node = FirstSelectedNode();
-    if (!node || node->Data.Kind != nkEncrypted || NodeFileName(node) != note->FileName
-        || refusedAsReadOnly(*note) || !note->IsRichText() || note->Password.isEmpty())
+    if (!node || node->Data.Kind != nkEncrypted || NodeFileName(node) != note->FileName ||
+        refusedAsReadOnly(*note) || !note->IsRichText() || note->Password.isEmpty())
         return;
 
     QString password;
