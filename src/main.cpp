@@ -2,12 +2,13 @@
 // the main window and the reminder window, the event loop, and the end in
 // the reverse order (the main window and its notes before the services, the
 // file lock last).
-#include <QApplication>
 #include <QByteArray>
 
+#include "MyExceptionHandler.h"
 #include "main.h"
 #include "mynote.h"
 #include "main_signals.h"
+#include "mySkin.h"
 #include "mysinglestart.h"
 #include "mytool_start.h"
 #include "windowactivation.h"
@@ -22,7 +23,9 @@ int main(int argc, char** argv)
     // Wayland pass no such show command, so the program starts normally.
     StartedMinimized = false;
 
-    QApplication app(argc, argv);
+    // The application object hands exceptions that escape an event handler
+    // to the crash reporter.
+    QVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("QV-Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral("7.1"));
@@ -32,10 +35,15 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     StartServices();
+    // Termination signals wait in their pipe until the main window takes them.
+    InstallTerminationSignalHandlers();
+    InitMyExceptionHandler();
+    InitMySkin();
 
     const SingleStartOutcome start = StartSingleInstance(QApplication::arguments(), activationToken);
     if (!start.ContinueStart) {
         EndSingleInstance();
+        DoneMyExceptionHandler();
         EndServices();
         return start.ExitCode;
     }
@@ -63,6 +71,7 @@ int main(int argc, char** argv)
     delete mainForm;
     FreeReminderWindow();
     EndSingleInstance();
+    DoneMyExceptionHandler();
     EndServices();
     return exitCode;
 }

@@ -11,7 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "main_standins.h"
+#include "QVCheckBox.h"
+#include "mytool_forms.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
@@ -54,14 +55,14 @@ void TMyListFont::SaveToIni(TAnsiIniFile& ini, const QString& section) const
 bool TMyListFont::Execute(QWidget* owner)
 {
     TdlgListFont dialog(owner);
-    dialog.cbUseDefault->setChecked(UseDefaultFont);
+    dialog.cbUseDefault->SetChecked(UseDefaultFont);
     dialog.FontDialogFont.setFamily(FontName);
     if (FontSize > 0)
         dialog.FontDialogFont.setPointSize(FontSize);
     dialog.dfIncreaseLineHeight->setValue(IncreaseRowSize);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    UseDefaultFont = dialog.cbUseDefault->isChecked();
+    UseDefaultFont = dialog.cbUseDefault->Checked();
     FontName = dialog.FontDialogFont.family();
     FontSize = dialog.FontDialogFont.pointSize();
     IncreaseRowSize = dialog.dfIncreaseLineHeight->value();
@@ -88,7 +89,7 @@ TdlgListFont::TdlgListFont(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("dlgListFont"));
     setWindowTitle(QStringLiteral("Font"));
 
-    cbUseDefault = new QCheckBox(QStringLiteral("Use default"), this);
+    cbUseDefault = new TQVCheckBox(QStringLiteral("Use default"), this);
     cbUseDefault->setObjectName(QStringLiteral("cbUseDefault"));
     LabelFont = new QLabel(this);
     LabelFont->setObjectName(QStringLiteral("LabelFont"));
@@ -124,7 +125,7 @@ TdlgListFont::TdlgListFont(QWidget* owner) : QDialog(owner)
     layout->addWidget(buttons);
 
     connect(pbFont, &QPushButton::clicked, this, &TdlgListFont::pbFontClick);
-    connect(cbUseDefault, &QCheckBox::toggled, this, &TdlgListFont::cbUseDefaultClick);
+    connect(cbUseDefault, &QCheckBox::clicked, this, &TdlgListFont::cbUseDefaultClick);
     FormCreate();
 }
 

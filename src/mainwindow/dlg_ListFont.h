@@ -6,11 +6,11 @@
 #include <QFont>
 #include <QString>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class TAnsiIniFile;
+class TQVCheckBox;
 
 class TMyListFont
 {
@@ -43,7 +43,7 @@ class TdlgListFont : public QDialog
 public:
     explicit TdlgListFont(QWidget* owner = nullptr);
 
-    QCheckBox* cbUseDefault = nullptr;
+    TQVCheckBox* cbUseDefault = nullptr;
     QLabel* LabelFont = nullptr;
     QPushButton* pbFont = nullptr;
     QLabel* LabelLineHeight = nullptr;

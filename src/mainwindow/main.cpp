@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,16 +32,21 @@
 #include <exception>
 
 #include "QVHotKey.h"
+#include "QVPageBook.h"
 #include "dlg_ListFont.h"
 #include "main2.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
+#include "MyExceptionHandler.h"
 #include "main_standins.h"
 #include "myHTMLHelp.h"
 #include "myglobal.h"
+#include "myshellLink.h"
 #include "mysinglestart.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytool_start.h"
+#include "mytool_system.h"
 #include "mytranstext.h"
 #include "noteobject.h"
 #include "uAdr.h"
@@ -360,8 +364,8 @@ void TfrmMain::FormCreate()
     trace(QStringLiteral("LoadToolbarLayout"));
     LoadToolbarLayout(inConfigDir(QStringLiteral("toolbar.ini")), TBDock1);
 
-    // 23. An empty tree and an empty current tab.
-    vtNotes->setModel(nullptr);
+    // 23. The tree starts empty (FillNoteTree builds it below); the current
+    // tab is empty as well.
     ClearCurrentTab();
 
     // 24. "/notedir=" changes the notes folder for this run.
@@ -422,10 +426,10 @@ void TfrmMain::FormCreate()
     applyWeekStart();
 
     // 35. The planner panels take their colours from the style in use.
-    // 36. The input line's hint text is grey; the diagram colour selectors
-    // start hidden (they are created so by the diagram commands).
+    // 36. The input line shows its hint in grey; the diagram colour
+    // selectors start hidden (they are created so by the diagram commands).
     QPalette inputPalette = dfTodoInputLine->palette();
-    inputPalette.setColor(QPalette::PlaceholderText, qvcolor::ToQColor(clGrayText));
+    inputPalette.setColor(QPalette::Text, qvcolor::ToQColor(clGrayText));
     dfTodoInputLine->setPalette(inputPalette);
 
     // 37.
@@ -504,15 +508,14 @@ void TfrmMain::FormShow()
             loadOrganizerListsAtFirstShow();
         } catch (const HardExitRequest&) {
             throw;
-        } catch (const std::exception& error) {
-            ReportFatalException(QString::fromLocal8Bit(error.what()));
-            HardExit(ExitCodeFatal);
         } catch (...) {
-            ReportFatalException(QStringLiteral("unknown exception at the first show"));
+            HandleUnexpectedException(std::current_exception());
             HardExit(ExitCodeFatal);
         }
         FFirstShowRunning = false;
         FFormShown = true;
+        // The panel has its first size now; its width rule applies.
+        PanelNotesResize();
     }
 
     // Every show chooses the module again.
@@ -585,6 +588,9 @@ void TfrmMain::ApplicationIdle(bool& done)
 
 void TfrmMain::WMDeferredStartup()
 {
+    // A close that came first ends the start here.
+    if (AAA.Closing)
+        return;
     trace(QStringLiteral("WMDeferredStartup"));
 
     // 1. The tray icon.
@@ -610,10 +616,8 @@ void TfrmMain::WMDeferredStartup()
 
     // 4. Else the first note at the top of the tree.
     if (!opened) {
-        if (TNoteNode* node = SelectFirstExistingNote()) {
-            if (const TNoteNodeData* data = NodeData(node))
-                LoadNoteIntoActiveTab(NodePath(node) + data->Name + NoteFileExt(data->Kind));
-        }
+        if (TNoteNode* node = SelectFirstExistingNote())
+            LoadNoteIntoActiveTab(NodeFileName(node));
     }
 
     // 5.
@@ -726,6 +730,7 @@ void TfrmMain::FormCloseQuery()
 
     // 12. From here on an exception ends the process silently.
     ExitOnException = true;
+    FCloseQueryDone = true;
     trace(QStringLiteral("FormCloseQueryDone"));
 }
 
@@ -750,6 +755,12 @@ void TfrmMain::CloseBySignal(int signalNumber)
     // A modal dialog or menu is open: its caller must not go on. Save as the
     // close does, release the notes' lock files, and end here.
     if (FFormCreated) {
+        if (FCloseHandled && !FCloseQueryDone) {
+            // The signal interrupted the close itself (a question of its
+            // saves is open): the lists and the settings are written now.
+            SaveOrganizerLists();
+            SaveSettings();
+        }
         FormCloseQuery();
         TimerClock->stop();
         freeOpenNotes(false);

@@ -26,9 +26,9 @@
 // name; members point at them. Handlers of menu items and actions are
 // connected there as well.
 //
-// Messages the window posts to itself are custom events with the numbers
-// of the original window messages (MainWindowMessage below); PostMainMessage
-// posts one, customEvent dispatches them.
+// Messages the window posts to itself are custom events numbered like the
+// private window messages WM_USER + n (MainWindowMessage below);
+// PostMainMessage posts one, customEvent dispatches them.
 //
 // The open-note object behind a tab is a TNoteObject (noteobject.h); the
 // notes subsystem's TMyNote derives from it.
@@ -52,16 +52,15 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QSplitter;
-class QStackedWidget;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class QTextEdit;
 class QTimer;
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
+class QVRichEdit;
 
 class TAdrList;
 class TAlarmList;
@@ -74,13 +73,14 @@ class QPoint;
 class TPlanner;
 class TQVDiagram;
 class TQVHotKey;
+class TQVPageBook;
 class TSPPlannerSource;
 class TTodoList;
 class TTodoListItem;
 
 // ---------------------------------------------------------------------------
-// Window messages of the main window (custom event types; the numbers are
-// those of the original private window messages WM_USER+n).
+// Window messages of the main window: custom event types numbered
+// QEvent::User + n for the private window message WM_USER + n.
 // ---------------------------------------------------------------------------
 enum MainWindowMessage : int {
     WM_USER_RestoreWindow = QEvent::User + 128,   // WMRestoreWindow
@@ -164,7 +164,7 @@ public:
     void CloseBySignal(int signalNumber);
 
     // The steps of start-up and shutdown in the order they ran (tests and
-    // the debug log).
+    // diagnostics).
     const QStringList& StartupTrace() const { return FStartupTrace; }
 
     // The organizer lists the main window owns (created by FormCreate,
@@ -210,6 +210,7 @@ private:
     bool FFormCreated = false;
     bool FFormDestroyed = false;
     bool FCloseHandled = false;
+    bool FCloseQueryDone = false;
     bool FExitRequested = false;
     bool FClosingBySignal = false;
     // Lists whose file has been read (or found missing) at the first show.
@@ -222,6 +223,7 @@ private:
     QStringList FStartupTrace;
     // The width of PanelNotes read before the first show, applied there.
     int FPendingNotesPanelWidth = 0;
+    bool FPanelResizePending = false;
 
     // =======================================================================
     // Settings (main2.cpp; LoadSettings and SaveSettings in main2.h)
@@ -238,13 +240,13 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelNotes = nullptr;
     TNavigationBar* NxOutlookBar1 = nullptr;
-    // Page books (TQVPageBook once the controls layer has it).
-    QStackedWidget* QVPageBookLeft = nullptr;
+    // Page books.
+    TQVPageBook* QVPageBookLeft = nullptr;
     QWidget* tsLeftNotes = nullptr;
     QWidget* tsLeftTodo = nullptr;
     QWidget* tsLeftCalendar = nullptr;
     QWidget* tsLeftAdr = nullptr;
-    QStackedWidget* QVPageBookRight = nullptr;
+    TQVPageBook* QVPageBookRight = nullptr;
     QWidget* tsRightNotes = nullptr;
     QWidget* tsRightTodo = nullptr;
     QWidget* tsRightCalendar = nullptr;
@@ -573,7 +575,7 @@ public:
     // Template editors whose settings every note's editors copy; they sit
     // on the hidden page tsDummy.
     QWidget* tsDummy = nullptr;
-    QTextEdit* RichViewEdit1 = nullptr;  // the rich-text editor later
+    QVRichEdit* RichViewEdit1 = nullptr;
     QTableWidget* QVGrid1 = nullptr;     // TQVGrid later
     TQVDiagram* QVDiagram1 = nullptr;
     bool FUpdatingControls = false;
@@ -770,9 +772,13 @@ extern bool OrganizerDialogOpen;
 QString MainCaption();
 void SetMainCaption();
 
-// The reminder window of the organizer subsystem, the program's second form
-// (TdlgReminder): created by the program block after the main window and
-// kept until the end. ShowReminderWindow is its MyShow.
+// The reminder window (TdlgReminder, the program's second form) and the
+// smart-alert pop-up that the clock tick drives: created by the program
+// block after the main window, with the main window's lists and routines
+// as their hooks, and freed after it. ShowReminderWindow is the reminder
+// window's MyShow.
+class TClockTimerWindows;
+extern TClockTimerWindows* ReminderWindows;
 void CreateReminderWindow();
 void ShowReminderWindow();
 void FreeReminderWindow();

@@ -16,6 +16,7 @@
 #include "main.h"
 #include "main_navigationbar.h"
 #include "main_standins.h"
+#include "mytool_forms.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"

@@ -16,12 +16,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,10 +30,13 @@
 #include "QVHotKey.h"
 #include "SPSource.h"
 #include "main_navigationbar.h"
+#include "QVPageBook.h"
 #include "main_standins.h"
 #include "myglobal.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
+#include "qvrichedit.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void TfrmMain::createComponents()
 
     createLeftSide();
 
-    QVPageBookRight = named(new QStackedWidget(Splitter1), "QVPageBookRight", QStringLiteral("Module pages"));
+    QVPageBookRight = named(new TQVPageBook(Splitter1), "QVPageBookRight", QStringLiteral("Module pages"));
     Splitter1->addWidget(QVPageBookRight);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -135,6 +136,8 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
+    QVPageBookLeft->Loaded();
+    QVPageBookRight->Loaded();
 }
 
 void TfrmMain::createActions()
@@ -365,7 +368,7 @@ void TfrmMain::createLeftSide()
     connect(NxOutlookBar1, &TNavigationBar::Select, this, &TfrmMain::NxOutlookBar1Select);
     panelLayout->addWidget(NxOutlookBar1, 1);
 
-    QVPageBookLeft = named(new QStackedWidget(PanelNotes), "QVPageBookLeft", QStringLiteral("Left pages"));
+    QVPageBookLeft = named(new TQVPageBook(PanelNotes), "QVPageBookLeft", QStringLiteral("Left pages"));
     // The page book starts directly on PanelNotes; ShowOutlookBar moves it
     // into the bar at the first show when the bar is in use.
     panelLayout->addWidget(QVPageBookLeft, 1);
@@ -405,7 +408,7 @@ void TfrmMain::createLeftSide()
     for (QWidget* sheet : {TabSheetNotes, TabSheetSearch, TabSheetGroups, TabSheetClips})
         QVPageControlLeft->addTab(sheet, QString());
     notesLayout->addWidget(QVPageControlLeft, 1);
-    QVPageBookLeft->addWidget(tsLeftNotes);
+    QVPageBookLeft->addTab(tsLeftNotes, QString());
 
     // To-do: the filters of the list.
     tsLeftTodo = newPage(QVPageBookLeft, "tsLeftTodo", QStringLiteral("To-do filters"));
@@ -414,20 +417,21 @@ void TfrmMain::createLeftSide()
     cbTodoHideCompleted->setChecked(true);
     todoLayout->addWidget(cbTodoHideCompleted);
     todoLayout->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftTodo);
+    QVPageBookLeft->addTab(tsLeftTodo, QString());
 
     // Calendar: the small month calendar.
     tsLeftCalendar = newPage(QVPageBookLeft, "tsLeftCalendar", QStringLiteral("Calendar navigation"));
     QVBoxLayout* calendarLayout = columnLayout(tsLeftCalendar, 2);
     RzCalendarLeft = named(new QCalendarWidget(tsLeftCalendar), "RzCalendarLeft", QStringLiteral("Month calendar"));
     RzCalendarLeft->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    RzCalendarLeft->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendarLayout->addWidget(RzCalendarLeft);
     calendarLayout->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftCalendar);
+    QVPageBookLeft->addTab(tsLeftCalendar, QString());
 
     tsLeftAdr = newPage(QVPageBookLeft, "tsLeftAdr", QStringLiteral("Contact filters"));
     columnLayout(tsLeftAdr)->addStretch(1);
-    QVPageBookLeft->addWidget(tsLeftAdr);
+    QVPageBookLeft->addTab(tsLeftAdr, QString());
 }
 
 void TfrmMain::createNotesPage()
@@ -460,11 +464,11 @@ void TfrmMain::createNotesPage()
     // The hidden page with the template editors.
     tsDummy = named(new QWidget(PanelNote), "tsDummy");
     tsDummy->hide();
-    RichViewEdit1 = named(new QTextEdit(tsDummy), "RichViewEdit1", QStringLiteral("Rich-text template"));
+    RichViewEdit1 = named(new QVRichEdit(tsDummy), "RichViewEdit1", QStringLiteral("Rich-text template"));
     QVGrid1 = named(new QTableWidget(tsDummy), "QVGrid1", QStringLiteral("Table template"));
     QVDiagram1 = named(new TQVDiagram(tsDummy), "QVDiagram1", QStringLiteral("Diagram template"));
 
-    QVPageBookRight->addWidget(tsRightNotes);
+    QVPageBookRight->addTab(tsRightNotes, QString());
 }
 
 void TfrmMain::createTodoPage()
@@ -497,7 +501,7 @@ void TfrmMain::createTodoPage()
     connect(mnuTodoShowNoteField, &QAction::triggered, this, &TfrmMain::mnuTodoShowNoteFieldClick);
     mnuRightTodo->addActions({mnuTodoShowInputLine, mnuTodoShowNoteField});
 
-    QVPageBookRight->addWidget(tsRightTodo);
+    QVPageBookRight->addTab(tsRightTodo, QString());
 }
 
 void TfrmMain::createCalendarPage()
@@ -533,7 +537,7 @@ void TfrmMain::createCalendarPage()
     PageControlPlanner->addTab(tsPlannerTable, QString());
 
     SPPlannerSource1 = new TSPPlannerSource();
-    QVPageBookRight->addWidget(tsRightCalendar);
+    QVPageBookRight->addTab(tsRightCalendar, QString());
 }
 
 void TfrmMain::createContactsPage()
@@ -550,7 +554,7 @@ void TfrmMain::createContactsPage()
     NextGridAdr1 = named(new QTableView(tsRightAdr), "NextGridAdr1", QStringLiteral("Contacts"));
     NextGridAdr1->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(NextGridAdr1, 1);
-    QVPageBookRight->addWidget(tsRightAdr);
+    QVPageBookRight->addTab(tsRightAdr, QString());
 }
 
 void TfrmMain::createServices()
@@ -667,7 +671,7 @@ void TfrmMain::ApplyComponentCaptions()
     QVPageControlLeft->setTabText(3, GetText(2309));
 
     cbTodoHideCompleted->setText(GetText(2455));
-    dfTodoInputLine->setPlaceholderText(GetText(2454) + QStringLiteral(" (Ctrl+I)..."));
+    dfTodoInputLine->setText(GetText(2454) + QStringLiteral(" (Ctrl+I)..."));
     findChild<QLabel*>(QStringLiteral("Label1TodoNote"))->setText(GetText(2472));
     mnuTodoShowInputLine->setText(GetText(2458));
     mnuTodoShowNoteField->setText(GetText(2459));

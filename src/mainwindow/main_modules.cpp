@@ -10,7 +10,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QStackedWidget>
+#include "QVPageBook.h"
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,6 +19,7 @@
 
 #include "main_navigationbar.h"
 #include "main_standins.h"
+#include "mytool_forms.h"
 #include "myglobal.h"
 #include "uPlanner.h"
 
@@ -271,7 +272,17 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == PanelNotes && event->type() == QEvent::Resize && FFormShown)
-        PanelNotesResize();
+    // The panel's resize runs once the splitter has finished its own
+    // layout (a width set inside it would be overridden).
+    if (watched == PanelNotes && event->type() == QEvent::Resize && FFormShown && !FPanelResizePending) {
+        FPanelResizePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FPanelResizePending = false;
+                PanelNotesResize();
+            },
+            Qt::QueuedConnection);
+    }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QWindow>
 
+#include "main_cleanup.h"
 #include "main_standins.h"
 #include "myglobal.h"
 #include "mysinglestart.h"
@@ -28,13 +29,15 @@ void TfrmMain::FillClipList(const QString& folder)
     FClipFolder = folder;
 }
 
-// ---- clock timer, clean-up and backup ------------------------------------------------
-
-void TfrmMain::TimerClockTimer() {}
+// ---- clean-up and backup ------------------------------------------------
 
 void TfrmMain::AutoBackup() {}
 
-void TfrmMain::DailyCleanup(bool) {}
+void TfrmMain::DailyCleanup(bool force)
+{
+    // The clean-up itself (main_cleanup); the clock tick adds its call.
+    ::DailyCleanup(AAA, FLastCleanup, force, qvdt::Now());
+}
 
 // ---- tray, minimize and restore ------------------------------------------------------
 
@@ -67,7 +70,8 @@ void TfrmMain::RestoreFromTray()
         show();
     raise();
     activateWindow();
-    ActivateWindowWithToken(windowHandle(), FActivationToken);
+    if (windowHandle())
+        ActivateWindowWithToken(windowHandle(), FActivationToken);
 }
 
 void TfrmMain::TrayIcon1Click()

@@ -7,12 +7,6 @@
 // routine defined twice does not link).
 #include "main.h"
 
-void CreateReminderWindow() {}
-
-void ShowReminderWindow() {}
-
-void FreeReminderWindow() {}
-
 void TfrmMain::FillTodoGrid() {}
 
 void TfrmMain::FillTodoGroupLists() {}

@@ -23,7 +23,9 @@ extern "C" void onTerminationSignal(int signalNumber)
     errno = savedErrno;
 }
 
-bool installHandlers()
+} // namespace
+
+bool InstallTerminationSignalHandlers()
 {
     if (signalPipe[0] >= 0)
         return true;
@@ -41,6 +43,8 @@ bool installHandlers()
     }
     return true;
 }
+
+namespace {
 
 // Answers every box without a user: messages to the error output, the
 // cautious answer to questions, no file or folder.
@@ -70,7 +74,7 @@ public:
 
 TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
 {
-    if (!installHandlers())
+    if (!InstallTerminationSignalHandlers())
         return;
     FNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::readPipe);

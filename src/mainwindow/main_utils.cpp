@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "main_standins.h"
+#include "mytool_forms.h"
 #include "myglobal.h"
 #include "mytool.h"
 
