@@ -189,9 +189,14 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     return result;
 }
 
+bool IsRtfPayload(const QByteArray& plain)
+{
+    return plain.left(5).toLower() == QByteArrayLiteral("{\\rtf");
+}
+
 qvrichtext::LoadResult ReadDecryptedNote(const QByteArray& plain, RichTextDocument* doc)
 {
-    if (plain.left(5).toLower() == QByteArrayLiteral("{\\rtf"))
+    if (IsRtfPayload(plain))
         return qvrtf::ReadRtf(plain, doc);
     return qvrichtext::ReadRvf(plain, doc);
 }

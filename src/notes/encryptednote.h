@@ -90,6 +90,9 @@ struct TDecryptedNote
 // key; the plain checksum decides.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
 
+// True when the decrypted bytes are RTF: their first five characters,
+// lower-cased, are "{\rtf".
+bool IsRtfPayload(const QByteArray& plain);
 // Reads decrypted document bytes into doc: RTF when their first five
 // characters are "{\rtf" in any letter case, else the ".rvf" form (and the
 // header-less forms qvrichtext::ReadRvf accepts).

@@ -19,15 +19,6 @@
 #include "mytranstext.h"
 #include "qvrichedit.h"
 
-namespace {
-
-bool isRtfPayload(const QByteArray& plain)
-{
-    return plain.left(5).toLower() == QByteArrayLiteral("{\\rtf");
-}
-
-} // namespace
-
 bool TMyNote::EncryptedNotesSupported()
 {
     return true;
@@ -102,7 +93,7 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
 
     // 4. The document into the editor.
     RichEdit->clearContent();
-    const bool read = isRtfPayload(decrypted.Plain) ? bool(RichEdit->loadRtf(decrypted.Plain))
+    const bool read = IsRtfPayload(decrypted.Plain) ? bool(RichEdit->loadRtf(decrypted.Plain))
                                                     : bool(RichEdit->loadRvf(decrypted.Plain));
     WipeSecret(decrypted.Plain);
     if (!read) {
