@@ -19,6 +19,7 @@
 
 #include "QVGrid.h"
 #include "dlg_ListFont.h"
+#include "encryptednote.h"
 #include "main.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -104,6 +105,13 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     Grid->setAccessibleName(QStringLiteral("Table"));
     Grid->hide();
     ApplyGridSettings();
+    // The grid's popup menu, once the main window has filled it.
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QMenu* menu = frmMain ? frmMain->mnuRightGrid : nullptr;
+        if (menu && !menu->isEmpty())
+            menu->popup(Grid->viewport()->mapToGlobal(point));
+    });
 
     // The diagram editor.
     Diagram = new TQVDiagram(tab);
@@ -166,15 +174,6 @@ void RegisterMyNoteFactory()
 // ---------------------------------------------------------------------------
 // The tab's caption, hint and image
 // ---------------------------------------------------------------------------
-
-int TMyNote::tabIndex() const
-{
-    for (QWidget* widget = Tab ? Tab->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(widget))
-            return tabs->indexOf(Tab);
-    }
-    return -1;
-}
 
 namespace {
 
@@ -365,16 +364,6 @@ void TMyNote::ApplyGridSettings()
             font.setPointSize(AAA.SpreadsheetFont->FontSize);
         Grid->setFont(font);
     }
-    if (frmMain && frmMain->mnuRightGrid) {
-        Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* menu = frmMain->mnuRightGrid;
-        connect(Grid, &QWidget::customContextMenuRequested, Grid,
-                [this, menu](const QPoint& point) {
-                    if (!menu->isEmpty())
-                        menu->popup(Grid->viewport()->mapToGlobal(point));
-                },
-                Qt::UniqueConnection);
-    }
 }
 
 void TMyNote::ApplyDiagramSettings()
@@ -475,7 +464,7 @@ bool TMyNote::LoadFromFile(const QString& fileName)
 
     // 4. The file by its kind.
     Kind = NoteKindNone;
-    Password.clear();
+    WipeSecret(Password);
     bool result = false;
     bool damagedTable = false;
     switch (fileKind) {
@@ -627,7 +616,7 @@ void TMyNote::Close()
     if (LockFile)
         LockFile->Unlock(true);
     FileName.clear();
-    Password.clear();
+    WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);
     RichEdit->setReadOnly(true);
