@@ -72,7 +72,8 @@ void TdlgPlannerYearly::FormCreate()
         connect(item, &QAction::triggered, this, handler);
         return item;
     };
-    mnuNew = addItem("mnuNew", themeIcon("document-new", QStyle::SP_FileIcon), &TdlgPlannerYearly::mnuNewClick);
+    mnuNew =
+        addItem("mnuNew", themeIcon("document-new", QStyle::SP_FileIcon), &TdlgPlannerYearly::mnuNewClick);
     mnuEdit = addItem("mnuEdit", themeIcon("document-properties", QStyle::SP_FileDialogDetailedView),
                       &TdlgPlannerYearly::mnuEditClick);
     mnuDelete = addItem("mnuDelete", themeIcon("edit-delete", QStyle::SP_TrashIcon),

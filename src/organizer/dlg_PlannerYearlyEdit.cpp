@@ -52,9 +52,10 @@ TYearlyColorEdit::TYearlyColorEdit(TColor defaultColor, QWidget* parent)
     auto* menu = new QMenu(this);
     const int swatch = ScaleToDpi(14);
     // The default colour first, then the sixteen standard colours.
-    const TColor colors[] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-                             clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
-    QAction* defaultItem = menu->addAction(colorSwatch(FDefaultColor, swatch), qvcolor::ToHexRGB(FDefaultColor));
+    const TColor colors[] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                             clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+    QAction* defaultItem =
+        menu->addAction(colorSwatch(FDefaultColor, swatch), qvcolor::ToHexRGB(FDefaultColor));
     connect(defaultItem, &QAction::triggered, this, [this] { SetSelectedColor(FDefaultColor); });
     menu->addSeparator();
     for (const TColor color : colors) {
@@ -186,7 +187,8 @@ void TdlgPlannerYearlyEdit::FormCreate()
 
     // Place the row by hand: the box at the left, centred on the spin edit's
     // height; its row then lines up the days and the unit after it.
-    const int rowHeight = std::max(dfReminderBefore->sizeHint().height(), cbRemindBefore->sizeHint().height());
+    const int rowHeight =
+        std::max(dfReminderBefore->sizeHint().height(), cbRemindBefore->sizeHint().height());
     dfReminderBefore->resize(dfReminderBefore->sizeHint());
     lblDays->resize(lblDays->sizeHint());
     cbRemindBefore->setGeometry(0, (rowHeight - cbRemindBefore->sizeHint().height()) / 2,

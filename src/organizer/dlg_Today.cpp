@@ -55,13 +55,26 @@ QString TodayHtmlEscape(const QString& text)
     result.reserve(text.size());
     for (const QChar ch : text) {
         switch (ch.unicode()) {
-        case '&': result += QLatin1String("&amp;"); break;
-        case '<': result += QLatin1String("&lt;"); break;
-        case '>': result += QLatin1String("&gt;"); break;
-        case '"': result += QLatin1String("&quot;"); break;
-        case '{': result += QLatin1String("&#123;"); break;
-        case '}': result += QLatin1String("&#125;"); break;
-        default: result += ch;
+        case '&':
+            result += QLatin1String("&amp;");
+            break;
+        case '<':
+            result += QLatin1String("&lt;");
+            break;
+        case '>':
+            result += QLatin1String("&gt;");
+            break;
+        case '"':
+            result += QLatin1String("&quot;");
+            break;
+        case '{':
+            result += QLatin1String("&#123;");
+            break;
+        case '}':
+            result += QLatin1String("&#125;");
+            break;
+        default:
+            result += ch;
         }
     }
     return result;
@@ -110,8 +123,8 @@ QStringList plannerLines(const TTodayPageLists& lists, TDateTime now)
                     continue;
                 const QString cssClass =
                     now <= entry->StartTime() ? QStringLiteral("c_open") : QStringLiteral("b_closed");
-                lines << QStringLiteral("<li class=\"%1\">").arg(cssClass) + startTimeText(entry->StartTime()) +
-                             QStringLiteral(" - ") + subject;
+                lines << QStringLiteral("<li class=\"%1\">").arg(cssClass) +
+                             startTimeText(entry->StartTime()) + QStringLiteral(" - ") + subject;
             } else if (dayOf(entry->StartTime()) <= today && today <= dayOf(entry->EndTime())) {
                 lines << QStringLiteral("<li class=\"a_alldayevent\">") + subject;
             }
@@ -261,7 +274,8 @@ void TdlgToday::FormCreate()
     LoadFormSize(this, secondIniFile(), QStringLiteral("ShowToday"));
     // Centred on the screen of the main window (the window has no owner).
     const QWidget* mainForm = MainFormWidget();
-    const QScreen* screen = mainForm && mainForm->screen() ? mainForm->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        mainForm && mainForm->screen() ? mainForm->screen() : QGuiApplication::primaryScreen();
     if (mainForm && mainForm->isVisible())
         move(mainForm->frameGeometry().center() - rect().center());
     else if (screen)

@@ -120,9 +120,11 @@ void TdlgWecker::FormCreate()
     pbNew = addItem("pbNew", themeIcon("document-new", QStyle::SP_FileIcon), &TdlgWecker::pbNewClick);
     pbEdit = addItem("pbEdit", themeIcon("document-properties", QStyle::SP_FileDialogDetailedView),
                      &TdlgWecker::pbEditClick);
-    pbDelete = addItem("pbDelete", themeIcon("edit-delete", QStyle::SP_TrashIcon), &TdlgWecker::pbDeleteClick);
+    pbDelete =
+        addItem("pbDelete", themeIcon("edit-delete", QStyle::SP_TrashIcon), &TdlgWecker::pbDeleteClick);
     TBAlarm->addSeparator();
-    pbClose = addItem("pbClose", themeIcon("window-close", QStyle::SP_DialogCloseButton), &TdlgWecker::pbCloseClick);
+    pbClose = addItem("pbClose", themeIcon("window-close", QStyle::SP_DialogCloseButton),
+                      &TdlgWecker::pbCloseClick);
 
     ActionNew = new QAction(this);
     ActionNew->setObjectName(QStringLiteral("ActionNew"));

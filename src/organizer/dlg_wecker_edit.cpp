@@ -73,7 +73,8 @@ TDateTime AlarmTimeAfterMinutes(TDateTime base, qint64 minutes)
         minuteOfDay += MinutesPerDay;
         --day;
     }
-    return static_cast<double>(day) + qvdt::Encode(1899, 12, 30, int(minuteOfDay / 60), int(minuteOfDay % 60));
+    return static_cast<double>(day) +
+           qvdt::Encode(1899, 12, 30, int(minuteOfDay / 60), int(minuteOfDay % 60));
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,8 @@ protected:
     TSPPlanItem* addEntry(const QString& subject, TDateTime start, TDateTime end, bool allDay,
                           bool generated = false)
     {
-        TSPPlanItem* entry = source.AddItem(QStringLiteral("resource1"), subject, start, end, allDay, false, clNone, 2);
+        TSPPlanItem* entry =
+            source.AddItem(QStringLiteral("resource1"), subject, start, end, allDay, false, clNone, 2);
         auto record = std::make_unique<TPlannerItem>();
         record->Subject = subject;
         record->Generated = generated;
@@ -90,7 +91,10 @@ protected:
     }
 
     // The text of one section of kTemplate's output.
-    static QString section(const QString& html, int index) { return html.split(QLatin1Char('|')).value(index); }
+    static QString section(const QString& html, int index)
+    {
+        return html.split(QLatin1Char('|')).value(index);
+    }
 };
 
 TEST_F(TodayPageTest, ListsWhatIsDueOnTheFixtureDay)
@@ -108,8 +112,8 @@ TEST_F(TodayPageTest, ListsWhatIsDueOnTheFixtureDay)
     addEntry(QStringLiteral("Trip"), AllDayStart(dt(2024, 3, 3)), AllDayEnd(dt(2024, 3, 5)), true);
     addEntry(QStringLiteral("Generated"), AllDayStart(dt(2024, 3, 4)), AllDayEnd(dt(2024, 3, 4)), true, true);
     addEntry(QStringLiteral("Tomorrow"), dt(2024, 3, 5, 9), dt(2024, 3, 5, 10), false);
-    source.AddItem(QStringLiteral("resource1"), QStringLiteral("No record"), dt(2024, 3, 4, 12), dt(2024, 3, 4, 13),
-                   false, false, clNone, 2);
+    source.AddItem(QStringLiteral("resource1"), QStringLiteral("No record"), dt(2024, 3, 4, 12),
+                   dt(2024, 3, 4, 13), false, false, clNone, 2);
     addYearly(QStringLiteral("Anniversary"), dt(2024, 3, 4));
     addYearly(QStringLiteral("Last year's date"), dt(2023, 3, 4));
 
@@ -125,9 +129,11 @@ TEST_F(TodayPageTest, ListsWhatIsDueOnTheFixtureDay)
 
     const QString html = BuildTodayPageHtml(kTemplate, lists(), now);
 
-    EXPECT_EQ(str(section(html, 0)), str(QStringLiteral("D=") + QLocale().toString(QDate(2024, 3, 4), QLocale::LongFormat)));
+    EXPECT_EQ(str(section(html, 0)),
+              str(QStringLiteral("D=") + QLocale().toString(QDate(2024, 3, 4), QLocale::LongFormat)));
     // To-dos from the last to the first of the list.
-    EXPECT_EQ(str(section(html, 1)), "<begin_todo>T=overdue to-dos:<li>Overdue second<li>Overdue first<end_todo>");
+    EXPECT_EQ(str(section(html, 1)),
+              "<begin_todo>T=overdue to-dos:<li>Overdue second<li>Overdue first<end_todo>");
     // All-day and yearly first, then started, then coming entries; an entry
     // starting at this very minute is still to come.
     EXPECT_EQ(str(section(html, 2)), "<begin_planner>P=appointments today:"
@@ -137,7 +143,8 @@ TEST_F(TodayPageTest, ListsWhatIsDueOnTheFixtureDay)
                                      "<li class=\"c_open\">09:00 - Right now\r\n"
                                      "<li class=\"c_open\">10:00 - Review\r\n"
                                      "<end_planner>");
-    EXPECT_EQ(str(section(html, 3)), "<begin_birthday>B=birthdays and dates today:<li>Ann<li>Cid<end_birthday>");
+    EXPECT_EQ(str(section(html, 3)),
+              "<begin_birthday>B=birthdays and dates today:<li>Ann<li>Cid<end_birthday>");
 }
 
 TEST_F(TodayPageTest, MarkupInTheListsStaysText)
@@ -150,7 +157,8 @@ TEST_F(TodayPageTest, MarkupInTheListsStaysText)
     contact->Birthday1Date = dt(1980, 3, 4);
 
     QString templateText;
-    ASSERT_TRUE(LoadTextFile(testsupport::resourceDir() + QStringLiteral("/templates/today.htm"), templateText));
+    ASSERT_TRUE(
+        LoadTextFile(testsupport::resourceDir() + QStringLiteral("/templates/today.htm"), templateText));
     const QString html = BuildTodayPageHtml(templateText, lists(), now);
     EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
     EXPECT_FALSE(html.contains(QStringLiteral("<a ")));
@@ -194,8 +202,8 @@ TEST_F(TodayPageTest, DatesNeverSetAreNoBirthdaysOnTheirDay)
     contact->Birthday1Name = QStringLiteral("Never set");
     contact->Birthday2Name = QStringLiteral("Real");
     contact->Birthday2Date = dt(1975, 12, 30);
-    const QString html = BuildTodayPageHtml(QStringLiteral("<begin_birthday>{birthdaylist}<end_birthday>"), lists(),
-                                            dt(2024, 12, 30, 9));
+    const QString html = BuildTodayPageHtml(QStringLiteral("<begin_birthday>{birthdaylist}<end_birthday>"),
+                                            lists(), dt(2024, 12, 30, 9));
     EXPECT_EQ(str(html), "<begin_birthday><li>Real<end_birthday>");
 }
 
@@ -217,8 +225,9 @@ TEST(RemoveSection, BlanksEachMarkedSection)
         {"no markers", "no markers"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(str(RemoveSection(QString::fromLatin1(c.text), QStringLiteral("<b>"), QStringLiteral("<e>"))),
-                  c.expected)
+        EXPECT_EQ(
+            str(RemoveSection(QString::fromLatin1(c.text), QStringLiteral("<b>"), QStringLiteral("<e>"))),
+            c.expected)
             << c.text;
     }
 }
@@ -238,7 +247,8 @@ TEST_F(TodayPageTest, WindowWritesThePageAndShowsIt)
         window.show();
         EXPECT_EQ(str(QString::fromUtf8(testsupport::readBytes(TodayPageFileName()))),
                   "<html><body><p>Today page</p></body></html>");
-        EXPECT_EQ(str(window.wbPreview->LocationURL()), str(QUrl::fromLocalFile(TodayPageFileName()).toString()));
+        EXPECT_EQ(str(window.wbPreview->LocationURL()),
+                  str(QUrl::fromLocalFile(TodayPageFileName()).toString()));
         EXPECT_TRUE(window.wbPreview->toPlainText().contains(QStringLiteral("Today page")));
         window.resize(500, 400);
         window.ActionClose->trigger();

@@ -66,8 +66,9 @@ protected:
     {
         QStringList result;
         for (TQVVTreeItem* row = dialog.vtAlarm->FirstItem(); row; row = dialog.vtAlarm->NextItem(row)) {
-            result << row->GetCellText(dialog.ColDate()) + QStringLiteral("|") + row->GetCellText(dialog.ColInfo()) +
-                          QStringLiteral("|") + QString::number(row->ImageIndex());
+            result << row->GetCellText(dialog.ColDate()) + QStringLiteral("|") +
+                          row->GetCellText(dialog.ColInfo()) + QStringLiteral("|") +
+                          QString::number(row->ImageIndex());
         }
         return result;
     }
@@ -137,7 +138,9 @@ TEST_F(AlarmListTest, NewEditAndDeleteWorkOnTheList)
     };
     dialog.pbEdit->trigger();
     EXPECT_TRUE(alarms.Items()[2]->Month);
-    EXPECT_TRUE(dialog.vtAlarm->GetSelectedItem()->GetCellText(dialog.ColDate()).startsWith(QStringLiteral("Month - ")));
+    EXPECT_TRUE(dialog.vtAlarm->GetSelectedItem()
+                    ->GetCellText(dialog.ColDate())
+                    .startsWith(QStringLiteral("Month - ")));
     EXPECT_EQ(dialog.vtAlarm->GetSelectedItem()->ImageIndex(), 0);
 
     // Delete at once, without a question, until no row is left.

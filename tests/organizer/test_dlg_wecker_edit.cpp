@@ -33,18 +33,19 @@ TEST(AlarmMinutes, WholeMinutesBetweenBaseAndTarget)
     };
     const Case cases[] = {
         {base, 0},
-        {base + 90.0 / 60 / 24, 90},            // a sum with its rounding error
+        {base + 90.0 / 60 / 24, 90}, // a sum with its rounding error
         {dt(2024, 3, 4, 11, 45), 90},
-        {dt(2024, 3, 4, 11, 14, 59), 59},       // 59 minutes 59 seconds
+        {dt(2024, 3, 4, 11, 14, 59), 59}, // 59 minutes 59 seconds
         {dt(2024, 3, 5, 10, 15), 1440},
         {dt(2024, 3, 4, 10, 14), -1},
-        {dt(2024, 3, 4, 10, 14, 30), 0},        // toward zero
+        {dt(2024, 3, 4, 10, 14, 30), 0}, // toward zero
         {dt(2024, 3, 4, 9, 15, 1), -59},
         {base - 30.0 / 60 / 24, -30},
         {dt(2024, 3, 3, 10, 15), -1440},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlarmMinutesBetween(base, c.target), c.minutes) << qvdt::ToDateTime(c.target).toString().toStdString();
+        EXPECT_EQ(AlarmMinutesBetween(base, c.target), c.minutes)
+            << qvdt::ToDateTime(c.target).toString().toStdString();
 }
 
 TEST(AlarmMinutes, TimeAfterMinutesLandsOnWholeMinutes)
@@ -52,8 +53,10 @@ TEST(AlarmMinutes, TimeAfterMinutesLandsOnWholeMinutes)
     const TDateTime base = dt(2024, 3, 4, 23, 0);
     EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, 60)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, 135)), QDateTime(QDate(2024, 3, 5), QTime(1, 15)));
-    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1379)), QDateTime(QDate(2024, 3, 4), QTime(0, 1)));
-    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1390)), QDateTime(QDate(2024, 3, 3), QTime(23, 50)));
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1379)),
+              QDateTime(QDate(2024, 3, 4), QTime(0, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1390)),
+              QDateTime(QDate(2024, 3, 3), QTime(23, 50)));
 }
 
 class AlarmEditorTest : public ::testing::Test

@@ -169,8 +169,8 @@ TEST_F(OrganizerCommandsTest, KeysMenuItemsAndTheYearlyEntries)
 
     TPlannerItemYearly* entry = form->FPlanner->AddYearly();
     entry->Date = qvdt::Encode(2001, 3, 4);
-    TSPPlanItem* generated = form->FPlanner->AddGeneratedItem(QStringLiteral("shown"), clRed,
-                                                              qvdt::Encode(2024, 3, 4), qvdt::Encode(2024, 3, 4));
+    TSPPlanItem* generated = form->FPlanner->AddGeneratedItem(
+        QStringLiteral("shown"), clRed, qvdt::Encode(2024, 3, 4), qvdt::Encode(2024, 3, 4));
     ASSERT_NE(generated, nullptr);
     whileShown = [](QDialog& dialog) { dialog.show(); };
     form->mnuPlannerYearly->trigger();
