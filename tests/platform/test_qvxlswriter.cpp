@@ -83,7 +83,9 @@ const BiffRecord* findRecord(const std::vector<BiffRecord>& records, int type, i
 QString convertWithLibreOffice(const QString& program, const QString& file, const QString& outDir)
 {
     QProcess p;
-    p.start(program, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+    // The text filter's options: comma, double quote, UTF-8.
+    p.start(program, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                       QStringLiteral("--outdir"), outDir, file});
     if (!p.waitForFinished(120000))
         return {};
@@ -270,7 +272,11 @@ TEST(WorkbookWriters, LibreOfficeOpensBoth)
     ASSERT_TRUE(testsupport::writeBytes(xlsx, BuildXlsxWorkbook(sheet)));
     for (const QString& file : {xls, xlsx}) {
         const QString csv = convertWithLibreOffice(office, file, dir.path());
-        EXPECT_TRUE(csv.contains(QStringLiteral("Summe – Preise"))) << file.toStdString() << csv.toStdString();
-        EXPECT_TRUE(csv.contains(QStringLiteral("3.75"))) << file.toStdString() << csv.toStdString();
+        const QStringList lines = csv.split(QStringLiteral("\n"));
+        ASSERT_GE(lines.size(), 4) << file.toStdString();
+        EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Summe – Preise"))) << file.toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("1.50,xx"))) << file.toStdString(); // number format
+        EXPECT_TRUE(lines.at(1).contains(QString(5000, QLatin1Char('x')))) << file.toStdString();
+        EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("3.75,"))) << file.toStdString();
     }
 }
