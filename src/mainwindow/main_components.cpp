@@ -131,6 +131,7 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createTableCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
