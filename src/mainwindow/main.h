@@ -59,6 +59,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TQVGrid;
 class QTimer;
 class QToolBar;
 class QTreeView;
@@ -694,7 +695,36 @@ public:
     // Table commands (src/notes)
     // =======================================================================
 public:
+    // The table menu, the table toolbar and the grid's popup (all created by
+    // createTableCommands); the commands run through TableCommand.
+    enum class TableCmd {
+        Insert, InsertRow, InsertRowBelow, InsertCol, InsertColRight, DeleteRow, DeleteCol, DeleteTable,
+        SelectTable, MergeCells, SplitCells, AutoSizeAll, DefaultSizeAll, CopyWholeTable, PasteWholeTable,
+        BorderLeft, BorderRight, BorderTop, BorderBottom, BorderNone, BorderAll, BorderOuter, InsertSum,
+        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink
+    };
+    QMenu* mnuTableBorder = nullptr;
+    QMenu* mnuTableInsertFormula = nullptr;
+    QMenu* mnuRightTableBorder = nullptr;
+    QMenu* mnuRightTableInsert = nullptr;
+
+    void createTableCommands();
+    void TableCommand(TableCmd command);
     void UpdateTableFormatControls(int col, int row);
+    void mnuTablePopup();
+    void mnuRightGridPopup();
+    // Connects a note grid's events to the handlers below (every note grid
+    // shares them with the template grid).
+    void BindTableGridEvents(TQVGrid* grid);
+    void QVGrid1Enter(TQVGrid* grid);
+    void QVGrid1SelectCell(TQVGrid* grid, int col, int row);
+    void QVGrid1KeyDown(TQVGrid* grid, int key);
+    bool QVGrid1StartSort();
+    void QVGrid1ColumnResized(TQVGrid* grid, int col);
+    void QVGrid1RowResized(TQVGrid* grid, int row);
+    bool IsCaretInRichTable() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
 
     // =======================================================================
     // Diagram commands (src/notes)

@@ -134,6 +134,7 @@ void TfrmMain::createComponents()
     createNoteTabCommands();
     createTabGroupCommands();
     createCryptCommands();
+    createTableCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
