@@ -135,6 +135,7 @@ void TfrmMain::createComponents()
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createLinkAndSearchCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -687,4 +688,5 @@ void TfrmMain::ApplyComponentCaptions()
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
     applyTabGroupCaptions();
     ApplyAlarmAndTodayCaptions();
+    ApplyLinkAndSearchCaptions();
 }

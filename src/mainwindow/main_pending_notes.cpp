@@ -14,8 +14,6 @@ void TfrmMain::mnuOptionsEnableDragDropClick()
     mnuOptionsEnableDragDrop->setChecked(!mnuOptionsEnableDragDrop->isChecked());
 }
 
-void TfrmMain::ActionSelectFolderPanelExecute() {}
-
 void TfrmMain::ActionSaveAllExecute()
 {
     SaveAll(false, false);
@@ -24,8 +22,6 @@ void TfrmMain::ActionSaveAllExecute()
 void TfrmMain::mnuTrayPasteIntoNewNoteClick() {}
 
 void TfrmMain::mnuHelpPopup() {}
-
-void TfrmMain::WMOpenLinkAtCaret() {}
 
 void TfrmMain::RichViewEdit1CurParaStyleChanged() {}
 
