@@ -491,16 +491,6 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
         return false;
     QTextCursor cursor = editor->textCursor();
     cursor.beginEditBlock();
-    // Background of the paragraphs.
-    for (const QTextBlock& block : SelectedBlocks(cursor)) {
-        QTextCursor blockCursor(block);
-        QTextBlockFormat format = block.blockFormat();
-        if (border.background == clNone)
-            format.clearBackground();
-        else
-            format.setBackground(ToColor(border.background));
-        blockCursor.setBlockFormat(format);
-    }
     auto frameFormat = [&border](QTextTableFormat format) {
         format.setBorder(qMax(0.0, border.borderWidth));
         format.setBorderStyle(border.borderWidth > 0 ? QTextFrameFormat::BorderStyle_Solid
@@ -514,7 +504,13 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
     if (QTextTable* frame = frameAtCaret(cursor)) {
         frame->setFormat(frameFormat(frame->format()));
     } else if (border.borderWidth > 0 && !cursor.currentTable()) {
-        // Whole paragraphs go into the frame.
+        // Whole paragraphs go into the frame, with their paragraph formats.
+        QList<QTextBlockFormat> formats;
+        for (const QTextBlock& block : SelectedBlocks(cursor)) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setObjectIndex(-1);
+            formats.append(format);
+        }
         QTextCursor range(cursor.document());
         range.setPosition(cursor.document()->findBlock(cursor.selectionStart()).position());
         const QTextBlock last = cursor.document()->findBlock(cursor.selectionEnd());
@@ -522,9 +518,29 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
         const QTextDocumentFragment content = range.selection();
         range.removeSelectedText();
         QTextTable* frame = range.insertTable(1, 1, frameFormat(QTextTableFormat()));
-        QTextCursor inside = frame->cellAt(0, 0).firstCursorPosition();
+        const QTextTableCell cell = frame->cellAt(0, 0);
+        QTextCursor inside = cell.firstCursorPosition();
         inside.insertFragment(content);
-        editor->setTextCursor(frame->cellAt(0, 0).firstCursorPosition());
+        QTextBlock block = cell.firstCursorPosition().block();
+        for (const QTextBlockFormat& format : formats) {
+            if (!block.isValid() || block.position() > cell.lastCursorPosition().position())
+                break;
+            QTextCursor(block).setBlockFormat(format);
+            block = block.next();
+        }
+        cursor = cell.firstCursorPosition();
+        cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cell.firstCursorPosition());
+    }
+    // Background of the paragraphs.
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        QTextCursor blockCursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        if (border.background == clNone)
+            format.clearBackground();
+        else
+            format.setBackground(ToColor(border.background));
+        blockCursor.setBlockFormat(format);
     }
     cursor.endEditBlock();
     return true;

@@ -249,10 +249,16 @@ QString JoinLines(const QString& text)
             out += c;
             continue;
         }
+        // A run of line breaks counts as one; the character after the run
+        // decides with the one before it.
+        qsizetype next = i + 1;
+        while (next < text.size() && (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
+            ++next;
         const bool lastIsBlank = !out.isEmpty() && isBlankOrTab(out.back());
-        const bool nextIsBlank = i + 1 < text.size() && isBlankOrTab(text.at(i + 1));
+        const bool nextIsBlank = next < text.size() && isBlankOrTab(text.at(next));
         if (!lastIsBlank && !nextIsBlank)
             out += QLatin1Char(' ');
+        i = next - 1;
     }
     return out;
 }
