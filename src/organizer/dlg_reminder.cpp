@@ -1,0 +1,256 @@
+#include "dlg_reminder.h"
+
+#include "SPSource.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytool_forms.h"
+#include "mytranstext.h"
+#include "uAdr.h"
+#include "uPlanner.h"
+#include "uTodo.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TdlgReminder::TdlgReminder(const TReminderLists& lists, TReminderHost* host)
+    : QDialog(nullptr), FRows(new TReminderRows(this)), FLists(lists), FHost(host)
+{
+    FormCreate();
+}
+
+void TdlgReminder::FormCreate()
+{
+    // No owner: the window is not hidden or minimised with the main window.
+    // It has no title-bar buttons; it stays on top and shows without taking
+    // the focus.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("dlgReminder"));
+
+    ngReminder = new QTableView(this);
+    ngReminder->setObjectName(QStringLiteral("ngReminder"));
+    ngReminder->setAccessibleName(QStringLiteral("Reminders"));
+    ngReminder->setModel(FRows);
+    ngReminder->setShowGrid(true);
+    ngReminder->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ngReminder->setSelectionMode(QAbstractItemView::SingleSelection);
+    ngReminder->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ngReminder->setMouseTracking(true);
+    ngReminder->setWordWrap(false);
+    ngReminder->setContextMenuPolicy(Qt::CustomContextMenu);
+    ngReminder->verticalHeader()->hide();
+    ngReminder->horizontalHeader()->hide();
+    ngReminder->setColumnHidden(TReminderRows::colReminderType, true);
+    ngReminder->setColumnHidden(TReminderRows::colReminderSortDate, true);
+    QHeaderView* columns = ngReminder->horizontalHeader();
+    columns->setSectionResizeMode(TReminderRows::colReminderImage, QHeaderView::Fixed);
+    columns->resizeSection(TReminderRows::colReminderImage, ScaleToDpi(20));
+    columns->setSectionResizeMode(TReminderRows::colReminderDate, QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(TReminderRows::colReminderTime, QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(TReminderRows::colReminderText, QHeaderView::Stretch);
+    ngReminder->setIconSize(QSize(ScaleToDpi(16), ScaleToDpi(16)));
+
+    GroupBoxWarnAgain = new QGroupBox(this);
+    dfWarnInWert = new QSpinBox(GroupBoxWarnAgain);
+    dfWarnInWert->setObjectName(QStringLiteral("dfWarnInWert"));
+    dfWarnInWert->setRange(0, 1000);
+    cmbWarnInEinheit = new QComboBox(GroupBoxWarnAgain);
+    cmbWarnInEinheit->setObjectName(QStringLiteral("cmbWarnInEinheit"));
+    cmbWarnInEinheit->addItems({GetText(2041), GetText(2440), GetText(2132), GetText(2133)});
+    selectFirstUnit();
+    auto* warnLayout = new QHBoxLayout(GroupBoxWarnAgain);
+    warnLayout->addWidget(dfWarnInWert);
+    warnLayout->addWidget(cmbWarnInEinheit);
+    warnLayout->addStretch(1);
+
+    pbOK = new QPushButton(this);
+    pbOK->setObjectName(QStringLiteral("pbOK"));
+    pbOK->setDefault(true);
+    connect(pbOK, &QPushButton::clicked, this, &TdlgReminder::pbOKClick);
+
+    mnuRightReminder = new QMenu(this);
+    pbEdit = mnuRightReminder->addAction(QString());
+    pbEdit->setObjectName(QStringLiteral("pbEdit"));
+    connect(pbEdit, &QAction::triggered, this, &TdlgReminder::pbEditClick);
+    connect(mnuRightReminder, &QMenu::aboutToShow, this, &TdlgReminder::mnuRightReminderPopup);
+    connect(ngReminder, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        const QModelIndex index = ngReminder->indexAt(position);
+        if (index.isValid())
+            ngReminder->selectRow(index.row());
+        mnuRightReminder->popup(ngReminder->viewport()->mapToGlobal(position));
+    });
+    connect(ngReminder, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex&) { pbEditClick(); });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(GroupBoxWarnAgain, 1);
+    bottom->addWidget(pbOK, 0, Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ngReminder, 1);
+    layout->addLayout(bottom);
+
+    PrepareForm(this);
+    FormShow();
+    resize(ScaleToDpi(495), ScaleToDpi(349));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    hide();
+}
+
+void TdlgReminder::FormShow()
+{
+    setWindowTitle(QStringLiteral("QV-Quorvane - ") + GetText(2399) + QStringLiteral("     (") +
+                   DateTimeToEnglishText(true, qvdt::Now()) + QStringLiteral(")"));
+    pbEdit->setText(GetText(1008) + QStringLiteral("..."));
+    pbOK->setText(GetText(1003));
+    GroupBoxWarnAgain->setTitle(GetText(2134));
+    ngReminder->verticalHeader()->setDefaultSectionSize(
+        std::max(ScaleToDpi(20), ngReminder->verticalHeader()->defaultSectionSize()));
+    selectFirstUnit();
+    dfWarnInWert->setValue(DefaultRemindAgainIn);
+}
+
+void TdlgReminder::selectFirstUnit()
+{
+    if (cmbWarnInEinheit->count() > 0)
+        cmbWarnInEinheit->setCurrentIndex(0);
+}
+
+void TdlgReminder::MyShow()
+{
+    selectFirstUnit();
+    dfWarnInWert->setValue(DefaultRemindAgainIn);
+    // The caption and texts are set when the window appears, not when it
+    // is shown again for a change of its stay-on-top state.
+    if (!isVisible()) {
+        FormShow();
+        show();
+    }
+    SetFormTopMost(this, true);
+    raise();
+    // Only takes effect once the user activates the window.
+    dfWarnInWert->setFocus();
+}
+
+void TdlgReminder::RefreshAndScrollToTop()
+{
+    ngReminder->viewport()->update();
+    if (FRows->RowCount() > 0)
+        ngReminder->scrollToTop();
+}
+
+void TdlgReminder::ApplyListFont(const QFont& font, int minRowHeight)
+{
+    ngReminder->setFont(font);
+    const int fontRow = QFontMetrics(font).height() + ScaleToDpi(4);
+    ngReminder->verticalHeader()->setDefaultSectionSize(std::max(ScaleToDpi(minRowHeight), fontRow));
+}
+
+int TdlgReminder::GetValidSelectedRow() const
+{
+    const QModelIndex current = ngReminder->currentIndex();
+    if (!current.isValid())
+        return -1;
+    const int row = current.row();
+    if (row < 0 || row >= FRows->RowCount() || ngReminder->isRowHidden(row))
+        return -1;
+    return ngReminder->selectionModel()->isRowSelected(row, QModelIndex()) ? row : -1;
+}
+
+void TdlgReminder::pbOKClick()
+{
+    dfWarnInWert->interpretText();
+    const int value = dfWarnInWert->value();
+    // The rows as they are now. Saving may wait in a message box while the
+    // clock raises further reminders; those rows stay and the window with
+    // them, since their items are already marked as reminded.
+    const QList<TReminderRow> rows = FRows->Rows();
+    if (value > 0) {
+        const TDateTime newTime = RemindAgainTime(qvdt::Now(), value, cmbWarnInEinheit->currentText());
+        PostponeReminders(rows, newTime, FLists, FHost);
+        if (FHost)
+            FHost->SaveAll();
+    }
+    QSet<quint64> handled;
+    for (const TReminderRow& row : rows)
+        handled.insert(row.Serial);
+    FRows->RemoveSerials(handled);
+    if (FRows->RowCount() == 0)
+        hide();
+}
+
+void TdlgReminder::dismiss()
+{
+    FRows->Clear();
+    hide();
+}
+
+void TdlgReminder::pbEditClick()
+{
+    const int index = GetValidSelectedRow();
+    if (index < 0)
+        return;
+    // The dialog may run while the clock adds and sorts rows: keep what is
+    // needed of the row, and find it again by its serial afterwards.
+    const TReminderRow row = FRows->Row(index);
+    const auto writeBack = [this, &row](const QString& text) {
+        const int now = FRows->IndexOfSerial(row.Serial);
+        if (now >= 0)
+            FRows->SetRowText(now, text);
+    };
+
+    bool available = true;
+    SetFormTopMost(this, false);
+    if (row.Kind == QLatin1String("todo")) {
+        if (TTodoListItem* todo = FLists.Todos ? FLists.Todos->FindById(row.ItemId) : nullptr) {
+            available = FHost && FHost->EditTodo(todo);
+            // The dialog may have deleted the to-do.
+            if (available && (todo = FLists.Todos->FindById(row.ItemId)))
+                writeBack(todo->Subject);
+        }
+    } else if (row.Kind == QLatin1String("calendar")) {
+        if (TSPPlanItem* entry =
+                FLists.PlannerSource ? FLists.PlannerSource->FindById(row.ItemId) : nullptr) {
+            available = FHost && FHost->EditPlannerItem(entry);
+            if (available) {
+                if (const TPlannerItem* data = PlannerItemOf(FLists.PlannerSource->FindById(row.ItemId)))
+                    writeBack(data->Subject);
+            }
+        }
+    } else if (row.Kind.contains(QLatin1String("contacts"))) {
+        if (TAdrItem* contact = FLists.Contacts ? FLists.Contacts->FindById(row.ItemId) : nullptr)
+            available = FHost && FHost->EditContact(contact);
+    }
+    if (!available)
+        ShowInfoMessage(GetText(2870));
+    SetFormTopMost(this, true);
+}
+
+void TdlgReminder::mnuRightReminderPopup()
+{
+    const int index = GetValidSelectedRow();
+    if (index < 0)
+        return;
+    pbEdit->setEnabled(FRows->Row(index).Kind != QLatin1String("alarm"));
+}
+
+void TdlgReminder::closeEvent(QCloseEvent* event)
+{
+    dismiss();
+    event->accept();
+}
+
+void TdlgReminder::reject() {}

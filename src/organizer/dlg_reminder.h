@@ -1,0 +1,82 @@
+#pragma once
+// The reminder window: every due reminder as one row, postponed all at
+// once with OK or dismissed, and the source item of a row opened for
+// editing. Created once at start, never owned by another window; it stays
+// on top of other windows and does not take the focus when it shows.
+//
+// The rows name their items by id (dlg_reminder_rows.h), so an item that
+// was deleted while its row is shown is skipped by OK and by the edit
+// command.
+#include "dlg_reminder_rows.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+
+class TdlgReminder : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // host may be null until the main window sets it (SetHost).
+    explicit TdlgReminder(const TReminderLists& lists = TReminderLists(), TReminderHost* host = nullptr);
+
+    void SetLists(const TReminderLists& lists) { FLists = lists; }
+    void SetHost(TReminderHost* host) { FHost = host; }
+
+    // The rows, which the clock tick appends to.
+    TReminderRows* Rows() const { return FRows; }
+
+    // Shows the window for new rows: on top, without activating it.
+    void MyShow();
+    // Lays the grid out again and scrolls to its first row (after a sort).
+    void RefreshAndScrollToTop();
+    // The organizer lists' font for the grid; the rows are at least
+    // minRowHeight (96-DPI pixels, raised by the font's extra row size by
+    // the caller) and high enough for the font.
+    void ApplyListFont(const QFont& font, int minRowHeight);
+
+    // Postpones every listed reminder by the value and unit shown (with 0
+    // nothing is postponed), saves when it postponed, then removes all rows
+    // and hides the window.
+    void pbOKClick();
+    // Opens the source item of the selected row for editing.
+    void pbEditClick();
+    // The edit command is off for alarm rows.
+    void mnuRightReminderPopup();
+
+    // The selected row when it exists and is selected; -1 otherwise.
+    int GetValidSelectedRow() const;
+
+    QTableView* ngReminder = nullptr;
+    QGroupBox* GroupBoxWarnAgain = nullptr;
+    QSpinBox* dfWarnInWert = nullptr;
+    QComboBox* cmbWarnInEinheit = nullptr;
+    QPushButton* pbOK = nullptr;
+    QMenu* mnuRightReminder = nullptr;
+    QAction* pbEdit = nullptr;
+
+protected:
+    // The window manager's close dismisses the reminders like OK with 0.
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    // Escape does not dismiss the reminders; OK or closing the window does.
+    void reject() override;
+
+private:
+    TReminderRows* FRows;
+    TReminderLists FLists;
+    TReminderHost* FHost;
+
+    void FormCreate();
+    void FormShow();
+    void dismiss();
+    void selectFirstUnit();
+};

@@ -1,0 +1,230 @@
+#include "dlg_reminder_rows.h"
+
+#include "SPSource.h"
+#include "mytranstext.h"
+#include "uAdr.h"
+#include "uAlarm.h"
+#include "uPlanner.h"
+#include "uTodo.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::function<QIcon(int)>& imageProvider()
+{
+    static std::function<QIcon(int)> provider;
+    return provider;
+}
+
+std::atomic<quint64> nextRowSerial{1};
+
+} // namespace
+
+int TReminderRow::ContactSlot() const
+{
+    static const QString prefix = QStringLiteral("contacts");
+    if (!Kind.startsWith(prefix) || Kind.size() != prefix.size() + 1)
+        return 0;
+    const int slot = Kind.at(prefix.size()).digitValue();
+    return slot >= 1 && slot <= TAdrItem::BirthdaySlotCount ? slot : 0;
+}
+
+TReminderRows::TReminderRows(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TReminderRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int TReminderRows::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TReminderRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= RowCount())
+        return {};
+    const TReminderRow& row = FRows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case colReminderDate:
+            return row.DayText;
+        case colReminderTime:
+            return row.TimeText;
+        case colReminderText:
+            return row.Text;
+        case colReminderType:
+            return row.Kind;
+        case colReminderSortDate:
+            return row.SortDate;
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        // The text column may be too narrow for a long reminder.
+        return index.column() == colReminderText ? QVariant(row.Text) : QVariant();
+    case Qt::DecorationRole:
+        if (index.column() == colReminderImage && imageProvider())
+            return imageProvider()(row.ImageIndex);
+        return {};
+    case ImageIndexRole:
+        return row.ImageIndex;
+    case Qt::FontRole:
+        // Reminders of today stand out.
+        if (qvdt::DateOf(row.SortDate) == qvdt::Today()) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+int TReminderRows::AddRow(TReminderRow row)
+{
+    row.Serial = nextRowSerial.fetch_add(1);
+    const int index = RowCount();
+    beginInsertRows(QModelIndex(), index, index);
+    FRows.append(std::move(row));
+    endInsertRows();
+    return index;
+}
+
+void TReminderRows::Clear()
+{
+    if (FRows.isEmpty())
+        return;
+    beginResetModel();
+    FRows.clear();
+    endResetModel();
+}
+
+void TReminderRows::RemoveSerials(const QSet<quint64>& serials)
+{
+    for (int i = RowCount() - 1; i >= 0; --i) {
+        if (!serials.contains(FRows.at(i).Serial))
+            continue;
+        beginRemoveRows(QModelIndex(), i, i);
+        FRows.removeAt(i);
+        endRemoveRows();
+    }
+}
+
+int TReminderRows::IndexOfSerial(quint64 serial) const
+{
+    for (int i = 0; i < RowCount(); ++i) {
+        if (FRows.at(i).Serial == serial)
+            return i;
+    }
+    return -1;
+}
+
+void TReminderRows::SetRowText(int index, const QString& text)
+{
+    if (index < 0 || index >= RowCount())
+        return;
+    FRows[index].Text = text;
+    const QModelIndex cell = this->index(index, colReminderText);
+    emit dataChanged(cell, cell);
+}
+
+void TReminderRows::SortByDayAndTime()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' selection and current cell follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    QList<quint64> serials;
+    serials.reserve(before.size());
+    for (const QModelIndex& index : before)
+        serials << FRows.at(index.row()).Serial;
+
+    std::stable_sort(FRows.begin(), FRows.end(), [](const TReminderRow& a, const TReminderRow& b) {
+        const TDateTime dayA = qvdt::DateOf(a.DayValue);
+        const TDateTime dayB = qvdt::DateOf(b.DayValue);
+        if (dayA != dayB)
+            return dayA < dayB;
+        return a.TimeText < b.TimeText;
+    });
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i)
+        after << index(IndexOfSerial(serials.at(i)), before.at(i).column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TReminderRows::SetImageProvider(std::function<QIcon(int)> provider)
+{
+    imageProvider() = std::move(provider);
+}
+
+TDateTime RemindAgainTime(TDateTime now, int value, const QString& unitText)
+{
+    if (unitText == GetText(2041))
+        return now + value / 60.0 / 24.0;
+    if (unitText == GetText(2440))
+        return now + value / 24.0;
+    if (unitText == GetText(2132))
+        return now + value;
+    if (unitText == GetText(2133))
+        return now + value * 7.0;
+    return now;
+}
+
+int PostponeReminders(const QList<TReminderRow>& rows, TDateTime newTime, const TReminderLists& lists,
+                      TReminderHost* host)
+{
+    int applied = 0;
+    for (const TReminderRow& row : rows) {
+        if (row.Kind == QLatin1String("alarm")) {
+            if (!lists.Alarms)
+                continue;
+            // A new alarm that rings once; the alarm that rang keeps its
+            // schedule.
+            TAlarmItem* alarm = lists.Alarms->Add();
+            alarm->Info = row.Text;
+            alarm->RemindTime = newTime;
+            ++applied;
+        } else if (row.Kind == QLatin1String("todo")) {
+            TTodoListItem* todo = lists.Todos ? lists.Todos->FindById(row.ItemId) : nullptr;
+            if (!todo)
+                continue;
+            todo->ReminderDate = newTime;
+            if (host)
+                host->UpdateTodoRow(todo);
+            ++applied;
+        } else if (row.Kind == QLatin1String("calendar")) {
+            const TSPPlanItem* entry =
+                lists.PlannerSource ? lists.PlannerSource->FindById(row.ItemId) : nullptr;
+            TPlannerItem* data = PlannerItemOf(entry);
+            if (!data)
+                continue;
+            data->WarnAgainIn = newTime;
+            ++applied;
+        } else if (row.Kind == QLatin1String("yearly")) {
+            TPlannerItemYearly* yearly = lists.Planner ? lists.Planner->FindYearlyById(row.ItemId) : nullptr;
+            if (!yearly)
+                continue;
+            yearly->WarnAgainIn = newTime;
+            ++applied;
+        } else if (const int slot = row.ContactSlot()) {
+            TAdrItem* contact = lists.Contacts ? lists.Contacts->FindById(row.ItemId) : nullptr;
+            if (!contact)
+                continue;
+            TAdrBirthdaySlot birthday = contact->Birthday(slot);
+            birthday.NameWarnAgainIn = birthday.Name;
+            birthday.DateWarnAgainIn = newTime;
+            ++applied;
+        }
+    }
+    return applied;
+}

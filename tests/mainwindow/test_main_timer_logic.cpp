@@ -1,0 +1,638 @@
+// The clock tick and the reminder passes, driven by a settable clock.
+#include "main_timer_logic.h"
+
+#include "SPSource.h"
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+#include "uAdr.h"
+#include "uAlarm.h"
+#include "uPlanner.h"
+#include "uTodo.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Records what the tick asked of the main window, in order.
+class RecordingHost : public TClockTimerHost
+{
+public:
+    QStringList calls;
+    QString alertCaption, alertText, alertLink;
+    int windowShows = 0;
+    std::function<void()> duringBackup;
+    std::function<void()> duringSave;
+
+    void AutoBackup() override
+    {
+        calls << "backup";
+        if (duringBackup)
+            duringBackup();
+    }
+    void DailyCleanup() override { calls << "cleanup"; }
+    void ShowReminderWindow() override { ++windowShows; }
+    void ReminderRowsSorted() override { calls << "sorted"; }
+    void PlaySoundFile(const QString& fileName) override { calls << "sound " + fileName; }
+    void ShowSmartAlert(const QString& caption, const QString& text, const QString& linkText) override
+    {
+        calls << "alert";
+        alertCaption = caption;
+        alertText = text;
+        alertLink = linkText;
+    }
+    void SaveAll() override
+    {
+        calls << "save";
+        if (duringSave)
+            duringSave();
+    }
+    void UpdateTodoRow(TTodoListItem*) override { calls << "todo row"; }
+    bool EditTodo(TTodoListItem*) override { return false; }
+    bool EditPlannerItem(TSPPlanItem*) override { return false; }
+    bool EditContact(TAdrItem*) override { return false; }
+
+    int count(const QString& call) const { return static_cast<int>(calls.count(call)); }
+};
+
+class ClockTickTest : public ::testing::Test
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installedDialogs{&dialogs};
+    QDateTime clockNow;
+    TAlarmList alarms;
+    TTodoList todos;
+    TSPPlannerSource source;
+    TPlanner planner;
+    TAdrList contacts;
+    TReminderRows rows;
+    RecordingHost host;
+    TClockTimerLogic logic;
+    AAA_STRUCT settings;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        qvdt::SetClock([this] { return clockNow; });
+        planner.Source = &source;
+        settings.StartupComplete = true;
+        settings.ReminderWAV = QStringLiteral("/sounds/remind.wav");
+        settings.SmartAlertMinutes = 60;
+        at(2024, 3, 4, 8, 0); // a Monday
+    }
+
+    void TearDown() override
+    {
+        qvdt::ResetClock();
+        DoneLanguageTexts();
+        AAA.ProgramDir.clear();
+    }
+
+    void at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+    {
+        clockNow = QDateTime(QDate(y, m, d), QTime(h, mi, s));
+    }
+    void later(int seconds) { clockNow = clockNow.addSecs(seconds); }
+
+    TReminderLists lists() { return {&alarms, &todos, &source, &planner, &contacts}; }
+    bool tick() { return logic.TimerClockTimer(settings, lists(), rows, host); }
+    // Rows added by the next tick.
+    int rowsOfTick()
+    {
+        const int before = rows.RowCount();
+        tick();
+        return rows.RowCount() - before;
+    }
+
+    TPlannerItem* addEntry(TDateTime start, TDateTime end, bool allDay = false,
+                           const QString& subject = "Meeting")
+    {
+        TSPPlanItem* entry = source.AddItem("", subject, start, end, allDay, false, clRed, 2);
+        auto data = std::make_unique<TPlannerItem>();
+        data->Subject = subject;
+        TPlannerItem* raw = data.get();
+        entry->SetData(std::move(data));
+        return raw;
+    }
+};
+
+TDateTime dt(int y, int m, int d, int h = 0, int mi = 0)
+{
+    return qvdt::Encode(y, m, d, h, mi);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The date rules
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, DayTextNamesTodayAndTomorrowAndDatesOtherwise)
+{
+    at(2024, 3, 4, 23, 59, 59);
+    EXPECT_EQ(ReminderDayText(dt(2024, 3, 4, 0, 0)), GetText(2357));
+    EXPECT_EQ(ReminderDayText(dt(2024, 3, 5, 0, 0)), GetText(2475));
+    EXPECT_EQ(ReminderDayText(dt(2024, 3, 5, 23, 30)), GetText(2475));
+    EXPECT_EQ(ReminderDayText(dt(2024, 3, 3, 12, 0)),
+              QLocale().toString(QDate(2024, 3, 3), QLocale::ShortFormat));
+}
+
+TEST_F(ClockTickTest, SameDayAndMonthAgreesWithTheCalendarOverTwoCenturies)
+{
+    int mismatches = 0;
+    for (QDate day(1890, 1, 1); day <= QDate(2110, 12, 31); day = day.addDays(1)) {
+        const TDateTime value = qvdt::FromDate(day) + 0.75;
+        const TDateTime sameIn2000 = qvdt::Encode(2000, day.month(), day.day());
+        if (!SameDayAndMonth(value, sameIn2000) || SameDayAndMonth(value, sameIn2000 + 1))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(ClockTickTest, DatesInOtherYearsAndTheTwentyNinthOfFebruary)
+{
+    EXPECT_TRUE(SameDayAndMonth(dt(1970, 5, 3), dt(2024, 5, 3, 17, 0)));
+    EXPECT_FALSE(SameDayAndMonth(dt(2024, 5, 3), dt(2024, 6, 3)));
+    EXPECT_EQ(DateInYear(2023, dt(2020, 2, 29)), 0);
+    EXPECT_EQ(DateInYear(2024, dt(2020, 2, 29)), dt(2024, 2, 29));
+    at(2023, 6, 1);
+    EXPECT_EQ(ThisYearsDate(dt(1988, 2, 29)), dt(2023, 2, 28));
+    EXPECT_EQ(ThisYearsDate(dt(1988, 12, 31)), dt(2023, 12, 31));
+}
+
+// ---------------------------------------------------------------------------
+// The tick's frame
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, NothingHappensBeforeStartUpIsComplete)
+{
+    settings.StartupComplete = false;
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 7, 0);
+    EXPECT_FALSE(tick());
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(alarms.Items().Count(), 1);
+}
+
+TEST_F(ClockTickTest, StepsRunInOrderWithOneSoundAndOneSaveForSeveralReminders)
+{
+    for (int i = 0; i < 3; ++i)
+        alarms.Add()->RemindTime = dt(2024, 3, 4, 7, i);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(rows.RowCount(), 3);
+    EXPECT_EQ(host.windowShows, 3);
+    EXPECT_EQ(host.calls, (QStringList{"backup", "sorted", "sound /sounds/remind.wav", "save", "cleanup"}));
+
+    host.calls.clear();
+    later(10);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(host.calls, (QStringList{"backup", "cleanup"}));
+}
+
+TEST_F(ClockTickTest, ATickDuringAnotherReturnsAtOnceAndAFailureClearsTheRunningMark)
+{
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 7, 0);
+    bool nestedRan = true;
+    host.duringBackup = [&] { nestedRan = tick(); };
+    ASSERT_TRUE(tick());
+    EXPECT_FALSE(nestedRan);
+    EXPECT_EQ(host.count("backup"), 1);
+    EXPECT_FALSE(logic.FInClockTimer);
+
+    host.duringBackup = nullptr;
+    host.calls.clear();
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 7, 30);
+    host.duringSave = [] { throw std::runtime_error("disk gone"); };
+    EXPECT_THROW(tick(), std::runtime_error);
+    EXPECT_FALSE(logic.FInClockTimer);
+    EXPECT_EQ(host.count("cleanup"), 0); // the steps after the failure did not run
+
+    host.duringSave = nullptr;
+    later(10);
+    EXPECT_TRUE(tick());
+}
+
+TEST_F(ClockTickTest, RowsAreSortedByDayThenTime)
+{
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 7, 30);
+    TTodoListItem* todo = todos.Add();
+    todo->Subject = "Older";
+    todo->ReminderDate = dt(2024, 3, 1, 9, 0);
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 6, 15);
+    tick();
+    ASSERT_EQ(rows.RowCount(), 3);
+    EXPECT_EQ(rows.Row(0).Text, QStringLiteral("Older"));
+    EXPECT_EQ(rows.Row(1).TimeText, QStringLiteral("06:15"));
+    EXPECT_EQ(rows.Row(2).TimeText, QStringLiteral("07:30"));
+    EXPECT_EQ(rows.Row(2).DayText, GetText(2357));
+}
+
+// ---------------------------------------------------------------------------
+// Alarms
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, WeeklyAlarmRingsOnceAfterItsTimeOnItsDay)
+{
+    TAlarmItem* alarm = alarms.Add();
+    alarm->Info = "Stand-up";
+    alarm->Mon = true;
+    alarm->RemindTime = dt(2001, 1, 1, 9, 0);
+
+    at(2024, 3, 4, 8, 59, 50);
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 4, 9, 0, 0); // not later than 09:00:00
+    EXPECT_EQ(rowsOfTick(), 0);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(alarm->LastAlarm, dt(2024, 3, 4));
+    EXPECT_EQ(rows.Row(0).Kind, QStringLiteral("alarm"));
+    EXPECT_EQ(rows.Row(0).ItemId, 0u);
+    EXPECT_EQ(rows.Row(0).TimeText, QStringLiteral("09:00"));
+    EXPECT_EQ(rows.Row(0).SortDate, dt(2024, 3, 4, 9, 0));
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 5, 9, 30); // Tuesday
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 11, 10, 0); // next Monday, started late: the first tick rings
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(alarms.Items().Count(), 1);
+}
+
+TEST_F(ClockTickTest, MonthlyAndYearlyAlarmsMatchTheirDay)
+{
+    TAlarmItem* monthly = alarms.Add();
+    monthly->Month = true;
+    monthly->RemindTime = dt(2001, 1, 31, 8, 0);
+    TAlarmItem* yearly = alarms.Add();
+    yearly->Year = true;
+    yearly->RemindTime = dt(2001, 5, 31, 8, 0);
+
+    struct Case
+    {
+        int month, day, rings;
+    } cases[] = {{4, 30, 0}, {5, 30, 0}, {5, 31, 2}, {7, 31, 1}};
+    for (const Case& c : cases) {
+        at(2024, c.month, c.day, 12, 0);
+        EXPECT_EQ(rowsOfTick(), c.rings) << c.month << "-" << c.day;
+    }
+}
+
+TEST_F(ClockTickTest, OneTimeAlarmRingsOnceAndLeavesTheList)
+{
+    TAlarmItem* past = alarms.Add();
+    past->Info = "Missed while closed";
+    past->RemindTime = dt(2024, 3, 2, 18, 0);
+    TAlarmItem* future = alarms.Add();
+    future->RemindTime = dt(2024, 3, 4, 8, 30);
+    const TItemId futureId = future->Id();
+
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(alarms.Items().Count(), 1);
+    EXPECT_EQ(rows.Row(0).Text, QStringLiteral("Missed while closed"));
+    EXPECT_EQ(rows.Row(0).DayValue, dt(2024, 3, 2, 18, 0));
+    EXPECT_EQ(host.windowShows, 1);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 4, 8, 30, 10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(alarms.FindById(futureId), nullptr);
+    EXPECT_EQ(alarms.Items().Count(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// To-dos
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, TodoReminderFiresOnceAndAgainWhenPostponed)
+{
+    TTodoListItem* todo = todos.Add();
+    todo->Subject = "Call the bank";
+    todo->ReminderDate = dt(2024, 3, 4, 9, 0);
+
+    at(2024, 3, 4, 9, 0, 0);
+    EXPECT_EQ(rowsOfTick(), 0);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(todo->ReminderDate, 0);
+    EXPECT_EQ(host.count("todo row"), 1);
+    EXPECT_EQ(rows.Row(0).ItemId, todo->Id());
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+
+    // Remind again in 15 minutes.
+    const TDateTime again = RemindAgainTime(qvdt::Now(), 15, GetText(2041));
+    EXPECT_EQ(PostponeReminders(rows.Rows(), again, lists(), &host), 1);
+    rows.Clear();
+    later(15 * 60); // exactly the new time: not yet
+    EXPECT_EQ(rowsOfTick(), 0);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 1);
+}
+
+TEST_F(ClockTickTest, OverdueTodosCountAllDayButFinishedOrDeletedOnesNeverCountNorRemind)
+{
+    settings.SmartAlert = true;
+    TTodoListItem* open = todos.Add();
+    open->DueDate = dt(2024, 3, 4);
+    for (bool deleted : {false, true}) {
+        TTodoListItem* closed = todos.Add();
+        closed->Done = !deleted;
+        closed->Deleted = deleted;
+        closed->DueDate = dt(2024, 3, 1);
+        closed->ReminderDate = dt(2024, 3, 1, 9, 0);
+    }
+    at(2024, 3, 4, 0, 0, 10);
+    EXPECT_EQ(rowsOfTick(), 0);
+    EXPECT_EQ(logic.LastCounters.OverdueTodos, 1);
+    at(2024, 3, 4, 23, 59, 50);
+    tick();
+    EXPECT_EQ(logic.LastCounters.OverdueTodos, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Calendar entries
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, CalendarReminderBeforeTheStartAndAtTheStart)
+{
+    TPlannerItem* data = addEntry(dt(2024, 3, 4, 10, 0), dt(2024, 3, 4, 11, 0));
+    data->RemindMinutesBefore = 15;
+    data->RemindAtEventStart = true;
+
+    at(2024, 3, 4, 9, 45, 0);
+    EXPECT_EQ(rowsOfTick(), 0);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_TRUE(data->RemindMinutesBeforeDone);
+    EXPECT_FALSE(data->RemindAtEventStartDone);
+    EXPECT_EQ(rows.Row(0).Kind, QStringLiteral("calendar"));
+    EXPECT_EQ(rows.Row(0).TimeText, QStringLiteral("10:00"));
+    EXPECT_EQ(source.FindById(rows.Row(0).ItemId)->Data(), data);
+    at(2024, 3, 4, 9, 59, 50);
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 4, 10, 0, 10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_TRUE(data->RemindAtEventStartDone);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+}
+
+TEST_F(ClockTickTest, CalendarTriggersHoldingTogetherGiveOneRowAndAllMarks)
+{
+    TPlannerItem* data = addEntry(dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30));
+    data->RemindMinutesBefore = 30;
+    data->RemindAtEventStart = true;
+    data->WarnAgainIn = dt(2024, 3, 4, 7, 50);
+    TPlannerItem* generated = addEntry(dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30));
+    generated->Generated = true;
+    generated->RemindAtEventStart = true;
+    source.AddItem("", "No data", dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30), false, false, clRed, 2);
+
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_TRUE(data->RemindMinutesBeforeDone);
+    EXPECT_TRUE(data->RemindAtEventStartDone);
+    EXPECT_EQ(data->WarnAgainIn, 0);
+    EXPECT_FALSE(generated->RemindAtEventStartDone);
+}
+
+TEST_F(ClockTickTest, TodaysEntriesCountForTheSmartAlert)
+{
+    addEntry(dt(2024, 3, 4, 9, 0), dt(2024, 3, 4, 10, 0));                  // later today
+    addEntry(dt(2024, 3, 4, 7, 0), dt(2024, 3, 4, 7, 30));                  // over already
+    addEntry(AllDayStart(dt(2024, 3, 3)), AllDayEnd(dt(2024, 3, 5)), true); // all day
+    addEntry(dt(2024, 3, 5, 9, 0), dt(2024, 3, 5, 10, 0));                  // tomorrow
+    tick();
+    EXPECT_EQ(logic.LastCounters.TodayEntries, 2);
+    logic.FLastTodayPage = dt(2024, 3, 4, 7, 55); // the today page was seen
+    tick();
+    EXPECT_EQ(logic.LastCounters.TodayEntries, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Yearly entries
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, YearlyEntryRemindsEveryYearButCountsOnlyInItsOwnYear)
+{
+    TPlannerItemYearly* entry = planner.AddYearly();
+    entry->Subject = "Anniversary";
+    entry->Date = dt(2019, 5, 3);
+    entry->RemindAtEventStart = true;
+
+    at(2019, 5, 3, 9, 0);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(logic.LastCounters.TodayEntries, 1);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+
+    at(2024, 5, 3, 9, 0);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(logic.LastCounters.TodayEntries, 0);
+    EXPECT_EQ(entry->LastRemindDate, dt(2024, 5, 3));
+    const TReminderRow& row = rows.Row(rows.RowCount() - 1);
+    EXPECT_EQ(row.Kind, QStringLiteral("yearly"));
+    EXPECT_EQ(row.DayValue, dt(2019, 5, 3));
+    EXPECT_TRUE(row.TimeText.isEmpty());
+
+    entry->WarnAgainIn = dt(2024, 5, 3, 12, 0);
+    at(2024, 5, 3, 12, 0, 10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(entry->WarnAgainIn, 0);
+}
+
+TEST_F(ClockTickTest, YearlyDaysBeforeAreCountedInTheStoredYear)
+{
+    TPlannerItemYearly* common = planner.AddYearly();
+    common->Date = dt(2019, 3, 1);
+    common->RemindAtEventStart = false;
+    common->RemindDaysBefore = 3;
+    TPlannerItemYearly* leap = planner.AddYearly();
+    leap->Date = dt(2020, 3, 1);
+    leap->RemindAtEventStart = false;
+    leap->RemindDaysBefore = 3;
+
+    at(2025, 2, 26, 8, 0);
+    tick();
+    EXPECT_EQ(common->LastRemindDate, dt(2025, 2, 26));
+    EXPECT_EQ(leap->LastRemindDate, 0);
+    at(2025, 2, 27, 8, 0);
+    tick();
+    EXPECT_EQ(leap->LastRemindDate, dt(2025, 2, 27));
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, BirthdayInEachSlotGivesARowOfThatSlot)
+{
+    at(2024, 7, 9, 8, 0);
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        TAdrItem* contact = contacts.Add();
+        contact->BirthdayReminder = true;
+        TAdrBirthdaySlot birthday = contact->Birthday(slot);
+        birthday.Name = QStringLiteral("Person %1").arg(slot);
+        birthday.Date = dt(1980 + slot, 7, 9);
+    }
+    settings.SmartAlert = true;
+    EXPECT_EQ(rowsOfTick(), 5);
+    EXPECT_EQ(logic.LastCounters.TodayContactDates, 5);
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        const TReminderRow& row = rows.Row(slot - 1);
+        const TAdrItem* contact = contacts.Items()[slot - 1];
+        EXPECT_EQ(row.Kind, QStringLiteral("contacts%1").arg(slot));
+        EXPECT_EQ(row.ContactSlot(), slot);
+        EXPECT_EQ(row.Text, GetText(2387) + QStringLiteral(": Person %1").arg(slot));
+        EXPECT_EQ(row.ItemId, contact->Id());
+        EXPECT_EQ(row.DayValue, dt(2024, 7, 9));
+        EXPECT_EQ(row.SortDate, dt(2024, 7, 9));
+        EXPECT_EQ(contact->LastRemindDate, dt(2024, 7, 9));
+    }
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+}
+
+TEST_F(ClockTickTest, ContactRulesForSeveralSlotsDaysBeforeAndSlotsWithoutName)
+{
+    at(2024, 7, 9, 8, 0);
+    TAdrItem* two = contacts.Add();
+    two->BirthdayReminder = true;
+    two->Birthday1Name = "Ann";
+    two->Birthday1Date = dt(1990, 7, 9);
+    two->Birthday2Name = "Wedding";
+    two->Birthday2Date = dt(2015, 7, 9);
+    two->Birthday3Date = dt(2000, 7, 9); // no name: not in use
+
+    TAdrItem* off = contacts.Add(); // reminders off still count
+    off->Birthday4Name = "Bob";
+    off->Birthday4Date = dt(1970, 7, 9);
+
+    TAdrItem* early = contacts.Add();
+    early->BirthdayReminderDaysBefore = 2;
+    early->Birthday5Name = "Cleo";
+    early->Birthday5Date = dt(1999, 7, 11);
+
+    EXPECT_EQ(rowsOfTick(), 3);
+    EXPECT_EQ(logic.LastCounters.TodayContactDates, 3);
+    EXPECT_EQ(off->LastRemindDate, 0);
+    EXPECT_EQ(rows.Row(2).Kind, QStringLiteral("contacts5"));
+    EXPECT_EQ(rows.Row(2).DayValue, dt(2024, 7, 11));
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+    logic.FLastTodayPage = qvdt::Now();
+    tick();
+    EXPECT_EQ(logic.LastCounters.TodayContactDates, 0);
+}
+
+TEST_F(ClockTickTest, TwentyNinthOfFebruaryBirthdayInACommonYear)
+{
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminder = true;
+    contact->BirthdayReminderDaysBefore = 3;
+    contact->Birthday2Name = "Leap";
+    contact->Birthday2Date = dt(1988, 2, 29);
+
+    at(2023, 2, 26, 8, 0); // three days before, counted in 1988
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(rows.Row(0).DayValue, dt(2023, 2, 28));
+    EXPECT_EQ(rows.Row(0).SortDate, dt(2023, 2, 28));
+    EXPECT_EQ(contact->LastRemindDate, dt(2023, 2, 26));
+
+    // Postponed, it comes back through the warn-again pass.
+    PostponeReminders(rows.Rows(), dt(2023, 2, 26, 9, 0), lists(), &host);
+    rows.Clear();
+    at(2023, 2, 26, 9, 0, 10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(rows.Row(0).Text, GetText(2387) + QStringLiteral(": Leap"));
+    EXPECT_EQ(rows.Row(0).DayValue, dt(2023, 2, 28));
+
+    at(2024, 2, 29, 8, 0); // the day itself in a leap year
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(rows.Row(rows.RowCount() - 1).DayValue, dt(2024, 2, 29));
+}
+
+TEST_F(ClockTickTest, DatesThatWereNeverSetNeverRemind)
+{
+    // Day 0 is 30 December 1899: an unset date must not recur on 30 December.
+    at(2024, 12, 30, 9, 0);
+    settings.SmartAlert = true;
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminder = true;
+    contact->Birthday1Name = "No date";
+    TPlannerItemYearly* yearly = planner.AddYearly();
+    yearly->Subject = "No date";
+    EXPECT_EQ(rowsOfTick(), 0);
+    EXPECT_FALSE(logic.LastCounters.Any());
+}
+
+TEST_F(ClockTickTest, ContactWarnAgainFiresOnceForItsSlot)
+{
+    TAdrItem* contact = contacts.Add();
+    contact->Birthday3Name = "Dora";
+    contact->Birthday3Date = dt(1975, 8, 20);
+    contact->Birthday3NameWarnAgainIn = "Dora";
+    contact->Birthday3DateWarnAgainIn = dt(2024, 3, 4, 8, 30);
+
+    EXPECT_EQ(rowsOfTick(), 0);
+    at(2024, 3, 4, 8, 30, 10);
+    EXPECT_EQ(rowsOfTick(), 1);
+    EXPECT_EQ(rows.Row(0).Kind, QStringLiteral("contacts3"));
+    EXPECT_EQ(rows.Row(0).DayValue, dt(2024, 8, 20));
+    EXPECT_TRUE(contact->Birthday3NameWarnAgainIn.isEmpty());
+    EXPECT_EQ(contact->Birthday3DateWarnAgainIn, dt(2024, 3, 4, 8, 30));
+    EXPECT_EQ(contact->LastRemindDate, 0);
+    later(10);
+    EXPECT_EQ(rowsOfTick(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The smart alert
+// ---------------------------------------------------------------------------
+
+TEST_F(ClockTickTest, SmartAlertWaitsStrictlyMoreThanItsInterval)
+{
+    settings.SmartAlert = true;
+    settings.SmartAlertSound = QStringLiteral("/sounds/alert.wav");
+    TTodoListItem* todo = todos.Add();
+    todo->DueDate = dt(2024, 3, 1);
+
+    tick();
+    EXPECT_EQ(host.count("alert"), 1);
+    EXPECT_EQ(host.count("sound /sounds/alert.wav"), 1);
+    EXPECT_EQ(host.alertCaption, QStringLiteral("QV-Quorvane ") + GetText(2357));
+    EXPECT_EQ(host.alertLink, GetText(2490) + QStringLiteral("..."));
+    EXPECT_EQ(host.alertText, QStringLiteral("1 ") + GetText(2405) + QStringLiteral("\r\n"));
+    EXPECT_EQ(logic.FLastSmartAlert, qvdt::Now());
+
+    later(3600);
+    tick();
+    EXPECT_EQ(host.count("alert"), 1);
+    later(1);
+    tick();
+    EXPECT_EQ(host.count("alert"), 2);
+
+    // Nothing to tell: no alert, and the time of the last one stays.
+    todo->Done = true;
+    const TDateTime last = logic.FLastSmartAlert;
+    later(7200);
+    tick();
+    EXPECT_EQ(host.count("alert"), 2);
+    EXPECT_EQ(logic.FLastSmartAlert, last);
+}
+
+TEST_F(ClockTickTest, SmartAlertTextHasOneLinePerCountAboveZero)
+{
+    EXPECT_EQ(SmartAlertText({0, 0, 2}), QStringLiteral("2 ") + GetText(2489) + QStringLiteral("\r\n"));
+    EXPECT_EQ(SmartAlertText({3, 1, 0}), QStringLiteral("3 ") + GetText(2405) + QStringLiteral("\r\n1 ") +
+                                             GetText(2488) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(SmartAlertText({}).isEmpty());
+    EXPECT_FALSE(SmartAlertIsDue(false, 10, {1, 0, 0}, 0, dt(2024, 3, 4)));
+    EXPECT_FALSE(SmartAlertIsDue(true, 10, {}, 0, dt(2024, 3, 4)));
+    // A clock set back counts the distance too.
+    EXPECT_TRUE(SmartAlertIsDue(true, 10, {1, 0, 0}, dt(2024, 3, 4, 12, 0), dt(2024, 3, 4, 11, 49)));
+}

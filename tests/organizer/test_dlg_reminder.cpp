@@ -1,0 +1,353 @@
+// The reminder window: postponing with OK, dismissing, editing a row's
+// item, and rows whose item was deleted while they were shown.
+#include "dlg_reminder.h"
+
+#include "SPSource.h"
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+#include "uAdr.h"
+#include "uAlarm.h"
+#include "uPlanner.h"
+#include "uTodo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFont>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeMainWindow : public TReminderHost
+{
+public:
+    int saves = 0;
+    QList<TItemId> updatedTodos;
+    QList<TItemId> edited;
+    bool dialogsAvailable = true;
+    std::function<void()> duringEdit;
+    std::function<void()> duringSave;
+
+    void SaveAll() override
+    {
+        ++saves;
+        if (duringSave)
+            duringSave();
+    }
+    void UpdateTodoRow(TTodoListItem* item) override { updatedTodos << item->Id(); }
+    bool EditTodo(TTodoListItem* item) override { return edit(item->Id()); }
+    bool EditPlannerItem(TSPPlanItem* item) override { return edit(item->Id()); }
+    bool EditContact(TAdrItem* item) override { return edit(item->Id()); }
+
+private:
+    bool edit(TItemId id)
+    {
+        if (!dialogsAvailable)
+            return false;
+        edited << id;
+        if (duringEdit)
+            duringEdit();
+        return true;
+    }
+};
+
+class ReminderWindowTest : public ::testing::Test
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installedDialogs{&dialogs};
+    QDateTime clockNow{QDate(2024, 3, 4), QTime(8, 0)};
+    TAlarmList alarms;
+    TTodoList todos;
+    TSPPlannerSource source;
+    TPlanner planner;
+    TAdrList contacts;
+    FakeMainWindow host;
+    std::unique_ptr<TdlgReminder> window;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        qvdt::SetClock([this] { return clockNow; });
+        planner.Source = &source;
+        window = std::make_unique<TdlgReminder>(TReminderLists{&alarms, &todos, &source, &planner, &contacts},
+                                                &host);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        qvdt::ResetClock();
+        DoneLanguageTexts();
+        AAA.ProgramDir.clear();
+    }
+
+    TReminderRows& rows() { return *window->Rows(); }
+
+    int addRow(const QString& kind, TItemId id, const QString& text = "Text", TDateTime sortDate = 0)
+    {
+        TReminderRow row;
+        row.Kind = kind;
+        row.ItemId = id;
+        row.Text = text;
+        row.SortDate = sortDate;
+        row.DayValue = sortDate;
+        return rows().AddRow(row);
+    }
+
+    void postpone(int value, int unitIndex)
+    {
+        window->MyShow();
+        window->cmbWarnInEinheit->setCurrentIndex(unitIndex);
+        window->dfWarnInWert->setValue(value);
+        window->pbOKClick();
+    }
+};
+
+TDateTime dt(int y, int m, int d, int h = 0, int mi = 0)
+{
+    return qvdt::Encode(y, m, d, h, mi);
+}
+
+} // namespace
+
+TEST_F(ReminderWindowTest, ShowsOnTopWithoutTakingTheFocus)
+{
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    addRow("alarm", 0);
+    window->MyShow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("QV-Quorvane - ") + GetText(2399)));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("(04-Mar-2024 08:00:00)")));
+    EXPECT_EQ(window->cmbWarnInEinheit->count(), 4);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentText(), GetText(2041));
+}
+
+TEST_F(ReminderWindowTest, OkWithZeroOnlyDismisses)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id());
+    addRow("alarm", 0);
+    postpone(0, 1);
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(todo->ReminderDate, 0);
+    EXPECT_EQ(alarms.Items().Count(), 0);
+    EXPECT_EQ(host.saves, 0);
+}
+
+TEST_F(ReminderWindowTest, OkPostponesEveryKindAndSavesOnce)
+{
+    TAlarmItem* rang = alarms.Add();
+    rang->Info = "Tea";
+    rang->Mon = true;
+    rang->RemindTime = dt(2001, 1, 1, 7, 0);
+    TTodoListItem* todo = todos.Add();
+    TSPPlanItem* entry =
+        source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    entry->SetData(std::make_unique<TPlannerItem>());
+    TSPPlanItem* bare =
+        source.AddItem("", "Bare", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    TPlannerItemYearly* yearly = planner.AddYearly();
+    TAdrItem* contact = contacts.Add();
+    for (int slot = 1; slot <= 5; ++slot)
+        contact->Birthday(slot).Name = QStringLiteral("Name %1").arg(slot);
+
+    addRow("alarm", 0, "Tea");
+    addRow("todo", todo->Id());
+    addRow("calendar", entry->Id());
+    addRow("calendar", bare->Id());
+    addRow("yearly", yearly->Id());
+    addRow("contacts3", contact->Id());
+
+    postpone(2, 1); // two hours
+    const TDateTime expected = dt(2024, 3, 4, 10, 0);
+    ASSERT_EQ(alarms.Items().Count(), 2);
+    const TAlarmItem* added = alarms.Items()[1];
+    EXPECT_EQ(added->Info, QStringLiteral("Tea"));
+    EXPECT_DOUBLE_EQ(added->RemindTime, expected);
+    EXPECT_FALSE(added->IsRepeating());
+    EXPECT_TRUE(rang->Mon);
+    EXPECT_EQ(rang->RemindTime, dt(2001, 1, 1, 7, 0));
+    EXPECT_DOUBLE_EQ(todo->ReminderDate, expected);
+    EXPECT_EQ(host.updatedTodos, QList<TItemId>{todo->Id()});
+    EXPECT_DOUBLE_EQ(PlannerItemOf(entry)->WarnAgainIn, expected);
+    EXPECT_EQ(bare->Data(), nullptr);
+    EXPECT_DOUBLE_EQ(yearly->WarnAgainIn, expected);
+    for (int slot = 1; slot <= 5; ++slot) {
+        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
+        EXPECT_EQ(birthday.NameWarnAgainIn, slot == 3 ? QStringLiteral("Name 3") : QString()) << slot;
+        EXPECT_DOUBLE_EQ(birthday.DateWarnAgainIn, slot == 3 ? expected : 0.0) << slot;
+    }
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ReminderWindowTest, RemindAgainUnitsAreRecognisedByTheirTexts)
+{
+    const TDateTime now = dt(2024, 3, 4, 8, 0);
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 90, GetText(2041)), dt(2024, 3, 4, 9, 30));
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 2, GetText(2440)), dt(2024, 3, 4, 10, 0));
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 3, GetText(2132)), dt(2024, 3, 7, 8, 0));
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 1, GetText(2133)), dt(2024, 3, 11, 8, 0));
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 5, "fortnights"), now);
+}
+
+TEST_F(ReminderWindowTest, RowsWhoseItemWasDeletedAreSkipped)
+{
+    TTodoListItem* gone = todos.Add();
+    gone->FinishDate = dt(2024, 1, 1);
+    const TTodoListItem* kept = todos.Add();
+    TAdrItem* contact = contacts.Add();
+    TSPPlanItem* entry =
+        source.AddItem("", "Meeting", dt(2024, 3, 4, 9), dt(2024, 3, 4, 10), false, false, clRed, 2);
+    entry->SetData(std::make_unique<TPlannerItem>());
+    planner.AddYearly();
+    addRow("todo", gone->Id());
+    addRow("contacts1", contact->Id());
+    addRow("calendar", entry->Id());
+    addRow("yearly", planner.Yearly()[0]->Id());
+    addRow("todo", kept->Id());
+
+    // Each item is deleted while its row is shown.
+    todos.DeleteOldFinished(30);
+    ASSERT_EQ(todos.Items().Count(), 1);
+    contacts.Delete(contact);
+    source.DeleteItem(entry);
+    planner.ClearYearly();
+
+    for (int row = 0; row < 4; ++row) {
+        window->ngReminder->selectRow(row);
+        window->pbEditClick();
+    }
+    EXPECT_TRUE(host.edited.isEmpty());
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    postpone(1, 2); // one day
+    EXPECT_DOUBLE_EQ(kept->ReminderDate, dt(2024, 3, 5, 8, 0));
+    EXPECT_EQ(host.updatedTodos, QList<TItemId>{kept->Id()});
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(rows().RowCount(), 0);
+}
+
+TEST_F(ReminderWindowTest, EditWritesTheSubjectBackToItsRowEvenAfterTheRowsMoved)
+{
+    TTodoListItem* todo = todos.Add();
+    todo->Subject = "Old";
+    addRow("todo", todo->Id(), "Old", dt(2024, 3, 4, 9));
+    window->ngReminder->selectRow(0);
+    // While the dialog is open the clock adds an earlier row and sorts.
+    host.duringEdit = [&] {
+        todo->Subject = "New";
+        addRow("alarm", 0, "Earlier", dt(2024, 3, 1, 9));
+        rows().SortByDayAndTime();
+    };
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, QList<TItemId>{todo->Id()});
+    EXPECT_EQ(rows().Row(0).Text, QStringLiteral("Earlier"));
+    EXPECT_EQ(rows().Row(1).Text, QStringLiteral("New"));
+
+    // A to-do deleted by its dialog is not written through.
+    const int row = rows().IndexOfSerial(rows().Row(1).Serial);
+    window->ngReminder->selectRow(row);
+    host.duringEdit = [&] { todos.Clear(); };
+    window->pbEditClick();
+    EXPECT_EQ(rows().Row(row).Text, QStringLiteral("New"));
+}
+
+TEST_F(ReminderWindowTest, SelectionFollowsItsRowAndEditingKeepsTheTypedValue)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id(), "Later", dt(2024, 3, 4, 9));
+    window->MyShow();
+    window->ngReminder->selectRow(0);
+    window->dfWarnInWert->setValue(30);
+    window->cmbWarnInEinheit->setCurrentIndex(1);
+
+    addRow("alarm", 0, "Earlier", dt(2024, 3, 1, 9));
+    rows().SortByDayAndTime();
+    EXPECT_EQ(window->GetValidSelectedRow(), 1);
+
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, QList<TItemId>{todo->Id()});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->dfWarnInWert->value(), 30);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 1);
+}
+
+TEST_F(ReminderWindowTest, EditWithoutAnEntryDialogSaysSo)
+{
+    host.dialogsAvailable = false;
+    TAdrItem* contact = contacts.Add();
+    addRow("contacts2", contact->Id());
+    addRow("alarm", 0);
+    window->ngReminder->selectRow(1);
+    window->pbEditClick(); // alarms open nothing, silently
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    window->ngReminder->selectRow(0);
+    window->pbEditClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2870));
+}
+
+TEST_F(ReminderWindowTest, EditCommandIsOffForAlarmRows)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("alarm", 0);
+    addRow("todo", todo->Id());
+    window->ngReminder->selectRow(0);
+    window->mnuRightReminderPopup();
+    EXPECT_FALSE(window->pbEdit->isEnabled());
+    window->ngReminder->selectRow(1);
+    window->mnuRightReminderPopup();
+    EXPECT_TRUE(window->pbEdit->isEnabled());
+}
+
+TEST_F(ReminderWindowTest, RemindersOfTodayAreBold)
+{
+    addRow("alarm", 0, "Today", dt(2024, 3, 4, 23, 0));
+    addRow("alarm", 0, "Yesterday", dt(2024, 3, 3, 9, 0));
+    const auto bold = [this](int row) {
+        const QVariant font = rows().data(rows().index(row, TReminderRows::colReminderText), Qt::FontRole);
+        return font.isValid() && font.value<QFont>().bold();
+    };
+    EXPECT_TRUE(bold(0));
+    EXPECT_FALSE(bold(1));
+}
+
+TEST_F(ReminderWindowTest, ClosingTheWindowDismissesLikeOkWithZero)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id());
+    window->MyShow();
+    window->dfWarnInWert->setValue(5);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_EQ(todo->ReminderDate, 0);
+    EXPECT_EQ(host.saves, 0);
+}
+
+TEST_F(ReminderWindowTest, RemindersRaisedWhileOkSavesStayShown)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id());
+    host.duringSave = [&] { addRow("alarm", 0, "Raised meanwhile"); };
+    postpone(10, 0);
+    ASSERT_EQ(rows().RowCount(), 1);
+    EXPECT_EQ(rows().Row(0).Text, QStringLiteral("Raised meanwhile"));
+    EXPECT_TRUE(window->isVisible());
+}
