@@ -1,0 +1,116 @@
+#pragma once
+// TdlgPreview: the print preview window of notes (the planner pages).
+//
+// The caller draws the pages before the window is shown:
+//
+//     TdlgPreview preview(mainWindow);
+//     TPrintPreview* pages = preview.PrintPreview1;
+//     pages->BeginDoc();                       // page 1 begins
+//     DrawMyPage(*pages->Canvas(), pages->PageRect());
+//     pages->NewPage();                        // page 2 begins (optional)
+//     ...
+//     pages->EndDoc();                         // the view shows the pages
+//     ExecPreviewWindow(preview);              // modal; keeps PreviewMaximized
+//
+// The canvas is a painter in the units of a 96-DPI-like screen (the
+// resolution of QPicture); PageRect is the printable area of the printer's
+// page in those units, with (0, 0) at its top-left corner, the way a
+// painter on a QPrinter sees its page. The pages are kept as pictures and
+// played back at the printer's resolution for the view and for printing.
+#include <QDialog>
+#include <QPrintPreviewWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QPainter;
+class QPicture;
+class QPrinter;
+class QToolBar;
+
+// The page view: a document of pages drawn ahead of showing them.
+class TPrintPreview : public QPrintPreviewWidget
+{
+    Q_OBJECT
+public:
+    // The printer gives the page size and orientation (the printer's
+    // options are used); the caller keeps it alive.
+    TPrintPreview(QPrinter* printer, QWidget* parent = nullptr);
+    ~TPrintPreview() override;
+
+    // Starts a new document (the pages drawn before are dropped) with its
+    // first page.
+    void BeginDoc();
+    // The painter of the current page; nullptr outside a document.
+    QPainter* Canvas() const { return FCanvas.get(); }
+    // The printable area of a page in the canvas' units, at (0, 0).
+    QRect PageRect() const;
+    // Ends the current page and begins the next one (nothing outside a
+    // document).
+    void NewPage();
+    // Ends the current page and the document; the view shows the pages.
+    void EndDoc();
+    // True between BeginDoc and EndDoc.
+    bool Printing() const { return FCanvas != nullptr; }
+    // The pages of the document drawn so far.
+    int TotalPages() const { return int(FPages.size()); }
+
+    // Plays the pages on a printer (or a PDF printer); false when there is
+    // no page or the printer cannot be painted on.
+    bool PrintPages(QPrinter& printer) const;
+    // Plays one page (0-based) on a painter whose device has the target's
+    // resolution; the page is scaled from the canvas' units to it.
+    void DrawPage(int index, QPainter& painter) const;
+
+    QPrinter* Printer() const { return FPrinter; }
+
+private:
+    void StartPage();
+    void FinishPage();
+
+    QPrinter* FPrinter;
+    std::vector<std::unique_ptr<QPicture>> FPages;
+    std::unique_ptr<QPainter> FCanvas;
+};
+
+class TdlgPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TdlgPreview(QWidget* AOwner = nullptr);
+    ~TdlgPreview() override;
+
+    QToolBar* ToolBar = nullptr;
+    // Zoom to page width, zoom to the whole page, 100 %.
+    QAction* TBXItem2 = nullptr;
+    QAction* TBXItem1 = nullptr;
+    QAction* TBXItem3 = nullptr;
+    QAction* pbPrint = nullptr;
+    QAction* pbClose = nullptr;
+    QAction* ActionESC = nullptr;
+    TPrintPreview* PrintPreview1 = nullptr;
+
+    void FormCreate();
+    void TBXItem1Click();
+    void TBXItem2Click();
+    void TBXItem3Click();
+    // Runs the print command (see SetPrintCommand) while the preview stays
+    // open.
+    void pbPrintClick();
+    void ActionESCExecute();
+
+    // The main window's print command, which the print button runs (it
+    // draws and prints the pages anew with the print dialog). Without one,
+    // the button prints the pages shown here after the print dialog.
+    static void SetPrintCommand(std::function<void()> command);
+
+private:
+    std::unique_ptr<QPrinter> FPrinter;
+};
+
+// Shows a preview window modally: maximized first when the settings say so
+// (AAA.PreviewMaximized), and afterwards the settings remember whether it
+// was left maximized. Returns the dialog's result.
+int ExecPreviewWindow(QDialog& window);
