@@ -57,8 +57,9 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
                    "FirstStart", "OpenNewTab", "ReadWindowSettings", "LoadToolbarLayout", "FillNoteTree",
                    "ApplyLanguage", "LoadTodayTemplate", "FormCreateDone"});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("QV-Quorvane  7.1"));
-    // The first tab's note exists and has the note background.
-    EXPECT_EQ(noteLog, QStringList({"note created", "background FFFFE1"}));
+    // The first tab's note exists, is emptied with the tree, and has the
+    // note background (set after the tree and again with the editor colours).
+    EXPECT_EQ(noteLog, QStringList({"note created", "close", "background FFFFE1", "background FFFFE1"}));
     EXPECT_FALSE(FileExistsEx(iniFile())); // creation reads, never writes
 
     // Before the first show the idle handler posts nothing.
