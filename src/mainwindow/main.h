@@ -45,6 +45,8 @@ class QAction;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -604,6 +606,199 @@ public:
     void ActionSelectFavNoteExecute(int number);
     void ActionNextFileExecute();
     void ActionPrevFileExecute();
+
+    // ---- Rich-text editing commands (src/notes/main_rtcmds*.cpp) -----------
+    // Actions with their shortcuts; the menu items and toolbar buttons of
+    // the same name without "Action" run them.
+    QAction* ActionBold = nullptr;
+    QAction* ActionItalic = nullptr;
+    QAction* ActionUnderline = nullptr;
+    QAction* ActionStrikeout = nullptr;
+    QAction* ActionRed = nullptr;
+    QAction* ActionGreen = nullptr;
+    QAction* ActionBlue = nullptr;
+    QAction* ActionBlack = nullptr;
+    QAction* ActionJustifyLeft = nullptr;
+    QAction* ActionJustifyRight = nullptr;
+    QAction* ActionJustifyCenter = nullptr;
+    QAction* ActionJustifyBlock = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionFont = nullptr;
+    QAction* ActionList = nullptr;
+    QAction* ActionNumberedList = nullptr;
+    QAction* ActionBulletsAndNumbering = nullptr;
+    QAction* ActionIncLeftIndent = nullptr;
+    QAction* ActionDecLeftIndent = nullptr;
+    QAction* ActionParagraphDlg = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionInsertDate = nullptr;
+    QAction* ActionInsertTime = nullptr;
+    QAction* ActionInsertUserText[5] = {};
+    QAction* ActionReorganize = nullptr;
+    QAction* ActionSpellCheck = nullptr;
+    QAction* ActionLiveSpelling = nullptr;
+    // Menu items and toolbar buttons that follow the caret.
+    QAction* mnuBold = nullptr;
+    QAction* mnuItalic = nullptr;
+    QAction* mnuUnderlined = nullptr;
+    QAction* mnuStrikeout = nullptr;
+    QAction* mnuBlack = nullptr;
+    QAction* mnuRed = nullptr;
+    QAction* mnuGreen = nullptr;
+    QAction* mnuBlue = nullptr;
+    QAction* mnuJustifyLeft = nullptr;
+    QAction* mnuJustifyCenter = nullptr;
+    QAction* mnuJustifyRight = nullptr;
+    QAction* mnuJustifyBlock = nullptr;
+    QAction* mnuList = nullptr;
+    QAction* mnuNumberedList = nullptr;
+    QAction* mnuWordWrap = nullptr;
+    QAction* mnuLiveSpelling = nullptr;
+    QAction* mnuLineBreakOnWindow = nullptr;
+    QAction* mnuLineBreakOnPrinterMargin = nullptr;
+    QAction* mnuViewSpecialCharacters = nullptr;
+    QAction* mnuTextUserDef[5] = {};
+    QMenu* mnuApplyStyle = nullptr;
+    QMenu* mnuFontStyles = nullptr;
+    QMenu* mnuRightApplyStyle = nullptr;
+    QAction* pbBold = nullptr;
+    QAction* pbItalic = nullptr;
+    QAction* pbUnderlined = nullptr;
+    QAction* pbStrikeout = nullptr;
+    QAction* pbBlack = nullptr;
+    QAction* pbRed = nullptr;
+    QAction* pbGreen = nullptr;
+    QAction* pbBlue = nullptr;
+    QAction* pbJustifyLeft = nullptr;
+    QAction* pbJustifyCenter = nullptr;
+    QAction* pbJustifyRight = nullptr;
+    QAction* pbJustifyBlock = nullptr;
+    QAction* pbPunkte = nullptr;
+    QAction* pbNumberedList = nullptr;
+    QAction* pbLiveSpelling = nullptr;
+    QFontComboBox* dfFontName = nullptr;
+    QComboBox* dfFontSize = nullptr;
+
+    // The rich-text editor of the current note in the notes module (also a
+    // read-only one); none otherwise.
+    QVRichEdit* CurrentRichEdit() const;
+    // The same, only for an editable rich-text note.
+    QVRichEdit* EditableRichEdit() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
+    bool IsCaretInRichTable() const;
+    // Connects a note's rich-text editor to the handlers below (keys, caret,
+    // context menu, line-break mode); runs once per editor.
+    void BindRichEditEvents(QVRichEdit* editor);
+    // The editor's key handler; true when the key was used up here.
+    bool RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event);
+    void RichViewEdit1CurTextStyleChanged();
+    void RichViewEdit1CaretMove();
+    void UpdateListCommands();
+    // A word the live spelling marks: not accepted by the checker.
+    bool RichViewEdit1SpellingCheck(const QString& word);
+
+    void ActionBoldExecute();
+    void ActionItalicExecute();
+    void ActionUnderlineExecute();
+    void ActionStrikeoutExecute();
+    void ActionRedExecute();
+    void ActionGreenExecute();
+    void ActionBlueExecute();
+    void ActionBlackExecute();
+    void ActionJustifyLeftExecute();
+    void ActionJustifyRightExecute();
+    void ActionJustifyCenterExecute();
+    void ActionJustifyBlockExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void mnuAutomaticClick();
+    void ActionFontExecute();
+    void ActionListExecute();
+    void mnuNumberedListClick();
+    void ActionBulletsAndNumberingExecute();
+    void ActionIncLeftIndentExecute();
+    void ActionDecLeftIndentExecute();
+    void ActionParagraphDlgExecute();
+    void mnuParagraphBorderAndBackgroundClick();
+    void mnuEditPasteSpecialClick();
+    void mnuInsertSymbolClick();
+    void mnuInsertHorizontalLineClick();
+    void mnuInsertPageBreakClick();
+    void mnuEditItemPropertiesClick();
+    void mnuInsertImageClick();
+    void mnuTextColorClick();
+    void mnuTextBackgroundClick();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionCutExecute();
+    void ActionSelectAllExecute();
+    void ActionInsertDateExecute();
+    void ActionInsertTimeExecute();
+    void mnuInsertSpecifiedDateClick();
+    // User text 1 to 5 (ActionInsertUserText1Execute .. 5).
+    void ActionInsertUserTextExecute(int number);
+    void ActionReorganizeExecute();
+    void mnuEditSortAscClick();
+    void mnuEditSortDescClick();
+    // Style 1 to 9 (mnuApplyStyle1Click .. 9).
+    void mnuApplyStyleClick(int number);
+    void mnuEditStylesClick();
+    // The nine style items of a style submenu before it opens.
+    void mnuApplyStylePopup(QMenu* menu);
+    void dfFontNameSelectFontName();
+    void dfFontSizeChange();
+    void dfFontNameCloseUp();
+    void mnuLineBreakOnWindowClick();
+    void mnuLineBreakOnPrinterMarginClick();
+    void ApplyLineBreakMode();
+    void mnuWordWrapClick();
+    void mnuViewSpecialCharactersClick();
+    void mnuViewRulerClick();
+    void ActionSpellCheckExecute();
+    void ActionLiveSpellingExecute();
+    void CheckSpelling();
+    void mnuRightAddWordClick();
+    void mnuRightIgnoreAllWordsClick();
+    void mnuRightSuggestedWordClick(QAction* item);
+    void mnuRightSpellOptionsClick();
+    void mnuOptionSpellingCheckClick();
+    // The spelling items of the editor menu mnuRight before it opens.
+    void mnuRightSpellingPopup();
+    void mnuEditPopup();
+    void mnuInsertPopup();
+    void mnuStylePopup();
+    void mnuViewPopup();
+    // The captions of the note commands' items from the language texts.
+    void ApplyNoteCommandCaptions();
+    void ApplyNoteFileCommandCaptions();
+
+    // ---- Note file commands (src/notes/main_filecmds*.cpp) ------------------
+    void pbNewClick();
+    void mnuNewTableClick();
+    void mnuNewGraphClick();
+    void mnuFolderCreateClick();
+    void mnuEditPasteIntoNewNoteClick();
+    void mnuCloseWithoutSavingClick();
+    void mnuSetReadOnlyClick();
+    void ActionSaveExecute();
+    QAction* ActionSave = nullptr;
+    QAction* mnuSetReadOnly = nullptr;
+    // The file name of the next pasted note in a folder ("clipboard-001.rvf").
+    static QString NextClipboardNoteName(const QString& folder);
+
+private:
+    void createRichTextCommands();
+    void createNoteFileCommands();
+    // A new note of a node kind (nkRichText, nkTable, nkDiagram).
+    void createNewNote(int kind);
+    // Pastes into a new note in a folder under a parent node.
+    void pasteIntoNewNote(TNoteNode* parent, const QString& folder);
+
+public:
 
     // =======================================================================
     // Table commands (src/notes)

@@ -131,6 +131,8 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createRichTextCommands();
+    createNoteFileCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -639,6 +641,7 @@ void TfrmMain::ApplyComponentCaptions()
     mnuAbout->setText(GetText(2028) + QStringLiteral("..."));
     mnuCustomizeToolbar->setText(GetText(2294) + QStringLiteral("..."));
     mnuLockToolbar->setText(GetText(2295));
+    ApplyNoteCommandCaptions();
 
     mnuTrayRestore->setText(GetText(2316));
     mnuTrayAlarmNew->setText(GetText(2383) + QStringLiteral("..."));

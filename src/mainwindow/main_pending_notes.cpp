@@ -16,18 +16,7 @@ void TfrmMain::mnuOptionsEnableDragDropClick()
 
 void TfrmMain::ActionSelectFolderPanelExecute() {}
 
-void TfrmMain::ActionSaveAllExecute()
-{
-    SaveAll(false, false);
-}
-
-void TfrmMain::mnuTrayPasteIntoNewNoteClick() {}
-
-void TfrmMain::mnuHelpPopup() {}
-
 void TfrmMain::WMOpenLinkAtCaret() {}
-
-void TfrmMain::RichViewEdit1CurParaStyleChanged() {}
 
 void TfrmMain::UpdateTableFormatControls(int, int) {}
 
