@@ -658,7 +658,9 @@ void TfrmMain::ApplyComponentCaptions()
         toolbar->setWindowTitle(GetText(text));
         toolbar->setAccessibleName(GetText(text));
     }
-    TBFile->actions().value(0)->setText(GetText(2233));
+    // The note commands put their buttons before it.
+    if (QAction* saveAll = TBFile->findChild<QAction*>(QStringLiteral("pbSaveAll")))
+        saveAll->setText(GetText(2233));
 
     // The navigation bar's items: notes, to-do, calendar, contacts.
     NxOutlookBar1->SetItemCaption(0, GetText(2173));

@@ -73,6 +73,8 @@ void TfrmMain::createNoteFileCommands()
     };
     ActionSave = item(owner, "ActionSave", &TfrmMain::ActionSaveExecute);
     ActionSave->setShortcut(QKeySequence::Save);
+    // The note editors hand the key on (see main_rtcmds.cpp).
+    ActionSave->setProperty("qvEditorCommand", true);
     addAction(ActionSave);
 
     if (mnuFile) {

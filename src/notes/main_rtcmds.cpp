@@ -30,6 +30,8 @@
 namespace {
 
 constexpr char BoundProperty[] = "qvRichEditBound";
+// Marks the window's commands whose keys the note editors hand on.
+constexpr char EditorCommandProperty[] = "qvEditorCommand";
 
 // Watches the keys of the note editors for the main window.
 class RichEditKeyFilter : public QObject
@@ -63,7 +65,7 @@ private:
     {
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : window_->actions()) {
-            if (!action->isEnabled())
+            if (!action->isEnabled() || !action->property(EditorCommandProperty).toBool())
                 continue;
             for (const QKeySequence& shortcut : action->shortcuts())
                 if (shortcut == pressed)
@@ -98,6 +100,7 @@ void TfrmMain::createRichTextCommands()
         action->setObjectName(QLatin1String(name));
         if (shortcut && *shortcut)
             action->setShortcut(QKeySequence(QLatin1String(shortcut)));
+        action->setProperty(EditorCommandProperty, true);
         addAction(action);
         connect(action, &QAction::triggered, this, handler);
         return action;
@@ -165,6 +168,7 @@ void TfrmMain::createRichTextCommands()
         ActionPaste->setObjectName(QStringLiteral("ActionPaste"));
     }
     ActionPaste->setShortcut(QKeySequence(QStringLiteral("Shift+Ins")));
+    ActionPaste->setProperty(EditorCommandProperty, true);
     addAction(ActionPaste);
     connect(ActionPaste, &QAction::triggered, this, &TfrmMain::ActionPasteExecute);
 
@@ -568,6 +572,8 @@ void TfrmMain::BindRichEditEvents(QVRichEdit* editor)
     if (mnuWordWrap)
         editor->setWordWrap(mnuWordWrap->isChecked());
     editor->setModified(modified);
+    if (editor == CurrentRichEdit())
+        ApplyLineBreakMode();
 }
 
 bool TfrmMain::RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event)

@@ -87,6 +87,20 @@ TEST_F(RichTextCommandsTest, ShortcutsInTheEditorRunTheCommandsAndTheToolbarFoll
     EXPECT_TRUE(current()->IsModified());
 }
 
+TEST_F(RichTextCommandsTest, TypedAddressesBecomeLinksWhenDetectionIsOn)
+{
+    const bool saved = AAA.AutoURLDetection;
+    AAA.AutoURLDetection = true;
+    edit->loadPlainText(QString());
+    QTest::keyClicks(edit, QStringLiteral("see www.example.com now"));
+    EXPECT_EQ(formatAt(6).anchorHref(), QStringLiteral("http://www.example.com"));
+    EXPECT_FALSE(formatAt(21).isAnchor());
+    AAA.AutoURLDetection = false;
+    QTest::keyClicks(edit, QStringLiteral(" https://b.example "));
+    EXPECT_FALSE(formatAt(28).isAnchor());
+    AAA.AutoURLDetection = saved;
+}
+
 TEST_F(RichTextCommandsTest, DatesTimesAndUserTextsUseTheSettings)
 {
     AAA.DateFormat = QStringLiteral("dd.mm.yyyy");
@@ -237,6 +251,39 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     answerDialog<TdlgSpelling>([](TdlgSpelling* dialog) { dialog->ChangeClick(); });
     window->ActionSpellCheckExecute();
     EXPECT_EQ(edit->plainText(), QStringLiteral("hello world"));
+
+    // A table: cells are checked one by one; a read-only table keeps its
+    // cells.
+    const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
+        grid.sheet().setCellText(2, 2, QStringLiteral("fox brwn"));
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    window->mnuSetReadOnlyClick();
+    int shown = 0;
+    auto changeEach = [&shown](TdlgSpelling* dialog) {
+        ++shown;
+        dialog->ChangeClick();
+    };
+    answerDialog<TdlgSpelling>(changeEach);
+    QTimer::singleShot(50, [&] { answerDialog<TdlgSpelling>(changeEach); });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("wrld"));
+    EXPECT_EQ(current()->Grid->sheet().cell(2, 2).value.text, QStringLiteral("fox brwn"));
+    window->mnuSetReadOnlyClick();
+    answerDialog<TdlgSpelling>(changeEach);
+    QTimer::singleShot(50, [&] { answerDialog<TdlgSpelling>(changeEach); });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("world"));
+    EXPECT_EQ(current()->Grid->sheet().cell(2, 2).value.text, QStringLiteral("fox brown"));
+    EXPECT_EQ(shown, 4);
+    open(alpha);
+    edit = current()->RichEdit;
 
     // Live spelling from its command marks the note's editor.
     edit->loadPlainText(QStringLiteral("hello brwn"));
