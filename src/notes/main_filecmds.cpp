@@ -41,8 +41,9 @@ bool clipboardCanBePasted()
 // the setting to open every note in a new tab.
 bool wantsNewTab(TfrmMain* window)
 {
-    return IsShiftDown() || window->IsTabLocked(qobject_cast<TNoteTabSheet*>(window->QVPageControl1->currentWidget()))
-        || AAA.AlwaysOpenNotesInNewTabs;
+    return IsShiftDown() ||
+           window->IsTabLocked(qobject_cast<TNoteTabSheet*>(window->QVPageControl1->currentWidget())) ||
+           AAA.AlwaysOpenNotesInNewTabs;
 }
 
 // The node under which a new note of the target goes: the target folder,
@@ -90,7 +91,8 @@ void TfrmMain::createNoteFileCommands()
         QAction* save = item(mnuFile, "mnuSave", &TfrmMain::ActionSaveExecute);
         mnuFile->insertAction(before, save);
         mnuFile->insertSeparator(before);
-        mnuFile->insertAction(before, item(mnuFile, "mnuCloseWithoutSaving", &TfrmMain::mnuCloseWithoutSavingClick));
+        mnuFile->insertAction(before,
+                              item(mnuFile, "mnuCloseWithoutSaving", &TfrmMain::mnuCloseWithoutSavingClick));
         mnuSetReadOnly = item(mnuFile, "mnuSetReadOnly", &TfrmMain::mnuSetReadOnlyClick);
         mnuSetReadOnly->setCheckable(true);
         mnuFile->insertAction(before, mnuSetReadOnly);
@@ -109,7 +111,8 @@ void TfrmMain::createNoteFileCommands()
         const QList<QAction*> actions = mnuEdit->actions();
         const qsizetype at = actions.indexOf(pasteSpecial);
         QAction* before = at >= 0 && at + 1 < actions.size() ? actions.at(at + 1) : nullptr;
-        mnuEdit->insertAction(before, item(mnuEdit, "mnuEditPasteIntoNewNote", &TfrmMain::mnuEditPasteIntoNewNoteClick));
+        mnuEdit->insertAction(
+            before, item(mnuEdit, "mnuEditPasteIntoNewNote", &TfrmMain::mnuEditPasteIntoNewNoteClick));
     }
     if (mnuRightFile) {
         mnuRightFile->addSeparator();
@@ -124,12 +127,13 @@ void TfrmMain::createNoteFileCommands()
     }
     if (TBFile) {
         QAction* before = TBFile->actions().isEmpty() ? nullptr : TBFile->actions().first();
-        TBFile->insertActions(before, {item(TBFile, "pbNew", &TfrmMain::pbNewClick),
-                                       item(TBFile, "pbNewTable", &TfrmMain::mnuNewTableClick),
-                                       item(TBFile, "pbNewDiagram", &TfrmMain::mnuNewGraphClick),
-                                       item(TBFile, "pbNewFolder", &TfrmMain::mnuFolderCreateClick),
-                                       item(TBFile, "pbPasteAsNewNote", &TfrmMain::mnuEditPasteIntoNewNoteClick),
-                                       item(TBFile, "pbSave", &TfrmMain::ActionSaveExecute)});
+        TBFile->insertActions(before,
+                              {item(TBFile, "pbNew", &TfrmMain::pbNewClick),
+                               item(TBFile, "pbNewTable", &TfrmMain::mnuNewTableClick),
+                               item(TBFile, "pbNewDiagram", &TfrmMain::mnuNewGraphClick),
+                               item(TBFile, "pbNewFolder", &TfrmMain::mnuFolderCreateClick),
+                               item(TBFile, "pbPasteAsNewNote", &TfrmMain::mnuEditPasteIntoNewNoteClick),
+                               item(TBFile, "pbSave", &TfrmMain::ActionSaveExecute)});
     }
     ApplyNoteFileCommandCaptions();
 }
@@ -194,7 +198,8 @@ void TfrmMain::createNewNote(int kind)
 
     TdlgNoteProp dialog(this);
     dialog.setWindowTitle(GetText(caption));
-    dialog.dfName->setText(ExtractFileNameWithoutExt(UniqueFileName(NodePath(target) + QStringLiteral("~New") + ext)));
+    dialog.dfName->setText(
+        ExtractFileNameWithoutExt(UniqueFileName(NodePath(target) + QStringLiteral("~New") + ext)));
     if (kind == nkTable)
         dialog.dfName->selectAll();
     if (dialog.exec() != QDialog::Accepted)

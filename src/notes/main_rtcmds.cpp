@@ -37,7 +37,10 @@ constexpr char EditorCommandProperty[] = "qvEditorCommand";
 class RichEditKeyFilter : public QObject
 {
 public:
-    RichEditKeyFilter(TfrmMain* window, QVRichEdit* editor) : QObject(editor), window_(window), editor_(editor) {}
+    RichEditKeyFilter(TfrmMain* window, QVRichEdit* editor)
+        : QObject(editor), window_(window), editor_(editor)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -144,7 +147,8 @@ void TfrmMain::createRichTextCommands()
     ActionFont = command("ActionFont", "", &TfrmMain::ActionFontExecute);
     ActionList = command("ActionList", "Ctrl+L", &TfrmMain::ActionListExecute);
     ActionNumberedList = command("ActionNumberedList", "Ctrl+Shift+L", &TfrmMain::mnuNumberedListClick);
-    ActionBulletsAndNumbering = command("ActionBulletsAndNumbering", "", &TfrmMain::ActionBulletsAndNumberingExecute);
+    ActionBulletsAndNumbering =
+        command("ActionBulletsAndNumbering", "", &TfrmMain::ActionBulletsAndNumberingExecute);
     ActionIncLeftIndent = command("ActionIncLeftIndent", "Ctrl+Alt+.", &TfrmMain::ActionIncLeftIndentExecute);
     ActionDecLeftIndent = command("ActionDecLeftIndent", "Ctrl+Alt+,", &TfrmMain::ActionDecLeftIndentExecute);
     ActionParagraphDlg = command("ActionParagraphDlg", "", &TfrmMain::ActionParagraphDlgExecute);
@@ -220,8 +224,8 @@ void TfrmMain::createRichTextCommands()
         mnuStyle->addSeparator();
         mnuStyle->addAction(bound(mnuStyle, "mnuFont", ActionFont));
         mnuStyle->addAction(bound(mnuStyle, "mnuParagraphDlg", ActionParagraphDlg));
-        mnuStyle->addAction(
-            item(mnuStyle, "mnuParagraphBorderAndBackground", &TfrmMain::mnuParagraphBorderAndBackgroundClick));
+        mnuStyle->addAction(item(mnuStyle, "mnuParagraphBorderAndBackground",
+                                 &TfrmMain::mnuParagraphBorderAndBackgroundClick));
         mnuStyle->addSeparator();
         auto* effects = new QMenu(mnuStyle);
         effects->setObjectName(QStringLiteral("mnuFontEffect"));
@@ -266,7 +270,8 @@ void TfrmMain::createRichTextCommands()
     if (mnuInsert) {
         connect(mnuInsert, &QMenu::aboutToShow, this, &TfrmMain::mnuInsertPopup);
         mnuInsert->addAction(bound(mnuInsert, "mnuInsertDate", ActionInsertDate));
-        mnuInsert->addAction(item(mnuInsert, "mnuInsertSpecifiedDate", &TfrmMain::mnuInsertSpecifiedDateClick));
+        mnuInsert->addAction(
+            item(mnuInsert, "mnuInsertSpecifiedDate", &TfrmMain::mnuInsertSpecifiedDateClick));
         mnuInsert->addAction(bound(mnuInsert, "mnuInsertTime", ActionInsertTime));
         mnuInsert->addSeparator();
         for (int k = 0; k < 5; ++k) {
@@ -277,7 +282,8 @@ void TfrmMain::createRichTextCommands()
         mnuInsert->addSeparator();
         mnuInsert->addAction(item(mnuInsert, "mnuInsertImage", &TfrmMain::mnuInsertImageClick));
         mnuInsert->addAction(item(mnuInsert, "mnuInsertSymbol", &TfrmMain::mnuInsertSymbolClick));
-        mnuInsert->addAction(item(mnuInsert, "mnuInsertHorizontalLine", &TfrmMain::mnuInsertHorizontalLineClick));
+        mnuInsert->addAction(
+            item(mnuInsert, "mnuInsertHorizontalLine", &TfrmMain::mnuInsertHorizontalLineClick));
         mnuInsert->addAction(item(mnuInsert, "mnuInsertPageBreak", &TfrmMain::mnuInsertPageBreakClick));
     }
 
@@ -285,7 +291,8 @@ void TfrmMain::createRichTextCommands()
     if (mnuView) {
         connect(mnuView, &QMenu::aboutToShow, this, &TfrmMain::mnuViewPopup);
         mnuView->addSeparator();
-        mnuViewSpecialCharacters = item(mnuView, "mnuViewSpecialCharacters", &TfrmMain::mnuViewSpecialCharactersClick);
+        mnuViewSpecialCharacters =
+            item(mnuView, "mnuViewSpecialCharacters", &TfrmMain::mnuViewSpecialCharactersClick);
         mnuViewSpecialCharacters->setCheckable(true);
         mnuView->addAction(mnuViewSpecialCharacters);
         auto* lineBreak = new QMenu(mnuView);
@@ -305,7 +312,8 @@ void TfrmMain::createRichTextCommands()
 
     // ---- Options menu ----------------------------------------------------------
     if (mnuOptions)
-        mnuOptions->addAction(item(mnuOptions, "mnuOptionSpellingCheck", &TfrmMain::mnuOptionSpellingCheckClick));
+        mnuOptions->addAction(
+            item(mnuOptions, "mnuOptionSpellingCheck", &TfrmMain::mnuOptionSpellingCheckClick));
 
     // ---- The editor's menu -----------------------------------------------------
     if (mnuRight) {
@@ -321,7 +329,8 @@ void TfrmMain::createRichTextCommands()
         mnuRightApplyStyle = styleMenu(mnuRight, "mnuRightApplyStyle", "mnuRightApplyStyle");
         mnuRight->addMenu(mnuRightApplyStyle);
         mnuRight->addAction(item(mnuRight, "mnuRightEditStyles", &TfrmMain::mnuEditStylesClick));
-        mnuRight->addAction(item(mnuRight, "mnuRightEditItemProperties", &TfrmMain::mnuEditItemPropertiesClick));
+        mnuRight->addAction(
+            item(mnuRight, "mnuRightEditItemProperties", &TfrmMain::mnuEditItemPropertiesClick));
         mnuRight->addSeparator();
         mnuRight->addAction(item(mnuRight, "mnuRightAddWord", &TfrmMain::mnuRightAddWordClick));
         mnuRight->addAction(item(mnuRight, "mnuRightIgnoreAllWords", &TfrmMain::mnuRightIgnoreAllWordsClick));
@@ -408,7 +417,9 @@ void TfrmMain::ApplyNoteCommandCaptions()
         }
     };
     auto dots = [](int number) { return GetText(number) + QStringLiteral("..."); };
-    auto withKey = [](const QString& text, const char* key) { return text + QLatin1Char('\t') + QLatin1String(key); };
+    auto withKey = [](const QString& text, const char* key) {
+        return text + QLatin1Char('\t') + QLatin1String(key);
+    };
     set("mnuEditUndo", withKey(GetText(2069), "Ctrl+Z"));
     set("mnuEditRedo", withKey(GetText(2137), "Ctrl+Shift+Z"));
     set("mnuEditCut", withKey(GetText(2009), "Shift+Del"));
@@ -479,12 +490,14 @@ void TfrmMain::ApplyNoteCommandCaptions()
     set("mnuRightEditItemProperties", dots(2248));
     // Toolbar buttons.
     const std::pair<const char*, int> buttons[] = {
-        {"pbUndo", 2069},     {"pbRedo", 2137},          {"pbCut", 2009},          {"pbCopy", 2007},
-        {"pbPaste", 2008},    {"pbSpellCheck", 2241},    {"pbLiveSpelling", 2382}, {"pbBold", 2012},
-        {"pbItalic", 2013},   {"pbUnderlined", 2014},    {"pbStrikeout", 2135},    {"pbJustifyLeft", 2258},
-        {"pbJustifyCenter", 2260}, {"pbJustifyRight", 2259}, {"pbJustifyBlock", 2261}, {"pbPunkte", 2019},
-        {"pbNumberedList", 2262}, {"pbIncIndent", 2263}, {"pbDecIndent", 2264},    {"pbBlack", 2015},
-        {"pbRed", 2016},      {"pbGreen", 2017},         {"pbBlue", 2018},         {"pbTextColor", 2255},
+        {"pbUndo", 2069},           {"pbRedo", 2137},         {"pbCut", 2009},
+        {"pbCopy", 2007},           {"pbPaste", 2008},        {"pbSpellCheck", 2241},
+        {"pbLiveSpelling", 2382},   {"pbBold", 2012},         {"pbItalic", 2013},
+        {"pbUnderlined", 2014},     {"pbStrikeout", 2135},    {"pbJustifyLeft", 2258},
+        {"pbJustifyCenter", 2260},  {"pbJustifyRight", 2259}, {"pbJustifyBlock", 2261},
+        {"pbPunkte", 2019},         {"pbNumberedList", 2262}, {"pbIncIndent", 2263},
+        {"pbDecIndent", 2264},      {"pbBlack", 2015},        {"pbRed", 2016},
+        {"pbGreen", 2017},          {"pbBlue", 2018},         {"pbTextColor", 2255},
         {"pbTextBackground", 2256},
     };
     for (const auto& [name, number] : buttons)
@@ -536,7 +549,8 @@ bool TfrmMain::IsPictureSelected() const
 bool TfrmMain::IsCaretOnLink() const
 {
     auto* note = dynamic_cast<TMyNote*>(CurrentNote());
-    return note && (note->IsRichText() || note->IsRichTextReadOnly()) && richedit::IsCaretOnLink(note->RichEdit);
+    return note && (note->IsRichText() || note->IsRichTextReadOnly()) &&
+           richedit::IsCaretOnLink(note->RichEdit);
 }
 
 bool TfrmMain::IsCaretInRichTable() const
@@ -587,8 +601,8 @@ bool TfrmMain::RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event)
         richedit::EndLinkAtCaret(editor);
         return false;
     }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier
-                                                                  | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         mnuEditPasteSpecialClick();
         return true;
@@ -614,11 +628,13 @@ void TfrmMain::RichViewEdit1CurParaStyleChanged()
     BindRichEditEvents(editor);
     if (mnuViewSpecialCharacters) {
         QTextOption option = editor->document()->defaultTextOption();
-        const QTextOption::Flags marks = QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+        const QTextOption::Flags marks =
+            QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
         const bool shown = (option.flags() & marks) == marks;
         if (shown != mnuViewSpecialCharacters->isChecked()) {
             const bool modified = editor->isModified();
-            option.setFlags(mnuViewSpecialCharacters->isChecked() ? option.flags() | marks : option.flags() & ~marks);
+            option.setFlags(mnuViewSpecialCharacters->isChecked() ? option.flags() | marks
+                                                                  : option.flags() & ~marks);
             editor->document()->setDefaultTextOption(option);
             editor->setModified(modified);
         }
@@ -634,6 +650,10 @@ void TfrmMain::RichViewEdit1CurParaStyleChanged()
         setChecked(action, alignment == Qt::AlignRight);
     for (QAction* action : {mnuJustifyBlock, pbJustifyBlock})
         setChecked(action, alignment == Qt::AlignJustify);
+    // Live spelling and word wrap belong to each editor.
+    for (QAction* action : {mnuLiveSpelling, pbLiveSpelling})
+        setChecked(action, IsLiveSpelling(editor));
+    setChecked(mnuWordWrap, editor->wordWrap());
     FUpdatingControls = updating;
     RichViewEdit1CurTextStyleChanged();
     UpdateListCommands();
@@ -727,7 +747,8 @@ void TfrmMain::mnuEditPopup()
     enableItems(this, {"mnuEditPasteSpecial"}, canPaste);
     const QClipboard* clipboard = QGuiApplication::clipboard();
     enableItems(this, {"mnuEditPasteIntoNewNote"},
-                note && note->RichEdit && clipboard && !richedit::PasteForms(clipboard->mimeData()).isEmpty());
+                note && note->RichEdit && clipboard &&
+                    !richedit::PasteForms(clipboard->mimeData()).isEmpty());
     enableItems(this, {"mnuReorganize", "mnuEditSortAsc", "mnuEditSortDesc"}, selection);
     enableItems(this, {"mnuFind1", "mnuFindNext", "mnuReplace", "mnuSpellCheck"}, rich || table);
     enableItems(this, {"mnuAddReferenceToNote", "mnuBookmarks"}, rich);
@@ -750,8 +771,9 @@ void TfrmMain::mnuInsertPopup()
     const bool table = note && note->IsTable();
     const bool diagram = note && note->IsDiagram();
     enableItems(this,
-                {"mnuInsertDate", "mnuInsertSpecifiedDate", "mnuInsertTime", "mnuTextUserDef1", "mnuTextUserDef2",
-                 "mnuTextUserDef3", "mnuTextUserDef4", "mnuTextUserDef5", "mnuAddReferenceToNote"},
+                {"mnuInsertDate", "mnuInsertSpecifiedDate", "mnuInsertTime", "mnuTextUserDef1",
+                 "mnuTextUserDef2", "mnuTextUserDef3", "mnuTextUserDef4", "mnuTextUserDef5",
+                 "mnuAddReferenceToNote"},
                 rich || table);
     enableItems(this, {"mnuInsertImage"}, rich || diagram);
     enableItems(this,

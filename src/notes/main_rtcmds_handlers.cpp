@@ -243,7 +243,8 @@ void TfrmMain::mnuInsertImageClick()
     if (!note || !note->IsDiagram() || note->ReadOnly || note->IsDiagramReadOnly())
         return;
     QString fileName;
-    if (!OpenFileDialog(this, QString(), QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.bmp|*.png;*.jpg;*.jpeg;*.gif;*.bmp"),
+    if (!OpenFileDialog(this, QString(),
+                        QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.bmp|*.png;*.jpg;*.jpeg;*.gif;*.bmp"),
                         fileName))
         return;
     QByteArray bytes;
@@ -415,8 +416,8 @@ void TfrmMain::ActionInsertUserTextExecute(int number)
         return;
     const QString& text = *texts[number - 1];
     if (QVRichEdit* editor = EditableRichEdit())
-        richedit::InsertText(editor,
-                             richedit::ExpandUserText(text, qvdt::Now(), AAA.DateFormat, AAA.TimeFormat, true));
+        richedit::InsertText(
+            editor, richedit::ExpandUserText(text, qvdt::Now(), AAA.DateFormat, AAA.TimeFormat, true));
     else if (TMyNote* note = editableTable(this))
         note->Grid->SetCurrentCellText(
             richedit::ExpandUserText(text, qvdt::Now(), AAA.DateFormat, AAA.TimeFormat, false));

@@ -156,7 +156,8 @@ void TfrmMain::mnuRightAddWordClick()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor)
         return;
-    QString word = editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
+    QString word =
+        editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
     if (word.isEmpty())
         return;
     if (!SpellChecker().AddWord(word))
@@ -227,9 +228,11 @@ void TfrmMain::mnuRightSpellingPopup()
     const QStringList suggestions = SpellChecker().Suggestions(word, 16);
     for (int index = 0; index < suggestions.size(); ++index) {
         auto* suggestion = new QAction(suggestions.at(index), mnuRight);
-        suggestion->setObjectName(QLatin1String(SuggestionPrefix) + QLatin1Char('_') + QString::number(index));
+        suggestion->setObjectName(QLatin1String(SuggestionPrefix) + QLatin1Char('_') +
+                                  QString::number(index));
         suggestion->setData(suggestions.at(index));
-        connect(suggestion, &QAction::triggered, this, [this, suggestion] { mnuRightSuggestedWordClick(suggestion); });
+        connect(suggestion, &QAction::triggered, this,
+                [this, suggestion] { mnuRightSuggestedWordClick(suggestion); });
         // Each goes on top: the last one taken stands first.
         const QList<QAction*> items = mnuRight->actions();
         mnuRight->insertAction(items.isEmpty() ? nullptr : items.first(), suggestion);
@@ -268,9 +271,11 @@ void TfrmMain::mnuLineBreakOnPrinterMarginClick()
                 mnuLineBreakOnPrinterMargin->setChecked(!current->lineBreakAtWindow());
         }
     };
-    const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter().isNull()
-        ? (QPrinterInfo::availablePrinters().isEmpty() ? QPrinterInfo() : QPrinterInfo::availablePrinters().first())
-        : QPrinterInfo::defaultPrinter();
+    const QPrinterInfo printerInfo =
+        QPrinterInfo::defaultPrinter().isNull()
+            ? (QPrinterInfo::availablePrinters().isEmpty() ? QPrinterInfo()
+                                                           : QPrinterInfo::availablePrinters().first())
+            : QPrinterInfo::defaultPrinter();
     if (printerInfo.isNull()) {
         ShowInfoMessage(QStringLiteral("No printer found!"));
         keepChecks();

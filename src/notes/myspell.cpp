@@ -47,8 +47,8 @@ bool isApostrophe(QChar c)
 
 bool looksLikeAddress(QStringView chunk)
 {
-    return chunk.contains(QLatin1String("://")) || chunk.contains(QLatin1Char('@'))
-        || chunk.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+    return chunk.contains(QLatin1String("://")) || chunk.contains(QLatin1Char('@')) ||
+           chunk.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -74,8 +74,8 @@ QList<SpellWord> SpellWords(const QString& text)
             while (j < m && !isWordChar(chunk.at(j)))
                 ++j;
             const int start = j;
-            while (j < m && (isWordChar(chunk.at(j))
-                             || (isApostrophe(chunk.at(j)) && j + 1 < m && isWordChar(chunk.at(j + 1)) && j > start)))
+            while (j < m && (isWordChar(chunk.at(j)) || (isApostrophe(chunk.at(j)) && j + 1 < m &&
+                                                         isWordChar(chunk.at(j + 1)) && j > start)))
                 ++j;
             if (j > start)
                 words.append({chunkStart + start, j - start});
@@ -131,7 +131,8 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
         if (folder.isEmpty())
             continue;
         const QString base = dictionaryBase(folder, name);
-        if (!QFileInfo(base + QStringLiteral(".aff")).isFile() || !QFileInfo(base + QStringLiteral(".dic")).isFile())
+        if (!QFileInfo(base + QStringLiteral(".aff")).isFile() ||
+            !QFileInfo(base + QStringLiteral(".dic")).isFile())
             continue;
         hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
                                                QFile::encodeName(base + QStringLiteral(".dic")).constData());
@@ -181,7 +182,8 @@ bool TSpellChecker::IsCorrect(const QString& word)
         return true;
     if (ignored_.contains(word))
         return true;
-    if (options_.IgnoreWithDigits && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
+    if (options_.IgnoreWithDigits &&
+        std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
         return true;
     if (options_.IgnoreUpperCase && word.size() > 1 && word == word.toUpper() && word != word.toLower())
         return true;
@@ -227,7 +229,8 @@ bool TSpellChecker::AddWord(const QString& word)
     userWords_.append(trimmed);
     if (userDictionary_.isEmpty())
         return false;
-    return SaveTextFile(userDictionary_, userWords_.join(QLatin1String("\r\n")) + QLatin1String("\r\n"), false);
+    return SaveTextFile(userDictionary_, userWords_.join(QLatin1String("\r\n")) + QLatin1String("\r\n"),
+                        false);
 }
 
 void TSpellChecker::IgnoreAll(const QString& word)
@@ -263,11 +266,12 @@ QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFo
 TSpellOptions ReadSpellOptions()
 {
     TSpellOptions options;
-    options.MainDictionary = SpellCheckerSettings.MainDictionary.isEmpty() ? QStringLiteral("en_US")
-                                                                          : SpellCheckerSettings.MainDictionary;
+    options.MainDictionary = SpellCheckerSettings.MainDictionary.isEmpty()
+                                 ? QStringLiteral("en_US")
+                                 : SpellCheckerSettings.MainDictionary;
     QStringList lines;
-    if (SpellCheckerSettings.ConfigFileName.isEmpty()
-        || !LoadTextFileToStrings(SpellCheckerSettings.ConfigFileName, lines))
+    if (SpellCheckerSettings.ConfigFileName.isEmpty() ||
+        !LoadTextFileToStrings(SpellCheckerSettings.ConfigFileName, lines))
         return options;
     for (const QString& line : lines) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -306,7 +310,8 @@ TSpellChecker& SpellChecker()
     static TSpellChecker checker;
     if (!checkerLoaded) {
         checkerLoaded = true;
-        checker.Load(SpellCheckerSettings.DictionaryFolders, ReadSpellOptions(), SpellCheckerSettings.UserDictionary);
+        checker.Load(SpellCheckerSettings.DictionaryFolders, ReadSpellOptions(),
+                     SpellCheckerSettings.UserDictionary);
     }
     return checker;
 }

@@ -67,7 +67,8 @@ public:
     // Loads the dictionary named in the options from the first folder that
     // holds both of its files, then the user's words. False (and nothing
     // marked as misspelt) when there is no such dictionary.
-    bool Load(const QStringList& dictionaryFolders, const TSpellOptions& options, const QString& userDictionary);
+    bool Load(const QStringList& dictionaryFolders, const TSpellOptions& options,
+              const QString& userDictionary);
     bool IsLoaded() const { return hunspell_ != nullptr; }
     const TSpellOptions& Options() const { return options_; }
     // The ".dic" file in use; empty when none is loaded.
@@ -204,7 +205,8 @@ class TdlgSpelling : public QDialog
 {
     Q_OBJECT
 public:
-    TdlgSpelling(SpellCheckRun* run, std::function<void(int start, int length)> showWord, QWidget* parent = nullptr);
+    TdlgSpelling(SpellCheckRun* run, std::function<void(int start, int length)> showWord,
+                 QWidget* parent = nullptr);
 
     // Finds the first word; false when there is none (the dialog need not
     // be shown).

@@ -7,8 +7,8 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 
@@ -97,9 +97,8 @@ bool isBold(const QTextCharFormat& f)
 
 bool ToggleBold(QVRichEdit* editor)
 {
-    return toggle(editor, isBold, [](QTextCharFormat& f, bool on) {
-        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    });
+    return toggle(editor, isBold,
+                  [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
 }
 
 bool ToggleItalic(QVRichEdit* editor)
@@ -444,7 +443,8 @@ bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
         format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
         break;
     case ParagraphSettings::Spacing::Percent:
-        format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0), QTextBlockFormat::ProportionalHeight);
+        format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
+                             QTextBlockFormat::ProportionalHeight);
         break;
     case ParagraphSettings::Spacing::Fixed:
         format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
@@ -556,8 +556,8 @@ CaretTextState CaretText(const QVRichEdit* editor)
     CaretTextState state;
     const QStringList families = format.fontFamilies().toStringList();
     state.fontFamily = families.isEmpty() ? editor->document()->defaultFont().family() : families.first();
-    const double size = format.fontPointSize() > 0 ? format.fontPointSize()
-                                                   : editor->document()->defaultFont().pointSizeF();
+    const double size =
+        format.fontPointSize() > 0 ? format.fontPointSize() : editor->document()->defaultFont().pointSizeF();
     state.fontSize = qRound(size);
     state.bold = isBold(format);
     state.italic = format.fontItalic();

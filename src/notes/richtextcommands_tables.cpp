@@ -26,7 +26,8 @@ QTextTableFormat tableFormatOf(QTextTableFormat format, const TableSettings& set
 {
     const double border = qBound(0.0, settings.borderWidth, 20.0);
     format.setBorder(border);
-    format.setBorderStyle(border > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    format.setBorderStyle(border > 0 ? QTextFrameFormat::BorderStyle_Solid
+                                     : QTextFrameFormat::BorderStyle_None);
     format.setBorderBrush(ToColor(settings.borderColor));
     format.setCellSpacing(qBound(0.0, settings.cellSpacing, 50.0));
     format.setCellPadding(qBound(0.0, settings.cellPadding, 50.0));
@@ -289,17 +290,18 @@ bool SetTableCellBorders(QVRichEdit* editor, CellBorder border)
     if (!range.table)
         return false;
     const QTextTableFormat tableFormat = range.table->format();
-    const double tableBorder = tableFormat.borderStyle() == QTextFrameFormat::BorderStyle_None ? 0
-                                                                                              : tableFormat.border();
+    const double tableBorder =
+        tableFormat.borderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : tableFormat.border();
     const double width = tableBorder > 0 ? tableBorder : 1;
-    const QBrush brush = tableFormat.borderBrush().style() == Qt::NoBrush ? QBrush(Qt::black)
-                                                                           : tableFormat.borderBrush();
+    const QBrush brush =
+        tableFormat.borderBrush().style() == Qt::NoBrush ? QBrush(Qt::black) : tableFormat.borderBrush();
     // A side's own width counts when set; otherwise it shows the table's.
     auto shown = [tableBorder](const QTextTableCellFormat& f, QTextFormat::Property property) {
         return f.hasProperty(property) ? f.doubleProperty(property) > 0 : tableBorder > 0;
     };
     // The toggles decide once, by the first cell, so all cells end alike.
-    const QTextTableCellFormat first = range.table->cellAt(range.firstRow, range.firstCol).format().toTableCellFormat();
+    const QTextTableCellFormat first =
+        range.table->cellAt(range.firstRow, range.firstCol).format().toTableCellFormat();
     bool on = true;
     switch (border) {
     case CellBorder::Left:
@@ -322,8 +324,8 @@ bool SetTableCellBorders(QVRichEdit* editor, CellBorder border)
         break;
     }
     const double sideWidth = on ? width : 0;
-    const QTextFrameFormat::BorderStyle style = on ? QTextFrameFormat::BorderStyle_Solid
-                                                   : QTextFrameFormat::BorderStyle_None;
+    const QTextFrameFormat::BorderStyle style =
+        on ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
     QTextCursor edit(editor->document());
     edit.beginEditBlock();
     for (int row = range.firstRow; row < range.firstRow + range.rows; ++row) {
@@ -332,10 +334,14 @@ bool SetTableCellBorders(QVRichEdit* editor, CellBorder border)
             if (cell.row() != row || cell.column() != col)
                 continue;
             QTextTableCellFormat f = cell.format().toTableCellFormat();
-            const bool left = border == CellBorder::Left || border == CellBorder::None || border == CellBorder::All;
-            const bool right = border == CellBorder::Right || border == CellBorder::None || border == CellBorder::All;
-            const bool top = border == CellBorder::Top || border == CellBorder::None || border == CellBorder::All;
-            const bool bottom = border == CellBorder::Bottom || border == CellBorder::None || border == CellBorder::All;
+            const bool left =
+                border == CellBorder::Left || border == CellBorder::None || border == CellBorder::All;
+            const bool right =
+                border == CellBorder::Right || border == CellBorder::None || border == CellBorder::All;
+            const bool top =
+                border == CellBorder::Top || border == CellBorder::None || border == CellBorder::All;
+            const bool bottom =
+                border == CellBorder::Bottom || border == CellBorder::None || border == CellBorder::All;
             if (left) {
                 f.setLeftBorder(sideWidth);
                 f.setLeftBorderStyle(style);
@@ -385,7 +391,8 @@ bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOpti
 {
     if (!cursor.hasSelection())
         return false;
-    return cursor.selectedText().compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    return cursor.selectedText().compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) ==
+           0;
 }
 
 } // namespace
@@ -411,7 +418,8 @@ bool FindText(QVRichEdit* editor, const QString& text, const FindOptions& option
     return true;
 }
 
-bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& replacement, const FindOptions& options)
+bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& replacement,
+                    const FindOptions& options)
 {
     if (!editor || text.isEmpty())
         return false;
@@ -423,8 +431,8 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
     return FindText(editor, text, options);
 }
 
-int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement, const FindOptions& options,
-               bool inSelection)
+int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
+               const FindOptions& options, bool inSelection)
 {
     if (!Editable(editor) || text.isEmpty())
         return 0;
@@ -480,8 +488,10 @@ QSize PrintableTextSize(const PrinterPage& page, int screenDpiX, int screenDpiY)
     auto mmToPixelY = [&page](int mm) { return mulDiv(mm, qint64(page.resolutionY) * 5, 127); };
     const int left = mmToPixelX(page.marginLeftMm) - page.offsetX;
     const int top = mmToPixelY(page.marginTopMm) - page.offsetY;
-    const int right = mmToPixelX(page.marginRightMm) + (page.printableWidth + page.offsetX - page.physicalWidth);
-    const int bottom = mmToPixelY(page.marginBottomMm) + (page.printableHeight + page.offsetY - page.physicalHeight);
+    const int right =
+        mmToPixelX(page.marginRightMm) + (page.printableWidth + page.offsetX - page.physicalWidth);
+    const int bottom =
+        mmToPixelY(page.marginBottomMm) + (page.printableHeight + page.offsetY - page.physicalHeight);
     const int width = page.printableWidth - qMax(left, 0) - qMax(right, 0);
     const int height = page.printableHeight - qMax(top, 0) - qMax(bottom, 0);
     if (page.resolutionX <= 0 || page.resolutionY <= 0)

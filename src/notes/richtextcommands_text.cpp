@@ -126,9 +126,9 @@ QString FormatDateTimeText(const QString& format, TDateTime value)
     const QDate date = qvdt::ToDate(value);
     const QTime time = qvdt::ToTime(value);
     const QLocale locale;
-    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-        || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
-        || format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                            format.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+                            format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
     QString out;
     QChar lastToken;
     qsizetype i = 0;
@@ -154,14 +154,16 @@ QString FormatDateTimeText(const QString& format, TDateTime value)
             out += count <= 2 ? padded(date.year() % 100, 2) : padded(date.year(), 4);
             break;
         case 'M': {
-            const bool minute = count <= 2 && (lastToken == QLatin1Char('H') || nextTokenLetter(format, j) == QLatin1Char('S'));
+            const bool minute = count <= 2 && (lastToken == QLatin1Char('H') ||
+                                               nextTokenLetter(format, j) == QLatin1Char('S'));
             if (minute) {
                 out += padded(time.minute(), count);
                 token = QLatin1Char('N');
             } else if (count <= 2) {
                 out += padded(date.month(), count);
             } else {
-                out += locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out +=
+                    locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             }
             break;
         }
@@ -169,7 +171,8 @@ QString FormatDateTimeText(const QString& format, TDateTime value)
             if (count <= 2)
                 out += padded(date.day(), count);
             else if (count <= 4)
-                out += locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                out +=
+                    locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             else
                 out += locale.toString(date, count == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
@@ -202,10 +205,12 @@ QString FormatDateTimeText(const QString& format, TDateTime value)
             break;
         case 'A':
             if (startsWithIgnoreCase(format, i, QLatin1String("am/pm"))) {
-                out += mirrorCase(format.mid(i, 2), time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+                out += mirrorCase(format.mid(i, 2),
+                                  time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
                 j = i + 5;
             } else if (startsWithIgnoreCase(format, i, QLatin1String("a/p"))) {
-                out += mirrorCase(format.mid(i, 1), time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p"));
+                out += mirrorCase(format.mid(i, 1),
+                                  time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p"));
                 j = i + 3;
             } else if (startsWithIgnoreCase(format, i, QLatin1String("ampm"))) {
                 out += time.hour() < 12 ? locale.amText() : locale.pmText();
@@ -252,7 +257,8 @@ QString JoinLines(const QString& text)
         // A run of line breaks counts as one; the character after the run
         // decides with the one before it.
         qsizetype next = i + 1;
-        while (next < text.size() && (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
+        while (next < text.size() &&
+               (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
             ++next;
         const bool lastIsBlank = !out.isEmpty() && isBlankOrTab(out.back());
         const bool nextIsBlank = next < text.size() && isBlankOrTab(text.at(next));
@@ -290,12 +296,14 @@ QString SortLines(const QString& text, bool ascending)
     QCollator collator{QLocale()};
     if (ascending) {
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(lines.begin(), lines.end(),
-                         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
+        });
     } else {
         collator.setCaseSensitivity(Qt::CaseSensitive);
-        std::stable_sort(lines.begin(), lines.end(),
-                         [&collator](const QString& a, const QString& b) { return collator.compare(b, a) < 0; });
+        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
+            return collator.compare(b, a) < 0;
+        });
     }
     QString out;
     for (const QString& line : lines)
@@ -338,7 +346,8 @@ bool JoinSelectedLines(QVRichEdit* editor)
 
 bool SortSelectedLines(QVRichEdit* editor, bool ascending)
 {
-    return replaceSelectionText(editor, [ascending](const QString& text) { return SortLines(text, ascending); });
+    return replaceSelectionText(editor,
+                                [ascending](const QString& text) { return SortLines(text, ascending); });
 }
 
 namespace {
@@ -368,7 +377,8 @@ bool InsertHorizontalLine(QVRichEdit* editor)
     QTextCursor line = cursor;
     line.movePosition(QTextCursor::PreviousBlock);
     QTextBlockFormat format;
-    format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
     line.setBlockFormat(format);
     cursor.endEditBlock();
     editor->setTextCursor(cursor);
@@ -425,7 +435,8 @@ bool hasPictureExtension(const QString& path)
 QByteArray readPictureFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isAbsolute() || !info.exists() || !info.isFile() || info.size() > MaxPictureBytes)
+    if (path.isEmpty() || !info.isAbsolute() || !info.exists() || !info.isFile() ||
+        info.size() > MaxPictureBytes)
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -720,8 +731,8 @@ QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
     const QTextBlock block = cursor.block();
     const QString before = block.text().left(cursor.positionInBlock());
     qsizetype wordStart = before.size();
-    while (wordStart > 0 && !before.at(wordStart - 1).isSpace() && before.at(wordStart - 1) != QChar::Nbsp
-           && before.at(wordStart - 1) != QChar::ObjectReplacementCharacter)
+    while (wordStart > 0 && !before.at(wordStart - 1).isSpace() && before.at(wordStart - 1) != QChar::Nbsp &&
+           before.at(wordStart - 1) != QChar::ObjectReplacementCharacter)
         --wordStart;
     QString word = before.mid(wordStart);
     // Opening punctuation before the address and closing after it are no
@@ -733,7 +744,7 @@ QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
     while (!word.isEmpty() && QStringLiteral(".,;:!?)]>\"'").contains(word.back()))
         word.chop(1);
     static const QLatin1String prefixes[] = {QLatin1String("http://"), QLatin1String("https://"),
-                                             QLatin1String("ftp://"), QLatin1String("file://"),
+                                             QLatin1String("ftp://"),  QLatin1String("file://"),
                                              QLatin1String("mailto:"), QLatin1String("www.")};
     for (const QLatin1String prefix : prefixes) {
         if (word.size() > prefix.size() && word.startsWith(prefix, Qt::CaseInsensitive)) {
@@ -767,8 +778,8 @@ bool LinkUrlBeforeCaret(QVRichEdit* editor)
         return false;
     QTextCharFormat link;
     link.setAnchor(true);
-    link.setAnchorHref(url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url
-                                                                                     : url);
+    link.setAnchorHref(
+        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url);
     link.setFontUnderline(true);
     link.setForeground(QColor(0, 0, 255));
     range.mergeCharFormat(link);

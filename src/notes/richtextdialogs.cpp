@@ -68,7 +68,8 @@ QComboBox* alignmentBox(QWidget* parent, Qt::Alignment alignment, bool withJusti
 // Colour button
 // ---------------------------------------------------------------------------
 
-ColorPickButton::ColorPickButton(TColor color, bool allowNone, QWidget* parent) : QWidget(parent), color_(color)
+ColorPickButton::ColorPickButton(TColor color, bool allowNone, QWidget* parent)
+    : QWidget(parent), color_(color)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +197,8 @@ richedit::FontChange TdlgRichFont::Change() const
 // Paragraph
 // ---------------------------------------------------------------------------
 
-TdlgRichParagraph::TdlgRichParagraph(const richedit::ParagraphSettings& settings, QWidget* parent) : QDialog(parent)
+TdlgRichParagraph::TdlgRichParagraph(const richedit::ParagraphSettings& settings, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgRichParagraph"));
     setWindowTitle(GetText(3235));
@@ -257,7 +259,8 @@ richedit::ParagraphSettings TdlgRichParagraph::Settings() const
 // Border and background
 // ---------------------------------------------------------------------------
 
-TdlgParagraphBorder::TdlgParagraphBorder(const richedit::ParagraphBorder& border, QWidget* parent) : QDialog(parent)
+TdlgParagraphBorder::TdlgParagraphBorder(const richedit::ParagraphBorder& border, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgParagraphBorder"));
     setWindowTitle(GetText(3252));
@@ -318,7 +321,8 @@ TdlgRichList::TdlgRichList(QTextListFormat::Style current, QWidget* parent) : QD
 QTextListFormat::Style TdlgRichList::Style() const
 {
     const QListWidgetItem* item = lbStyles->currentItem();
-    return item ? QTextListFormat::Style(item->data(Qt::UserRole).toInt()) : QTextListFormat::ListStyleUndefined;
+    return item ? QTextListFormat::Style(item->data(Qt::UserRole).toInt())
+                : QTextListFormat::ListStyleUndefined;
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +390,8 @@ TdlgInsertSymbol::TdlgInsertSymbol(const QString& fontFamily, QWidget* parent) :
 
 void TdlgInsertSymbol::fillGrid()
 {
-    const SymbolRange& range = symbolRanges[qBound(0, cbRange->currentIndex(), int(std::size(symbolRanges)) - 1)];
+    const SymbolRange& range =
+        symbolRanges[qBound(0, cbRange->currentIndex(), int(std::size(symbolRanges)) - 1)];
     const int count = int(range.last - range.first + 1);
     gridSymbols->clearContents();
     gridSymbols->setRowCount((count + SymbolColumns - 1) / SymbolColumns);
@@ -608,7 +613,8 @@ RichFindState& LastRichFind()
     return state;
 }
 
-TdlgRichFind::TdlgRichFind(QVRichEdit* editor, bool replace, QWidget* parent) : QDialog(parent), editor_(editor)
+TdlgRichFind::TdlgRichFind(QVRichEdit* editor, bool replace, QWidget* parent)
+    : QDialog(parent), editor_(editor)
 {
     setObjectName(replace ? QStringLiteral("dlgRichReplace") : QStringLiteral("dlgRichFind"));
     setWindowTitle(GetText(replace ? 3290 : 3289));
@@ -616,7 +622,8 @@ TdlgRichFind::TdlgRichFind(QVRichEdit* editor, bool replace, QWidget* parent) : 
     auto* layout = new QHBoxLayout(this);
     auto* fields = new QFormLayout;
     dfFind = new QLineEdit(this);
-    dfFind->setText(editor && editor->hasSelection() && !editor->selectedPlainText().contains(QLatin1Char('\n'))
+    dfFind->setText(editor && editor->hasSelection() &&
+                            !editor->selectedPlainText().contains(QLatin1Char('\n'))
                         ? editor->selectedPlainText()
                         : last.text);
     fields->addRow(GetText(3291), dfFind);
@@ -812,8 +819,9 @@ bool ExecuteInsertPictureDialog(QVRichEdit* editor, QWidget* parent)
         return false;
     QString fileName;
     if (!OpenFileDialog(parent, QString(),
-                        GetText(3302) + QStringLiteral(" (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.ico)|*.png;*.jpg;*.jpeg;*.gif;"
-                                                       "*.bmp;*.ico|*.*|*.*"),
+                        GetText(3302) +
+                            QStringLiteral(" (*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.ico)|*.png;*.jpg;*.jpeg;*.gif;"
+                                           "*.bmp;*.ico|*.*|*.*"),
                         fileName))
         return false;
     if (InsertPictureFile(editor, fileName))
@@ -830,7 +838,8 @@ bool pickColor(QVRichEdit* editor, QWidget* parent, bool background)
         return false;
     const QTextCharFormat format = editor->currentCharFormat();
     const QBrush brush = background ? format.background() : format.foreground();
-    const QColor start = brush.style() == Qt::NoBrush ? QColor(background ? Qt::white : Qt::black) : brush.color();
+    const QColor start =
+        brush.style() == Qt::NoBrush ? QColor(background ? Qt::white : Qt::black) : brush.color();
     const QColor chosen = QColorDialog::getColor(start, parent);
     if (!chosen.isValid())
         return false;

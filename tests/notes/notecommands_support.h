@@ -37,8 +37,7 @@ inline QString noteText(const QString& path)
 
 // Runs fn on the next modal dialog of that class once it is shown; a
 // missing dialog fails the test.
-template <class Dialog>
-void answerDialog(std::function<void(Dialog*)> fn)
+template <class Dialog> void answerDialog(std::function<void(Dialog*)> fn)
 {
     QTimer::singleShot(0, [fn] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());

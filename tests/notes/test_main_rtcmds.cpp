@@ -113,7 +113,8 @@ TEST_F(RichTextCommandsTest, DatesTimesAndUserTextsUseTheSettings)
     EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("05.03.2024 14:07alpha")));
     edit->setSelection(21, 21);
     QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier);
-    EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("05.03.2024 14:07alpha - done (05.03.2024 14:07)\r\nnext")))
+    EXPECT_TRUE(edit->plainText().startsWith(
+        QStringLiteral("05.03.2024 14:07alpha - done (05.03.2024 14:07)\r\nnext")))
         << edit->plainText().toStdString();
     EXPECT_EQ(edit->document()->blockCount(), 2);
 }
@@ -184,10 +185,10 @@ TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
     ASSERT_TRUE(current()->ReadOnly);
     edit->setSelection(0, 10);
     const QByteArray before = edit->saveRvf();
-    for (QAction* command : {window->ActionBold, window->ActionRed, window->ActionInsertDate, window->ActionInsertTime,
-                             window->ActionInsertUserText[0], window->ActionReorganize, window->ActionPaste,
-                             window->ActionCut, window->ActionList, window->ActionIncLeftIndent,
-                             window->ActionJustifyRight})
+    for (QAction* command :
+         {window->ActionBold, window->ActionRed, window->ActionInsertDate, window->ActionInsertTime,
+          window->ActionInsertUserText[0], window->ActionReorganize, window->ActionPaste, window->ActionCut,
+          window->ActionList, window->ActionIncLeftIndent, window->ActionJustifyRight})
         command->trigger();
     window->mnuEditSortDescClick();
     window->mnuInsertHorizontalLineClick();
@@ -212,7 +213,8 @@ TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
     ASSERT_TRUE(current()->IsTable());
     current()->Grid->setCurrentCell(1, 1);
     window->mnuSetReadOnlyClick();
-    for (QAction* command : {window->ActionInsertDate, window->ActionInsertTime, window->ActionInsertUserText[0]})
+    for (QAction* command :
+         {window->ActionInsertDate, window->ActionInsertTime, window->ActionInsertUserText[0]})
         command->trigger();
     EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("cell"));
     window->mnuSetReadOnlyClick();

@@ -66,8 +66,8 @@ TEST(MySpell, WordsOfAText)
     // Addresses are passed over as a whole; a closing apostrophe is no part.
     EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted'")),
               QStringList({"see", "or", "mail", "quoted"}));
-    EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")), QStringList({QString::fromUtf8("Übergrößen"),
-                                                                            QString::fromUtf8("naïve")}));
+    EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")),
+              QStringList({QString::fromUtf8("Übergrößen"), QString::fromUtf8("naïve")}));
 }
 
 TEST(MySpell, CheckerKnowsTheDictionaryTheUserWordsAndTheOptions)

@@ -203,7 +203,8 @@ TEST(RichTextCommands, DateFormatsOfTheSettings)
         {"dddd", "Tuesday"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatDateTimeText(QString::fromUtf8(c.format), moment), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(FormatDateTimeText(QString::fromUtf8(c.format), moment), QString::fromUtf8(c.expected))
+            << c.format;
 }
 
 TEST(RichTextCommands, UserTextsReplacePlaceholdersAndLineBreaks)
@@ -218,7 +219,8 @@ TEST(RichTextCommands, UserTextsReplacePlaceholdersAndLineBreaks)
     EXPECT_EQ(ExpandUserText(QStringLiteral("one\\ntwo\\Nthree"), moment, yyyy, hhmm, true),
               QStringLiteral("one\r\ntwo\r\nthree"));
     // Table cells keep the backslash and n.
-    EXPECT_EQ(ExpandUserText(QStringLiteral("one\\ntwo"), moment, yyyy, hhmm, false), QStringLiteral("one\\ntwo"));
+    EXPECT_EQ(ExpandUserText(QStringLiteral("one\\ntwo"), moment, yyyy, hhmm, false),
+              QStringLiteral("one\\ntwo"));
 
     // Inserted into a note, the line break starts a paragraph.
     Editor e(QStringLiteral("xy"));
@@ -318,15 +320,17 @@ TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
         data = pngBytes(4, 4);
         return true;
     });
-    const QString html = QStringLiteral("<p>a<img src=\"https://host/good.png\">b<img src='https://host/good.png'>"
-                                        "c<img src=\"http://host/missing.png\">d<img src=\"https://host/page.html\">"
-                                        "e<img src=\"file://%1\">f<img src=\"%2\">g<img src=\"%3\"></p>")
-                             .arg(picture, notAPicture, dir.path());
+    const QString html =
+        QStringLiteral("<p>a<img src=\"https://host/good.png\">b<img src='https://host/good.png'>"
+                       "c<img src=\"http://host/missing.png\">d<img src=\"https://host/page.html\">"
+                       "e<img src=\"file://%1\">f<img src=\"%2\">g<img src=\"%3\"></p>")
+            .arg(picture, notAPicture, dir.path());
     const QString embedded = EmbedHtmlPictures(html);
     SetPictureFetcher({});
     // The same location is fetched once; a location without a picture
     // extension is never fetched.
-    EXPECT_EQ(fetched, QStringList({QStringLiteral("https://host/good.png"), QStringLiteral("http://host/missing.png")}));
+    EXPECT_EQ(fetched, QStringList({QStringLiteral("https://host/good.png"),
+                                    QStringLiteral("http://host/missing.png")}));
     EXPECT_EQ(embedded.count(QLatin1String("data:image/png;base64,")), 3);
     EXPECT_TRUE(embedded.contains(QLatin1String("http://host/missing.png")));
     EXPECT_TRUE(embedded.contains(notAPicture));
@@ -356,12 +360,16 @@ TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
     const std::pair<const char*, std::function<bool(QVRichEdit*)>> commands[] = {
         {"bold", ToggleBold},
         {"colour", [](QVRichEdit* e) { return SetTextColor(e, clRed); }},
-        {"style", [](QVRichEdit* e) { return ApplyStyleFont(e, QFont(QStringLiteral("Serif"), 20), clBlue); }},
+        {"style",
+         [](QVRichEdit* e) { return ApplyStyleFont(e, QFont(QStringLiteral("Serif"), 20), clBlue); }},
         {"align", [](QVRichEdit* e) { return SetAlignment(e, Qt::AlignRight); }},
         {"bullets", ToggleBullets},
         {"indent", [](QVRichEdit* e) { return ChangeIndent(e, 1); }},
         {"paragraph", [](QVRichEdit* e) { return ApplyParagraph(e, ParagraphSettings{}); }},
-        {"border", [](QVRichEdit* e) { return ApplyParagraphBorder(e, ParagraphBorder{clYellow, 1, clBlack, 4}); }},
+        {"border",
+         [](QVRichEdit* e) {
+             return ApplyParagraphBorder(e, ParagraphBorder{clYellow, 1, clBlack, 4});
+         }},
         {"insert text", [](QVRichEdit* e) { return InsertText(e, QStringLiteral("date")); }},
         {"join", JoinSelectedLines},
         {"sort", [](QVRichEdit* e) { return SortSelectedLines(e, false); }},
@@ -373,7 +381,8 @@ TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
         {"cut", Cut},
         {"link", LinkUrlBeforeCaret},
         {"table", [](QVRichEdit* e) { return InsertTable(e, TableSettings{}) != nullptr; }},
-        {"replace all", [](QVRichEdit* e) { return ReplaceAll(e, QStringLiteral("a"), QStringLiteral("b"), {}) > 0; }},
+        {"replace all",
+         [](QVRichEdit* e) { return ReplaceAll(e, QStringLiteral("a"), QStringLiteral("b"), {}) > 0; }},
     };
     for (const auto& [name, command] : commands) {
         SCOPED_TRACE(name);
