@@ -13,6 +13,7 @@
 
 #include "QVGrid.h"
 #include "main_standins.h"
+#include "mytool_forms.h"
 #include "myglobal.h"
 #include "mynote.h"
 #include "mytool.h"

@@ -565,6 +565,7 @@ qvxml::Document BuildFolderIndex(const TNoteTreeModel& model, const QString& not
     root.AddChild("header").WriteInteger("version", 1);
     qvxml::Node body = root.AddChild("body");
     const QString defaultColor = ColorToHex(clWindowText);
+    const QString driveRoot = ProgramDriveRoot();
     const TNoteNode* first = model.TopNodes().empty() ? nullptr : model.TopNodes().front().get();
     model.ForEachNode([&](TNoteNode* node) {
         if (node == first)
@@ -580,7 +581,8 @@ qvxml::Document BuildFolderIndex(const TNoteTreeModel& model, const QString& not
         if (!type.isEmpty())
             element.WriteString("type", type);
         element.WriteString("name",
-                            PathToPortable(IncludeTrailingBackslash(NoteNodePath(node, notesDir))) + data.Name);
+                            PathToPortableOn(IncludeTrailingBackslash(NoteNodePath(node, notesDir)), driveRoot)
+                                + data.Name);
         if (!data.Color.isEmpty())
             element.WriteString("color", data.Color);
         if (expanded)
@@ -595,6 +597,7 @@ void ApplyFolderIndex(const qvxml::Document& doc, TNoteTreeModel& model, const Q
     const qvxml::Node root = doc.Root();
     if (!root)
         return;
+    const QString driveRoot = ProgramDriveRoot();
     // Nodes by kind and path; one key may name several nodes.
     QMultiHash<QString, TNoteNode*> nodes;
     model.ForEachNode([&](TNoteNode* node) {
@@ -609,7 +612,7 @@ void ApplyFolderIndex(const qvxml::Document& doc, TNoteTreeModel& model, const Q
         const bool expanded = entry.ReadBool("Expanded", false);
         // The path part is stored in portable form; the name follows it.
         const int slash = name.lastIndexOf(QLatin1Char('/'));
-        const QString key = PathFromPortable(name.left(slash + 1)) + name.mid(slash + 1);
+        const QString key = PathFromPortableOn(name.left(slash + 1), driveRoot) + name.mid(slash + 1);
         const auto matches = nodes.values(folderIndexKey(kind, key));
         for (TNoteNode* node : matches) {
             if (!color.isEmpty()) {

@@ -104,6 +104,13 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     Grid->setAccessibleName(QStringLiteral("Table"));
     Grid->hide();
     ApplyGridSettings();
+    // The grid's popup menu, once the main window has filled it.
+    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QMenu* menu = frmMain ? frmMain->mnuRightGrid : nullptr;
+        if (menu && !menu->isEmpty())
+            menu->popup(Grid->viewport()->mapToGlobal(point));
+    });
 
     // The diagram editor.
     Diagram = new TQVDiagram(tab);
@@ -166,15 +173,6 @@ void RegisterMyNoteFactory()
 // ---------------------------------------------------------------------------
 // The tab's caption, hint and image
 // ---------------------------------------------------------------------------
-
-int TMyNote::tabIndex() const
-{
-    for (QWidget* widget = Tab ? Tab->parentWidget() : nullptr; widget; widget = widget->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(widget))
-            return tabs->indexOf(Tab);
-    }
-    return -1;
-}
 
 namespace {
 
@@ -364,16 +362,6 @@ void TMyNote::ApplyGridSettings()
         if (AAA.SpreadsheetFont->FontSize > 0)
             font.setPointSize(AAA.SpreadsheetFont->FontSize);
         Grid->setFont(font);
-    }
-    if (frmMain && frmMain->mnuRightGrid) {
-        Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* menu = frmMain->mnuRightGrid;
-        connect(Grid, &QWidget::customContextMenuRequested, Grid,
-                [this, menu](const QPoint& point) {
-                    if (!menu->isEmpty())
-                        menu->popup(Grid->viewport()->mapToGlobal(point));
-                },
-                Qt::UniqueConnection);
     }
 }
 

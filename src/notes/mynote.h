@@ -158,7 +158,6 @@ private:
     bool titleHasFocus() const;
     void toggleTitleStyle(int style);
     void applyFontStyle(int style);
-    int tabIndex() const;
 
     int tabImage_ = -1;
     QString tabCaption_;
