@@ -616,10 +616,8 @@ void TfrmMain::WMDeferredStartup()
 
     // 4. Else the first note at the top of the tree.
     if (!opened) {
-        if (TNoteNode* node = SelectFirstExistingNote()) {
-            if (const TNoteNodeData* data = NodeData(node))
-                LoadNoteIntoActiveTab(NodePath(node) + data->Name + NoteFileExt(data->Kind));
-        }
+        if (TNoteNode* node = SelectFirstExistingNote())
+            LoadNoteIntoActiveTab(NodeFileName(node));
     }
 
     // 5.

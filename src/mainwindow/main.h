@@ -799,6 +799,21 @@ private:
     void pasteIntoNewNote(TNoteNode* parent, const QString& folder);
 
 public:
+    // Encrypted notes (src/notes/main_cryptcmds.cpp): the note tree's menu
+    // items mnuEncrypt and mnuDecrypt work on the selected node when it is
+    // the note of the active tab; the File menu's twins on the current note.
+    QAction* mnuEncrypt = nullptr;
+    QAction* mnuDecrypt = nullptr;
+    QAction* mnuFileEncrypt = nullptr;
+    QAction* mnuFileDecrypt = nullptr;
+    void createCryptCommands();
+    void ApplyCryptCommandCaptions();
+    // Enables and shows the four items for the current note and tree node.
+    void UpdateCryptCommands();
+    void mnuEncryptClick();
+    void mnuDecryptClick();
+    void mnuFileEncryptClick();
+    void mnuFileDecryptClick();
 
     // =======================================================================
     // Table commands (src/notes)

@@ -133,6 +133,7 @@ void TfrmMain::createComponents()
     createNoteTabCommands();
     createRichTextCommands();
     createNoteFileCommands();
+    createCryptCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -612,6 +613,7 @@ void TfrmMain::ApplyComponentCaptions()
     auto find = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
 
     setMenu(mnuFile, GetText(2000));
+    ApplyCryptCommandCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));

@@ -19,6 +19,7 @@
 
 #include "QVGrid.h"
 #include "dlg_ListFont.h"
+#include "encryptednote.h"
 #include "main.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -463,7 +464,7 @@ bool TMyNote::LoadFromFile(const QString& fileName)
 
     // 4. The file by its kind.
     Kind = NoteKindNone;
-    Password.clear();
+    WipeSecret(Password);
     bool result = false;
     bool damagedTable = false;
     switch (fileKind) {
@@ -615,7 +616,7 @@ void TMyNote::Close()
     if (LockFile)
         LockFile->Unlock(true);
     FileName.clear();
-    Password.clear();
+    WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);
     RichEdit->setReadOnly(true);
