@@ -34,12 +34,15 @@
 // notes subsystem's TMyNote derives from it.
 #include <QByteArray>
 #include <QEvent>
+#include <QMetaObject>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "qvdatetime.h"
+
+#include <functional>
 
 class QAction;
 class QCalendarWidget;
@@ -396,8 +399,47 @@ public:
 
     bool SaveTabGroup(const QString& path);
     bool OpenTabGroup(const QString& path, bool inNewTabs);
+    // Lists the "*.grp" files of the groups folder (names without the
+    // extension) in ListViewGroup.
     void FillGroupList();
+    // Shows folder in ListViewClip: ".." below the clips folder, then the
+    // sub-folders, then the ".rvf" clips (each row's ClipKindRole holds
+    // "level_up", "folder" or "clip").
     void FillClipList(const QString& folder);
+
+    // Named tab groups: the files "<name>.grp" in the folder "groups" of
+    // the configuration folder.
+    QToolBar* TBGroups = nullptr;
+    QAction* pbGroupSave = nullptr;
+    QAction* pbGroupOpen = nullptr;
+    QAction* pbGroupDelete = nullptr;
+    QAction* mnuRightGroupOpen = nullptr;
+    QAction* mnuRightGroupDelete = nullptr;
+    QAction* mnuRightGroupRename = nullptr;
+
+    QString TabGroupFolder() const;
+    QString TabGroupFile(const QString& name) const;
+    // The name of the selected row of ListViewGroup; empty for none.
+    QString SelectedTabGroup() const;
+    // The commands behind the buttons, without their name questions. Each
+    // reports a refused name (language texts 1005, 2331) and returns false;
+    // an existing group is never replaced.
+    bool SaveNamedTabGroup(const QString& name);
+    bool OpenNamedTabGroup(const QString& name);
+    bool DeleteNamedTabGroup(const QString& name);
+    bool RenameNamedTabGroup(const QString& oldName, const QString& newName);
+    // The buttons and menu items of the groups page.
+    void pbGroupSaveClick();
+    void pbGroupOpenClick();
+    void pbGroupDeleteClick();
+    void mnuRightGroupRenameClick();
+    void mnuRightGroupPopup(const QPoint& position);
+
+private:
+    void createTabGroupCommands();
+    void applyTabGroupCaptions();
+
+public:
 
     // =======================================================================
     // Current note and save-all (note tabs helper)
@@ -476,6 +518,20 @@ public:
     void QVHotKey1HotKey();
     void mnuTrayPopup();
 
+protected:
+    // Minimizing by the window manager runs the minimize command; coming
+    // back from the task bar runs the restore.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void goToTrayOrMinimize(bool minimizeDone);
+    void showTrayIcon();
+    // Set while the window's own code changes its state (no second run of
+    // the minimize or restore from changeEvent).
+    bool FChangingWindowState = false;
+
+public:
+
     // =======================================================================
     // Window messages (window messages helper)
     // =======================================================================
@@ -487,6 +543,19 @@ public:
     void WMCopyData(const QString& fileName);
     void WMDpiChanged();
     void UpdateDpiImages();
+    // The icon size of the views that show the note images (16, 24 or 32
+    // by the DPI), as set by the latest UpdateDpiImages.
+    int FDpiIconSize = 0;
+
+private:
+    // Follows the screen of the window and that screen's DPI (installed by
+    // the first UpdateDpiImages).
+    void watchScreenDpi();
+    QMetaObject::Connection FScreenDpiConnection;
+    bool FScreenWatched = false;
+    int FLastDpi = 0;
+
+public:
 
     // =======================================================================
     // Options and small commands (options, language, toolbar, tools,
@@ -955,6 +1024,20 @@ private:
 
 // The main window while it exists (the program has one).
 extern TfrmMain* frmMain;
+
+// Whether the desktop shows tray icons (QSystemTrayIcon::isSystemTrayAvailable
+// unless a check is set). Without a tray, closing and minimizing behave as
+// with the tray options off: a close really closes, a minimize minimizes.
+bool IsTrayAvailable();
+// Replaces the check (tests); an empty function goes back to the real one.
+void SetTrayAvailableCheck(std::function<bool()> check);
+
+// The role of ListViewClip's rows that holds their kind: "level_up",
+// "folder" or "clip".
+constexpr int ClipKindRole = Qt::UserRole + 1;
+// The order of ListViewClip: ".." and the folders before the clips, each
+// by caption ignoring letter case in the user's locale.
+bool ClipListLess(bool aIsClip, const QString& aCaption, bool bIsClip, const QString& bCaption);
 
 // Set by the program block when the program was started minimized.
 extern bool StartedMinimized;

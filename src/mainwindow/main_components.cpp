@@ -133,6 +133,7 @@ void TfrmMain::createComponents()
     createNoteTabCommands();
     createRichTextCommands();
     createNoteFileCommands();
+    createTabGroupCommands();
     createCryptCommands();
     createTodoPage();
     createCalendarPage();
@@ -687,4 +688,5 @@ void TfrmMain::ApplyComponentCaptions()
     PageControlPlanner->setTabText(3, QStringLiteral("  4: ") + GetText(2139) + QStringLiteral("  "));
     PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
+    applyTabGroupCaptions();
 }
