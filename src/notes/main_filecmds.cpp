@@ -57,6 +57,14 @@ TNoteNode* parentFor(TNoteNode* target, TNoteNode* root)
     return root;
 }
 
+// The current note could not be written (its message shown): it keeps
+// its tab, so its changes are not thrown away.
+bool currentNoteUnsaved(TfrmMain* window)
+{
+    TNoteObject* note = window->CurrentNote();
+    return note && !note->FileName.isEmpty() && note->IsModified();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -224,7 +232,7 @@ void TfrmMain::createNewNote(int kind)
         return;
     }
     SaveCurrentNoteIfModified();
-    if (newTab && !OpenNewTab()) {
+    if ((!newTab && currentNoteUnsaved(this)) || (newTab && !OpenNewTab())) {
         lock->Unlock(true);
         return;
     }
@@ -384,7 +392,8 @@ void TfrmMain::pasteIntoNewNote(TNoteNode* parent, const QString& folder)
         return;
     }
     SaveCurrentNoteIfModified();
-    if (wantsNewTab(this) && !OpenNewTab()) {
+    const bool newTab = wantsNewTab(this);
+    if ((!newTab && currentNoteUnsaved(this)) || (newTab && !OpenNewTab())) {
         lock->Unlock(true);
         return;
     }

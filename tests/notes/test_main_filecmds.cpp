@@ -205,3 +205,22 @@ TEST_F(NoteCommandsTest, ReadOnlyIsSwitchedAndSaveLeavesAReadOnlyNoteAlone)
     window->ActionSaveExecute();
     EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
 }
+
+TEST_F(NoteCommandsTest, ANoteThatCannotBeSavedKeepsItsTabAndItsChanges)
+{
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    open(gamma);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("unsaved "));
+    ASSERT_TRUE(QDir(env.notes(QStringLiteral("Work"))).removeRecursively());
+    window->SelectTreeNode(window->FRootNode);
+    answerName(QStringLiteral("Other"));
+    window->pbNewClick();
+    EXPECT_EQ(current()->FileName, gamma);
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("unsaved gamma"));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Other.rvf"))));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Other.rvf.tmp"))));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    window->mnuTrayPasteIntoNewNoteClick();
+    EXPECT_EQ(current()->FileName, gamma);
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-001.rvf"))));
+}
