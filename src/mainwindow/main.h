@@ -41,6 +41,7 @@
 #include <QStringList>
 
 #include "qvdatetime.h"
+#include "qvdiagramdata.h"
 
 #include <functional>
 
@@ -67,6 +68,8 @@ class QTreeView;
 class QTreeWidget;
 class QVRichEdit;
 
+class DiagramElementBar;
+class QToolButton;
 class TAdrList;
 class TAlarmList;
 class TNavigationBar;
@@ -76,6 +79,9 @@ class TNoteTreeModel;
 class QModelIndex;
 class QPoint;
 class TPlanner;
+class TDgrColorSelector;
+class TDgrListSelector;
+class TDiagramAction;
 class TQVDiagram;
 class TQVHotKey;
 class TQVPageBook;
@@ -884,6 +890,43 @@ public:
     void mnuFileEncryptClick();
     void mnuFileDecryptClick();
 
+    // ---- Renaming, deleting and moving notes (src/notes/main_notemoves*.cpp)
+    // A note keeps its tab, its unsaved state and its lock file (of the new
+    // path) through a rename or a move. Before a folder (or the note itself)
+    // changes, the tabs whose files lie in it are saved and closed; a lock
+    // file inside held by another program instance refuses the command.
+    QAction* mnuRename = nullptr;          // File menu
+    QAction* mnuDelete = nullptr;          // File menu
+    QAction* mnuRightFileRename = nullptr; // note tree menu
+    QAction* mnuRightFileDelete = nullptr; // note tree menu
+    QAction* ActionRenameNote = nullptr;   // Alt+F2
+    void createNoteMoveCommands();
+    void ApplyNoteMoveCommandCaptions();
+    // The current note's node, then the rename of the note tree's menu.
+    void mnuRenameClick();
+    // Name and colour dialog for the selected node, then RenameNote or
+    // RenameNoteFolder.
+    void mnuRightFileRenameClick();
+    // The question, then DeleteNote or DeleteNoteFolder.
+    void mnuDeleteClick();
+    // The work of the commands without their dialogs and questions; each
+    // shows its own messages and is true when the disk and the tree changed.
+    // RenameNote expects the node's note in the active tab.
+    bool RenameNote(TNoteNode* node, const QString& newName);
+    bool RenameNoteFolder(TNoteNode* node, const QString& newName);
+    bool DeleteNote(TNoteNode* node);
+    bool DeleteNoteFolder(TNoteNode* node);
+    // A drop of source on target (a folder, or a note standing for its
+    // folder): the note or folder moves into that folder.
+    bool MoveNoteNode(TNoteNode* source, TNoteNode* target);
+    // Drag and drop inside the note tree: the drag starts from the focused
+    // node; the drop is a move (true) or nothing.
+    void vtNotesStartDrag();
+    bool vtNotesDragOver(const QObject* source, TNoteNode* target) const;
+    bool vtNotesDragDrop(const QObject* source, TNoteNode* target);
+    // Drags start with the mouse (mnuOptionsEnableDragDrop checked).
+    bool FNoteTreeDragAutomatic = false;
+
     // =======================================================================
     // Table commands (src/notes)
     // =======================================================================
@@ -898,8 +941,96 @@ public:
     QToolBar* TBGraph = nullptr;
     QWidget* PanelDiagramButtons1 = nullptr;
 
+    // Binds the diagram actions and selectors (and the diagram events) to
+    // one diagram; none unbinds them, returns the insert tool to idle and
+    // hides the element-button panel.
     void BindDiagramActions(TQVDiagram* diagram);
     void UpdateDiagramToolbar();
+
+    // src/notes/main_diagramcmds*.cpp; the action and selector classes are
+    // declared in main_diagramcmds.h.
+    // Insert tools (one checked at a time) and the automatic end arrow.
+    QAction* mnuGraphIdle = nullptr;
+    QAction* mnuGraphRect = nullptr;
+    QAction* mnuGraphLine = nullptr;
+    QAction* mnuGraphLineEcke = nullptr;
+    QAction* mnuGraphKurve = nullptr;
+    QAction* mnuDiagramAutoPaintArrow = nullptr;
+    // Alignment and same size.
+    QAction* mnuDgrAligLeft = nullptr;
+    QAction* mnuDgrAlignRight = nullptr;
+    QAction* mnuDgrAlignTop = nullptr;
+    QAction* mnuDgrAlignBottom = nullptr;
+    QAction* mnuDgrAlignHCenter = nullptr;
+    QAction* mnuDgrAlignVCenter = nullptr;
+    QAction* mnuDgrSameWidth = nullptr;
+    QAction* mnuDgrSameHeight = nullptr;
+    QAction* mnuDgrSameSize = nullptr;
+    QMenu* mnuDgrAlign = nullptr;
+    // Arrow heads: the start and end submenus.
+    QMenu* mnuDiagramStartArrow = nullptr;
+    QMenu* mnuDiagramEndArrow = nullptr;
+    // The diagram's popup menu mnuRightGraph.
+    QAction* mnuRightGraphEdit = nullptr;
+    QAction* mnuRightGraphCut = nullptr;
+    QAction* mnuRightGraphCopy = nullptr;
+    QAction* mnuRightGraphPaste = nullptr;
+    QAction* mnuRightGraphDelete = nullptr;
+    QAction* mnuRightGraphPicture = nullptr;
+    QAction* mnuRightGraphBringToFront = nullptr;
+    QAction* mnuRightGraphBringToBack = nullptr;
+    // The element-button panel.
+    QAction* mnuDiagramElements = nullptr;
+    DiagramElementBar* DiagramButtons1 = nullptr;
+    QLabel* labelDiagramControls = nullptr;
+    QToolButton* pbCloseDiagramControls = nullptr;
+    // The diagram actions and selectors bound to the current diagram.
+    TDiagramAction* DiagramSendToBack1 = nullptr;
+    TDiagramAction* DiagramBringToFront1 = nullptr;
+    TDiagramAction* DiagramAlign1 = nullptr;
+    TDiagramAction* DiagramArrowShape1 = nullptr;
+    TDiagramAction* DiagramBlockPicture1 = nullptr;
+    TDgrListSelector* DgrPenWidthSelector1 = nullptr;
+    TDgrListSelector* DgrPenStyleSelector1 = nullptr;
+    TDgrListSelector* DgrGradientDirectionSelector1 = nullptr;
+    TDgrListSelector* DgrShadowSelector1 = nullptr;
+    TDgrColorSelector* DgrColorSelector1 = nullptr;
+    TDgrColorSelector* DgrTextColorSelector1 = nullptr;
+    TDgrColorSelector* DgrPenColorSelector1 = nullptr;
+
+    void createDiagramCommands();
+    void ApplyDiagramCommandCaptions();
+    // The current note's diagram in the notes module (also a read-only
+    // one); none otherwise.
+    TQVDiagram* CurrentDiagram() const;
+    void mnuGraphIdleClick();
+    void mnuGraphKurveClick();
+    void mnuGraphLineClick();
+    void mnuGraphLineEckeClick();
+    void mnuGraphRectClick();
+    // mnuDgrAligLeft .. mnuDgrSameSize.
+    void DiagramAlignClick(TBlockAlignment mode);
+    // The arrow items: source 0 the end (target) arrow, 1 the start arrow.
+    void DiagramArrowClick(int source, TArrowShape shape);
+    void mnuRightGraphBringToFrontClick();
+    void mnuRightGraphBringToBackClick();
+    void mnuRightGraphPictureClick();
+    // In-place text editing (also F2 and a double click on an element).
+    void mnuRightGraphEditClick();
+    void mnuDiagramElementsClick();
+    void mnuRightGraphPopup();
+    // The events of the bound diagram.
+    void QVDiagram1InsertDControl(TQVDiagram* diagram, int id);
+    void QVDiagram1LinkAdded(TQVDiagram* diagram, int id);
+    void QVDiagram1SelectDControl(TQVDiagram* diagram);
+    void QVDiagram1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+private:
+    // The diagram the actions are bound to, and its event connections.
+    QPointer<TQVDiagram> FBoundDiagram;
+    QList<QMetaObject::Connection> FDiagramConnections;
+
+public:
 
     // =======================================================================
     // Links and search (src/notes)

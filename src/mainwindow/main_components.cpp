@@ -135,6 +135,8 @@ void TfrmMain::createComponents()
     createNoteFileCommands();
     createTabGroupCommands();
     createCryptCommands();
+    createNoteMoveCommands();
+    createDiagramCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -615,6 +617,8 @@ void TfrmMain::ApplyComponentCaptions()
 
     setMenu(mnuFile, GetText(2000));
     ApplyCryptCommandCaptions();
+    ApplyNoteMoveCommandCaptions();
+    ApplyDiagramCommandCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
