@@ -16,10 +16,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 #include "main_diagramcmds.h"
 #include "myTaskDialog.h"
@@ -64,6 +68,84 @@ const ArrowItem arrowItems[] = {
     {"None", asNone, 2364},         {"SolidArrow", asSolidArrow, 2560}, {"LineArrow", asLineArrow, 2561},
     {"Diamond", asDiamond, 2563},   {"Rectangle", asRectangle, 2545},   {"Ellipsis", asEllipse, 2562},
 };
+
+// The drawn pictures of the toolbar's buttons (16 x 16).
+QIcon paintedIcon(const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(235, 242, 255));
+    draw(painter);
+    return QIcon(pixmap);
+}
+
+QIcon alignIcon(TBlockAlignment mode)
+{
+    return paintedIcon([mode](QPainter& p) {
+        const QPen guide(QColor(200, 0, 0), 1);
+        switch (mode) {
+        case baLeft:
+        case baRight:
+        case baHorzCenter: {
+            const qreal x = mode == baLeft ? 2.5 : mode == baRight ? 13.5 : 8;
+            const qreal wide = 11;
+            const qreal narrow = 6;
+            auto left = [&](qreal width) { return mode == baLeft ? 2.5 : mode == baRight ? 13.5 - width : 8 - width / 2; };
+            p.drawRect(QRectF(left(wide), 3, wide, 4));
+            p.drawRect(QRectF(left(narrow), 9, narrow, 4));
+            p.setPen(guide);
+            p.drawLine(QPointF(x, 1), QPointF(x, 15));
+            break;
+        }
+        case baTop:
+        case baBottom:
+        case baVertCenter: {
+            const qreal y = mode == baTop ? 2.5 : mode == baBottom ? 13.5 : 8;
+            auto top = [&](qreal height) { return mode == baTop ? 2.5 : mode == baBottom ? 13.5 - height : 8 - height / 2; };
+            p.drawRect(QRectF(3, top(11), 4, 11));
+            p.drawRect(QRectF(9, top(6), 4, 6));
+            p.setPen(guide);
+            p.drawLine(QPointF(1, y), QPointF(15, y));
+            break;
+        }
+        case baSameWidth:
+        case baSameHeight:
+        case baSameSize: {
+            const qreal width = mode == baSameHeight ? 5 : 11;
+            const qreal height = mode == baSameWidth ? 3 : 5;
+            p.drawRect(QRectF(2.5, 2.5, 11, 5));
+            p.drawRect(QRectF(2.5, 9.5, width, height));
+            break;
+        }
+        }
+    });
+}
+
+QIcon arrowIcon(bool start)
+{
+    return paintedIcon([start](QPainter& p) {
+        p.drawLine(QPointF(2, 8), QPointF(14, 8));
+        p.setBrush(Qt::black);
+        const qreal tip = start ? 2 : 14;
+        const qreal back = start ? 7 : 9;
+        p.drawPolygon(QPolygonF({QPointF(tip, 8), QPointF(back, 5), QPointF(back, 11)}));
+    });
+}
+
+QIcon zOrderIcon(bool front)
+{
+    return paintedIcon([front](QPainter& p) {
+        const QRectF back(1.5, 1.5, 9, 9);
+        const QRectF ahead(5.5, 5.5, 9, 9);
+        p.setBrush(front ? Qt::white : QColor(60, 90, 200));
+        p.drawRect(front ? back : ahead);
+        p.setBrush(front ? QColor(60, 90, 200) : Qt::white);
+        p.drawRect(front ? ahead : back);
+    });
+}
 
 void setCheckedQuietly(QAction* action, bool checked)
 {
@@ -215,6 +297,23 @@ void TfrmMain::createDiagramCommands()
     panelLayout->addWidget(pbCloseDiagramControls);
     PanelDiagramButtons1->hide();
 
+    // The toolbar shows pictures; the captions are its tool tips.
+    TBGraph->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    mnuGraphIdle->setIcon(DiagramButtons1->toolAction(DiagramElementBar::Pointer)->icon());
+    mnuGraphRect->setIcon(DiagramButtons1->toolAction(DiagramElementBar::Rectangle)->icon());
+    mnuGraphLine->setIcon(DiagramButtons1->toolAction(DiagramElementBar::Line)->icon());
+    mnuGraphLineEcke->setIcon(DiagramButtons1->toolAction(DiagramElementBar::SideLine)->icon());
+    mnuGraphKurve->setIcon(DiagramButtons1->toolAction(DiagramElementBar::Arc)->icon());
+    mnuDiagramElements->setIcon(DiagramButtons1->toolAction(DiagramElementBar::Ellipse)->icon());
+    mnuDiagramAutoPaintArrow->setIcon(arrowIcon(false));
+    for (const AlignItem& align : alignItems)
+        (this->*align.member)->setIcon(alignIcon(align.mode));
+    mnuDgrAlign->menuAction()->setIcon(alignIcon(baLeft));
+    mnuDiagramStartArrow->menuAction()->setIcon(arrowIcon(true));
+    mnuDiagramEndArrow->menuAction()->setIcon(arrowIcon(false));
+    mnuRightGraphBringToFront->setIcon(zOrderIcon(true));
+    mnuRightGraphBringToBack->setIcon(zOrderIcon(false));
+
     // The toolbar.
     TBGraph->addAction(mnuDiagramElements);
     TBGraph->addSeparator();
@@ -286,6 +385,27 @@ void TfrmMain::ApplyDiagramCommandCaptions()
     DgrTextColorSelector1->setAccessibleName(QStringLiteral("Text colour"));
     DgrPenColorSelector1->setAccessibleName(QStringLiteral("Line colour"));
     TBGraph->setWindowTitle(GetText(2540));
+    // The element buttons; shapes without a language text keep their names.
+    const QList<QPair<DiagramElementBar::Tool, QString>> tools = {
+        {DiagramElementBar::Pointer, GetText(2544)},
+        {DiagramElementBar::Rectangle, GetText(2545)},
+        {DiagramElementBar::RoundRect, QStringLiteral("Rounded rectangle")},
+        {DiagramElementBar::Ellipse, QStringLiteral("Ellipse")},
+        {DiagramElementBar::Diamond, GetText(2563)},
+        {DiagramElementBar::Parallelogram, QStringLiteral("Parallelogram")},
+        {DiagramElementBar::Hexagon, QStringLiteral("Hexagon")},
+        {DiagramElementBar::Triangle, QStringLiteral("Triangle")},
+        {DiagramElementBar::Line, GetText(2546)},
+        {DiagramElementBar::SideLine, GetText(2547)},
+        {DiagramElementBar::Arc, GetText(2548)},
+    };
+    for (const auto& [tool, text] : tools) {
+        if (QAction* button = DiagramButtons1->toolAction(tool)) {
+            button->setText(text);
+            button->setToolTip(text);
+        }
+    }
+    pbCloseDiagramControls->setToolTip(GetText(2541));
 }
 
 // ---------------------------------------------------------------------------
