@@ -76,7 +76,7 @@ TTodoColorEdit::TTodoColorEdit(TColor defaultColor, QWidget* parent)
     setIconSize(QSize(ScaleToDpi(28), ScaleToDpi(14)));
     auto* menu = new QMenu(this);
     for (const TColor color : Choices()) {
-        QAction* item = menu->addAction(swatch(color, QSize(ScaleToDpi(28), ScaleToDpi(14))),
+        QAction* item = menu->addAction(swatch(color, QSize(ScaleToDpi(14), ScaleToDpi(14))),
                                         QLatin1Char('#') + qvcolor::ToHexRGB(color));
         connect(item, &QAction::triggered, this, [this, color] { SetSelectedColor(color); });
         if (color == FDefaultColor)

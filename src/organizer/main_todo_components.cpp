@@ -142,10 +142,12 @@ private:
     std::function<bool(int key)> FHandler;
 };
 
+// An image of "icons/todo" in the program folder; none when it is missing.
 QIcon todoIcon(const QString& name)
 {
-    return QIcon(IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/todo/") + name +
-                 QStringLiteral(".svg"));
+    const QString file =
+        IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/todo/") + name + QStringLiteral(".svg");
+    return FileExistsEx(file) ? QIcon(file) : QIcon();
 }
 
 } // namespace
@@ -182,6 +184,9 @@ void TfrmMain::createTodoFilterPage()
     auto* groupRow = new QHBoxLayout;
     cmbTodoGroups = named(new QComboBox(tsLeftTodo), "cmbTodoGroups");
     cmbTodoGroups->setMaxVisibleItems(20);
+    // All groups, then the entries without a group (FillTodoGroupLists adds
+    // the names).
+    cmbTodoGroups->addItems({QStringLiteral("*"), QString()});
     LabelTodoGroup = named(new QLabel(tsLeftTodo), "LabelTodoGroup");
     LabelTodoGroup->setBuddy(cmbTodoGroups);
     groupRow->addWidget(LabelTodoGroup);
