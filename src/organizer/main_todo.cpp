@@ -210,10 +210,10 @@ void TfrmMain::UpdateTodoFilterCaptions()
     if (!FTodoList)
         return;
     const TTodoViewCounts counts = CountTodoViews(*FTodoList, CurrentTodoFilter());
-    auto caption = [](int text, int count) { return GetText(text) + QStringLiteral("  (%1)").arg(count); };
-    rbTodoShowAll->SetCaption(caption(2363, counts.All));
-    rbTodoShowCompleted->SetCaption(caption(2462, counts.Completed));
-    rbTodoShowTrash->SetCaption(caption(2463, counts.Trash));
+    auto caption = [](const QString& text, int count) { return text + QStringLiteral("  (%1)").arg(count); };
+    rbTodoShowAll->SetCaption(caption(GetText(2363), counts.All));
+    rbTodoShowCompleted->SetCaption(caption(GetText(2462), counts.Completed));
+    rbTodoShowTrash->SetCaption(caption(GetText(2463), counts.Trash));
 }
 
 void TfrmMain::FillTodoGroupLists()
