@@ -10,6 +10,7 @@ import xml.etree.ElementTree as ElementTree
 
 from harness import Session, check, flow_main, has_state, poll, read_text
 
+REMINDER_CAPTION = "QV-Quorvane - Reminder"
 # The clock ticks every 10 seconds once the start is complete.
 CLOCK_TICK = 10
 
@@ -50,15 +51,12 @@ def run(session: Session):
     app = session.start_app()
     shown = time.monotonic()
 
-    def reminder_window():
-        for node in session.find_all(app.root, None, lambda n: n.startswith("QV-Quorvane - Reminder"), showing=True):
-            if node.get_role_name() in ("dialog", "frame", "window"):
-                return node
-        return None
-
-    dialog = poll("the reminder window", reminder_window, timeout=CLOCK_TICK + 8)
+    poll("the reminder window", lambda: app.x_windows(lambda caption: caption.startswith(REMINDER_CAPTION)),
+         timeout=CLOCK_TICK + 8)
     took = time.monotonic() - shown
     check(took <= CLOCK_TICK + 5, f"the reminder window came {took:.1f} s after the start")
+    # A window of its own: a child of the program's node.
+    dialog = session.find(app.root, None, lambda name: name.startswith(REMINDER_CAPTION), max_depth=1)
     rows = session.find(dialog, "table", "Reminders")
     session.find(rows, "table cell", "Call the dentist")
     check(session.find_optional(rows, "table cell", "Water the plants") is None, "the future alarm rang")

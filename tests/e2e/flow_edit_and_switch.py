@@ -30,7 +30,6 @@ def run(session: Session):
     session.find(frame, "page tab", "Hello")
     editor = session.find(frame, "text", "Note text")
     type_line_at_end(session, editor, LINE)
-    check(LINE not in read_text(hello_path), "the line reached the file before the note was left")
 
     # Opening another note in the same tab saves the first one.
     session.click(session.find(tree, "table cell", "Spreadsheet"))

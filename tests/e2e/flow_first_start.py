@@ -16,7 +16,7 @@ def run(session: Session):
     # read it from the X window.
     windows = app.x_windows(MAIN_CAPTION)
     check(len(windows) == 1, f"expected one main window captioned {MAIN_CAPTION!r}, found {windows}")
-    name = session.xdotool("getwindowname", windows[0]).stdout.rstrip("\n")
+    name = session.window_caption(windows[0])
     check(name == MAIN_CAPTION, f"window caption is {name!r}")
 
     frame = session.find(app.root, "frame", "QV-Quorvane")

@@ -34,7 +34,6 @@ import tempfile
 import time
 import traceback
 
-PROGRAM_NAME = "QV-Quorvane"
 MAIN_CAPTION = "QV-Quorvane  7.1"
 # Folder of the program's data below XDG_DATA_HOME.
 DATA_SUBDIR = os.path.join("tulvek", "QV-Quorvane")
@@ -42,15 +41,16 @@ DATA_SUBDIR = os.path.join("tulvek", "QV-Quorvane")
 DEFAULT_TIMEOUT = 15.0
 # A flow that runs longer than this is stopped and fails (ctest's own
 # TIMEOUT lies above it, so the clean-up still runs).
-FLOW_DEADLINE = 75
+FLOW_DEADLINE = 60
 
 
 class FlowFailure(AssertionError):
     pass
 
 
-class FlowTimeout(Exception):
-    pass
+class FlowTimeout(BaseException):
+    """The flow's deadline; passes through the "not yet" handlers of the
+    polling loops."""
 
 
 def check(condition, message):
@@ -115,6 +115,32 @@ def _end_group(process, grace=5.0):
         process.wait(5)
     except (ProcessLookupError, ChildProcessError, subprocess.TimeoutExpired):
         pass
+
+
+# A watchman in a process group of its own: should the harness be killed
+# before its clean-up (ctest's timeout), the watchman sees its input close
+# and ends the process groups the harness had started (helpers of helpers,
+# like the accessibility bus's own daemon, escape the death signal), and
+# removes the session's folder. A harness that cleans up itself says "done".
+_WATCHMAN = r"""
+import os, shutil, signal, sys
+groups, root = [], None
+for line in sys.stdin:
+    word, _, value = line.strip().partition(" ")
+    if word == "done":
+        sys.exit(0)
+    if word == "group":
+        groups.append(int(value))
+    elif word == "root":
+        root = value
+for group in groups:
+    try:
+        os.killpg(group, signal.SIGKILL)
+    except OSError:
+        pass
+if root:
+    shutil.rmtree(root, ignore_errors=True)
+"""
 
 
 def _require_tools():
@@ -315,14 +341,15 @@ class App:
     # -- windows of the program (X side) --------------------------------------
 
     def x_windows(self, name=None):
-        """Mapped X windows of the program, optionally with that exact caption."""
-        args = ["search", "--onlyvisible", "--pid", str(self.pid)]
-        if name is not None:
-            args += ["--name", "^" + _regex_escape(name) + "$"]
-        else:
-            args += ["--name", ""]
+        """Mapped X windows of the program, optionally only those with that
+        exact caption (or a caption the predicate accepts)."""
+        args = ["search", "--onlyvisible", "--pid", str(self.pid), "--name"]
+        args.append("^" + _regex_escape(name) + "$" if isinstance(name, str) else "")
         result = self.session.xdotool(*args, check=False)
-        return [int(line) for line in result.stdout.split()]
+        windows = [int(line) for line in result.stdout.split()]
+        if callable(name):
+            windows = [w for w in windows if name(self.session.window_caption(w))]
+        return windows
 
 
 class _XClientMessage(ctypes.Structure):
@@ -388,6 +415,10 @@ class Session:
         self.display = None
         self.bus_address = None
         self._processes = []
+        self._watchman = subprocess.Popen([sys.executable, "-c", _WATCHMAN], stdin=subprocess.PIPE,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                          start_new_session=True)
+        self._tell_watchman(f"root {self.root}")
         self.apps = []
         self._app_count = 0
 
@@ -418,40 +449,30 @@ class Session:
             out.write(text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8"))
 
     def set_ini(self, section, key, value, name="quorvane.ini"):
-        """Sets one key of an ini file of the config folder, keeping the rest."""
+        """Sets one key of an ini file of the config folder before a start,
+        keeping the rest of the file (CR LF line ends, as the program writes)."""
         path = self.config_path(name)
         lines = []
         if os.path.exists(path):
-            with open(path, "rb") as source:
-                lines = source.read().decode("utf-8", errors="surrogateescape").splitlines()
-        out, in_section, done, seen_section = [], False, False, False
-        for line in lines:
-            stripped = line.strip()
-            if stripped.startswith("[") and stripped.endswith("]"):
-                if in_section and not done:
-                    out.append(f"{key}={value}")
-                    done = True
-                in_section = stripped[1:-1].lower() == section.lower()
-                seen_section = seen_section or in_section
-            elif in_section and stripped.split("=", 1)[0].strip().lower() == key.lower():
-                if not done:
-                    out.append(f"{key}={value}")
-                    done = True
-                continue
-            out.append(line)
-        if not done:
-            if not seen_section:
-                out.append(f"[{section}]")
-            elif not in_section:
-                # The section exists earlier: put the key right after its header.
-                index = next(i for i, l in enumerate(out) if l.strip().lower() == f"[{section.lower()}]")
-                out.insert(index + 1, f"{key}={value}")
-                done = True
-            if not done:
-                out.append(f"{key}={value}")
-        os.makedirs(self.config_dir, exist_ok=True)
-        with open(path, "wb") as dest:
-            dest.write(("\r\n".join(out) + "\r\n").encode("utf-8", errors="surrogateescape"))
+            lines = read_text(path).splitlines()
+        entry = f"{key}={value}"
+
+        def is_header(line):
+            line = line.strip()
+            return line.startswith("[") and line.endswith("]")
+
+        header = next((i for i, line in enumerate(lines) if line.strip().lower() == f"[{section.lower()}]"), None)
+        if header is None:
+            lines += [f"[{section}]", entry]
+        else:
+            end = next((i for i in range(header + 1, len(lines)) if is_header(lines[i])), len(lines))
+            existing = next((i for i in range(header + 1, end)
+                             if lines[i].split("=", 1)[0].strip().lower() == key.lower()), None)
+            if existing is None:
+                lines.insert(header + 1, entry)
+            else:
+                lines[existing] = entry
+        self.write_config(name, "\n".join(lines) + "\n")
 
     # -- start and end ---------------------------------------------------------------
 
@@ -461,7 +482,16 @@ class Session:
                                    env=env or self.env(), pass_fds=pass_fds, preexec_fn=_child_setup)
         log.close()
         self._processes.append(process)
+        self._tell_watchman(f"group {process.pid}")
         return process
+
+    def _tell_watchman(self, line):
+        if self._watchman is not None:
+            try:
+                self._watchman.stdin.write((line + "\n").encode())
+                self._watchman.stdin.flush()
+            except OSError:
+                pass
 
     def spawn_helper(self, args, log_name):
         """Another program on the test display (ended with the session)."""
@@ -561,12 +591,24 @@ class Session:
         return app
 
     def close(self):
-        for app in self.apps:
-            _end_group(app.process, grace=10)
+        # The program first (it saves on SIGTERM), then the rest in the
+        # reverse order of their start.
+        app_processes = [app.process for app in self.apps]
+        for process in app_processes:
+            _end_group(process, grace=10)
         for process in reversed(self._processes):
-            _end_group(process)
+            if process not in app_processes:
+                _end_group(process)
         self._processes.clear()
         shutil.rmtree(self.root, ignore_errors=True)
+        if self._watchman is not None:
+            self._tell_watchman("done")
+            try:
+                self._watchman.stdin.close()
+                self._watchman.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
+            self._watchman = None
 
     # -- input -----------------------------------------------------------------------
 
@@ -590,6 +632,9 @@ class Session:
 
     def key(self, *keys):
         self.xdotool("key", "--delay", 30, *keys)
+
+    def window_caption(self, window):
+        return self.xdotool("getwindowname", window, check=False).stdout.rstrip("\n")
 
     def focused_x_window(self):
         result = self.xdotool("getwindowfocus", "-f", check=False)
@@ -639,14 +684,15 @@ class Session:
 
     # -- finding --------------------------------------------------------------
 
-    def find(self, root, role=None, name=None, timeout=DEFAULT_TIMEOUT, showing=True, within=None):
+    def find(self, root, role=None, name=None, timeout=DEFAULT_TIMEOUT, showing=True, max_depth=40):
         """Waits for the node with that role and name below root and returns
-        it; with `showing` only nodes on the screen count. Fails when none
-        appears in time, or more than one does."""
+        it; with `showing` only nodes on the screen count, with max_depth 1
+        only root's children. Fails when none appears in time, or more than
+        one does."""
         label = f"{role or 'node'} {name!r}" if not callable(name) else f"{role or 'node'} (matching name)"
 
         def probe():
-            found = find_all(root, role, name, showing_only=showing)
+            found = find_all(root, role, name, max_depth=max_depth, showing_only=showing)
             if len(found) > 1:
                 raise FlowFailure(f"{len(found)} nodes match {label}: " + ", ".join(describe(n) for n in found))
             return found[0] if found else None
@@ -654,8 +700,8 @@ class Session:
         return poll(label, probe, timeout=timeout)
 
     @staticmethod
-    def find_all(root, role=None, name=None, showing=True):
-        return find_all(root, role, name, showing_only=showing)
+    def find_all(root, role=None, name=None, showing=True, max_depth=40):
+        return find_all(root, role, name, max_depth=max_depth, showing_only=showing)
 
     def find_optional(self, root, role=None, name=None, showing=True):
         found = find_all(root, role, name, showing_only=showing)
