@@ -594,7 +594,7 @@ void TfrmMain::WMDeferredStartup()
     trace(QStringLiteral("WMDeferredStartup"));
 
     // 1. The tray icon.
-    TrayIcon1->setVisible(AAA.Tray && QSystemTrayIcon::isSystemTrayAvailable() && !TrayIcon1->icon().isNull());
+    TrayIcon1->setVisible(AAA.Tray && IsTrayAvailable() && !TrayIcon1->icon().isNull());
 
     // 2. The tabs of the last session.
     bool opened = false;
@@ -831,43 +831,4 @@ void TfrmMain::SaveOrganizerLists()
         FPlanner->SaveToFile();
     if (FAlarmList && FAlarmListRead)
         FAlarmList->SaveToFile();
-}
-
-// ---------------------------------------------------------------------------
-// Window messages
-// ---------------------------------------------------------------------------
-
-void TfrmMain::PostMainMessage(MainWindowMessage message)
-{
-    QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(message)));
-}
-
-void TfrmMain::customEvent(QEvent* event)
-{
-    switch (static_cast<int>(event->type())) {
-    case WM_USER_RestoreWindow:
-        WMRestoreWindow(QByteArray());
-        break;
-    case WM_USER_DeferredStartup:
-        WMDeferredStartup();
-        break;
-    case WM_USER_OpenLinkAtCaret:
-        WMOpenLinkAtCaret();
-        break;
-    case WM_USER_CloseTab:
-        WMCloseTab();
-        break;
-    case WM_USER_FocusEditor:
-        WMFocusEditor();
-        break;
-    default:
-        QMainWindow::customEvent(event);
-        break;
-    }
-}
-
-void TfrmMain::WMRestoreWindow(const QByteArray& activationToken)
-{
-    FActivationToken = activationToken;
-    RestoreFromTray();
 }

@@ -34,12 +34,15 @@
 // notes subsystem's TMyNote derives from it.
 #include <QByteArray>
 #include <QEvent>
+#include <QMetaObject>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "qvdatetime.h"
+
+#include <functional>
 
 class QAction;
 class QCalendarWidget;
@@ -56,6 +59,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TQVGrid;
 class QTimer;
 class QToolBar;
 class QTreeView;
@@ -394,8 +398,47 @@ public:
 
     bool SaveTabGroup(const QString& path);
     bool OpenTabGroup(const QString& path, bool inNewTabs);
+    // Lists the "*.grp" files of the groups folder (names without the
+    // extension) in ListViewGroup.
     void FillGroupList();
+    // Shows folder in ListViewClip: ".." below the clips folder, then the
+    // sub-folders, then the ".rvf" clips (each row's ClipKindRole holds
+    // "level_up", "folder" or "clip").
     void FillClipList(const QString& folder);
+
+    // Named tab groups: the files "<name>.grp" in the folder "groups" of
+    // the configuration folder.
+    QToolBar* TBGroups = nullptr;
+    QAction* pbGroupSave = nullptr;
+    QAction* pbGroupOpen = nullptr;
+    QAction* pbGroupDelete = nullptr;
+    QAction* mnuRightGroupOpen = nullptr;
+    QAction* mnuRightGroupDelete = nullptr;
+    QAction* mnuRightGroupRename = nullptr;
+
+    QString TabGroupFolder() const;
+    QString TabGroupFile(const QString& name) const;
+    // The name of the selected row of ListViewGroup; empty for none.
+    QString SelectedTabGroup() const;
+    // The commands behind the buttons, without their name questions. Each
+    // reports a refused name (language texts 1005, 2331) and returns false;
+    // an existing group is never replaced.
+    bool SaveNamedTabGroup(const QString& name);
+    bool OpenNamedTabGroup(const QString& name);
+    bool DeleteNamedTabGroup(const QString& name);
+    bool RenameNamedTabGroup(const QString& oldName, const QString& newName);
+    // The buttons and menu items of the groups page.
+    void pbGroupSaveClick();
+    void pbGroupOpenClick();
+    void pbGroupDeleteClick();
+    void mnuRightGroupRenameClick();
+    void mnuRightGroupPopup(const QPoint& position);
+
+private:
+    void createTabGroupCommands();
+    void applyTabGroupCaptions();
+
+public:
 
     // =======================================================================
     // Current note and save-all (note tabs helper)
@@ -474,6 +517,20 @@ public:
     void QVHotKey1HotKey();
     void mnuTrayPopup();
 
+protected:
+    // Minimizing by the window manager runs the minimize command; coming
+    // back from the task bar runs the restore.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void goToTrayOrMinimize(bool minimizeDone);
+    void showTrayIcon();
+    // Set while the window's own code changes its state (no second run of
+    // the minimize or restore from changeEvent).
+    bool FChangingWindowState = false;
+
+public:
+
     // =======================================================================
     // Window messages (window messages helper)
     // =======================================================================
@@ -485,6 +542,19 @@ public:
     void WMCopyData(const QString& fileName);
     void WMDpiChanged();
     void UpdateDpiImages();
+    // The icon size of the views that show the note images (16, 24 or 32
+    // by the DPI), as set by the latest UpdateDpiImages.
+    int FDpiIconSize = 0;
+
+private:
+    // Follows the screen of the window and that screen's DPI (installed by
+    // the first UpdateDpiImages).
+    void watchScreenDpi();
+    QMetaObject::Connection FScreenDpiConnection;
+    bool FScreenWatched = false;
+    int FLastDpi = 0;
+
+public:
 
     // =======================================================================
     // Options and small commands (options, language, toolbar, tools,
@@ -605,11 +675,56 @@ public:
     void ActionNextFileExecute();
     void ActionPrevFileExecute();
 
+    // Encrypted notes (src/notes/main_cryptcmds.cpp): the note tree's menu
+    // items mnuEncrypt and mnuDecrypt work on the selected node when it is
+    // the note of the active tab; the File menu's twins on the current note.
+    QAction* mnuEncrypt = nullptr;
+    QAction* mnuDecrypt = nullptr;
+    QAction* mnuFileEncrypt = nullptr;
+    QAction* mnuFileDecrypt = nullptr;
+    void createCryptCommands();
+    void ApplyCryptCommandCaptions();
+    // Enables and shows the four items for the current note and tree node.
+    void UpdateCryptCommands();
+    void mnuEncryptClick();
+    void mnuDecryptClick();
+    void mnuFileEncryptClick();
+    void mnuFileDecryptClick();
+
     // =======================================================================
     // Table commands (src/notes)
     // =======================================================================
 public:
+    // The table menu, the table toolbar and the grid's popup (all created by
+    // createTableCommands); the commands run through TableCommand.
+    enum class TableCmd {
+        Insert, InsertRow, InsertRowBelow, InsertCol, InsertColRight, DeleteRow, DeleteCol, DeleteTable,
+        SelectTable, MergeCells, SplitCells, AutoSizeAll, DefaultSizeAll, CopyWholeTable, PasteWholeTable,
+        BorderLeft, BorderRight, BorderTop, BorderBottom, BorderNone, BorderAll, BorderOuter, InsertSum,
+        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink
+    };
+    QMenu* mnuTableBorder = nullptr;
+    QMenu* mnuTableInsertFormula = nullptr;
+    QMenu* mnuRightTableBorder = nullptr;
+    QMenu* mnuRightTableInsert = nullptr;
+
+    void createTableCommands();
+    void TableCommand(TableCmd command);
     void UpdateTableFormatControls(int col, int row);
+    void mnuTablePopup();
+    void mnuRightGridPopup();
+    // Connects a note grid's events to the handlers below (every note grid
+    // shares them with the template grid).
+    void BindTableGridEvents(TQVGrid* grid);
+    void QVGrid1Enter(TQVGrid* grid);
+    void QVGrid1SelectCell(TQVGrid* grid, int col, int row);
+    void QVGrid1KeyDown(TQVGrid* grid, int key);
+    bool QVGrid1StartSort();
+    void QVGrid1ColumnResized(TQVGrid* grid, int col);
+    void QVGrid1RowResized(TQVGrid* grid, int row);
+    bool IsCaretInRichTable() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
 
     // =======================================================================
     // Diagram commands (src/notes)
@@ -703,15 +818,46 @@ public:
     // Alarms and today page (src/organizer)
     // =======================================================================
 public:
+    // The commands (shortcuts Shift+Ctrl+T and Shift+Ctrl+A for the today
+    // page and a new alarm), their Tools menu items and the buttons of
+    // TBTools (src/organizer/main_today.cpp).
     QAction* ActionShowToday = nullptr;
     QAction* ActionAlarmOpenList = nullptr;
     QAction* ActionAlarmNew = nullptr;
+    QAction* mnuShowToday = nullptr;
+    QAction* mnuWeckerNeu = nullptr;
+    QAction* mnuWeckerEinstellungen = nullptr;
+    QAction* mnuPlannerYearly = nullptr;
+    QAction* pbAlarm = nullptr;
+    QAction* pbAlarmNew = nullptr;
 
+    // Creates the menu items and buttons above and connects the commands
+    // (step of createComponents); their captions (step of
+    // ApplyComponentCaptions).
+    void CreateAlarmAndTodayCommands();
+    void ApplyAlarmAndTodayCaptions();
+    // The today page from FTodayTemplate and the organizer lists; empty
+    // until start-up is complete.
+    void BuildTodayHtml(QString& Html);
+    // The today page, modally; nothing while an organizer dialog is open.
+    // Sets FLastTodayPage (which the clock tick reads) and FLastTodayShown
+    // to the moment of opening.
     void ActionShowTodayExecute();
+    // The alarm list, modally, with the clock timer stopped; nothing while
+    // the reminder window is visible or an organizer dialog is open.
     void ActionAlarmOpenListExecute();
+    // The editor for a new alarm (added to FAlarmList on OK); nothing while
+    // the reminder window is visible.
+    void ActionAlarmNewExecute();
+    // The tray items: nothing while an organizer dialog is open.
     void mnuTrayAlarmClick();
     void mnuTrayAlarmNewClick();
     void mnuTrayShowTodayClick();
+    // The yearly entries dialog; afterwards the generated calendar entries
+    // are made again.
+    void mnuPlannerYearlyClick();
+    // True while the reminder window is shown.
+    bool IsReminderWindowVisible() const;
 
     // =======================================================================
     // Utility routines (main_utils.cpp)
@@ -745,6 +891,20 @@ private:
 
 // The main window while it exists (the program has one).
 extern TfrmMain* frmMain;
+
+// Whether the desktop shows tray icons (QSystemTrayIcon::isSystemTrayAvailable
+// unless a check is set). Without a tray, closing and minimizing behave as
+// with the tray options off: a close really closes, a minimize minimizes.
+bool IsTrayAvailable();
+// Replaces the check (tests); an empty function goes back to the real one.
+void SetTrayAvailableCheck(std::function<bool()> check);
+
+// The role of ListViewClip's rows that holds their kind: "level_up",
+// "folder" or "clip".
+constexpr int ClipKindRole = Qt::UserRole + 1;
+// The order of ListViewClip: ".." and the folders before the clips, each
+// by caption ignoring letter case in the user's locale.
+bool ClipListLess(bool aIsClip, const QString& aCaption, bool bIsClip, const QString& bCaption);
 
 // Set by the program block when the program was started minimized.
 extern bool StartedMinimized;

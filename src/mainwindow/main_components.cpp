@@ -109,6 +109,7 @@ void TfrmMain::createComponents()
     createActions();
     createMenus();
     createToolbars();
+    CreateAlarmAndTodayCommands();
 
     auto* central = named(new QWidget(this), "PanelMain");
     QVBoxLayout* centralLayout = columnLayout(central);
@@ -131,6 +132,9 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createTabGroupCommands();
+    createCryptCommands();
+    createTableCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -610,6 +614,7 @@ void TfrmMain::ApplyComponentCaptions()
     auto find = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
 
     setMenu(mnuFile, GetText(2000));
+    ApplyCryptCommandCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
@@ -680,4 +685,6 @@ void TfrmMain::ApplyComponentCaptions()
     PageControlPlanner->setTabText(3, QStringLiteral("  4: ") + GetText(2139) + QStringLiteral("  "));
     PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
+    applyTabGroupCaptions();
+    ApplyAlarmAndTodayCaptions();
 }

@@ -10,24 +10,12 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QTableView>
-#include <QWindow>
 
 #include "main_cleanup.h"
 #include "main_standins.h"
 #include "myglobal.h"
-#include "mysinglestart.h"
 #include "mytool.h"
 #include "noteobject.h"
-#include "windowactivation.h"
-
-// ---- tab groups and clips -------------------------------------------------------
-
-void TfrmMain::FillGroupList() {}
-
-void TfrmMain::FillClipList(const QString& folder)
-{
-    FClipFolder = folder;
-}
 
 // ---- clean-up and backup ------------------------------------------------
 
@@ -38,61 +26,6 @@ void TfrmMain::DailyCleanup(bool force)
     // The clean-up itself (main_cleanup); the clock tick adds its call.
     ::DailyCleanup(AAA, FLastCleanup, force, qvdt::Now());
 }
-
-// ---- tray, minimize and restore ------------------------------------------------------
-
-bool TfrmMain::WMSysCommand(int command)
-{
-    switch (command) {
-    case SC_MINIMIZE:
-        showMinimized();
-        return true;
-    case SC_RESTORE:
-        showNormal();
-        RestoreFromTray();
-        return true;
-    default:
-        return false; // SC_CLOSE closes the program
-    }
-}
-
-void TfrmMain::ActionToTraybarExecute() {}
-
-void TfrmMain::CloseNotesOnMinimize(bool) {}
-
-void TfrmMain::RestoreFromTray()
-{
-    if (OrganizerDialogOpen)
-        return;
-    if (isMinimized())
-        showNormal();
-    else
-        show();
-    raise();
-    activateWindow();
-    if (windowHandle())
-        ActivateWindowWithToken(windowHandle(), FActivationToken);
-}
-
-void TfrmMain::TrayIcon1Click()
-{
-    RestoreFromTray();
-}
-
-void TfrmMain::mnuTrayRestoreClick()
-{
-    RestoreFromTray();
-}
-
-void TfrmMain::QVHotKey1HotKey() {}
-
-void TfrmMain::mnuTrayPopup() {}
-
-// ---- window messages -------------------------------------------------------------------
-
-void TfrmMain::WMDpiChanged() {}
-
-void TfrmMain::UpdateDpiImages() {}
 
 // ---- options and small commands ----------------------------------------------------------
 

@@ -19,6 +19,7 @@
 
 #include "QVGrid.h"
 #include "dlg_ListFont.h"
+#include "encryptednote.h"
 #include "main.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -104,6 +105,8 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     Grid->setAccessibleName(QStringLiteral("Table"));
     Grid->hide();
     ApplyGridSettings();
+    if (frmMain)
+        frmMain->BindTableGridEvents(Grid);
     // The grid's popup menu, once the main window has filled it.
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
@@ -463,7 +466,7 @@ bool TMyNote::LoadFromFile(const QString& fileName)
 
     // 4. The file by its kind.
     Kind = NoteKindNone;
-    Password.clear();
+    WipeSecret(Password);
     bool result = false;
     bool damagedTable = false;
     switch (fileKind) {
@@ -615,7 +618,7 @@ void TMyNote::Close()
     if (LockFile)
         LockFile->Unlock(true);
     FileName.clear();
-    Password.clear();
+    WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);
     RichEdit->setReadOnly(true);

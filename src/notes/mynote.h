@@ -24,6 +24,7 @@
 class QLineEdit;
 class QVRichEdit;
 class TMyLockFile;
+struct TNoteConversion;
 class TQVDiagram;
 class TQVGrid;
 
@@ -133,9 +134,18 @@ public:
     void Redo();
     void DeleteSelection();
 
-    // ---- encrypted notes (mynote_encrypted.cpp) -------------------------------------
+    // ---- encrypted notes (mynote_crypt.cpp) -----------------------------------------
     // True once encrypted notes can be opened and written.
     static bool EncryptedNotesSupported();
+    // Turns the open rich-text note into an encrypted note with newPassword,
+    // or with an empty newPassword back into a plain note (ConvertNoteFile,
+    // encryptednote.h): the current text goes under a new unused name, is
+    // read back and compared, and only then the old file and its backup
+    // copies are deleted. On success the note shows the new file (name,
+    // lock file, password, tab) and is unmodified; on failure nothing of the
+    // note changes and the result says why. Refused for a note without a
+    // file, another kind than rich text and a read-only note.
+    TNoteConversion ChangeEncryption(const QString& newPassword);
     // True for a file that no note object opens: one without a note
     // extension, and an encrypted note while those cannot be opened (this
     // shows "ERROR: Could not open note!"). Asked before anything changes.

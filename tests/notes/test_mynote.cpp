@@ -209,7 +209,6 @@ TEST_F(MyNoteTest, RefusedFilesChangeNothing)
     const QString path = env.notes(QStringLiteral("Keep.rvf"));
     env.write(path, rvf(QStringLiteral("keep")));
     env.write(env.notes(QStringLiteral("readme.txt")), "plain");
-    env.write(env.notes(QStringLiteral("Secret.rvfenc")), "*** QV-Quorvane encrypted file ***\r\n");
     TMyNote note(&tab, NoteKindRichText);
     ASSERT_TRUE(note.LoadFromFile(path));
     typeAtEnd(note, QStringLiteral("!"));
@@ -219,7 +218,7 @@ TEST_F(MyNoteTest, RefusedFilesChangeNothing)
     EXPECT_TRUE(note.IsModified());
     EXPECT_TRUE(note.RichEdit->canUndo());
 
-    for (const char* name : {"readme.txt", "Secret.rvfenc"}) {
+    for (const char* name : {"readme.txt"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(note.LoadFromFile(env.notes(QLatin1String(name))));
         EXPECT_EQ(note.FileName, path);
@@ -229,8 +228,7 @@ TEST_F(MyNoteTest, RefusedFilesChangeNothing)
         EXPECT_TRUE(note.IsModified());
         EXPECT_FALSE(note.ReadOnly);
     }
-    EXPECT_EQ(env.messageTexts(), QStringList{QStringLiteral("ERROR: Could not open note!")});
-    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Secret.rvfenc.tmp"))));
+    EXPECT_TRUE(env.messageTexts().isEmpty());
 }
 
 TEST_F(MyNoteTest, UnreadableNoteIsClosedWithItsMessage)
