@@ -25,6 +25,7 @@ is ended (by its process group) when the flow ends.
 
 import argparse
 import ctypes
+import glob
 import os
 import shutil
 import signal
@@ -344,10 +345,14 @@ class App:
         """Mapped X windows of the program, optionally only those with that
         exact caption (or a caption the predicate accepts)."""
         args = ["search", "--onlyvisible", "--pid", str(self.pid), "--name"]
+        # xdotool's search ignores case and looks at more than the caption:
+        # it narrows the list, the caption itself decides.
         args.append("^" + _regex_escape(name) + "$" if isinstance(name, str) else "")
         result = self.session.xdotool(*args, check=False)
         windows = [int(line) for line in result.stdout.split()]
-        if callable(name):
+        if isinstance(name, str):
+            windows = [w for w in windows if self.session.window_caption(w) == name]
+        elif callable(name):
             windows = [w for w in windows if name(self.session.window_caption(w))]
         return windows
 
@@ -442,6 +447,12 @@ class Session:
     def config_path(self, name):
         return os.path.join(self.config_dir, name)
 
+    def files_matching(self, pattern):
+        """Files of the data folder (any depth) whose name matches the glob
+        pattern: ".qvsave-*" are the safe write's temporaries, "*.tmp" beside a
+        note its lock while it is open."""
+        return sorted(glob.glob(os.path.join(self.data_dir, "**", pattern), recursive=True, include_hidden=True))
+
     def write_config(self, name, text):
         """Writes a file of the config folder (CR LF line ends) before a start."""
         os.makedirs(self.config_dir, exist_ok=True)
@@ -496,6 +507,17 @@ class Session:
     def spawn_helper(self, args, log_name):
         """Another program on the test display (ended with the session)."""
         return self._spawn(args, log_name)
+
+    def start_tray(self):
+        """A system tray on the test display (fake_tray.py); the program finds
+        it at its start."""
+        log_name = "tray.log"
+        self._spawn([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_tray.py")],
+                    log_name)
+        log_path = os.path.join(self.artifacts, log_name)
+        poll("the system tray", lambda: "ready" in read_text(log_path) or _fail_if_ended_process(
+            self._processes[-1], "the system tray", log_path), timeout=10)
+        return log_path
 
     def env(self):
         env = {key: value for key, value in os.environ.items()
@@ -633,6 +655,12 @@ class Session:
     def key(self, *keys):
         self.xdotool("key", "--delay", 30, *keys)
 
+    def window_viewable(self, window):
+        """Whether the X window is mapped and all its ancestors too."""
+        result = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
+                                timeout=10)
+        return result.returncode == 0 and "IsViewable" in result.stdout
+
     def window_caption(self, window):
         return self.xdotool("getwindowname", window, check=False).stdout.rstrip("\n")
 
@@ -653,13 +681,7 @@ class Session:
             parts = line.split()
             if parts and parts[0].startswith("0x"):
                 windows.append(int(parts[0], 16))
-        viewable = []
-        for window in windows:
-            info = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True,
-                                  text=True, timeout=10).stdout
-            if "IsViewable" in info:
-                viewable.append(window)
-        return viewable
+        return [window for window in windows if self.window_viewable(window)]
 
     def system_tray_present(self):
         """Whether a system tray (the owner of the tray selection) runs on the display."""
@@ -737,6 +759,12 @@ class Session:
             target = os.path.join(self.artifacts, "data")
             shutil.rmtree(target, ignore_errors=True)
             shutil.copytree(self.data_dir, target, symlinks=True, ignore_dangling_symlinks=True)
+
+
+def _fail_if_ended_process(process, what, log_path):
+    if process.poll() is not None:
+        raise FlowFailure(f"{what} ended with exit code {process.returncode}:\n{read_text(log_path)[-2000:]}")
+    return None
 
 
 def _fail_if_ended(app):

@@ -1,10 +1,9 @@
 """The title bar's close with "MinimizeOnClose" on. The test display has no
 system tray, so there is nothing to minimize to: the close closes the
 program, with exit code 0, and everything is saved on the way (the note
-typed into, the open tabs, the settings file), with no temporary file left
-behind."""
+typed into, the open tabs, the settings file), with no temporary file or
+note lock left behind."""
 
-import glob
 import os
 
 from harness import MAIN_CAPTION, Session, check, flow_main, poll, read_text, text_of
@@ -51,8 +50,8 @@ def run(session: Session):
     check(os.stat(session.config_path("quorvane.ini")).st_mtime_ns != ini_before, "quorvane.ini was not written")
     ini = read_text(session.config_path("quorvane.ini"))
     check("MinimizeOnClose=1" in ini, "the option was lost from quorvane.ini")
-    left = glob.glob(os.path.join(session.data_dir, "**", "*.tmp"), recursive=True)
-    check(not left, f"temporary files left behind: {left}")
+    left = session.files_matching(".qvsave-*") + session.files_matching("*.tmp")
+    check(not left, f"temporary files or note locks left behind: {left}")
 
 
 if __name__ == "__main__":
