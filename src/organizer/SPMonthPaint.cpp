@@ -186,8 +186,14 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 }
                 DrawLightCell(canvas, cell, color, inMonth);
                 const TSPRect captionRect(cell.Left + 2, cell.Top, cell.Right - 3, cell.Top + TextHeight());
-                const QString caption = CellCaption(col, row);
+                QString caption = CellCaption(col, row);
                 const int flags = Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine;
+                // A cell too narrow for the month or weekday shows the day
+                // number alone.
+                QFont captionFont = font;
+                captionFont.setBold(index == todayIndex);
+                if (QFontMetrics(captionFont).horizontalAdvance(caption) > captionRect.Width())
+                    caption = QString::number(qvdt::ToDate(CellDate(col, row)).day());
                 if (inSelection) {
                     canvas.fillRect(cell.ToQRect(), SPQColor(clHighlight));
                     selectedColumns.insert(col);
@@ -257,11 +263,18 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
 
 void TSPMonthPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
 {
+    // A first size from the number of lines a week row needs, then smaller
+    // until the deepest line of a day fits its printed row.
     int lanes = 1;
+    int deepest = 0;
     const int lists = GroupBy() == grResource ? std::min<int>(6, int(FWeekLists.size()))
                                               : std::min<int>(RowCount(), int(FWeekLists.size()));
-    for (int i = 0; i < lists; ++i)
-        lanes = std::max(lanes, FWeekLists[size_t(i)]->MaxLaneCount());
+    for (int i = 0; i < lists; ++i) {
+        const TSPDisplayItems& list = *FWeekLists[size_t(i)];
+        lanes = std::max(lanes, list.MaxLaneCount());
+        for (int k = 0; k < list.Count(); ++k)
+            deepest = std::max(deepest, list.Items(k)->Lane);
+    }
     const int lines = (lanes + 1) * RowCount() + HeaderLines();
     const int limit = static_cast<int>(pageRect.Height() / (lines * 1.2));
     canvas.setFont(PrintFont());
@@ -270,6 +283,15 @@ void TSPMonthPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
         if (!LowerPrintFontSize())
             break;
         canvas.setFont(PrintFont());
+    }
+    for (;;) {
+        CalcPrintLayout(canvas, pageRect, true);
+        const TSPPrintLayout& print = PrintLayout();
+        const int th = print.TextHeight;
+        const int p = print.Spacing;
+        const int bottom = th + deepest * (th + 4 * p) + th + 2 * p;
+        if (bottom < print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize || !LowerPrintFontSize())
+            break;
     }
 }
 

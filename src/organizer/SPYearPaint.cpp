@@ -203,9 +203,15 @@ void TSPYearPlanner::CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, 
 
 void TSPYearPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
 {
+    // A first size from the number of bar lines, then smaller until the
+    // deepest bar fits its printed month row.
     int lanes = 1;
-    for (const MonthRow& row : FRows)
+    int deepest = 0;
+    for (const MonthRow& row : FRows) {
         lanes = std::max(lanes, row.Items->MaxLaneCount());
+        for (int k = 0; k < row.Items->Count(); ++k)
+            deepest = std::max(deepest, row.Items->Items(k)->Lane);
+    }
     const int limit = static_cast<int>(pageRect.Height() / (((lanes + 0.7) * 12 + 1) * 1.4));
     canvas.setFont(PrintFont());
     while (QFontMetrics(PrintFont(), canvas.device()).height() > limit &&
@@ -213,6 +219,15 @@ void TSPYearPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
         if (!LowerPrintFontSize())
             break;
         canvas.setFont(PrintFont());
+    }
+    for (;;) {
+        CalcPrintLayout(canvas, pageRect, true);
+        const TSPPrintLayout& print = PrintLayout();
+        const int th = print.TextHeight;
+        const int p = print.Spacing;
+        const int bottom = FPrintSmallTextHeight + 2 * p + deepest * (th + 4 * p) + th + 2 * p;
+        if (bottom <= print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize || !LowerPrintFontSize())
+            break;
     }
 }
 

@@ -151,9 +151,10 @@ struct PdfCanvas
     QPainter canvas;
     TSPRect page;
 
-    PdfCanvas()
+    explicit PdfCanvas(QPageLayout::Orientation orientation = QPageLayout::Portrait)
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(orientation);
         printer.setOutputFileName(dir.filePath(QStringLiteral("view.pdf")));
         canvas.begin(&printer);
         const QSize size = printer.pageLayout().paintRectPixels(printer.resolution()).size();
