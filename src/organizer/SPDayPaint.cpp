@@ -94,6 +94,7 @@ void TSPDayPlanner::DrawGroupCaptions(QPainter& canvas, const TSPRect& band, con
 
 void TSPDayPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawHeader(canvas, rect);
     if (rect.IsEmpty() || Columns().Count() == 0)
         return;
@@ -153,6 +154,7 @@ void TSPDayPlanner::PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* dis
 
 void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawAllDayBand(canvas, rect);
     if (rect.IsEmpty() || Columns().Count() == 0)
         return;
@@ -267,6 +269,7 @@ void TSPDayPlanner::PaintRuler(QPainter& canvas, const TSPRect& ruler, int first
 
 void TSPDayPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawRuler(canvas, rect);
     if (rect.IsEmpty())
         return;
@@ -355,6 +358,7 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
 
 void TSPDayPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     if (rect.IsEmpty())
         return;
     const QSize client = viewport()->size();

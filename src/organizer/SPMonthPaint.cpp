@@ -42,6 +42,7 @@ QString entryText(const TSPDisplayItem* displayItem, bool withTime)
 
 void TSPMonthPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawHeader(canvas, rect);
     const int columns = Columns().Count();
     if (rect.IsEmpty() || columns == 0)
@@ -103,6 +104,7 @@ void drawRotatedText(QPainter& canvas, const TSPRect& rect, const QString& text,
 
 void TSPMonthPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawRuler(canvas, rect);
     if (rect.IsEmpty() || GroupBy() != grDate || Resources().Count() == 0)
         return;
@@ -152,6 +154,7 @@ void TSPMonthPlanner::PaintEntry(QPainter& canvas, const TSPDisplayItem* display
 
 void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     if (rect.IsEmpty())
         return;
     const bool mirrored = IsRightToLeft();
@@ -165,9 +168,12 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
     const bool todayShown = today.year() == shown.year() && today.month() == shown.month();
     const int todayIndex = todayShown ? FLeadingDays + today.day() - 1 : -1;
 
+    const QRect exposed = SPExposedRect(canvas);
     for (int row = 0; row < rows; ++row) {
         const int rowTop = rect.Top + GetRowTops(row);
         const int rowBottom = rowTop + GetRowHeights(row);
+        if (rowBottom <= exposed.top() || rowTop > exposed.bottom())
+            continue;
         std::set<int> selectedColumns;
         for (int col = 0; col < columns; ++col) {
             const TSPPlannerColumn* column = Columns()[col];
@@ -249,11 +255,8 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 bool before = false;
                 bool after = false;
                 BoxColumns(displayItem, blockCol, firstCol, lastCol, before, after);
-                canvas.save();
                 canvas.setFont(font);
-                canvas.setClipRect(rect.ToQRect());
                 PaintEntry(canvas, displayItem, box, selected, selectedColumns.count(firstCol) > 0);
-                canvas.restore();
             }
         }
     }

@@ -2,8 +2,8 @@
 
 #include "myglobal.h"
 
+#include <QPaintEngine>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -70,8 +70,11 @@ QString SPWeekdayName(int sundayBasedDay, QLocale::FormatType format)
 
 QString SPFirstLine(const QString& text)
 {
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return end < 0 ? text : text.left(end);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))
+            return text.left(i);
+    }
+    return text;
 }
 
 QString SPPaintText(const QString& text)
@@ -158,12 +161,22 @@ void SPFrameRect(QPainter& canvas, const TSPRect& rect, const QColor& color, int
 
 void SPDrawClippedText(QPainter& canvas, const TSPRect& rect, int flags, const QString& text)
 {
+    // drawText clips to the rectangle by itself when the text does not fit.
     if (rect.IsEmpty() || text.isEmpty())
         return;
-    canvas.save();
-    canvas.setClipRect(rect.ToQRect(), Qt::IntersectClip);
     canvas.drawText(rect.ToQRect(), flags, text);
-    canvas.restore();
+}
+
+QRect SPExposedRect(const QPainter& canvas)
+{
+    const QPaintEngine* engine = canvas.paintEngine();
+    const QRegion region = engine ? engine->systemClip() : QRegion();
+    QRect exposed(QPoint(-(1 << 28), -(1 << 28)), QPoint(1 << 28, 1 << 28));
+    if (!region.isEmpty())
+        exposed = canvas.deviceTransform().inverted().mapRect(region.boundingRect());
+    if (canvas.hasClipping())
+        exposed = exposed.intersected(canvas.clipBoundingRect().toAlignedRect());
+    return exposed;
 }
 
 SPScopedDirection::SPScopedDirection(QPainter& canvas, Qt::LayoutDirection direction)

@@ -96,3 +96,7 @@ private:
 
 // Entry text in a rectangle: flags as QPainter::drawText, clipped to rect.
 void SPDrawClippedText(QPainter& canvas, const TSPRect& rect, int flags, const QString& text);
+// The part of the painter's device that the current paint can change, in
+// the painter's coordinates (everything when the painter does not know):
+// the views skip the rows outside it.
+QRect SPExposedRect(const QPainter& canvas);

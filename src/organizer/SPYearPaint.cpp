@@ -27,6 +27,7 @@ const TSPImageList* imagesOf(const TSPBasePlanner* planner)
 
 void TSPYearPlanner::DrawCorner(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawCorner(canvas, rect);
     if (rect.IsEmpty())
         return;
@@ -36,6 +37,7 @@ void TSPYearPlanner::DrawCorner(QPainter& canvas, const TSPRect& rect)
 
 void TSPYearPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::DrawRuler(canvas, rect);
     if (rect.IsEmpty())
         return;
@@ -84,6 +86,7 @@ void TSPYearPlanner::PaintBar(QPainter& canvas, const TSPDisplayItem* displayIte
 
 void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
 {
+    const SPScopedDirection direction(canvas, layoutDirection());
     if (rect.IsEmpty() || Columns().Count() < ColumnCount)
         return;
     const bool mirrored = IsRightToLeft();
@@ -94,9 +97,12 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
     const TDateTime today = qvdt::Today();
     const QColor fontColor = palette().color(QPalette::WindowText);
 
+    const QRect exposed = SPExposedRect(canvas);
     for (int row = 0; row < 12 && row < RowCount(); ++row) {
         const int rowTop = rect.Top + GetRowTops(row);
         const int rowBottom = rowTop + GetRowHeights(row);
+        if (rowBottom <= exposed.top() || rowTop > exposed.bottom())
+            continue;
         std::vector<bool> drawnCells(ColumnCount, false);
         std::vector<QColor> numberColors(ColumnCount, fontColor);
         for (int col = 0; col < ColumnCount; ++col) {
@@ -160,10 +166,7 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
             canvas.restore();
             if (drawn)
                 continue;
-            canvas.save();
-            canvas.setClipRect(rect.ToQRect());
             PaintBar(canvas, displayItem, bar, extendsBefore, extendsAfter, selected, hot);
-            canvas.restore();
         }
 
         // The day numbers over the cells.

@@ -340,6 +340,7 @@ TEST_F(MonthView, ResourcesStackOrSideBySide)
     EXPECT_TRUE(view.WeekList(1, 1)->Find(b));
     EXPECT_FALSE(view.WeekList(0, 1)->Find(b));
     EXPECT_EQ(view.CellDate(2, 7), day(2025, 9, 10));
+    renderView(view, "month-by-date");
 
     view.SetGroupBy(grResource);
     EXPECT_EQ(view.RowCount(), 6);
