@@ -209,7 +209,7 @@ void TSPDayPlanner::SetViewMode(TSPDayViewMode value)
 void TSPDayPlanner::SetDayCount(int value)
 {
     value = std::clamp(value, 1, MaxDayCount);
-    if (value == FDayCount && FViewMode == vmDays)
+    if (value == FDayCount)
         return;
     FDayCount = value;
     FViewMode = vmDays;

@@ -183,6 +183,38 @@ TEST_F(MonthView, GrowsUntilEveryLineFitsAndShrinksOnANewMonth)
     EXPECT_GT(view->height(), natural);
 }
 
+TEST(ViewGrowth, StepsUntilEveryRowHasItsNeed)
+{
+    struct Case
+    {
+        int cellsHeight;
+        QList<int> needs;
+        int step;
+        int steps;
+    };
+    const Case cases[] = {
+        {600, {100, 100, 100, 100, 100, 100}, 120, 0},
+        {600, {}, 120, 0},
+        {600, {0, 101, 0, 0, 0, 0}, 120, 1},
+        // 720 shared by six gives 120 each; 121 needs one more step.
+        {600, {0, 0, 121, 0, 0, 0}, 120, 2},
+        {480, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300}, 240, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        const int steps = SPGrowthSteps(c.cellsHeight, c.needs, c.step);
+        EXPECT_EQ(steps, c.steps);
+        if (!c.needs.isEmpty() && steps > 0) {
+            const QList<int> before = SPShareEvenly(c.cellsHeight + (steps - 1) * c.step, int(c.needs.size()));
+            bool fitted = true;
+            for (int r = 0; r < c.needs.size(); ++r)
+                fitted = fitted && before[r] >= c.needs[r];
+            EXPECT_FALSE(fitted) << "one step less is not enough";
+        }
+    }
+    EXPECT_EQ(SPGrowthSteps(100, {1000000000}, 120, 50), 50) << "bounded";
+}
+
 TEST_F(MonthView, MarksCutLinesWhenGrowthIsOff)
 {
     AutoSizeMonthYearCalendar = false;
