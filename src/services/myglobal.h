@@ -24,6 +24,7 @@
 
 #include "qvcolor.h"
 #include "qvdatetime.h"
+#include "qvfont.h"
 
 // The list font objects; their class lives with their dialog (dlg_ListFont).
 class TMyListFont;
@@ -32,7 +33,7 @@ class TProfiler;
 struct AAA_Style
 {
     QString Name;
-    QFont Font;
+    TFont Font; // with its colour
 };
 
 struct AAA_STRUCT
@@ -89,7 +90,7 @@ struct AAA_STRUCT
     bool CloseEncryptedNoteOnMinimize = false;
     bool CloseAllNotesOnMinimize = false;
     bool AlwaysOpenNotesInNewTabs = false;
-    QFont DefFont;
+    TFont DefFont; // with its colour
     QString DefaultBackupDir;
     bool BackupAddDate = false;
     int NewTableCols = 0;

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QImage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -356,6 +357,10 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
                                : QStandardPaths::findExecutable("libreoffice");
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
+    // Reading RTF needs LibreOffice's word processor, which a spreadsheet-only
+    // installation lacks.
+    if (!QFileInfo::exists(QFileInfo(office).canonicalPath() + "/libswlo.so"))
+        GTEST_SKIP() << "LibreOffice Writer is not installed";
     RichTextDocument source;
     buildRichDocument(&source);
     QTemporaryDir dir;

@@ -1,0 +1,102 @@
+#pragma once
+// The model and the delegate behind TQVNextGrid (private to the grid, its
+// accessibility objects and its tests).
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QStyledItemDelegate>
+#include <QVector>
+
+#include <vector>
+
+#include "QVNextGrid.h"
+
+struct TNxRow
+{
+    // Unique within the grid and never reused, so a new row never takes the
+    // identity of a removed one.
+    quint64 Serial = 0;
+    quint64 ItemId = 0;
+    bool Visible = true;
+    QVector<QVariant> Cells;
+};
+
+class TNxGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TNxGridModel(TQVNextGrid* grid);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The value a new cell of that kind starts with.
+    static QVariant DefaultValue(TNxColumnKind kind);
+    // A value converted to the kind's stored type.
+    static QVariant ConvertValue(TNxColumnKind kind, const QVariant& value, const QStringList& items);
+
+    void AppendColumn(TNxColumnKind kind);
+    int AppendRows(int count);
+    void RemoveRow(int row);
+    void Clear();
+
+    bool IsValidRow(int row) const { return row >= 0 && row < int(FRows.size()); }
+    const TNxRow& Row(int row) const { return FRows[size_t(row)]; }
+    TNxRow& Row(int row) { return FRows[size_t(row)]; }
+    QVariant Value(int column, int row) const;
+    void SetValue(int column, int row, const QVariant& value);
+    quint64 Generation() const { return FGeneration; }
+
+    void NotifyRowChanged(int row);
+    void NotifyColumnChanged(int column);
+    void NotifyHeaderChanged(int column);
+    // Stable sort of the rows by one column; selection and current cell
+    // follow their rows.
+    void SortRows(int column, bool descending, TNxSortType type);
+
+private:
+    int compareCells(int column, TNxSortType type, const QVariant& a, const QVariant& b) const;
+
+    TQVNextGrid* FGrid;
+    std::vector<TNxRow> FRows;
+    QVector<TNxColumnKind> FKinds;
+    quint64 FNextSerial = 1;
+    quint64 FGeneration = 1;
+    QCollator FCaseInsensitive;
+    QCollator FCaseSensitive;
+};
+
+class TNxGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TNxGridDelegate(TQVNextGrid* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    TQVNextGrid* FGrid;
+};
+
+// The grid's date format: the locale's short format with a four-digit year.
+QString NxDateFormat();
+// Text of a date or time value as the grid shows it (empty for 0 dates).
+QString NxDateText(TDateTime value);
+QString NxTimeText(TDateTime value);
+// A date in the grid's date format (also ISO); 0 when empty or unreadable.
+TDateTime NxParseDate(const QString& text);
+TDateTime NxParseTime(const QString& text);

@@ -1,0 +1,23 @@
+#pragma once
+// Colour and DPI arithmetic for the painting of tree headers.
+#include <QRect>
+
+#include "qvcolor.h"
+
+class QPainter;
+
+// Percent 0 gives the colour unchanged (a system colour stays one);
+// otherwise each channel c of the RGB colour becomes ceil(c + (255 - c) ×
+// Percent / 100) for Percent > 0 (lighter) and trunc(c + c × Percent / 100)
+// for Percent < 0 (darker).
+TColor AdjustColorByPercent(TColor Color, qint8 Percent);
+// The main form's DPI when there is one, else the screen's, else 96.
+int CurrentPixelsPerInch();
+// Value × CurrentPixelsPerInch div 96; Value unchanged without a screen.
+int ScaleByCurrentDpi(int Value);
+// Each channel Color2 × Fraction + (1 - Fraction) × Color1, rounded;
+// system colours are resolved first.
+TColor BlendColors(TColor Color1, TColor Color2, double Fraction);
+// One horizontal line per row of Rect, blended from Color1 at the top
+// towards Color2; nothing for a rectangle without height.
+void FillVerticalGradient(QPainter& Canvas, const QRect& Rect, TColor Color1, TColor Color2);

@@ -1,0 +1,175 @@
+#include "dlg_ListFont.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "QVCheckBox.h"
+#include "mytool_forms.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "qvAnsiIniFiles.h"
+
+// ---------------------------------------------------------------------------
+// TMyListFont
+// ---------------------------------------------------------------------------
+
+void TMyListFont::SetDefaults(bool isSpreadsheet)
+{
+    UseDefaultFont = true;
+    IncreaseRowSize = 0;
+    if (isSpreadsheet) {
+        FontName = QStringLiteral("Arial");
+        FontSize = 9;
+    } else {
+        FontName = GetUIFontName();
+        FontSize = GetUIFontSize();
+    }
+}
+
+void TMyListFont::LoadFromIni(const TAnsiIniFile& ini, const QString& section, bool isSpreadsheet)
+{
+    UseDefaultFont = ini.ReadBool(section, "UseDefaultFont", true);
+    FontName = ini.ReadString(section, "fontname", GetUIFontName());
+    FontSize = ini.ReadInteger(section, "fontsize", GetUIFontSize());
+    IncreaseRowSize = EnsureRange(ini.ReadInteger(section, "IncreaseRowSize", 0), -5, 20);
+    if (UseDefaultFont)
+        SetDefaults(isSpreadsheet);
+}
+
+void TMyListFont::SaveToIni(TAnsiIniFile& ini, const QString& section) const
+{
+    ini.WriteBool(section, "UseDefaultFont", UseDefaultFont);
+    ini.WriteString(section, "FontName", FontName);
+    ini.WriteInteger(section, "FontSize", FontSize);
+    ini.WriteInteger(section, "IncreaseRowSize", IncreaseRowSize);
+}
+
+bool TMyListFont::Execute(QWidget* owner)
+{
+    TdlgListFont dialog(owner);
+    dialog.cbUseDefault->SetChecked(UseDefaultFont);
+    dialog.FontDialogFont.setFamily(FontName);
+    if (FontSize > 0)
+        dialog.FontDialogFont.setPointSize(FontSize);
+    dialog.dfIncreaseLineHeight->setValue(IncreaseRowSize);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    UseDefaultFont = dialog.cbUseDefault->Checked();
+    FontName = dialog.FontDialogFont.family();
+    FontSize = dialog.FontDialogFont.pointSize();
+    IncreaseRowSize = dialog.dfIncreaseLineHeight->value();
+    return true;
+}
+
+void RegisterListFontFactory()
+{
+    SetListFontFactory(
+        [](bool isSpreadsheet) {
+            auto* font = new TMyListFont();
+            font->SetDefaults(isSpreadsheet);
+            return font;
+        },
+        [](TMyListFont* font) { delete font; });
+}
+
+// ---------------------------------------------------------------------------
+// TdlgListFont
+// ---------------------------------------------------------------------------
+
+TdlgListFont::TdlgListFont(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("dlgListFont"));
+    setWindowTitle(QStringLiteral("Font"));
+
+    cbUseDefault = new TQVCheckBox(QStringLiteral("Use default"), this);
+    cbUseDefault->setObjectName(QStringLiteral("cbUseDefault"));
+    LabelFont = new QLabel(this);
+    LabelFont->setObjectName(QStringLiteral("LabelFont"));
+    LabelFont->setAccessibleName(QStringLiteral("Chosen font"));
+    pbFont = new QPushButton(QStringLiteral("Font..."), this);
+    pbFont->setObjectName(QStringLiteral("pbFont"));
+    LabelLineHeight = new QLabel(QStringLiteral("Increase Row Size:"), this);
+    LabelLineHeight->setObjectName(QStringLiteral("LabelLineHeight"));
+    dfIncreaseLineHeight = new QSpinBox(this);
+    dfIncreaseLineHeight->setObjectName(QStringLiteral("dfIncreaseLineHeight"));
+    dfIncreaseLineHeight->setRange(-5, 20);
+    dfIncreaseLineHeight->setAccessibleName(QStringLiteral("Increase Row Size"));
+    LabelLineHeight->setBuddy(dfIncreaseLineHeight);
+
+    auto* buttons = new QDialogButtonBox(this);
+    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout();
+    grid->addWidget(cbUseDefault, 0, 0, 1, 2);
+    grid->addWidget(LabelFont, 1, 0);
+    grid->addWidget(pbFont, 1, 1);
+    grid->addWidget(LabelLineHeight, 2, 0);
+    grid->addWidget(dfIncreaseLineHeight, 2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+
+    connect(pbFont, &QPushButton::clicked, this, &TdlgListFont::pbFontClick);
+    connect(cbUseDefault, &QCheckBox::clicked, this, &TdlgListFont::cbUseDefaultClick);
+    FormCreate();
+}
+
+void TdlgListFont::FormCreate()
+{
+    PrepareForm(this);
+}
+
+void TdlgListFont::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TdlgListFont::FormShow()
+{
+    UpdateFontLabel();
+    cbUseDefaultClick();
+}
+
+void TdlgListFont::UpdateFontLabel()
+{
+    LabelFont->setText(FontDialogFont.family() + QStringLiteral(",  ") + QString::number(FontDialogFont.pointSize()));
+}
+
+void TdlgListFont::pbFontClick()
+{
+    // Only the name and the size of the chosen font are taken.
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, FontDialogFont, this, QStringLiteral("Font"));
+    if (ok) {
+        FontDialogFont.setFamily(chosen.family());
+        if (chosen.pointSize() > 0)
+            FontDialogFont.setPointSize(chosen.pointSize());
+    }
+    UpdateFontLabel();
+}
+
+void TdlgListFont::cbUseDefaultClick()
+{
+    const bool own = !cbUseDefault->isChecked();
+    pbFont->setEnabled(own);
+    LabelFont->setEnabled(own);
+    LabelLineHeight->setEnabled(own);
+    dfIncreaseLineHeight->setEnabled(own);
+}

@@ -1,0 +1,956 @@
+#pragma once
+// TfrmMain: the program's main window and the hub on which every part of
+// the program hangs its commands, views and handlers.
+//
+// How the class is organised
+// --------------------------
+// The members are grouped in commented blocks by area (start-up and
+// shutdown, settings, module switch, note tree, note tabs, ...). Code that
+// builds an area adds its members inside that area's block only, and defines
+// them in a .cpp file of its own area:
+//   src/mainwindow/main.cpp            start-up and shutdown
+//   src/mainwindow/main_components.cpp creation of the components by role
+//   src/mainwindow/main2.cpp           the main settings file (main2.h)
+//   src/mainwindow/main_modules.cpp    module switch and panels
+//   src/mainwindow/main_utils.cpp      small routines shared by the areas
+//   src/mainwindow/main_<area>.cpp     the other main-window areas
+//   src/notes/main_<area>.cpp          note, table and diagram commands
+//   src/organizer/main_<area>.cpp      to-do, calendar, contacts, alarms
+// Until an area is built, its routines that other code already calls are
+// placeholders in main_pending_mainwindow.cpp, main_pending_notes.cpp and
+// main_pending_organizer.cpp; whoever builds a routine deletes its
+// placeholder there (a routine defined twice does not link).
+//
+// Components are created in main_components.cpp with the object names the
+// rest of the program uses (findChild works with them) and an accessible
+// name; members point at them. Handlers of menu items and actions are
+// connected there as well.
+//
+// Messages the window posts to itself are custom events numbered like the
+// private window messages WM_USER + n (MainWindowMessage below);
+// PostMainMessage posts one, customEvent dispatches them.
+//
+// The open-note object behind a tab is a TNoteObject (noteobject.h); the
+// notes subsystem's TMyNote derives from it.
+#include <QByteArray>
+#include <QEvent>
+#include <QMetaObject>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "qvdatetime.h"
+
+#include <functional>
+
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class TQVGrid;
+class QTimer;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+class QVRichEdit;
+
+class TAdrList;
+class TAlarmList;
+class TNavigationBar;
+class TNoteObject;
+class TNoteTabSheet;
+class TNoteTreeModel;
+class QModelIndex;
+class QPoint;
+class TPlanner;
+class TQVDiagram;
+class TQVHotKey;
+class TQVPageBook;
+class TSPPlannerSource;
+class TTodoList;
+class TTodoListItem;
+
+// ---------------------------------------------------------------------------
+// Window messages of the main window: custom event types numbered
+// QEvent::User + n for the private window message WM_USER + n.
+// ---------------------------------------------------------------------------
+enum MainWindowMessage : int {
+    WM_USER_RestoreWindow = QEvent::User + 128,   // WMRestoreWindow
+    WM_USER_DeferredStartup = QEvent::User + 129, // WMDeferredStartup
+    WM_USER_OpenLinkAtCaret = QEvent::User + 130, // WMOpenLinkAtCaret
+    WM_USER_CloseTab = QEvent::User + 132,        // WMCloseTab
+    WM_USER_FocusEditor = QEvent::User + 134,     // WMFocusEditor
+};
+
+// System commands of WMSysCommand (the window's title-bar and task-bar
+// commands).
+constexpr int SC_MINIMIZE = 0xF020;
+constexpr int SC_CLOSE = 0xF060;
+constexpr int SC_RESTORE = 0xF120;
+
+// ---------------------------------------------------------------------------
+// The note tree's node record and node (built with the note tree).
+// ---------------------------------------------------------------------------
+constexpr int nkFolder = 1;
+constexpr int nkRichText = 2;  // ".rvf"
+constexpr int nkEncrypted = 3; // ".rvfenc"
+constexpr int nkTable = 4;     // ".tbl"
+constexpr int nkDiagram = 5;   // ".dgr"
+
+struct TNoteNodeData
+{
+    QString Name;  // file name without extension
+    int Kind = 0;  // nkFolder .. nkDiagram
+    QString Color; // RRGGBB; empty for the default colour
+};
+
+// A node of the note tree vtNotes; defined with the tree's model.
+struct TNoteNode;
+
+// ---------------------------------------------------------------------------
+// The command line of the program.
+// ---------------------------------------------------------------------------
+struct TCommandLine
+{
+    bool Minimize = false;  // "/minimize"
+    bool Uninstall = false; // "/uninstall" or "-uninstall"
+    QString StartNote;      // "/note=<file>"
+    QString NoteDir;        // "/notedir=<folder>", with a trailing "/"
+};
+
+// Switch names compare ignoring letter case; the values of "/note=" and
+// "/notedir=" keep theirs. A value may be written in double quotes
+// ("/note=\"/a b.rvf\""); a quoted value without its closing quote, or an
+// empty one, is ignored. Relative paths are taken from the working folder.
+// arguments[0] is the program and is not looked at.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+    friend class TfrmMainTestAccess;
+
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // =======================================================================
+    // Start-up and shutdown (main.cpp)
+    // =======================================================================
+public:
+    // The form events. The program block calls FormCreate right after the
+    // window is constructed; FormShow runs on every show, FormCloseQuery on
+    // every close (closing is never refused), FormDestroy with the window.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void FormDestroy();
+    // Each idle moment of the event loop (installed by FormCreate).
+    void ApplicationIdle(bool& done);
+    // The part of start-up that runs after the first show has been painted.
+    void WMDeferredStartup();
+    // The exit command (mnuExit, mnuTrayExit): closes the program.
+    void mnuExitClick();
+    // SIGTERM, SIGINT or SIGHUP: everything is saved without asking, the
+    // program ends with exit code 0 (also while a modal dialog is open).
+    void CloseBySignal(int signalNumber);
+
+    // The steps of start-up and shutdown in the order they ran (tests and
+    // diagnostics).
+    const QStringList& StartupTrace() const { return FStartupTrace; }
+
+    // The organizer lists the main window owns (created by FormCreate,
+    // loaded at the first show, written by SaveAll, freed by FormDestroy).
+    TTodoList* FTodoList = nullptr;
+    TPlanner* FPlanner = nullptr;
+    TAdrList* FAdrList = nullptr;
+    TAlarmList* FAlarmList = nullptr;
+    // Writes the four lists in the order to-dos, contacts, calendar, alarms.
+    // A list that has not been read yet is not written, so a close before
+    // the first show never replaces a list file with an empty list.
+    void SaveOrganizerLists();
+    // Text of "templates/today.htm" (the today page builds on it).
+    QString FTodayTemplate;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void trace(const QString& step);
+    void applyCommandLine(const TCommandLine& commandLine);
+    void copyExampleNotes();
+    void readWindowPlacement();
+    void loadTodayTemplate();
+    void applyWeekStart();
+    void loadOrganizerListsAtFirstShow();
+    void freeOpenNotes(bool deleteTabSheets);
+    void freeOrganizerLists();
+
+    bool FImageListsSaved = false;
+    bool FStartMaximized = false;
+    bool FFormShown = false;
+    bool FFirstShowRunning = false;
+    QString FStartNote;       // file named by "/note="; empty for none
+    QString FStartNoteDir;    // folder named by "/notedir="; empty for none
+    bool FStartMinimized = false;
+    bool FStartupPosted = false;
+    bool FInActivate = false;
+    bool FFormCreated = false;
+    bool FFormDestroyed = false;
+    bool FCloseHandled = false;
+    bool FCloseQueryDone = false;
+    bool FExitRequested = false;
+    bool FClosingBySignal = false;
+    // Lists whose file has been read (or found missing) at the first show.
+    bool FTodoListRead = false;
+    bool FAdrListRead = false;
+    bool FPlannerRead = false;
+    bool FAlarmListRead = false;
+    // The window last put on top by the idle handler (always-on-top mode).
+    QPointer<QWidget> FTopMostWindow;
+    QStringList FStartupTrace;
+    // The width of PanelNotes read before the first show, applied there.
+    int FPendingNotesPanelWidth = 0;
+    bool FPanelResizePending = false;
+
+    // =======================================================================
+    // Settings (main2.cpp; LoadSettings and SaveSettings in main2.h)
+    // =======================================================================
+public:
+    // Window placement from [Window] and the view keys of [General] of
+    // "quorvane.ini" (step of FormCreate).
+    void ReadWindowSettings(const QString& iniFileName);
+
+    // =======================================================================
+    // Module switch and panels (main_modules.cpp)
+    // =======================================================================
+public:
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelNotes = nullptr;
+    TNavigationBar* NxOutlookBar1 = nullptr;
+    // Page books.
+    TQVPageBook* QVPageBookLeft = nullptr;
+    QWidget* tsLeftNotes = nullptr;
+    QWidget* tsLeftTodo = nullptr;
+    QWidget* tsLeftCalendar = nullptr;
+    QWidget* tsLeftAdr = nullptr;
+    TQVPageBook* QVPageBookRight = nullptr;
+    QWidget* tsRightNotes = nullptr;
+    QWidget* tsRightTodo = nullptr;
+    QWidget* tsRightCalendar = nullptr;
+    QWidget* tsRightAdr = nullptr;
+    QAction* mnuModuleNotes = nullptr;
+    QAction* mnuModuleTodo = nullptr;
+    QAction* mnuModuleCalendar = nullptr;
+    QAction* mnuModuleContacts = nullptr;
+    QAction* mnuShowNavigationBar = nullptr;
+    QAction* mnuShowReminder = nullptr;
+
+    // Switches to the module of a right page; any page other than the to-do,
+    // calendar and contacts pages means the notes module.
+    void ShowModule(QWidget* page);
+    bool IsNotesModule() const;
+    bool IsTodoModule() const;
+    bool IsCalendarModule() const;
+    bool IsContactsModule() const;
+    void NxOutlookBar1Select();
+    void mnuModuleNotesClick();
+    void mnuModuleTodoClick();
+    void mnuModuleCalendarClick();
+    void mnuModuleContactsClick();
+    void ShowOutlookBar(bool show);
+    void mnuShowNavigationBarClick();
+    void mnuShowReminderClick();
+    void ApplyPlannerTimeScale();
+    void EnsureNotesPanelWidth();
+    void PanelNotesResize();
+    void FormResize();
+    // The width of PanelNotes (the left part of Splitter1).
+    int NotesPanelWidth() const;
+    void SetNotesPanelWidth(int width);
+
+    // =======================================================================
+    // Note tree and folder index (note tree helper)
+    // =======================================================================
+public:
+    QWidget* PanelNoteLocation = nullptr;
+    QTabWidget* QVPageControlLeft = nullptr; // TQVPageControl later
+    QWidget* TabSheetNotes = nullptr;
+    QWidget* TabSheetSearch = nullptr;
+    QWidget* TabSheetGroups = nullptr;
+    QWidget* TabSheetClips = nullptr;
+    QTreeView* vtNotes = nullptr;
+    QLabel* LabelNoteLocation = nullptr;
+    TNoteNode* FRootNode = nullptr;
+
+    void FillNoteTree();
+    TNoteNode* AddTreeNode(TNoteNode* parent, const QString& name, int kind);
+    // The record of a node; none for no node.
+    TNoteNodeData* NodeData(TNoteNode* node) const;
+    QString NodePath(TNoteNode* node) const;
+    TNoteNode* SelectedFolderNode() const;
+    QString NoteFileExt(int kind) const;
+    int NoteImageIndex(int kind, const QString& path, bool locked) const;
+    TNoteNode* SelectFirstExistingNote();
+    void SaveFolderIndex();
+
+    // The model behind vtNotes (notetree.h).
+    TNoteTreeModel* FNoteTreeModel = nullptr;
+    // "_folder.cfg" in the notes folder, and its reader.
+    QString FolderIndexPath() const;
+    void LoadFolderIndex();
+    // The name under which "quorvane.paths" lists a folder; empty for none.
+    QString NoteFolderCaption(const QString& folder) const;
+    // The first selected node; none when nothing is selected.
+    TNoteNode* FirstSelectedNode() const;
+    // The file of a note node (NodePath + Name + extension); empty for no
+    // node and for folders.
+    QString NodeFileName(TNoteNode* node) const;
+    // Makes the node the focused and selected one and scrolls to it.
+    void SelectTreeNode(TNoteNode* node);
+
+private:
+    void createNoteTreeCommands();
+
+public:
+
+    // =======================================================================
+    // Note tabs (note tabs helper)
+    // =======================================================================
+public:
+    QWidget* PanelNote = nullptr;
+    QTabWidget* QVPageControl1 = nullptr; // TQVPageControl later
+    int FPopupTab = -1;
+    bool FCreatingTab = false;
+
+    TNoteObject* OpenNewTab();
+    void CloseTab(TNoteTabSheet* tab);
+    void CloseAllTabs();
+    bool IsTabLocked(TNoteTabSheet* tab) const;
+    void UpdateTabWidth();
+    void QVPageControl1Change();
+    void ActionNewTabExecute();
+    void WMCloseTab();
+    // The tab sheet at a page index of QVPageControl1 and its note.
+    TNoteTabSheet* TabSheet(int index) const;
+    TNoteObject* NoteOfTab(TNoteTabSheet* tab) const;
+
+    QAction* ActionCloseTab = nullptr;
+    QAction* ActionCloseAllTabs = nullptr;
+    QAction* ActionNextTab = nullptr;
+    QAction* ActionPrevTab = nullptr;
+    QAction* mnuRightTabNew = nullptr;
+    QAction* mnuRightTabClose = nullptr;
+    QAction* mnuRightTabCloseAll = nullptr;
+    QAction* mnuLockTab = nullptr;
+    QAction* mnuRightTabSelectNoteInFolderPane = nullptr;
+    // The width every tab gets (UpdateTabWidth) and the overlap of
+    // neighbouring tabs that the rule adds to it.
+    int FTabWidth = 0;
+    int FTabRowOverlap = 0;
+
+    // Toggles the lock of a tab, or sets it with force.
+    void SetTabLocked(TNoteTabSheet* tab, bool force);
+    // The close button shows on the active tab unless it is locked or the
+    // only one.
+    void ShowTabCloseButton();
+    // The close button of a tab: posts WM_USER+132.
+    void QVPageControl1Close(int index);
+    // The tab popup at a position of the tab bar.
+    void mnuRightTabPopup(const QPoint& position);
+    void ActionCloseTabExecute();
+    void ActionCloseAllTabsExecute();
+    void ActionNextTabExecute();
+    void ActionPrevTabExecute();
+    void mnuRightTabCloseClick();
+    void mnuLockTabClick();
+    void mnuRightTabSelectNoteInFolderPaneClick();
+    void mnuRightOpenInNewTabClick();
+
+private:
+    void createNoteTabCommands();
+
+public:
+
+    // =======================================================================
+    // Tab groups and clips (tab groups helper)
+    // =======================================================================
+public:
+    QListWidget* ListViewGroup = nullptr;
+    QListWidget* ListViewClip = nullptr;
+    QString FClipFolder;
+
+    bool SaveTabGroup(const QString& path);
+    bool OpenTabGroup(const QString& path, bool inNewTabs);
+    // Lists the "*.grp" files of the groups folder (names without the
+    // extension) in ListViewGroup.
+    void FillGroupList();
+    // Shows folder in ListViewClip: ".." below the clips folder, then the
+    // sub-folders, then the ".rvf" clips (each row's ClipKindRole holds
+    // "level_up", "folder" or "clip").
+    void FillClipList(const QString& folder);
+
+    // Named tab groups: the files "<name>.grp" in the folder "groups" of
+    // the configuration folder.
+    QToolBar* TBGroups = nullptr;
+    QAction* pbGroupSave = nullptr;
+    QAction* pbGroupOpen = nullptr;
+    QAction* pbGroupDelete = nullptr;
+    QAction* mnuRightGroupOpen = nullptr;
+    QAction* mnuRightGroupDelete = nullptr;
+    QAction* mnuRightGroupRename = nullptr;
+
+    QString TabGroupFolder() const;
+    QString TabGroupFile(const QString& name) const;
+    // The name of the selected row of ListViewGroup; empty for none.
+    QString SelectedTabGroup() const;
+    // The commands behind the buttons, without their name questions. Each
+    // reports a refused name (language texts 1005, 2331) and returns false;
+    // an existing group is never replaced.
+    bool SaveNamedTabGroup(const QString& name);
+    bool OpenNamedTabGroup(const QString& name);
+    bool DeleteNamedTabGroup(const QString& name);
+    bool RenameNamedTabGroup(const QString& oldName, const QString& newName);
+    // The buttons and menu items of the groups page.
+    void pbGroupSaveClick();
+    void pbGroupOpenClick();
+    void pbGroupDeleteClick();
+    void mnuRightGroupRenameClick();
+    void mnuRightGroupPopup(const QPoint& position);
+
+private:
+    void createTabGroupCommands();
+    void applyTabGroupCaptions();
+
+public:
+
+    // =======================================================================
+    // Current note and save-all (note tabs helper)
+    // =======================================================================
+public:
+    bool FFolderNotesClosed = false;
+
+    // The note of the active tab; none when no tab is active or the tab has
+    // no note.
+    TNoteObject* CurrentNote() const;
+    void SaveCurrentNoteIfModified();
+    // Before start-up is complete only the organizer lists, the folder index
+    // and the grid layouts are written.
+    void SaveAll(bool closeEncrypted, bool closeFolderNotes);
+    bool LoadNoteIntoActiveTab(const QString& path);
+    bool FindTabByFile(const QString& path);
+    void ClearCurrentTab();
+    void FocusNoteEditor();
+    void ApplyEditorColors();
+    void ResetEditorForNewNote();
+    void WMFocusEditor();
+    // Full saves that ran their note part (tests and the debug log).
+    int FNoteSaveAllCount = 0;
+
+    // =======================================================================
+    // Clock timer and reminders (clock helper)
+    // =======================================================================
+public:
+    QTimer* TimerClock = nullptr; // 10 s, enabled by the deferred start
+    bool FInClockTimer = false;
+    TDateTime FLastSmartAlert = 0;
+    TDateTime FLastTodayPage = 0;
+    TDateTime FLastTodayShown = 0;
+
+    void TimerClockTimer();
+
+    // =======================================================================
+    // Daily clean-up and automatic backup (backup helper)
+    // =======================================================================
+public:
+    TDateTime FLastCleanup = 0;
+
+    void AutoBackup();
+    void DailyCleanup(bool force);
+
+    // =======================================================================
+    // Tray, minimize and restore (tray helper)
+    // =======================================================================
+public:
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* mnuTray = nullptr;
+    QAction* mnuTrayRestore = nullptr;
+    QAction* mnuTrayAlarmNew = nullptr;
+    QAction* mnuTrayAlarm = nullptr;
+    QAction* mnuTrayShowToday = nullptr;
+    QMenu* mnuTrayTools = nullptr;
+    QAction* mnuTrayPasteIntoNewNote = nullptr;
+    QAction* mnuTrayExit = nullptr;
+    QAction* ActionToTraybar = nullptr;
+    QAction* mnuMoveToTray = nullptr;
+    TQVHotKey* QVHotKey1 = nullptr;
+    // The launcher's activation token of the latest restore request.
+    QByteArray FActivationToken;
+
+    // A title-bar or task-bar command; true when it was handled here (the
+    // default handling then does not run).
+    bool WMSysCommand(int command);
+    // A later start of the program asks for the window (activation token of
+    // the launcher, may be empty).
+    void WMRestoreWindow(const QByteArray& activationToken);
+    void ActionToTraybarExecute();
+    void CloseNotesOnMinimize(bool closeFolderNotes);
+    void RestoreFromTray();
+    void TrayIcon1Click();
+    void mnuTrayRestoreClick();
+    void QVHotKey1HotKey();
+    void mnuTrayPopup();
+
+protected:
+    // Minimizing by the window manager runs the minimize command; coming
+    // back from the task bar runs the restore.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void goToTrayOrMinimize(bool minimizeDone);
+    void showTrayIcon();
+    // Set while the window's own code changes its state (no second run of
+    // the minimize or restore from changeEvent).
+    bool FChangingWindowState = false;
+
+public:
+
+    // =======================================================================
+    // Window messages (window messages helper)
+    // =======================================================================
+public:
+    // Posts one of the MainWindowMessage events to the window.
+    void PostMainMessage(MainWindowMessage message);
+    // The open command of other programs: a checked note file to open in a
+    // new tab (the window is not restored for it).
+    void WMCopyData(const QString& fileName);
+    void WMDpiChanged();
+    void UpdateDpiImages();
+    // The icon size of the views that show the note images (16, 24 or 32
+    // by the DPI), as set by the latest UpdateDpiImages.
+    int FDpiIconSize = 0;
+
+private:
+    // Follows the screen of the window and that screen's DPI (installed by
+    // the first UpdateDpiImages).
+    void watchScreenDpi();
+    QMetaObject::Connection FScreenDpiConnection;
+    bool FScreenWatched = false;
+    int FLastDpi = 0;
+
+public:
+
+    // =======================================================================
+    // Options and small commands (options, language, toolbar, tools,
+    // note-folder and small-command helpers)
+    // =======================================================================
+public:
+    QMenuBar* TBToolbar2 = nullptr; // the main menu bar
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuStyle = nullptr;
+    QMenu* mnuInsert = nullptr;
+    QMenu* mnuTable = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QMenu* mnuBlindUser = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuViewRuler = nullptr;
+    QAction* mnuOptionGeneral = nullptr;
+    QAction* mnuOptionsEnableDragDrop = nullptr;
+    QAction* mnuAlwaysOnTop = nullptr;
+    QAction* mnuLockToolbar = nullptr;
+    QAction* mnuCustomizeToolbar = nullptr;
+    QMenu* mnuIcons = nullptr;
+    QAction* mnuIconAutostart = nullptr;
+    QAction* mnuIconDesktop = nullptr;
+    QAction* mnuIconStartMenu = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QMenu* mnuErrorLog = nullptr;
+    QAction* mnuBugReport = nullptr;
+    QAction* mnuDeleteVEDEVORE_INI = nullptr;
+    QMenu* mnuDebug1 = nullptr;
+    QAction* mnuDEBUGACT = nullptr;
+    QAction* mnuAbout = nullptr;
+    // Popup menus (filled by the areas that use them).
+    QMenu* mnuRight = nullptr;
+    QMenu* mnuRightFile = nullptr;
+    QMenu* mnuRightGrid = nullptr;
+    QMenu* mnuRightTab = nullptr;
+    QMenu* mnuRightToolbar = nullptr;
+    QMenu* mnuRightGroup = nullptr;
+    QMenu* mnuRightClip = nullptr;
+    QMenu* mnuRightTodo = nullptr;
+    QMenu* mnuRightPlanner = nullptr;
+    QMenu* mnuRightAdr = nullptr;
+    QMenu* mnuRightGraph = nullptr;
+    QMenu* pbRightGlobalSearch = nullptr;
+    // Docks and the note toolbars.
+    QWidget* TBDock1 = nullptr;
+    QWidget* TBDock2 = nullptr;
+    QToolBar* TBFile = nullptr;
+    QToolBar* TBEdit = nullptr;
+    QToolBar* TBStyle = nullptr;
+    QToolBar* TBFont = nullptr;
+    QToolBar* TBTools = nullptr;
+    QToolBar* TBColor = nullptr;
+    QToolBar* TBTable = nullptr;
+    // The owner of the command actions (ActionSaveAll, ActionToTraybar ...).
+    QObject* ActionList1 = nullptr;
+    QAction* ActionSaveAll = nullptr;
+    QAction* ActionRefreshNotelist = nullptr;
+    QAction* ActionPrint = nullptr;
+    QAction* ActionNewTab = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionSelectFolderPanel = nullptr;
+
+    void ShowOptions(const QString& page);
+    void ApplyLanguage();
+    void UpdateUserTextMenu();
+    void mnuOptionToolbarLockClick();
+    void mnuAlwaysOnTopClick();
+    void mnuOptionGeneralClick();
+    void mnuIconAutostartClick();
+    void mnuIconDesktopClick();
+    void mnuIconStartMenuClick();
+    void mnuHelpContentsClick();
+    void mnuAboutClick();
+    void mnuBugReportClick();
+    void mnuDeleteVEDEVORE_INIClick();
+    void mnuOptionsPopup();
+    void ShowUninstallDialog();
+
+    // =======================================================================
+    // Notes commands (src/notes)
+    // =======================================================================
+public:
+    // Template editors whose settings every note's editors copy; they sit
+    // on the hidden page tsDummy.
+    QWidget* tsDummy = nullptr;
+    QVRichEdit* RichViewEdit1 = nullptr;
+    QTableWidget* QVGrid1 = nullptr;     // TQVGrid later
+    TQVDiagram* QVDiagram1 = nullptr;
+    bool FUpdatingControls = false;
+    bool FTableInserted = false;
+
+    void UpdateNoteCommands();
+    void mnuOptionsEnableDragDropClick();
+    void OpenNoteOfNode(bool newTab);
+    bool SelectNoteNodeByPath(const QString& path);
+    void ActionSelectFolderPanelExecute();
+    void ActionSaveAllExecute();
+    void ActionRefreshNotelistExecute();
+    void mnuTrayPasteIntoNewNoteClick();
+    void mnuHelpPopup();
+    void WMOpenLinkAtCaret();
+    void RichViewEdit1CurParaStyleChanged();
+
+    // Opens a note file: the tab that shows it already, else the current
+    // tab (after saving its note), else a new tab.
+    void OpenNote(const QString& path, bool inNewTab);
+    // The tree's click on a node, with Shift for a new tab.
+    void vtNotesClick(const QModelIndex& index);
+    // Enter on the tree opens the selected note.
+    void vtNotesKeyDown(int key);
+    // The favourite notes FavNote1 .. FavNote3 (number 1 to 3).
+    void ActionSelectFavNoteExecute(int number);
+    void ActionNextFileExecute();
+    void ActionPrevFileExecute();
+
+    // Encrypted notes (src/notes/main_cryptcmds.cpp): the note tree's menu
+    // items mnuEncrypt and mnuDecrypt work on the selected node when it is
+    // the note of the active tab; the File menu's twins on the current note.
+    QAction* mnuEncrypt = nullptr;
+    QAction* mnuDecrypt = nullptr;
+    QAction* mnuFileEncrypt = nullptr;
+    QAction* mnuFileDecrypt = nullptr;
+    void createCryptCommands();
+    void ApplyCryptCommandCaptions();
+    // Enables and shows the four items for the current note and tree node.
+    void UpdateCryptCommands();
+    void mnuEncryptClick();
+    void mnuDecryptClick();
+    void mnuFileEncryptClick();
+    void mnuFileDecryptClick();
+
+    // =======================================================================
+    // Table commands (src/notes)
+    // =======================================================================
+public:
+    // The table menu, the table toolbar and the grid's popup (all created by
+    // createTableCommands); the commands run through TableCommand.
+    enum class TableCmd {
+        Insert, InsertRow, InsertRowBelow, InsertCol, InsertColRight, DeleteRow, DeleteCol, DeleteTable,
+        SelectTable, MergeCells, SplitCells, AutoSizeAll, DefaultSizeAll, CopyWholeTable, PasteWholeTable,
+        BorderLeft, BorderRight, BorderTop, BorderBottom, BorderNone, BorderAll, BorderOuter, InsertSum,
+        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink
+    };
+    QMenu* mnuTableBorder = nullptr;
+    QMenu* mnuTableInsertFormula = nullptr;
+    QMenu* mnuRightTableBorder = nullptr;
+    QMenu* mnuRightTableInsert = nullptr;
+
+    void createTableCommands();
+    void TableCommand(TableCmd command);
+    void UpdateTableFormatControls(int col, int row);
+    void mnuTablePopup();
+    void mnuRightGridPopup();
+    // Connects a note grid's events to the handlers below (every note grid
+    // shares them with the template grid).
+    void BindTableGridEvents(TQVGrid* grid);
+    void QVGrid1Enter(TQVGrid* grid);
+    void QVGrid1SelectCell(TQVGrid* grid, int col, int row);
+    void QVGrid1KeyDown(TQVGrid* grid, int key);
+    bool QVGrid1StartSort();
+    void QVGrid1ColumnResized(TQVGrid* grid, int col);
+    void QVGrid1RowResized(TQVGrid* grid, int row);
+    bool IsCaretInRichTable() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
+
+    // =======================================================================
+    // Diagram commands (src/notes)
+    // =======================================================================
+public:
+    QWidget* SpTBXDockGraph = nullptr;
+    QToolBar* TBGraph = nullptr;
+    QWidget* PanelDiagramButtons1 = nullptr;
+
+    void BindDiagramActions(TQVDiagram* diagram);
+    void UpdateDiagramToolbar();
+
+    // =======================================================================
+    // Links and search (src/notes)
+    // =======================================================================
+public:
+    QComboBox* cmbGlobalSearch = nullptr;
+    QTreeWidget* ListViewSearchResult = nullptr;
+
+    // =======================================================================
+    // Export and print (src/notes)
+    // =======================================================================
+public:
+    void ActionPrintExecute();
+
+    // =======================================================================
+    // To-do view (src/organizer)
+    // =======================================================================
+public:
+    QTableView* NextGridTodo1 = nullptr; // TQVNextGrid later
+    QWidget* PanelTodoMemo = nullptr;
+    QPlainTextEdit* PlusMemoTodo = nullptr;
+    QLineEdit* dfTodoInputLine = nullptr;
+    QCheckBox* cbTodoHideCompleted = nullptr;
+    QAction* mnuTodoShowInputLine = nullptr;
+    QAction* mnuTodoShowNoteField = nullptr;
+    QAction* ActionTodoNew = nullptr;
+    bool FTodoQuickEdit = false;
+    TTodoListItem* FCurrentTodo = nullptr;
+
+    void FillTodoGrid();
+    void FillTodoGroupLists();
+    void UpdateTodoRow(TTodoListItem* item);
+    void ShowTodoNote();
+    void LayoutTodoNoteField();
+    void mnuTodoShowInputLineClick();
+    void mnuTodoShowNoteFieldClick();
+
+    // =======================================================================
+    // Calendar view (src/organizer)
+    // =======================================================================
+public:
+    TSPPlannerSource* SPPlannerSource1 = nullptr;
+    QTabWidget* PageControlPlanner = nullptr;
+    QWidget* tsPlannerDay = nullptr;
+    QWidget* tsPlannerWeek = nullptr;
+    QWidget* tsPlannerMonth = nullptr;
+    QWidget* tsPlannerYear = nullptr;
+    QWidget* tsPlannerTable = nullptr;
+    QWidget* NxPanelPlannerDay = nullptr;
+    QWidget* NxPanelPlannerWeek = nullptr;
+    QWidget* NxPanelPlannerMonth = nullptr;
+    QWidget* NxPanelPlannerYear = nullptr;
+    // The planner views (TSPDayPlanner ... later).
+    QWidget* SPDayPlanner1 = nullptr;
+    QWidget* SPWeekPlanner1 = nullptr;
+    QWidget* SPMonthPlanner1 = nullptr;
+    QWidget* SPYearPlanner1 = nullptr;
+    QTableView* NextGridPlanner1 = nullptr;
+    QCalendarWidget* RzCalendarLeft = nullptr;
+    QAction* ActionPlannerNew = nullptr;
+    QWidget* FPlannerView = nullptr;
+    bool FPlannerDateSync = true;
+
+    void FillPlannerList();
+    void GotoPlannerDate(TDateTime date, bool sync);
+    void PageControlPlannerChange();
+    void FocusPlannerView();
+
+    // =======================================================================
+    // Contacts view (src/organizer)
+    // =======================================================================
+public:
+    QTableView* NextGridAdr1 = nullptr; // TQVNextGrid later
+    QLineEdit* dfAdrFind = nullptr;
+    QAction* ActionAdrNew = nullptr;
+
+    void FillAdrGrid();
+
+    // =======================================================================
+    // Alarms and today page (src/organizer)
+    // =======================================================================
+public:
+    // The commands (shortcuts Shift+Ctrl+T and Shift+Ctrl+A for the today
+    // page and a new alarm), their Tools menu items and the buttons of
+    // TBTools (src/organizer/main_today.cpp).
+    QAction* ActionShowToday = nullptr;
+    QAction* ActionAlarmOpenList = nullptr;
+    QAction* ActionAlarmNew = nullptr;
+    QAction* mnuShowToday = nullptr;
+    QAction* mnuWeckerNeu = nullptr;
+    QAction* mnuWeckerEinstellungen = nullptr;
+    QAction* mnuPlannerYearly = nullptr;
+    QAction* pbAlarm = nullptr;
+    QAction* pbAlarmNew = nullptr;
+
+    // Creates the menu items and buttons above and connects the commands
+    // (step of createComponents); their captions (step of
+    // ApplyComponentCaptions).
+    void CreateAlarmAndTodayCommands();
+    void ApplyAlarmAndTodayCaptions();
+    // The today page from FTodayTemplate and the organizer lists; empty
+    // until start-up is complete.
+    void BuildTodayHtml(QString& Html);
+    // The today page, modally; nothing while an organizer dialog is open.
+    // Sets FLastTodayPage (which the clock tick reads) and FLastTodayShown
+    // to the moment of opening.
+    void ActionShowTodayExecute();
+    // The alarm list, modally, with the clock timer stopped; nothing while
+    // the reminder window is visible or an organizer dialog is open.
+    void ActionAlarmOpenListExecute();
+    // The editor for a new alarm (added to FAlarmList on OK); nothing while
+    // the reminder window is visible.
+    void ActionAlarmNewExecute();
+    // The tray items: nothing while an organizer dialog is open.
+    void mnuTrayAlarmClick();
+    void mnuTrayAlarmNewClick();
+    void mnuTrayShowTodayClick();
+    // The yearly entries dialog; afterwards the generated calendar entries
+    // are made again.
+    void mnuPlannerYearlyClick();
+    // True while the reminder window is shown.
+    bool IsReminderWindowVisible() const;
+
+    // =======================================================================
+    // Utility routines (main_utils.cpp)
+    // =======================================================================
+public:
+    // Makes a text safe between HTML tags of the organizer prints: blank →
+    // "&nbsp;"; "<" → "&lt;", ">" → "&gt;", CR LF → "<br>" ("&" stays).
+    static void HtmlEscape(QString& text);
+    // True when another holder has the note's lock file (path + ".tmp").
+    bool IsFileInUse(const QString& path) const;
+    // The note-name dialog with a title and a proposed name; the trimmed
+    // name on OK, empty otherwise.
+    QString AskNoteName(const QString& caption, const QString& name);
+
+private:
+    // Creation of the components by role (main_components.cpp).
+    void createComponents();
+    // The captions of the components created here, from the language texts
+    // (run by ApplyLanguage).
+    void ApplyComponentCaptions();
+    void createActions();
+    void createMenus();
+    void createToolbars();
+    void createLeftSide();
+    void createNotesPage();
+    void createTodoPage();
+    void createCalendarPage();
+    void createContactsPage();
+    void createServices();
+};
+
+// The main window while it exists (the program has one).
+extern TfrmMain* frmMain;
+
+// Whether the desktop shows tray icons (QSystemTrayIcon::isSystemTrayAvailable
+// unless a check is set). Without a tray, closing and minimizing behave as
+// with the tray options off: a close really closes, a minimize minimizes.
+bool IsTrayAvailable();
+// Replaces the check (tests); an empty function goes back to the real one.
+void SetTrayAvailableCheck(std::function<bool()> check);
+
+// The role of ListViewClip's rows that holds their kind: "level_up",
+// "folder" or "clip".
+constexpr int ClipKindRole = Qt::UserRole + 1;
+// The order of ListViewClip: ".." and the folders before the clips, each
+// by caption ignoring letter case in the user's locale.
+bool ClipListLess(bool aIsClip, const QString& aCaption, bool bIsClip, const QString& bCaption);
+
+// Set by the program block when the program was started minimized.
+extern bool StartedMinimized;
+// Set while the alarm list or the today page is shown modally; the tray,
+// the hot key and every restore do nothing then.
+extern bool OrganizerDialogOpen;
+
+// The caption "QV-Quorvane  7.1" (" Portable" appended in portable mode).
+QString MainCaption();
+void SetMainCaption();
+
+// The reminder window (TdlgReminder, the program's second form) and the
+// smart-alert pop-up that the clock tick drives: created by the program
+// block after the main window, with the main window's lists and routines
+// as their hooks, and freed after it. ShowReminderWindow is the reminder
+// window's MyShow.
+class TClockTimerWindows;
+extern TClockTimerWindows* ReminderWindows;
+void CreateReminderWindow();
+void ShowReminderWindow();
+void FreeReminderWindow();
+
+// Moves every file of folder and its sub-folders that matches mask into
+// the trash folder (under free names, dated now); true when all were moved.
+bool MoveFolderToTrash(const QString& folder, const QString& mask);
+
+// Toolbar layout of a dock ("toolbar.ini").
+void LoadToolbarLayout(const QString& fileName, QWidget* dock);
+void SaveToolbarLayout(const QString& fileName, QWidget* dock);
+
+// The default bounds of the main window when "quorvane.ini" has no
+// [Window] values: the size depends on the screen width, the position
+// centres the form's current size on the screen.
+QRect DefaultWindowRect(const QSize& screenSize, const QSize& currentSize);
+
+// The first-start copy of the example notes from the program folder's
+// "templates/examples" into the notes folder: each note is copied only when
+// the notes folder has none of that name.
+void CopyExampleNotes(const QString& programDir, const QString& notesDir);
+
+// The module chosen at a show: StartWithModule 1 notes, 2 to-do,
+// 3 calendar, 4 contacts; otherwise LastModule 1 to-do, 2 calendar,
+// 3 contacts, else notes. The result is the navigation bar's item index
+// (0 notes, 1 to-do, 2 calendar, 3 contacts).
+int StartModuleIndex(int startWithModule, int lastModule);
+
+// The planner time-scale index of a TimeScale in minutes: 5 → 0, 10 → 1,
+// 15 → 2, 60 → 5, anything else → 4 (thirty minutes).
+int PlannerTimeScaleIndex(int minutes);

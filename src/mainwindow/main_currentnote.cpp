@@ -1,0 +1,206 @@
+// The current note and the main window's part of the saving and loading
+// road: the note of the active tab, saving it, saving everything, loading a
+// file into the active tab, finding the tab of a file, focus and colours, and
+// the open command of other programs.
+#include "main.h"
+
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include "main_standins.h"
+#include "myglobal.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "noteobject.h"
+#include "notetree.h"
+#include "qvrichedit.h"
+#include "QVGrid.h"
+
+TNoteObject* TfrmMain::CurrentNote() const
+{
+    return NoteOfTab(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()));
+}
+
+void TfrmMain::SaveCurrentNoteIfModified()
+{
+    TNoteObject* note = CurrentNote();
+    if (!note || note->FileName.isEmpty() || !note->IsModified())
+        return;
+    SetBusyCursor(1);
+    note->Save();
+    SetBusyCursor(0);
+}
+
+void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
+{
+    FFolderNotesClosed = false;
+    // The notes run only once start-up is complete: before, the last
+    // session's tabs are not open yet and "tabs.grp" must stay as it is.
+    if (AAA.StartupComplete) {
+        ++FNoteSaveAllCount;
+        const QStringList flaggedFolders =
+            FlaggedNoteFolders(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane.paths"));
+        SaveTabGroup(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"));
+        for (int index = QVPageControl1->count() - 1; index >= 0; --index) {
+            TNoteTabSheet* tab = TabSheet(index);
+            TNoteObject* note = NoteOfTab(tab);
+            if (!note)
+                continue;
+            // A note that could not be written stays open (its error shown).
+            if (!note->FileName.isEmpty() && note->IsModified() && !note->Save())
+                continue;
+            if (closeEncrypted && !note->Password.isEmpty()) {
+                note->Close();
+                CloseTab(tab);
+            } else if (closeFolderNotes) {
+                for (const QString& folder : flaggedFolders) {
+                    if (!note->FileName.isEmpty() && note->FileName.startsWith(IncludeTrailingBackslash(folder))) {
+                        note->Close();
+                        CloseTab(tab);
+                        FFolderNotesClosed = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // Always, also before start-up is complete.
+    QVPageControl1Change();
+    SaveOrganizerLists();
+    SaveFolderIndex();
+    const QString columnsFile = IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane2.ini");
+    NxGridSaveColumns(NextGridTodo1, columnsFile, QStringLiteral("Todo"));
+    NxGridSaveColumns(NextGridPlanner1, columnsFile, QStringLiteral("Planner"));
+    NxGridSaveColumns(NextGridAdr1, columnsFile, QStringLiteral("Adr"));
+}
+
+bool TfrmMain::LoadNoteIntoActiveTab(const QString& path)
+{
+    TNoteObject* note = CurrentNote();
+    const auto finish = [this](bool result) {
+        UpdateNoteCommands();
+        QVPageControl1Change();
+        return result;
+    };
+    // The note shown now is given up only once it is on the disk; a failed
+    // save (its error shown) keeps it open and modified.
+    if (note && !note->FileName.isEmpty() && note->FileName != path && note->IsModified()) {
+        SetBusyCursor(1);
+        const bool saved = note->Save();
+        SetBusyCursor(0);
+        if (!saved)
+            return finish(false);
+    }
+    if (!FileExistsEx(path)) {
+        ClearCurrentTab();
+        ShowInfoMessage(GetText(2225));
+        return finish(false);
+    }
+    if (FindTabByFile(path))
+        return finish(true);
+    if (!note || TMyNote::RefusesFile(path))
+        return finish(false);
+    SetBusyCursor(1);
+    note->SetReadOnly(false);
+    const bool result = note->LoadFromFile(path);
+    ApplyEditorColors();
+    SetBusyCursor(0);
+    return finish(result);
+}
+
+bool TfrmMain::FindTabByFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        const TNoteObject* note = NoteOfTab(TabSheet(index));
+        if (note && note->FileName == path) {
+            QVPageControl1->setCurrentIndex(index);
+            QVPageControl1Change();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMain::ClearCurrentTab()
+{
+    if (TNoteObject* note = CurrentNote())
+        note->Close();
+    QVPageControl1Change();
+    UpdateTabWidth();
+}
+
+void TfrmMain::FocusNoteEditor()
+{
+    if (!isVisible() || isMinimized())
+        return;
+    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
+    if (!note)
+        return;
+    QWidget* editor = nullptr;
+    if (note->IsRichText() || note->IsRichTextReadOnly())
+        editor = note->RichEdit;
+    else if (note->IsTable())
+        editor = note->Grid;
+    if (editor && editor->isVisible() && editor->isEnabled() && editor->focusPolicy() != Qt::NoFocus)
+        editor->setFocus();
+}
+
+void TfrmMain::WMFocusEditor()
+{
+    FocusNoteEditor();
+}
+
+void TfrmMain::ApplyEditorColors()
+{
+    SetBusyCursor(1);
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        if (TNoteObject* note = NoteOfTab(TabSheet(index)))
+            note->SetEditorBackgroundColor(note->ReadOnly ? ReadOnlyNoteColor : AAA.NoteBackgroundColor);
+    }
+    SetBusyCursor(0);
+}
+
+void TfrmMain::ResetEditorForNewNote()
+{
+    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
+    if (!note)
+        return;
+    note->ClearUndo();
+    note->RichEdit->clearUndo();
+    note->Password.clear();
+    note->SetReadOnly(false);
+    note->RichEdit->setReadOnly(false);
+    QTextCursor cursor(note->RichEdit->document());
+    cursor.select(QTextCursor::Document);
+    // A new note starts in the default font, left-aligned.
+    if (!AAA.DefFont.family().isEmpty()) {
+        QTextCharFormat format;
+        format.setFont(AAA.DefFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
+        format.setForeground(qvcolor::ToQColor(AAA.DefFont.Color));
+        cursor.mergeCharFormat(format);
+        note->RichEdit->setCurrentCharFormat(format);
+    }
+    QTextBlockFormat block;
+    block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    cursor.mergeBlockFormat(block);
+    note->RichEdit->setTextCursor(cursor);
+    UpdateNoteCommands();
+}
+
+void TfrmMain::WMCopyData(const QString& fileName)
+{
+    // The file was checked by the single-start unit; it may have gone since.
+    if (!FileExistsEx(fileName))
+        return;
+    if (FindTabByFile(fileName))
+        return;
+    if (!OpenNewTab())
+        return;
+    LoadNoteIntoActiveTab(fileName);
+}

@@ -1,0 +1,32 @@
+// Placeholders of the main window's organizer views and commands (to-do,
+// calendar, contacts, alarms, today page, reminder window), which the
+// organizer subsystem defines in src/organizer/. The start-up and the module
+// switch already call them in their places.
+//
+// Whoever builds one of these routines deletes its placeholder here (a
+// routine defined twice does not link).
+#include "main.h"
+
+void TfrmMain::FillTodoGrid() {}
+
+void TfrmMain::FillTodoGroupLists() {}
+
+void TfrmMain::UpdateTodoRow(TTodoListItem*) {}
+
+void TfrmMain::ShowTodoNote() {}
+
+void TfrmMain::LayoutTodoNoteField() {}
+
+void TfrmMain::mnuTodoShowInputLineClick() {}
+
+void TfrmMain::mnuTodoShowNoteFieldClick() {}
+
+void TfrmMain::FillPlannerList() {}
+
+void TfrmMain::GotoPlannerDate(TDateTime, bool) {}
+
+void TfrmMain::PageControlPlannerChange() {}
+
+void TfrmMain::FocusPlannerView() {}
+
+void TfrmMain::FillAdrGrid() {}

@@ -1,0 +1,59 @@
+// The clock tick of the main window and the windows it drives.
+#include "main.h"
+
+#include <algorithm>
+
+#include "SPSource.h"
+#include "main_timer_windows.h"
+
+TClockTimerWindows* ReminderWindows = nullptr;
+
+void CreateReminderWindow()
+{
+    if (ReminderWindows)
+        return;
+    ReminderWindows = new TClockTimerWindows();
+    TfrmMain* form = frmMain;
+    if (!form)
+        return;
+    ReminderWindows->SetLists(
+        {form->FAlarmList, form->FTodoList, form->SPPlannerSource1, form->FPlanner, form->FAdrList});
+    ReminderWindows->OnSaveAll = [] {
+        if (frmMain)
+            frmMain->SaveAll(false, false);
+    };
+    ReminderWindows->OnAutoBackup = [] {
+        if (frmMain)
+            frmMain->AutoBackup();
+    };
+    ReminderWindows->OnDailyCleanup = [] {
+        if (frmMain)
+            frmMain->DailyCleanup(false);
+    };
+    ReminderWindows->OnUpdateTodoRow = [](TTodoListItem* item) {
+        if (frmMain)
+            frmMain->UpdateTodoRow(item);
+    };
+    ReminderWindows->OnShowToday = [] {
+        if (frmMain)
+            frmMain->ActionShowTodayExecute();
+    };
+}
+
+void ShowReminderWindow()
+{
+    if (ReminderWindows)
+        ReminderWindows->ShowReminderWindow();
+}
+
+void FreeReminderWindow()
+{
+    delete ReminderWindows;
+    ReminderWindows = nullptr;
+}
+
+void TfrmMain::TimerClockTimer()
+{
+    if (ReminderWindows)
+        ReminderWindows->Tick(FInClockTimer, FLastSmartAlert, std::max(FLastTodayPage, FLastTodayShown));
+}

@@ -1,0 +1,246 @@
+// The note tree vtNotes: the scan of the notes folder into the tree, the
+// folder index "_folder.cfg" and the small tree queries of the note commands.
+#include "main.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeView>
+
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "notetree.h"
+#include "qvxml.h"
+#include "uProfiler.h"
+
+namespace {
+
+// Passes the tree's keys to the main window before the tree handles them.
+class TreeKeyFilter : public QObject
+{
+public:
+    TreeKeyFilter(QObject* parent, std::function<bool(int)> handler) : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (handler_(key))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int)> handler_;
+};
+
+} // namespace
+
+void TfrmMain::createNoteTreeCommands()
+{
+    FNoteTreeModel = new TNoteTreeModel(this);
+    FNoteTreeModel->setObjectName(QStringLiteral("NoteTreeModel"));
+    FNoteTreeModel->IconProvider = [](const TNoteNode& node) {
+        return NoteImageIcon(node.IsFolder() ? 22 : NoteImageIndexOf(node.Data.Kind, QString(), false, QString()));
+    };
+    vtNotes->setModel(FNoteTreeModel);
+    vtNotes->setSelectionMode(QAbstractItemView::SingleSelection);
+    vtNotes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vtNotes->setUniformRowHeights(true);
+    vtNotes->header()->setStretchLastSection(true);
+    connect(vtNotes, &QTreeView::clicked, this, &TfrmMain::vtNotesClick);
+    // The root folder node cannot be collapsed.
+    connect(vtNotes, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (FRootNode && FNoteTreeModel->NodeOf(index) == FRootNode)
+            vtNotes->expand(index);
+    });
+    vtNotes->installEventFilter(new TreeKeyFilter(vtNotes, [this](int key) {
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        vtNotesKeyDown(key);
+        return true;
+    }));
+}
+
+// ---- the scan ---------------------------------------------------------------------
+
+void TfrmMain::FillNoteTree()
+{
+    if (!FNoteTreeModel)
+        return;
+    if (vtNotes->model() != FNoteTreeModel)
+        vtNotes->setModel(FNoteTreeModel);
+    const auto scan = [this](NoteScanResult& result) {
+        FNoteTreeModel->BeginUpdate();
+        FNoteTreeModel->Clear();
+        FRootNode = FNoteTreeModel->AddNode(nullptr, GetText(2173), nkFolder);
+        TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("FillNoteTree")) : nullptr;
+        if (timer)
+            timer->Start();
+        ScanNoteFolder(AAA.NotesDir, FRootNode, *FNoteTreeModel, result);
+        if (timer)
+            timer->Stop();
+        FNoteTreeModel->EndUpdate();
+    };
+
+    SetBusyCursor(1);
+    NoteScanResult result;
+    scan(result);
+
+    // The note-folder panel names the folder in use when it is not the one
+    // set up here.
+    QString caption = NoteFolderCaption(AAA.NotesDir);
+    if (caption.isEmpty()) {
+        const QString folder = ExcludeTrailingBackslashes(AAA.NotesDir);
+        caption = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    if (LabelNoteLocation)
+        LabelNoteLocation->setText(caption);
+    if (PanelNoteLocation)
+        PanelNoteLocation->setVisible(IncludeTrailingBackslash(AAA.NotesDir)
+                                      != IncludeTrailingBackslash(AAA.NotesRootDir));
+    SetBusyCursor(0);
+
+    // Converted notes: scan again so that the tree shows the new ".rvf"
+    // notes (and whatever stayed behind).
+    if (result.Converted) {
+        SetBusyCursor(1);
+        if (result.Failed)
+            ShowInfoMessage(QStringLiteral("Error converting notes, please restart QV-Quorvane"));
+        NoteScanResult second;
+        scan(second);
+        SetBusyCursor(0);
+    }
+    vtNotes->expand(FNoteTreeModel->IndexOf(FRootNode));
+    LoadFolderIndex();
+}
+
+TNoteNode* TfrmMain::AddTreeNode(TNoteNode* parent, const QString& name, int kind)
+{
+    return FNoteTreeModel ? FNoteTreeModel->AddNode(parent, name, kind) : nullptr;
+}
+
+TNoteNodeData* TfrmMain::NodeData(TNoteNode* node) const
+{
+    return node ? &node->Data : nullptr;
+}
+
+QString TfrmMain::NodePath(TNoteNode* node) const
+{
+    return NoteNodePath(node, AAA.NotesDir);
+}
+
+QString TfrmMain::NodeFileName(TNoteNode* node) const
+{
+    if (!node || node->IsFolder())
+        return QString();
+    return NoteNodeFile(node, AAA.NotesDir);
+}
+
+TNoteNode* TfrmMain::FirstSelectedNode() const
+{
+    if (!FNoteTreeModel || !vtNotes->selectionModel())
+        return nullptr;
+    const QModelIndexList selected = vtNotes->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : FNoteTreeModel->NodeOf(selected.first());
+}
+
+TNoteNode* TfrmMain::SelectedFolderNode() const
+{
+    TNoteNode* node = FirstSelectedNode();
+    if (!node)
+        node = FRootNode;
+    if (node && !node->IsFolder())
+        node = node->Parent;
+    return node;
+}
+
+QString TfrmMain::NoteFileExt(int kind) const
+{
+    return NoteKindExt(kind);
+}
+
+int TfrmMain::NoteImageIndex(int kind, const QString& path, bool locked) const
+{
+    return NoteImageIndexOf(kind, path, locked, AAA.ClipsDir);
+}
+
+void TfrmMain::SelectTreeNode(TNoteNode* node)
+{
+    if (!FNoteTreeModel || !node)
+        return;
+    const QModelIndex index = FNoteTreeModel->IndexOf(node);
+    vtNotes->setCurrentIndex(index);
+    vtNotes->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    vtNotes->scrollTo(index);
+}
+
+TNoteNode* TfrmMain::SelectFirstExistingNote()
+{
+    if (!FNoteTreeModel || FNoteTreeModel->TopNodes().empty())
+        return nullptr;
+    TNoteNode* top = FNoteTreeModel->TopNodes().front().get();
+    // The top level of the notes folder only: the top node's children, or
+    // the top nodes themselves when it has none.
+    const auto& candidates = top->Children.empty() ? FNoteTreeModel->TopNodes() : top->Children;
+    for (const auto& node : candidates) {
+        if (node->IsFolder())
+            continue;
+        if (FileExistsEx(NodeFileName(node.get()))) {
+            SelectTreeNode(node.get());
+            return node.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---- the folder index ------------------------------------------------------------------
+
+QString TfrmMain::FolderIndexPath() const
+{
+    return IncludeTrailingBackslash(AAA.NotesDir) + QStringLiteral("_folder.cfg");
+}
+
+void TfrmMain::SaveFolderIndex()
+{
+    if (!FNoteTreeModel || !FRootNode)
+        return;
+    const qvxml::Document doc =
+        BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
+            return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
+        });
+    SaveXmlFile(doc, FolderIndexPath(), true, 3);
+}
+
+void TfrmMain::LoadFolderIndex()
+{
+    if (!FNoteTreeModel)
+        return;
+    const QString path = FolderIndexPath();
+    if (!FileExistsEx(path))
+        return;
+    TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("LoadFolderIndex")) : nullptr;
+    if (timer)
+        timer->Start();
+    qvxml::Document doc;
+    if (LoadXmlFile(doc, path)) {
+        ApplyFolderIndex(doc, *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
+                         [this](TNoteNode* node) { vtNotes->expand(FNoteTreeModel->IndexOf(node)); });
+    }
+    if (timer)
+        timer->Stop();
+}
+
+QString TfrmMain::NoteFolderCaption(const QString& folder) const
+{
+    return NoteFolderCaptionFromList(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane.paths"),
+                                     folder);
+}

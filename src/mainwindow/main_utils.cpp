@@ -1,0 +1,93 @@
+// Small routines of the main window that the note commands and the
+// organizer views share: moving a folder's files into the trash, escaping
+// text for the organizer prints, the lock test of a note file and the
+// note-name question.
+#include "main.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QVBoxLayout>
+
+#include "main_standins.h"
+#include "mytool_forms.h"
+#include "myglobal.h"
+#include "mytool.h"
+
+bool MoveFolderToTrash(const QString& folder, const QString& mask)
+{
+    QMutexLocker locker(&GlobalFileLock);
+    const QString base = IncludeTrailingBackslash(folder);
+    QDir dir(base);
+    // "*.*" names every entry, also those without a dot.
+    const QString filter = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
+    // Hidden entries count as well; links are files here (never followed).
+    const QFileInfoList entries =
+        dir.entryInfoList({filter}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (name.trimmed() == QLatin1String(".") || name.trimmed() == QLatin1String(".."))
+            continue;
+        const QString path = base + name;
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!MoveFolderToTrash(path, mask))
+                return false;
+            continue;
+        }
+        const QString target = UniqueFileName(IncludeTrailingBackslash(AAA.TrashDir) + name);
+        if (!CopyFileLocked(path, target))
+            return false;
+        // The trash purge counts a file's age from the moment it was moved.
+        SetFileDateTime(target, qvdt::Now());
+        DeleteFileLocked(path);
+    }
+    return true;
+}
+
+void TfrmMain::HtmlEscape(QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        text = QStringLiteral("&nbsp;");
+        return;
+    }
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+}
+
+bool TfrmMain::IsFileInUse(const QString& path) const
+{
+    TMyLockFile lock;
+    const bool taken = lock.Lock(path + QStringLiteral(".tmp"));
+    lock.Unlock(true);
+    return !taken;
+}
+
+QString TfrmMain::AskNoteName(const QString& caption, const QString& name)
+{
+    // The note-name dialog of the note commands (TdlgNewNote) takes this
+    // form's place when it exists: a title, the edit dfName, OK and Cancel.
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgNewNote"));
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QLineEdit(name, &dialog);
+    edit->setObjectName(QStringLiteral("dfName"));
+    edit->setAccessibleName(caption.isEmpty() ? QStringLiteral("Name") : caption);
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    PrepareForm(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return edit->text().trimmed();
+}

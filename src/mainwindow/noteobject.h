@@ -1,0 +1,97 @@
+#pragma once
+// What the main window's own code needs of an open note, and how it gets
+// one. The notes subsystem's open-note object (TMyNote, unit mynote)
+// derives from TNoteObject and registers its factory at start:
+//
+//     class TMyNote : public QObject, public TNoteObject { ... };
+//     SetNoteObjectFactory([](TNoteTabSheet* tab, int kind) -> TNoteObject* {
+//         return new TMyNote(tab, kind);
+//     });
+//
+// Until a factory is registered, tabs are created without a note (the main
+// window then opens no notes). Code of the notes subsystem that needs the
+// full object casts the pointer it gets from TfrmMain::CurrentNote() or
+// NoteOfTab() to TMyNote.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "qvcolor.h"
+
+class TNoteObject;
+
+// Kinds of a note object (TMyNote.Kind): the editor set it shows.
+constexpr int NoteKindNone = 0;
+constexpr int NoteKindRichText = 1;
+constexpr int NoteKindTable = 2;
+constexpr int NoteKindDiagram = 3;
+
+// A page of the note tab control QVPageControl1; it carries its open note.
+class TNoteTabSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TNoteTabSheet(QWidget* parent = nullptr);
+    ~TNoteTabSheet() override;
+
+    // The note shown on this page, owned by the main window (freed before
+    // the page); none until the notes subsystem creates notes.
+    TNoteObject* Note = nullptr;
+};
+
+class TNoteObject
+{
+public:
+    TNoteObject() = default;
+    virtual ~TNoteObject();
+    TNoteObject(const TNoteObject&) = delete;
+    TNoteObject& operator=(const TNoteObject&) = delete;
+
+    // ---- fields the main window reads and writes ---------------------------
+    TNoteTabSheet* Tab = nullptr; // the tab sheet that hosts the note
+    QString FileName;             // full path; empty when no file is loaded
+    QString Password;             // not empty exactly for an open encrypted note
+    bool TabLocked = false;
+    // Kind code of the loaded file as in the note tree: 2 rich text,
+    // 3 encrypted, 4 table, 5 diagram; 0 after Close.
+    int NodeType = 0;
+    bool ReadOnly = false;
+
+    // ---- operations -----------------------------------------------------------
+    // Loads a note file by its extension with its lock file; shows its own
+    // messages; false on failure. A note that failed to load is never saved
+    // over its file.
+    virtual bool LoadFromFile(const QString& fileName) = 0;
+    // Writes the note to FileName (nothing when it is empty or the note is
+    // read-only) after rotating its backup copies; shows its own messages.
+    virtual bool Save() = 0;
+    // Releases and deletes the lock file, forgets the file and password,
+    // clears the editors; does not save.
+    virtual void Close() = 0;
+    // The active editor holds unsaved changes.
+    virtual bool IsModified() = 0;
+    // Empties the undo history of the three editors.
+    virtual void ClearUndo() = 0;
+    virtual bool IsRichText() const = 0;
+    virtual bool IsTable() const = 0;
+    virtual bool IsDiagram() const = 0;
+    virtual bool IsRichTextReadOnly() const = 0;
+    virtual bool IsTableReadOnly() const = 0;
+    virtual bool IsDiagramReadOnly() const = 0;
+    virtual void SetReadOnly(bool value) = 0;
+    // One undo snapshot of a table note's grid (TQVGrid.SaveUndoState); the
+    // main window's idle handler calls it for the current table note.
+    virtual void SaveGridUndoState() = 0;
+    // The rich-text editor and the grid take this background colour.
+    virtual void SetEditorBackgroundColor(TColor color) = 0;
+};
+
+using TNoteObjectFactory = std::function<TNoteObject*(TNoteTabSheet* tab, int kind)>;
+// Registers how notes are created (the notes subsystem at start; tests with
+// their fakes). An empty factory removes it.
+void SetNoteObjectFactory(TNoteObjectFactory factory);
+bool HasNoteObjectFactory();
+// TMyNote.Create: a new note object for the tab with the editor set of
+// kind; none without a factory.
+TNoteObject* CreateNoteObject(TNoteTabSheet* tab, int kind);

@@ -1,0 +1,669 @@
+#include "notetree.h"
+
+#include <QCollator>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+#include "myglobal.h"
+#include "mytool.h"
+#include "qvrichtext.h"
+#include "qvrtfreader.h"
+#include "qvxml.h"
+
+// ---- kinds -----------------------------------------------------------------------
+
+QString NoteKindExt(int kind)
+{
+    switch (kind) {
+    case nkRichText:
+        return QStringLiteral(".rvf");
+    case nkEncrypted:
+        return QStringLiteral(".rvfenc");
+    case nkTable:
+        return QStringLiteral(".tbl");
+    case nkDiagram:
+        return QStringLiteral(".dgr");
+    default:
+        return QString();
+    }
+}
+
+int NoteKindOfFile(const QString& fileName)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QLatin1String(".rvfenc")))
+        return nkEncrypted;
+    if (lower.endsWith(QLatin1String(".rvf")))
+        return nkRichText;
+    if (lower.endsWith(QLatin1String(".tbl")))
+        return nkTable;
+    if (lower.endsWith(QLatin1String(".dgr")))
+        return nkDiagram;
+    return 0;
+}
+
+QString NoteKindTypeText(int kind)
+{
+    switch (kind) {
+    case nkFolder:
+        return QStringLiteral("folder");
+    case nkRichText:
+        return QStringLiteral("note");
+    case nkEncrypted:
+        return QStringLiteral("encnote");
+    case nkTable:
+        return QStringLiteral("sheet");
+    case nkDiagram:
+        return QStringLiteral("graph");
+    default:
+        return QString();
+    }
+}
+
+int NoteKindFromTypeText(const QString& typeText)
+{
+    const QString lower = typeText.toLower();
+    for (int kind = nkFolder; kind <= nkDiagram; ++kind) {
+        if (lower == NoteKindTypeText(kind))
+            return kind;
+    }
+    return 0;
+}
+
+int NoteImageIndexOf(int kind, const QString& path, bool locked, const QString& clipsDir)
+{
+    if (!path.isEmpty() && !clipsDir.isEmpty() && path.startsWith(IncludeTrailingBackslash(clipsDir)))
+        return 55;
+    if (locked)
+        return 120;
+    switch (kind) {
+    case nkRichText:
+        return 23;
+    case nkEncrypted:
+        return 20;
+    case nkTable:
+        return 30;
+    case nkDiagram:
+        return 121;
+    default:
+        return -1;
+    }
+}
+
+QIcon NoteImageIcon(int imageIndex)
+{
+    static QHash<int, QIcon> cache;
+    const auto found = cache.constFind(imageIndex);
+    if (found != cache.constEnd())
+        return *found;
+    const char* name = nullptr;
+    switch (imageIndex) {
+    case 20:
+        name = "encnote";
+        break;
+    case 22:
+        name = "folder";
+        break;
+    case 23:
+        name = "note";
+        break;
+    case 30:
+        name = "sheet";
+        break;
+    case 55:
+        name = "clip";
+        break;
+    case 120:
+        name = "locked";
+        break;
+    case 121:
+        name = "graph";
+        break;
+    default:
+        return QIcon();
+    }
+    const QString file = IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/notes/")
+                         + QLatin1String(name) + QStringLiteral(".svg");
+    QIcon icon;
+    if (!AAA.ProgramDir.isEmpty() && QFileInfo::exists(file))
+        icon = QIcon(file);
+    cache.insert(imageIndex, icon);
+    return icon;
+}
+
+namespace {
+
+const QCollator& nameCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+bool NoteNodeLess(const TNoteNode& a, const TNoteNode& b)
+{
+    const bool aFolder = a.IsFolder();
+    const bool bFolder = b.IsFolder();
+    if (aFolder != bFolder)
+        return aFolder;
+    const int order = nameCollator().compare(a.Data.Name, b.Data.Name);
+    if (order != 0)
+        return order < 0;
+    return a.Data.Kind < b.Data.Kind;
+}
+
+// ---- the model ---------------------------------------------------------------------
+
+TNoteTreeModel::TNoteTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TNoteTreeModel::~TNoteTreeModel() = default;
+
+void TNoteTreeModel::BeginUpdate()
+{
+    if (updateCount_++ == 0)
+        beginResetModel();
+}
+
+void TNoteTreeModel::EndUpdate()
+{
+    if (updateCount_ == 0)
+        return;
+    if (--updateCount_ == 0) {
+        sortRecursive(topNodes_);
+        endResetModel();
+    }
+}
+
+void TNoteTreeModel::Clear()
+{
+    if (updateCount_ == 0) {
+        beginResetModel();
+        topNodes_.clear();
+        endResetModel();
+    } else {
+        topNodes_.clear();
+    }
+}
+
+std::vector<std::unique_ptr<TNoteNode>>& TNoteTreeModel::siblingsOf(TNoteNode* parent)
+{
+    return parent ? parent->Children : topNodes_;
+}
+
+void TNoteTreeModel::renumber(std::vector<std::unique_ptr<TNoteNode>>& siblings, int from)
+{
+    for (int row = from; row < static_cast<int>(siblings.size()); ++row)
+        siblings[row]->Row = row;
+}
+
+void TNoteTreeModel::sortRecursive(std::vector<std::unique_ptr<TNoteNode>>& siblings)
+{
+    std::stable_sort(siblings.begin(), siblings.end(),
+                     [](const std::unique_ptr<TNoteNode>& a, const std::unique_ptr<TNoteNode>& b) {
+                         return NoteNodeLess(*a, *b);
+                     });
+    renumber(siblings);
+    for (auto& node : siblings)
+        sortRecursive(node->Children);
+}
+
+int TNoteTreeModel::sortedRow(TNoteNode* parent, const TNoteNode& node) const
+{
+    const auto& siblings = parent ? parent->Children : topNodes_;
+    const auto place = std::upper_bound(siblings.begin(), siblings.end(), node,
+                                        [](const TNoteNode& value, const std::unique_ptr<TNoteNode>& element) {
+                                            return NoteNodeLess(value, *element);
+                                        });
+    return static_cast<int>(place - siblings.begin());
+}
+
+TNoteNode* TNoteTreeModel::AddNode(TNoteNode* parent, const QString& name, int kind)
+{
+    auto node = std::make_unique<TNoteNode>();
+    node->Data.Name = name;
+    node->Data.Kind = kind;
+    node->Parent = parent;
+    TNoteNode* result = node.get();
+    auto& siblings = siblingsOf(parent);
+    if (updateCount_ > 0) {
+        node->Row = static_cast<int>(siblings.size());
+        siblings.push_back(std::move(node));
+        return result;
+    }
+    const int row = sortedRow(parent, *node);
+    beginInsertRows(IndexOf(parent), row, row);
+    siblings.insert(siblings.begin() + row, std::move(node));
+    renumber(siblings, row);
+    endInsertRows();
+    return result;
+}
+
+void TNoteTreeModel::RemoveNode(TNoteNode* node)
+{
+    if (!node)
+        return;
+    auto& siblings = siblingsOf(node->Parent);
+    const int row = node->Row;
+    if (row < 0 || row >= static_cast<int>(siblings.size()) || siblings[row].get() != node)
+        return;
+    if (updateCount_ == 0)
+        beginRemoveRows(IndexOf(node->Parent), row, row);
+    siblings.erase(siblings.begin() + row);
+    renumber(siblings, row);
+    if (updateCount_ == 0)
+        endRemoveRows();
+}
+
+void TNoteTreeModel::RenameNode(TNoteNode* node, const QString& name)
+{
+    if (!node)
+        return;
+    node->Data.Name = name;
+    if (updateCount_ > 0)
+        return;
+    auto& siblings = siblingsOf(node->Parent);
+    const int from = node->Row;
+    std::unique_ptr<TNoteNode> taken = std::move(siblings[from]);
+    siblings.erase(siblings.begin() + from);
+    const int to = sortedRow(node->Parent, *taken);
+    siblings.insert(siblings.begin() + from, std::move(taken));
+    if (to != from) {
+        const QModelIndex parentIndex = IndexOf(node->Parent);
+        // beginMoveRows counts the destination in the list before the move.
+        beginMoveRows(parentIndex, from, from, parentIndex, to > from ? to + 1 : to);
+        taken = std::move(siblings[from]);
+        siblings.erase(siblings.begin() + from);
+        siblings.insert(siblings.begin() + to, std::move(taken));
+        renumber(siblings);
+        endMoveRows();
+    }
+    NodeChanged(node);
+}
+
+void TNoteTreeModel::NodeChanged(TNoteNode* node)
+{
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid())
+        emit dataChanged(index, index);
+}
+
+TNoteNode* TNoteTreeModel::NodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<TNoteNode*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex TNoteTreeModel::IndexOf(const TNoteNode* node) const
+{
+    if (!node)
+        return QModelIndex();
+    return createIndex(node->Row, 0, const_cast<TNoteNode*>(node));
+}
+
+void TNoteTreeModel::ForEachNode(const std::function<void(TNoteNode*)>& visit) const
+{
+    std::function<void(const std::vector<std::unique_ptr<TNoteNode>>&)> walk =
+        [&](const std::vector<std::unique_ptr<TNoteNode>>& siblings) {
+            for (const auto& node : siblings) {
+                visit(node.get());
+                walk(node->Children);
+            }
+        };
+    walk(topNodes_);
+}
+
+int TNoteTreeModel::NodeCount() const
+{
+    int count = 0;
+    ForEachNode([&count](TNoteNode*) { ++count; });
+    return count;
+}
+
+QModelIndex TNoteTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0)
+        return QModelIndex();
+    const auto& siblings = parent.isValid() ? NodeOf(parent)->Children : topNodes_;
+    if (row >= static_cast<int>(siblings.size()))
+        return QModelIndex();
+    return createIndex(row, 0, siblings[row].get());
+}
+
+QModelIndex TNoteTreeModel::parent(const QModelIndex& child) const
+{
+    const TNoteNode* node = NodeOf(child);
+    if (!node || !node->Parent)
+        return QModelIndex();
+    return IndexOf(node->Parent);
+}
+
+int TNoteTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const TNoteNode* node = NodeOf(parent);
+    return static_cast<int>(node ? node->Children.size() : topNodes_.size());
+}
+
+int TNoteTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant TNoteTreeModel::data(const QModelIndex& index, int role) const
+{
+    const TNoteNode* node = NodeOf(index);
+    if (!node)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        return node->Data.Name;
+    case Qt::DecorationRole:
+        return IconProvider ? QVariant(IconProvider(*node)) : QVariant();
+    case Qt::ForegroundRole: {
+        if (node->Data.Color.isEmpty())
+            return QVariant();
+        const QColor color(QLatin1Char('#') + node->Data.Color);
+        return color.isValid() && node->Data.Color.size() == 6 ? color : QColor(Qt::black);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags TNoteTreeModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- paths -------------------------------------------------------------------------
+
+QString NoteNodePath(const TNoteNode* node, const QString& notesDir)
+{
+    QString path = IncludeTrailingBackslash(notesDir);
+    if (!node)
+        return path;
+    QStringList names;
+    const TNoteNode* current = node->IsFolder() ? node : node->Parent;
+    // The top node stands for the notes folder; its name is no part of paths.
+    while (current && current->Parent) {
+        names.prepend(current->Data.Name);
+        current = current->Parent;
+    }
+    for (const QString& name : names)
+        path += name + QLatin1Char('/');
+    return path;
+}
+
+QString NoteNodeFile(const TNoteNode* node, const QString& notesDir)
+{
+    if (!node)
+        return QString();
+    return NoteNodePath(node, notesDir) + node->Data.Name
+           + (node->FileExt.isEmpty() ? NoteKindExt(node->Data.Kind) : node->FileExt);
+}
+
+// ---- conversion of old notes ----------------------------------------------------------
+
+namespace {
+
+const QByteArray encryptedNoteHeader = QByteArrayLiteral("*** QV-Quorvane encrypted file ***");
+
+void deleteBackupCopies(const QString& path)
+{
+    for (const char* suffix : {"_bak", "_bak2", "_bak3"})
+        DeleteFileLocked(path + QLatin1String(suffix));
+}
+
+// Writes the document as a ".rvf" note to target and reads it back; the
+// target is removed again when it does not read back the same text.
+bool writeVerifiedNote(const RichTextDocument& document, const QString& target)
+{
+    if (!SaveFileBytes(target, qvrichtext::WriteRvf(document), true))
+        return false;
+    RichTextDocument check;
+    if (!qvrichtext::ReadRvfFile(target, &check)
+        || qvrichtext::ToPlainText(check) != qvrichtext::ToPlainText(document)) {
+        DeleteFileLocked(target);
+        return false;
+    }
+    return true;
+}
+
+bool finishConversion(const QString& path)
+{
+    if (!DeleteFileLocked(path))
+        return false;
+    deleteBackupCopies(path);
+    return true;
+}
+
+} // namespace
+
+bool HasEncryptedNoteHeader(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(encryptedNoteHeader.size()) == encryptedNoteHeader;
+}
+
+QString FreeConvertedFileName(const QString& path, const QString& newExt)
+{
+    const QFileInfo info(path);
+    const QString folder = IncludeTrailingBackslash(info.path());
+    const QString base = info.fileName().contains(QLatin1Char('.')) ? info.completeBaseName() : info.fileName();
+    QString target = folder + base + newExt;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = folder + base + QLatin1Char('-') + QString::number(n) + newExt;
+    return target;
+}
+
+bool ConvertTxtNote(const QString& path)
+{
+    QByteArray bytes;
+    if (!LoadFileBytes(path, bytes) && QFileInfo(path).size() != 0)
+        return false;
+    RichTextDocument document;
+    qvrichtext::SetPlainText(&document, DecodeTextBytes(bytes), qvrichtext::LineBreaks::WithinParagraph);
+    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf"))))
+        return false;
+    return finishConversion(path);
+}
+
+bool ConvertRtfNote(const QString& path)
+{
+    QByteArray bytes;
+    if (!LoadFileBytes(path, bytes) && QFileInfo(path).size() != 0)
+        return false;
+    RichTextDocument document;
+    if (!bytes.trimmed().isEmpty() && !qvrtf::ReadRtf(bytes, &document))
+        return false;
+    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf"))))
+        return false;
+    return finishConversion(path);
+}
+
+bool RenameWithNewExt(const QString& path, const QString& newExt)
+{
+    const QString target = FreeConvertedFileName(path, newExt);
+    if (!MoveFileLocked(path, target))
+        return false;
+    deleteBackupCopies(path);
+    return true;
+}
+
+// ---- the scan ----------------------------------------------------------------------------
+
+void ScanNoteFolder(const QString& folder, TNoteNode* parent, TNoteTreeModel& model, NoteScanResult& result)
+{
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const QString trimmed = name.trimmed();
+        if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+            continue;
+        if (entry.isDir()) {
+            if (entry.isSymLink())
+                continue; // walks never follow links
+            TNoteNode* node = model.AddNode(parent, name, nkFolder);
+            ++result.Folders;
+            ScanNoteFolder(IncludeTrailingBackslash(folder) + name, node, model, result);
+            continue;
+        }
+        const QString lower = name.toLower();
+        const QString path = IncludeTrailingBackslash(folder) + name;
+        if (lower.endsWith(QLatin1String(".txt"))) {
+            result.Converted = true;
+            if (!ConvertTxtNote(path))
+                result.Failed = true;
+        } else if (lower.endsWith(QLatin1String(".rtf"))) {
+            result.Converted = true;
+            const bool done = HasEncryptedNoteHeader(path) ? RenameWithNewExt(path, QStringLiteral(".rvfenc"))
+                                                           : ConvertRtfNote(path);
+            if (!done)
+                result.Failed = true;
+        } else if (const int kind = NoteKindOfFile(name)) {
+            const QString ext = NoteKindExt(kind);
+            TNoteNode* node = model.AddNode(parent, name.left(name.size() - ext.size()), kind);
+            if (!name.endsWith(ext))
+                node->FileExt = name.right(ext.size());
+            ++result.Notes;
+        }
+    }
+}
+
+// ---- the folder index ------------------------------------------------------------------
+
+namespace {
+
+QString folderIndexKey(int kind, const QString& pathAndName)
+{
+    return QString::number(kind) + QLatin1Char('|') + pathAndName;
+}
+
+} // namespace
+
+qvxml::Document BuildFolderIndex(const TNoteTreeModel& model, const QString& notesDir, bool rememberExpanded,
+                                 const std::function<bool(const TNoteNode*)>& isExpanded)
+{
+    qvxml::Document doc("root", QStringLiteral("UTF-8"));
+    qvxml::Node root = doc.Root();
+    root.AddChild("header").WriteInteger("version", 1);
+    qvxml::Node body = root.AddChild("body");
+    const QString defaultColor = ColorToHex(clWindowText);
+    const QString driveRoot = ProgramDriveRoot();
+    const TNoteNode* first = model.TopNodes().empty() ? nullptr : model.TopNodes().front().get();
+    model.ForEachNode([&](TNoteNode* node) {
+        if (node == first)
+            return;
+        const TNoteNodeData& data = node->Data;
+        const bool colored =
+            !data.Color.isEmpty() && data.Color.compare(defaultColor, Qt::CaseInsensitive) != 0;
+        const bool expanded = rememberExpanded && node->IsFolder() && isExpanded && isExpanded(node);
+        if (!colored && !expanded)
+            return;
+        qvxml::Node element = body.AddChild("node");
+        const QString type = NoteKindTypeText(data.Kind);
+        if (!type.isEmpty())
+            element.WriteString("type", type);
+        element.WriteString("name",
+                            PathToPortableOn(IncludeTrailingBackslash(NoteNodePath(node, notesDir)), driveRoot)
+                                + data.Name);
+        if (!data.Color.isEmpty())
+            element.WriteString("color", data.Color);
+        if (expanded)
+            element.WriteBool("Expanded", true);
+    });
+    return doc;
+}
+
+void ApplyFolderIndex(const qvxml::Document& doc, TNoteTreeModel& model, const QString& notesDir,
+                      bool rememberExpanded, const std::function<void(TNoteNode*)>& expand)
+{
+    const qvxml::Node root = doc.Root();
+    if (!root)
+        return;
+    const QString driveRoot = ProgramDriveRoot();
+    // Nodes by kind and path; one key may name several nodes.
+    QMultiHash<QString, TNoteNode*> nodes;
+    model.ForEachNode([&](TNoteNode* node) {
+        nodes.insert(folderIndexKey(node->Data.Kind,
+                                    IncludeTrailingBackslash(NoteNodePath(node, notesDir)) + node->Data.Name),
+                     node);
+    });
+    for (const qvxml::Node entry : root.Child("body").Children()) {
+        const int kind = NoteKindFromTypeText(entry.ReadString("type"));
+        const QString name = entry.ReadString("name");
+        const QString color = entry.ReadString("color");
+        const bool expanded = entry.ReadBool("Expanded", false);
+        // The path part is stored in portable form; the name follows it.
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString key = PathFromPortableOn(name.left(slash + 1), driveRoot) + name.mid(slash + 1);
+        const auto matches = nodes.values(folderIndexKey(kind, key));
+        for (TNoteNode* node : matches) {
+            if (!color.isEmpty()) {
+                node->Data.Color = color;
+                model.NodeChanged(node);
+            }
+            if (kind == nkFolder && rememberExpanded && expanded && expand)
+                expand(node);
+        }
+    }
+}
+
+// ---- the note-folder list ----------------------------------------------------------------
+
+namespace {
+
+QList<QStringList> readNoteFolderList(const QString& pathsFile)
+{
+    QList<QStringList> rows;
+    QStringList lines;
+    if (!FileExistsEx(pathsFile) || !LoadTextFileToStrings(pathsFile, lines))
+        return rows;
+    for (const QString& line : lines) {
+        if (RemoveChar(line, QLatin1Char('\t')).trimmed().isEmpty())
+            continue;
+        QStringList fields = line.split(QLatin1Char('\t'));
+        while (fields.size() < 3)
+            fields.append(QString());
+        rows.append(fields);
+    }
+    return rows;
+}
+
+} // namespace
+
+QString NoteFolderCaptionFromList(const QString& pathsFile, const QString& folder)
+{
+    const QString wanted = IncludeTrailingBackslash(folder);
+    for (const QStringList& fields : readNoteFolderList(pathsFile)) {
+        if (IncludeTrailingBackslash(PathFromPortable(fields[1].trimmed())) == wanted)
+            return fields[0];
+    }
+    return QString();
+}
+
+QStringList FlaggedNoteFolders(const QString& pathsFile)
+{
+    QStringList folders;
+    for (const QStringList& fields : readNoteFolderList(pathsFile)) {
+        if (fields[2] == QLatin1String("1"))
+            folders.append(PathFromPortable(fields[1].trimmed()));
+    }
+    return folders;
+}

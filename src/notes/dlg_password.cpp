@@ -1,0 +1,173 @@
+#include "dlg_password.h"
+
+#include "mytool.h"
+#include "mytool_forms.h"
+#include "mytranstext.h"
+#include "qvcolor.h"
+#include "qvdialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Password edits show "*" for every character whatever the style's own
+// mask character is.
+class AsteriskPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyle(style);
+    edit->setMinimumWidth(240);
+    return edit;
+}
+
+bool dialogPrompt(bool confirmMode, QString& password)
+{
+    password.clear();
+    if (!WidgetDialogProvider::canShowDialogs()) {
+        qWarning("No display to ask for the password of an encrypted note: cancelled.");
+        return false;
+    }
+    const int cursor = BusyCursorMode();
+    SetBusyCursor(0);
+    auto* dialog = new TdlgPassword(MainFormWidget());
+    dialog->ConfirmMode = confirmMode;
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    if (confirmed)
+        password = dialog->Password();
+    dialog->ClearEntries();
+    delete dialog;
+    SetBusyCursor(cursor);
+    return confirmed;
+}
+
+NotePasswordPrompt& installedPrompt()
+{
+    static NotePasswordPrompt prompt;
+    return prompt;
+}
+
+} // namespace
+
+TdlgPassword::TdlgPassword(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgPassword"));
+    setWindowTitle(QStringLiteral("QV-Quorvane"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    asteriskStyle = new AsteriskPasswordStyle;
+    asteriskStyle->setParent(this);
+
+    Label1 = new QLabel(GetText(2079), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    dfPassword1 = passwordEdit(QStringLiteral("dfPassword1"), asteriskStyle, this);
+    Label1->setBuddy(dfPassword1);
+    Label2 = new QLabel(GetText(2080), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    dfPassword2 = passwordEdit(QStringLiteral("dfPassword2"), asteriskStyle, this);
+    Label2->setBuddy(dfPassword2);
+    OKBtn = new QPushButton(GetText(1003), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(GetText(1004), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(dfPassword1);
+    layout->addSpacing(6);
+    layout->addWidget(Label2);
+    layout->addWidget(dfPassword2);
+    layout->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    PrepareForm(this);
+    connect(OKBtn, &QPushButton::clicked, this, &TdlgPassword::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TdlgPassword::~TdlgPassword()
+{
+    ClearEntries();
+}
+
+void TdlgPassword::showEvent(QShowEvent* event)
+{
+    const bool confirm = ConfirmMode;
+    Label2->setEnabled(confirm);
+    dfPassword2->setEnabled(confirm);
+    QPalette palette = dfPassword1->palette();
+    if (!confirm)
+        palette.setColor(QPalette::Base, qvcolor::ToQColor(clInactiveBorder));
+    dfPassword2->setPalette(palette);
+    QDialog::showEvent(event);
+    dfPassword1->setFocus();
+}
+
+void TdlgPassword::OKBtnClick()
+{
+    if (ConfirmMode && dfPassword1->text() != dfPassword2->text()) {
+        ShowInfoMessage(GetText(2081));
+        return;
+    }
+    accept();
+}
+
+QString TdlgPassword::Password() const
+{
+    return dfPassword1->text();
+}
+
+void TdlgPassword::ClearEntries()
+{
+    dfPassword1->clear();
+    dfPassword2->clear();
+}
+
+bool AskNotePassword(bool confirmMode, QString& password)
+{
+    const NotePasswordPrompt& prompt = installedPrompt();
+    if (prompt)
+        return prompt(confirmMode, password);
+    return dialogPrompt(confirmMode, password);
+}
+
+NotePasswordPrompt SetNotePasswordPrompt(NotePasswordPrompt prompt)
+{
+    NotePasswordPrompt previous = std::move(installedPrompt());
+    installedPrompt() = std::move(prompt);
+    return previous;
+}
+
+ScopedNotePasswordPrompt::ScopedNotePasswordPrompt(NotePasswordPrompt prompt)
+    : previous(SetNotePasswordPrompt(std::move(prompt)))
+{
+}
+
+ScopedNotePasswordPrompt::~ScopedNotePasswordPrompt()
+{
+    SetNotePasswordPrompt(std::move(previous));
+}

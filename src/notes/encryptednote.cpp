@@ -1,0 +1,291 @@
+#include "encryptednote.h"
+
+#include "myblowfish.h"
+#include "mytool.h"
+#include "qvrtfreader.h"
+
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kVersionPrefix = QByteArrayLiteral("version=");
+const QByteArray kChecksumPrefix = QByteArrayLiteral("checksum=");
+const QByteArray kBodyChecksumPrefix = QByteArrayLiteral("checksum2=");
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The number of all decimal digits of the line; a number too large for an
+// int counts as the largest version.
+int versionOfLine(const QByteArray& line)
+{
+    const QByteArray digits = ExtractDigitsA(line);
+    if (digits.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return int(value);
+}
+
+QString withExtension(const QString& fileName, const QString& extension)
+{
+    const QFileInfo info(fileName);
+    const QString folder = fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    return folder + info.completeBaseName() + extension;
+}
+
+// Whether the bytes of a freshly written file give back the note.
+bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, const QString& password,
+                          QString& error)
+{
+    QByteArray written;
+    if (!LoadFileBytes(fileName, written)) {
+        error = QStringLiteral("The new file could not be read back.");
+        return false;
+    }
+    if (password.isEmpty()) {
+        if (written != plain) {
+            error = QStringLiteral("The new file does not hold what was written.");
+            return false;
+        }
+        return true;
+    }
+    const TDecryptedNote decrypted = DecryptEncryptedNote(written, password);
+    if (decrypted.Status != TEncryptedNoteStatus::Ok || decrypted.Plain != plain) {
+        error = QStringLiteral("The new file does not decrypt to the note.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsEncryptedNoteData(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArrayView(EncryptedNoteMarker, EncryptedNoteMarkerLength));
+}
+
+bool IsEncryptedNoteFileName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(EncryptedNoteExtension), Qt::CaseInsensitive);
+}
+
+QByteArray XorHexEncode(const QByteArray& data, const QByteArray& key)
+{
+    static const char digits[] = "0123456789abcdef";
+    QByteArray result(data.size() * 2, Qt::Uninitialized);
+    const qsizetype keyLength = key.size();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        uchar byte = uchar(data[i]);
+        if (keyLength > 0)
+            byte ^= uchar(key[i % keyLength]);
+        result[2 * i] = digits[byte >> 4];
+        result[2 * i + 1] = digits[byte & 0x0F];
+    }
+    return result;
+}
+
+QByteArray XorHexDecode(const QByteArray& data, const QByteArray& key)
+{
+    const qsizetype pairs = data.size() / 2;
+    QByteArray result(pairs, Qt::Uninitialized);
+    const qsizetype keyLength = key.size();
+    for (qsizetype k = 0; k < pairs; ++k) {
+        const int high = hexDigit(data[2 * k]);
+        const int low = hexDigit(data[2 * k + 1]);
+        uchar byte = (high < 0 || low < 0) ? uchar(32) : uchar(high * 16 + low);
+        if (keyLength > 0)
+            byte ^= uchar(key[k % keyLength]);
+        result[k] = char(byte);
+    }
+    return result;
+}
+
+QByteArray EncryptedNoteHexKey(const QString& password)
+{
+    // The sum wraps at 2^32, as the unsigned arithmetic of the key always did.
+    const quint32 number = quint32(password.size()) + CheckTextConstant;
+    return NumberToCheckText(number).toLatin1();
+}
+
+QByteArray BuildEncryptedNote(const QByteArray& plain, const QString& password)
+{
+    if (password.isEmpty())
+        return {};
+    QByteArray key = password.toUtf8();
+    const QByteArray body = EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(password)), key);
+    WipeSecret(key);
+    if (body.isEmpty())
+        return {};
+    QByteArray file;
+    file.reserve(body.size() + 128);
+    file.append(EncryptedNoteMarker).append(kLineEnd);
+    file.append(kVersionPrefix).append(QByteArray::number(EncryptedNoteVersion)).append(kLineEnd);
+    file.append(kChecksumPrefix).append(StrChecksum(plain)).append(kLineEnd);
+    file.append(kBodyChecksumPrefix).append(StrChecksum(body)).append(kLineEnd);
+    file.append(body);
+    return file;
+}
+
+TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
+{
+    TEncryptedNoteParts parts;
+    QByteArray rest = fileBytes;
+    ExtractFirstLineA(rest, true); // the marker
+    parts.Version = versionOfLine(ExtractFirstLineA(rest, true));
+    const QByteArray checksumLine = ExtractFirstLineA(rest, true);
+    parts.HasChecksumLine = checksumLine.startsWith(kChecksumPrefix);
+    if (parts.HasChecksumLine)
+        parts.PlainChecksum = checksumLine.mid(kChecksumPrefix.size());
+    if (parts.Version >= 2)
+        parts.BodyChecksum = ExtractFirstLineA(rest, true).mid(kBodyChecksumPrefix.size());
+    parts.Body = rest;
+    return parts;
+}
+
+TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
+{
+    TDecryptedNote result;
+    const TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
+    if (!parts.HasChecksumLine) {
+        result.Status = TEncryptedNoteStatus::BadHeader;
+        return result;
+    }
+    if (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body)) {
+        result.Status = TEncryptedNoteStatus::DamagedBody;
+        return result;
+    }
+    const QByteArray hexKey = EncryptedNoteHexKey(password);
+    QByteArray key = password.toUtf8();
+    QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
+    bool ansi = false;
+    if (StrChecksum(plain) != parts.PlainChecksum) {
+        WipeSecret(key);
+        key = EncodeAnsiText(password);
+        plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
+        ansi = true;
+    }
+    WipeSecret(key);
+    if (StrChecksum(plain) != parts.PlainChecksum) {
+        result.Status = TEncryptedNoteStatus::WrongPassword;
+        return result;
+    }
+    result.Status = TEncryptedNoteStatus::Ok;
+    result.Plain = plain;
+    result.AnsiKey = ansi;
+    return result;
+}
+
+bool IsRtfPayload(const QByteArray& plain)
+{
+    return plain.left(5).toLower() == QByteArrayLiteral("{\\rtf");
+}
+
+qvrichtext::LoadResult ReadDecryptedNote(const QByteArray& plain, RichTextDocument* doc)
+{
+    if (IsRtfPayload(plain))
+        return qvrtf::ReadRtf(plain, doc);
+    return qvrichtext::ReadRvf(plain, doc);
+}
+
+QStringList NoteBackupFileNames(const QString& fileName)
+{
+    return {fileName + QStringLiteral("_bak"), fileName + QStringLiteral("_bak2"),
+            fileName + QStringLiteral("_bak3")};
+}
+
+bool CanRestoreNoteBackupStep(const QString& fileName)
+{
+    const QString bak = fileName + QStringLiteral("_bak");
+    if (!FileExistsEx(bak))
+        return false;
+    QByteArray current;
+    QByteArray backup;
+    if (!LoadFileBytes(bak, backup))
+        return false;
+    return !LoadFileBytes(fileName, current) || current != backup;
+}
+
+bool RestoreNoteBackupStep(const QString& fileName)
+{
+    const QStringList backups = NoteBackupFileNames(fileName);
+    bool restored = false;
+    if (FileExistsEx(backups[0]))
+        restored = CopyFileLocked(backups[0], fileName);
+    if (FileExistsEx(backups[1]))
+        CopyFileLocked(backups[1], backups[0]);
+    if (FileExistsEx(backups[2]))
+        CopyFileLocked(backups[2], backups[1]);
+    return restored;
+}
+
+TNoteConversion ConvertNoteFile(const QString& oldFileName, const QByteArray& plain, const QString& password,
+                                int backupCount)
+{
+    TNoteConversion result;
+    const QString extension = QLatin1String(password.isEmpty() ? PlainNoteExtension : EncryptedNoteExtension);
+    const QString newFileName = UniqueFileName(withExtension(oldFileName, extension));
+    if (newFileName == oldFileName) {
+        result.Error = QStringLiteral("The note already has this form.");
+        return result;
+    }
+    const QByteArray bytes = password.isEmpty() ? plain : BuildEncryptedNote(plain, password);
+    if (bytes.isEmpty() && !password.isEmpty()) {
+        result.Error = QStringLiteral("The note could not be encrypted.");
+        return result;
+    }
+    if (!SaveFileBytes(newFileName, bytes, true)) {
+        result.Error = QStringLiteral("Could not write ") + newFileName;
+        return result;
+    }
+    QString readBackError;
+    if (!writtenFileHoldsNote(newFileName, plain, password, readBackError)) {
+        DeleteFileWithRetry(newFileName, false);
+        result.Error = readBackError + QStringLiteral("\r\n") + newFileName;
+        return result;
+    }
+
+    // The new file holds the note: only now the old one and its copies go.
+    QStringList oldFiles{oldFileName};
+    oldFiles += NoteBackupFileNames(oldFileName);
+    for (const QString& oldFile : oldFiles)
+        if (QFileInfo::exists(oldFile) && !DeleteFileWithRetry(oldFile, false))
+            result.Leftovers.append(oldFile);
+    RotateBackups(newFileName, backupCount);
+    result.Ok = true;
+    result.NewFileName = newFileName;
+    return result;
+}
+
+void WipeSecret(QString& secret)
+{
+    if (!secret.isEmpty() && secret.isDetached()) {
+        volatile char16_t* characters = reinterpret_cast<char16_t*>(secret.data());
+        for (qsizetype i = 0; i < secret.size(); ++i)
+            characters[i] = 0;
+    }
+    secret.clear();
+}
+
+void WipeSecret(QByteArray& secret)
+{
+    if (!secret.isEmpty() && secret.isDetached()) {
+        volatile char* bytes = secret.data();
+        for (qsizetype i = 0; i < secret.size(); ++i)
+            bytes[i] = 0;
+    }
+    secret.clear();
+}

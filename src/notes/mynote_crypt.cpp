@@ -1,0 +1,155 @@
+// Encrypted notes of the note object: reading an ".rvfenc" file after the
+// password dialog, writing it back, and turning a plain note into an
+// encrypted one and back. The file form itself is encryptednote.h.
+//
+// The password lives only in the note's Password field while the note is
+// open; Close and the next LoadFromFile overwrite it.
+#include "mynote.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QScopeGuard>
+
+#include "dlg_password.h"
+#include "encryptednote.h"
+#include "main.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "qvrichedit.h"
+
+bool TMyNote::EncryptedNotesSupported()
+{
+    return true;
+}
+
+TMyNote::EncryptedLoad TMyNote::loadEncrypted()
+{
+    const QString fileName = FileName;
+
+    // 1. The password, asked with the normal cursor.
+    QString password;
+    const int cursorBefore = BusyCursorMode();
+    SetBusyCursor(0);
+    const bool confirmed = AskNotePassword(false, password);
+    SetBusyCursor(1);
+    const auto endCursor = qScopeGuard([cursorBefore] { SetBusyCursor(cursorBefore); });
+    if (!confirmed || password.isEmpty()) {
+        WipeSecret(password);
+        Close();
+        DialogBeep();
+        return EncryptedLoad::Cancelled;
+    }
+
+    // 2. The whole file.
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes)) {
+        WipeSecret(password);
+        Close();
+        ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
+        return EncryptedLoad::Failed;
+    }
+
+    // 3. Header, body check and decryption.
+    TDecryptedNote decrypted = DecryptEncryptedNote(bytes, password);
+    switch (decrypted.Status) {
+    case TEncryptedNoteStatus::BadHeader:
+        WipeSecret(password);
+        Close();
+        ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
+        return EncryptedLoad::Failed;
+    case TEncryptedNoteStatus::DamagedBody: {
+        WipeSecret(password);
+        Close();
+        // Restoring makes sense only when the newest copy differs from the
+        // damaged file; the note is opened again (asking for the password
+        // again) once this load has ended.
+        if (!CanRestoreNoteBackupStep(fileName)) {
+            ShowInfoMessage(GetText(2110));
+        } else if (AskYesNoCancel(GetText(2110) + QStringLiteral("\r\n") + GetText(2349)) == IDYES) {
+            RestoreNoteBackupStep(fileName);
+            QPointer<TMyNote> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self, fileName] {
+                    if (frmMain)
+                        frmMain->LoadNoteIntoActiveTab(fileName);
+                    else if (self)
+                        self->LoadFromFile(fileName);
+                },
+                Qt::QueuedConnection);
+        }
+        return EncryptedLoad::Failed;
+    }
+    case TEncryptedNoteStatus::WrongPassword:
+        WipeSecret(password);
+        Close();
+        ShowInfoMessage(GetText(2082));
+        return EncryptedLoad::Cancelled;
+    case TEncryptedNoteStatus::Ok:
+        break;
+    }
+
+    // 4. The document into the editor.
+    RichEdit->clearContent();
+    const bool read = IsRtfPayload(decrypted.Plain) ? bool(RichEdit->loadRtf(decrypted.Plain))
+                                                    : bool(RichEdit->loadRvf(decrypted.Plain));
+    WipeSecret(decrypted.Plain);
+    if (!read) {
+        WipeSecret(password);
+        Close();
+        ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
+        return EncryptedLoad::Failed;
+    }
+    Password = password;
+    WipeSecret(password);
+    showLoadedCaption(nkEncrypted);
+    SetReadOnly(false);
+    return EncryptedLoad::Loaded;
+}
+
+bool TMyNote::saveEncrypted()
+{
+    QByteArray plain = RichEdit->saveRvf();
+    const QByteArray file = BuildEncryptedNote(plain, Password);
+    WipeSecret(plain);
+    if (file.isEmpty())
+        return false;
+    QMutexLocker locker(&GlobalFileLock);
+    return SaveFileBytes(FileName, file, true);
+}
+
+TNoteConversion TMyNote::ChangeEncryption(const QString& newPassword)
+{
+    TNoteConversion result;
+    if (FileName.isEmpty() || Kind != NoteKindRichText) {
+        result.Error = QStringLiteral("No rich-text note is open.");
+        return result;
+    }
+    if (ReadOnly) {
+        result.Error = GetText(2830);
+        return result;
+    }
+    ConvertBitmapsToPng(RichEdit);
+    QByteArray plain = RichEdit->saveRvf();
+    result = ConvertNoteFile(FileName, plain, newPassword, BakFiles);
+    WipeSecret(plain);
+    if (!result.Ok)
+        return result;
+
+    // The lock follows the note to its new name, so a second instance sees
+    // the new file as open.
+    auto newLock = std::make_unique<TMyLockFile>();
+    if (newLock->Lock(result.NewFileName + QStringLiteral(".tmp"))) {
+        if (LockFile)
+            LockFile->Unlock(true);
+        LockFile = std::move(newLock);
+    }
+    FileName = result.NewFileName;
+    WipeSecret(Password);
+    Password = newPassword;
+    showLoadedCaption(newPassword.isEmpty() ? nkRichText : nkEncrypted);
+    RichEdit->setModified(false);
+    return result;
+}

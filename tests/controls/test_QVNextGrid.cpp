@@ -1,0 +1,426 @@
+// The list grid: row-change event, keys, sorting, cells, editing, hot
+// tracking and the delayed cell hint.
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "QVNextGrid.h"
+#include "mytool.h"
+#include "mytool_forms.h"
+#include "qvHintWindowU.h"
+
+namespace {
+
+void sendMouseMove(TQVNextGrid& grid, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, grid.viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+}
+
+void moveTo(TQVNextGrid& grid, int column, int row)
+{
+    sendMouseMove(grid, grid.CellRect(column, row).center());
+}
+
+void leave(TQVNextGrid& grid)
+{
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(grid.viewport(), &event);
+}
+
+void clickCell(TQVNextGrid& grid, int column, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, grid.CellRect(column, row).center());
+}
+
+void clickHeader(TQVNextGrid& grid, int column)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A shown grid of a text, a number and a check-box column.
+struct Fixture
+{
+    explicit Fixture(int options = goGrid | goHeader | goSelectFullRow | goMultiSelect)
+    {
+        grid.SetOptions(options);
+        grid.AddColumn(nckText, "colSubject", "Subject", 120);
+        grid.AddColumn(nckNumber, "colCount", "Count", 60);
+        grid.AddColumn(nckCheckBox, "colDone", "Done", 24);
+        grid.resize(400, 300);
+        grid.show();
+    }
+    int addRow(const QString& subject, double count, quint64 itemId = 0)
+    {
+        const int row = grid.AddRow();
+        grid.Cell("colSubject", row).SetAsString(subject);
+        grid.Cell("colCount", row).SetAsFloat(count);
+        grid.SetRowItemId(row, itemId);
+        return row;
+    }
+    TQVNextGrid grid;
+};
+
+} // namespace
+
+TEST(NextGridRowChange, FiresOnARealChangeOfTheSelectedRowAndAfterEveryRefill)
+{
+    Fixture f;
+    f.addRow("one", 1, 11);
+    f.addRow("two", 2, 12);
+    QList<int> reported;
+    f.grid.AAA_OnSelectRow = [&](TQVNextGrid* sender, int row) {
+        EXPECT_EQ(sender, &f.grid);
+        reported << row;
+    };
+
+    clickCell(f.grid, 0, 0);
+    EXPECT_EQ(reported, QList<int>({0}));
+    clickCell(f.grid, 1, 0); // another column of the same row
+    f.grid.SetSelectedRow(0);
+    EXPECT_EQ(reported, QList<int>({0}));
+    clickCell(f.grid, 0, 1);
+    EXPECT_EQ(reported, QList<int>({0, 1}));
+
+    // Sorting moves the row; it is still the same row.
+    f.grid.SortByColumn(1, skDescending);
+    EXPECT_EQ(f.grid.SelectedRow(), 0);
+    EXPECT_EQ(f.grid.RowItemId(0), 12u);
+    EXPECT_EQ(reported.size(), 2);
+
+    // A refill with the same items in the same places reports again.
+    f.grid.ClearRows();
+    f.addRow("two", 2, 12);
+    f.addRow("one", 1, 11);
+    f.grid.SetSelectedRow(0);
+    EXPECT_EQ(reported, QList<int>({0, 1, 0}));
+    EXPECT_EQ(f.grid.FindRowByItemId(11), 1);
+    EXPECT_EQ(f.grid.FindRowByItemId(99), -1);
+}
+
+TEST(NextGridKeys, DownSelectsTheFirstRowAndTabLeavesAWholeRowGrid)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new TQVNextGrid;
+    grid->SetOptions(goGrid | goHeader | goSelectFullRow);
+    grid->AddColumn(nckText, "colA", "A", 80);
+    grid->AddColumn(nckText, "colB", "B", 80);
+    for (int i = 0; i < 3; ++i)
+        grid->AddRow();
+    auto* after = new QLineEdit;
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QList<int> keys;
+    grid->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keys << key; };
+
+    QList<int> selectedCells;
+    grid->OnSelectCell = [&](int, int row) { selectedCells << row; };
+
+    grid->setFocus();
+    EXPECT_EQ(grid->SelectedRow(), -1); // focusing picks no row
+    EXPECT_TRUE(selectedCells.isEmpty());
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_EQ(selectedCells, QList<int>({0}));
+    EXPECT_TRUE(grid->RowSelected(0));
+    EXPECT_TRUE(keys.isEmpty()); // the key went no further
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_EQ(keys, QList<int>({Qt::Key_Down}));
+
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(grid->SelectedRow(), 1);
+
+    // A cell grid moves between its cells with Tab.
+    grid->SetOptions(goGrid | goHeader);
+    grid->setFocus();
+    grid->SetSelectedRow(0);
+    const int column = grid->SelectedColumn();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_NE(grid->SelectedColumn(), column);
+}
+
+TEST(NextGridSort, HeaderClicksToggleTheDirectionAndRowsKeepTheirState)
+{
+    Fixture f;
+    f.addRow("b", 10, 1);
+    f.addRow("A", 9, 2);
+    f.addRow("c", 100, 3);
+    f.addRow("a", 9, 4);
+    f.grid.SetRowVisible(2, false); // "c"
+    f.grid.SetSelectedRow(0);       // "b"
+    int events = 0;
+    f.grid.AAA_OnSelectRow = [&](TQVNextGrid*, int) { ++events; };
+
+    auto subjects = [&] {
+        QStringList list;
+        for (int row = 0; row < f.grid.RowCount(); ++row)
+            list << f.grid.Cell(0, row).AsString();
+        return list;
+    };
+    clickHeader(f.grid, 0);
+    EXPECT_EQ(subjects(), QStringList({"A", "a", "b", "c"})); // letter case ignored, stable
+    EXPECT_EQ(f.grid.Column(0)->SortKind(), skAscending);
+    clickHeader(f.grid, 0);
+    EXPECT_EQ(subjects(), QStringList({"c", "b", "A", "a"}));
+    EXPECT_EQ(f.grid.Column(0)->SortKind(), skDescending);
+    clickHeader(f.grid, 1); // another column: ascending, by number
+    EXPECT_EQ(subjects(), QStringList({"A", "a", "b", "c"}));
+    EXPECT_TRUE(f.grid.Column(1)->Sorted());
+    EXPECT_FALSE(f.grid.Column(0)->Sorted());
+
+    const int b = f.grid.FindRowByItemId(1);
+    EXPECT_EQ(f.grid.SelectedRow(), b);
+    EXPECT_TRUE(f.grid.RowSelected(b));
+    EXPECT_FALSE(f.grid.RowVisible(f.grid.FindRowByItemId(3)));
+    EXPECT_TRUE(f.grid.isRowHidden(f.grid.FindRowByItemId(3)));
+    EXPECT_EQ(events, 0);
+
+    // A column that may not sort ignores the click.
+    f.grid.Column(0)->SetOption(coCanSort, false);
+    clickHeader(f.grid, 0);
+    EXPECT_TRUE(f.grid.Column(1)->Sorted());
+}
+
+TEST(NextGridCells, ValuesConvertByColumnKind)
+{
+    TQVNextGrid grid;
+    grid.AddColumn(nckText, "text", "Text");
+    grid.AddColumn(nckCheckBox, "check", "Check");
+    grid.AddColumn(nckImage, "image", "Image");
+    TNxColumn* list = grid.AddColumn(nckList, "list", "List");
+    list->SetItems({"Urgent", "High", "Normal", "Low"});
+    grid.AddColumn(nckDate, "date", "Date");
+    grid.AddColumn(nckTime, "time", "Time");
+    grid.AddColumn(nckProgress, "progress", "Progress");
+    const int row = grid.AddRow();
+
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("image"), row), ""); // -1: no image
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("date"), row), "");  // 0: no date
+    EXPECT_FALSE(grid.Cell("check", row).AsBoolean());
+
+    grid.Cell("text", row).SetAsString("Line\r\nnext");
+    grid.Cell("check", row).SetAsString("True");
+    grid.Cell("image", row).SetAsInteger(107);
+    grid.Cell("list", row).SetAsString("Normal");
+    const TDateTime day = qvdt::Encode(2024, 2, 29);
+    grid.Cell("date", row).SetAsDateTime(day + 0.5);
+    grid.Cell("time", row).SetAsString("7:05");
+    grid.Cell("progress", row).SetAsInteger(75);
+
+    EXPECT_EQ(grid.Cell("text", row).AsString(), "Line\r\nnext");
+    EXPECT_TRUE(grid.Cell("check", row).AsBoolean());
+    EXPECT_EQ(grid.Cell("check", row).AsString(), "True");
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("check"), row), "");
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("image"), row), "107");
+    EXPECT_EQ(grid.Cell("list", row).AsInteger(), 2);
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("list"), row), "Normal");
+    EXPECT_DOUBLE_EQ(grid.Cell("date", row).AsDateTime(), day + 0.5);
+    EXPECT_EQ(grid.CellText(grid.ColumnIndex("time"), row), "07:05");
+    EXPECT_EQ(grid.Cell("progress", row).AsInteger(), 75);
+    // A date text reads back as the same day.
+    const QString dateText = grid.CellText(grid.ColumnIndex("date"), row);
+    EXPECT_TRUE(dateText.contains("2024")) << dateText.toStdString();
+    grid.Cell("date", row).SetAsString(dateText);
+    EXPECT_DOUBLE_EQ(grid.Cell("date", row).AsDateTime(), day);
+
+    // Cells outside the grid read as defaults and ignore writes.
+    grid.Cell("nothing", row).SetAsString("x");
+    grid.Cell(0, 5).SetAsString("x");
+    EXPECT_EQ(grid.Cell("nothing", row).AsString(), "");
+    EXPECT_EQ(grid.Cell(0, 5).AsInteger(), 0);
+    EXPECT_EQ(grid.RowCount(), 1);
+}
+
+TEST(NextGridSelection, ValidSelectedRowNeedsAVisibleSelectedRow)
+{
+    Fixture f;
+    for (int i = 0; i < 3; ++i)
+        f.addRow(QString::number(i), i);
+    EXPECT_EQ(f.grid.GetValidSelectedRow(), -1);
+    f.grid.SetSelectedRow(1);
+    EXPECT_EQ(f.grid.GetValidSelectedRow(), 1);
+    clickCell(f.grid, 0, 2, Qt::ControlModifier);
+    EXPECT_EQ(f.grid.SelectedCount(), 2);
+    clickCell(f.grid, 0, 2, Qt::ControlModifier); // deselects the focused row
+    EXPECT_EQ(f.grid.SelectedRow(), 2);
+    EXPECT_EQ(f.grid.GetValidSelectedRow(), -1);
+    f.grid.SetSelectedRow(2);
+    f.grid.SetRowVisible(2, false);
+    EXPECT_EQ(f.grid.GetValidSelectedRow(), -1);
+    f.grid.SelectSingleRow(0);
+    EXPECT_EQ(f.grid.GetValidSelectedRow(), 0);
+    EXPECT_EQ(f.grid.SelectedCount(), 1);
+}
+
+TEST(NextGridEdit, EditorsApplyTheirTextThroughTheEditEvents)
+{
+    Fixture f;
+    f.grid.Column(0)->SetEditing(true);
+    TNxColumn* due = f.grid.AddColumn(nckDate, "colDue", "Due", 100);
+    due->SetEditing(true);
+    f.addRow("old", 1);
+    f.addRow("locked", 2);
+    QStringList events;
+    f.grid.OnBeforeEdit = [&](int, int row, bool& accept) { accept = row != 1; };
+    f.grid.OnApplyEditText = [&](int column, int, QString& value) {
+        if (column == 0)
+            value = value.trimmed();
+    };
+    f.grid.OnAfterEdit = [&](int column, int row) { events << QStringLiteral("%1,%2").arg(column).arg(row); };
+
+    f.grid.EditCell(0, 1);
+    EXPECT_FALSE(f.grid.IsEditing());
+    f.grid.EditCell(1, 0); // not editable
+    EXPECT_FALSE(f.grid.IsEditing());
+
+    f.grid.EditCell(0, 0);
+    auto* line = qobject_cast<QLineEdit*>(f.grid.CurrentEditor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "old");
+    line->setText("  new  ");
+    f.grid.EndEditing();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.grid.IsEditing());
+    EXPECT_EQ(f.grid.Cell(0, 0).AsString(), "new");
+
+    f.grid.EditCell(due->Index(), 0);
+    auto* date = qobject_cast<QDateEdit*>(f.grid.CurrentEditor());
+    ASSERT_NE(date, nullptr);
+    date->setDate(QDate(2031, 12, 24));
+    f.grid.EndEditing();
+    EXPECT_DOUBLE_EQ(f.grid.Cell(due->Index(), 0).AsDateTime(), qvdt::Encode(2031, 12, 24));
+
+    // A check box toggles on a click only where editing is on.
+    clickCell(f.grid, 2, 0);
+    EXPECT_FALSE(f.grid.Cell(2, 0).AsBoolean());
+    f.grid.Column(2)->SetEditing(true);
+    clickCell(f.grid, 2, 0);
+    EXPECT_TRUE(f.grid.Cell(2, 0).AsBoolean());
+    EXPECT_EQ(events, QStringList({"0,0", "3,0", "2,0"}));
+}
+
+TEST(NextGridHotTrack, TheRowOrCellUnderThePointerIsHot)
+{
+    Fixture f;
+    f.grid.Setaaa_Hottrack(true);
+    f.addRow("a", 1);
+    f.addRow("b", 2);
+    moveTo(f.grid, 1, 1);
+    EXPECT_TRUE(f.grid.IsCellHot(0, 1));
+    EXPECT_TRUE(f.grid.IsCellHot(1, 1));
+    EXPECT_FALSE(f.grid.IsCellHot(2, 1)); // check boxes are not drawn hot
+    EXPECT_FALSE(f.grid.IsCellHot(0, 0));
+    leave(f.grid);
+    EXPECT_EQ(f.grid.HotRow(), -1);
+    EXPECT_FALSE(f.grid.IsCellHot(0, 1));
+
+    Fixture cells(goGrid | goHeader);
+    cells.grid.Setaaa_Hottrack(true);
+    cells.addRow("a", 1);
+    moveTo(cells.grid, 1, 0);
+    EXPECT_TRUE(cells.grid.IsCellHot(1, 0));
+    EXPECT_FALSE(cells.grid.IsCellHot(0, 0));
+}
+
+TEST(NextGridHint, LongTextsShowAfterTheDelayAndFollowTheNextCellAtOnce)
+{
+    Fixture f;
+    f.grid.Column(0)->SetWidth(60);
+    f.grid.Column(1)->SetWidth(40);
+    const QString longText = QString("word ").repeated(30).trimmed();
+    f.addRow(longText, 1234567890123.0);
+    f.addRow("ok", 1);
+    f.grid.Setaaa_ShowHint(true);
+    TQVNextGridHint* hint = f.grid.HintEngine();
+    qint64 now = 1000;
+    hint->SetClock([&] { return now; });
+    hint->ShowDelay = 50;
+    TQVHintWindowU* window = hint->HintWindow();
+
+    moveTo(f.grid, 0, 0);
+    EXPECT_EQ(hint->State(), TQVNextGridHint::StatePending);
+    EXPECT_TRUE(hint->TimerActive());
+    now += 40;
+    hint->TimerTick();
+    EXPECT_FALSE(window->isVisible());
+    now += 20;
+    hint->TimerTick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Text(), WrapText(longText, 80, 160, false));
+    EXPECT_TRUE(window->Text().contains("\r\n"));
+    EXPECT_FALSE(window->IsHtml);
+
+    // The next clipped cell shows at the first tick.
+    moveTo(f.grid, 1, 0);
+    EXPECT_FALSE(window->isVisible());
+    hint->TimerTick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Text(), f.grid.CellText(1, 0));
+
+    now += hint->DisplayTime + 1;
+    hint->TimerTick();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(hint->State(), TQVNextGridHint::StateIdle);
+
+    // A text that fits has no hint unless the owner gives one; the owner's
+    // hint may skip the delay.
+    moveTo(f.grid, 0, 1);
+    EXPECT_EQ(hint->State(), TQVNextGridHint::StateIdle);
+    EXPECT_FALSE(hint->Immediate());
+    f.grid.AAA_OnBeforeQVHint = [](int column, int row, QString& text, bool& delayed) {
+        if (column == 1 && row == 1) {
+            text = "from the owner";
+            delayed = false;
+        }
+    };
+    moveTo(f.grid, 1, 1);
+    hint->TimerTick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Text(), "from the owner");
+
+    // A check-box cell and leaving the grid hide the hint.
+    moveTo(f.grid, 2, 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(hint->Immediate());
+    moveTo(f.grid, 0, 0);
+    leave(f.grid);
+    EXPECT_EQ(hint->State(), TQVNextGridHint::StateIdle);
+    EXPECT_FALSE(hint->TimerActive());
+    // Coming back to the same cell asks again.
+    moveTo(f.grid, 0, 0);
+    EXPECT_EQ(hint->State(), TQVNextGridHint::StatePending);
+}
+
+TEST(NextGridSetup, FirstShowScalesPaddingAndDropsTheOwnFitHint)
+{
+    TQVNextGrid grid;
+    grid.Setaaa_GlobalCellPadding(3);
+    grid.Setaaa_IncRowHeight(2);
+    TNxColumn* text = grid.AddColumn(nckText, "colText", "Text", 100);
+    TNxColumn* image = grid.AddColumn(nckImage, "colImage", "Image", 22);
+    text->SetOption(coShowTextFitHint, true);
+    grid.Loaded();
+    EXPECT_EQ(text->Width(), ScaleToDpi(100));
+    const int rowBefore = grid.RowSize();
+    grid.show();
+    EXPECT_EQ(text->Padding(), ScaleToDpi(3));
+    EXPECT_EQ(image->Padding(), 0);
+    EXPECT_FALSE(text->HasOption(coShowTextFitHint));
+    EXPECT_GE(grid.RowSize(), rowBefore);
+    EXPECT_GE(grid.HeaderSize(), ScaleToDpi(18));
+}

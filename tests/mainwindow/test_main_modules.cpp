@@ -1,0 +1,153 @@
+// The module switch, the navigation bar, the note-panel width rules and the
+// planner time scale.
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "QVPageBook.h"
+#include "main_navigationbar.h"
+#include "mytool_forms.h"
+#include "test_main_support.h"
+
+using maintest::MainWindowTest;
+
+namespace {
+
+class ModulesTest : public MainWindowTest
+{
+protected:
+    std::unique_ptr<TfrmMain> form;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        form = createWindow();
+        showAndStart(*form);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MainWindowTest::TearDown();
+    }
+
+    bool noteMenusEnabled() const
+    {
+        for (QMenu* menu : {form->mnuEdit, form->mnuStyle, form->mnuInsert, form->mnuTable})
+            if (!menu->menuAction()->isEnabled())
+                return false;
+        return true;
+    }
+};
+
+TEST_F(ModulesTest, EachModuleShowsItsPagesAndItemAndOnlyNotesEnablesTheNoteMenus)
+{
+    struct Case
+    {
+        QAction* item;
+        QWidget* right;
+        QWidget* left;
+        int barIndex;
+    };
+    const Case cases[] = {
+        {form->mnuModuleTodo, form->tsRightTodo, form->tsLeftTodo, 1},
+        {form->mnuModuleCalendar, form->tsRightCalendar, form->tsLeftCalendar, 2},
+        {form->mnuModuleContacts, form->tsRightAdr, form->tsLeftAdr, 3},
+        {form->mnuModuleNotes, form->tsRightNotes, form->tsLeftNotes, 0},
+    };
+    ASSERT_TRUE(form->IsNotesModule());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barIndex);
+        c.item->trigger();
+        EXPECT_EQ(form->QVPageBookRight->currentWidget(), c.right);
+        EXPECT_EQ(form->QVPageBookLeft->currentWidget(), c.left);
+        EXPECT_EQ(form->NxOutlookBar1->ItemIndex(), c.barIndex);
+        EXPECT_EQ(noteMenusEnabled(), c.barIndex == 0);
+        EXPECT_EQ(form->TBDock1->isVisible(), c.barIndex == 0);
+        EXPECT_EQ(form->IsNotesModule(), c.barIndex == 0);
+        EXPECT_EQ(form->IsTodoModule(), c.barIndex == 1);
+        EXPECT_EQ(form->IsCalendarModule(), c.barIndex == 2);
+        EXPECT_EQ(form->IsContactsModule(), c.barIndex == 3);
+    }
+
+    // A click on a bar item switches as well; any other page means notes.
+    form->NxOutlookBar1->ItemButton(3)->click();
+    EXPECT_TRUE(form->IsContactsModule());
+    form->ShowModule(form->tsPlannerDay);
+    EXPECT_TRUE(form->IsNotesModule());
+}
+
+TEST_F(ModulesTest, SwitchingToTheToDoListSelectsTheFirstRowOnlyWhenNoneIsSelected)
+{
+    QStandardItemModel model(3, 1);
+    form->NextGridTodo1->setModel(&model);
+    form->mnuModuleTodo->trigger();
+    EXPECT_EQ(form->NextGridTodo1->currentIndex().row(), 0);
+
+    form->NextGridTodo1->selectRow(2);
+    form->mnuModuleNotes->trigger();
+    form->mnuModuleTodo->trigger();
+    EXPECT_EQ(form->NextGridTodo1->currentIndex().row(), 2);
+    form->NextGridTodo1->setModel(nullptr);
+}
+
+TEST_F(ModulesTest, TheNavigationBarCarriesTheLeftPagesWhileItIsShown)
+{
+    ASSERT_TRUE(form->mnuShowNavigationBar->isChecked());
+    EXPECT_TRUE(form->NxOutlookBar1->isVisible());
+    EXPECT_EQ(form->QVPageBookLeft->parentWidget(), form->NxOutlookBar1);
+
+    form->mnuShowNavigationBar->trigger();
+    EXPECT_FALSE(form->mnuShowNavigationBar->isChecked());
+    EXPECT_FALSE(form->NxOutlookBar1->isVisible());
+    EXPECT_EQ(form->QVPageBookLeft->parentWidget(), form->PanelNotes);
+    EXPECT_TRUE(form->QVPageBookLeft->isVisible());
+    // Narrower than 180 is allowed without the bar.
+    form->SetNotesPanelWidth(170);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->NotesPanelWidth(), 170);
+
+    form->mnuShowNavigationBar->trigger();
+    EXPECT_TRUE(form->NxOutlookBar1->isVisible());
+    EXPECT_EQ(form->QVPageBookLeft->parentWidget(), form->NxOutlookBar1);
+    // With the bar the panel grows back to 180.
+    form->SetNotesPanelWidth(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->NotesPanelWidth(), 200);
+    form->SetNotesPanelWidth(170);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->NotesPanelWidth(), ScaleToDpi(180));
+}
+
+TEST(PlannerTimeScale, MinutesGiveTheViewsScaleIndex)
+{
+    const int cases[][2] = {{5, 0}, {10, 1}, {15, 2}, {30, 4}, {60, 5}, {20, 4}, {0, 4}, {-5, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlannerTimeScaleIndex(c[0]), c[1]) << c[0];
+}
+
+TEST(NavigationBar, ItemsBeyondTheDisplayCountBecomeSmallButtons)
+{
+    TNavigationBar bar;
+    for (const char* caption : {"Notes", "To-do", "Calendar", "Contacts"})
+        bar.AddItem(caption);
+    bar.show();
+    int selected = -1;
+    QObject::connect(&bar, &TNavigationBar::Select, [&selected](int index) { selected = index; });
+    bar.SetItemIndex(2);
+    EXPECT_EQ(selected, -1); // set from code: no Select
+    bar.ItemButton(1)->click();
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(bar.ItemIndex(), 1);
+    EXPECT_EQ(bar.ItemButton(0)->accessibleName(), "Notes");
+
+    bar.SetDisplayCount(2);
+    EXPECT_EQ(bar.ItemButton(1)->parentWidget(), bar.ItemButton(0)->parentWidget());
+    EXPECT_NE(bar.ItemButton(2)->parentWidget(), bar.ItemButton(0)->parentWidget());
+    EXPECT_TRUE(bar.ItemButton(3)->isVisible());
+}
+
+} // namespace

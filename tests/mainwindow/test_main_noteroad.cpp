@@ -1,0 +1,310 @@
+// The main road of the program in the main window: a note clicked in the
+// tree opens in the active tab, what is typed is saved with its backups when
+// another note replaces it, tabs close only after a good save, the open tabs
+// come back through "tabs.grp", the full save, and the open command of other
+// programs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+#include "main.h"
+#include "mynote.h"
+#include "mysinglestart.h"
+#include "mytranstext.h"
+#include "noteobject.h"
+#include "noteroad_support.h"
+#include "notetree.h"
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+
+namespace {
+
+QByteArray rvf(const QString& text)
+{
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, text);
+    return qvrichtext::WriteRvf(doc);
+}
+
+QString noteText(const QString& path)
+{
+    RichTextDocument doc;
+    if (!qvrichtext::ReadRvfFile(path, &doc))
+        return QStringLiteral("<unreadable>");
+    return qvrichtext::ToPlainText(doc);
+}
+
+class NoteRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMyNoteFactory();
+        for (const char* name : {"Alpha.rvf", "Beta.rvf", "Work/Gamma.rvf", "Private/Secret.rvf",
+                                 "Private2/Other.rvf"})
+            env.write(env.notes(QLatin1String(name)), rvf(QLatin1String(name)));
+        window = std::make_unique<TfrmMain>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->FillNoteTree();
+        // As at start: one tab with a closed note.
+        window->OpenNewTab();
+        window->ClearCurrentTab();
+    }
+    void TearDown() override
+    {
+        // The window's own shutdown runs with FormDestroy; here the notes
+        // (and their lock files) go first, then the window.
+        for (int index = window->QVPageControl1->count() - 1; index >= 0; --index) {
+            TNoteTabSheet* sheet = window->TabSheet(index);
+            delete sheet->Note;
+            sheet->Note = nullptr;
+        }
+        window.reset();
+        SetNoteObjectFactory({});
+    }
+
+    TMyNote* current() const { return dynamic_cast<TMyNote*>(window->CurrentNote()); }
+    int tabCount() const { return window->QVPageControl1->count(); }
+    static void type(TMyNote* note, const QString& text)
+    {
+        note->RichEdit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note->RichEdit, text);
+    }
+    void clickNode(const QString& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        TNoteNode* found = nullptr;
+        window->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+            if (window->NodeFileName(node) == path)
+                found = node;
+        });
+        ASSERT_TRUE(found) << path.toStdString();
+        const QModelIndex index = window->FNoteTreeModel->IndexOf(found);
+        window->vtNotes->scrollTo(index);
+        QTest::mouseClick(window->vtNotes->viewport(), Qt::LeftButton, modifiers,
+                          window->vtNotes->visualRect(index).center());
+    }
+
+    noteroad::Environment env;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(NoteRoadTest, TreeShowsTheNotesFolder)
+{
+    ASSERT_TRUE(window->FRootNode);
+    QStringList top;
+    for (const auto& node : window->FRootNode->Children)
+        top.append(node->Data.Name);
+    EXPECT_EQ(top, (QStringList{"Private", "Private2", "Work", "Alpha", "Beta"}));
+    EXPECT_TRUE(window->vtNotes->isExpanded(window->FNoteTreeModel->IndexOf(window->FRootNode)));
+    // The root folder does not collapse.
+    window->vtNotes->collapse(window->FNoteTreeModel->IndexOf(window->FRootNode));
+    EXPECT_TRUE(window->vtNotes->isExpanded(window->FNoteTreeModel->IndexOf(window->FRootNode)));
+}
+
+TEST_F(NoteRoadTest, TypedTextIsSavedWithItsBackupWhenAnotherNoteReplacesIt)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    clickNode(alpha);
+    ASSERT_TRUE(current());
+    ASSERT_EQ(current()->FileName, alpha);
+    EXPECT_EQ(window->QVPageControl1->tabText(0), QStringLiteral("Alpha"));
+    EXPECT_TRUE(QFileInfo::exists(alpha + ".tmp"));
+    type(current(), QStringLiteral(" typed"));
+
+    clickNode(beta);
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_EQ(current()->FileName, beta);
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed"));
+    EXPECT_EQ(noteText(alpha + "_bak"), QStringLiteral("Alpha.rvf"));
+    EXPECT_FALSE(QFileInfo::exists(alpha + ".tmp"));
+    EXPECT_TRUE(QFileInfo::exists(beta + ".tmp"));
+
+    // Shift opens in a new tab; a note shown in a tab is only switched to.
+    clickNode(alpha, Qt::ShiftModifier);
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("Alpha.rvf typed"));
+    window->OpenNote(beta, false);
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->QVPageControl1->currentIndex(), 0);
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}
+
+TEST_F(NoteRoadTest, FailedSaveKeepsTheNoteOpenInsteadOfReplacingOrClosingIt)
+{
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    window->OpenNote(gamma, false);
+    type(current(), QStringLiteral(" unsaved"));
+    ASSERT_TRUE(QDir(env.notes(QStringLiteral("Work"))).removeRecursively());
+
+    // Another note in the same tab: refused, the typing stays.
+    window->OpenNote(env.notes(QStringLiteral("Beta.rvf")), false);
+    EXPECT_EQ(current()->FileName, gamma);
+    EXPECT_TRUE(current()->IsModified());
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("Work/Gamma.rvf unsaved"));
+    ASSERT_FALSE(env.dialogs.messages().isEmpty());
+    EXPECT_EQ(env.dialogs.messages().last().text, QStringLiteral("Error: Could not save note!\r\n\r\n") + gamma);
+
+    // Closing its tab: the tab stays.
+    window->OpenNote(env.notes(QStringLiteral("Alpha.rvf")), true);
+    ASSERT_EQ(tabCount(), 2);
+    window->QVPageControl1->setCurrentIndex(0);
+    window->ActionCloseTabExecute();
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->TabSheet(0)->Note->FileName, gamma);
+
+    // The folder is back: the close saves and goes ahead.
+    QDir().mkpath(env.notes(QStringLiteral("Work")));
+    window->QVPageControl1->setCurrentIndex(0);
+    window->ActionCloseTabExecute();
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_EQ(noteText(gamma), QStringLiteral("Work/Gamma.rvf unsaved"));
+}
+
+TEST_F(NoteRoadTest, OpenTabsComeBackFromTheTabGroup)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    window->OpenNote(alpha, false);
+    window->OpenNote(beta, true);
+    window->SetTabLocked(window->TabSheet(1), true);
+    window->QVPageControl1->setCurrentIndex(0);
+    const QString group = env.config(QStringLiteral("tabs.grp"));
+    QDir().mkpath(AAA.ConfigDir);
+    ASSERT_TRUE(window->SaveTabGroup(group));
+    EXPECT_EQ(testsupport::readBytes(group),
+              (QStringLiteral("Selected=") + PathToPortable(alpha) + "\r\nFile=" + PathToPortable(alpha)
+               + "\r\nFile=" + PathToPortable(beta) + "\r\nLocked=1\r\n")
+                  .toUtf8());
+    TearDown();
+    SetUp();
+
+    // A missing file and a lock line with a blank in its key are skipped.
+    const QByteArray extra = testsupport::readBytes(group) + "File=" + env.notes("Gone.rvf").toUtf8()
+                             + "\r\nLocked=1\r\nLocked =1\r\n";
+    env.write(group, extra);
+    ASSERT_TRUE(window->OpenTabGroup(group, false));
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->TabSheet(0)->Note->FileName, alpha);
+    EXPECT_EQ(window->TabSheet(1)->Note->FileName, beta);
+    EXPECT_FALSE(window->IsTabLocked(window->TabSheet(0)));
+    EXPECT_TRUE(window->IsTabLocked(window->TabSheet(1)));
+    EXPECT_EQ(window->QVPageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->NodeFileName(window->FirstSelectedNode()), alpha);
+    EXPECT_FALSE(window->OpenTabGroup(env.config(QStringLiteral("none.grp")), false));
+}
+
+TEST_F(NoteRoadTest, FullSaveWritesNotesOnlyOnceStartUpIsComplete)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    window->OpenNote(alpha, false);
+    type(current(), QStringLiteral(" later"));
+    QDir().mkpath(AAA.ConfigDir);
+
+    AAA.StartupComplete = false;
+    window->SaveAll(false, false);
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf"));
+    EXPECT_FALSE(QFileInfo::exists(env.config(QStringLiteral("tabs.grp"))));
+    EXPECT_TRUE(QFileInfo::exists(window->FolderIndexPath()));
+
+    AAA.StartupComplete = true;
+    window->SaveAll(false, false);
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf later"));
+    EXPECT_TRUE(QFileInfo::exists(env.config(QStringLiteral("tabs.grp"))));
+    EXPECT_FALSE(current()->IsModified());
+}
+
+TEST_F(NoteRoadTest, FullSaveClosesOnlyTheNotesInsideFlaggedFolders)
+{
+    QDir().mkpath(AAA.ConfigDir);
+    env.write(env.config(QStringLiteral("quorvane.paths")),
+              (QStringLiteral("Private\t") + env.notes(QStringLiteral("Private")) + "\t1\r\n").toUtf8());
+    const QString secret = env.notes(QStringLiteral("Private/Secret.rvf"));
+    const QString other = env.notes(QStringLiteral("Private2/Other.rvf"));
+    window->OpenNote(env.notes(QStringLiteral("Alpha.rvf")), false);
+    window->OpenNote(secret, true);
+    type(current(), QStringLiteral(" kept"));
+    window->OpenNote(other, true);
+    ASSERT_EQ(tabCount(), 3);
+
+    window->SaveAll(false, true);
+    EXPECT_TRUE(window->FFolderNotesClosed);
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_FALSE(window->FindTabByFile(secret));
+    EXPECT_TRUE(window->FindTabByFile(other));
+    EXPECT_EQ(noteText(secret), QStringLiteral("Private/Secret.rvf kept"));
+    EXPECT_FALSE(QFileInfo::exists(secret + ".tmp"));
+}
+
+TEST_F(NoteRoadTest, OpenCommandOpensANewTabOrSwitchesToIt)
+{
+    QObject::connect(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested, window.get(),
+                     &TfrmMain::WMCopyData);
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    window->OpenNote(alpha, false);
+
+    emit SingleStartEvents()->OpenNoteRequested(beta);
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_EQ(current()->FileName, beta);
+
+    window->QVPageControl1->setCurrentIndex(0);
+    emit SingleStartEvents()->OpenNoteRequested(beta);
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->QVPageControl1->currentIndex(), 1);
+
+    emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Gone.rvf")));
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    QObject::disconnect(SingleStartEvents(), nullptr, window.get(), nullptr);
+}
+
+TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
+{
+    for (const char* name : {"Alpha.rvf", "Beta.rvf", "Work/Gamma.rvf"})
+        window->OpenNote(env.notes(QLatin1String(name)), true);
+    ASSERT_EQ(tabCount(), 4);
+    window->SetTabLocked(window->TabSheet(1), true);
+    window->CloseAllTabs();
+    ASSERT_EQ(tabCount(), 1);
+    EXPECT_EQ(current()->FileName, env.notes(QStringLiteral("Alpha.rvf")));
+    window->CloseTab(window->TabSheet(0));
+    EXPECT_EQ(tabCount(), 1);
+
+    // Next and previous wrap around.
+    window->OpenNote(env.notes(QStringLiteral("Beta.rvf")), true);
+    window->ActionNextTabExecute();
+    EXPECT_EQ(window->QVPageControl1->currentIndex(), 0);
+    window->ActionPrevTabExecute();
+    EXPECT_EQ(window->QVPageControl1->currentIndex(), 1);
+
+    // A missing file empties the tab with its message.
+    EXPECT_FALSE(window->LoadNoteIntoActiveTab(env.notes(QStringLiteral("Gone.rvf"))));
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_EQ(env.messageTexts(), QStringList{GetText(2225)});
+}
+
+TEST_F(NoteRoadTest, NoNewTabWhenTheTabsWouldGetTooNarrow)
+{
+    window->QVPageControl1->setFixedWidth(500);
+    window->FTabRowOverlap = 5;
+    QApplication::processEvents();
+    for (int i = 1; i < 10; ++i)
+        ASSERT_TRUE(window->OpenNewTab()) << i;
+    ASSERT_EQ(tabCount(), 10);
+    window->UpdateTabWidth();
+    EXPECT_EQ(window->FTabWidth, 500 / 10 + 5 + 1);
+    EXPECT_EQ(window->OpenNewTab(), nullptr);
+    EXPECT_EQ(env.messageTexts(), QStringList{QStringLiteral("Not enough space to insert new tabs")});
+    EXPECT_EQ(tabCount(), 10);
+}
+
+} // namespace

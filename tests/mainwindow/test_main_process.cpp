@@ -1,0 +1,152 @@
+// The program itself in a child process, with a program folder, data and
+// configuration folders of its own: the fatal start-up errors and their exit
+// code, the end by SIGTERM, and the hand-over of a second start.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testsupport.h"
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class ProgramProcessTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString programDir;
+    QString program;
+
+    void SetUp() override
+    {
+        const QString built = QStringLiteral(QV_BINARY_DIR) + "/bin/quorvane";
+        if (!QFileInfo::exists(built))
+            GTEST_SKIP() << "the program is not built";
+        programDir = root.path() + "/program";
+        ASSERT_TRUE(QDir().mkpath(programDir + "/lang"));
+        ASSERT_TRUE(QDir().mkpath(programDir + "/templates/examples"));
+        program = programDir + "/quorvane";
+        ASSERT_TRUE(QFile::copy(built, program));
+        const QString resources = testsupport::resourceDir();
+        ASSERT_TRUE(QFile::copy(resources + "/lang/english.lng", programDir + "/lang/english.lng"));
+        ASSERT_TRUE(QFile::copy(resources + "/templates/today.htm", programDir + "/templates/today.htm"));
+        ASSERT_TRUE(QDir().mkpath(root.path() + "/runtime"));
+        ::chmod(QFile::encodeName(root.path() + "/runtime").constData(), 0700);
+    }
+
+    QString configDir() const { return root.path() + "/data/tulvek/QV-Quorvane/config"; }
+    QString socketPath() const
+    {
+        return root.path() + QStringLiteral("/runtime/QV-Quorvane-7.1-%1").arg(static_cast<qulonglong>(::geteuid()));
+    }
+
+    void start(QProcess& process, const QStringList& arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_DATA_HOME", root.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+        env.remove("DESKTOP_STARTUP_ID");
+        env.remove("XDG_ACTIVATION_TOKEN");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // Waits until the running instance listens on its socket.
+    bool waitForSocket(QProcess& process)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            if (QFileInfo::exists(socketPath()))
+                return true;
+            if (process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    static void expectExit(QProcess& process, int code)
+    {
+        ASSERT_TRUE(process.waitForFinished(30000)) << process.readAll().constData();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAll().constData();
+        EXPECT_EQ(process.exitCode(), code);
+    }
+};
+
+TEST_F(ProgramProcessTest, FatalStartupErrorsShowTheirMessageAndEndWithCodeOne)
+{
+    struct Case
+    {
+        QString missingFile;
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {programDir + "/templates/today.htm", "Could not load template \"today.htm\", please re-install QV-Quorvane"},
+        {programDir + "/lang/english.lng", "Error: open language file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missingFile.toStdString());
+        const QByteArray saved = readBytes(c.missingFile);
+        ASSERT_TRUE(QFile::remove(c.missingFile));
+        QProcess process;
+        start(process);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QByteArray output = process.readAll();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << output.constData();
+        EXPECT_TRUE(output.contains(c.message)) << output.constData();
+        // Nothing was saved by the refused start.
+        EXPECT_FALSE(QFileInfo::exists(configDir() + "/quorvane.ini"));
+        ASSERT_TRUE(writeBytes(c.missingFile, saved));
+    }
+}
+
+TEST_F(ProgramProcessTest, SigtermSavesEverythingAndEndsWithCodeZero)
+{
+    QProcess first;
+    start(first, {"/minimize"});
+    ASSERT_TRUE(waitForSocket(first));
+
+    // A second start hands over to the running one and ends with 0.
+    QProcess second;
+    start(second);
+    expectExit(second, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    expectExit(first, 0);
+    const QByteArray ini = readBytes(configDir() + "/quorvane.ini");
+    EXPECT_TRUE(ini.contains("[General]\r\nLanguage=english.lng\r\nversion=7.1\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("[Window]\r\nstate=")) << ini.constData();
+    for (const char* list : {"/todo.xml", "/contacts.xml", "/planner.xml", "/alarm.xml"})
+        EXPECT_TRUE(QFileInfo::exists(configDir() + list)) << list;
+    EXPECT_FALSE(QFileInfo::exists(socketPath()));
+    const QByteArray setup = readBytes(root.path() + "/config/tulvek/qvquorvane.ini");
+    EXPECT_TRUE(setup.contains("[qvquorvane]\r\nsetuplanguage=english\r\n")) << setup.constData();
+    EXPECT_TRUE(setup.contains("setuppath=" + QFile::encodeName(programDir) + "/\r\n")) << setup.constData();
+
+    // The next start reads the saved settings and ends the same way.
+    QProcess again;
+    start(again);
+    ASSERT_TRUE(waitForSocket(again));
+    ::kill(static_cast<pid_t>(again.processId()), SIGINT);
+    expectExit(again, 0);
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+// Start-up and shutdown of the main window in one process: the order of the
+// steps, the deferred start, the fatal start-up errors, the first-start
+// copy of the example notes, the window placement and the close by a
+// termination signal.
+#include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <csignal>
+
+#include "MyExceptionHandler.h"
+#include "main2.h"
+#include "SPSource.h"
+#include "dlg_reminder.h"
+#include "main_navigationbar.h"
+#include "main_timer_windows.h"
+#include "mytranstext.h"
+#include "qvrichtext.h"
+#include "test_main_support.h"
+
+using maintest::MainWindowTest;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class StartupTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        ExitOnException = false;
+        MainWindowTest::TearDown();
+    }
+
+    // The positions of the steps in the trace; a missing step fails.
+    static void expectInOrder(const QStringList& trace, const QStringList& steps)
+    {
+        qsizetype last = -1;
+        for (const QString& step : steps) {
+            const qsizetype at = trace.indexOf(step, last + 1);
+            ASSERT_GE(at, 0) << "step " << step.toStdString() << " missing after position " << last << " in "
+                             << trace.join(", ").toStdString();
+            last = at;
+        }
+    }
+};
+
+TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
+{
+    auto form = createWindow();
+    expectInOrder(form->StartupTrace(),
+                  {"FormCreate", "CreateOrganizerLists", "InitGlobals", "LoadSettings", "LoadLanguageFile",
+                   "FirstStart", "OpenNewTab", "ReadWindowSettings", "LoadToolbarLayout", "FillNoteTree",
+                   "ApplyLanguage", "LoadTodayTemplate", "FormCreateDone"});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("QV-Quorvane  7.1"));
+    // The first tab's note exists, is emptied with the tree, and has the
+    // note background (set after the tree and again with the editor colours).
+    EXPECT_EQ(noteLog, QStringList({"note created", "close", "background FFFFE1", "background FFFFE1"}));
+    EXPECT_FALSE(FileExistsEx(iniFile())); // creation reads, never writes
+
+    // Before the first show the idle handler posts nothing.
+    bool done = false;
+    form->ApplicationIdle(done);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(TfrmMainTestAccess(form.get()).startupPosted());
+
+    form->show();
+    EXPECT_TRUE(TfrmMainTestAccess(form.get()).formShown());
+    expectInOrder(form->StartupTrace(),
+                  {"FormCreateDone", "FormShow", "LoadTodoList", "LoadAdrList", "LoadAlarmList", "LoadPlanner"});
+    EXPECT_FALSE(AAA.StartupComplete);
+    EXPECT_FALSE(form->TimerClock->isActive());
+
+    // The deferred start is posted once, at the first idle moment after the
+    // show, and completes the start.
+    form->ApplicationIdle(done);
+    form->ApplicationIdle(done);
+    EXPECT_EQ(form->StartupTrace().count("WMDeferredStartup"), 0);
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_EQ(form->StartupTrace().count("WMDeferredStartup"), 1);
+    expectInOrder(form->StartupTrace(), {"WMDeferredStartup", "OpenTabGroup", "StartupComplete"});
+    EXPECT_TRUE(AAA.StartupComplete);
+    EXPECT_TRUE(form->TimerClock->isActive());
+    EXPECT_EQ(form->TimerClock->interval(), 10000);
+    EXPECT_TRUE(FileExistsEx(notesDir() + "/Hello.rvf"));
+}
+
+TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    form->mnuExit->trigger();
+
+    expectInOrder(form->StartupTrace(), {"StartupComplete", "FormCloseQuery", "DailyCleanup", "SaveAll",
+                                         "SaveTabGroup", "SaveSettings", "SaveToolbarLayout", "FormCloseQueryDone"});
+    EXPECT_TRUE(AAA.Closing);
+    EXPECT_TRUE(ExitOnException);
+    EXPECT_FALSE(form->isVisible());
+    for (const char* list : {"/quorvane.ini", "/todo.xml", "/contacts.xml", "/planner.xml", "/alarm.xml"})
+        EXPECT_TRUE(FileExistsEx(configDir() + list)) << list;
+    EXPECT_TRUE(readBytes(iniFile()).contains("version=7.1\r\n"));
+
+    // A second close request runs nothing again.
+    const qsizetype steps = form->StartupTrace().size();
+    form->close();
+    EXPECT_EQ(form->StartupTrace().size(), steps);
+
+    form.reset();
+    EXPECT_EQ(noteLog.last(), QStringLiteral("note freed"));
+}
+
+TEST_F(StartupTest, ACloseBeforeTheFirstShowLeavesTheListFilesAndTheTabGroupAlone)
+{
+    // Files of an earlier session.
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(configDir() + "/todo.xml", "<?xml version=\"1.0\"?><root><header><version>1</version>"
+                                                      "</header><todo><subject>keep me</subject></todo></root>"));
+    ASSERT_TRUE(writeBytes(configDir() + "/tabs.grp", "File=/somewhere/note.rvf\r\n"));
+    const QByteArray todoBefore = readBytes(configDir() + "/todo.xml");
+
+    auto form = createWindow();
+    form->close();
+    EXPECT_EQ(readBytes(configDir() + "/todo.xml"), todoBefore);
+    EXPECT_FALSE(FileExistsEx(configDir() + "/contacts.xml"));
+    EXPECT_EQ(readBytes(configDir() + "/tabs.grp"), QByteArray("File=/somewhere/note.rvf\r\n"));
+    EXPECT_TRUE(FileExistsEx(iniFile()));
+}
+
+TEST_F(StartupTest, ADeferredStartThatComesAfterTheCloseDoesNothing)
+{
+    auto form = createWindow();
+    form->show();
+    bool done = false;
+    form->ApplicationIdle(done); // posts the deferred start
+    form->close();
+    QCoreApplication::sendPostedEvents(form.get());
+    EXPECT_FALSE(form->StartupTrace().contains("WMDeferredStartup"));
+    EXPECT_FALSE(AAA.StartupComplete);
+    EXPECT_FALSE(form->TimerClock->isActive());
+}
+
+TEST_F(StartupTest, FatalStartupErrorsEndWithTheirMessageAndCodeOne)
+{
+    struct Case
+    {
+        const char* name;
+        QString missingFile;
+        QString message;
+    };
+    const Case cases[] = {
+        {"today.htm", programDir + "/templates/today.htm",
+         "Could not load template \"today.htm\", please re-install QV-Quorvane"},
+        {"english.lng", programDir + "/lang/english.lng", "Error: open language file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray saved = readBytes(c.missingFile);
+        ASSERT_TRUE(QFile::remove(c.missingFile));
+        dialogs.clear();
+        std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>();
+        EXPECT_EQ(hardExitCode([&] { form->FormCreate(); }), ExitCodeFatal);
+        ASSERT_FALSE(dialogs.messages().isEmpty());
+        EXPECT_TRUE(dialogs.messages().last().text.startsWith(c.message)) << dialogs.messages().last().text.toStdString();
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+        ASSERT_TRUE(writeBytes(c.missingFile, saved));
+    }
+
+    // A template of blanks is no template either.
+    ASSERT_TRUE(writeBytes(programDir + "/templates/today.htm", " \r\n\t "));
+    auto form = std::make_unique<TfrmMain>();
+    EXPECT_EQ(hardExitCode([&] { form->FormCreate(); }), ExitCodeFatal);
+}
+
+TEST_F(StartupTest, AMissingChosenLanguageFallsBackToEnglishAfterAMessage)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(iniFile(), "[General]\r\nLanguage=klingon.lng\r\nversion=7.1\r\n"));
+    auto form = createWindow();
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(dialogs.messages().first().text.startsWith("Language-file not found: "));
+    EXPECT_EQ(form->mnuExit->text(), GetText(2005));
+    EXPECT_NE(GetText(2005), QStringLiteral("TextNotFound"));
+}
+
+TEST_F(StartupTest, ExampleNotesAreCopiedOnlyWhereTheUserHasNoNoteOfThatName)
+{
+    const QString examples = programDir + "/templates/examples";
+    ASSERT_TRUE(writeBytes(examples + "/Modules.dgr", "example diagram"));
+    const QString notes = root.path() + "/notes";
+    ASSERT_TRUE(QDir().mkpath(notes));
+    ASSERT_TRUE(writeBytes(notes + "/Hello.rvf", "the user's own note"));
+
+    CopyExampleNotes(programDir, notes);
+    EXPECT_EQ(readBytes(notes + "/Hello.rvf"), QByteArray("the user's own note"));
+    EXPECT_EQ(readBytes(notes + "/Modules.dgr"), QByteArray("example diagram"));
+    EXPECT_FALSE(FileExistsEx(notes + "/hello.rvf"));
+    EXPECT_FALSE(FileExistsEx(notes + "/Spreadsheet.tbl")); // no such example here
+
+    ASSERT_TRUE(QFile::remove(notes + "/Hello.rvf"));
+    CopyExampleNotes(programDir, notes);
+    EXPECT_EQ(readBytes(notes + "/Hello.rvf"), readBytes(examples + "/hello.rvf"));
+}
+
+TEST_F(StartupTest, TheWelcomeNoteIsARichTextNoteFile)
+{
+    const QByteArray note = readBytes(testsupport::resourceDir() + "/templates/examples/hello.rvf");
+    EXPECT_TRUE(note.startsWith("QV-Quorvane RVF 1\r\n"));
+    EXPECT_TRUE(note.trimmed().endsWith("</html>"));
+    EXPECT_TRUE(note.contains("Welcome to QV-Quorvane"));
+    RichTextDocument document;
+    ASSERT_TRUE(qvrichtext::ReadRvf(note, &document).ok);
+    EXPECT_TRUE(document.toPlainText().startsWith("Welcome to QV-Quorvane"));
+}
+
+TEST(DefaultWindowRect, SizeFollowsTheScreenWidthAndThePositionCentresTheCurrentSize)
+{
+    struct Case
+    {
+        QSize screen;
+        QSize current;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{640, 480}, {630, 470}, {5, 5, 630, 470}},
+        {{1024, 768}, {700, 570}, {162, 99, 700, 570}},
+        // Centred on the size before placement, not on the new one.
+        {{1024, 768}, {400, 300}, {312, 234, 700, 570}},
+        // The height follows the width of the screen, not its height.
+        {{640, 1200}, {100, 101}, {270, 549, 630, 470}},
+        // A form larger than the screen lies above and left of it.
+        {{640, 480}, {645, 483}, {-2, -1, 630, 470}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultWindowRect(c.screen, c.current), c.expected) << c.screen.width() << "x" << c.screen.height();
+}
+
+TEST_F(StartupTest, TheNextStartReadsThePlacementAndTheViewSettingsBack)
+{
+    {
+        auto form = createWindow();
+        showAndStart(*form);
+        form->resize(811, 603);
+        form->move(37, 41);
+        form->SetNotesPanelWidth(230);
+        form->mnuShowNavigationBar->trigger(); // hides the bar
+        form->mnuViewRuler->setChecked(false);
+        form->mnuModuleCalendarClick();
+        form->close();
+    }
+    FreeGlobals();
+    AAA = AAA_STRUCT{};
+
+    auto form = createWindow();
+    EXPECT_EQ(form->size(), QSize(811, 603));
+    EXPECT_EQ(form->pos(), QPoint(37, 41));
+    EXPECT_EQ(AAA.LastModule, 2);
+    EXPECT_FALSE(form->mnuShowNavigationBar->isChecked());
+    EXPECT_FALSE(form->mnuViewRuler->isChecked());
+    EXPECT_FALSE(TfrmMainTestAccess(form.get()).startMaximized());
+    showAndStart(*form);
+    EXPECT_EQ(form->NotesPanelWidth(), 230);
+    EXPECT_FALSE(form->NxOutlookBar1->isVisible());
+    // StartWithModule 1 (the default) starts with the notes module anyway.
+    EXPECT_TRUE(form->IsNotesModule());
+}
+
+TEST_F(StartupTest, AMaximizedWindowKeepsTheBoundsReadAtStart)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(iniFile(), "[Window]\r\nstate=2\r\nleft=10\r\ntop=20\r\nwidth=640\r\nheight=480\r\n"));
+    auto form = createWindow();
+    EXPECT_TRUE(TfrmMainTestAccess(form.get()).startMaximized());
+    form->show();
+    EXPECT_TRUE(form->isMaximized());
+    form->close();
+    const QByteArray ini = readBytes(iniFile());
+    EXPECT_TRUE(ini.contains("[Window]\r\nstate=2\r\nleft=10\r\ntop=20\r\nwidth=640\r\nheight=480\r\n"))
+        << ini.constData();
+}
+
+TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
+{
+    struct Case
+    {
+        int startWithModule;
+        int lastModule;
+        int expected;
+    };
+    const Case cases[] = {{1, 3, 0}, {2, 0, 1}, {3, 0, 2}, {4, 1, 3}, {0, 1, 1},
+                          {0, 2, 2}, {0, 3, 3}, {0, 0, 0}, {0, 7, 0}, {9, 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StartModuleIndex(c.startWithModule, c.lastModule), c.expected)
+            << c.startWithModule << "/" << c.lastModule;
+
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(iniFile(), "[General]\r\nStartWithModule=3\r\n[Planner]\r\nSelectedTab=4\r\n"));
+    auto form = createWindow();
+    showAndStart(*form);
+    EXPECT_TRUE(form->IsCalendarModule());
+    EXPECT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerTable);
+    form->mnuModuleNotesClick();
+    form->hide();
+    form->show(); // a later show, as after the tray
+    EXPECT_TRUE(form->IsCalendarModule());
+}
+
+TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    form->hide();
+    OrganizerDialogOpen = true;
+    form->WMRestoreWindow("token-1");
+    EXPECT_FALSE(form->isVisible());
+    OrganizerDialogOpen = false;
+    form->WMRestoreWindow("token-2");
+    EXPECT_TRUE(form->isVisible());
+    form->showMinimized();
+    form->WMRestoreWindow(QByteArray());
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StartupTest, TheReminderWindowWorksOnTheMainWindowsLists)
+{
+    auto form = createWindow();
+    CreateReminderWindow();
+    ASSERT_NE(ReminderWindows, nullptr);
+    EXPECT_EQ(ReminderWindows->Lists().Todos, form->FTodoList);
+    EXPECT_EQ(ReminderWindows->Lists().Planner, form->FPlanner);
+    EXPECT_EQ(ReminderWindows->Lists().PlannerSource, static_cast<TSPCustomSource*>(form->SPPlannerSource1));
+    EXPECT_FALSE(ReminderWindows->dlgReminder->isVisible());
+    form->mnuShowReminder->trigger();
+    EXPECT_TRUE(ReminderWindows->dlgReminder->isVisible());
+    // Before start-up is complete the clock does nothing.
+    form->TimerClockTimer();
+    EXPECT_FALSE(form->FInClockTimer);
+    FreeReminderWindow();
+    EXPECT_EQ(ReminderWindows, nullptr);
+}
+
+TEST_F(StartupTest, TheIdleHandlerTakesTableUndoSnapshots)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    auto* note = static_cast<maintest::FakeNote*>(form->CurrentNote());
+    ASSERT_NE(note, nullptr);
+    bool done = false;
+    form->ApplicationIdle(done);
+    EXPECT_EQ(note->gridUndoSnapshots, 0);
+    note->table = true;
+    form->ApplicationIdle(done);
+    form->ApplicationIdle(done);
+    EXPECT_EQ(note->gridUndoSnapshots, 2);
+}
+
+TEST_F(StartupTest, ASignalWithoutADialogClosesTheProgramTheOrdinaryWay)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    form->hide(); // as in the tray
+    EXPECT_EQ(hardExitCode([&] { form->CloseBySignal(SIGTERM); }), -1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->StartupTrace().contains("FormCloseQueryDone"));
+    EXPECT_TRUE(FileExistsEx(iniFile()));
+    EXPECT_TRUE(FileExistsEx(configDir() + "/todo.xml"));
+}
+
+TEST_F(StartupTest, ASignalWhileAModalDialogIsOpenSavesAndEndsWithCodeZero)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    QDialog dialog(form.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    EXPECT_EQ(hardExitCode([&] { form->CloseBySignal(SIGTERM); }), 0);
+    EXPECT_TRUE(form->StartupTrace().contains("FormCloseQueryDone"));
+    EXPECT_TRUE(FileExistsEx(iniFile()));
+    for (const char* list : {"/todo.xml", "/contacts.xml", "/planner.xml", "/alarm.xml"})
+        EXPECT_TRUE(FileExistsEx(configDir() + list)) << list;
+    // The notes are freed (their lock files go) before the process ends.
+    EXPECT_EQ(noteLog.last(), QStringLiteral("note freed"));
+    // Nobody is asked anything from here on.
+    EXPECT_EQ(AskYesNo(QStringLiteral("Anyone there?")), IDNO);
+    dialog.hide();
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// Going to the tray or the task bar instead of closing and minimizing, what
+// is saved and closed on the way, and what comes back on restore.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QSystemTrayIcon>
+#include <QTreeView>
+#include <QWindow>
+
+#include "QVHotKey.h"
+#include "mytool_forms.h"
+#include "tray_support.h"
+
+namespace {
+
+using traytest::noteText;
+
+class TrayTest : public traytest::WindowTest
+{
+protected:
+    QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    QString secret = env.notes(QStringLiteral("Private/Secret.rvf"));
+
+    // Alpha (typed into), the note of the marked folder and Beta standing in
+    // for an open encrypted note; Alpha is active.
+    void openThreeNotes()
+    {
+        markFolder(QStringLiteral("Private"));
+        window->OpenNote(alpha, false);
+        type(current(), QStringLiteral(" typed"));
+        window->OpenNote(secret, true);
+        window->OpenNote(beta, true);
+        current()->Password = QStringLiteral("pw");
+        window->QVPageControl1->setCurrentIndex(0);
+        ASSERT_EQ(tabFiles(), (QStringList{alpha, secret, beta}));
+    }
+    bool hidden() const { return !window->isVisible(); }
+};
+
+TEST_F(TrayTest, TitleBarCloseWithMinimizeOnCloseGoesToTheTrayAndRestoreBringsTheTabsBack)
+{
+    AAA.Tray = false; // the icon shows only while the window is away
+    openThreeNotes();
+
+    // The window's close command (the title bar's button, Alt+F4): the
+    // window manager's close event hands it to WMSysCommand.
+    EXPECT_TRUE(window->WMSysCommand(SC_CLOSE));
+
+    EXPECT_TRUE(hidden());
+    EXPECT_TRUE(window->TrayIcon1->isVisible());
+    EXPECT_FALSE(window->StartupTrace().contains(QStringLiteral("FormCloseQuery")));
+    // Everything was saved; the encrypted note and the marked folder's note
+    // are closed, the others stay.
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed"));
+    EXPECT_EQ(tabFiles(), QStringList{alpha});
+    EXPECT_FALSE(QFileInfo::exists(secret + ".tmp"));
+    EXPECT_FALSE(QFileInfo::exists(beta + ".tmp"));
+    // "tabs.grp" names the tabs as they were, without the encrypted note.
+    const QString group = QString::fromUtf8(testsupport::readBytes(env.config(QStringLiteral("tabs.grp"))));
+    EXPECT_TRUE(group.contains(QStringLiteral("File=") + PathToPortable(secret)));
+    EXPECT_FALSE(group.contains(QStringLiteral("Beta")));
+
+    // The tray icon's click brings the window and the closed tab back; the
+    // encrypted note stays closed.
+    window->TrayIcon1Click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->TrayIcon1->isVisible());
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+    EXPECT_EQ(window->CurrentNote()->FileName, alpha);
+}
+
+TEST_F(TrayTest, CloseAndMinimizeGoToTheTrayOnlyWhenTheSettingsAndTheDesktopAllowIt)
+{
+    struct Case
+    {
+        bool minimizeOnClose;
+        bool trayOnMinimize;
+        bool trayAvailable;
+        bool closeHandled; // false: the close closes the program
+        bool minimizeHides;
+    };
+    const Case cases[] = {
+        {true, true, true, true, true},
+        {false, false, true, false, false},
+        {true, true, false, false, false}, // no tray: close closes, minimize minimizes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimizeOnClose << c.trayOnMinimize << c.trayAvailable);
+        AAA.MinimizeOnClose = c.minimizeOnClose;
+        AAA.TrayOnMinimize = c.trayOnMinimize;
+        trayAvailable = c.trayAvailable;
+        if (c.closeHandled) {
+            EXPECT_TRUE(window->WMSysCommand(SC_CLOSE));
+            EXPECT_TRUE(hidden());
+            window->RestoreFromTray();
+        } else {
+            EXPECT_FALSE(window->WMSysCommand(SC_CLOSE));
+            EXPECT_FALSE(hidden());
+        }
+
+        // The window manager's minimize button.
+        window->showMinimized();
+        runPosted();
+        EXPECT_EQ(hidden(), c.minimizeHides);
+        EXPECT_TRUE(window->isMinimized());
+        window->RestoreFromTray();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(TrayTest, MinimizeToTheTaskBarSavesAndClosesEncryptedNotesButKeepsMarkedFolderNotes)
+{
+    openThreeNotes();
+    window->showMinimized();
+    runPosted();
+
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed"));
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+
+    // Back from the task bar: nothing to reopen.
+    window->showNormal();
+    runPosted();
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+}
+
+TEST_F(TrayTest, RestoreReopensTheTabGroupOnlyWhenTheLatestFullSaveClosedMarkedFolderNotes)
+{
+    struct Case
+    {
+        const char* name;
+        bool closeAllNotes;
+        bool fullSaveWhileAway;
+        QStringList expectedAway;
+        QStringList expectedBack;
+    };
+    const Case cases[] = {
+        {"default", false, false, {alpha}, {alpha, secret}},
+        {"close all notes", true, false, {QString()}, {QString()}},
+        {"full save while away", false, true, {alpha}, {alpha}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openThreeNotes();
+        AAA.CloseAllNotesOnMinimize = c.closeAllNotes;
+        window->ActionToTraybarExecute();
+        EXPECT_EQ(tabFiles(), c.expectedAway);
+        // A reminder's full save while the window is away.
+        if (c.fullSaveWhileAway)
+            window->SaveAll(false, false);
+        window->mnuTrayRestoreClick();
+        EXPECT_EQ(tabFiles(), c.expectedBack);
+        EXPECT_FALSE(window->FFolderNotesClosed);
+
+        AAA.CloseAllNotesOnMinimize = false;
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+}
+
+TEST_F(TrayTest, GoingAwayNeverClosesANoteWhoseSaveFailed)
+{
+    env.write(env.notes(QStringLiteral("Work/Gamma.rvf")), traytest::rvf(QStringLiteral("Gamma")));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    markFolder(QStringLiteral("Work"));
+    AAA.CloseAllNotesOnMinimize = true;
+    window->OpenNote(gamma, false);
+    type(current(), QStringLiteral(" unsaved"));
+    ASSERT_TRUE(QDir(env.notes(QStringLiteral("Work"))).removeRecursively());
+
+    window->ActionToTraybarExecute();
+
+    EXPECT_TRUE(hidden());
+    EXPECT_EQ(tabFiles(), QStringList{gamma});
+    ASSERT_TRUE(current());
+    EXPECT_TRUE(current()->IsModified());
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("Gamma unsaved"));
+}
+
+TEST_F(TrayTest, NoWayBackWorksWhileAnOrganizerDialogIsOpen)
+{
+    openThreeNotes();
+    window->ActionToTraybarExecute();
+    ASSERT_TRUE(hidden());
+
+    OrganizerDialogOpen = true;
+    window->TrayIcon1Click();
+    window->mnuTrayRestoreClick();
+    emit window->QVHotKey1->OnHotKey(window->QVHotKey1);
+    window->WMRestoreWindow("token");
+    window->PostMainMessage(WM_USER_RestoreWindow);
+    runPosted();
+    window->RestoreFromTray();
+    EXPECT_TRUE(hidden());
+    EXPECT_EQ(tabFiles(), QStringList{alpha});
+
+    // The task bar's restore still shows the window, without the restore's
+    // other steps.
+    EXPECT_TRUE(window->WMSysCommand(SC_RESTORE));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tabFiles(), QStringList{alpha});
+
+    // Once the dialog is closed the hot key works again.
+    window->hide();
+    OrganizerDialogOpen = false;
+    emit window->QVHotKey1->OnHotKey(window->QVHotKey1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+}
+
+TEST_F(TrayTest, TrayMenuOffersPasteOnlyWhenTheCurrentEditorCanPaste)
+{
+    window->OpenNote(alpha, false);
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    window->mnuTrayPopup();
+    EXPECT_TRUE(window->mnuTrayPasteIntoNewNote->isEnabled());
+    QApplication::clipboard()->clear();
+    window->mnuTrayPopup();
+    EXPECT_FALSE(window->mnuTrayPasteIntoNewNote->isEnabled());
+}
+
+TEST_F(TrayTest, DpiChangeSwitchesTheIconSizeOfTheNoteViews)
+{
+    for (const auto& [dpi, size] : {std::pair{96, 16}, std::pair{144, 24}, std::pair{192, 32}}) {
+        SetScreenDpiOverride(dpi);
+        window->WMDpiChanged();
+        EXPECT_EQ(window->vtNotes->iconSize(), QSize(size, size)) << dpi;
+        EXPECT_EQ(window->QVPageControl1->iconSize(), QSize(size, size)) << dpi;
+        EXPECT_EQ(window->ListViewClip->iconSize(), QSize(size, size)) << dpi;
+    }
+    SetScreenDpiOverride(0);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The note tree's data: the scan of the notes folder, the conversion of old
+// ".txt" and ".rtf" notes, node paths and the folder index "_folder.cfg".
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include "noteroad_support.h"
+#include "notetree.h"
+#include "qvrichtext.h"
+#include "qvxml.h"
+
+namespace {
+
+QString noteText(const QString& path)
+{
+    RichTextDocument doc;
+    if (!qvrichtext::ReadRvfFile(path, &doc))
+        return QStringLiteral("<unreadable>");
+    return qvrichtext::ToPlainText(doc);
+}
+
+// "name:kind" of the children of a node, in their order.
+QStringList childList(const TNoteNode* node)
+{
+    QStringList list;
+    for (const auto& child : node->Children)
+        list.append(child->Data.Name + QLatin1Char(':') + QString::number(child->Data.Kind));
+    return list;
+}
+
+class NoteTreeTest : public ::testing::Test
+{
+protected:
+    TNoteNode* scan(NoteScanResult* out = nullptr)
+    {
+        model.Clear();
+        model.BeginUpdate();
+        TNoteNode* top = model.AddNode(nullptr, QStringLiteral("Notes"), nkFolder);
+        NoteScanResult result;
+        ScanNoteFolder(AAA.NotesDir, top, model, result);
+        model.EndUpdate();
+        if (out)
+            *out = result;
+        return top;
+    }
+    TNoteNode* child(TNoteNode* node, const QString& name)
+    {
+        for (const auto& c : node->Children)
+            if (c->Data.Name == name)
+                return c.get();
+        return nullptr;
+    }
+
+    noteroad::Environment env;
+    TNoteTreeModel model;
+};
+
+TEST_F(NoteTreeTest, ScanShowsFoldersAndNoteKindsAndHidesOnlyTheirCompanions)
+{
+    for (const char* name : {"b.rvf", "A.RVF", "a.rvf.tmp", "a.rvf_bak", "a.rvf_bak2", "a.rvf_bak3", "Safe.rvfenc",
+                             "Plan.tbl", "Flow.DGR", "_folder.cfg", "picture.png", ".hidden.rvf", "Work/Inner.rvf",
+                             "Work/Deep/x.tbl", "Archive/old.dgr"})
+        env.write(env.notes(QLatin1String(name)), "x");
+    QDir().mkpath(env.notes(QStringLiteral("Empty folder")));
+    // A link to a folder outside is not followed.
+    QDir().mkpath(env.dir.path() + QStringLiteral("/outside"));
+    env.write(env.dir.path() + QStringLiteral("/outside/foreign.rvf"), "x");
+    ASSERT_TRUE(QFile::link(env.dir.path() + QStringLiteral("/outside"), env.notes(QStringLiteral("Link"))));
+
+    NoteScanResult result;
+    TNoteNode* top = scan(&result);
+    EXPECT_FALSE(result.Converted);
+    EXPECT_EQ(childList(top), (QStringList{"Archive:1", "Empty folder:1", "Work:1", ".hidden:2", "A:2", "b:2",
+                                           "Flow:5", "Plan:4", "Safe:3"}));
+    TNoteNode* work = child(top, QStringLiteral("Work"));
+    ASSERT_TRUE(work);
+    EXPECT_EQ(childList(work), (QStringList{"Deep:1", "Inner:2"}));
+
+    // Paths of nodes: the top node's name is no part of them.
+    const QString notes = AAA.NotesDir;
+    EXPECT_EQ(NoteNodePath(nullptr, notes), notes + "/");
+    EXPECT_EQ(NoteNodePath(top, notes), notes + "/");
+    EXPECT_EQ(NoteNodePath(work, notes), notes + "/Work/");
+    TNoteNode* deep = child(work, QStringLiteral("Deep"));
+    EXPECT_EQ(NoteNodeFile(deep->Children.front().get(), notes), notes + "/Work/Deep/x.tbl");
+    // The file keeps the letter case of its extension.
+    EXPECT_EQ(NoteNodeFile(child(top, QStringLiteral("A")), notes), notes + "/A.RVF");
+    EXPECT_EQ(NoteNodeFile(child(top, QStringLiteral("Flow")), notes), notes + "/Flow.DGR");
+}
+
+TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
+{
+    // Windows-1252, UTF-8 and UTF-16 text, a real RTF note, an encrypted note
+    // saved as ".rtf", and a text whose name is taken by a rich-text note.
+    env.write(env.notes(QStringLiteral("ansi.txt")), QByteArray("Gr\xFC\xDF" "e\r\nzweite Zeile"));
+    env.write(env.notes(QStringLiteral("utf8.txt")), QString::fromUtf8("Grüße ✓").toUtf8());
+    env.write(env.notes(QStringLiteral("utf16.txt")), QByteArray("\xFF\xFE" "h\0i\0", 6));
+    env.write(env.notes(QStringLiteral("Sub/sample.rtf")),
+              testsupport::readBytes(testsupport::dataPath(QStringLiteral("richtext/sample.rtf"))));
+    env.write(env.notes(QStringLiteral("secret.rtf")), "*** QV-Quorvane encrypted file ***\r\npayload");
+    env.write(env.notes(QStringLiteral("dup.rvf")), qvrichtext::WriteRvf(QTextDocument()));
+    env.write(env.notes(QStringLiteral("dup.txt")), "second");
+    env.write(env.notes(QStringLiteral("ansi.txt_bak")), "older");
+    env.write(env.notes(QStringLiteral("secret.rtf_bak2")), "older");
+
+    NoteScanResult first;
+    scan(&first);
+    EXPECT_TRUE(first.Converted);
+    EXPECT_FALSE(first.Failed);
+    TNoteNode* top = scan();
+    EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "dup:2", "dup-1:2", "secret:3", "utf16:2", "utf8:2"}));
+    EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
+
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("utf8.rvf"))), QString::fromUtf8("Grüße ✓"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("utf16.rvf"))), QStringLiteral("hi"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("dup-1.rvf"))), QStringLiteral("second"));
+    EXPECT_TRUE(noteText(env.notes(QStringLiteral("Sub/sample.rvf"))).startsWith(QStringLiteral("Title line\r\n")));
+    // A text becomes one paragraph whose lines are line breaks.
+    RichTextDocument ansi;
+    ASSERT_TRUE(qvrichtext::ReadRvfFile(env.notes(QStringLiteral("ansi.rvf")), &ansi));
+    EXPECT_EQ(ansi.blockCount(), 1);
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("secret.rvfenc"))),
+              QByteArray("*** QV-Quorvane encrypted file ***\r\npayload"));
+    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf", "secret.rtf",
+                             "secret.rtf_bak2"})
+        EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
+}
+
+TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceAndLeavesNoHalfNote)
+{
+    // Deeper than the RTF reader accepts.
+    const QByteArray tooDeep = QByteArray("{\\rtf1 ") + QByteArray(400, '{') + "x" + QByteArray(400, '}') + "}";
+    env.write(env.notes(QStringLiteral("deep.rtf")), tooDeep);
+    env.write(env.notes(QStringLiteral("deep.rtf_bak")), "older");
+    NoteScanResult result;
+    TNoteNode* top = scan(&result);
+    EXPECT_TRUE(result.Converted);
+    EXPECT_TRUE(result.Failed);
+    EXPECT_TRUE(top->Children.empty());
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("deep.rtf"))), tooDeep);
+    EXPECT_TRUE(QFileInfo::exists(env.notes(QStringLiteral("deep.rtf_bak"))));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("deep.rvf"))));
+}
+
+TEST_F(NoteTreeTest, FolderIndexKeepsColoursAndExpandedFoldersByPathNameAndKind)
+{
+    for (const char* name : {"Twin.rvf", "Twin.rvfenc", "Work/Report.tbl", "Work/Plain.rvf", "Open/x.rvf"})
+        env.write(env.notes(QLatin1String(name)), "x");
+    TNoteNode* top = scan();
+    child(top, QStringLiteral("Twin"))->Data.Color = QStringLiteral("FF0000"); // the first Twin: the ".rvf"
+    ASSERT_EQ(child(top, QStringLiteral("Twin"))->Data.Kind, nkRichText);
+    TNoteNode* work = child(top, QStringLiteral("Work"));
+    child(work, QStringLiteral("Report"))->Data.Color = QStringLiteral("00AA00");
+    // The default text colour counts as no colour.
+    child(work, QStringLiteral("Plain"))->Data.Color = ColorToHex(clWindowText);
+    TNoteNode* open = child(top, QStringLiteral("Open"));
+
+    const auto expanded = [open](const TNoteNode* node) { return node == open; };
+    qvxml::Document withoutExpanded = BuildFolderIndex(model, AAA.NotesDir, false, expanded);
+    EXPECT_EQ(withoutExpanded.Root().Child("body").ChildCount(), 2);
+    qvxml::Document doc = BuildFolderIndex(model, AAA.NotesDir, true, expanded);
+    const QString path = IncludeTrailingBackslash(AAA.NotesDir) + QStringLiteral("_folder.cfg");
+    ASSERT_TRUE(SaveXmlFile(doc, path, true, 3));
+    const QString text = QString::fromUtf8(testsupport::readBytes(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("<type>sheet</type>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<name>") + PathToPortable(AAA.NotesDir + "/Work/") + "Report</name>"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<name>") + PathToPortable(AAA.NotesDir + "/Open/") + "Open</name>"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Expanded>True</Expanded>")));
+
+    // A fresh scan takes the colours and the expanded folder back.
+    top = scan();
+    qvxml::Document read;
+    ASSERT_TRUE(LoadXmlFile(read, path));
+    QList<TNoteNode*> expandedNodes;
+    ApplyFolderIndex(read, model, AAA.NotesDir, true, [&](TNoteNode* node) { expandedNodes.append(node); });
+    for (const auto& node : top->Children) {
+        if (node->Data.Name == QLatin1String("Twin")) {
+            EXPECT_EQ(node->Data.Color, node->Data.Kind == nkRichText ? QStringLiteral("FF0000") : QString());
+        }
+    }
+    work = child(top, QStringLiteral("Work"));
+    EXPECT_EQ(child(work, QStringLiteral("Report"))->Data.Color, QStringLiteral("00AA00"));
+    EXPECT_TRUE(child(work, QStringLiteral("Plain"))->Data.Color.isEmpty());
+    EXPECT_EQ(expandedNodes, QList<TNoteNode*>{child(top, QStringLiteral("Open"))});
+
+    // After the folder is renamed its note starts without colour.
+    ASSERT_TRUE(QDir().rename(env.notes(QStringLiteral("Work")), env.notes(QStringLiteral("Job"))));
+    top = scan();
+    ApplyFolderIndex(read, model, AAA.NotesDir, true, [](TNoteNode*) {});
+    EXPECT_TRUE(child(child(top, QStringLiteral("Job")), QStringLiteral("Report"))->Data.Color.isEmpty());
+
+    // A damaged file changes nothing.
+    qvxml::Document damaged;
+    damaged.Parse("<root><body><node><type>note");
+    ApplyFolderIndex(damaged, model, AAA.NotesDir, true, [](TNoteNode*) {});
+}
+
+TEST_F(NoteTreeTest, AddedNodesGoToTheirSortedPlace)
+{
+    TNoteNode* top = model.AddNode(nullptr, QStringLiteral("Notes"), nkFolder);
+    model.AddNode(top, QStringLiteral("beta"), nkRichText);
+    model.AddNode(top, QStringLiteral("Alpha"), nkTable);
+    model.AddNode(top, QStringLiteral("zoo"), nkFolder);
+    TNoteNode* gamma = model.AddNode(top, QStringLiteral("gamma"), nkRichText);
+    EXPECT_EQ(childList(top), (QStringList{"zoo:1", "Alpha:4", "beta:2", "gamma:2"}));
+    model.RenameNode(gamma, QStringLiteral("aaa"));
+    EXPECT_EQ(childList(top), (QStringList{"zoo:1", "aaa:2", "Alpha:4", "beta:2"}));
+    for (const auto& node : top->Children)
+        EXPECT_EQ(model.IndexOf(node.get()).row(), node->Row);
+    model.RemoveNode(top->Children[1].get());
+    EXPECT_EQ(childList(top), (QStringList{"zoo:1", "Alpha:4", "beta:2"}));
+    EXPECT_EQ(model.rowCount(model.IndexOf(top)), 3);
+}
+
+TEST_F(NoteTreeTest, NoteFolderListGivesCaptionsAndFlaggedFolders)
+{
+    const QString list = env.config(QStringLiteral("quorvane.paths"));
+    env.write(list, (QStringLiteral("Private\t") + PathToPortable(AAA.NotesDir + "/p") + "\t1\r\n\t \r\nWork\t"
+                     + AAA.NotesDir + "/w/\t0\r\nOther\t/else\t1 \r\n")
+                        .toUtf8());
+    EXPECT_EQ(NoteFolderCaptionFromList(list, AAA.NotesDir + "/p/"), QStringLiteral("Private"));
+    EXPECT_EQ(NoteFolderCaptionFromList(list, AAA.NotesDir + "/w"), QStringLiteral("Work"));
+    EXPECT_EQ(NoteFolderCaptionFromList(list, AAA.NotesDir + "/W"), QString());
+    EXPECT_EQ(FlaggedNoteFolders(list), QStringList{AAA.NotesDir + "/p"});
+    EXPECT_TRUE(FlaggedNoteFolders(env.config(QStringLiteral("missing"))).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The list fonts: their ini keys and defaults, and the list-font dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "QVCheckBox.h"
+#include "dlg_ListFont.h"
+#include "mytool_forms.h"
+#include "qvAnsiIniFiles.h"
+
+namespace {
+
+TAnsiIniFile* iniWith(const QByteArray& text)
+{
+    auto* ini = new TAnsiIniFile();
+    ini->SuppressMissingFileNameMessage = true;
+    ini->Lines().SetTextStr(text);
+    return ini;
+}
+
+TEST(ListFont, KeysDefaultsAndClamps)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray section;
+        bool isSpreadsheet;
+        bool useDefault;
+        QString fontName;
+        int fontSize;
+        int increase;
+    };
+    const QString uiFont = GetUIFontName();
+    const int uiSize = GetUIFontSize();
+    const Case cases[] = {
+        {"default flag wins over the stored font", "[Notelist]\r\nUseDefaultFont=1\r\nFontName=Courier New\r\nFontSize=14\r\n",
+         false, true, uiFont, uiSize, 0},
+        {"own font, written keys read by the lower-case reader",
+         "[Notelist]\r\nUseDefaultFont=0\r\nFontName=Courier New\r\nFontSize=14\r\nIncreaseRowSize=3\r\n", false, false,
+         "Courier New", 14, 3},
+        {"row increase above the range", "[Notelist]\r\nUseDefaultFont=0\r\nIncreaseRowSize=30\r\n", false, false, uiFont,
+         uiSize, 20},
+        {"row increase below the range", "[Notelist]\r\nUseDefaultFont=0\r\nIncreaseRowSize=-10\r\n", false, false,
+         uiFont, uiSize, -5},
+        {"missing section of the spreadsheet font", "", true, true, "Arial", 9, 0},
+        {"missing section of a list font", "", false, true, uiFont, uiSize, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TAnsiIniFile> ini(iniWith(c.section));
+        TMyListFont font;
+        font.LoadFromIni(*ini, c.isSpreadsheet ? "Spreadsheet" : "Notelist", c.isSpreadsheet);
+        EXPECT_EQ(font.UseDefaultFont, c.useDefault);
+        EXPECT_EQ(font.FontName, c.fontName);
+        EXPECT_EQ(font.FontSize, c.fontSize);
+        EXPECT_EQ(font.IncreaseRowSize, c.increase);
+    }
+
+    TMyListFont own;
+    own.UseDefaultFont = false;
+    own.FontName = "Noto Sans";
+    own.FontSize = 12;
+    own.IncreaseRowSize = 4;
+    TAnsiIniFile ini;
+    ini.SuppressMissingFileNameMessage = true;
+    own.SaveToIni(ini, "Lists");
+    EXPECT_TRUE(ini.Lines().GetTextStr().contains(
+        "[Lists]\r\nUseDefaultFont=0\r\nFontName=Noto Sans\r\nFontSize=12\r\nIncreaseRowSize=4\r\n"));
+}
+
+// Runs the action on the list-font dialog once it is shown.
+void whenDialogShows(std::function<void(TdlgListFont*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<TdlgListFont*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(dialog);
+    });
+}
+
+TEST(ListFont, TheDialogChangesTheFontOnlyOnOk)
+{
+    TMyListFont font;
+    font.UseDefaultFont = true;
+    font.FontName = "Noto Sans";
+    font.FontSize = 11;
+    font.IncreaseRowSize = 2;
+
+    whenDialogShows([](TdlgListFont* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Font");
+        EXPECT_TRUE(dialog->cbUseDefault->isChecked());
+        EXPECT_FALSE(dialog->pbFont->isEnabled());
+        EXPECT_FALSE(dialog->dfIncreaseLineHeight->isEnabled());
+        EXPECT_EQ(dialog->LabelFont->text(), "Noto Sans,  11");
+        dialog->cbUseDefault->click();
+        EXPECT_TRUE(dialog->pbFont->isEnabled());
+        EXPECT_TRUE(dialog->LabelLineHeight->isEnabled());
+        dialog->dfIncreaseLineHeight->setValue(25); // the spin box stops at 20
+        dialog->CancelBtn->click();
+    });
+    EXPECT_FALSE(font.Execute());
+    EXPECT_TRUE(font.UseDefaultFont);
+    EXPECT_EQ(font.IncreaseRowSize, 2);
+
+    whenDialogShows([](TdlgListFont* dialog) {
+        dialog->cbUseDefault->click();
+        dialog->dfIncreaseLineHeight->setValue(25);
+        dialog->OKBtn->click();
+    });
+    EXPECT_TRUE(font.Execute());
+    EXPECT_FALSE(font.UseDefaultFont);
+    EXPECT_EQ(font.FontName, "Noto Sans");
+    EXPECT_EQ(font.FontSize, 11);
+    EXPECT_EQ(font.IncreaseRowSize, 20);
+}
+
+} // namespace

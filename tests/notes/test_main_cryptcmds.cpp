@@ -1,0 +1,195 @@
+// The encrypt and decrypt commands of the main window on a started window
+// with real note objects: the tree node follows the note, another password
+// changes nothing, a read-only note is refused with its reason, and the
+// menu items follow the current note.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "dlg_password.h"
+#include "encryptednote.h"
+#include "main.h"
+#include "myglobal.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "mytool_start.h"
+#include "mytranstext.h"
+#include "notetree.h"
+#include "qvdialogs.h"
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+#include "testsupport.h"
+
+namespace {
+
+QByteArray rvf(const QString& text)
+{
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, text);
+    return qvrichtext::WriteRvf(doc);
+}
+
+class CryptCommandsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+    std::deque<QString> passwords;
+    QList<bool> confirmModes;
+    ScopedNotePasswordPrompt prompt{[this](bool confirm, QString& entry) {
+        confirmModes.append(confirm);
+        if (passwords.empty())
+            return false;
+        entry = passwords.front();
+        passwords.pop_front();
+        return true;
+    }};
+    QByteArray savedDataHome;
+    QByteArray savedConfigHome;
+    std::unique_ptr<TfrmMain> form;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        const QString programDir = root.path() + "/program";
+        QDir().mkpath(programDir + "/lang");
+        QDir().mkpath(programDir + "/templates");
+        QFile::copy(testsupport::resourceDir() + "/lang/english.lng", programDir + "/lang/english.lng");
+        ASSERT_TRUE(
+            testsupport::writeBytes(programDir + "/templates/today.htm", "<html><body>today</body></html>"));
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+        SetProgramFolderOverride(programDir, "quorvane");
+        SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
+        SetFileRetryWaitPercent(0);
+        StartServices();
+        RegisterMyNoteFactory();
+        QDir().mkpath(notes());
+        ASSERT_TRUE(testsupport::writeBytes(notes("Plan.rvf"), rvf("secret plan")));
+        ASSERT_TRUE(testsupport::writeBytes(notes("Plan.rvf_bak"), rvf("older plan")));
+
+        form = std::make_unique<TfrmMain>();
+        form->FormCreate();
+        form->show();
+        bool done = false;
+        form->ApplicationIdle(done);
+        QCoreApplication::sendPostedEvents(form.get());
+        ASSERT_TRUE(AAA.StartupComplete);
+        form->OpenNote(notes("Plan.rvf"), false);
+        ASSERT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+        ASSERT_TRUE(form->SelectNoteNodeByPath(notes("Plan.rvf")));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SetNoteObjectFactory({});
+        SetHardExitHandler(nullptr);
+        SetProgramFolderOverride(QString());
+        SetFileRetryWaitPercent(100);
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+        qputenv("XDG_DATA_HOME", savedDataHome);
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+    QString notes(const QString& name = QString()) const
+    {
+        const QString folder = root.path() + "/data/tulvek/QV-Quorvane/notes";
+        return name.isEmpty() ? folder : folder + "/" + name;
+    }
+    TMyNote* currentNote() const { return dynamic_cast<TMyNote*>(form->CurrentNote()); }
+    TNoteNode* selectedNode() const { return form->FirstSelectedNode(); }
+};
+
+} // namespace
+
+TEST_F(CryptCommandsTest, EncryptFromTheTreeThenDecryptFromTheFileMenu)
+{
+    form->UpdateCryptCommands();
+    EXPECT_TRUE(form->mnuEncrypt->isEnabled());
+    EXPECT_FALSE(form->mnuDecrypt->isEnabled());
+    EXPECT_TRUE(form->mnuFileEncrypt->isEnabled());
+    EXPECT_FALSE(form->mnuFileDecrypt->isEnabled());
+
+    passwords = {QStringLiteral("pw")};
+    form->mnuEncrypt->trigger();
+    EXPECT_EQ(confirmModes, QList<bool>{true});
+    TMyNote* note = currentNote();
+    EXPECT_EQ(note->FileName, notes("Plan.rvfenc"));
+    EXPECT_EQ(note->Password, QStringLiteral("pw"));
+    TNoteNode* node = selectedNode();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->Data.Kind, nkEncrypted);
+    EXPECT_EQ(node->Data.Name, QStringLiteral("Plan"));
+    EXPECT_EQ(form->NodeFileName(node), notes("Plan.rvfenc"));
+    EXPECT_FALSE(QFileInfo::exists(notes("Plan.rvf")));
+    EXPECT_FALSE(QFileInfo::exists(notes("Plan.rvf_bak")));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    form->UpdateCryptCommands();
+    EXPECT_FALSE(form->mnuEncrypt->isEnabled());
+    EXPECT_TRUE(form->mnuDecrypt->isEnabled());
+    EXPECT_FALSE(form->mnuFileEncrypt->isEnabled());
+    EXPECT_TRUE(form->mnuFileDecrypt->isEnabled());
+
+    // Another password: nothing happens and nothing is shown.
+    passwords = {QStringLiteral("PW")};
+    form->mnuFileDecrypt->trigger();
+    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvfenc"));
+    EXPECT_EQ(selectedNode()->Data.Kind, nkEncrypted);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    passwords = {QStringLiteral("pw")};
+    form->mnuFileDecrypt->trigger();
+    EXPECT_EQ(confirmModes.last(), false);
+    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+    EXPECT_TRUE(currentNote()->Password.isEmpty());
+    EXPECT_EQ(selectedNode()->Data.Kind, nkRichText);
+    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("secret plan"));
+    EXPECT_FALSE(QFileInfo::exists(notes("Plan.rvfenc")));
+    EXPECT_TRUE(QFileInfo::exists(notes("Plan.rvf_bak")));
+}
+
+TEST_F(CryptCommandsTest, ReadOnlyNoteAndCancelledDialogChangeNothing)
+{
+    // Cancelled and empty entries.
+    for (const std::deque<QString>& answers : {std::deque<QString>{}, std::deque<QString>{QString()}}) {
+        passwords = answers;
+        form->mnuEncryptClick();
+        EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    currentNote()->SetReadOnly(true);
+    confirmModes.clear();
+    passwords = {QStringLiteral("pw")};
+    form->mnuEncryptClick();
+    EXPECT_TRUE(confirmModes.isEmpty()); // not even asked
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2830));
+    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+    EXPECT_TRUE(QFileInfo::exists(notes("Plan.rvf")));
+    EXPECT_EQ(selectedNode()->Data.Kind, nkRichText);
+}
+
+TEST_F(CryptCommandsTest, FailedWriteIsShownAndKeepsThePlainNote)
+{
+    ASSERT_TRUE(QDir().mkdir(notes("Plan.rvfenc")));
+    passwords = {QStringLiteral("pw")};
+    form->mnuEncryptClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.startsWith(GetText(2831)));
+    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+    EXPECT_TRUE(currentNote()->Password.isEmpty());
+    EXPECT_EQ(selectedNode()->Data.Kind, nkRichText);
+    EXPECT_EQ(testsupport::readBytes(notes("Plan.rvf")), rvf("secret plan"));
+}
