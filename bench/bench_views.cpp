@@ -33,13 +33,14 @@ TSPCustomSource& source()
             const TColor color = i % 3 == 0 ? clAqua : clNone;
             if (i % 12 == 0) {
                 const int length = 1 + int(random.bounded(5));
-                s->AddItem(QStringLiteral("resource1"), QStringLiteral("Trip %1").arg(i), FirstDay + day + 1e-8,
-                           FirstDay + day + length - 1 + 0.99999, true, false, color, 2);
+                s->AddItem(QStringLiteral("resource1"), QStringLiteral("Trip %1").arg(i),
+                           FirstDay + day + 1e-8, FirstDay + day + length - 1 + 0.99999, true, false, color,
+                           2);
             } else {
                 const double start = FirstDay + day + (7 * 60 + int(random.bounded(13 * 60))) / 1440.0;
                 const double length = (15 + int(random.bounded(165))) / 1440.0;
-                s->AddItem(QStringLiteral("resource1"), QStringLiteral("Meeting %1").arg(i), start, start + length,
-                           false, false, color, 2);
+                s->AddItem(QStringLiteral("resource1"), QStringLiteral("Meeting %1").arg(i), start,
+                           start + length, false, false, color, 2);
             }
         }
         s->EndUpdate();
@@ -48,8 +49,7 @@ TSPCustomSource& source()
     return *shared;
 }
 
-template <typename View>
-void setUp(View& view, int width, int height)
+template <typename View> void setUp(View& view, int width, int height)
 {
     view.SetGroupBy(grNone);
     view.Resources().Add(QStringLiteral("resource1"));
@@ -121,7 +121,8 @@ void BM_MonthPrint(benchmark::State& state)
     page.setDotsPerMeterY(11811);
     for (auto _ : state) {
         QPainter canvas(&page);
-        view.Print(&canvas, TSPRect(100, 100, 3408, 2380), clWhite, clSilver, clBlack, clBlack, 1, false, true);
+        view.Print(&canvas, TSPRect(100, 100, 3408, 2380), clWhite, clSilver, clBlack, clBlack, 1, false,
+                   true);
     }
 }
 
@@ -190,7 +191,8 @@ void BM_YearPrint(benchmark::State& state)
     page.setDotsPerMeterY(11811);
     for (auto _ : state) {
         QPainter canvas(&page);
-        view.Print(&canvas, TSPRect(100, 100, 3408, 2380), clWhite, clSilver, clBlack, clBlack, 1, false, true);
+        view.Print(&canvas, TSPRect(100, 100, 3408, 2380), clWhite, clSilver, clBlack, clBlack, 1, false,
+                   true);
     }
 }
 

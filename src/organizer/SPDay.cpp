@@ -455,7 +455,8 @@ void TSPDayPlanner::FillItemLists()
     if (dragger) {
         for (TSPPlanItem* item : dragger->SelectedItemList()) {
             const TDateTime offset = item->AllDay() ? DropDayDelta() : DropTimeDelta();
-            if (!SPShowsInPeriod(item->StartTime() + offset, item->EndTime() + offset, periodStart, periodEnd))
+            if (!SPShowsInPeriod(item->StartTime() + offset, item->EndTime() + offset, periodStart,
+                                 periodEnd))
                 continue;
             AddItem(item, DropResource().isEmpty() ? item->Resource() : DropResource(), offset);
         }
@@ -534,8 +535,9 @@ TSPDisplayItem* TSPDayPlanner::FindDisplayItem(const TSPPlanItem* item, int col,
     return nullptr;
 }
 
-void TSPDayPlanner::TimedBox(const TSPDisplayItem* displayItem, int colLeft, int colRight, int rowHeight, int topRow,
-                             int top, int inset, TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
+void TSPDayPlanner::TimedBox(const TSPDisplayItem* displayItem, int colLeft, int colRight, int rowHeight,
+                             int topRow, int top, int inset, TSPRect& rect, bool& extendsBefore,
+                             bool& extendsAfter) const
 {
     const int usable = colRight - colLeft - 2 * inset;
     const int laneWidth = displayItem->LaneCount > 0 ? usable / displayItem->LaneCount : usable;
@@ -570,8 +572,8 @@ void TSPDayPlanner::AllDayGroupColumns(int col, int& firstCol, int& lastCol) con
 }
 
 bool TSPDayPlanner::AllDayBox(const TSPDisplayItem* displayItem, int col,
-                              const std::function<TSPColumnSpan(int)>& columnEdges, int top, int inset, int rightInset,
-                              TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
+                              const std::function<TSPColumnSpan(int)>& columnEdges, int top, int inset,
+                              int rightInset, TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
 {
     int firstCol = 0;
     int lastCol = 0;
@@ -584,8 +586,10 @@ bool TSPDayPlanner::AllDayBox(const TSPDisplayItem* displayItem, int col,
     extendsAfter = displayItem->EndSlot > lastDay;
     const int group = GroupOfColumn(col);
     const bool single = firstCol == lastCol;
-    const TSPColumnSpan from = columnEdges(single ? col : ColumnOf(std::max(firstDay, displayItem->StartSlot), group));
-    const TSPColumnSpan to = columnEdges(single ? col : ColumnOf(std::min(lastDay, displayItem->EndSlot), group));
+    const TSPColumnSpan from =
+        columnEdges(single ? col : ColumnOf(std::max(firstDay, displayItem->StartSlot), group));
+    const TSPColumnSpan to =
+        columnEdges(single ? col : ColumnOf(std::min(lastDay, displayItem->EndSlot), group));
     if (IsRightToLeft()) {
         rect.Right = from.Right - (extendsBefore ? 0 : inset);
         rect.Left = to.Left + (extendsAfter ? 0 : rightInset);
@@ -605,8 +609,8 @@ void TSPDayPlanner::GetDisplayItemRect(const TSPDisplayItem* displayItem, int co
         return;
     if (row >= 0) {
         const TSPPlannerColumn* column = Columns()[col];
-        TimedBox(displayItem, column->Left(), column->Right(), GetRowHeights(0), TopRow(), CellsRect().Top, 1, rect,
-                 extendsBefore, extendsAfter);
+        TimedBox(displayItem, column->Left(), column->Right(), GetRowHeights(0), TopRow(), CellsRect().Top, 1,
+                 rect, extendsBefore, extendsAfter);
         return;
     }
     if (row != -1)
@@ -629,8 +633,8 @@ TSPColumnSpan TSPDayPlanner::PrintColumn(int col) const
     return {print.Cells.Left + col * width, print.Cells.Left + (col + 1) * width};
 }
 
-void TSPDayPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
-                                            bool& extendsBefore, bool& extendsAfter) const
+void TSPDayPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row,
+                                            TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
 {
     TSPBasePlanner::GetDisplayItemPrintRect(displayItem, col, row, rect, extendsBefore, extendsAfter);
     if (!displayItem || col < 0 || col >= Columns().Count())
@@ -639,16 +643,17 @@ void TSPDayPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, i
     const int p = std::max(1, print.Spacing);
     if (row >= 0) {
         const TSPColumnSpan span = PrintColumn(col);
-        TimedBox(displayItem, span.Left, span.Right, print.RowHeight, 0, print.Cells.Top, p, rect, extendsBefore,
-                 extendsAfter);
+        TimedBox(displayItem, span.Left, span.Right, print.RowHeight, 0, print.Cells.Top, p, rect,
+                 extendsBefore, extendsAfter);
         return;
     }
     if (row != -1)
         return;
     const int top = print.AllDay.Top + 2 * p + (print.TextHeight + 4 * p) * displayItem->Lane;
     TSPRect box;
-    if (AllDayBox(displayItem, col, [this](int c) { return PrintColumn(c); }, top, p, p, box, extendsBefore,
-                  extendsAfter)) {
+    if (AllDayBox(
+            displayItem, col, [this](int c) { return PrintColumn(c); }, top, p, p, box, extendsBefore,
+            extendsAfter)) {
         box.Bottom = top + print.TextHeight + 2 * p;
         rect = box;
     }
@@ -777,8 +782,8 @@ TSPPlanItem* TSPDayPlanner::ItemAt(int x, int y) const
         TSPRect box;
         bool extendsBefore = false;
         bool extendsAfter = false;
-        TimedBox(displayItem, column->Left(), column->Right(), GetRowHeights(0), TopRow(), CellsRect().Top, 1, box,
-                 extendsBefore, extendsAfter);
+        TimedBox(displayItem, column->Left(), column->Right(), GetRowHeights(0), TopRow(), CellsRect().Top, 1,
+                 box, extendsBefore, extendsAfter);
         if (x >= box.Left && x < box.Right)
             return displayItem->Item;
     }

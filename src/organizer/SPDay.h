@@ -120,8 +120,8 @@ public:
     TSPPlannerResource* ResourceAtCell(int col, int row) const override;
     TSPPlanItem* ItemAt(int x, int y) const override;
     TSPDisplayItem* FindDisplayItem(const TSPPlanItem* item, int col, int row) const override;
-    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect, bool& extendsBefore,
-                            bool& extendsAfter) const override;
+    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
+                            bool& extendsBefore, bool& extendsAfter) const override;
     void GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
                                  bool& extendsBefore, bool& extendsAfter) const override;
     int HitTestItemPart(const TSPPlanItem* item, const QPoint& point) const override;
@@ -141,14 +141,14 @@ protected:
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows) override;
-    void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                     int page) override;
+    void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                     TColor lineColor, int page) override;
     void PrintAllDayBand(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
                          TColor lineColor, int page) override;
-    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
-    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
+    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
+    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
 
 private:
     TSPDayViewMode FViewMode = vmDays;
@@ -178,22 +178,25 @@ private:
     void AllDayGroupColumns(int col, int& firstCol, int& lastCol) const;
     // The box of a timed entry in a column with given edges and row
     // geometry (screen and print share it).
-    void TimedBox(const TSPDisplayItem* displayItem, int colLeft, int colRight, int rowHeight, int topRow, int top,
-                  int inset, TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const;
-    bool AllDayBox(const TSPDisplayItem* displayItem, int col, const std::function<TSPColumnSpan(int)>& columnEdges,
-                   int top, int inset, int rightInset, TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const;
+    void TimedBox(const TSPDisplayItem* displayItem, int colLeft, int colRight, int rowHeight, int topRow,
+                  int top, int inset, TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const;
+    bool AllDayBox(const TSPDisplayItem* displayItem, int col,
+                   const std::function<TSPColumnSpan(int)>& columnEdges, int top, int inset, int rightInset,
+                   TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const;
     TSPColumnSpan PrintColumn(int col) const;
     // The day-header font size and the text and background of the date of
     // a column.
-    void DrawDateCaption(QPainter& canvas, const TSPRect& rect, TDateTime day, const QString& format, bool screen);
+    void DrawDateCaption(QPainter& canvas, const TSPRect& rect, TDateTime day, const QString& format,
+                         bool screen);
     void DrawGroupCaptions(QPainter& canvas, const TSPRect& band, const QString& dateFormat,
                            const std::function<TSPColumnSpan(int)>& columnEdges, bool screen);
-    void PaintRuler(QPainter& canvas, const TSPRect& ruler, int firstRow, int lastRow, int rowHeight, int charWidth,
-                    bool screen);
-    void PaintColumnBackground(QPainter& canvas, const TSPRect& area, TColor color, int firstRow, int rowHeight,
-                               int activeFirst, int activeLast) const;
-    void PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& box, bool extendsBefore,
-                         bool extendsAfter, int rowHeight, bool selected, bool hot, bool screen, int barWidth);
-    void PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& bar, bool selected,
-                          bool hot, bool screen, TColor lineColor);
+    void PaintRuler(QPainter& canvas, const TSPRect& ruler, int firstRow, int lastRow, int rowHeight,
+                    int charWidth, bool screen);
+    void PaintColumnBackground(QPainter& canvas, const TSPRect& area, TColor color, int firstRow,
+                               int rowHeight, int activeFirst, int activeLast) const;
+    void PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& box,
+                         bool extendsBefore, bool extendsAfter, int rowHeight, bool selected, bool hot,
+                         bool screen, int barWidth);
+    void PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& bar,
+                          bool selected, bool hot, bool screen, TColor lineColor);
 };

@@ -38,8 +38,8 @@ const TSPImageList* imagesOf(const TSPBasePlanner* planner)
 
 // ---- Header -----------------------------------------------------------------
 
-void TSPDayPlanner::DrawDateCaption(QPainter& canvas, const TSPRect& rect, TDateTime day, const QString& format,
-                                    bool screen)
+void TSPDayPlanner::DrawDateCaption(QPainter& canvas, const TSPRect& rect, TDateTime day,
+                                    const QString& format, bool screen)
 {
     if (rect.IsEmpty())
         return;
@@ -79,15 +79,16 @@ void TSPDayPlanner::DrawGroupCaptions(QPainter& canvas, const TSPRect& band, con
                 images->Draw(canvas, x, inner.Top, resource->ImageIndex(),
                              TSPRect(x, inner.Top, x + images->Width(), bottom));
             }
-            SPDrawClippedText(canvas, textRect, Qt::AlignCenter | Qt::TextSingleLine, resource->DisplayName());
+            SPDrawClippedText(canvas, textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                              resource->DisplayName());
         }
         if (g < groups - 1) {
             const TSPRect edge(textRect.Left - 3, textRect.Top, textRect.Right + 3, textRect.Bottom);
             if (screen)
                 SPDrawEdge(canvas, edge, edEtched, mirrored ? esLeft : esRight);
             else
-                canvas.drawLine(mirrored ? edge.Left : edge.Right - 1, band.Top, mirrored ? edge.Left : edge.Right - 1,
-                                band.Bottom - 1);
+                canvas.drawLine(mirrored ? edge.Left : edge.Right - 1, band.Top,
+                                mirrored ? edge.Left : edge.Right - 1, band.Bottom - 1);
         }
     }
 }
@@ -116,8 +117,12 @@ void TSPDayPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
     }
     if (grouped) {
         const TSPRect band(rect.Left, rect.Top, rect.Right, rect.Top + lineHeight);
-        DrawGroupCaptions(canvas, band, format,
-                          [this](int c) { return TSPColumnSpan{Columns()[c]->Left(), Columns()[c]->Right()}; }, true);
+        DrawGroupCaptions(
+            canvas, band, format,
+            [this](int c) {
+                return TSPColumnSpan{Columns()[c]->Left(), Columns()[c]->Right()};
+            },
+            true);
     }
 }
 
@@ -188,7 +193,8 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;
             canvas.save();
-            const bool drawn = DoDrawItem(item, canvas, bar, extendsBefore, extendsAfter, selected, hot, rect);
+            const bool drawn =
+                DoDrawItem(item, canvas, bar, extendsBefore, extendsAfter, selected, hot, rect);
             canvas.restore();
             if (drawn)
                 continue;
@@ -202,8 +208,8 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
 
 // ---- Ruler ------------------------------------------------------------------
 
-void TSPDayPlanner::PaintRuler(QPainter& canvas, const TSPRect& ruler, int firstRow, int lastRow, int rowHeight,
-                               int charWidth, bool screen)
+void TSPDayPlanner::PaintRuler(QPainter& canvas, const TSPRect& ruler, int firstRow, int lastRow,
+                               int rowHeight, int charWidth, bool screen)
 {
     if (ruler.IsEmpty() || rowHeight <= 0)
         return;
@@ -222,12 +228,14 @@ void TSPDayPlanner::PaintRuler(QPainter& canvas, const TSPRect& ruler, int first
         const int bottom = top + rowHeight;
         const int minutes = perRow * (row + offset);
         const QString label = SPRulerLabel(minutes, perRow, row == firstRow, twelveHour);
-        const TSPRect labelBox = mirrored ? TSPRect(ruler.Left, top + 3, ruler.Left + labelWidth, bottom - 3)
-                                          : TSPRect(ruler.Right - labelWidth, top + 3, ruler.Right, bottom - 3);
+        const TSPRect labelBox = mirrored
+                                     ? TSPRect(ruler.Left, top + 3, ruler.Left + labelWidth, bottom - 3)
+                                     : TSPRect(ruler.Right - labelWidth, top + 3, ruler.Right, bottom - 3);
         canvas.setPen(textColor);
         SPDrawClippedText(canvas, labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label);
         const bool lastOfHour = (row + offset + 1) % rowsPerHour == 0;
-        const int length = hourRows ? 8 * charWidth : (lastOfHour ? ruler.Width() - charWidth : 4 * charWidth);
+        const int length =
+            hourRows ? 8 * charWidth : (lastOfHour ? ruler.Width() - charWidth : 4 * charWidth);
         canvas.setPen(linePen);
         const int y = bottom - 1;
         if (mirrored)
@@ -254,7 +262,8 @@ void TSPDayPlanner::PaintRuler(QPainter& canvas, const TSPRect& ruler, int first
     canvas.setPen(textColor);
     for (int hour = firstHour; hour <= lastHour; ++hour) {
         const int hourRow = rowsPerHour * hour - offset;
-        const int top = (hourRow - firstRow) * rowHeight + ruler.Top + (rowsPerHour * rowHeight - boxHeight) / 2;
+        const int top =
+            (hourRow - firstRow) * rowHeight + ruler.Top + (rowsPerHour * rowHeight - boxHeight) / 2;
         const int right = mirrored ? ruler.Left + 5 * charWidth + boxWidth : ruler.Right - 5 * charWidth;
         const TSPRect box(right - boxWidth, top, right, top + boxHeight);
         const TSPRect shown = box.Intersected(ruler);
@@ -277,7 +286,8 @@ void TSPDayPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
     if (rowHeight <= 0)
         return;
     const int visible = CellsRect().Height() / rowHeight;
-    const int lastRow = std::min(RowCount() - 1, TopRow() + (CellsRect().Height() + rowHeight - 1) / rowHeight);
+    const int lastRow =
+        std::min(RowCount() - 1, TopRow() + (CellsRect().Height() + rowHeight - 1) / rowHeight);
     canvas.save();
     canvas.setClipRect(rect.ToQRect());
     QPen pen(SPQColor(clBtnShadow));
@@ -285,7 +295,7 @@ void TSPDayPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
     canvas.setPen(pen);
     PaintRuler(canvas, rect, TopRow(), lastRow, rowHeight, AverageCharWidth(), true);
     canvas.restore();
-    DrawScrollArrows(canvas, rect, FEarliestLastRow < TopRow(), FLatestFirstRow > TopRow() + visible - 1,
+    DrawScrollArrows(canvas, rect, FEarliestLastRow<TopRow(), FLatestFirstRow> TopRow() + visible - 1,
                      !IsRightToLeft());
 }
 
@@ -296,15 +306,16 @@ void TSPDayPlanner::PaintColumnBackground(QPainter& canvas, const TSPRect& area,
 {
     // activeFirst .. activeLast (exclusive) are the working-hours rows.
     const int activeTop = std::clamp(area.Top + (activeFirst - firstRow) * rowHeight, area.Top, area.Bottom);
-    const int activeBottom = std::clamp(area.Top + (activeLast - firstRow) * rowHeight, area.Top, area.Bottom);
+    const int activeBottom =
+        std::clamp(area.Top + (activeLast - firstRow) * rowHeight, area.Top, area.Bottom);
     DrawLightCell(canvas, TSPRect(area.Left, area.Top, area.Right, activeTop), color, false);
     DrawLightCell(canvas, TSPRect(area.Left, activeTop, area.Right, activeBottom), color, true);
     DrawLightCell(canvas, TSPRect(area.Left, activeBottom, area.Right, area.Bottom), color, false);
 }
 
 void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& box,
-                                    bool extendsBefore, bool extendsAfter, int rowHeight, bool selected, bool hot,
-                                    bool screen, int barWidth)
+                                    bool extendsBefore, bool extendsAfter, int rowHeight, bool selected,
+                                    bool hot, bool screen, int barWidth)
 {
     TSPPlanItem* item = displayItem->Item;
     const bool mirrored = IsRightToLeft();
@@ -350,8 +361,8 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
         canvas.setPen(SPQColor(PrintFontColor()));
     }
     canvas.setBrush(Qt::NoBrush);
-    SPDrawClippedText(canvas, textArea.Intersected(box), textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap,
-                      SPPaintText(item->Subject()));
+    SPDrawClippedText(canvas, textArea.Intersected(box),
+                      textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap, SPPaintText(item->Subject()));
     if (screen)
         DrawShadow(canvas, box);
 }
@@ -364,9 +375,9 @@ void TSPDayPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
     const QSize client = viewport()->size();
     const qreal ratio = viewport()->devicePixelRatioF();
     const QSize bitmapSize = FCellBitmap.isNull() ? QSize() : FCellBitmap.deviceIndependentSize().toSize();
-    if (FCellBitmap.isNull() || bitmapSize.width() < client.width() || bitmapSize.height() < client.height() ||
-        bitmapSize.width() > client.width() + 32 || bitmapSize.height() > client.height() + 32 ||
-        FCellBitmap.devicePixelRatio() != ratio) {
+    if (FCellBitmap.isNull() || bitmapSize.width() < client.width() ||
+        bitmapSize.height() < client.height() || bitmapSize.width() > client.width() + 32 ||
+        bitmapSize.height() > client.height() + 32 || FCellBitmap.devicePixelRatio() != ratio) {
         FCellBitmap = QPixmap((QSizeF(client.width() + 32, client.height() + 32) * ratio).toSize());
         FCellBitmap.setDevicePixelRatio(ratio);
     }
@@ -400,9 +411,9 @@ void TSPDayPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
 
         if (noEntrySelected && col >= selection.FirstCol && col <= selection.LastCol) {
             const int top = col == selection.FirstCol ? rowTop(std::max(0, selection.FirstRow)) : rowTop(0);
-            const int bottom =
-                col == selection.LastCol ? (selection.LastRow < 0 ? top : rowTop(selection.LastRow + 1))
-                                         : rowTop(RowCount());
+            const int bottom = col == selection.LastCol
+                                   ? (selection.LastRow < 0 ? top : rowTop(selection.LastRow + 1))
+                                   : rowTop(RowCount());
             const TSPRect band = TSPRect(area.Left, top, area.Right, bottom).Intersected(rect);
             if (!band.IsEmpty())
                 painter.fillRect(band.ToQRect(), SPQColor(clHighlight));
@@ -443,12 +454,14 @@ void TSPDayPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;
             painter.save();
-            const bool drawn = DoDrawItem(item, painter, box, extendsBefore, extendsAfter, selected, hot, rect);
+            const bool drawn =
+                DoDrawItem(item, painter, box, extendsBefore, extendsAfter, selected, hot, rect);
             painter.restore();
             if (drawn)
                 continue;
             painter.save();
-            PaintTimedEntry(painter, displayItem, box, extendsBefore, extendsAfter, rowHeight, selected, hot, true, 6);
+            PaintTimedEntry(painter, displayItem, box, extendsBefore, extendsAfter, rowHeight, selected, hot,
+                            true, 6);
             painter.restore();
         }
     }
@@ -475,7 +488,8 @@ void TSPDayPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
     for (;;) {
         CalcPrintLayout(canvas, pageRect, false);
         const TSPPrintLayout& print = PrintLayout();
-        const qint64 needed = qint64(print.Cells.Top) + qint64(RowCount()) * print.RowHeight + print.Footer.Height();
+        const qint64 needed =
+            qint64(print.Cells.Top) + qint64(RowCount()) * print.RowHeight + print.Footer.Height();
         if (needed <= pageRect.Bottom || PrintFont().pointSize() <= SPMinFitPrintPointSize)
             break;
         if (!LowerPrintFontSize())
@@ -496,7 +510,8 @@ void TSPDayPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor heade
     const int p = print.Spacing;
     const bool grouped = GroupBy() != grNone && Resources().Count() > 0;
     const bool byDate = GroupBy() == grDate && grouped;
-    const int zero = std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
+    const int zero =
+        std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
     const int dateWidth = byDate ? print.ColumnWidth * GroupCount() : print.ColumnWidth;
     const QString format = SPPrintHeaderDateFormat(dateWidth / zero);
     const QPen pen = canvas.pen();
@@ -517,14 +532,15 @@ void TSPDayPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor heade
         QPen textPen = pen;
         textPen.setColor(SPQColor(textColor));
         canvas.setPen(textPen);
-        DrawGroupCaptions(canvas, captions, format, [this](int c) { return PrintColumn(c); }, false);
+        DrawGroupCaptions(
+            canvas, captions, format, [this](int c) { return PrintColumn(c); }, false);
     }
     canvas.setPen(pen);
     canvas.setBrush(brush);
 }
 
-void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
-                                    TColor lineColor, int page)
+void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor headerBackColor,
+                                    TColor textColor, TColor lineColor, int page)
 {
     const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::PrintAllDayBand(canvas, backColor, headerBackColor, textColor, lineColor, page);
@@ -578,7 +594,8 @@ void TSPDayPlanner::PrintRuler(QPainter& canvas, TColor backColor, TColor header
     const int rowsPerPage = std::max(1, print.Cells.Height() / print.RowHeight);
     const int firstRow = (page - 1) * rowsPerPage;
     const int lastRow = std::min(RowCount() - 1, firstRow + rowsPerPage - 1);
-    const int zero = std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
+    const int zero =
+        std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
     const TSPRect area(print.Ruler.Left, print.Cells.Top, print.Ruler.Right, print.Cells.Bottom);
     canvas.save();
     canvas.setClipRect(area.ToQRect());
@@ -616,7 +633,8 @@ void TSPDayPlanner::PrintCells(QPainter& canvas, TColor /*backColor*/, TColor /*
     canvas.setClipRect(grid.ToQRect());
     for (int col = 0; col < columns; ++col) {
         const TSPColumnSpan span = PrintColumn(col);
-        const TColor color = Columns()[col]->BackColor() != clNone ? Columns()[col]->BackColor() : BackgroundColor();
+        const TColor color =
+            Columns()[col]->BackColor() != clNone ? Columns()[col]->BackColor() : BackgroundColor();
         const TSPRect area = mirrored ? TSPRect(span.Left, grid.Top, span.Right - strip, grid.Bottom)
                                       : TSPRect(span.Left + strip, grid.Top, span.Right, grid.Bottom);
         PaintColumnBackground(canvas, area, color, firstRow, rowHeight, activeFirst, activeLast);
@@ -632,17 +650,19 @@ void TSPDayPlanner::PrintCells(QPainter& canvas, TColor /*backColor*/, TColor /*
             canvas.restore();
             const bool hourLine = (row + hourOffset + 1) % rowsPerHour == 0;
             if (hourLine)
-                canvas.fillRect(QRect(span.Left, cell.Bottom - penWidth, span.Right - span.Left, penWidth), line);
+                canvas.fillRect(QRect(span.Left, cell.Bottom - penWidth, span.Right - span.Left, penWidth),
+                                line);
             else
                 canvas.fillRect(QRect(cell.Left, cell.Bottom - std::max(1, penWidth / 2), cell.Width(),
                                       std::max(1, penWidth / 2)),
                                 thinLine);
         }
-        canvas.fillRect(QRect(mirrored ? stripRect.Left : stripRect.Right - penWidth, grid.Top, penWidth, grid.Height()),
-                        line);
+        canvas.fillRect(
+            QRect(mirrored ? stripRect.Left : stripRect.Right - penWidth, grid.Top, penWidth, grid.Height()),
+            line);
         if (col < columns - 1)
-            canvas.fillRect(QRect(mirrored ? span.Left : span.Right - penWidth, grid.Top, penWidth, grid.Height()),
-                            line);
+            canvas.fillRect(
+                QRect(mirrored ? span.Left : span.Right - penWidth, grid.Top, penWidth, grid.Height()), line);
 
         const TSPDisplayItems* list = ColumnList(col);
         for (int i = 0; list && i < list->Count(); ++i) {
@@ -670,7 +690,8 @@ void TSPDayPlanner::PrintCells(QPainter& canvas, TColor /*backColor*/, TColor /*
             pen.setWidth(penWidth);
             canvas.setPen(pen);
             PaintTimedEntry(canvas, displayItem, box, extendsBefore || displayItem->StartSlot < firstRow,
-                            extendsAfter || displayItem->EndSlot > lastRow, rowHeight, false, false, false, strip);
+                            extendsAfter || displayItem->EndSlot > lastRow, rowHeight, false, false, false,
+                            strip);
             canvas.restore();
         }
     }

@@ -130,7 +130,8 @@ QString TSPMonthPlanner::CellCaption(int col, int row) const
     if (index < FLeadingDays) {
         const int day = index + FFirstShownDayNumber;
         if (index == 0 && col == 0 && row == 0)
-            return QStringLiteral("%1 %2").arg(day).arg(SPMonthName(shown.addMonths(-1).month(), QLocale::ShortFormat));
+            return QStringLiteral("%1 %2").arg(day).arg(
+                SPMonthName(shown.addMonths(-1).month(), QLocale::ShortFormat));
         return QString::number(day);
     }
     if (index < FLeadingDays + FDaysInMonth) {
@@ -204,7 +205,8 @@ void TSPMonthPlanner::DoInsertItem(TSPPlanItem* item)
 {
     if (item) {
         if (GroupBy() != grNone && Resources().Count() > 0) {
-            if (const TSPPlannerResource* resource = ResourceAtCell(Selection().FirstCol, Selection().FirstRow))
+            if (const TSPPlannerResource* resource =
+                    ResourceAtCell(Selection().FirstCol, Selection().FirstRow))
                 item->SetResource(resource->Name());
         }
         if (Filter().testFlag(flAllDay))
@@ -251,7 +253,8 @@ void TSPMonthPlanner::FillWeekLists()
     if (dragger) {
         for (TSPPlanItem* item : dragger->SelectedItemList()) {
             const TDateTime offset = item->AllDay() && MoveAllDayByDays() ? DropDayDelta() : DropTimeDelta();
-            if (!SPShowsInPeriod(item->StartTime() + offset, item->EndTime() + offset, FFirstShownDay, FPeriodEnd))
+            if (!SPShowsInPeriod(item->StartTime() + offset, item->EndTime() + offset, FFirstShownDay,
+                                 FPeriodEnd))
                 continue;
             AddItem(item, DropResource().isEmpty() ? item->Resource() : DropResource(), offset);
         }
@@ -327,8 +330,8 @@ int TSPMonthPlanner::GrowthFor(int controlHeight) const
     metrics.FooterLines = FooterLines();
     metrics.RulerChars = RulerChars();
     const int clientHeight = controlHeight - 2 * frameWidth();
-    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, viewport()->width()), clientHeight), metrics,
-                                         IsRightToLeft());
+    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, viewport()->width()), clientHeight),
+                                         metrics, IsRightToLeft());
     return SPGrowthSteps(bands.Cells.Height(), RowNeeds(), GrowStep) * GrowStep;
 }
 
@@ -416,8 +419,8 @@ void TSPMonthPlanner::GetDisplayItemRect(const TSPDisplayItem* displayItem, int 
     rect.Bottom = top + th + 2;
 }
 
-void TSPMonthPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
-                                              bool& extendsBefore, bool& extendsAfter) const
+void TSPMonthPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row,
+                                              TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
 {
     TSPBasePlanner::GetDisplayItemPrintRect(displayItem, col, row, rect, extendsBefore, extendsAfter);
     if (!displayItem || !IsValidCell(col, row))
@@ -457,7 +460,8 @@ int TSPMonthPlanner::HitTestItemPart(const TSPPlanItem* item, const QPoint& poin
     bool extendsBefore = false;
     bool extendsAfter = false;
     GetDisplayItemRect(displayItem, col, row, box, extendsBefore, extendsAfter);
-    if (box.IsEmpty() || box.Top < cell.Top || box.Bottom > cell.Bottom || !box.Contains(point.x(), point.y()))
+    if (box.IsEmpty() || box.Top < cell.Top || box.Bottom > cell.Bottom ||
+        !box.Contains(point.x(), point.y()))
         return base;
     const int x = point.x();
     const bool mirrored = IsRightToLeft();

@@ -74,8 +74,8 @@ public:
     TSPPlannerResource* ResourceAtCell(int col, int row) const override;
     TSPPlanItem* ItemAt(int x, int y) const override;
     TSPDisplayItem* FindDisplayItem(const TSPPlanItem* item, int col, int row) const override;
-    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect, bool& extendsBefore,
-                            bool& extendsAfter) const override;
+    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
+                            bool& extendsBefore, bool& extendsAfter) const override;
     void GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
                                  bool& extendsBefore, bool& extendsAfter) const override;
     int HitTestItemPart(const TSPPlanItem* item, const QPoint& point) const override;
@@ -94,12 +94,12 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
-    void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                     int page) override;
-    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
-    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
+    void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                     TColor lineColor, int page) override;
+    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
+    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
 
 private:
     TDateTime FFirstDayOfMonth = 0;
@@ -131,8 +131,8 @@ private:
     // Columns of the resource block of a cell (0 unless grouped by
     // resource).
     int BlockColumnOffset(int col) const;
-    void BoxColumns(const TSPDisplayItem* displayItem, int col, int& firstCol, int& lastCol, bool& extendsBefore,
-                    bool& extendsAfter) const;
+    void BoxColumns(const TSPDisplayItem* displayItem, int col, int& firstCol, int& lastCol,
+                    bool& extendsBefore, bool& extendsAfter) const;
     bool IsMultiDay(const TSPDisplayItem* displayItem) const;
     void PaintEntry(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& box, bool selected,
                     bool inSelectedCell);

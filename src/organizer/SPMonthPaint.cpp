@@ -53,7 +53,8 @@ void TSPMonthPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
     canvas.setPen(SPQColor(clWindowText));
     for (int col = 0; col < columns; ++col) {
         const TSPPlannerColumn* column = Columns()[col];
-        const TSPRect textRect(column->Left(), rect.Bottom - lineHeight + 2, column->Right(), rect.Bottom - 2);
+        const TSPRect textRect(column->Left(), rect.Bottom - lineHeight + 2, column->Right(),
+                               rect.Bottom - 2);
         SPDrawClippedText(canvas, textRect, Qt::AlignCenter | Qt::TextSingleLine,
                           SPWeekdayName(weekdayOfColumn(col, WeekStart()),
                                         shortNames ? QLocale::ShortFormat : QLocale::LongFormat));
@@ -65,8 +66,9 @@ void TSPMonthPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
     for (int block = 0; block < BlockCount() && block * 7 + 6 < columns; ++block) {
         const TSPPlannerColumn* first = Columns()[block * 7];
         const TSPPlannerColumn* last = Columns()[block * 7 + 6];
-        const TSPRect strip = mirrored ? TSPRect(last->Left() - 1, rect.Top, first->Right(), rect.Top + lineHeight)
-                                       : TSPRect(first->Left(), rect.Top, last->Right() + 1, rect.Top + lineHeight);
+        const TSPRect strip =
+            mirrored ? TSPRect(last->Left() - 1, rect.Top, first->Right(), rect.Top + lineHeight)
+                     : TSPRect(first->Left(), rect.Top, last->Right() + 1, rect.Top + lineHeight);
         const TSPPlannerResource* resource = Resources()[block];
         if (images && resource->ImageIndex() >= 0 && resource->ImageIndex() < images->Count()) {
             const int x = mirrored ? strip.Right - images->Width() : strip.Left;
@@ -119,7 +121,8 @@ void TSPMonthPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
         if (images && resource->ImageIndex() >= 0 && resource->ImageIndex() < images->Count())
             images->Draw(canvas, blockRect.Left + 2, blockRect.Top + 2, resource->ImageIndex(), blockRect);
         if (block < BlockCount() - 1)
-            SPDrawEdge(canvas, TSPRect(blockRect.Left, blockRect.Bottom - 2, blockRect.Right, blockRect.Bottom),
+            SPDrawEdge(canvas,
+                       TSPRect(blockRect.Left, blockRect.Bottom - 2, blockRect.Right, blockRect.Bottom),
                        edEtched, esBottom);
     }
 }
@@ -212,7 +215,8 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 }
             }
             if (col < columns - 1)
-                canvas.fillRect(QRect(mirrored ? cell.Left : cell.Right - 1, cell.Top, 1, cell.Height()), gray);
+                canvas.fillRect(QRect(mirrored ? cell.Left : cell.Right - 1, cell.Top, 1, cell.Height()),
+                                gray);
             if (row < rows - 1)
                 canvas.fillRect(QRect(cell.Left, cell.Bottom - 1, cell.Width(), 1), gray);
         }
@@ -293,13 +297,14 @@ void TSPMonthPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
         const int th = print.TextHeight;
         const int p = print.Spacing;
         const int bottom = th + deepest * (th + 4 * p) + th + 2 * p;
-        if (bottom < print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize || !LowerPrintFontSize())
+        if (bottom < print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize ||
+            !LowerPrintFontSize())
             break;
     }
 }
 
-void TSPMonthPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
-                                  TColor lineColor, int page)
+void TSPMonthPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor,
+                                  TColor textColor, TColor lineColor, int page)
 {
     const SPScopedDirection direction(canvas, layoutDirection());
     TSPBasePlanner::PrintHeader(canvas, backColor, headerBackColor, textColor, lineColor, page);
@@ -312,7 +317,8 @@ void TSPMonthPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor hea
     const int p = print.Spacing;
     const int width = print.ColumnWidth;
     const bool mirrored = IsRightToLeft();
-    const int zero = std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
+    const int zero =
+        std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
     const bool shortNames = band.Width() / std::max(1, zero * columns) <= 10;
     const QPen pen = canvas.pen();
     const int lineTop = band.Bottom - (th + 2 * p);
@@ -354,8 +360,8 @@ void TSPMonthPlanner::PrintRuler(QPainter& canvas, TColor backColor, TColor head
         return;
     const QPen pen = canvas.pen();
     for (int block = 0; block < BlockCount() && block * 6 + 5 < RowCount(); ++block) {
-        const TSPRect blockRect(print.Ruler.Left, print.Cells.Top + block * 6 * print.RowHeight, print.Ruler.Right,
-                                print.Cells.Top + (block + 1) * 6 * print.RowHeight);
+        const TSPRect blockRect(print.Ruler.Left, print.Cells.Top + block * 6 * print.RowHeight,
+                                print.Ruler.Right, print.Cells.Top + (block + 1) * 6 * print.RowHeight);
         canvas.setPen(SPQColor(textColor));
         drawRotatedText(canvas, blockRect, Resources()[block]->DisplayName(), IsRightToLeft());
         canvas.setPen(pen);
@@ -403,9 +409,11 @@ void TSPMonthPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor head
                 }
                 DrawLightCell(canvas, cell, color, inMonth);
                 canvas.setPen(text);
-                SPDrawClippedText(canvas, TSPRect(cell.Left + p, cell.Top + p, cell.Right - p, cell.Top + p + print.TextHeight),
-                                  Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                                  QString::number(qvdt::ToDate(CellDate(col, row)).day()));
+                SPDrawClippedText(
+                    canvas,
+                    TSPRect(cell.Left + p, cell.Top + p, cell.Right - p, cell.Top + p + print.TextHeight),
+                    Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                    QString::number(qvdt::ToDate(CellDate(col, row)).day()));
             }
             SPFrameRect(canvas, cell, line, penWidth);
         }
@@ -427,7 +435,8 @@ void TSPMonthPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor head
                     continue;
                 TSPPlanItem* item = displayItem->Item;
                 canvas.save();
-                const bool drawn = DoDrawItem(item, canvas, box, extendsBefore, extendsAfter, false, false, grid);
+                const bool drawn =
+                    DoDrawItem(item, canvas, box, extendsBefore, extendsAfter, false, false, grid);
                 canvas.restore();
                 if (drawn)
                     continue;
@@ -447,7 +456,8 @@ void TSPMonthPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor head
                 if (metrics.horizontalAdvance(textLine) > textArea.Width())
                     alignment = Qt::AlignLeft;
                 canvas.setPen(text);
-                SPDrawClippedText(canvas, textArea, alignment | Qt::AlignVCenter | Qt::TextSingleLine, textLine);
+                SPDrawClippedText(canvas, textArea, alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  textLine);
                 canvas.restore();
             }
         }

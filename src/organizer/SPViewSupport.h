@@ -9,8 +9,8 @@
 
 #include <QColor>
 #include <QList>
-#include <QRect>
 #include <QLocale>
+#include <QRect>
 #include <QString>
 
 class QPainter;

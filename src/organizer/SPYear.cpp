@@ -352,8 +352,8 @@ int TSPYearPlanner::GrowthFor(int controlHeight) const
     metrics.FooterLines = FooterLines();
     metrics.RulerChars = RulerChars();
     const int clientHeight = controlHeight - 2 * frameWidth();
-    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, viewport()->width()), clientHeight), metrics,
-                                         IsRightToLeft());
+    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, viewport()->width()), clientHeight),
+                                         metrics, IsRightToLeft());
     return SPGrowthSteps(bands.Cells.Height(), RowNeeds(), GrowStep) * GrowStep;
 }
 
@@ -451,8 +451,8 @@ void TSPYearPlanner::GetDisplayItemRect(const TSPDisplayItem* displayItem, int c
     rect.Bottom = rect.Top + TextHeight() + 4;
 }
 
-void TSPYearPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
-                                             bool& extendsBefore, bool& extendsAfter) const
+void TSPYearPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row,
+                                             TSPRect& rect, bool& extendsBefore, bool& extendsAfter) const
 {
     TSPBasePlanner::GetDisplayItemPrintRect(displayItem, col, row, rect, extendsBefore, extendsAfter);
     if (!displayItem || row < 0 || row > 11)
@@ -466,7 +466,8 @@ void TSPYearPlanner::GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, 
     int firstCol = 0;
     int lastCol = 0;
     BarColumns(displayItem, row, firstCol, lastCol, extendsBefore, extendsAfter);
-    rect.Top = grid.Top + row * print.RowHeight + FPrintSmallTextHeight + 2 * p + displayItem->Lane * (th + 4 * p);
+    rect.Top =
+        grid.Top + row * print.RowHeight + FPrintSmallTextHeight + 2 * p + displayItem->Lane * (th + 4 * p);
     rect.Bottom = rect.Top + th + 2 * p;
     if (IsRightToLeft()) {
         rect.Right = grid.Right - firstCol * width - (extendsBefore ? 0 : 2 * p) - halfPen;

@@ -64,8 +64,8 @@ public:
     TSPPlanItem* ItemAt(int x, int y) const override;
     bool IsValidCell(int col, int row) const override;
     TSPDisplayItem* FindDisplayItem(const TSPPlanItem* item, int col, int row) const override;
-    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect, bool& extendsBefore,
-                            bool& extendsAfter) const override;
+    void GetDisplayItemRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
+                            bool& extendsBefore, bool& extendsAfter) const override;
     void GetDisplayItemPrintRect(const TSPDisplayItem* displayItem, int col, int row, TSPRect& rect,
                                  bool& extendsBefore, bool& extendsAfter) const override;
     int HitTestItemPart(const TSPPlanItem* item, const QPoint& point) const override;
@@ -87,10 +87,10 @@ protected:
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows) override;
-    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
-    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor, TColor lineColor,
-                    int page) override;
+    void PrintRuler(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
+    void PrintCells(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
+                    TColor lineColor, int page) override;
 
 private:
     struct MonthRow
@@ -122,8 +122,8 @@ private:
     void UpdateGrowth();
     void ApplyGrowth();
     QList<int> RowNeeds() const;
-    void BarColumns(const TSPDisplayItem* displayItem, int row, int& firstCol, int& lastCol, bool& extendsBefore,
-                    bool& extendsAfter) const;
+    void BarColumns(const TSPDisplayItem* displayItem, int row, int& firstCol, int& lastCol,
+                    bool& extendsBefore, bool& extendsAfter) const;
     bool IsWeekendColumn(int col) const;
     QFont PrintSmallFont() const;
     void PaintBar(QPainter& canvas, const TSPDisplayItem* displayItem, const TSPRect& bar, bool extendsBefore,

@@ -45,8 +45,8 @@ void TSPYearPlanner::DrawRuler(QPainter& canvas, const TSPRect& rect)
     for (int row = 0; row < 12 && row < RowCount(); ++row) {
         const int top = rect.Top + GetRowTops(row);
         const int bottom = top + GetRowHeights(row);
-        SPDrawClippedText(canvas, TSPRect(rect.Left, top, rect.Right, bottom), Qt::AlignCenter | Qt::TextSingleLine,
-                          RowCaption(row));
+        SPDrawClippedText(canvas, TSPRect(rect.Left, top, rect.Right, bottom),
+                          Qt::AlignCenter | Qt::TextSingleLine, RowCaption(row));
         if (row < 11)
             SPDrawEdge(canvas, TSPRect(rect.Left + 1, top, rect.Right - 1, bottom + 1), edEtched, esBottom);
     }
@@ -132,7 +132,8 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
             }
             canvas.restore();
             if (row < 11)
-                DrawGreyCell(canvas, TSPRect(cell.Left, cell.Bottom - 1, cell.Right, cell.Bottom), clGray, true);
+                DrawGreyCell(canvas, TSPRect(cell.Left, cell.Bottom - 1, cell.Right, cell.Bottom), clGray,
+                             true);
             if (col < ColumnCount - 1) {
                 const int x = mirrored ? cell.Left : cell.Right - 1;
                 DrawGreyCell(canvas, TSPRect(x, cell.Top, x + 1, cell.Bottom), clGray, true);
@@ -162,7 +163,8 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;
             canvas.save();
-            const bool drawn = DoDrawItem(item, canvas, bar, extendsBefore, extendsAfter, selected, hot, rect);
+            const bool drawn =
+                DoDrawItem(item, canvas, bar, extendsBefore, extendsAfter, selected, hot, rect);
             canvas.restore();
             if (drawn)
                 continue;
@@ -229,7 +231,8 @@ void TSPYearPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
         const int th = print.TextHeight;
         const int p = print.Spacing;
         const int bottom = FPrintSmallTextHeight + 2 * p + deepest * (th + 4 * p) + th + 2 * p;
-        if (bottom <= print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize || !LowerPrintFontSize())
+        if (bottom <= print.RowHeight || PrintFont().pointSize() <= SPMinFitPrintPointSize ||
+            !LowerPrintFontSize())
             break;
     }
 }

@@ -170,7 +170,8 @@ TEST_F(DayView, WeekStartOfTheSettings)
     EXPECT_EQ(SPWeekStartFromSetting(7, Qt::Monday), wsSunday);
     EXPECT_EQ(SPWeekStartFromSetting(0, Qt::Sunday), wsSunday);
     EXPECT_EQ(SPWeekStartFromSetting(0, Qt::Monday), wsMonday);
-    EXPECT_EQ(SPWeekStartFromSetting(3, Qt::Saturday), wsSunday) << "a Saturday week starts nearest on Sunday";
+    EXPECT_EQ(SPWeekStartFromSetting(3, Qt::Saturday), wsSunday)
+        << "a Saturday week starts nearest on Sunday";
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(SPCalendarWeekStart(), wsSunday);
@@ -354,9 +355,10 @@ TEST_F(DayView, ResourcesSplitTheColumns)
     view.SetSource(&source);
     view.resize(600, 800);
     view.show();
-    TSPPlanItem* b1 = source.AddItem("B", "b1", Monday15 + 1 + hours(9), Monday15 + 1 + hours(10), false, false,
-                                     clNone, 2);
-    TSPPlanItem* b0 = source.AddItem("B", "b0", Monday15 + hours(9), Monday15 + hours(10), false, false, clNone, 2);
+    TSPPlanItem* b1 =
+        source.AddItem("B", "b1", Monday15 + 1 + hours(9), Monday15 + 1 + hours(10), false, false, clNone, 2);
+    TSPPlanItem* b0 =
+        source.AddItem("B", "b0", Monday15 + hours(9), Monday15 + hours(10), false, false, clNone, 2);
     source.AddItem("C", "unknown", Monday15 + hours(9), Monday15 + hours(10), false, false, clNone, 2);
 
     struct Case
@@ -418,8 +420,10 @@ TEST_F(DayView, PaintsTodayAndTheSelection)
         return TSPRect(r.Left + offset.x(), r.Top + offset.y(), r.Right + offset.x(), r.Bottom + offset.y());
     };
     const TSPRect header = view.HeaderRect();
-    const TSPRect todayHeader(view.Columns()[0]->Left(), header.Top, view.Columns()[0]->Right(), header.Bottom);
-    const TSPRect otherHeader(view.Columns()[1]->Left(), header.Top, view.Columns()[1]->Right(), header.Bottom);
+    const TSPRect todayHeader(view.Columns()[0]->Left(), header.Top, view.Columns()[0]->Right(),
+                              header.Bottom);
+    const TSPRect otherHeader(view.Columns()[1]->Left(), header.Top, view.Columns()[1]->Right(),
+                              header.Bottom);
     EXPECT_GT(countIn(image, shifted(todayHeader), yellow), 20) << "today's date on yellow";
     EXPECT_EQ(countIn(image, shifted(otherHeader), yellow), 0);
     const TSPRect cell = view.Geometry().CellRect(2, 24);
@@ -452,8 +456,8 @@ TEST_F(DayView, PrintsOnePageFittedOrTheDayPageByPage)
     allDay(Monday15, Monday15 + 1, "trip");
     DrawnItems drawn;
     QList<int> pointSizes;
-    view.OnDrawItem = [&](TSPBasePlanner*, TSPPlanItem* item, QPainter& canvas, const TSPRect& rect, bool, bool, bool,
-                          bool, const TSPRect&, bool& done) {
+    view.OnDrawItem = [&](TSPBasePlanner*, TSPPlanItem* item, QPainter& canvas, const TSPRect& rect, bool,
+                          bool, bool, bool, const TSPRect&, bool& done) {
         drawn.rects.insert(item->Subject(), rect);
         pointSizes.append(canvas.font().pointSize());
         done = true;

@@ -60,7 +60,8 @@ TEST_F(MonthView, ShowsSixWeeksFromTheWeekStart)
         EXPECT_EQ(view.RowCount(), 6);
         EXPECT_EQ(view.Columns().Count(), 7);
         EXPECT_EQ(view.CellCaption(0, 0), c.firstCaption);
-        EXPECT_EQ(qvdt::ToDate(view.CellDate(c.firstOfMonthCol, c.firstOfMonthRow)), QDate(c.year, c.month, 1));
+        EXPECT_EQ(qvdt::ToDate(view.CellDate(c.firstOfMonthCol, c.firstOfMonthRow)),
+                  QDate(c.year, c.month, 1));
         EXPECT_EQ(view.CellCaption(c.nextCol, c.nextRow), c.nextMonthCaption);
         EXPECT_EQ(view.CellDate(6, 5), view.FirstShownDay() + 41);
         TDateTime start = -1;
@@ -86,7 +87,9 @@ TEST_F(MonthView, AsksForTheShownPeriodOncePerMonth)
 {
     TSPMonthPlanner view;
     QList<TSPRequest> requests;
-    source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) { requests.append({start, end}); };
+    source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
+        requests.append({start, end});
+    };
     view.SetSource(&source);
     view.SetDate(September1);
     requests.clear();
@@ -169,7 +172,8 @@ TEST_F(MonthView, GrowsUntilEveryLineFitsAndShrinksOnANewMonth)
     EXPECT_GT(view->height(), natural);
     EXPECT_EQ((view->height() - natural) % TSPMonthPlanner::GrowStep, 0);
     EXPECT_EQ(view->GrowthFor(view->height()), 0);
-    EXPECT_GT(view->GrowthFor(view->height() - TSPMonthPlanner::GrowStep), 0) << "not a step more than needed";
+    EXPECT_GT(view->GrowthFor(view->height() - TSPMonthPlanner::GrowStep), 0)
+        << "not a step more than needed";
     DrawnItems drawn;
     drawn.attach(*view);
     renderView(*view, "month-grown-9");
@@ -205,7 +209,8 @@ TEST(ViewGrowth, StepsUntilEveryRowHasItsNeed)
         const int steps = SPGrowthSteps(c.cellsHeight, c.needs, c.step);
         EXPECT_EQ(steps, c.steps);
         if (!c.needs.isEmpty() && steps > 0) {
-            const QList<int> before = SPShareEvenly(c.cellsHeight + (steps - 1) * c.step, int(c.needs.size()));
+            const QList<int> before =
+                SPShareEvenly(c.cellsHeight + (steps - 1) * c.step, int(c.needs.size()));
             bool fitted = true;
             for (int r = 0; r < c.needs.size(); ++r)
                 fitted = fitted && before[r] >= c.needs[r];
@@ -334,8 +339,8 @@ TEST_F(MonthView, KeysWheelAndNewEntries)
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &down);
     EXPECT_EQ(bar->value(), std::min(bar->maximum(), bar->pageStep()));
-    QWheelEvent up(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
+    QWheelEvent up(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &up);
     EXPECT_EQ(bar->value(), 0);
 
@@ -362,7 +367,8 @@ TEST_F(MonthView, ResourcesStackOrSideBySide)
     view.SetSource(&source);
     view.resize(900, 700);
     view.show();
-    TSPPlanItem* b = source.AddItem("B", "b", day(2025, 9, 10, 9), day(2025, 9, 10, 10), false, false, clNone, 2);
+    TSPPlanItem* b =
+        source.AddItem("B", "b", day(2025, 9, 10, 9), day(2025, 9, 10, 10), false, false, clNone, 2);
 
     view.SetGroupBy(grDate);
     EXPECT_EQ(view.RowCount(), 12);
@@ -397,8 +403,8 @@ TEST_F(MonthView, PrintsTheMonthOnOnePage)
     fillSample(source, view.FirstShownDay(), 42);
     DrawnItems drawn;
     QList<int> sizes;
-    view.OnDrawItem = [&](TSPBasePlanner*, TSPPlanItem* item, QPainter& canvas, const TSPRect& rect, bool, bool, bool,
-                          bool, const TSPRect&, bool& done) {
+    view.OnDrawItem = [&](TSPBasePlanner*, TSPPlanItem* item, QPainter& canvas, const TSPRect& rect, bool,
+                          bool, bool, bool, const TSPRect&, bool& done) {
         drawn.rects.insert(item->Subject(), rect);
         sizes.append(canvas.font().pointSize());
         done = true;

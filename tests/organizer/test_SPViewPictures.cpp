@@ -79,8 +79,8 @@ QImage printedPage(TSPBasePlanner& view, bool landscape)
     page.fill(Qt::white);
     QPainter canvas(&page);
     const int inset = QFontMetrics(canvas.font(), &page).height();
-    view.Print(&canvas, TSPRect(inset, inset, page.width() - inset, page.height() - inset), clWhite, clSilver, clBlack,
-               clBlack, 1, false, true);
+    view.Print(&canvas, TSPRect(inset, inset, page.width() - inset, page.height() - inset), clWhite, clSilver,
+               clBlack, clBlack, 1, false, true);
     return page;
 }
 

@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QMultiMap>
 #include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QMultiMap>
 #include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -69,8 +69,7 @@ protected:
     }
 
     // A view as the main window sets it up: one resource, no grouping.
-    template <typename View>
-    void setUpView(View& view, int width, int height)
+    template <typename View> void setUpView(View& view, int width, int height)
     {
         view.SetGroupBy(grNone);
         view.Resources().Add(QStringLiteral("resource1"));
@@ -87,9 +86,9 @@ protected:
 inline void fillSample(TSPCustomSource& source, TDateTime firstDay, int days, quint32 seed = 7)
 {
     QRandomGenerator random(seed);
-    const QStringList subjects = {QStringLiteral("Team meeting"), QStringLiteral("Dentist"),
+    const QStringList subjects = {QStringLiteral("Team meeting"),    QStringLiteral("Dentist"),
                                   QStringLiteral("Lunch with Anna"), QStringLiteral("Project review"),
-                                  QStringLiteral("Call supplier"), QStringLiteral("Gym"),
+                                  QStringLiteral("Call supplier"),   QStringLiteral("Gym"),
                                   QStringLiteral("Budget planning"), QStringLiteral("Doctor")};
     const TColor colors[] = {clNone, clNone, clAqua, 0x80C0FF, 0xC0FFC0, clNone};
     source.BeginUpdate();
@@ -99,7 +98,8 @@ inline void fillSample(TSPCustomSource& source, TDateTime firstDay, int days, qu
             const TDateTime start = firstDay + d + (8 * 60 + int(random.bounded(9 * 4)) * 15) / 1440.0;
             const TDateTime length = (30 + int(random.bounded(6)) * 15) / 1440.0;
             source.AddItem(QStringLiteral("resource1"), subjects[int(random.bounded(subjects.size()))], start,
-                           start + length, false, false, colors[random.bounded(6)], quint8(random.bounded(4)));
+                           start + length, false, false, colors[random.bounded(6)],
+                           quint8(random.bounded(4)));
         }
         if (d % 9 == 3)
             source.AddItem(QStringLiteral("resource1"), QStringLiteral("Conference"), firstDay + d + 1e-8,
@@ -184,8 +184,8 @@ struct DrawnItems
     QMultiMap<QString, TSPRect> rects;
     void attach(TSPBasePlanner& view)
     {
-        view.OnDrawItem = [this](TSPBasePlanner*, TSPPlanItem* item, QPainter&, const TSPRect& rect, bool, bool, bool,
-                                 bool, const TSPRect&, bool& drawn) {
+        view.OnDrawItem = [this](TSPBasePlanner*, TSPPlanItem* item, QPainter&, const TSPRect& rect, bool,
+                                 bool, bool, bool, const TSPRect&, bool& drawn) {
             rects.insert(item->Subject(), rect);
             drawn = true;
         };
