@@ -470,7 +470,7 @@ void TfrmMain::ActionTodoEditExecute()
 {
     if (!IsTodoModule())
         return;
-    NextGridTodo1->EndEditing();
+    EndTodoQuickEdit(); // any cell edit goes into its entry first
     if (TTodoListItem* item = SelectedTodo())
         EditTodo(item);
 }
@@ -479,7 +479,7 @@ void TfrmMain::ActionTodoDeleteExecute()
 {
     if (!IsTodoModule() || rbTodoShowTrash->isChecked() || !FTodoList)
         return;
-    NextGridTodo1->EndEditing();
+    EndTodoQuickEdit();
     if (!SelectedTodo() || AskYesNo(GetText(2491)) != IDYES)
         return;
     TQVNextGrid* grid = NextGridTodo1;

@@ -113,7 +113,6 @@ void TfrmMain::pbRightTodoShowGroupClick()
     EndTodoQuickEdit();
     int index = 0;
     if (TTodoListItem* item = SelectedTodo()) {
-        NextGridTodo1->EndEditing();
         FTodoToSelect = item->Id();
         if (cmbTodoGroups->currentIndex() <= 0)
             index = qMax(0, cmbTodoGroups->findText(item->Group, Qt::MatchExactly | Qt::MatchCaseSensitive));
