@@ -29,8 +29,8 @@ namespace {
 constexpr int TodoEditHelpTopic = 2070;
 
 // The sixteen standard colours of the drop-down.
-const TColor standardColors[] = {clBlack, clMaroon, clGreen, clOlive, clNavy,   clPurple, clTeal, clGray,
-                                 clSilver, clRed,   clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+const TColor standardColors[] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                 clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
 
 QIcon swatch(TColor color, const QSize& size)
 {
@@ -140,8 +140,8 @@ void TdlgTodoEdit::FormCreate()
 
     cmbPriority = new QComboBox(this);
     cmbPriority->setObjectName(QStringLiteral("cmbPriority"));
-    cmbPriority->addItems({QStringLiteral("Urgent"), QStringLiteral("High"), QStringLiteral("Normal"),
-                           QStringLiteral("Low")});
+    cmbPriority->addItems(
+        {QStringLiteral("Urgent"), QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
     cmbPriority->setCurrentIndex(2);
     LabelPriority = label("LabelPriority", cmbPriority);
 

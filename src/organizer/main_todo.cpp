@@ -19,10 +19,10 @@
 #include "dlg_todoedit.h"
 #include "main_todo.h"
 #include "mynote.h"
-#include "noteobject.h"
-#include "qvrichedit.h"
 #include "mytool.h"
 #include "mytranstext.h"
+#include "noteobject.h"
+#include "qvrichedit.h"
 #include "uTodo.h"
 #include "urlmemo.h"
 
@@ -41,7 +41,8 @@ bool TodoPassesFilter(const TTodoListItem& item, const TTodoFilter& filter)
     if (filter.View == TTodoView::All && filter.HideCompleted && item.Done)
         return false;
     if (!IsEmptyTrimmed(filter.FindText)) {
-        const QString text = item.Subject + QStringLiteral("\r\n") + item.Group + QStringLiteral("\r\n") + item.Memo;
+        const QString text =
+            item.Subject + QStringLiteral("\r\n") + item.Group + QStringLiteral("\r\n") + item.Memo;
         if (!text.toLower().contains(filter.FindText.toLower()))
             return false;
     }
@@ -342,7 +343,8 @@ void TfrmMain::NewTodo(const QString& subject)
     dialog.dfSubject->setText(subject);
     if (cmbTodoGroups->currentIndex() >= 1) {
         dialog.cmbGroup->setCurrentText(cmbTodoGroups->currentText());
-        dialog.rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbTodoGroups->currentText()));
+        dialog.rzColorGroup->SetSelectedColor(
+            FTodoList->GetGroupColor(nullptr, cmbTodoGroups->currentText()));
     }
     if (dialog.exec() != QDialog::Accepted || IsEmptyTrimmed(dialog.dfSubject->text()))
         return;
@@ -393,10 +395,9 @@ void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
     item->SetPriority(dialog.cmbPriority->currentIndex());
     SetTodoCompletion(*item, dialog.dfCompletion->value());
     item->DueDate = dialog.cbDueDate->isChecked() ? qvdt::FromDate(dialog.dfDueDate->date()) : 0;
-    item->ReminderDate = dialog.cbReminder->isChecked()
-                             ? qvdt::FromDate(dialog.dfReminderDate->date()) +
-                                   qvdt::FromTime(dialog.dfReminderTime->time())
-                             : 0;
+    item->ReminderDate = dialog.cbReminder->isChecked() ? qvdt::FromDate(dialog.dfReminderDate->date()) +
+                                                              qvdt::FromTime(dialog.dfReminderTime->time())
+                                                        : 0;
     item->GroupColor = dialog.rzColorGroup->SelectedColor();
     FTodoList->SetGroupColor(item);
     item->Memo = dialog.PlusMemo1->Text();
@@ -428,7 +429,8 @@ void TfrmMain::SetSelectedTodosCompletion(int percent)
 {
     if (!IsTodoModule())
         return;
-    changeSelectedTodos(this, selectedTodos(), [percent](TTodoListItem& item) { SetTodoCompletion(item, percent); });
+    changeSelectedTodos(this, selectedTodos(),
+                        [percent](TTodoListItem& item) { SetTodoCompletion(item, percent); });
 }
 
 void TfrmMain::ChangeSelectedTodosCompletion(int step)
@@ -443,7 +445,8 @@ void TfrmMain::SetSelectedTodosPriority(const QString& name)
 {
     if (!IsTodoModule())
         return;
-    changeSelectedTodos(this, selectedTodos(), [&name](TTodoListItem& item) { item.SetPriorityByName(name); });
+    changeSelectedTodos(this, selectedTodos(),
+                        [&name](TTodoListItem& item) { item.SetPriorityByName(name); });
 }
 
 void TfrmMain::SetSelectedTodosGroup(const QString& name)

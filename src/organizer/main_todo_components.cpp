@@ -126,7 +126,8 @@ private:
 class KeyDownFilter : public QObject
 {
 public:
-    KeyDownFilter(QObject* owner, std::function<bool(int key)> handler) : QObject(owner), FHandler(std::move(handler))
+    KeyDownFilter(QObject* owner, std::function<bool(int key)> handler)
+        : QObject(owner), FHandler(std::move(handler))
     {
     }
 
@@ -145,8 +146,8 @@ private:
 // An image of "icons/todo" in the program folder; none when it is missing.
 QIcon todoIcon(const QString& name)
 {
-    const QString file =
-        IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/todo/") + name + QStringLiteral(".svg");
+    const QString file = IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/todo/") + name +
+                         QStringLiteral(".svg");
     return FileExistsEx(file) ? QIcon(file) : QIcon();
 }
 
@@ -254,8 +255,10 @@ void TfrmMain::createTodoPage()
     for (int i = 0; i < 4; ++i)
         cmbTodoInputLinePriority->addItem(QString());
     cmbTodoInputLinePriority->setCurrentIndex(2);
-    dfTodoInputLine = named(new QLineEdit(PanelTodoInputLine), "dfTodoInputLine", QStringLiteral("New to-do"));
-    cmbTodoInputLineGroup = named(new QComboBox(PanelTodoInputLine), "cmbTodoInputLineGroup", QStringLiteral("Group"));
+    dfTodoInputLine =
+        named(new QLineEdit(PanelTodoInputLine), "dfTodoInputLine", QStringLiteral("New to-do"));
+    cmbTodoInputLineGroup =
+        named(new QComboBox(PanelTodoInputLine), "cmbTodoInputLineGroup", QStringLiteral("Group"));
     cmbTodoInputLineGroup->setEditable(true);
     cmbTodoInputLineGroup->setInsertPolicy(QComboBox::NoInsert);
     cmbTodoInputLineGroup->setMaxVisibleItems(20);
@@ -263,9 +266,10 @@ void TfrmMain::createTodoPage()
     inputRow->addWidget(cmbTodoInputLinePriority);
     inputRow->addWidget(dfTodoInputLine, 1);
     inputRow->addWidget(cmbTodoInputLineGroup);
-    for (QWidget* control : {static_cast<QWidget*>(cmbTodoInputLinePriority), static_cast<QWidget*>(dfTodoInputLine),
-                             static_cast<QWidget*>(cmbTodoInputLineGroup),
-                             static_cast<QWidget*>(cmbTodoInputLineGroup->lineEdit())})
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmbTodoInputLinePriority), static_cast<QWidget*>(dfTodoInputLine),
+          static_cast<QWidget*>(cmbTodoInputLineGroup),
+          static_cast<QWidget*>(cmbTodoInputLineGroup->lineEdit())})
         control->installEventFilter(
             new KeyDownFilter(control, [this](int key) { return dfTodoInputLineKeyDown(key); }));
     // The line is entered and left as a whole.
@@ -348,8 +352,8 @@ void TfrmMain::createTodoGrid()
     memo->SetHeaderImageIndex(0);
     memo->SetAlignment(Qt::AlignCenter);
     TNxColumn* priority = grid->AddColumn(nckList, QLatin1String(todocol::Priority), QString(), 22);
-    priority->SetItems({QStringLiteral("Urgent"), QStringLiteral("High"), QStringLiteral("Normal"),
-                        QStringLiteral("Low")});
+    priority->SetItems(
+        {QStringLiteral("Urgent"), QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
     priority->SetImages(ImageListTodoPriority);
     priority->SetSortType(stNumeric);
     TNxColumn* subject = grid->AddColumn(nckText, QLatin1String(todocol::Subject), QString(), 381);
@@ -375,7 +379,9 @@ void TfrmMain::createTodoGrid()
     grid->OnApplyEditText = [this](int column, int row, QString& value) {
         NextGridTodo1ApplyEditText(column, row, value);
     };
-    grid->OnBeforeEdit = [this](int column, int row, bool& accept) { NextGridTodo1BeforeEdit(column, row, accept); };
+    grid->OnBeforeEdit = [this](int column, int row, bool& accept) {
+        NextGridTodo1BeforeEdit(column, row, accept);
+    };
     grid->OnCellDblClick = [this](int column, int row) { NextGridTodo1CellDblClick(column, row); };
     grid->OnClick = [this] { NextGridTodo1Click(); };
     grid->OnColumnResize = [this](int column) { NextGridTodo1ColumnResize(column); };
@@ -453,7 +459,8 @@ void TfrmMain::createTodoCommands()
     pbRightTodoCompletionDecrease = add(mnuRightTodoCompletion, "pbRightTodoCompletionDecrease",
                                         &TfrmMain::pbRightTodoCompletionDecreaseClick);
     mnuRightTodoCompletion->addSeparator();
-    mnuRightTodoCompletion0 = add(mnuRightTodoCompletion, "mnuRightTodoCompletion0", [this] { SetSelectedTodosCompletion(0); });
+    mnuRightTodoCompletion0 =
+        add(mnuRightTodoCompletion, "mnuRightTodoCompletion0", [this] { SetSelectedTodosCompletion(0); });
     mnuRightTodoCompletion25 =
         add(mnuRightTodoCompletion, "mnuRightTodoCompletion25", [this] { SetSelectedTodosCompletion(25); });
     mnuRightTodoCompletion50 =
@@ -465,7 +472,8 @@ void TfrmMain::createTodoCommands()
     menu->addMenu(mnuRightTodoCompletion);
     menu->addSeparator();
     pbRightTodoShowGroup = add(menu, "pbRightTodoShowGroup", &TfrmMain::pbRightTodoShowGroupClick);
-    pbRightTodoRemoveGroupFilter = add(menu, "pbRightTodoRemoveGroupFilter", &TfrmMain::pbRightTodoShowGroupClick);
+    pbRightTodoRemoveGroupFilter =
+        add(menu, "pbRightTodoRemoveGroupFilter", &TfrmMain::pbRightTodoShowGroupClick);
 
     // The to-do items of the View menu, shown in the to-do module.
     mnuView->addSeparator();
@@ -564,9 +572,10 @@ void TfrmMain::ApplyTodoCaptions()
     mnuRightTodoGroup->setTitle(GetText(2443));
     pbRightTodoCompletionIncrease->setText(GetText(2470) + QStringLiteral("\tNum +"));
     pbRightTodoCompletionDecrease->setText(GetText(2471) + QStringLiteral("\tNum -"));
-    for (const auto& [item, percent] : {std::pair{mnuRightTodoCompletion0, 0}, std::pair{mnuRightTodoCompletion25, 25},
-                                        std::pair{mnuRightTodoCompletion50, 50}, std::pair{mnuRightTodoCompletion75, 75},
-                                        std::pair{mnuRightTodoCompletion100, 100}})
+    for (const auto& [item, percent] :
+         {std::pair{mnuRightTodoCompletion0, 0}, std::pair{mnuRightTodoCompletion25, 25},
+          std::pair{mnuRightTodoCompletion50, 50}, std::pair{mnuRightTodoCompletion75, 75},
+          std::pair{mnuRightTodoCompletion100, 100}})
         item->setText(QStringLiteral("%1%").arg(percent));
     Label1TodoNote->setText(GetText(2472));
     pbTodoMemoClose->setToolTip(GetText(1010));

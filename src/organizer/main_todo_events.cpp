@@ -133,7 +133,7 @@ void TfrmMain::resetTodoInputLine()
     dfTodoInputLine->clear();
     cmbTodoInputLinePriority->setCurrentIndex(2);
     cmbTodoInputLineGroup->setEditText(cmbTodoGroups->currentIndex() >= 1 ? cmbTodoGroups->currentText()
-                                                                            : QString());
+                                                                          : QString());
 }
 
 bool TfrmMain::dfTodoInputLineKeyDown(int key)
@@ -450,8 +450,8 @@ void TfrmMain::pbRightTodoCompletionDecreaseClick()
 void TfrmMain::mnuTodoColumnsPopup()
 {
     const QList<QPair<QAction*, const char*>> items = {
-        {mnuTodoShowColumnPriority, todocol::Priority},     {mnuTodoShowColumnGroup, todocol::Group},
-        {mnuTodoShowColumnDueDate, todocol::DueDate},       {mnuTodoShowColumnCompletion, todocol::Completion},
+        {mnuTodoShowColumnPriority, todocol::Priority},   {mnuTodoShowColumnGroup, todocol::Group},
+        {mnuTodoShowColumnDueDate, todocol::DueDate},     {mnuTodoShowColumnCompletion, todocol::Completion},
         {mnuTodoShowColumnFinished, todocol::FinishDate}, {mnuTodoShowColumnMemo, todocol::Memo}};
     for (const auto& [item, column] : items)
         item->setChecked(NextGridTodo1->ColumnByName(QLatin1String(column))->Visible());
@@ -460,8 +460,8 @@ void TfrmMain::mnuTodoColumnsPopup()
 void TfrmMain::mnuTodoShowColumnPriorityClick()
 {
     const QList<QPair<QAction*, const char*>> items = {
-        {mnuTodoShowColumnPriority, todocol::Priority},     {mnuTodoShowColumnGroup, todocol::Group},
-        {mnuTodoShowColumnDueDate, todocol::DueDate},       {mnuTodoShowColumnCompletion, todocol::Completion},
+        {mnuTodoShowColumnPriority, todocol::Priority},   {mnuTodoShowColumnGroup, todocol::Group},
+        {mnuTodoShowColumnDueDate, todocol::DueDate},     {mnuTodoShowColumnCompletion, todocol::Completion},
         {mnuTodoShowColumnFinished, todocol::FinishDate}, {mnuTodoShowColumnMemo, todocol::Memo}};
     for (const auto& [item, column] : items)
         NextGridTodo1->ColumnByName(QLatin1String(column))->SetVisible(item->isChecked());

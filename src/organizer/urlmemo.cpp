@@ -179,5 +179,5 @@ void TUrlMemo::mouseMoveEvent(QMouseEvent* event)
     QPlainTextEdit::mouseMoveEvent(event);
     if (event->buttons() == Qt::NoButton)
         viewport()->setCursor(LinkAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor
-                                                                             : Qt::PointingHandCursor);
+                                                                            : Qt::PointingHandCursor);
 }

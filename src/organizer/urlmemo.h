@@ -19,10 +19,10 @@ class QSyntaxHighlighter;
 // One link found in a line of text.
 struct TUrlMemoLink
 {
-    int Start = 0;  // 0-based position in the line
+    int Start = 0; // 0-based position in the line
     int Length = 0;
     bool Mail = false;
-    QUrl Url;       // what a click opens
+    QUrl Url; // what a click opens
 };
 
 // The links of one line, in text order. Trailing punctuation that ends a

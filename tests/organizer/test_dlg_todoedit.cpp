@@ -5,8 +5,8 @@
 #include "QVCheckBox.h"
 #include "myglobal.h"
 #include "mytranstext.h"
-#include "testsupport.h"
 #include "qvdatetime.h"
+#include "testsupport.h"
 #include "uTodo.h"
 #include "urlmemo.h"
 
@@ -91,7 +91,8 @@ TEST_F(TodoEditDialogTest, DateFieldsAreEditableExactlyWhileTheirBoxIsChecked)
 {
     TdlgTodoEdit dialog(&list);
     dialog.show();
-    QTest::mouseClick(dialog.cbDueDate, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog.cbDueDate->height() / 2));
+    QTest::mouseClick(dialog.cbDueDate, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(6, dialog.cbDueDate->height() / 2));
     EXPECT_TRUE(dialog.cbDueDate->isChecked());
     EXPECT_TRUE(dialog.dfDueDate->isEnabled());
     dialog.cbReminder->setChecked(true);

@@ -33,7 +33,8 @@ TEST(TodoFilter, ViewsGroupsAndFindText)
     const TTodoListItem trashed = makeItem("Old idea", "Work", false, true);
     const TTodoListItem noGroup = makeItem("Call Bob", "", false, false);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         TTodoFilter filter;
         bool open, done, trashed, noGroup;
@@ -139,14 +140,15 @@ TEST(TodoNoteHint, LongNotesAreCutAtThousandCharacters)
 TEST(TodoNoteField, KeepsTheGridAtLeast150High)
 {
     // Panel 500 high, splitter 5 high.
-    struct Case {
+    struct Case
+    {
         int splitterTop, fieldHeight;
         int expectedSplitterTop, expectedFieldTop, expectedFieldHeight;
     };
     const Case cases[] = {
-        {345, 150, 345, 350, 150},   // the field keeps its height
-        {400, 20, 425, 430, 70},     // at least 70
-        {100, 395, 145, 150, 350},   // dragged to 100: the field starts at 150
+        {345, 150, 345, 350, 150}, // the field keeps its height
+        {400, 20, 425, 430, 70},   // at least 70
+        {100, 395, 145, 150, 350}, // dragged to 100: the field starts at 150
         {0, 500, 145, 150, 350},
     };
     for (const Case& c : cases) {

@@ -88,7 +88,8 @@ protected:
     {
         grid->SelectSingleRow(rowOf(item));
         grid->selectionModel()->setCurrentIndex(grid->model()->index(rowOf(item), col(column)),
-                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
     }
     static bool isYellow(const QWidget* box)
     {
@@ -240,17 +241,19 @@ TEST_F(TodoViewTest, QuickEditStoresTheCellAndEndsWithItsEditor)
     TTodoListItem* report = add("Report", "Work");
     add("Other", "Home");
     refill();
-    const int dialogs = withTodoDialog([](TdlgTodoEdit& dialog) { dialog.reject(); }, [&] {
-        selectCell(report, todocol::Subject);
-        QTest::keyClick(grid, Qt::Key_F2);
-        ASSERT_TRUE(form->FTodoQuickEdit);
-        auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
-        ASSERT_NE(editor, nullptr);
-        editor->setText(QStringLiteral("Annual report"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The editor commits and closes on the next turn of the event loop.
-        QCoreApplication::processEvents();
-    });
+    const int dialogs = withTodoDialog([](TdlgTodoEdit& dialog) { dialog.reject(); },
+                                       [&] {
+                                           selectCell(report, todocol::Subject);
+                                           QTest::keyClick(grid, Qt::Key_F2);
+                                           ASSERT_TRUE(form->FTodoQuickEdit);
+                                           auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+                                           ASSERT_NE(editor, nullptr);
+                                           editor->setText(QStringLiteral("Annual report"));
+                                           QTest::keyClick(editor, Qt::Key_Return);
+                                           // The editor commits and closes on the next turn of the event
+                                           // loop.
+                                           QCoreApplication::processEvents();
+                                       });
     EXPECT_EQ(dialogs, 0); // the Enter of the editor opens no dialog
     EXPECT_EQ(report->Subject, QStringLiteral("Annual report"));
     EXPECT_FALSE(form->FTodoQuickEdit);

@@ -12,7 +12,8 @@
 
 TEST(UrlMemo, FindsWebAndMailLinksWithoutSentencePunctuation)
 {
-    struct Case {
+    struct Case
+    {
         const char* line;
         const char* link;
         const char* url;
@@ -35,7 +36,8 @@ TEST(UrlMemo, FindsWebAndMailLinksWithoutSentencePunctuation)
         EXPECT_EQ(links[0].Mail, c.mail);
     }
     // Other schemes are no links of the memo.
-    EXPECT_TRUE(FindUrlMemoLinks(QStringLiteral("file:///etc/passwd javascript:alert(1) ftp://x.org")).isEmpty());
+    EXPECT_TRUE(
+        FindUrlMemoLinks(QStringLiteral("file:///etc/passwd javascript:alert(1) ftp://x.org")).isEmpty());
     EXPECT_EQ(FindUrlMemoLinks(QStringLiteral("http://a.org and http://b.org")).size(), 2);
 }
 
