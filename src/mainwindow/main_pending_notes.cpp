@@ -10,6 +10,4 @@ void TfrmMain::ActionSelectFolderPanelExecute() {}
 
 void TfrmMain::WMOpenLinkAtCaret() {}
 
-void TfrmMain::UpdateTableFormatControls(int, int) {}
-
 void TfrmMain::ActionPrintExecute() {}
