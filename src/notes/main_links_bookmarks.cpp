@@ -3,7 +3,10 @@
 // shortcuts, each kept once per note.
 #include "main.h"
 
+#include <QLineEdit>
+
 #include "dlg_bookmark.h"
+#include "dlg_newnote.h"
 #include "mynote.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
@@ -33,7 +36,14 @@ void TfrmMain::ActionBookmarkSetExecute()
     QString selected = note->RichEdit->selectedPlainText();
     selected.replace(QLatin1String("\r\n"), QLatin1String(" "));
     // Any characters are allowed in a bookmark's name.
-    const QString name = AskNoteName(GetText(2329), selected).left(kMaxBookmarkName);
+    TdlgNewNote dialog(this);
+    dialog.CheckName = false;
+    dialog.setWindowTitle(GetText(2329));
+    dialog.dfName->setText(selected);
+    dialog.dfName->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString name = dialog.dfName->text().trimmed().left(kMaxBookmarkName);
     if (name.isEmpty())
         return;
     if (qvrichtext::AddBookmark(note->RichEdit->document(), note->RichEdit->caretPosition(), name))

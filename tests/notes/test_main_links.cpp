@@ -13,6 +13,7 @@
 #include "QVGrid.h"
 #include "dlg_bookmark.h"
 #include "dlg_insert_link.h"
+#include "dlg_newnote.h"
 #include "linksearch_support.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -388,18 +389,17 @@ TEST_F(LinksTest, QuickBookmarksAreKeptOnceNamedOnesMayRepeat)
     // Two named bookmarks of one name both stay; the selected text is offered.
     for (int position : {4, 20}) {
         editor()->setSelection(position, position + 3);
-        linksearch::answerDialog<QDialog>([](QDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>("dfName");
-            ASSERT_TRUE(name);
-            name->setText("Chapter " + name->text());
-            dialog->accept();
+        linksearch::answerDialog<TdlgNewNote>([](TdlgNewNote* dialog) {
+            // Any characters, also those a note's name may not hold.
+            dialog->dfName->setText("Chapter: " + dialog->dfName->text());
+            dialog->pbOK->click();
         });
         window->ActionBookmarkSetExecute();
     }
     marks = qvrichtext::Bookmarks(*doc);
     ASSERT_EQ(marks.size(), 3);
-    EXPECT_EQ(marks[0].name, "Chapter the");
-    EXPECT_EQ(marks[2].name, "Chapter sec");
+    EXPECT_EQ(marks[0].name, "Chapter: the");
+    EXPECT_EQ(marks[2].name, "Chapter: sec");
 
     // The dialog lists them in document order and goes to the chosen one.
     linksearch::answerDialog<TdlgBookmark>([](TdlgBookmark* dialog) {

@@ -19,6 +19,7 @@
 #include "mytranstext.h"
 #include "notetree.h"
 #include "qvsheet.h"
+#include "richtextdialogs.h"
 #include "testsupport.h"
 
 namespace {
@@ -225,4 +226,39 @@ TEST_F(SearchTest, FindAndReplaceInATableOnUnicodeText)
     replace->dfFind->setText(QString::fromUtf8("Grüße"));
     replace->pbReplaceAll->click();
     EXPECT_EQ(cell(1, 1), QString::fromUtf8("Grüße aus Zürich 市"));
+}
+
+TEST_F(SearchTest, FindAndReplaceInRichText)
+{
+    env.write(env.notes("Words.rvf"), linksearch::rvf(QString::fromUtf8("Ärger hier, ärger dort\nund noch ÄRGER")));
+    open(env.notes("Words.rvf"));
+    QVRichEdit* editor = current()->RichEdit;
+    linksearch::answerDialog<TdlgRichFind>([](TdlgRichFind* dialog) {
+        dialog->dfFind->setText(QString::fromUtf8("ärger"));
+        dialog->FindNextClick();
+        dialog->reject();
+    });
+    window->ActionFindExecute();
+    EXPECT_EQ(editor->selectionStart(), 0);
+    // Find next repeats the dialog's search while the search page is hidden.
+    window->ActionFindNextExecute();
+    EXPECT_EQ(editor->selectionStart(), 12);
+    // With the search page shown, the search box's text and options count.
+    window->ActionGlobalSearchExecute();
+    window->cmbGlobalSearch->setEditText(QString::fromUtf8("ÄRGER"));
+    window->cbGlobalSearchMatchCase->setChecked(true);
+    window->ActionFindNextExecute();
+    EXPECT_EQ(editor->selectedPlainText(), QString::fromUtf8("ÄRGER"));
+    EXPECT_EQ(editor->selectionStart(), 32);
+
+    linksearch::answerDialog<TdlgRichFind>([](TdlgRichFind* dialog) {
+        ASSERT_TRUE(dialog->dfReplace);
+        dialog->dfFind->setText(QString::fromUtf8("ärger"));
+        dialog->dfReplace->setText(QString::fromUtf8("Freude 喜"));
+        dialog->ReplaceAllClick();
+        dialog->reject();
+    });
+    window->ActionReplaceExecute();
+    EXPECT_EQ(qvrichtext::ToPlainText(*editor->document()),
+              QString::fromUtf8("Freude 喜 hier, Freude 喜 dort\r\nund noch Freude 喜"));
 }
