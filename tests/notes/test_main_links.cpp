@@ -332,6 +332,13 @@ TEST_F(LinksTest, NoteReferencesInTextAndTables)
     // The reference leads back to the note.
     EXPECT_EQ(follow("file://sub/Target.rvf", true).tab, env.notes("sub/Target.rvf"));
 
+    // The note button of the link dialog picks a note the same way.
+    TdlgInsertLink dialog(window.get());
+    env.dialogs.queueFileName(env.notes("sub/Target.rvf"));
+    dialog.pbNoteClick();
+    EXPECT_EQ(dialog.dfText->text(), "Target");
+    EXPECT_EQ(dialog.dfUrl->text(), "file://sub/Target.rvf");
+
     open(env.notes("Sheet.tbl"));
     env.dialogs.queueFileName(env.notes("sub/Target.rvf"));
     window->ActionAddReferenceToNoteExecute();
