@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include "QVGrid.h"
+#include "QVNextGrid.h"
 #include "dlg_SelectDate.h"
 #include "myglobal.h"
 #include "mynote.h"
