@@ -47,7 +47,10 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask)
             return false;
         // The trash purge counts a file's age from the moment it was moved.
         SetFileDateTime(target, qvdt::Now());
-        DeleteFileLocked(path);
+        // The copy in the trash is complete; a source that cannot be removed
+        // is reported, so the caller does not take the folder for emptied.
+        if (!DeleteFileLocked(path))
+            return false;
     }
     return true;
 }
