@@ -98,7 +98,19 @@ TQVProgress::TQVProgress(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Custo
     layout->addWidget(Panel1, 1);
     layout->addWidget(PanelCancel);
 
+    if (owner)
+        owner->installEventFilter(this);
     FormCreate();
+}
+
+bool TQVProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && isVisible()) {
+        auto* owner = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide || (event->type() == QEvent::WindowStateChange && owner->isMinimized()))
+            hide();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TQVProgress::FormCreate()

@@ -56,6 +56,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void customEvent(QEvent* event) override;
+    // The owner going away (hidden or minimized) hides the window with it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // True from ShowProgressWindow to CloseProgressWindow.
