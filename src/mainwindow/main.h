@@ -668,6 +668,9 @@ public:
 private:
     // The menus, items and toolbar buttons of the captions that no area has
     // created (main_captions_items.cpp; the last step of createComponents).
+    // Such an item runs the existing command of its purpose; without one it
+    // carries the property "PendingCommand" and stays disabled until the
+    // area that connects a command to it sets that property to false.
     void createCaptionedItems();
 
 public:

@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "main_captions.h"
+#include "mynote.h"
 
 namespace {
 
@@ -485,6 +486,18 @@ void TfrmMain::createCaptionedItems()
         {QStringLiteral("mnuExit"), &TfrmMain::mnuExitClick},
     };
 
+    // The delete-selection command of the notes module (the editor's, the
+    // grid's and the diagram's Delete run it): the selection of an editable
+    // note goes.
+    const QSet<QString> deleteItems = {QStringLiteral("mnuEditDelete"), QStringLiteral("mnuRightDelete"),
+                                       QStringLiteral("mnuRightTableDelete"), QStringLiteral("mnuRightGraphDelete")};
+    auto deleteSelection = [this] {
+        if (!IsNotesModule())
+            return;
+        if (auto* note = dynamic_cast<TMyNote*>(CurrentNote()))
+            note->DeleteSelection();
+    };
+
     for (const Place& place : MenuStructure) {
         const QString parentName = QLatin1String(place.parent);
         QObject* parentObject = existing.value(parentName);
@@ -546,9 +559,18 @@ void TfrmMain::createCaptionedItems()
             runs(item, command);
         } else if (auto handler = handlers.value(name)) {
             connect(item, &QAction::triggered, this, handler);
+        } else if (deleteItems.contains(name)) {
+            connect(item, &QAction::triggered, this, deleteSelection);
         } else {
-            // Its command is still to come.
+            // Its command is still to come: the item stays disabled, also
+            // when the state updates of an area enable items by name, until
+            // the area that brings the command clears PendingCommand.
+            item->setProperty("PendingCommand", true);
             item->setEnabled(false);
+            connect(item, &QAction::changed, item, [item] {
+                if (item->isEnabled() && item->property("PendingCommand").toBool())
+                    item->setEnabled(false);
+            });
         }
     }
 

@@ -67,11 +67,15 @@ protected:
 TEST_F(CaptionsTest, EveryItemOfTheWindowHasATextFromTheLanguageFile)
 {
     auto form = createWindow();
+    // Menus that fill their items when they open.
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        emit menu->aboutToShow();
     QStringList untranslated;
     const auto items = allItems(*form);
     EXPECT_GT(items.size(), 500);
     for (const auto& [place, item] : items) {
-        if (item->isSeparator() || qobject_cast<QWidgetAction*>(item))
+        // Hidden items (the unnamed ones of the style lists) show nothing.
+        if (item->isSeparator() || qobject_cast<QWidgetAction*>(item) || !item->isVisible())
             continue;
         const QString text = item->text();
         if (text.isEmpty() || text.contains(QStringLiteral("TextNotFound")))
