@@ -36,6 +36,7 @@
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
+#include "qvFormStyler.h"
 #include "qvToolbarDock.h"
 #include "qvrichedit.h"
 
@@ -157,6 +158,8 @@ void TfrmMain::createComponents()
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();
+    // The system's look of the page controls, group boxes and memos.
+    (new TqvFormStyler(this))->Loaded();
 }
 
 void TfrmMain::createActions()
