@@ -151,6 +151,7 @@ void TfrmMain::createComponents()
     createTableCommands();
     createNoteMoveCommands();
     createDiagramCommands();
+    createLinkAndSearchCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -670,4 +671,5 @@ void TfrmMain::ApplyComponentCaptions()
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
     applyTabGroupCaptions();
     ApplyAlarmAndTodayCaptions();
+    ApplyLinkAndSearchCaptions();
 }

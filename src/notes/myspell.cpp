@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Words
@@ -355,12 +356,45 @@ SpellHighlighter::SpellHighlighter(QTextDocument* document, TSpellChecker* check
     revision_ = checker_->Revision();
 }
 
+namespace {
+
+// Marking every paragraph makes an editor's layout walk the document once
+// per marked paragraph. While the document has no page size its layout
+// ignores the changes; the size put back lays it out once.
+struct PageSizeKeeper
+{
+    QPointer<QTextDocument> document;
+    QSizeF size;
+    bool held = false;
+    void hold()
+    {
+        if (!document || held)
+            return;
+        size = document->pageSize();
+        held = true;
+        document->setPageSize(QSizeF(0, 0));
+    }
+    void release()
+    {
+        if (!document || !held)
+            return;
+        held = false;
+        document->setPageSize(size);
+    }
+};
+
+} // namespace
+
 void SpellHighlighter::RefreshIfChanged()
 {
     if (revision_ == checker_->Revision())
         return;
     revision_ = checker_->Revision();
+    PageSizeKeeper keeper;
+    keeper.document = document();
+    keeper.hold();
     rehighlight();
+    keeper.release();
 }
 
 void SpellHighlighter::highlightBlock(const QString& text)
@@ -376,7 +410,15 @@ void StartLiveSpelling(QVRichEdit* editor)
         return;
     // The marks change the layout only: the modified flag stays.
     const bool modified = editor->isModified();
+    // The highlighter marks the whole document at the next idle moment (a
+    // queued call); the page size is held around that call.
+    auto keeper = std::make_shared<PageSizeKeeper>();
+    keeper->document = editor->document();
+    QMetaObject::invokeMethod(
+        editor->document(), [keeper] { keeper->hold(); }, Qt::QueuedConnection);
     auto* highlighter = new SpellHighlighter(editor->document(), &SpellChecker());
+    QMetaObject::invokeMethod(
+        editor->document(), [keeper] { keeper->release(); }, Qt::QueuedConnection);
     highlighter->setObjectName(QStringLiteral("liveSpelling"));
     liveHighlighters().append(highlighter);
     editor->setModified(modified);
@@ -389,7 +431,11 @@ void StopLiveSpelling(QVRichEdit* editor)
         return;
     const bool modified = editor->isModified();
     liveHighlighters().removeAll(highlighter);
+    PageSizeKeeper keeper;
+    keeper.document = editor->document();
+    keeper.hold();
     delete highlighter;
+    keeper.release();
     editor->setModified(modified);
 }
 

@@ -150,6 +150,8 @@ TEST(MySpell, LiveSpellingMarksMisspeltWordsWithoutTouchingTheNote)
 {
     ProgramChecker program;
     QVRichEdit edit;
+    edit.resize(400, 300);
+    edit.show();
     edit.loadPlainText(QStringLiteral("hello wrld fox"));
     const QByteArray before = edit.saveRvf();
     StartLiveSpelling(&edit);
@@ -178,9 +180,13 @@ TEST(MySpell, LiveSpellingMarksMisspeltWordsWithoutTouchingTheNote)
     EXPECT_TRUE(marks().isEmpty());
     EXPECT_TRUE(testsupport::readBytes(SpellCheckerSettings.UserDictionary).contains("wrld"));
 
+    // Marks come back for a new misspelt word; stopping removes them.
+    edit.textCursor().insertText(QStringLiteral("brwn "));
+    EXPECT_EQ(marks(), QStringList({"brwn"}));
     StopLiveSpelling(&edit);
     EXPECT_FALSE(IsLiveSpelling(&edit));
-    EXPECT_FALSE(edit.isModified());
+    EXPECT_TRUE(marks().isEmpty());
+    EXPECT_GT(edit.document()->pageSize().width(), 0) << "the layout keeps its width";
 }
 
 TEST(MySpell, OptionsFileChoosesTheDictionary)
