@@ -59,6 +59,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TQVGrid;
 class QTimer;
 class QToolBar;
 class QTreeView;
@@ -694,7 +695,36 @@ public:
     // Table commands (src/notes)
     // =======================================================================
 public:
+    // The table menu, the table toolbar and the grid's popup (all created by
+    // createTableCommands); the commands run through TableCommand.
+    enum class TableCmd {
+        Insert, InsertRow, InsertRowBelow, InsertCol, InsertColRight, DeleteRow, DeleteCol, DeleteTable,
+        SelectTable, MergeCells, SplitCells, AutoSizeAll, DefaultSizeAll, CopyWholeTable, PasteWholeTable,
+        BorderLeft, BorderRight, BorderTop, BorderBottom, BorderNone, BorderAll, BorderOuter, InsertSum,
+        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink
+    };
+    QMenu* mnuTableBorder = nullptr;
+    QMenu* mnuTableInsertFormula = nullptr;
+    QMenu* mnuRightTableBorder = nullptr;
+    QMenu* mnuRightTableInsert = nullptr;
+
+    void createTableCommands();
+    void TableCommand(TableCmd command);
     void UpdateTableFormatControls(int col, int row);
+    void mnuTablePopup();
+    void mnuRightGridPopup();
+    // Connects a note grid's events to the handlers below (every note grid
+    // shares them with the template grid).
+    void BindTableGridEvents(TQVGrid* grid);
+    void QVGrid1Enter(TQVGrid* grid);
+    void QVGrid1SelectCell(TQVGrid* grid, int col, int row);
+    void QVGrid1KeyDown(TQVGrid* grid, int key);
+    bool QVGrid1StartSort();
+    void QVGrid1ColumnResized(TQVGrid* grid, int col);
+    void QVGrid1RowResized(TQVGrid* grid, int row);
+    bool IsCaretInRichTable() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
 
     // =======================================================================
     // Diagram commands (src/notes)
@@ -788,15 +818,46 @@ public:
     // Alarms and today page (src/organizer)
     // =======================================================================
 public:
+    // The commands (shortcuts Shift+Ctrl+T and Shift+Ctrl+A for the today
+    // page and a new alarm), their Tools menu items and the buttons of
+    // TBTools (src/organizer/main_today.cpp).
     QAction* ActionShowToday = nullptr;
     QAction* ActionAlarmOpenList = nullptr;
     QAction* ActionAlarmNew = nullptr;
+    QAction* mnuShowToday = nullptr;
+    QAction* mnuWeckerNeu = nullptr;
+    QAction* mnuWeckerEinstellungen = nullptr;
+    QAction* mnuPlannerYearly = nullptr;
+    QAction* pbAlarm = nullptr;
+    QAction* pbAlarmNew = nullptr;
 
+    // Creates the menu items and buttons above and connects the commands
+    // (step of createComponents); their captions (step of
+    // ApplyComponentCaptions).
+    void CreateAlarmAndTodayCommands();
+    void ApplyAlarmAndTodayCaptions();
+    // The today page from FTodayTemplate and the organizer lists; empty
+    // until start-up is complete.
+    void BuildTodayHtml(QString& Html);
+    // The today page, modally; nothing while an organizer dialog is open.
+    // Sets FLastTodayPage (which the clock tick reads) and FLastTodayShown
+    // to the moment of opening.
     void ActionShowTodayExecute();
+    // The alarm list, modally, with the clock timer stopped; nothing while
+    // the reminder window is visible or an organizer dialog is open.
     void ActionAlarmOpenListExecute();
+    // The editor for a new alarm (added to FAlarmList on OK); nothing while
+    // the reminder window is visible.
+    void ActionAlarmNewExecute();
+    // The tray items: nothing while an organizer dialog is open.
     void mnuTrayAlarmClick();
     void mnuTrayAlarmNewClick();
     void mnuTrayShowTodayClick();
+    // The yearly entries dialog; afterwards the generated calendar entries
+    // are made again.
+    void mnuPlannerYearlyClick();
+    // True while the reminder window is shown.
+    bool IsReminderWindowVisible() const;
 
     // =======================================================================
     // Utility routines (main_utils.cpp)

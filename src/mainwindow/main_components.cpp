@@ -109,6 +109,7 @@ void TfrmMain::createComponents()
     createActions();
     createMenus();
     createToolbars();
+    CreateAlarmAndTodayCommands();
 
     auto* central = named(new QWidget(this), "PanelMain");
     QVBoxLayout* centralLayout = columnLayout(central);
@@ -133,6 +134,7 @@ void TfrmMain::createComponents()
     createNoteTabCommands();
     createTabGroupCommands();
     createCryptCommands();
+    createTableCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -684,4 +686,5 @@ void TfrmMain::ApplyComponentCaptions()
     PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
     applyTabGroupCaptions();
+    ApplyAlarmAndTodayCaptions();
 }

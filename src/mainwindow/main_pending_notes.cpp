@@ -29,8 +29,6 @@ void TfrmMain::WMOpenLinkAtCaret() {}
 
 void TfrmMain::RichViewEdit1CurParaStyleChanged() {}
 
-void TfrmMain::UpdateTableFormatControls(int, int) {}
-
 void TfrmMain::BindDiagramActions(TQVDiagram*) {}
 
 void TfrmMain::UpdateDiagramToolbar() {}

@@ -30,13 +30,3 @@ void TfrmMain::PageControlPlannerChange() {}
 void TfrmMain::FocusPlannerView() {}
 
 void TfrmMain::FillAdrGrid() {}
-
-void TfrmMain::ActionShowTodayExecute() {}
-
-void TfrmMain::ActionAlarmOpenListExecute() {}
-
-void TfrmMain::mnuTrayAlarmClick() {}
-
-void TfrmMain::mnuTrayAlarmNewClick() {}
-
-void TfrmMain::mnuTrayShowTodayClick() {}

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "mytool.h"
+#include "qvformula.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ void UpdateTableFormatControls(int Col, int Row)
 
 TQVGrid::TQVGrid(QWidget* owner) : SheetGrid(owner)
 {
+    SheetFormulaEngine* engine = InstallSheetSupport();
+    if (!sheet().formulaEngine())
+        sheet().setFormulaEngine(engine);
     DecimalSeparator = QLocale().toString(0.5, 'f', 6).contains(QLatin1Char('.')) ? QStringLiteral(".")
                                                                                   : QStringLiteral(",");
     // Snapshots are taken when the event loop goes idle after a change: a

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "qvsheetview.h"
+#include "qvworkbook.h"
 
 class QTimer;
 
@@ -149,6 +150,25 @@ public:
     static bool IsEmailAddress(const QString& text);
     // True when it changed a cell.
     bool HighlightCells();
+
+    // Export and formulas (QVGrid_export.cpp).
+    // The table as an HTML page (title, cells with their styles and merges).
+    QString GetHtml() const;
+    // Writes the table as an Excel workbook: XLSX for ".xlsx", else XLS.
+    // A failure is shown as a message; false then.
+    bool SaveToExcelFile(const QString& FileName);
+    // The workbook data of the table (what SaveToExcelFile writes).
+    WorkbookSheet BuildWorkbookSheet() const;
+    // Asks, then puts FunctionText ("SUM", ...) over the selected cells of one
+    // column or row into the cell after them.
+    void InsertFormula(const QString& FunctionText);
+    // Asks, then replaces the current cell's formula by its value.
+    void RemoveFormula();
+    static QString HtmlEscape(const QString& text);
+    // A formula in the file form: outside double quotes the locale's
+    // decimal separator becomes "." and its thousand separator ",".
+    static QString FormulaToExcel(const QString& formula);
+    static QString FormulaToExcel(const QString& formula, QChar decimalSeparator, QChar thousandSeparator);
 
     // The table file.
     // Writes the XML form; true without writing when read-only. A table

@@ -105,6 +105,8 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     Grid->setAccessibleName(QStringLiteral("Table"));
     Grid->hide();
     ApplyGridSettings();
+    if (frmMain)
+        frmMain->BindTableGridEvents(Grid);
     // The grid's popup menu, once the main window has filled it.
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {

@@ -369,7 +369,7 @@ TEST(TQVGrid, HighlightingMarksFormulasAndLinks)
     EXPECT_EQ(m.cell(3, 2).color, 0xAAFFFF);
     grid.SaveUndoState();
     ASSERT_EQ(grid.UndoSnapshots.size(), 2);
-    EXPECT_TRUE(grid.UndoSnapshots.last().contains("Cell=3,2\r\nFormula=A1\r\nColor=$00AAFFFF"));
+    EXPECT_TRUE(grid.UndoSnapshots.last().contains("Cell=3,2\r\nText=no longer a link\r\nFormula=A1\r\nColor=$00AAFFFF"));
 }
 
 TEST(TQVGrid, FormatControlsHookIsCalledOnlyWhenSet)

@@ -1,0 +1,108 @@
+#pragma once
+// The logic of the main window's table commands, without the window: on a
+// table note's grid (TQVGrid) and on a table inside rich text (a
+// QTextTable reached through a QTextCursor or the rich-text editor). The
+// handlers in main_tablecmds.cpp check the module, the note kind and
+// read-only, then call these.
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QUrl>
+
+#include "qvcolor.h"
+
+class QTextCursor;
+class QTextTable;
+class QVRichEdit;
+class TQVGrid;
+
+// ---- table notes -------------------------------------------------------------
+
+// Merges the selection rectangle; the texts are joined into the merged cell
+// (" --- " between the cells of a row, a line break between rows).
+bool MergeTableSelection(TQVGrid& grid);
+// Splits the merged area holding the current cell; false when there is none.
+bool SplitTableAtCursor(TQVGrid& grid);
+bool IsCurrentCellMerged(const TQVGrid& grid);
+
+// The text the copy command puts on the clipboard (the snapshot; the title
+// is no part of it).
+QString WholeTableClipboardText(const TQVGrid& grid);
+// True when a clipboard text is taken as a whole table: its lower-case form
+// holds "[grid]", or "exporttag=" followed by the grid's export tag.
+bool LooksLikeWholeTable(const QString& text, const QString& exportTag);
+enum class WholeTablePaste { Pasted, NoTable };
+// Pastes a whole table: the text is read into a scratch grid first, within
+// the grid's size limits; only a text that reads completely replaces the
+// grid. Anything else changes nothing and gives NoTable.
+WholeTablePaste PasteWholeTable(TQVGrid& grid, const QString& text);
+
+// Gives every selected cell the number format (empty: none).
+void SetSelectionNumberFormat(TQVGrid& grid, const QString& formatCode);
+
+// The target of a cell's link text: "mailto:" put before an e-mail
+// address; only http, https and mailto targets are opened; empty
+// otherwise.
+QUrl TableCellLinkTarget(const QString& text);
+
+// The size a resized column or row keeps: at least 15 pixels.
+int ResizedSectionSize(int size);
+// True when the current cell is the last cell (last column of the last row).
+bool IsInLastCell(const TQVGrid& grid);
+
+// ---- tables in rich text --------------------------------------------------------
+
+// The presets of a new table and what the user chose in the dialog.
+struct RichTableSettings
+{
+    int rows = 2;
+    int cols = 2;
+    int bestWidth = 0; // >0 pixels, <0 percent of the page, 0 fit to the text
+};
+// Inserts a table at the cursor with the presets (no cell spacing, no
+// border spacing, thin single cell lines); every cell gets one empty
+// paragraph in the given formats.
+QTextTable* InsertRichTable(QTextCursor& cursor, const RichTableSettings& settings, const QTextCharFormat& charFormat,
+                            const QTextBlockFormat& blockFormat);
+// Empties every cell of a row or a column (or the whole table) and gives it
+// one empty paragraph in the formats.
+void ResetRichTableRow(QTextTable* table, int row, const QTextCharFormat& charFormat,
+                       const QTextBlockFormat& blockFormat);
+void ResetRichTableColumn(QTextTable* table, int column, const QTextCharFormat& charFormat,
+                          const QTextBlockFormat& blockFormat);
+void ResetRichTableCells(QTextTable* table, const QTextCharFormat& charFormat, const QTextBlockFormat& blockFormat);
+
+// The cell rectangle of the cursor's selection in its table (or the cell
+// of the cursor): first row, first column, row count, column count.
+struct RichCellRange
+{
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+};
+RichCellRange RichSelectedCells(const QTextCursor& cursor, QTextTable* table);
+
+// Rows above or below, columns left or right of the selected cells; the new
+// cells are emptied into the formats. Deleting removes the selected rows or
+// columns (the whole table when none would be left).
+bool InsertRichTableRows(QTextCursor& cursor, bool below, const QTextCharFormat& charFormat,
+                         const QTextBlockFormat& blockFormat);
+bool InsertRichTableColumns(QTextCursor& cursor, bool right, const QTextCharFormat& charFormat,
+                            const QTextBlockFormat& blockFormat);
+bool DeleteRichTableRows(QTextCursor& cursor);
+bool DeleteRichTableColumns(QTextCursor& cursor);
+bool DeleteRichTable(QTextCursor& cursor);
+// Selects the whole table of the cursor.
+bool SelectRichTable(QTextCursor& cursor);
+bool MergeRichTableCells(QTextCursor& cursor);
+bool SplitRichTableCell(QTextCursor& cursor);
+enum class RichCellBorder { Left, Right, Top, Bottom, None, All };
+// Toggles one side (on when the first selected cell has none), or sets all
+// or no borders, on the selected cells.
+bool SetRichCellBorders(QTextCursor& cursor, RichCellBorder border);
+
+// Queries of the main window about the rich-text caret.
+bool IsCaretInRichTable(const QVRichEdit* editor);
+bool IsSinglePictureSelected(const QVRichEdit* editor);
+bool IsCaretOnRichLink(const QVRichEdit* editor);

@@ -1,0 +1,20 @@
+#pragma once
+// Number-format codes of table cells, in the spreadsheet form:
+//
+// - numbers: "0", "0.00", "#,##0.00" (digits, decimals, thousands
+//   grouping), "0%" (percent), "0.00E+00" (scientific), with literal text
+//   before or after ("0.00 €", "#,##0 $");
+// - dates and times of a day number (day 0 is 30 December 1899): D, DD,
+//   DDD (short day name), DDDD (day name), M, MM, MMM (short month name),
+//   MMMM (month name), YY, YYYY, H, HH, M and MM for minutes after an hour
+//   or before seconds, S, SS, AM/PM, with separators as written;
+// - up to three sections "positive;negative;zero"; "..." and \x literals.
+//
+// Letters count in any case. The separators, month and day names come from
+// the locale. An empty code, "General" or "Standard" gives the plain number.
+#include <QLocale>
+#include <QString>
+
+QString FormatNumberWithCode(double value, const QString& code, const QLocale& locale = QLocale());
+// True when the code formats a date or a time.
+bool IsDateTimeFormatCode(const QString& code);

@@ -1,0 +1,238 @@
+// The table's HTML page, its Excel workbook (read back from the written
+// files), and the formula commands.
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "QVGrid.h"
+#include "myTaskDialog.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+#include "workbook_readers.h"
+
+namespace {
+
+class GridExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        grid = std::make_unique<TQVGrid>();
+        grid->NewTable(4, 5); // columns A..C, rows 1..4
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    SheetModel& m() { return grid->sheet(); }
+
+    std::unique_ptr<TQVGrid> grid;
+};
+
+} // namespace
+
+TEST_F(GridExport, HtmlPageOfATitledFormattedTable)
+{
+    grid->TitleText = QStringLiteral("Costs <&>");
+    grid->TitleBold = true;
+    grid->TitleColor = 0x0000FF; // red
+    m().setCellInput(1, 1, QStringLiteral("12.5"));
+    m().setCellText(2, 1, QStringLiteral("a \"b\""));
+    m().updateCell(2, 1, [](SheetCell& c) {
+        c.font.style = SheetBold | SheetItalic | SheetUnderline | SheetStrikeOut;
+        c.font.color = 0x00FF00;
+    });
+    m().mergeCells({1, 2, 3, 3}); // two rows, three columns
+
+    const QString html = grid->GetHtml();
+    const QString crlf = QStringLiteral("\r\n");
+    EXPECT_TRUE(html.startsWith("<html>\r\n<head>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; "
+                                "charset=UTF-8\">\r\n<title>Costs &lt;&amp;&gt;</title>\r\n</head>\r\n<body>\r\n"
+                                "<font face=\"Verdana,Arial\" size=\"2\">\r\n"));
+    EXPECT_TRUE(html.contains("<font size=\"3\"><font color=\"#FF0000\"><b>Costs &lt;&amp;&gt;</b></font>"
+                              "</font><br><br>\r\n<table border=1 cellpadding=1 cellspacing=0>\r\n"));
+    // A number right-aligned; styles and colour around the text, no strike-out.
+    EXPECT_TRUE(html.contains("<td><div align=\"right\"><font face=\"Verdana,Arial\" size=\"2\">&nbsp;12.5&nbsp;"
+                              "</font></div></td>\r\n"));
+    EXPECT_TRUE(html.contains("<td><font face=\"Verdana,Arial\" size=\"2\">&nbsp;<font color=\"#00FF00\">"
+                              "<u><i><b>a &quot;b&quot;</b></i></u></font>&nbsp;</font></td>\r\n"));
+    // The merged area is one cell; rows 2 and 3 hold no other cells.
+    EXPECT_TRUE(html.contains("<tr>\r\n<td colspan=3  rowspan=2 >"));
+    EXPECT_TRUE(html.contains("</td>\r\n</tr>\r\n<tr>\r\n</tr>\r\n<tr>\r\n<td>"));
+    EXPECT_EQ(html.count(QStringLiteral("<td")), 3 + 1 + 0 + 3);
+    EXPECT_TRUE(html.endsWith("</table>\r\n</font>\r\n</body>\r\n</html>\r\n"));
+    (void)crlf;
+}
+
+TEST_F(GridExport, HtmlWithoutTitleAndTextWithBlankNotRightAligned)
+{
+    m().setCellText(1, 1, QStringLiteral("1 2"));
+    const QString html = grid->GetHtml();
+    EXPECT_TRUE(html.contains("<title></title>"));
+    EXPECT_FALSE(html.contains("<font size=\"3\">"));
+    EXPECT_FALSE(html.contains("<div align=\"right\">"));
+    EXPECT_EQ(TQVGrid::HtmlEscape(QStringLiteral("&lt;\"")), "&amp;lt;&quot;");
+}
+
+TEST(GridFormulaToExcel, SeparatorsOutsideQuotesSwap)
+{
+    EXPECT_EQ(TQVGrid::FormulaToExcel(QStringLiteral("SUM(A1:B2)*1,5+\"1,5.0\"+2.000"), QLatin1Char(','),
+                                      QLatin1Char('.')),
+              "SUM(A1:B2)*1.5+\"1,5.0\"+2,000");
+    EXPECT_EQ(TQVGrid::FormulaToExcel(QStringLiteral("MAX(A1,2.5)"), QLatin1Char('.'), QLatin1Char(',')),
+              "MAX(A1,2.5)");
+}
+
+TEST_F(GridExport, WorkbookFilesCarryTheTable)
+{
+    grid->TitleText = QStringLiteral("Budget");
+    m().setColWidth(1, 100);
+    m().setRowHeight(1, 40);
+    m().setCellInput(1, 1, QStringLiteral("2"));
+    m().setCellInput(1, 2, QStringLiteral("4"));
+    m().setCellFormula(1, 3, QStringLiteral("SUM(A1:A2)"));
+    m().setCellText(2, 1, QStringLiteral("left"));
+    m().setCellText(2, 2, QStringLiteral("right"));
+    m().mergeCells({2, 1, 3, 1});
+    m().updateCell(1, 1, [](SheetCell& c) {
+        c.numberFormat = QStringLiteral("0.00");
+        c.font.style = SheetBold;
+        c.font.name = QStringLiteral("Courier");
+        c.font.size = 12;
+        c.color = 0x00FFFF;                      // yellow fill
+        c.border[SheetSideBottom] = {1, clNone}; // black
+        c.wrap = true;
+    });
+    grid->HighlightCells(); // the formula cell's highlight is no fill
+
+    const WorkbookSheet book = grid->BuildWorkbookSheet();
+    EXPECT_EQ(book.name, "Budget");
+    EXPECT_NEAR(book.colWidths.at(0), 14.33, 1e-9);
+    EXPECT_NEAR(book.rowHeights.at(0), 40 / 1.333, 1e-9);
+    ASSERT_EQ(book.merges.size(), 1u);
+    EXPECT_EQ(book.merges[0].firstCol, 1);
+    EXPECT_EQ(book.merges[0].lastCol, 2);
+    const WorkbookCell* a1 = nullptr;
+    const WorkbookCell* a3 = nullptr;
+    const WorkbookCell* c1 = nullptr;
+    for (const WorkbookCell& c : book.cells) {
+        if (c.row == 0 && c.col == 0)
+            a1 = &c;
+        if (c.row == 2 && c.col == 0)
+            a3 = &c;
+        if (c.row == 0 && c.col == 2)
+            c1 = &c;
+    }
+    ASSERT_TRUE(a1 && a3 && c1);
+    const WorkbookFormat& f = book.formats[size_t(a1->format)];
+    EXPECT_EQ(f.fontName, "Courier");
+    EXPECT_EQ(f.fontSize, 12);
+    EXPECT_TRUE(f.bold && f.wrap && f.hasFill);
+    EXPECT_EQ(f.fill, 0xFFFF00u);
+    EXPECT_EQ(f.numberFormat, "0.00");
+    EXPECT_EQ(f.border[WorkbookBottom].width, 1);
+    EXPECT_EQ(f.border[WorkbookBottom].color, 0u);
+    EXPECT_EQ(a3->kind, WorkbookCell::Kind::Formula);
+    EXPECT_EQ(a3->formula, "SUM(A1:A2)");
+    EXPECT_DOUBLE_EQ(a3->number, 6);
+    EXPECT_FALSE(book.formats[size_t(a3->format)].hasFill);
+    EXPECT_EQ(c1->kind, WorkbookCell::Kind::Blank); // inside the merged area: no value
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString xlsx = dir.filePath(QStringLiteral("t.XLSX"));
+    ASSERT_TRUE(grid->SaveToExcelFile(xlsx));
+    const QByteArray sheetXml = workbooktest::ZipMember(testsupport::readBytes(xlsx), "xl/worksheets/sheet1.xml");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(sheetXml.constData(), size_t(sheetXml.size())));
+    EXPECT_STREQ(doc.child("worksheet").child("mergeCells").child("mergeCell").attribute("ref").value(), "B1:C1");
+    EXPECT_TRUE(sheetXml.contains("<f>SUM(A1:A2)</f><v>6</v>"));
+
+    const QString xls = dir.filePath(QStringLiteral("t.xls"));
+    ASSERT_TRUE(grid->SaveToExcelFile(xls));
+    const workbooktest::CompoundFile file = workbooktest::ReadCompoundFile(testsupport::readBytes(xls));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    const auto globals = workbooktest::ReadBiffRecords(file.streams.at("Workbook"));
+    EXPECT_EQ(workbooktest::ReadSharedStrings(globals), QStringList({"left", "right"}));
+}
+
+TEST_F(GridExport, FailedSaveIsReported)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    const QString target = QStringLiteral("/nonexistent-folder/t.xls");
+    EXPECT_FALSE(grid->SaveToExcelFile(target));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Error saving Excel file\r\n\r\n" + target);
+}
+
+TEST_F(GridExport, InsertFormulaBelowAColumnOrRightOfARow)
+{
+    ScriptedTaskDialogProvider dialogs;
+    ScopedTaskDialogProvider installed(&dialogs);
+    for (int r = 1; r <= 3; ++r)
+        m().setCellInput(1, r, QString::number(r));
+
+    grid->setSelectionRect({1, 1, 1, 3});
+    dialogs.queuePress(1); // Yes
+    grid->InsertFormula(QStringLiteral("SUM"));
+    ASSERT_EQ(dialogs.requests().size(), 1);
+    EXPECT_EQ(dialogs.requests()[0].text, "Insert formula <b>SUM(A1:A3)</b><br><br>into cell <b>A4</b> ?");
+    EXPECT_EQ(dialogs.requests()[0].buttons, QStringList({"Yes", "No", "Cancel"}));
+    EXPECT_EQ(m().cell(1, 4).formula, "SUM(A1:A3)");
+    EXPECT_EQ(m().displayText(1, 4), "6");
+
+    // A row: the cell right of it; answered No, the cursor still moves.
+    grid->setSelectionRect({1, 2, 2, 2});
+    dialogs.queuePress(2);
+    grid->InsertFormula(QStringLiteral("MAX"));
+    EXPECT_TRUE(dialogs.requests()[1].text.contains("MAX(A2:B2)"));
+    EXPECT_EQ(grid->col(), 3);
+    EXPECT_EQ(grid->row(), 2);
+    EXPECT_TRUE(m().cell(3, 2).formula.isEmpty());
+
+    // Down to the last row, or the last column: nothing happens.
+    grid->setSelectionRect({1, 1, 1, 4});
+    grid->InsertFormula(QStringLiteral("SUM"));
+    grid->setSelectionRect({1, 1, 3, 1});
+    grid->InsertFormula(QStringLiteral("SUM"));
+    EXPECT_EQ(dialogs.requests().size(), 2);
+
+    // A single cell or a block: the hint.
+    grid->setSelectionRect({1, 1, 2, 2});
+    grid->InsertFormula(QStringLiteral("SUM"));
+    ASSERT_EQ(dialogs.requests().size(), 3);
+    EXPECT_EQ(dialogs.requests()[2].caption, "Please select");
+    EXPECT_EQ(dialogs.requests()[2].text, "- Multiple cells in a single row, or<br>- Multiple cells in a single column");
+}
+
+TEST_F(GridExport, RemoveFormulaKeepsTheValue)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    m().setCellInput(1, 1, QStringLiteral("2"));
+    m().setCellInput(1, 2, QStringLiteral("4"));
+    m().setCellFormula(1, 3, QStringLiteral("SUM(A1:A2)"));
+
+    grid->setSelectionRect({1, 1, 1, 2});
+    grid->RemoveFormula();
+    grid->setCurrentCell(1, 1);
+    grid->RemoveFormula();
+    grid->setCurrentCell(1, 3);
+    dialogs.queueAnswer(IDNO);
+    grid->RemoveFormula();
+    EXPECT_TRUE(m().cell(1, 3).hasFormula());
+    dialogs.queueAnswer(IDYES);
+    grid->RemoveFormula();
+    ASSERT_EQ(dialogs.messages().size(), 4);
+    EXPECT_EQ(dialogs.messages()[0].text, "Please select a single cell");
+    EXPECT_EQ(dialogs.messages()[1].text, "Cell does not have a formula");
+    EXPECT_EQ(dialogs.messages()[2].text, "Remove formula?");
+    EXPECT_FALSE(m().cell(1, 3).hasFormula());
+    EXPECT_TRUE(m().cell(1, 3).value.isNumber());
+    EXPECT_EQ(m().displayText(1, 3), "6");
+}

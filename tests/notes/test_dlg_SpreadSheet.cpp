@@ -1,0 +1,182 @@
+// The number-format dialog and the print preview of table notes, driven
+// offscreen.
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "QVCheckBox.h"
+#include "QVGrid.h"
+#include "dlg_Preview.h"
+#include "dlg_SpreadSheetFormat.h"
+#include "dlg_SpreadSheetPrintPreview.h"
+#include "myWebBrowser.h"
+#include "myglobal.h"
+#include "qvdialogs.h"
+
+TEST(dlgSpreadsheetFormat, ListsCodesByKindAndTakesTheChosenCode)
+{
+    QLocale::setDefault(QLocale::c());
+    TdlgSpreadsheetFormat dialog;
+    // Numbers are checked at the start; the list holds samples of -1234.12.
+    EXPECT_TRUE(dialog.rbNumbers->isChecked());
+    ASSERT_EQ(dialog.ListBox1->count(), 6);
+    EXPECT_EQ(dialog.ListBox1->item(0)->text(), "Standard");
+    EXPECT_EQ(dialog.ListBox1->item(5)->text(), "-1,234.12");
+
+    dialog.rbCurrency->setChecked(true);
+    ASSERT_EQ(dialog.FormatCodes().size(), 10);
+    EXPECT_EQ(dialog.FormatCodes().first(), QStringLiteral("0 €"));
+    EXPECT_EQ(dialog.FormatCodes().at(4), QStringLiteral("#,##0.00 €"));
+    EXPECT_EQ(dialog.FormatCodes().at(5), QStringLiteral("0 $"));
+    EXPECT_EQ(dialog.ListBox1->item(2)->text(), QStringLiteral("-1234.12 €"));
+    EXPECT_TRUE(dialog.dfFormatCode->text().isEmpty());
+
+    dialog.ListBox1->setCurrentRow(3);
+    EXPECT_EQ(dialog.dfFormatCode->text(), QStringLiteral("#,##0 €"));
+    dialog.ListBox1->setCurrentRow(0); // "Standard": no code
+    EXPECT_TRUE(dialog.dfFormatCode->text().isEmpty());
+
+    dialog.rbMixed->setChecked(true);
+    EXPECT_EQ(dialog.ListBox1->item(1)->text(), "1300%");
+    dialog.rbDate->setChecked(true);
+    EXPECT_EQ(dialog.FormatCodes().size(), 19);
+    dialog.rbText->setChecked(true);
+    EXPECT_EQ(dialog.ListBox1->count(), 1);
+
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    QLocale::setDefault(QLocale::system());
+}
+
+namespace {
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TdlgSpreadSheetPrintPreview::Printer().setPageOrientation(QPageLayout::Portrait);
+        source.NewTable(4, 81); // 80 rows: more than one page
+        source.TitleText = QStringLiteral("Stock");
+        for (int r = 1; r <= 80; ++r)
+            source.sheet().setCellInput(1, r, QString::number(r));
+        AAA.NotesDir = QStringLiteral("/home/u/Notes");
+    }
+    void TearDown() override
+    {
+        SetPrintDialogHandler({});
+        TdlgSpreadSheetPrintPreview::SetPrinterInstalledCheck({});
+        TdlgSpreadSheetPrintPreview::Printer().setPageOrientation(QPageLayout::Portrait);
+    }
+
+    void open(TdlgSpreadSheetPrintPreview& dialog, bool printAndClose = false)
+    {
+        dialog.QVGridPreview->LoadFromXml(source.GetXml());
+        dialog.NoteFileName = QStringLiteral("/home/u/notes/Shop/stock.tbl");
+        dialog.PrintAndClose = printAndClose;
+        dialog.show();
+        for (int i = 0; i < 5 && !dialog.Activated; ++i)
+            QApplication::processEvents();
+    }
+
+    TQVGrid source;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, ActivationPagesAndSettings)
+{
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    EXPECT_EQ(dialog.dfPageTitle->text(), "Stock");
+    EXPECT_TRUE(dialog.rbPortrait->isChecked());
+    const int pages = dialog.PageCount();
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(dialog.PrintPreview1->TotalPages(), pages);
+    EXPECT_FALSE(dialog.pbPrevPage->isEnabled());
+    EXPECT_TRUE(dialog.pbNextPage->isEnabled());
+    // The notes folder is left out of the footer, whatever its letter case.
+    EXPECT_EQ(dialog.PageFooterText(2), "/Shop/stock.tbl" + QString(20, ' ') + "Page 2");
+
+    dialog.pbNextPage->trigger();
+    EXPECT_EQ(dialog.PageNumber, 2);
+    EXPECT_TRUE(dialog.pbPrevPage->isEnabled());
+
+    // Shrunk to one page tall: a single page.
+    dialog.cbShrinkToHeight->click();
+    EXPECT_EQ(dialog.PageCount(), 1);
+    EXPECT_EQ(dialog.PageNumber, 1);
+    dialog.cbPrintPageNumber->click();
+    EXPECT_TRUE(dialog.PageFooterText(1).isEmpty());
+
+    // Landscape while open; the printer is portrait again after closing.
+    dialog.rbLandscape->click();
+    EXPECT_EQ(TdlgSpreadSheetPrintPreview::Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_GT(dialog.Image1->width(), dialog.Image1->height());
+    dialog.pbClose->trigger();
+    EXPECT_EQ(TdlgSpreadSheetPrintPreview::Printer().pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    int asked = 0;
+    bool confirm = false;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return confirm;
+    });
+
+    // Cancelled: nothing printed, the preview stays open.
+    {
+        TdlgSpreadSheetPrintPreview dialog;
+        open(dialog, true);
+        QApplication::processEvents();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.PrintAndClose);
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    // Confirmed: printed, then the dialog closes by itself.
+    confirm = true;
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog, true);
+    for (int i = 0; i < 5 && dialog.isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_GT(QFile(pdf).size(), 1000);
+
+    // Without a printer the message shows and the flag stays.
+    ScriptedDialogProvider messages;
+    ScopedDialogProvider installed(&messages);
+    TdlgSpreadSheetPrintPreview::SetPrinterInstalledCheck([] { return false; });
+    TdlgSpreadSheetPrintPreview third;
+    open(third, true);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(messages.messages()[0].text, "No Printer is installed");
+    EXPECT_TRUE(third.PrintAndClose);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PreviewTest, TableWithoutTitlePrintsAnEmptyTitleLine)
+{
+    source.TitleText.clear();
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    EXPECT_TRUE(dialog.dfPageTitle->text().isEmpty());
+    EXPECT_TRUE(dialog.cbPrintPageTitle->isChecked());
+    EXPECT_GE(dialog.PageCount(), 2);
+}

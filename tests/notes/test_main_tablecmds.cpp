@@ -1,0 +1,167 @@
+// The table commands in the running main window: menu items on table notes
+// and on a rich-text table, Tab in the last cell, the whole-table clipboard
+// between two notes, resizing limits, the sort question and read-only.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+#include <QTextTable>
+
+#include <memory>
+
+#include "../mainwindow/noteroad_support.h"
+#include "QVGrid.h"
+#include "main.h"
+#include "mynote.h"
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+
+namespace {
+
+class MainTableCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMyNoteFactory();
+        writeTable(QStringLiteral("One.tbl"), 3, 3);
+        writeTable(QStringLiteral("Two.tbl"), 2, 2);
+        RichTextDocument doc;
+        qvrichtext::SetPlainText(&doc, QStringLiteral("text"));
+        env.write(env.notes(QStringLiteral("Rich.rvf")), qvrichtext::WriteRvf(doc));
+        window = std::make_unique<TfrmMain>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->FillNoteTree();
+        window->OpenNewTab();
+        window->ClearCurrentTab();
+    }
+    void TearDown() override { window.reset(); }
+
+    void writeTable(const QString& name, int dataCols, int dataRows)
+    {
+        TQVGrid grid;
+        grid.NewTable(dataCols + 1, dataRows + 1);
+        grid.TitleText = name;
+        grid.sheet().setCellText(1, 1, name);
+        ASSERT_TRUE(grid.SaveToFile(env.notes(name)));
+    }
+
+    TMyNote* open(const QString& name)
+    {
+        window->OpenNote(env.notes(name), false);
+        auto* note = dynamic_cast<TMyNote*>(window->CurrentNote());
+        EXPECT_TRUE(note && note->FileName == env.notes(name));
+        return note;
+    }
+
+    void trigger(const char* name)
+    {
+        QAction* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(action) << name;
+        action->trigger();
+    }
+
+    noteroad::Environment env;
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace
+
+TEST_F(MainTableCommands, MenuCommandsOnATableNote)
+{
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    TQVGrid& grid = *note->Grid;
+    SheetModel& m = grid.sheet();
+    m.setCellText(2, 1, QStringLiteral("b"));
+
+    grid.setSelectionRect({1, 1, 2, 1});
+    trigger("mnuTableMergeCells");
+    EXPECT_EQ(m.cell(1, 1).value.text, "One.tbl --- b");
+    window->mnuTablePopup();
+    EXPECT_TRUE(window->findChild<QAction*>("mnuTableSplitCells")->isVisible());
+    EXPECT_FALSE(window->findChild<QAction*>("mnuTableInsert")->isVisible()); // rich text only
+    trigger("mnuTableSplitCells");
+    EXPECT_FALSE(m.mergeAreaAt(1, 1).isValid());
+
+    grid.setCurrentCell(2, 2);
+    trigger("mnuTableBorderLeft");
+    EXPECT_GT(m.cell(2, 2).border[SheetSideLeft].width, 0);
+    EXPECT_TRUE(window->findChild<QAction*>("mnuTableBorderLeft")->isChecked()); // controls refreshed
+
+    const int rows = m.rowCount();
+    trigger("pbTableInsertRow");
+    EXPECT_EQ(m.rowCount(), rows + 1);
+
+    // Tab in the last cell adds a row; elsewhere it only moves.
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(m.rowCount(), rows + 1);
+    grid.setCurrentCell(m.colCount() - 1, m.rowCount() - 1);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(m.rowCount(), rows + 2);
+
+    // A column made 3 pixels wide keeps 15.
+    grid.horizontalHeader()->resizeSection(0, 3);
+    EXPECT_EQ(m.colWidth(1), 15);
+
+    // The sort question answered No: nothing is sorted.
+    env.dialogs.queueAnswer(IDNO);
+    EXPECT_FALSE(grid.startSortHandler(1));
+    env.dialogs.queueAnswer(IDYES);
+    EXPECT_TRUE(grid.startSortHandler(1));
+
+    // Read-only: the commands do nothing.
+    note->SetReadOnly(true);
+    trigger("pbTableInsertRow");
+    EXPECT_EQ(m.rowCount(), rows + 2);
+}
+
+TEST_F(MainTableCommands, WholeTableGoesFromOneNoteToAnother)
+{
+    TMyNote* first = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(first);
+    trigger("mnuCopyWholeTableToClipboard");
+    const QString snapshot = first->Grid->GetSnapshot();
+
+    TMyNote* second = open(QStringLiteral("Two.tbl"));
+    ASSERT_TRUE(second && second->IsTable());
+    trigger("mnuPasteWholeTableFromClipboard");
+    EXPECT_EQ(second->Grid->GetSnapshot(), snapshot);
+    EXPECT_EQ(second->Grid->sheet().displayText(1, 1), "One.tbl");
+
+    QApplication::clipboard()->setText(QStringLiteral("no table here"));
+    trigger("mnuPasteWholeTableFromClipboard");
+    ASSERT_FALSE(env.dialogs.messages().isEmpty());
+    EXPECT_EQ(env.dialogs.messages().last().text, "No table in clipboard!");
+    EXPECT_EQ(second->Grid->GetSnapshot(), snapshot);
+}
+
+TEST_F(MainTableCommands, RowsOfATableInRichText)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QTextCursor cursor = note->RichEdit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    QTextTable* table = cursor.insertTable(2, 2);
+    note->RichEdit->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    EXPECT_TRUE(window->IsCaretInRichTable());
+
+    window->mnuTablePopup();
+    EXPECT_TRUE(window->findChild<QAction*>("mnuTableInsertRowBelow")->isVisible());
+    EXPECT_FALSE(window->findChild<QAction*>("mnuCopyWholeTableToClipboard")->isVisible());
+    trigger("mnuTableInsertRowBelow");
+    EXPECT_EQ(table->rows(), 3);
+    trigger("mnuTableInsertColRight");
+    EXPECT_EQ(table->columns(), 3);
+    trigger("mnuTableDeleteRow");
+    EXPECT_EQ(table->rows(), 2);
+
+    note->RichEdit->moveCaretToStart();
+    EXPECT_FALSE(window->IsCaretInRichTable());
+}

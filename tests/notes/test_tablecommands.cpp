@@ -1,0 +1,144 @@
+// The logic of the table commands: merge and split with text joining, the
+// whole-table clipboard, number formats, link targets, and tables in rich
+// text (insertion presets, new cells, merge, borders, deletion).
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+#include "QVGrid.h"
+#include "tablecommands.h"
+
+TEST(TableCommands, MergeJoinsTextsAndSplitUndoesTheArea)
+{
+    TQVGrid grid;
+    grid.NewTable(4, 4);
+    SheetModel& m = grid.sheet();
+    m.setCellText(1, 1, "a");
+    m.setCellText(2, 1, "b");
+    m.setCellText(2, 2, "c");
+    grid.setSelectionRect({1, 1, 2, 2});
+    ASSERT_TRUE(MergeTableSelection(grid));
+    EXPECT_EQ(m.cell(1, 1).value.text, "a --- b\r\nc");
+    EXPECT_TRUE(IsCurrentCellMerged(grid));
+    grid.setCurrentCell(2, 2); // any cell of the area splits it
+    ASSERT_TRUE(SplitTableAtCursor(grid));
+    EXPECT_FALSE(IsCurrentCellMerged(grid));
+    EXPECT_FALSE(SplitTableAtCursor(grid));
+    grid.setSelectionRect({3, 3, 3, 3});
+    EXPECT_FALSE(MergeTableSelection(grid)); // a single cell
+}
+
+TEST(TableCommands, WholeTableClipboardRoundTripAndBadTexts)
+{
+    TQVGrid first;
+    first.NewTable(3, 4);
+    first.TitleText = QStringLiteral("First");
+    first.sheet().setCellInput(1, 1, "1");
+    first.sheet().setCellFormula(1, 2, "A1*2");
+    first.sheet().mergeCells({1, 3, 2, 3});
+    const QString clip = WholeTableClipboardText(first);
+
+    TQVGrid second;
+    second.NewTable(6, 6);
+    second.TitleText = QStringLiteral("Second");
+    ASSERT_EQ(PasteWholeTable(second, clip), WholeTablePaste::Pasted);
+    EXPECT_EQ(second.GetSnapshot(), clip);
+    EXPECT_EQ(second.TitleText, "Second"); // the title is no part of it
+    EXPECT_EQ(second.sheet().displayText(1, 2), "2");
+
+    // Texts that are no table, or a damaged one, change nothing.
+    const QString before = second.GetSnapshot();
+    for (const QString& bad : {QStringLiteral("plain text"), QStringLiteral("[GRID]\r\nnonsense that is no grid"),
+                               QString(clip).replace(QStringLiteral("Cell="), QStringLiteral("Cell=99999999,x"))}) {
+        EXPECT_EQ(PasteWholeTable(second, bad), WholeTablePaste::NoTable) << bad.left(40).toStdString();
+        EXPECT_EQ(second.GetSnapshot(), before);
+    }
+    EXPECT_TRUE(LooksLikeWholeTable(QStringLiteral("xx [GRID] yy"), QString()));
+    EXPECT_TRUE(LooksLikeWholeTable(QStringLiteral("ExportTag=Abc"), QStringLiteral("abc")));
+    EXPECT_FALSE(LooksLikeWholeTable(QStringLiteral("ExportTag=Abc"), QString()));
+}
+
+TEST(TableCommands, NumberFormatOfTheSelection)
+{
+    TQVGrid grid;
+    grid.NewTable(3, 3);
+    grid.sheet().setCellValue(1, 1, SheetValue::fromNumber(2.5));
+    grid.setSelectionRect({1, 1, 2, 2});
+    SetSelectionNumberFormat(grid, QStringLiteral("0.00"));
+    EXPECT_EQ(grid.sheet().cell(2, 2).numberFormat, "0.00");
+    EXPECT_EQ(grid.sheet().displayText(1, 1), QLocale().toString(2.5, 'f', 2));
+    SetSelectionNumberFormat(grid, QString()); // "Standard"
+    EXPECT_TRUE(grid.sheet().cell(1, 1).numberFormat.isEmpty());
+}
+
+TEST(TableCommands, LinkTargetsAndSectionSizes)
+{
+    EXPECT_EQ(TableCellLinkTarget("https://example.org/a b").toString(), QString());
+    EXPECT_EQ(TableCellLinkTarget("https://example.org/x").toString(), "https://example.org/x");
+    EXPECT_EQ(TableCellLinkTarget("me@example.org").toString(), "mailto:me@example.org");
+    EXPECT_EQ(TableCellLinkTarget("MAILTO:me@example.org").scheme(), "mailto");
+    EXPECT_TRUE(TableCellLinkTarget("file:///etc/passwd").isEmpty());
+    EXPECT_TRUE(TableCellLinkTarget("ftp://example.org").isEmpty());
+    EXPECT_TRUE(TableCellLinkTarget("www.example.org").isEmpty()); // no scheme: not opened
+    EXPECT_TRUE(TableCellLinkTarget("plain").isEmpty());
+    EXPECT_EQ(ResizedSectionSize(3), 15);
+    EXPECT_EQ(ResizedSectionSize(40), 40);
+}
+
+TEST(RichTableCommands, InsertRowsColumnsMergeBordersDelete)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText("before");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    QTextTable* table = InsertRichTable(cursor, {2, 3, 0}, bold, centred);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->format().cellSpacing(), 0);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            EXPECT_EQ(cell.firstCursorPosition().block(), cell.lastCursorPosition().block()); // one paragraph
+            EXPECT_EQ(cell.firstCursorPosition().blockFormat().alignment(), Qt::AlignHCenter);
+            EXPECT_EQ(cell.firstCursorPosition().charFormat().fontWeight(), QFont::Bold);
+        }
+    }
+
+    // A row below the caret's: its cells are empty, in the remembered formats.
+    cursor.insertText("text");
+    ASSERT_TRUE(InsertRichTableRows(cursor, true, bold, centred));
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_TRUE(table->cellAt(1, 0).firstCursorPosition().block().text().isEmpty());
+    EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "text");
+    ASSERT_TRUE(InsertRichTableColumns(cursor, false, bold, centred));
+    EXPECT_EQ(table->columns(), 4);
+
+    // Merge two cells, split them again.
+    cursor.setPosition(table->cellAt(0, 0).firstPosition());
+    cursor.setPosition(table->cellAt(0, 1).firstPosition(), QTextCursor::KeepAnchor);
+    ASSERT_TRUE(MergeRichTableCells(cursor));
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    cursor.setPosition(table->cellAt(0, 0).firstPosition());
+    ASSERT_TRUE(SplitRichTableCell(cursor));
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+
+    // The left border toggles; all and none set every side.
+    ASSERT_TRUE(SetRichCellBorders(cursor, RichCellBorder::Left));
+    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 1);
+    SetRichCellBorders(cursor, RichCellBorder::Left);
+    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 0);
+    SetRichCellBorders(cursor, RichCellBorder::All);
+    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().bottomBorder(), 1);
+
+    // Deleting every row removes the table; the text before it stays.
+    ASSERT_TRUE(SelectRichTable(cursor));
+    ASSERT_TRUE(DeleteRichTableRows(cursor));
+    EXPECT_EQ(cursor.currentTable(), nullptr);
+    EXPECT_TRUE(doc.toPlainText().startsWith("before"));
+    EXPECT_FALSE(doc.toPlainText().contains("text"));
+}

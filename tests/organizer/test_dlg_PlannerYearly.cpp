@@ -1,0 +1,225 @@
+// The yearly entries dialogs: dates moved into the current year (29
+// February becomes 28 February in a common year), the edit dialog's fields
+// and its refusal of a blank subject, and New, Edit and Delete on the list.
+#include "dlg_PlannerYearly.h"
+
+#include "QVCheckBox.h"
+#include "QVNextGrid.h"
+#include "dlg_PlannerYearlyEdit.h"
+#include "dlg_wecker_edit.h"
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+#include "uPlanner.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TDateTime date(int y, int m, int d)
+{
+    return qvdt::Encode(y, m, d);
+}
+
+std::string dateText(TDateTime value)
+{
+    return qvdt::ToDate(value).toString(Qt::ISODate).toStdString();
+}
+
+class YearlyDialogsTest : public ::testing::Test
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installedDialogs{&dialogs};
+    TPlanner planner;
+    // What the test does in the edit dialog when the list opens it; the
+    // dialog's result is returned as its modal result.
+    std::function<void(TdlgPlannerYearlyEdit&)> inEditor;
+    int editorRuns = 0;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        // 2023 has no 29 February.
+        qvdt::SetClock([] { return QDateTime(QDate(2023, 6, 1), QTime(12, 0)); });
+        SetOrganizerDialogRunner([this](QDialog& dialog) {
+            ++editorRuns;
+            auto* editor = qobject_cast<TdlgPlannerYearlyEdit*>(&dialog);
+            EXPECT_NE(editor, nullptr);
+            dialog.show();
+            if (editor && inEditor)
+                inEditor(*editor);
+            dialog.hide();
+            return dialog.result();
+        });
+    }
+    void TearDown() override
+    {
+        SetOrganizerDialogRunner(nullptr);
+        qvdt::ResetClock();
+    }
+
+    TPlannerItemYearly* addYearly(const QString& subject, TDateTime when, int daysBefore = 0)
+    {
+        TPlannerItemYearly* entry = planner.AddYearly();
+        entry->Subject = subject;
+        entry->Date = when;
+        entry->RemindDaysBefore = daysBefore;
+        return entry;
+    }
+
+    static QStringList rows(TQVNextGrid* grid)
+    {
+        QStringList result;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            result << grid->Cell(QStringLiteral("colYearlySubject"), row).AsString() + QStringLiteral(" ") +
+                          qvdt::ToDate(grid->Cell(QStringLiteral("colYearlyDate"), row).AsDateTime())
+                              .toString(Qt::ISODate);
+        }
+        return result;
+    }
+};
+
+TEST_F(YearlyDialogsTest, ShowingTheListMovesEveryDateIntoThisYear)
+{
+    addYearly(QStringLiteral("Wedding"), date(2010, 9, 12));
+    TPlannerItemYearly* leap = addYearly(QStringLiteral("Leap day"), date(2020, 2, 29));
+    addYearly(QStringLiteral("Anniversary"), date(2022, 5, 1));
+    {
+        TdlgPlannerYearly dialog(nullptr, &planner);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Yearly entries");
+        dialog.show();
+        // Sorted by date.
+        EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(),
+                  "Leap day 2023-02-28; Anniversary 2023-05-01; Wedding 2023-09-12");
+        dialog.mnuClose->trigger();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(dateText(leap->Date), "2023-02-28");
+    EXPECT_EQ(dateText(planner.Yearly()[0]->Date), "2023-09-12");
+    EXPECT_EQ(MoveDateIntoCurrentYear(date(2024, 2, 29) + 0.75), date(2023, 2, 28));
+}
+
+TEST_F(YearlyDialogsTest, EditDialogRefusesABlankSubject)
+{
+    TdlgPlannerYearlyEdit editor;
+    EXPECT_EQ(editor.windowTitle().toStdString(), "Yearly entry");
+    EXPECT_EQ(qvdt::ToDate(qvdt::FromDate(editor.dfDate->date())), QDate(2023, 6, 1));
+    EXPECT_EQ(editor.rzColor1->SelectedColor(), clLime);
+    editor.show();
+    editor.dfSubject->setText(QStringLiteral(" \t "));
+    editor.OKBtn->click();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    editor.dfSubject->setText(QStringLiteral("x"));
+    editor.OKBtn->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+TEST_F(YearlyDialogsTest, NewEntryIsAppendedWithItsFields)
+{
+    addYearly(QStringLiteral("Later"), date(2023, 12, 1));
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfSubject->setText(QStringLiteral("Early <new>"));
+        editor.dfDate->setDate(QDate(2020, 2, 29));
+        editor.rzColor1->SetSelectedColor(clBlue);
+        editor.dfReminderBefore->setValue(5); // without the box: no early reminder
+        editor.cbRemindAtEventStart->SetChecked(false);
+        editor.OKBtn->click();
+    };
+    dialog.mnuNew->trigger();
+    // Cancelled: nothing added.
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfSubject->setText(QStringLiteral("Cancelled"));
+        editor.CancelBtn->click();
+    };
+    dialog.mnuNew->trigger();
+
+    ASSERT_EQ(planner.Yearly().Count(), 2);
+    const TPlannerItemYearly* entry = planner.Yearly()[1];
+    EXPECT_EQ(entry->Subject.toStdString(), "Early <new>");
+    EXPECT_EQ(dateText(entry->Date), "2023-02-28");
+    EXPECT_EQ(entry->Color, clBlue);
+    EXPECT_EQ(entry->RemindDaysBefore, 0);
+    EXPECT_FALSE(entry->RemindAtEventStart);
+    // Appended at the end, not sorted in.
+    EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(),
+              "Later 2023-12-01; Early <new> 2023-02-28");
+}
+
+TEST_F(YearlyDialogsTest, EditChangesTheSelectedEntryAndItsRow)
+{
+    addYearly(QStringLiteral("First"), date(2023, 1, 1));
+    TPlannerItemYearly* entry = addYearly(QStringLiteral("Second"), date(2021, 8, 8), 3);
+    entry->LastRemindDate = date(2022, 8, 5);
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+
+    // Without a selection nothing opens.
+    dialog.ngPlanner1->ClearSelection();
+    dialog.mnuEditClick();
+    EXPECT_EQ(editorRuns, 0);
+
+    dialog.ngPlanner1->SelectSingleRow(dialog.ngPlanner1->FindRowByItemId(entry->Id()));
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        EXPECT_EQ(editor.dfSubject->text().toStdString(), "Second");
+        EXPECT_EQ(editor.dfDate->date(), QDate(2023, 8, 8));
+        EXPECT_TRUE(editor.cbRemindBefore->Checked());
+        EXPECT_TRUE(editor.dfReminderBefore->isEnabled());
+        EXPECT_EQ(editor.dfReminderBefore->value(), 3);
+        editor.dfSubject->setText(QStringLiteral("Renamed"));
+        editor.dfDate->setDate(QDate(2023, 4, 2));
+        editor.cbRemindBefore->click(); // unchecked: 0 days whatever the spin edit shows
+        EXPECT_FALSE(editor.dfReminderBefore->isEnabled());
+        editor.OKBtn->click();
+    };
+    dialog.mnuEdit->trigger();
+
+    EXPECT_EQ(editorRuns, 1);
+    EXPECT_EQ(entry->Subject.toStdString(), "Renamed");
+    EXPECT_EQ(dateText(entry->Date), "2023-04-02");
+    EXPECT_EQ(entry->RemindDaysBefore, 0);
+    EXPECT_EQ(entry->LastRemindDate, date(2022, 8, 5));
+    // Updated in place, not sorted again.
+    EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(),
+              "First 2023-01-01; Renamed 2023-04-02");
+}
+
+TEST_F(YearlyDialogsTest, DeleteAsksFirst)
+{
+    addYearly(QStringLiteral("Keep"), date(2023, 1, 1));
+    TPlannerItemYearly* entry = addYearly(QStringLiteral("Drop"), date(2023, 2, 1));
+    const TItemId id = entry->Id();
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+    dialog.ngPlanner1->SelectSingleRow(dialog.ngPlanner1->FindRowByItemId(id));
+
+    dialogs.queueAnswer(IDNO);
+    dialog.mnuDelete->trigger();
+    EXPECT_EQ(planner.Yearly().Count(), 2);
+    EXPECT_EQ(dialog.ngPlanner1->RowCount(), 2);
+
+    dialogs.queueAnswer(IDYES);
+    dialog.mnuDelete->trigger();
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1].text.toStdString(), "Do you want to delete this yearly entry?");
+    EXPECT_EQ(planner.FindYearlyById(id), nullptr);
+    EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(), "Keep 2023-01-01");
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The alarm editor: the minutes arithmetic, the three time fields following
+// each other, the repeat boxes and what OK and Cancel write.
+#include "dlg_wecker_edit.h"
+
+#include "QVCheckBox.h"
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "testsupport.h"
+#include "uAlarm.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDateTime dt(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return qvdt::Encode(y, m, d, h, n, s);
+}
+
+TEST(AlarmMinutes, WholeMinutesBetweenBaseAndTarget)
+{
+    const TDateTime base = dt(2024, 3, 4, 10, 15);
+    struct Case
+    {
+        TDateTime target;
+        qint64 minutes;
+    };
+    const Case cases[] = {
+        {base, 0},
+        {base + 90.0 / 60 / 24, 90}, // a sum with its rounding error
+        {dt(2024, 3, 4, 11, 45), 90},
+        {dt(2024, 3, 4, 11, 14, 59), 59}, // 59 minutes 59 seconds
+        {dt(2024, 3, 5, 10, 15), 1440},
+        {dt(2024, 3, 4, 10, 14), -1},
+        {dt(2024, 3, 4, 10, 14, 30), 0}, // toward zero
+        {dt(2024, 3, 4, 9, 15, 1), -59},
+        {base - 30.0 / 60 / 24, -30},
+        {dt(2024, 3, 3, 10, 15), -1440},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AlarmMinutesBetween(base, c.target), c.minutes)
+            << qvdt::ToDateTime(c.target).toString().toStdString();
+}
+
+TEST(AlarmMinutes, TimeAfterMinutesLandsOnWholeMinutes)
+{
+    const TDateTime base = dt(2024, 3, 4, 23, 0);
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, 60)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, 135)), QDateTime(QDate(2024, 3, 5), QTime(1, 15)));
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1379)),
+              QDateTime(QDate(2024, 3, 4), QTime(0, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1390)),
+              QDateTime(QDate(2024, 3, 3), QTime(23, 50)));
+}
+
+class AlarmEditorTest : public ::testing::Test
+{
+protected:
+    TAlarmList alarms;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        // Opened at 10:15:40 on Monday, 4 March 2024.
+        qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 4), QTime(10, 15, 40)); });
+    }
+    void TearDown() override { qvdt::ResetClock(); }
+
+    static QDateTime shown(const TdlgWeckerBearbeiten& dialog)
+    {
+        return QDateTime(dialog.cmbDatum->date(), dialog.dfZeit->time());
+    }
+    static void typeMinutes(TdlgWeckerBearbeiten& dialog, const QString& text)
+    {
+        dialog.dfMinuten->selectAll();
+        QTest::keyClicks(dialog.dfMinuten, text);
+    }
+};
+
+TEST_F(AlarmEditorTest, NewAlarmAcceptedAsItIsRingsAtTheMinuteItWasOpened)
+{
+    TdlgWeckerBearbeiten dialog(nullptr, &alarms);
+    dialog.show();
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "0");
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Alarm list");
+    dialog.pbOK->click();
+
+    ASSERT_EQ(alarms.Items().Count(), 1);
+    const TAlarmItem* alarm = alarms.Items()[0];
+    EXPECT_EQ(dialog.Alarm(), alarm);
+    EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2024, 3, 4), QTime(10, 15)));
+    EXPECT_FALSE(alarm->IsRepeating());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(AlarmEditorTest, MinutesAndDateTimeFollowEachOther)
+{
+    TdlgWeckerBearbeiten dialog(nullptr, &alarms);
+    dialog.show();
+
+    typeMinutes(dialog, QStringLiteral("90"));
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 4), QTime(11, 45)));
+    typeMinutes(dialog, QStringLiteral("-30"));
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 4), QTime(9, 45)));
+    typeMinutes(dialog, QStringLiteral("900"));
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 5), QTime(1, 15)));
+    // Only a sign, or nothing: back to the moment of opening.
+    typeMinutes(dialog, QStringLiteral("-"));
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 4), QTime(10, 15)));
+    typeMinutes(dialog, QStringLiteral("5"));
+    dialog.dfMinuten->selectAll();
+    QTest::keyClick(dialog.dfMinuten, Qt::Key_Backspace);
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 4), QTime(10, 15)));
+    // A text that is no whole number becomes 0.
+    dialog.dfMinuten->setText(QStringLiteral("99999999999999999999"));
+    dialog.SyncDateTimeFromMinutes();
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "0");
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 4), QTime(10, 15)));
+
+    // Date and time set the minutes.
+    dialog.dfZeit->setTime(QTime(12, 0));
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "105");
+    dialog.cmbDatum->setDate(QDate(2024, 3, 3));
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "-1335");
+}
+
+TEST_F(AlarmEditorTest, RepeatBoxesExcludeEachOtherAndTheMinutes)
+{
+    TdlgWeckerBearbeiten dialog(nullptr, &alarms);
+    dialog.show();
+    dialog.dfZeit->setTime(QTime(11, 0));
+
+    dialog.cbMo->click();
+    dialog.cbFr->click();
+    EXPECT_TRUE(dialog.dfMinuten->text().isEmpty());
+    EXPECT_FALSE(dialog.dfMinuten->isEnabled());
+    EXPECT_FALSE(dialog.Label1->isEnabled());
+
+    dialog.cbMonth->click();
+    EXPECT_TRUE(dialog.cbMonth->Checked());
+    EXPECT_FALSE(dialog.cbMo->Checked());
+    EXPECT_FALSE(dialog.cbFr->Checked());
+    EXPECT_FALSE(dialog.dfMinuten->isEnabled());
+
+    dialog.cbYear->click();
+    EXPECT_FALSE(dialog.cbMonth->Checked());
+    dialog.cbYear->click(); // cleared again: a one-time alarm
+    EXPECT_TRUE(dialog.dfMinuten->isEnabled());
+    EXPECT_TRUE(dialog.Label2->isEnabled());
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "45");
+
+    dialog.cbYear->click();
+    dialog.cbSo->click();
+    EXPECT_FALSE(dialog.cbYear->Checked());
+    dialog.cbSa->click();
+    dialog.dfInfo->setText(QStringLiteral("Weekend"));
+    dialog.pbOK->click();
+
+    ASSERT_EQ(alarms.Items().Count(), 1);
+    const TAlarmItem* alarm = alarms.Items()[0];
+    EXPECT_TRUE(alarm->Sat && alarm->Sun);
+    EXPECT_FALSE(alarm->Mon || alarm->Fri || alarm->Month || alarm->Year);
+    EXPECT_EQ(alarm->Info.toStdString(), "Weekend");
+    EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2024, 3, 4), QTime(11, 0)));
+}
+
+TEST_F(AlarmEditorTest, ExistingAlarmKeepsItsValuesAndRingsAgain)
+{
+    TAlarmItem* alarm = alarms.Add();
+    alarm->RemindTime = dt(2023, 7, 1, 6, 30);
+    alarm->Info = QStringLiteral("Wake up");
+    alarm->Mon = alarm->Wed = alarm->Year = true; // possible only in a file
+    alarm->LastAlarm = dt(2024, 3, 4);
+
+    TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+    dialog.show();
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2023, 7, 1), QTime(6, 30)));
+    EXPECT_TRUE(dialog.cbMo->Checked() && dialog.cbMi->Checked() && dialog.cbYear->Checked());
+    EXPECT_FALSE(dialog.dfMinuten->isEnabled());
+    dialog.pbOK->click();
+
+    EXPECT_EQ(alarms.Items().Count(), 1);
+    EXPECT_EQ(alarm->LastAlarm, 0);
+    EXPECT_TRUE(alarm->Mon && alarm->Wed && alarm->Year);
+    EXPECT_EQ(alarm->Info.toStdString(), "Wake up");
+    EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2023, 7, 1), QTime(6, 30)));
+}
+
+TEST_F(AlarmEditorTest, CancelChangesNothing)
+{
+    TAlarmItem* alarm = alarms.Add();
+    alarm->RemindTime = dt(2024, 3, 5, 7);
+    alarm->LastAlarm = dt(2024, 3, 4);
+    {
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        dialog.dfInfo->setText(QStringLiteral("changed"));
+        dialog.cbMo->click();
+        dialog.pbCancel->click();
+    }
+    {
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms);
+        dialog.show();
+        typeMinutes(dialog, QStringLiteral("5"));
+        dialog.reject();
+    }
+    ASSERT_EQ(alarms.Items().Count(), 1);
+    EXPECT_TRUE(alarm->Info.isEmpty());
+    EXPECT_FALSE(alarm->Mon);
+    EXPECT_EQ(alarm->LastAlarm, dt(2024, 3, 4));
+}
+
+} // namespace

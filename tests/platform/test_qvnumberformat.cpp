@@ -1,0 +1,76 @@
+// Number-format codes: numbers, currencies, percent, scientific, dates and
+// times under a given locale.
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "qvdatetime.h"
+#include "qvnumberformat.h"
+
+TEST(NumberFormat, NumbersUnderEnglishAndGermanLocales)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        double value;
+        const char* code;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {-1234.12, "0", "-1234", "-1234"},
+        {-1234.12, "0.00", "-1234.12", "-1234,12"},
+        {-1234.12, "#,##0", "-1,234", "-1.234"},
+        {-1234.12, "#,##0.0", "-1,234.1", "-1.234,1"},
+        {1234567.125, "#,##0.00", "1,234,567.13", "1.234.567,13"},
+        {-1234.12, "#,##0.00 €", "-1,234.12 €", "-1.234,12 €"},
+        {-1234.12, "0 $", "-1234 $", "-1234 $"},
+        {13, "0%", "1300%", "1300%"},
+        {0.1234, "0.00%", "12.34%", "12,34%"},
+        {13, "0.00E+000", "1.30E+001", "1,30E+001"},
+        {0.00123, "0.00E+00", "1.23E-03", "1,23E-03"},
+        {9.999, "0.00E+00", "1.00E+01", "1,00E+01"},
+        {-0.001, "0.00", "0.00", "0,00"},           // rounds to zero: no minus
+        {-5, "0;(0)", "(5)", "(5)"},                // a negative section
+        {0, "0;-0;\"zero\"", "zero", "zero"},
+        {2.5, "General", "2.5", "2,5"},
+        {2.5, "", "2.5", "2,5"},
+    };
+    for (const auto& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(FormatNumberWithCode(c.value, code, en), QString::fromUtf8(c.english)) << c.code;
+        EXPECT_EQ(FormatNumberWithCode(c.value, code, de), QString::fromUtf8(c.german)) << c.code;
+    }
+}
+
+TEST(NumberFormat, DatesAndTimes)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const double when = qvdt::Encode(2024, 3, 5, 14, 7, 9); // Tuesday
+    const struct
+    {
+        const char* code;
+        const char* english;
+    } cases[] = {
+        {"DD.MM.YY", "05.03.24"},
+        {"DD.MM.YYYY", "05.03.2024"},
+        {"DD. MMMM YYYY", "05. March 2024"},
+        {"D. MMM YY", "5. Mar 24"},
+        {"DDD, D. MMM YY", "Tue, 5. Mar 24"},
+        {"DDDD, D. MMMM YYYY", "Tuesday, 5. March 2024"},
+        {"MM-DD", "03-05"},
+        {"YYYY-MM-DD", "2024-03-05"},
+        {"MMMM", "March"},
+        {"HH:MM", "14:07"},
+        {"HH:MM:SS", "14:07:09"},
+        {"DD.MM.YYYY HH:MM:SS", "05.03.2024 14:07:09"},
+        {"h:mm AM/PM", "2:07 PM"},
+        {"yyyy\"y\"", "2024y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumberWithCode(when, QString::fromLatin1(c.code), en), QString::fromUtf8(c.english)) << c.code;
+    EXPECT_EQ(FormatNumberWithCode(when, QStringLiteral("DDDD, D. MMMM YYYY"), de), "Dienstag, 5. März 2024");
+    EXPECT_TRUE(IsDateTimeFormatCode(QStringLiteral("HH:MM")));
+    EXPECT_FALSE(IsDateTimeFormatCode(QStringLiteral("#,##0.00 €")));
+    EXPECT_EQ(FormatNumberWithCode(1e12, QStringLiteral("DD.MM.YYYY"), en), "#####");
+}
