@@ -66,6 +66,7 @@ class QTreeView;
 class QTreeWidget;
 class QVRichEdit;
 
+class TAdrItem;
 class TAdrList;
 class TAlarmList;
 class TNavigationBar;
@@ -75,10 +76,22 @@ class TNoteTreeModel;
 class QModelIndex;
 class QPoint;
 class TPlanner;
+class QDateEdit;
+class QKeyEvent;
+class QScrollArea;
 class TQVDiagram;
 class TQVHotKey;
 class TQVPageBook;
+class TQVImageList;
+class TQVNextGrid;
+class TQVVTree;
+class TQVVTreeItem;
+class TSPBasePlanner;
+class TSPDayPlanner;
+class TSPMonthPlanner;
+class TSPPlanItem;
 class TSPPlannerSource;
+class TSPYearPlanner;
 class TTodoList;
 class TTodoListItem;
 
@@ -777,6 +790,7 @@ public:
     // Calendar view (src/organizer)
     // =======================================================================
 public:
+    // Components (createCalendarPage, main_planner_components.cpp).
     TSPPlannerSource* SPPlannerSource1 = nullptr;
     QTabWidget* PageControlPlanner = nullptr;
     QWidget* tsPlannerDay = nullptr;
@@ -784,35 +798,174 @@ public:
     QWidget* tsPlannerMonth = nullptr;
     QWidget* tsPlannerYear = nullptr;
     QWidget* tsPlannerTable = nullptr;
-    QWidget* NxPanelPlannerDay = nullptr;
-    QWidget* NxPanelPlannerWeek = nullptr;
-    QWidget* NxPanelPlannerMonth = nullptr;
-    QWidget* NxPanelPlannerYear = nullptr;
-    // The planner views (TSPDayPlanner ... later).
-    QWidget* SPDayPlanner1 = nullptr;
-    QWidget* SPWeekPlanner1 = nullptr;
-    QWidget* SPMonthPlanner1 = nullptr;
-    QWidget* SPYearPlanner1 = nullptr;
-    QTableView* NextGridPlanner1 = nullptr;
+    // The toolbar moves into the dock of the active page.
+    QToolBar* TBXToolbarPlanner = nullptr;
+    QWidget* TBXPlannerDockDay = nullptr;
+    QWidget* TBXPlannerDockWeek = nullptr;
+    QWidget* TBXPlannerDockMonth = nullptr;
+    QWidget* TBXPlannerDockYear = nullptr;
+    QWidget* TBXPlannerDockTable = nullptr;
+    QAction* pbPlannerNew = nullptr;
+    QAction* pbPlannerEdit = nullptr;
+    QAction* pbPlannerDelete = nullptr;
+    QDateEdit* RzDateTimeEditPlanner = nullptr;
+    QAction* pbPlannerToday = nullptr;
+    QAction* pbPlannerPrev = nullptr;
+    QAction* pbPlannerNext = nullptr;
+    QLabel* LabelPlannerFind = nullptr;
+    QLineEdit* dfPlannerFind = nullptr;
+    // The header lines above the views (the day's is hidden).
+    QLabel* NxPanelPlannerDay = nullptr;
+    QLabel* NxPanelPlannerWeek = nullptr;
+    QLabel* NxPanelPlannerMonth = nullptr;
+    QLabel* NxPanelPlannerYear = nullptr;
+    TSPDayPlanner* SPDayPlanner1 = nullptr;
+    TSPDayPlanner* SPWeekPlanner1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TSPMonthPlanner* SPMonthPlanner1 = nullptr;
+    QScrollArea* ScrollBox2 = nullptr;
+    TSPYearPlanner* SPYearPlanner1 = nullptr;
+    TQVNextGrid* NextGridPlanner1 = nullptr;
+    // The side list of what is due (on tsLeftCalendar, below the calendar).
+    TQVVTree* qvtPlanner = nullptr;
     QCalendarWidget* RzCalendarLeft = nullptr;
+    QAction* pbRightPlannerNew = nullptr;
+    QAction* pbRightPlannerEdit = nullptr;
+    QAction* pbRightPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerNew = nullptr;
+    QAction* mnuBlindPlannerEdit = nullptr;
+    QAction* mnuBlindPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerToday = nullptr;
+    QAction* mnuBlindPlannerPrev = nullptr;
+    QAction* mnuBlindPlannerNext = nullptr;
     QAction* ActionPlannerNew = nullptr;
-    QWidget* FPlannerView = nullptr;
+    QAction* ActionPlannerEdit = nullptr;
+    QAction* ActionPlannerDelete = nullptr;
+    // Alt+1 .. Alt+5: the day, week, month, year and table pages.
+    QAction* ActionSelectDay = nullptr;
+    QAction* ActionSelectWeek = nullptr;
+    QAction* ActionSelectMonth = nullptr;
+    QAction* ActionSelectYear = nullptr;
+    QAction* ActionSelectTable = nullptr;
+    // The images of the organizer grids: 0 a calendar entry, 1 an entry of
+    // a series, 2 a contact, 3 a note.
+    TQVImageList* ImageListOrganizer = nullptr;
+    // The view of the active page; none on the table page.
+    TSPBasePlanner* FPlannerView = nullptr;
+    // False while GotoPlannerDate sets the date box and the side calendar.
     bool FPlannerDateSync = true;
 
-    void FillPlannerList();
+    // Generated entries of a period the source asks for (OnRequestItems).
+    void SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime);
+    // The 60 days before to the 60 days after the side calendar's date.
+    void RequestPlannerItems();
     void GotoPlannerDate(TDateTime date, bool sync);
-    void PageControlPlannerChange();
+    void SyncPlannerViews();
+    void UpdatePlannerHeaders();
+    void FillPlannerList();
+    void FillPlannerTable();
     void FocusPlannerView();
+    // 1 the whole series, 2 only this entry, below 1 cancel.
+    int AskDeleteSeries(const QString& subject);
+    void ActionPlannerNewExecute();
+    void ActionPlannerEditExecute();
+    void ActionPlannerDeleteExecute();
+    void pbPlannerTodayClick();
+    void pbPlannerPrevClick();
+    void pbPlannerNextClick();
+    void ActionSelectDayExecute();
+    void ActionSelectWeekExecute();
+    void ActionSelectMonthExecute();
+    void ActionSelectYearExecute();
+    void ActionSelectTableExecute();
+    void PageControlPlannerChange();
+    void SPPlannerSource1ItemSave(TSPPlanItem* item);
+    void SPPlannerSource1ItemDelete(TSPPlanItem* item);
+    void RzCalendarLeftChange();
+    // The day formats of the side calendar and of the date box's calendar:
+    // days with entries yellow and bold, Saturdays and Sundays red.
+    void UpdatePlannerDayFormats(QCalendarWidget* calendar);
+    void RzDateTimeEditPlannerDateTimeChange();
+    void dfPlannerFindChange();
+    void dfPlannerFindKeyDown(int key);
+    void qvtPlanneraaa_OnDblClick(TQVVTreeItem* item);
+    void NextGridPlanner1CellDblClick(int column, int row);
+    void NextGridPlanner1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridPlanner1ColumnResize(int column);
+    // The handlers of the four views (mouse-up, key-down, end of a drag).
+    void SPPlannerViewMouseUp(TSPBasePlanner* view);
+    void SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event);
+    void SPPlannerViewEndDrag();
+
+private:
+    void createPlannerToolbar();
+    void createPlannerViews();
+    void createPlannerTable();
+    void createPlannerSideList();
+    void createPlannerCommands();
+    void ApplyPlannerCaptions();
+    void selectPlannerPage(QWidget* page);
+    // The entry a row of the table shows; none when it is gone.
+    TSPPlanItem* plannerRowItem(int row) const;
+    void fillPlannerRow(int row, const TSPPlanItem* item);
+    // Follows the user's click or key in the week, month and year views.
+    void followPlannerViewDate(TSPBasePlanner* view);
+
+public:
 
     // =======================================================================
     // Contacts view (src/organizer)
     // =======================================================================
 public:
-    QTableView* NextGridAdr1 = nullptr; // TQVNextGrid later
+    // Components (createContactsPage, main_adr_components.cpp).
+    QToolBar* TBXToolbar4 = nullptr;
+    QAction* pbAdrNew = nullptr;
+    QAction* pbAdrEdit = nullptr;
+    QAction* pbAdrDelete = nullptr;
+    QLabel* LabelAdrFind = nullptr;
     QLineEdit* dfAdrFind = nullptr;
+    TQVNextGrid* NextGridAdr1 = nullptr;
+    QAction* mnuRightAdrNew = nullptr;
+    QAction* mnuRightAdrEdit = nullptr;
+    QAction* mnuRightAdrDelete = nullptr;
+    QAction* mnuBlindAdrNew = nullptr;
+    QAction* mnuBlindAdrEdit = nullptr;
+    QAction* mnuBlindAdrDelete = nullptr;
+    // The column items of the View menu, named mnuAdrShowColumn + the part
+    // of the column name after "colAdr" (Address for colAdrPostAddress).
+    QMenu* mnuAdrColumns = nullptr;
     QAction* ActionAdrNew = nullptr;
+    QAction* ActionAdrEdit = nullptr;
+    QAction* ActionAdrDelete = nullptr;
+    // The next contact dialog opens on its notes page.
+    bool FOpenContactAtNotes = false;
 
     void FillAdrGrid();
+    void FillAdrRow(int row, const TAdrItem* item);
+    // The contact dialog for an existing contact; true after OK (also the
+    // reminder window's edit command).
+    bool EditContact(TAdrItem* item);
+    void ActionAdrNewExecute();
+    void ActionAdrEditExecute();
+    void ActionAdrDeleteExecute();
+    void dfAdrFindChange();
+    void dfAdrFindKeyDown(int key);
+    void NextGridAdr1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridAdr1KeyPress(QChar& key);
+    void NextGridAdr1CellDblClick(int column, int row);
+    void NextGridAdr1ColumnResize(int column);
+    void NextGridAdr1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed);
+    void mnuAdrColumnsPopup();
+    void mnuAdrShowColumnNameClick();
+
+private:
+    void createAdrCommands();
+    void createAdrGrid();
+    void ApplyAdrCaptions();
+    // The contact of the selected row when that row is selected; else none.
+    TAdrItem* selectedContact() const;
+
+public:
 
     // =======================================================================
     // Alarms and today page (src/organizer)
