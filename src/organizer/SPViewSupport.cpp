@@ -1,0 +1,191 @@
+#include "SPViewSupport.h"
+
+#include "myglobal.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+TSPWeekStart SPWeekStartFromSetting(int calendarWeekStartDay, Qt::DayOfWeek localeFirstDay)
+{
+    if (calendarWeekStartDay == 1)
+        return wsMonday;
+    if (calendarWeekStartDay == 7)
+        return wsSunday;
+    switch (localeFirstDay) {
+    case Qt::Monday:
+    case Qt::Tuesday:
+    case Qt::Wednesday:
+        return wsMonday;
+    default:
+        return wsSunday;
+    }
+}
+
+TSPWeekStart SPCalendarWeekStart()
+{
+    return SPWeekStartFromSetting(CalendarWeekStartDay, QLocale().firstDayOfWeek());
+}
+
+int SPWeekStartDay(TSPWeekStart weekStart)
+{
+    return weekStart == wsSunday ? Qt::Sunday : Qt::Monday;
+}
+
+TDateTime SPFirstDayOfWeek(TDateTime date, TSPWeekStart weekStart)
+{
+    const TDateTime day = qvdt::DateOf(date);
+    const int weekday = qvdt::ToDate(day).dayOfWeek();
+    return day - (weekday - SPWeekStartDay(weekStart) + 7) % 7;
+}
+
+QString SPTimeText(TDateTime time)
+{
+    return qvdt::ToTime(time).toString(QStringLiteral("hh:mm"));
+}
+
+QString SPFormatDate(TDateTime date, const QString& format)
+{
+    return QLocale().toString(qvdt::ToDate(date), format);
+}
+
+QString SPLongDate(TDateTime date)
+{
+    return QLocale().toString(qvdt::ToDate(date), QLocale::LongFormat);
+}
+
+QString SPMonthName(int month, QLocale::FormatType format)
+{
+    return QLocale().standaloneMonthName(month, format);
+}
+
+QString SPWeekdayName(int sundayBasedDay, QLocale::FormatType format)
+{
+    const int qtDay = sundayBasedDay == 1 ? 7 : sundayBasedDay - 1;
+    return QLocale().standaloneDayName(qtDay, format);
+}
+
+QString SPFirstLine(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))
+            return text.left(i);
+    }
+    return text;
+}
+
+QString SPPaintText(const QString& text)
+{
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+int SPGrowthSteps(int cellsHeight, const QList<int>& rowNeeds, int stepHeight, int maxSteps)
+{
+    if (rowNeeds.isEmpty() || stepHeight <= 0)
+        return 0;
+    const int rows = static_cast<int>(rowNeeds.size());
+    // The rows of an even share differ by at most one pixel, so the band
+    // needs at least rows x (largest need - 1) pixels: the search starts
+    // there and a very crowded month does not walk every step.
+    const int largestNeed = *std::max_element(rowNeeds.begin(), rowNeeds.end());
+    const qint64 lowerTotal = qint64(rows) * (largestNeed - 1);
+    int steps = 0;
+    if (lowerTotal > cellsHeight)
+        steps = static_cast<int>(std::min<qint64>(maxSteps, (lowerTotal - cellsHeight) / stepHeight));
+    for (; steps <= maxSteps; ++steps) {
+        const QList<int> heights = SPShareEvenly(cellsHeight + steps * stepHeight, rows);
+        bool fits = true;
+        for (int r = 0; r < rows && fits; ++r)
+            fits = heights[r] >= rowNeeds[r];
+        if (fits)
+            return steps;
+    }
+    return maxSteps;
+}
+
+QScrollArea* SPOwningScrollArea(const QWidget* view)
+{
+    if (!view)
+        return nullptr;
+    for (QWidget* parent = view->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            return area->widget() == view ? area : nullptr;
+    }
+    return nullptr;
+}
+
+bool SPScrollOwnerPage(const QWidget* view, bool down)
+{
+    QScrollArea* area = SPOwningScrollArea(view);
+    if (!area)
+        return false;
+    area->verticalScrollBar()->triggerAction(down ? QAbstractSlider::SliderPageStepAdd
+                                                  : QAbstractSlider::SliderPageStepSub);
+    return true;
+}
+
+// ---- Painting ---------------------------------------------------------------
+
+void SPDrawTodayText(QPainter& canvas, const QRect& rect, int flags, const QString& text)
+{
+    if (rect.isEmpty())
+        return;
+    canvas.save();
+    QFont bold = canvas.font();
+    bold.setBold(true);
+    canvas.setFont(bold);
+    canvas.setClipRect(rect, Qt::IntersectClip);
+    const QRect extent = canvas.boundingRect(rect, flags, text).intersected(rect);
+    canvas.fillRect(extent, QColor(255, 255, 0));
+    canvas.setPen(QColor(255, 0, 0));
+    canvas.drawText(rect, flags, text);
+    canvas.restore();
+}
+
+void SPFrameRect(QPainter& canvas, const TSPRect& rect, const QColor& color, int width)
+{
+    if (rect.IsEmpty() || width <= 0)
+        return;
+    const int w = std::min({width, rect.Width(), rect.Height()});
+    canvas.fillRect(QRect(rect.Left, rect.Top, rect.Width(), w), color);
+    canvas.fillRect(QRect(rect.Left, rect.Bottom - w, rect.Width(), w), color);
+    canvas.fillRect(QRect(rect.Left, rect.Top, w, rect.Height()), color);
+    canvas.fillRect(QRect(rect.Right - w, rect.Top, w, rect.Height()), color);
+}
+
+void SPDrawClippedText(QPainter& canvas, const TSPRect& rect, int flags, const QString& text)
+{
+    // drawText clips to the rectangle by itself when the text does not fit.
+    if (rect.IsEmpty() || text.isEmpty())
+        return;
+    canvas.drawText(rect.ToQRect(), flags, text);
+}
+
+QRect SPExposedRect(const QPainter& canvas)
+{
+    const QPaintEngine* engine = canvas.paintEngine();
+    const QRegion region = engine ? engine->systemClip() : QRegion();
+    QRect exposed(QPoint(-(1 << 28), -(1 << 28)), QPoint(1 << 28, 1 << 28));
+    if (!region.isEmpty())
+        exposed = canvas.deviceTransform().inverted().mapRect(region.boundingRect());
+    if (canvas.hasClipping())
+        exposed = exposed.intersected(canvas.clipBoundingRect().toAlignedRect());
+    return exposed;
+}
+
+SPScopedDirection::SPScopedDirection(QPainter& canvas, Qt::LayoutDirection direction)
+    : FCanvas(canvas), FSaved(canvas.layoutDirection())
+{
+    canvas.setLayoutDirection(direction);
+}
+
+SPScopedDirection::~SPScopedDirection()
+{
+    FCanvas.setLayoutDirection(FSaved);
+}

@@ -1,0 +1,444 @@
+// The month view: the grid of six weeks, captions, week lists and boxes,
+// growth and the more-entries mark, hit testing, keys and wheel, grouping
+// and printing.
+#include "viewtest.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+const TDateTime September1 = qvdt::Encode(2025, 9, 1); // a Monday
+
+} // namespace
+
+// English (US) month and day names, as in the examples of the calendar.
+class MonthView : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void showMonth(TSPMonthPlanner& view, TDateTime date = September1, int width = 900, int height = 700)
+    {
+        view.SetDate(date);
+        setUpView(view, width, height);
+    }
+};
+
+TEST_F(MonthView, ShowsSixWeeksFromTheWeekStart)
+{
+    struct Case
+    {
+        int year, month;
+        TSPWeekStart weekStart;
+        int leading;
+        QString firstCaption;
+        int firstOfMonthCol, firstOfMonthRow;
+        QString nextMonthCaption;
+        int nextCol, nextRow;
+    };
+    const Case cases[] = {
+        {2025, 9, wsMonday, 0, "1 Sep", 0, 0, "1 Oct", 2, 4},
+        {2025, 9, wsSunday, 1, "31 Aug", 1, 0, "1 Oct", 3, 4},
+        // February of a common year starting on the week start: four rows,
+        // then days 1 to 14 of March.
+        {2026, 2, wsSunday, 0, "1 Feb", 0, 0, "1 Mar", 0, 4},
+        {2026, 2, wsMonday, 6, "26 Jan", 6, 0, "1 Mar", 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1-%2 %3").arg(c.year).arg(c.month).arg(int(c.weekStart)).toStdString());
+        TSPMonthPlanner view;
+        view.SetWeekStart(c.weekStart);
+        view.SetDate(qvdt::Encode(c.year, c.month, 10));
+        EXPECT_EQ(view.Month(), c.month);
+        EXPECT_EQ(view.LeadingDays(), c.leading);
+        EXPECT_EQ(view.RowCount(), 6);
+        EXPECT_EQ(view.Columns().Count(), 7);
+        EXPECT_EQ(view.CellCaption(0, 0), c.firstCaption);
+        EXPECT_EQ(qvdt::ToDate(view.CellDate(c.firstOfMonthCol, c.firstOfMonthRow)),
+                  QDate(c.year, c.month, 1));
+        EXPECT_EQ(view.CellCaption(c.nextCol, c.nextRow), c.nextMonthCaption);
+        EXPECT_EQ(view.CellDate(6, 5), view.FirstShownDay() + 41);
+        TDateTime start = -1;
+        TDateTime end = -1;
+        view.CellToTime(3, 2, start, end);
+        EXPECT_EQ(start, view.FirstShownDay() + 17);
+        EXPECT_EQ(end, start + 1);
+    }
+    TSPMonthPlanner view;
+    view.SetWeekStart(wsMonday);
+    view.SetDate(qvdt::Encode(2026, 2, 3));
+    EXPECT_EQ(view.CellCaption(1, 0), "27") << "other leading days show their numbers alone";
+
+    // Today, inside the shown month only.
+    view.SetDate(September1);
+    EXPECT_EQ(view.CellCaption(0, 2), "Mon, 15 Sep");
+    qvdt::SetClock([] { return QDateTime(QDate(2025, 9, 29), QTime(9, 0)); });
+    view.SetDate(qvdt::Encode(2025, 10, 1));
+    EXPECT_EQ(view.CellCaption(0, 0), "29 Sep") << "a leading day is not marked as today";
+}
+
+TEST_F(MonthView, AsksForTheShownPeriodOncePerMonth)
+{
+    TSPMonthPlanner view;
+    QList<TSPRequest> requests;
+    source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
+        requests.append({start, end});
+    };
+    view.SetSource(&source);
+    view.SetDate(September1);
+    requests.clear();
+    view.SetDate(qvdt::Encode(2025, 9, 20));
+    EXPECT_TRUE(requests.isEmpty()) << "another day of the shown month changes nothing";
+    view.SetDate(qvdt::Encode(2025, 11, 5));
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().EndTime, qvdt::Encode(2025, 11, 1) + 42);
+    EXPECT_EQ(view.FirstShownDay(), qvdt::Encode(2025, 10, 27));
+
+    try {
+        view.SetMonth(13);
+        FAIL() << "month 13";
+    } catch (const ESPPlannerError&) {
+    }
+    EXPECT_EQ(view.Month(), 11);
+    view.SetYear(2026);
+    EXPECT_EQ(view.Year(), 2026);
+    EXPECT_EQ(view.Month(), 11);
+}
+
+TEST_F(MonthView, EntriesTakeTheirDaysInEachWeek)
+{
+    TSPMonthPlanner view;
+    showMonth(view);
+    TSPPlanItem* toMidnight = timed(day(2025, 9, 3, 22), day(2025, 9, 4), "to midnight");
+    TSPPlanItem* pastMidnight = timed(day(2025, 9, 3, 22), day(2025, 9, 4, 0, 1), "past midnight");
+    TSPPlanItem* weekend = allDay(day(2025, 9, 20), day(2025, 9, 23), "over the weekend");
+    TSPPlanItem* toSunday = allDay(day(2025, 9, 19), day(2025, 9, 21), "to Sunday");
+
+    const TSPDisplayItem* d = view.WeekList(0, 0)->Find(toMidnight);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->StartSlot, 2);
+    EXPECT_EQ(d->EndSlot, 2) << "an end at 0:00 belongs to the day before";
+    d = view.WeekList(0, 0)->Find(pastMidnight);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->EndSlot, 3);
+
+    const int th = view.TextHeight();
+    TSPRect box;
+    bool before = true;
+    bool after = false;
+    view.GetItemRect(weekend, 5, 2, box, before, after);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(box.Left, view.Columns()[5]->Left() + 3);
+    EXPECT_EQ(box.Right, view.Columns()[6]->Right() - 1) << "no inset on the side it goes on";
+    const TSPDisplayItem* first = view.WeekList(0, 2)->Find(weekend);
+    EXPECT_EQ(box.Top, view.Geometry().CellRect(5, 2).Top + th + first->Lane * (th + 4));
+    EXPECT_EQ(box.Height(), th + 2);
+    view.GetItemRect(weekend, 0, 3, box, before, after);
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(box.Left, view.Columns()[0]->Left());
+    EXPECT_EQ(box.Right, view.Columns()[1]->Right() - 1 - 3);
+    view.GetItemRect(toSunday, 6, 2, box, before, after);
+    EXPECT_FALSE(after) << "ending on the week's last day";
+    EXPECT_FALSE(view.WeekList(0, 3)->Find(toSunday));
+}
+
+TEST_F(MonthView, GrowsUntilEveryLineFitsAndShrinksOnANewMonth)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(900, 520);
+    auto* view = new TSPMonthPlanner;
+    view->SetDate(September1);
+    view->SetGroupBy(grNone);
+    view->Resources().Add("resource1");
+    view->SetSource(&source);
+    area.setWidget(view);
+    area.show();
+    QApplication::processEvents();
+    const int natural = area.viewport()->height();
+    EXPECT_EQ(view->height(), natural);
+    for (int i = 0; i < 9; ++i)
+        timed(day(2025, 9, 10, 8 + i), day(2025, 9, 10, 9 + i), QStringLiteral("busy %1").arg(i));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(view->height(), natural);
+    EXPECT_EQ((view->height() - natural) % TSPMonthPlanner::GrowStep, 0);
+    EXPECT_EQ(view->GrowthFor(view->height()), 0);
+    EXPECT_GT(view->GrowthFor(view->height() - TSPMonthPlanner::GrowStep), 0)
+        << "not a step more than needed";
+    DrawnItems drawn;
+    drawn.attach(*view);
+    renderView(*view, "month-grown-9");
+    EXPECT_EQ(drawn.rects.size(), 9) << "every line is drawn";
+
+    view->SetDate(qvdt::Encode(2025, 10, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(view->height(), natural) << "a new month starts from the area's height";
+    view->SetDate(September1);
+    QApplication::processEvents();
+    EXPECT_GT(view->height(), natural);
+}
+
+TEST(ViewGrowth, StepsUntilEveryRowHasItsNeed)
+{
+    struct Case
+    {
+        int cellsHeight;
+        QList<int> needs;
+        int step;
+        int steps;
+    };
+    const Case cases[] = {
+        {600, {100, 100, 100, 100, 100, 100}, 120, 0},
+        {600, {}, 120, 0},
+        {600, {0, 101, 0, 0, 0, 0}, 120, 1},
+        // 720 shared by six gives 120 each; 121 needs one more step.
+        {600, {0, 0, 121, 0, 0, 0}, 120, 2},
+        {480, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300}, 240, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        const int steps = SPGrowthSteps(c.cellsHeight, c.needs, c.step);
+        EXPECT_EQ(steps, c.steps);
+        if (!c.needs.isEmpty() && steps > 0) {
+            const QList<int> before =
+                SPShareEvenly(c.cellsHeight + (steps - 1) * c.step, int(c.needs.size()));
+            bool fitted = true;
+            for (int r = 0; r < c.needs.size(); ++r)
+                fitted = fitted && before[r] >= c.needs[r];
+            EXPECT_FALSE(fitted) << "one step less is not enough";
+        }
+    }
+    EXPECT_EQ(SPGrowthSteps(100, {1000000000}, 120, 50), 50) << "bounded";
+}
+
+TEST_F(MonthView, MarksCutLinesWhenGrowthIsOff)
+{
+    AutoSizeMonthYearCalendar = false;
+    TSPMonthPlanner view;
+    showMonth(view, September1, 700, 420);
+    EXPECT_FALSE(view.AutoGrow());
+    for (int i = 0; i < 9; ++i)
+        timed(day(2025, 9, 10, 8 + i), day(2025, 9, 10, 9 + i), QStringLiteral("busy %1").arg(i));
+    QApplication::processEvents();
+    EXPECT_EQ(view.height(), 420);
+    EXPECT_GT(view.GrowthFor(view.height()), 0);
+
+    // The first cut line: its box reaches the row's bottom.
+    const TSPDisplayItems* list = view.WeekList(0, 1);
+    const TSPRect cell = view.Geometry().CellRect(2, 1);
+    TSPRect cut;
+    int fitting = 0;
+    for (int i = 0; i < list->Count(); ++i) {
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view.GetDisplayItemRect(list->Items(i), 2, 1, box, before, after);
+        if (box.Bottom < cell.Bottom)
+            ++fitting;
+        else if (cut.IsEmpty())
+            cut = box;
+    }
+    ASSERT_FALSE(cut.IsEmpty());
+    const QImage image = renderView(view, "month-cut");
+    const QImage more = GetMoreBitmap(&view).convertToFormat(QImage::Format_ARGB32);
+    const QPoint origin = view.viewport()->mapTo(&view, QPoint(cut.Left, cell.Bottom - 9));
+    int matching = 0;
+    int opaque = 0;
+    for (int y = 0; y < more.height(); ++y) {
+        for (int x = 0; x < more.width(); ++x) {
+            if (qAlpha(more.pixel(x, y)) < 255)
+                continue;
+            ++opaque;
+            matching += (image.pixel(origin + QPoint(x, y)) & 0xFFFFFF) == (more.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(matching, opaque) << "the more-entries mark at the cut line";
+
+    DrawnItems drawn;
+    drawn.attach(view);
+    renderView(view, "month-cut");
+    EXPECT_EQ(drawn.rects.size(), fitting) << "cut lines are not drawn";
+}
+
+TEST_F(MonthView, HitTestingByBoxAndTimePrefix)
+{
+    TSPMonthPlanner view;
+    showMonth(view);
+    TSPPlanItem* meeting = timed(day(2025, 9, 10, 9, 30), day(2025, 9, 10, 10), "meeting");
+    TSPPlanItem* trip = allDay(day(2025, 9, 16), day(2025, 9, 18), "trip");
+    const int charWidth = view.AverageCharWidth();
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(meeting, 2, 1, box, before, after);
+    ASSERT_GT(box.Width(), 9 * charWidth);
+    const int y = (box.Top + box.Bottom) / 2;
+    EXPECT_EQ(view.HitTestItemPart(meeting, {box.Left + 2, y}), hpGrip) << "the time prefix moves the entry";
+    EXPECT_EQ(view.HitTestItemPart(meeting, {box.Left + 6 * charWidth + 2, y}), hpBody);
+    EXPECT_EQ(view.ItemAt(box.Left + 6 * charWidth + 2, y), meeting);
+    EXPECT_EQ(view.ItemAt(box.Left + 2, box.Bottom + 1), nullptr);
+    TSPRect edit;
+    view.GetEditRect(meeting, 2, 1, edit);
+    EXPECT_EQ(edit.Left, box.Left + 1 + 6 * charWidth) << "the editor leaves the time out";
+
+    view.GetItemRect(trip, 1, 2, box, before, after);
+    const int barY = (box.Top + box.Bottom) / 2;
+    EXPECT_EQ(view.HitTestItemPart(trip, {box.Left + 1, barY}), hpLeftEdge);
+    EXPECT_EQ(view.HitTestItemPart(trip, {box.Right - 1, barY}), hpRightEdge);
+    EXPECT_EQ(view.HitTestItemPart(trip, {(box.Left + box.Right) / 2, barY}), hpBody);
+
+    // A narrow box has no room for the time: all of it is the body.
+    view.resize(420, 500);
+    QApplication::processEvents();
+    view.GetItemRect(meeting, 2, 1, box, before, after);
+    ASSERT_LE(box.Width(), 9 * charWidth);
+    EXPECT_EQ(view.HitTestItemPart(meeting, {box.Left + 2, (box.Top + box.Bottom) / 2}), hpBody);
+}
+
+TEST_F(MonthView, KeysWheelAndNewEntries)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(700, 300);
+    auto* view = new TSPMonthPlanner;
+    view->SetDate(September1);
+    view->SetGroupBy(grNone);
+    view->SetSource(&source);
+    view->setMinimumHeight(900);
+    area.setWidget(view);
+    area.show();
+    QApplication::processEvents();
+
+    view->setFocus();
+    view->SelectCell({6, 0});
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(view->CurrentCell(), (TSPCell{0, 1})) << "from Sunday to the next Monday";
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(view->CurrentCell(), (TSPCell{6, 0}));
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(view->CurrentCell(), (TSPCell{6, 0})) << "the first row stays";
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->CurrentCell(), (TSPCell{6, 5}));
+    EXPECT_EQ(view->Month(), 9) << "keys never change the month";
+
+    // The wheel pages the scroll area, not the view.
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const QPoint pos(50, 50);
+    QWheelEvent down(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &down);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), bar->pageStep()));
+    QWheelEvent up(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    EXPECT_EQ(bar->value(), 0);
+
+    // A typed entry is an all-day entry of the selected day (a view without
+    // resources: a new entry has none).
+    view->SelectCell({2, 1});
+    QTest::keyClick(view, Qt::Key_A);
+    ASSERT_TRUE(view->IsEditing());
+    TSPPlanItem* typed = view->EditItem();
+    EXPECT_TRUE(typed->AllDay());
+    EXPECT_EQ(qvdt::DateOf(typed->StartTime()), day(2025, 9, 10));
+    QApplication::sendEvent(view->viewport(), &down);
+    EXPECT_EQ(bar->value(), 0) << "no scrolling while the editor is open";
+    view->EndEdit(true);
+    EXPECT_EQ(typed->Subject(), "a");
+}
+
+TEST_F(MonthView, ResourcesStackOrSideBySide)
+{
+    TSPMonthPlanner view;
+    view.SetDate(September1);
+    view.Resources().Add("A");
+    view.Resources().Add("B");
+    view.SetSource(&source);
+    view.resize(900, 700);
+    view.show();
+    TSPPlanItem* b =
+        source.AddItem("B", "b", day(2025, 9, 10, 9), day(2025, 9, 10, 10), false, false, clNone, 2);
+
+    view.SetGroupBy(grDate);
+    EXPECT_EQ(view.RowCount(), 12);
+    EXPECT_EQ(view.Columns().Count(), 7);
+    EXPECT_EQ(view.RulerChars(), 3);
+    EXPECT_EQ(view.ResourceAtCell(2, 7)->Name(), "B");
+    EXPECT_TRUE(view.WeekList(1, 1)->Find(b));
+    EXPECT_FALSE(view.WeekList(0, 1)->Find(b));
+    EXPECT_EQ(view.CellDate(2, 7), day(2025, 9, 10));
+    renderView(view, "month-by-date");
+
+    view.SetGroupBy(grResource);
+    EXPECT_EQ(view.RowCount(), 6);
+    EXPECT_EQ(view.Columns().Count(), 14);
+    EXPECT_EQ(view.HeaderLines(), 2);
+    EXPECT_EQ(view.ResourceAtCell(9, 1)->Name(), "B");
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(b, 9, 1, box, before, after);
+    EXPECT_EQ(box.Left, view.Columns()[9]->Left() + 3) << "in B's block of seven days";
+    renderView(view, "month-by-resource");
+}
+
+TEST_F(MonthView, PrintsTheMonthOnOnePage)
+{
+    TSPMonthPlanner view;
+    showMonth(view);
+    QFont font = view.PrintFont();
+    font.setPointSize(14);
+    view.SetPrintFont(font);
+    fillSample(source, view.FirstShownDay(), 42);
+    DrawnItems drawn;
+    QList<int> sizes;
+    view.OnDrawItem = [&](TSPBasePlanner*, TSPPlanItem* item, QPainter& canvas, const TSPRect& rect, bool,
+                          bool, bool, bool, const TSPRect&, bool& done) {
+        drawn.rects.insert(item->Subject(), rect);
+        sizes.append(canvas.font().pointSize());
+        done = true;
+    };
+    int shown = 0;
+    for (int week = 0; week < 6; ++week)
+        shown += view.WeekList(0, week)->Count();
+
+    PdfCanvas pdf;
+    EXPECT_EQ(view.PageCount(&pdf.canvas, pdf.page), 1);
+    pdf.print(view);
+    EXPECT_EQ(drawn.rects.size(), shown) << "every line fits the fitted page";
+    for (const TSPRect& rect : drawn.rects)
+        EXPECT_LE(rect.Bottom, pdf.page.Bottom);
+
+    // A day too full for any size: the font stops at the smallest size and
+    // the lines that do not fit are left out.
+    for (int i = 0; i < 80; ++i)
+        timed(day(2025, 9, 10, 8), day(2025, 9, 10, 9), QStringLiteral("crowd %1").arg(i));
+    drawn.rects.clear();
+    sizes.clear();
+    pdf.printer.newPage();
+    pdf.print(view);
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_EQ(sizes.first(), SPMinFitPrintPointSize);
+    int crowd = 0;
+    for (auto it = drawn.rects.begin(); it != drawn.rects.end(); ++it)
+        crowd += it.key().startsWith("crowd");
+    EXPECT_GT(crowd, 0);
+    EXPECT_LT(crowd, 80);
+    EXPECT_EQ(view.PrintFont().pointSize(), 14);
+
+    view.OnDrawItem = nullptr;
+    pdf.printer.newPage();
+    pdf.print(view);
+    EXPECT_GT(pdf.finish(), 1000);
+}

@@ -1,0 +1,130 @@
+// Dragging entries from one view to another through the base control's
+// drag controller: the target previews the entries where they would land,
+// the drop moves them.
+#include "viewtest.h"
+
+#include <QTest>
+
+namespace {
+
+// Routes the drag to the view the test names.
+struct DropTargets
+{
+    TSPBasePlanner* hovered = nullptr;
+    DropTargets()
+    {
+        TSPBasePlanner::SetDropTargetLocator([this](const QPoint&) { return hovered; });
+    }
+    ~DropTargets() { TSPBasePlanner::SetDropTargetLocator(nullptr); }
+};
+
+// A point of target in the coordinates of source's viewport.
+QPoint over(const TSPBasePlanner& source, const TSPBasePlanner& target, const QPoint& targetPoint)
+{
+    return source.viewport()->mapFromGlobal(target.viewport()->mapToGlobal(targetPoint));
+}
+
+// Presses on an entry of source and drags it over target's point.
+void dragOnto(TSPBasePlanner& source, const QPoint& from, TSPBasePlanner& target, const QPoint& to,
+              DropTargets& targets)
+{
+    targets.hovered = &source;
+    pressAt(source, from);
+    moveTo(source, from + QPoint(1, 0));
+    moveTo(source, from + QPoint(QApplication::startDragDistance() + 4, 0));
+    ASSERT_TRUE(source.IsDragging());
+    targets.hovered = &target;
+    moveTo(source, over(source, target, to));
+}
+
+} // namespace
+
+class ViewDrag : public ViewTest
+{
+};
+
+TEST_F(ViewDrag, FromTheMonthOntoTheYear)
+{
+    DropTargets targets;
+    TSPMonthPlanner month;
+    month.SetDate(day(2025, 9, 1));
+    setUpView(month, 800, 600);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    year.move(0, 620);
+    TSPPlanItem* trip = allDay(day(2025, 9, 10), day(2025, 9, 11), "trip");
+    QObject* endTarget = nullptr;
+    month.OnEndDrag = [&](TSPBasePlanner*, QObject* target, int, int) { endTarget = target; };
+
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    month.GetItemRect(trip, 2, 1, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    int col = -1;
+    for (int c = 0; c < TSPYearPlanner::ColumnCount; ++c) {
+        if (year.CellDate(c, 8) == day(2025, 9, 17))
+            col = c;
+    }
+    ASSERT_GE(col, 0);
+    const QPoint target = centerOf(year.Geometry().CellRect(col, 8).Inflated(0, -2));
+    dragOnto(month, QPoint(box.Left + 10, (box.Top + box.Bottom) / 2), year, target, targets);
+
+    EXPECT_EQ(year.DragSourcePlanner(), &month);
+    EXPECT_NEAR(year.DropTimeDelta(), 7, 1e-9);
+    const TSPDisplayItems* september = year.RowList(8);
+    ASSERT_EQ(september->Count(), 1) << "the preview replaces the entry's own bar";
+    EXPECT_NEAR(september->Items(0)->Offset, 7, 1e-9);
+    EXPECT_EQ(september->Items(0)->StartSlot, 16);
+    EXPECT_EQ(qvdt::DateOf(trip->StartTime()), day(2025, 9, 10)) << "nothing moves before the drop";
+
+    releaseAt(month, over(month, year, target));
+    EXPECT_FALSE(month.IsDragging());
+    EXPECT_EQ(endTarget, &year);
+    EXPECT_EQ(qvdt::DateOf(trip->StartTime()), day(2025, 9, 17));
+    EXPECT_EQ(qvdt::DateOf(trip->EndTime()), day(2025, 9, 18));
+    EXPECT_EQ(year.DragSourcePlanner(), nullptr);
+    ASSERT_EQ(year.RowList(8)->Count(), 1);
+    EXPECT_EQ(year.RowList(8)->Items(0)->Offset, 0.0);
+    EXPECT_TRUE(month.WeekList(0, 2)->Find(trip)) << "the month shows it on its new days";
+}
+
+TEST_F(ViewDrag, FromTheWeekOntoADayAtAnotherTime)
+{
+    DropTargets targets;
+    const TDateTime monday = day(2025, 9, 15);
+    TSPDayPlanner week;
+    week.SetViewMode(vmWeek);
+    week.SetDate(monday);
+    setUpView(week, 900, 700);
+    TSPDayPlanner tuesday;
+    tuesday.SetDate(monday + 1);
+    setUpView(tuesday, 400, 700);
+    tuesday.move(920, 0);
+    TSPPlanItem* meeting = timed(monday + 10.0 / 24, monday + 11.0 / 24, "meeting");
+    int saves = 0;
+    source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    week.GetItemRect(meeting, 0, 20, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    tuesday.SetTopRow(20);
+    const QPoint target = centerOf(tuesday.Geometry().CellRect(0, 28));
+    dragOnto(week, QPoint(box.Left + 20, box.Top + 8), tuesday, target, targets);
+
+    EXPECT_NEAR(tuesday.DropTimeDelta(), 1 + 4.0 / 24, 1e-9);
+    ASSERT_EQ(tuesday.ColumnList(0)->Count(), 1);
+    EXPECT_EQ(tuesday.ColumnList(0)->Items(0)->StartSlot, 28);
+    EXPECT_EQ(tuesday.ColumnList(0)->Items(0)->EndSlot, 29);
+
+    releaseAt(week, over(week, tuesday, target));
+    EXPECT_NEAR(meeting->StartTime(), monday + 1 + 14.0 / 24, 1e-9);
+    EXPECT_NEAR(meeting->EndTime(), monday + 1 + 15.0 / 24, 1e-9);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(source.Count(), 1) << "moved, not copied";
+    EXPECT_TRUE(week.ColumnList(1)->Find(meeting));
+    EXPECT_FALSE(week.ColumnList(0)->Find(meeting));
+}

@@ -1,0 +1,242 @@
+// The year view: month rows and day columns, captions, bars across month
+// ends, day cells and keys, new entries, growth and printing.
+#include "viewtest.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+class YearView : public ViewTest
+{
+protected:
+    void showYear(TSPYearPlanner& view, int year = 2025, int width = 1100, int height = 640)
+    {
+        view.SetYear(year);
+        setUpView(view, width, height);
+    }
+    static TSPRect cellOf(const TSPYearPlanner& view, TDateTime date)
+    {
+        for (int row = 0; row < 12; ++row) {
+            for (int col = 0; col < TSPYearPlanner::ColumnCount; ++col) {
+                if (view.CellDate(col, row) == date)
+                    return view.Geometry().CellRect(col, row);
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(YearView, LaysTheMonthsOutUnderWeekdayColumns)
+{
+    TSPYearPlanner view;
+    EXPECT_EQ(view.Year(), 2025) << "created on the current year";
+    EXPECT_EQ(view.Filter(), TSPFilter(flAllDay) | flPrivate);
+    EXPECT_EQ(view.Columns().Count(), 37);
+    EXPECT_EQ(view.CornerCaption(), "2025");
+    EXPECT_EQ(view.RowCaption(0), "January");
+    EXPECT_EQ(view.RowFirstColumn(8), 0) << "September 2025 starts on the week start, Monday";
+    EXPECT_EQ(view.Columns()[0]->Header(), "M");
+    EXPECT_EQ(view.Columns()[6]->Header(), "S");
+
+    view.SetYear(2026);
+    EXPECT_EQ(view.RowFirstColumn(2), 6) << "March 2026 starts on a Sunday";
+    EXPECT_EQ(view.RowFirstColumn(2) + view.RowDays(2) - 1, 36) << "and ends in the last column";
+
+    view.SetFirstMonth(7);
+    EXPECT_EQ(view.CornerCaption(), "2026-2027");
+    EXPECT_EQ(view.RowCaption(0), "July 2026");
+    EXPECT_EQ(view.RowCaption(1), "August");
+    EXPECT_EQ(view.RowCaption(6), "January 2027");
+    EXPECT_EQ(view.RowFirstDay(6), qvdt::Encode(2027, 1, 1));
+    EXPECT_EQ(view.PeriodEnd(), qvdt::Encode(2027, 7, 1));
+
+    struct Case
+    {
+        TSPWeekStart weekStart;
+        QList<int> weekend;
+    };
+    for (const Case& c : {Case{wsSunday, {0, 6, 7, 13, 34, 35}}, Case{wsMonday, {5, 6, 12, 13, 33, 34}}}) {
+        view.SetWeekStart(c.weekStart);
+        SCOPED_TRACE(int(c.weekStart));
+        int shaded = 0;
+        for (int col = 0; col < 37; ++col) {
+            const bool weekend = view.Columns()[col]->BackColor() == clBtnShadow;
+            shaded += weekend;
+            if (c.weekend.contains(col)) {
+                EXPECT_TRUE(weekend) << col;
+            }
+        }
+        EXPECT_EQ(shaded, c.weekStart == wsSunday ? 11 : 10);
+    }
+    EXPECT_EQ(view.Columns()[0]->Header(), "M");
+
+    for (const int bad : {1899, 2101}) {
+        try {
+            view.SetYear(bad);
+            FAIL() << bad;
+        } catch (const ESPPlannerError& error) {
+            EXPECT_STREQ(error.what(), "Invalid year value");
+        }
+    }
+    try {
+        view.SetFirstMonth(13);
+        FAIL() << "month 13";
+    } catch (const ESPPlannerError& error) {
+        EXPECT_STREQ(error.what(), "Invalid month value");
+    }
+    EXPECT_EQ(view.Year(), 2026);
+    EXPECT_EQ(view.FirstMonth(), 7);
+}
+
+TEST_F(YearView, BarsAcrossMonthEnds)
+{
+    TSPYearPlanner view;
+    showYear(view);
+    TSPPlanItem* christmas = allDay(day(2025, 12, 20), day(2025, 12, 25), "christmas");
+    TSPPlanItem* monthEnd = allDay(day(2025, 1, 30), day(2025, 2, 2), "month end");
+    TSPPlanItem* meeting = timed(day(2025, 3, 4, 9), day(2025, 3, 4, 10), "meeting");
+    EXPECT_EQ(view.RowList(2)->Find(meeting), nullptr) << "only all-day entries by default";
+    view.SetFilter(TSPFilter(flNormal) | flAllDay | flPrivate);
+    EXPECT_NE(view.RowList(2)->Find(meeting), nullptr);
+
+    TSPRect bar;
+    bool before = true;
+    bool after = true;
+    view.GetItemRect(christmas, 0, 11, bar, before, after);
+    const int first = view.RowFirstColumn(11) + 19;
+    EXPECT_EQ(bar.Left, view.Columns()[first]->Left());
+    EXPECT_EQ(bar.Right, view.Columns()[first + 5]->Right() - 1) << "six day cells";
+    EXPECT_EQ(bar.Top, view.CellsRect().Top + view.GetRowTops(11) + view.SmallFontHeight());
+    EXPECT_EQ(bar.Height(), view.TextHeight() + 4);
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(after);
+
+    view.GetItemRect(monthEnd, 0, 0, bar, before, after);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(bar.Right, view.Columns()[view.RowFirstColumn(0) + 30]->Right() - 1);
+    const int y0 = (bar.Top + bar.Bottom) / 2;
+    EXPECT_EQ(view.HitTestItemPart(monthEnd, {bar.Left + 1, y0}), hpLeftEdge);
+    EXPECT_EQ(view.HitTestItemPart(monthEnd, {bar.Right - 1, y0}), hpBody) << "no end where it goes on";
+    const TSPDisplayItem* february = view.RowList(1)->Find(monthEnd);
+    ASSERT_TRUE(february);
+    EXPECT_EQ(february->StartSlot, -2);
+    EXPECT_EQ(february->EndSlot, 1);
+    view.GetItemRect(monthEnd, 0, 1, bar, before, after);
+    EXPECT_TRUE(before);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(bar.Left, view.Columns()[view.RowFirstColumn(1)]->Left());
+    const int y1 = (bar.Top + bar.Bottom) / 2;
+    EXPECT_EQ(view.HitTestItemPart(monthEnd, {bar.Left + 1, y1}), hpBody);
+    EXPECT_EQ(view.HitTestItemPart(monthEnd, {bar.Right - 1, y1}), hpRightEdge);
+    EXPECT_EQ(view.ItemAt(bar.Left + 5, y1), monthEnd);
+    TSPRect edit;
+    view.GetEditRect(monthEnd, 0, 1, edit);
+    EXPECT_EQ(edit, bar.Inflated(-2, -2));
+    renderView(view, "year-bars");
+}
+
+TEST_F(YearView, OnlyDaysAreCells)
+{
+    TSPYearPlanner view;
+    showYear(view);
+    // January 2025 starts on a Wednesday: columns 2 to 32.
+    EXPECT_FALSE(view.IsValidCell(1, 0));
+    EXPECT_TRUE(view.IsValidCell(2, 0));
+    EXPECT_TRUE(view.IsValidCell(32, 0));
+    EXPECT_FALSE(view.IsValidCell(33, 0));
+    TDateTime start = 0;
+    TDateTime end = 0;
+    view.CellToTime(1, 0, start, end);
+    EXPECT_EQ(start, -1);
+    view.CellToTime(32, 0, start, end);
+    EXPECT_EQ(start, day(2025, 1, 31));
+    EXPECT_EQ(end, day(2025, 2, 1));
+    EXPECT_EQ(view.CurrentCell(), (TSPCell{2, 0})) << "the focus starts on the first day";
+
+    view.setFocus();
+    view.SelectCell({32, 0});
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.CellDate(view.CurrentCell().Col, view.CurrentCell().Row), day(2025, 2, 1))
+        << "on to the first day of the next month";
+    view.SelectCell({2, 0});
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.CurrentCell(), (TSPCell{2, 0})) << "nothing below: February starts in column 5";
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(view.CellDate(view.CurrentCell().Col, view.CurrentCell().Row), day(2025, 12, 31));
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(view.CurrentCell(), (TSPCell{2, 0}));
+}
+
+TEST_F(YearView, NewEntriesAreAllDay)
+{
+    TSPYearPlanner view;
+    view.SetYear(2025);
+    view.SetSource(&source);
+    view.resize(1100, 640);
+    view.show();
+    view.SelectCell({view.RowFirstColumn(3) + 9, 3});
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_N);
+    ASSERT_EQ(source.Count(), 1);
+    TSPPlanItem* item = source.Items(0);
+    EXPECT_TRUE(item->AllDay()) << "a cell of the year view is a day";
+    EXPECT_EQ(qvdt::DateOf(item->StartTime()), day(2025, 4, 10));
+    item->RestoreBackup();
+    EXPECT_TRUE(item->AllDay()) << "the backup holds the flag";
+}
+
+TEST_F(YearView, GrowsInStepsUntilEveryBarFits)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1100, 600);
+    auto* view = new TSPYearPlanner;
+    view->SetYear(2025);
+    view->SetGroupBy(grNone);
+    view->Resources().Add("resource1");
+    view->SetSource(&source);
+    area.setWidget(view);
+    area.show();
+    QApplication::processEvents();
+    const int natural = area.viewport()->height();
+    for (int i = 0; i < 6; ++i)
+        allDay(day(2025, 3, 3 + i), day(2025, 3, 20), QStringLiteral("bar %1").arg(i));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GT(view->height(), natural);
+    EXPECT_EQ((view->height() - natural) % TSPYearPlanner::GrowStep, 0);
+    EXPECT_EQ(view->GrowthFor(view->height()), 0);
+    DrawnItems drawn;
+    drawn.attach(*view);
+    renderView(*view, "year-grown");
+    EXPECT_EQ(drawn.rects.size(), 6);
+
+    view->SetYear(2026);
+    QApplication::processEvents();
+    EXPECT_EQ(view->height(), natural) << "a new year starts from the area's height";
+}
+
+TEST_F(YearView, PrintsTheYearOnOnePage)
+{
+    TSPYearPlanner view;
+    showYear(view);
+    view.SetFilter(TSPFilter(flNormal) | flAllDay | flPrivate);
+    fillSample(source, day(2025, 1, 1), 365);
+    DrawnItems drawn;
+    drawn.attach(view);
+    int shown = 0;
+    for (int row = 0; row < 12; ++row)
+        shown += view.RowList(row)->Count();
+
+    PdfCanvas pdf(QPageLayout::Landscape);
+    pdf.print(view);
+    EXPECT_EQ(drawn.rects.size(), shown) << "every bar fits the fitted page";
+    for (const TSPRect& rect : drawn.rects) {
+        EXPECT_LE(rect.Bottom, pdf.page.Bottom);
+        EXPECT_GE(rect.Left, view.PrintLayout().Cells.Left);
+    }
+    view.OnDrawItem = nullptr;
+    pdf.printer.newPage();
+    pdf.print(view);
+    EXPECT_GT(pdf.finish(), 1000);
+}
