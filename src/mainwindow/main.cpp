@@ -32,6 +32,7 @@
 #include <exception>
 
 #include "QVHotKey.h"
+#include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "dlg_ListFont.h"
 #include "main2.h"
@@ -40,6 +41,7 @@
 #include "MyExceptionHandler.h"
 #include "main_standins.h"
 #include "myHTMLHelp.h"
+#include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
 #include "mysinglestart.h"
@@ -52,6 +54,9 @@
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPYear.h"
 #include "uTodo.h"
 
 TfrmMain* frmMain = nullptr;
@@ -468,8 +473,9 @@ void TfrmMain::applyWeekStart()
         monday = QLocale().firstDayOfWeek() == Qt::Monday;
     RzCalendarLeft->setFirstDayOfWeek(monday ? Qt::Monday : Qt::Sunday);
     // The four planner views take it as their week start.
-    for (QWidget* view : {SPDayPlanner1, SPWeekPlanner1, SPMonthPlanner1, SPYearPlanner1})
-        view->setProperty("WeekStart", monday ? Qt::Monday : Qt::Sunday);
+    for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{SPDayPlanner1, SPWeekPlanner1,
+                                                                       SPMonthPlanner1, SPYearPlanner1})
+        view->SetWeekStart(monday ? wsMonday : wsSunday);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,13 +20,3 @@ void TfrmMain::LayoutTodoNoteField() {}
 void TfrmMain::mnuTodoShowInputLineClick() {}
 
 void TfrmMain::mnuTodoShowNoteFieldClick() {}
-
-void TfrmMain::FillPlannerList() {}
-
-void TfrmMain::GotoPlannerDate(TDateTime, bool) {}
-
-void TfrmMain::PageControlPlannerChange() {}
-
-void TfrmMain::FocusPlannerView() {}
-
-void TfrmMain::FillAdrGrid() {}

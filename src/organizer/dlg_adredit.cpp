@@ -1,5 +1,6 @@
 #include "dlg_adredit.h"
 
+#include "QVIconImage.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -78,20 +79,13 @@ QUrl ContactLinkUrl(const QUrl& link)
 
 namespace {
 
-bool openOrRefuse(const QUrl& url, int refusalText)
+bool openOrRefuse(const QUrl& url, const QString& refusal)
 {
     if (url.isEmpty()) {
-        ShowInfoMessage(GetText(refusalText));
+        ShowInfoMessage(refusal);
         return false;
     }
     return ShellOpenUrl(url);
-}
-
-// The text that refuses a link of the note: web links 2901, mail links
-// 2902, anything else 2901.
-int linkRefusalText(const QUrl& link)
-{
-    return link.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 ? 2902 : 2901;
 }
 
 } // namespace
@@ -100,19 +94,20 @@ bool OpenContactWebPage(const QString& text)
 {
     if (IsEmptyTrimmed(text))
         return false;
-    return openOrRefuse(ContactWebUrl(text), 2901);
+    return openOrRefuse(ContactWebUrl(text), GetText(2901));
 }
 
 bool OpenContactMail(const QString& text)
 {
     if (IsEmptyTrimmed(text))
         return false;
-    return openOrRefuse(ContactMailUrl(text), 2902);
+    return openOrRefuse(ContactMailUrl(text), GetText(2902));
 }
 
 bool OpenContactLink(const QUrl& link)
 {
-    return openOrRefuse(ContactLinkUrl(link), linkRefusalText(link));
+    const bool mail = link.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
+    return openOrRefuse(ContactLinkUrl(link), mail ? GetText(2902) : GetText(2901));
 }
 
 int ContactNoteLineCount(const QString& text)
