@@ -904,6 +904,8 @@ private:
     void createPlannerSideList();
     void createPlannerCommands();
     void ApplyPlannerCaptions();
+    // Fills ImageListOrganizer from the program folder once it is known.
+    void loadOrganizerImages();
     void selectPlannerPage(QWidget* page);
     // The entry a row of the table shows; none when it is gone.
     TSPPlanItem* plannerRowItem(int row) const;

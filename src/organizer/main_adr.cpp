@@ -54,6 +54,7 @@ TAdrItem* TfrmMain::selectedContact() const
 
 void TfrmMain::FillAdrGrid()
 {
+    loadOrganizerImages();
     NextGridAdr1->BeginUpdate();
     NextGridAdr1->ClearRows();
     const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
@@ -75,6 +76,7 @@ void TfrmMain::FillAdrRow(int row, const TAdrItem* item)
 {
     if (!item || row < 0 || row >= NextGridAdr1->RowCount())
         return;
+    loadOrganizerImages();
     auto* contact = const_cast<TAdrItem*>(item);
     auto text = [this, row](const char* column, const QString& value) {
         NextGridAdr1->Cell(QLatin1String(column), row).SetAsString(value);

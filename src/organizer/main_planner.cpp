@@ -399,6 +399,7 @@ void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
 
 void TfrmMain::FillPlannerTable()
 {
+    loadOrganizerImages();
     if (FPlanner)
         FPlanner->DeleteOldItems();
     NextGridPlanner1->BeginUpdate();

@@ -70,8 +70,6 @@ void TfrmMain::createCalendarPage()
 
     ImageListOrganizer = new TQVImageList(16, 16, this);
     ImageListOrganizer->setObjectName(QStringLiteral("ImageListOrganizer"));
-    for (const char* icon : {"entry.svg", "series.svg", "contact.svg", "memo.svg"})
-        ImageListOrganizer->Add(organizerIcon(QLatin1String(icon)));
 
     createPlannerCommands();
     createPlannerToolbar();
@@ -93,6 +91,14 @@ void TfrmMain::createCalendarPage()
 
     QVPageBookRight->addTab(tsRightCalendar, QString());
     connect(PageControlPlanner, &QTabWidget::currentChanged, this, [this] { PageControlPlannerChange(); });
+}
+
+void TfrmMain::loadOrganizerImages()
+{
+    if (ImageListOrganizer->Count() > 0 || AAA.ProgramDir.isEmpty())
+        return;
+    for (const char* icon : {"entry.svg", "series.svg", "contact.svg", "memo.svg"})
+        ImageListOrganizer->Add(organizerIcon(QLatin1String(icon)));
 }
 
 void TfrmMain::createPlannerCommands()
