@@ -391,10 +391,10 @@ void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
     NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row).SetAsDateTime(dayOf(item->StartTime()));
     NextGridPlanner1->Cell(QStringLiteral("colPlannerEndDate"), row).SetAsDateTime(dayOf(item->EndTime()));
     const bool timed = !item->AllDay();
-    NextGridPlanner1->SetCellValue(NextGridPlanner1->ColumnIndex(QStringLiteral("colPlannerStartTime")), row,
-                                   timed ? QVariant(qvdt::TimeOf(item->StartTime())) : QVariant());
-    NextGridPlanner1->SetCellValue(NextGridPlanner1->ColumnIndex(QStringLiteral("colPlannerEndTime")), row,
-                                   timed ? QVariant(qvdt::TimeOf(item->EndTime())) : QVariant());
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartTime"), row)
+        .SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndTime"), row)
+        .SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
 }
 
 void TfrmMain::FillPlannerTable()

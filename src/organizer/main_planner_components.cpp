@@ -312,9 +312,10 @@ void TfrmMain::createPlannerTable()
     subject->SetOptions(coCanSort | coAutoSize);
     subject->SetSortType(stCaseInsensitive);
     TNxColumn* startDate = NextGridPlanner1->AddColumn(nckDate, QStringLiteral("colPlannerStartDate"), QString(), 90);
-    NextGridPlanner1->AddColumn(nckTime, QStringLiteral("colPlannerStartTime"), QString(), 60);
+    // The times as "hh:mm" texts: all-day entries leave them empty.
+    NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerStartTime"), QString(), 60);
     NextGridPlanner1->AddColumn(nckDate, QStringLiteral("colPlannerEndDate"), QString(), 90);
-    NextGridPlanner1->AddColumn(nckTime, QStringLiteral("colPlannerEndTime"), QString(), 60);
+    NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerEndTime"), QString(), 60);
     startDate->SetSorted(true);
     NextGridPlanner1->Loaded();
     NextGridPlanner1->OnCellDblClick = [this](int column, int row) { NextGridPlanner1CellDblClick(column, row); };
