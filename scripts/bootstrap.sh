@@ -14,7 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libxcb1-dev libxcb-keysyms1-dev
   xvfb xauth imagemagick
-  at-spi2-core python3-pyatspi dbus dbus-x11 xdotool
+  at-spi2-core python3-pyatspi dbus dbus-x11 xdotool x11-utils
   zip unzip
   fonts-dejavu-core
 )

@@ -27,7 +27,9 @@ int main(int argc, char** argv)
     // to the crash reporter.
     QVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("QV-Quorvane"));
+    // No application display name: on X11 Qt appends it to every window
+    // caption that does not end with it, and the captions already carry the
+    // program's name.
     QApplication::setApplicationVersion(QStringLiteral("7.1"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
     // The program ends when the main window closes, not when its last

@@ -350,9 +350,7 @@ void TfrmMain::FormCreate()
         VtApplyFont(this, vtNotes, AAA.NotelistFont->FontName, AAA.NotelistFont->FontSize,
                     17 + AAA.NotelistFont->IncreaseRowSize);
     if (AAA.ListsFont) {
-        for (QAbstractItemView* grid : {static_cast<QAbstractItemView*>(NextGridTodo1),
-                                        static_cast<QAbstractItemView*>(NextGridPlanner1),
-                                        static_cast<QAbstractItemView*>(NextGridAdr1)})
+        for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
                             NxGridDefaultRowHeight(grid) + AAA.ListsFont->IncreaseRowSize);
     }

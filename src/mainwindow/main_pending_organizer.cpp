@@ -6,17 +6,3 @@
 // Whoever builds one of these routines deletes its placeholder here (a
 // routine defined twice does not link).
 #include "main.h"
-
-void TfrmMain::FillTodoGrid() {}
-
-void TfrmMain::FillTodoGroupLists() {}
-
-void TfrmMain::UpdateTodoRow(TTodoListItem*) {}
-
-void TfrmMain::ShowTodoNote() {}
-
-void TfrmMain::LayoutTodoNoteField() {}
-
-void TfrmMain::mnuTodoShowInputLineClick() {}
-
-void TfrmMain::mnuTodoShowNoteFieldClick() {}

@@ -7,6 +7,7 @@
 #include "dlg_wecker_edit.h"
 #include "main.h"
 #include "uPlanner.h"
+#include "urlmemo.h"
 
 #include "myHTMLHelp.h"
 #include "mytool.h"
@@ -184,7 +185,7 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     cbRemindAtEventStart->setObjectName(QStringLiteral("cbRemindAtEventStart"));
     grid->addWidget(cbRemindAtEventStart, 6, 0, 1, 4);
 
-    PlusMemoNote = new QPlainTextEdit(page);
+    PlusMemoNote = new TUrlMemo(page);
     PlusMemoNote->setObjectName(QStringLiteral("PlusMemoNote"));
     PlusMemoNote->setAccessibleName(GetText(2143));
     grid->addWidget(label(GetText(2143) + QStringLiteral(":"), PlusMemoNote), 7, 0, 1, 4);
@@ -276,17 +277,12 @@ QString TdlgPlannerEdit::GetReminderUnit() const
 
 QString TdlgPlannerEdit::Memo() const
 {
-    QString text = PlusMemoNote->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
+    return PlusMemoNote->Text();
 }
 
 void TdlgPlannerEdit::SetMemo(const QString& memo)
 {
-    QString plain = memo;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    PlusMemoNote->setPlainText(plain);
+    PlusMemoNote->SetText(memo);
 }
 
 TDateTime TdlgPlannerEdit::StartDateTime() const

@@ -20,7 +20,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class TUrlMemo;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -51,7 +51,7 @@ public:
     QComboBox* cmbReminderBeforeEH = nullptr;
     QCheckBox* cbRemindAtEventStart = nullptr;
     TYearlyColorEdit* rzColor1 = nullptr;
-    QPlainTextEdit* PlusMemoNote = nullptr;
+    TUrlMemo* PlusMemoNote = nullptr;
     QWidget* PanelEditMultiple = nullptr;
     QLabel* LabelEditMultipleTasks = nullptr;
     QCheckBox* cbRepeatTask = nullptr;

@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -126,21 +127,30 @@ int ContactNoteLineCount(const QString& text)
 // TContactMemo
 // ---------------------------------------------------------------------------
 
-TContactMemo::TContactMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+TContactMemo::TContactMemo(QWidget* parent) : TUrlMemo(parent) {}
 
-QString TContactMemo::Text() const
+void TContactMemo::mousePressEvent(QMouseEvent* event)
 {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
+    FPressedLink = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+                       ? LinkAt(event->position().toPoint())
+                       : QUrl();
+    FPressPosition = event->position().toPoint();
+    // The memo's own press would arm its own way of opening the link.
+    QPlainTextEdit::mousePressEvent(event);
 }
 
-void TContactMemo::SetText(const QString& text)
+void TContactMemo::mouseReleaseEvent(QMouseEvent* event)
 {
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(plain);
+    QPlainTextEdit::mouseReleaseEvent(event);
+    const QUrl pressed = FPressedLink;
+    FPressedLink = QUrl();
+    if (event->button() != Qt::LeftButton || pressed.isEmpty())
+        return;
+    // A drag that selects text is no click on the link.
+    if ((event->position().toPoint() - FPressPosition).manhattanLength() > 4 || textCursor().hasSelection())
+        return;
+    if (LinkAt(event->position().toPoint()) == pressed)
+        OpenContactLink(pressed);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,10 @@
 // rule (ContactLinkUrl). Anything else is refused with a message.
 #include "qvdatetime.h"
 
+#include "urlmemo.h"
+
 #include <QDialog>
-#include <QPlainTextEdit>
+#include <QPoint>
 #include <QUrl>
 
 class QAbstractButton;
@@ -57,17 +59,21 @@ bool OpenContactLink(const QUrl& link);
 // empty note, a final line break adds none.
 int ContactNoteLineCount(const QString& text);
 
-// The contact's note: plain text with CR LF line breaks towards the list;
-// a click on a link opens it by the rule of OpenContactLink.
-class TContactMemo : public QPlainTextEdit
+// The contact's note: the organizer's memo, whose link clicks open by the
+// rule of OpenContactLink instead of the memo's own.
+class TContactMemo : public TUrlMemo
 {
     Q_OBJECT
 public:
     explicit TContactMemo(QWidget* parent = nullptr);
 
-    // The text with CR LF line breaks.
-    QString Text() const;
-    void SetText(const QString& text);
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QUrl FPressedLink;
+    QPoint FPressPosition;
 };
 
 class TdlgAdrEdit : public QDialog

@@ -117,6 +117,7 @@ void TdlgReminder::FormShow()
     pbEdit->setText(GetText(1008) + QStringLiteral("..."));
     pbOK->setText(GetText(1003));
     GroupBoxWarnAgain->setTitle(GetText(2134));
+    dfWarnInWert->setAccessibleName(GetText(2134));
     ngReminder->verticalHeader()->setDefaultSectionSize(
         std::max(ScaleToDpi(20), ngReminder->verticalHeader()->defaultSectionSize()));
     selectFirstUnit();

@@ -199,14 +199,11 @@ bool canShowTaskDialogs()
     return WidgetDialogProvider::canShowDialogs();
 }
 
+// The program's title. The application object carries no display name:
+// on X11 Qt would append it to every window caption.
 QString applicationTitle()
 {
-    QString title;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        title = QGuiApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QCoreApplication::applicationName();
-    return title.isEmpty() ? QStringLiteral("QV-Quorvane") : title;
+    return QStringLiteral("QV-Quorvane");
 }
 
 } // namespace

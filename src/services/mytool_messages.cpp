@@ -12,14 +12,11 @@ namespace {
 
 int busyMode = 0;
 
+// The program's title. The application object carries no display name:
+// on X11 Qt would append it to every window caption.
 QString applicationTitle()
 {
-    QString title;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        title = QGuiApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QCoreApplication::applicationName();
-    return title.isEmpty() ? QStringLiteral("QV-Quorvane") : title;
+    return QStringLiteral("QV-Quorvane");
 }
 
 int showMessage(const QString& text, MessageIcon icon, MessageButtons buttons, bool systemModal)

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,29 @@ TEST_F(ContactDialogTest, StoresTrimmedFieldsTheNoteAndTheBirthdaySlots)
     EXPECT_EQ(contact->Birthday3Name, QStringLiteral("Cleo"));
     EXPECT_EQ(contact->Birthday3Date, qvdt::Encode(2015, 3, 9));
     EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1980, 2, 29));
+}
+
+TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
+{
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadEmpty();
+    dialog.resize(600, 500);
+    dialog.show();
+    dialog.PageControl1->setCurrentWidget(dialog.tsNotes);
+    TContactMemo* memo = dialog.PlusMemo1;
+    memo->SetText(QStringLiteral("mailto:ann@example.org?bcc=eve@example.org\r\nhttps://example.org/x"));
+    QApplication::processEvents();
+    const auto clickLine = [memo](int line) {
+        QTextCursor cursor(memo->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+        const QPoint point = memo->cursorRect(cursor).center();
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    clickLine(0);
+    clickLine(1);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/x"))});
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
 }
 
 } // namespace

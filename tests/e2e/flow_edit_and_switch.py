@@ -1,0 +1,50 @@
+"""Open a note from the tree, type a line, open another note: the first
+note is saved on the way, its file holds the line, and its backup "_bak"
+holds the version before."""
+
+import os
+
+from harness import Session, check, flow_main, poll, read_text, text_of
+
+LINE = "Typed by the end-to-end flow 4711"
+
+
+def type_line_at_end(session, editor, line):
+    """Clicks into the editor, goes to the end of the text and types a line."""
+    session.click(editor)
+    session.key("ctrl+End")
+    session.key("Return")
+    session.type_text(line)
+    poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
+
+
+def run(session: Session):
+    app = session.start_app()
+    frame = session.find(app.root, "frame", "QV-Quorvane")
+    tree = session.find(frame, "tree", "Note tree")
+    hello_path = session.note_path("Hello.rvf")
+    before = read_text(hello_path)
+    check(not os.path.exists(hello_path + "_bak"), "a backup exists before the first save")
+
+    session.click(session.find(tree, "table cell", "Hello"))
+    session.find(frame, "page tab", "Hello")
+    editor = session.find(frame, "text", "Note text")
+    type_line_at_end(session, editor, LINE)
+
+    # Opening another note in the same tab saves the first one.
+    session.click(session.find(tree, "table cell", "Spreadsheet"))
+    # The same tab shows it now (notes open in the active tab by default).
+    tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
+    tabs = [t.get_name() for t in session.find_all(tab_list, "page tab")]
+    check(tabs == ["Spreadsheet"], f"tabs after opening the second note: {tabs}")
+    poll("the line in Hello.rvf", lambda: LINE in read_text(hello_path))
+    backup = hello_path + "_bak"
+    check(os.path.isfile(backup), "Hello.rvf_bak was not written")
+    check(read_text(backup) == before, "Hello.rvf_bak does not hold the version before the edit")
+
+    check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
+    check(LINE in read_text(hello_path), "the line is gone from Hello.rvf after the close")
+
+
+if __name__ == "__main__":
+    flow_main(run)
