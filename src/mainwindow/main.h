@@ -1076,6 +1076,11 @@ private:
     void fillPlannerRow(int row, const TSPPlanItem* item);
     // Follows the user's click or key in the week, month and year views.
     void followPlannerViewDate(TSPBasePlanner* view);
+    // Brings the focused cell of the month or year view into its scroll box.
+    void scrollPlannerViewToFocus();
+    // The day formats again once the current change of the source is done.
+    void schedulePlannerDayFormats();
+    bool FPlannerDayFormatsPending = false;
 
 public:
 

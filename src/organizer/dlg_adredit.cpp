@@ -293,6 +293,7 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthday[i]->setAccessibleName(GetText(2387) + QLatin1Char(' ') + number);
         dfBirthday[i]->setCalendarPopup(true);
         dfBirthday[i]->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        dfBirthday[i]->setMinimumWidth(ScaleToDpi(130));
         grid->addWidget(dfBirthdayName[i], i + 1, 0);
         grid->addWidget(dfBirthday[i], i + 1, 1);
         connect(dfBirthdayName[i], &QLineEdit::textChanged, this, &TdlgAdrEdit::ActionEnableDialogItemsExecute);

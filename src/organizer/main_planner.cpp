@@ -18,6 +18,7 @@
 #include "uPlannerSeries.h"
 
 #include "myTaskDialog.h"
+#include "myglobal.h"
 #include "mytool.h"
 #include "mytranstext.h"
 
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -118,6 +120,7 @@ void TfrmMain::SyncPlannerViews()
     else if (FPlannerView == SPYearPlanner1)
         SPYearPlanner1->SetYear(qvdt::ToDate(date).year());
     FPlannerView->SelectDate(date + qvdt::ToTime(time).hour() / 24.0);
+    scrollPlannerViewToFocus();
     UpdatePlannerHeaders();
 }
 
@@ -164,6 +167,31 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
             calendar->setDateTextFormat(date, date.dayOfWeek() >= Qt::Saturday ? busyWeekend : busy);
         }
     }
+}
+
+void TfrmMain::schedulePlannerDayFormats()
+{
+    if (FPlannerDayFormatsPending)
+        return;
+    FPlannerDayFormatsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FPlannerDayFormatsPending = false;
+        UpdatePlannerDayFormats(RzCalendarLeft);
+        UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
+    });
+}
+
+void TfrmMain::scrollPlannerViewToFocus()
+{
+    QScrollArea* box = FPlannerView == SPMonthPlanner1 ? ScrollBox1 : FPlannerView == SPYearPlanner1 ? ScrollBox2 : nullptr;
+    if (!box)
+        return;
+    const int row = FPlannerView->CurrentCell().Row;
+    if (row < 0 || row >= FPlannerView->RowCount())
+        return;
+    const int top = FPlannerView->viewport()->mapTo(FPlannerView, QPoint(0, FPlannerView->RowTops(row))).y();
+    const int height = FPlannerView->RowHeights(row);
+    box->ensureVisible(0, top + height / 2, 0, height / 2 + 1);
 }
 
 void TfrmMain::RzCalendarLeftChange()
@@ -218,6 +246,9 @@ void TfrmMain::pbPlannerNextClick()
 void TfrmMain::PageControlPlannerChange()
 {
     QWidget* page = PageControlPlanner->currentWidget();
+    // The setting is known from the first show on.
+    SPMonthPlanner1->SetAutoGrow(AutoSizeMonthYearCalendar);
+    SPYearPlanner1->SetAutoGrow(AutoSizeMonthYearCalendar);
     const bool table = page == tsPlannerTable;
     for (QAction* item : TBXToolbarPlanner->actions()) {
         const QString name = item->objectName();

@@ -85,6 +85,7 @@ void TfrmMain::createCalendarPage()
     SPPlannerSource1->OnItemDelete = [this](TSPCustomSource*, TSPPlanItem* item) {
         SPPlannerSource1ItemDelete(item);
     };
+    SPPlannerSource1->OnChange = [this](TSPCustomSource*) { schedulePlannerDayFormats(); };
     for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{SPDayPlanner1, SPWeekPlanner1,
                                                                        SPMonthPlanner1, SPYearPlanner1})
         view->SetSource(SPPlannerSource1);
@@ -233,6 +234,8 @@ void TfrmMain::createPlannerViews()
     auto setUpView = [this](TSPBasePlanner* view, const char* name, const QString& role) {
         named(view, name, role);
         view->SetAllowInplaceEdit(false);
+        view->SetTabStop(false);
+        view->SetShowHint(true);
         view->SetGroupBy(grNone);
         view->Resources().Add(QStringLiteral("resource1"));
         view->SetWeekStart(SPCalendarWeekStart());
@@ -287,6 +290,11 @@ void TfrmMain::createPlannerViews()
     SPYearPlanner1 = new TSPYearPlanner();
     setUpView(SPYearPlanner1, "SPYearPlanner1", QStringLiteral("Year view"));
     SPYearPlanner1->SetFilter(TSPFilter(flNormal) | flAllDay | flPrivate);
+    for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{SPMonthPlanner1, SPYearPlanner1}) {
+        QFont printFont(QStringLiteral("Tahoma"));
+        printFont.setPointSize(8);
+        view->SetPrintFont(printFont);
+    }
     ScrollBox2->setWidget(SPYearPlanner1);
     yearLayout->addWidget(ScrollBox2, 1);
 }
