@@ -92,7 +92,8 @@ void TdlgPlannerEdit::FormCreate()
 
     ActionEnableDialogItems = new QAction(this);
     ActionEnableDialogItems->setObjectName(QStringLiteral("ActionEnableDialogItems"));
-    connect(ActionEnableDialogItems, &QAction::triggered, this, &TdlgPlannerEdit::ActionEnableDialogItemsExecute);
+    connect(ActionEnableDialogItems, &QAction::triggered, this,
+            &TdlgPlannerEdit::ActionEnableDialogItemsExecute);
     ActionHelp = new QAction(this);
     ActionHelp->setObjectName(QStringLiteral("ActionHelp"));
     ActionHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -418,11 +419,12 @@ void TdlgPlannerEdit::OKBtnClick()
         if (count > MaxRepeatOccurrences) {
             PageControl1->setCurrentWidget(tsRepeatTask);
             dfRepeatEndDate->setFocus();
-            ShowInfoMessage(GetText(2904).replace(QStringLiteral("%1"), QString::number(MaxRepeatOccurrences)));
+            ShowInfoMessage(
+                GetText(2904).replace(QStringLiteral("%1"), QString::number(MaxRepeatOccurrences)));
             return;
         }
-        if (count > kConfirmedSeriesSize
-            && AskYesNo(GetText(2903).replace(QStringLiteral("%1"), QString::number(count))) != IDYES) {
+        if (count > kConfirmedSeriesSize &&
+            AskYesNo(GetText(2903).replace(QStringLiteral("%1"), QString::number(count))) != IDYES) {
             PageControl1->setCurrentWidget(tsRepeatTask);
             dfRepeatEndDate->setFocus();
             return;
@@ -466,8 +468,8 @@ bool NewPlannerItemIn(TSPCustomSource* source, TSPBasePlanner* view, QWidget* ow
     }
     // A selection of whole days: an all-day entry up to the day before the
     // selection's end.
-    if (qvdt::ToTime(selectionStart).msecsSinceStartOfDay() == 0
-        && qvdt::ToTime(selectionEnd).msecsSinceStartOfDay() == 0) {
+    if (qvdt::ToTime(selectionStart).msecsSinceStartOfDay() == 0 &&
+        qvdt::ToTime(selectionEnd).msecsSinceStartOfDay() == 0) {
         dialog.cbAllDayEvent->SetChecked(true);
         if (qvdt::DateOf(selectionEnd) > qvdt::DateOf(selectionStart)) {
             dialog.EndDateEdit->setDate(qvdt::ToDate(selectionEnd).addDays(-1));
@@ -522,7 +524,8 @@ bool EditPlannerItemIn(TPlanner* planner, TSPPlanItem* item, QWidget* owner)
     if (!data->RepeatID.isEmpty()) {
         const int count = planner->CountRepeatID(data->RepeatID);
         if (count > 1) {
-            dialog.LabelEditMultipleTasks->setText(GetText(2422).replace(QStringLiteral("%1"), QString::number(count)));
+            dialog.LabelEditMultipleTasks->setText(
+                GetText(2422).replace(QStringLiteral("%1"), QString::number(count)));
             dialog.PanelEditMultiple->show();
             dialog.StartDateEdit->setEnabled(false);
             dialog.EndDateEdit->setEnabled(false);

@@ -1,9 +1,9 @@
 #include "dlg_adredit.h"
 
-#include "QVIconImage.h"
 #include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVEdit.h"
+#include "QVIconImage.h"
 #include "uAdr.h"
 
 #include "myHTMLHelp.h"
@@ -49,8 +49,8 @@ QUrl ContactWebUrl(const QString& text)
         address.prepend(QStringLiteral("http://"));
     }
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return QUrl();
     return url;
 }
@@ -61,7 +61,8 @@ QUrl ContactMailUrl(const QString& text)
     if (address.isEmpty())
         return QUrl();
     for (const QChar c : address) {
-        if (c == QLatin1Char('?') || c == QLatin1Char('&') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (c == QLatin1Char('?') || c == QLatin1Char('&') || c == QLatin1Char('\r') ||
+            c == QLatin1Char('\n'))
             return QUrl();
     }
     const QByteArray encoded = QUrl::toPercentEncoding(address, QByteArrayLiteral("@"));
@@ -219,7 +220,8 @@ void TdlgAdrEdit::FormCreate()
 
     PrepareForm(this);
     PageControl1->setCurrentWidget(TabSheet1);
-    setFixedSize(std::max(sizeHint().width(), ScaleToDpi(460)), std::max(sizeHint().height(), ScaleToDpi(430)));
+    setFixedSize(std::max(sizeHint().width(), ScaleToDpi(460)),
+                 std::max(sizeHint().height(), ScaleToDpi(430)));
 }
 
 QWidget* TdlgAdrEdit::createAddressPage()
@@ -296,7 +298,8 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthday[i]->setMinimumWidth(ScaleToDpi(130));
         grid->addWidget(dfBirthdayName[i], i + 1, 0);
         grid->addWidget(dfBirthday[i], i + 1, 1);
-        connect(dfBirthdayName[i], &QLineEdit::textChanged, this, &TdlgAdrEdit::ActionEnableDialogItemsExecute);
+        connect(dfBirthdayName[i], &QLineEdit::textChanged, this,
+                &TdlgAdrEdit::ActionEnableDialogItemsExecute);
     }
 
     cbRemindAtBirthday = new QCheckBox(GetText(2389), page);
@@ -339,9 +342,9 @@ QWidget* TdlgAdrEdit::createNotesPage()
 
 void TdlgAdrEdit::LoadEmpty()
 {
-    for (QLineEdit* edit : {dfFirstName, dfLastName, dfFirma, dfNickName, dfStrasse, dfAnschrift, dfLand, dfTelefon,
-                            dfTelefon2, static_cast<QLineEdit*>(dfEmail), static_cast<QLineEdit*>(dfHomepage),
-                            dfInfo})
+    for (QLineEdit* edit :
+         {dfFirstName, dfLastName, dfFirma, dfNickName, dfStrasse, dfAnschrift, dfLand, dfTelefon, dfTelefon2,
+          static_cast<QLineEdit*>(dfEmail), static_cast<QLineEdit*>(dfHomepage), dfInfo})
         edit->clear();
     PlusMemo1->SetText(QString());
     cbRemindAtBirthday->setChecked(false);

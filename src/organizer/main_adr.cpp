@@ -23,9 +23,9 @@ namespace {
 // The text the find box searches in.
 QString contactSearchText(TAdrItem* contact)
 {
-    QStringList parts = {contact->Name,    contact->FirstName, contact->Company, contact->NickName,
-                         contact->Street,  contact->Address,   contact->Country, contact->Phone,
-                         contact->Phone2,  contact->EMail,     contact->Homepage, contact->Info,
+    QStringList parts = {contact->Name,   contact->FirstName, contact->Company,  contact->NickName,
+                         contact->Street, contact->Address,   contact->Country,  contact->Phone,
+                         contact->Phone2, contact->EMail,     contact->Homepage, contact->Info,
                          contact->Memo};
     for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot)
         parts << contact->Birthday(slot).Name;
@@ -95,11 +95,11 @@ void TfrmMain::FillAdrRow(int row, const TAdrItem* item)
     text("colAdrHomepage", contact->Homepage);
     for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
         const TAdrBirthdaySlot birthday = contact->Birthday(slot);
-        const QString value =
-            birthday.Name.isEmpty()
-                ? QString()
-                : birthday.Name + QStringLiteral(" (")
-                      + QLocale().toString(qvdt::ToDate(birthday.Date), QLocale::ShortFormat) + QLatin1Char(')');
+        const QString value = birthday.Name.isEmpty() ? QString()
+                                                      : birthday.Name + QStringLiteral(" (") +
+                                                            QLocale().toString(qvdt::ToDate(birthday.Date),
+                                                                               QLocale::ShortFormat) +
+                                                            QLatin1Char(')');
         NextGridAdr1->Cell(QStringLiteral("colAdrBirthday") + QString::number(slot), row).SetAsString(value);
     }
     text("colAdrInfo", contact->Info);
@@ -188,7 +188,8 @@ void TfrmMain::NextGridAdr1KeyDown(int& key, Qt::KeyboardModifiers)
 
 void TfrmMain::NextGridAdr1KeyPress(QChar& key)
 {
-    NxGridIncrementalSearch(NextGridAdr1, QString(key), NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")));
+    NxGridIncrementalSearch(NextGridAdr1, QString(key),
+                            NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")));
 }
 
 void TfrmMain::NextGridAdr1CellDblClick(int column, int row)
@@ -208,8 +209,8 @@ void TfrmMain::NextGridAdr1ColumnResize(int)
 
 void TfrmMain::NextGridAdr1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed)
 {
-    if (column != NextGridAdr1->ColumnIndex(QStringLiteral("colAdrMemo")) || row < 0
-        || row >= NextGridAdr1->RowCount() || !FAdrList)
+    if (column != NextGridAdr1->ColumnIndex(QStringLiteral("colAdrMemo")) || row < 0 ||
+        row >= NextGridAdr1->RowCount() || !FAdrList)
         return;
     const TAdrItem* contact = FAdrList->FindById(NextGridAdr1->RowItemId(row));
     if (contact && !contact->Memo.isEmpty()) {

@@ -151,7 +151,8 @@ void TfrmMain::createAdrGrid()
     NextGridAdr1->Setaaa_ShowHint(true);
     NextGridAdr1->Setaaa_GlobalCellPadding(3);
     for (const AdrColumn& spec : kAdrColumns) {
-        TNxColumn* column = NextGridAdr1->AddColumn(spec.kind, QLatin1String(spec.name), QString(), spec.width);
+        TNxColumn* column =
+            NextGridAdr1->AddColumn(spec.kind, QLatin1String(spec.name), QString(), spec.width);
         if (spec.kind == nckImage) {
             column->SetImages(ImageListOrganizer);
             column->SetOptions(coFixedSize);
@@ -166,7 +167,9 @@ void TfrmMain::createAdrGrid()
     NextGridAdr1->Loaded();
 
     NextGridAdr1->OnCellDblClick = [this](int column, int row) { NextGridAdr1CellDblClick(column, row); };
-    NextGridAdr1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { NextGridAdr1KeyDown(key, shift); };
+    NextGridAdr1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
+        NextGridAdr1KeyDown(key, shift);
+    };
     NextGridAdr1->OnKeyPress = [this](QChar& key) { NextGridAdr1KeyPress(key); };
     NextGridAdr1->OnColumnResize = [this](int column) { NextGridAdr1ColumnResize(column); };
     NextGridAdr1->AAA_OnBeforeQVHint = [this](int column, int row, QString& hint, bool& showDelayed) {
@@ -196,15 +199,15 @@ void TfrmMain::ApplyAdrCaptions()
     // Column headers and their View menu items.
     const QString birthday = GetText(2387);
     const QList<QPair<const char*, QString>> captions = {
-        {"colAdrImage", GetText(2487)},          {"colAdrMemo", GetText(2143)},
-        {"colAdrName", GetText(2388)},           {"colAdrCompany", GetText(2478)},
-        {"colAdrPostAddress", GetText(2479)},    {"colAdrPhone1", GetText(2480)},
-        {"colAdrPhone2", GetText(2481)},         {"colAdrNickname", GetText(2482)},
-        {"colAdrStreet", GetText(2483)},         {"colAdrCountry", GetText(2484)},
-        {"colAdrEMail", GetText(2485)},          {"colAdrHomepage", GetText(2486)},
-        {"colAdrBirthday1", birthday + "(1)"},   {"colAdrBirthday2", birthday + "(2)"},
-        {"colAdrBirthday3", birthday + "(3)"},   {"colAdrBirthday4", birthday + "(4)"},
-        {"colAdrBirthday5", birthday + "(5)"},   {"colAdrInfo", GetText(2038)}};
+        {"colAdrImage", GetText(2487)},        {"colAdrMemo", GetText(2143)},
+        {"colAdrName", GetText(2388)},         {"colAdrCompany", GetText(2478)},
+        {"colAdrPostAddress", GetText(2479)},  {"colAdrPhone1", GetText(2480)},
+        {"colAdrPhone2", GetText(2481)},       {"colAdrNickname", GetText(2482)},
+        {"colAdrStreet", GetText(2483)},       {"colAdrCountry", GetText(2484)},
+        {"colAdrEMail", GetText(2485)},        {"colAdrHomepage", GetText(2486)},
+        {"colAdrBirthday1", birthday + "(1)"}, {"colAdrBirthday2", birthday + "(2)"},
+        {"colAdrBirthday3", birthday + "(3)"}, {"colAdrBirthday4", birthday + "(4)"},
+        {"colAdrBirthday5", birthday + "(5)"}, {"colAdrInfo", GetText(2038)}};
     for (const auto& [columnName, caption] : captions) {
         TNxColumn* column = NextGridAdr1->ColumnByName(QLatin1String(columnName));
         // The image column shows its image alone; its caption names it in

@@ -43,8 +43,7 @@ TDateTime dayOf(TDateTime value)
 }
 
 // Runs a step that may fail (focusing a control); a failure is ignored.
-template <class Step>
-void ignoringFailure(Step step)
+template <class Step> void ignoringFailure(Step step)
 {
     try {
         step();
@@ -108,7 +107,8 @@ void TfrmMain::SyncPlannerViews()
     const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
     TDateTime cellStart = 0;
     TDateTime cellEnd = 0;
-    FPlannerView->CellToTime(FPlannerView->CurrentCell().Col, FPlannerView->CurrentCell().Row, cellStart, cellEnd);
+    FPlannerView->CellToTime(FPlannerView->CurrentCell().Col, FPlannerView->CurrentCell().Row, cellStart,
+                             cellEnd);
     TDateTime time = cellStart > 0 ? qvdt::TimeOf(cellStart) : 0;
     if (time == 0)
         time = qvdt::TimeOf(qvdt::Now());
@@ -129,12 +129,12 @@ void TfrmMain::UpdatePlannerHeaders()
     const QLocale locale;
     NxPanelPlannerDay->setText(SPLongDate(SPDayPlanner1->Date()));
     const QDate firstDay = qvdt::ToDate(SPWeekPlanner1->Date());
-    NxPanelPlannerWeek->setText(locale.toString(firstDay, QLocale::ShortFormat) + QStringLiteral("  -  ")
-                                + locale.toString(firstDay.addDays(6), QLocale::ShortFormat) + QStringLiteral("   (")
-                                + GetText(2474) + QLatin1Char(' ') + QString::number(firstDay.addDays(3).weekNumber())
-                                + QLatin1Char(')'));
-    NxPanelPlannerMonth->setText(locale.toString(qvdt::ToDate(SPMonthPlanner1->FirstDayOfMonth()),
-                                                 QStringLiteral("MMMM yyyy")));
+    NxPanelPlannerWeek->setText(locale.toString(firstDay, QLocale::ShortFormat) + QStringLiteral("  -  ") +
+                                locale.toString(firstDay.addDays(6), QLocale::ShortFormat) +
+                                QStringLiteral("   (") + GetText(2474) + QLatin1Char(' ') +
+                                QString::number(firstDay.addDays(3).weekNumber()) + QLatin1Char(')'));
+    NxPanelPlannerMonth->setText(
+        locale.toString(qvdt::ToDate(SPMonthPlanner1->FirstDayOfMonth()), QStringLiteral("MMMM yyyy")));
     NxPanelPlannerYear->setText(QString::number(SPYearPlanner1->Year()));
 }
 
@@ -183,7 +183,9 @@ void TfrmMain::schedulePlannerDayFormats()
 
 void TfrmMain::scrollPlannerViewToFocus()
 {
-    QScrollArea* box = FPlannerView == SPMonthPlanner1 ? ScrollBox1 : FPlannerView == SPYearPlanner1 ? ScrollBox2 : nullptr;
+    QScrollArea* box = FPlannerView == SPMonthPlanner1  ? ScrollBox1
+                       : FPlannerView == SPYearPlanner1 ? ScrollBox2
+                                                        : nullptr;
     if (!box)
         return;
     const int row = FPlannerView->CurrentCell().Row;
@@ -252,8 +254,8 @@ void TfrmMain::PageControlPlannerChange()
     const bool table = page == tsPlannerTable;
     for (QAction* item : TBXToolbarPlanner->actions()) {
         const QString name = item->objectName();
-        if (item == pbPlannerPrev || item == pbPlannerToday || item == pbPlannerNext
-            || name == QLatin1String("RzDateTimeEditPlannerItem"))
+        if (item == pbPlannerPrev || item == pbPlannerToday || item == pbPlannerNext ||
+            name == QLatin1String("RzDateTimeEditPlannerItem"))
             item->setVisible(!table);
         else if (name == QLatin1String("LabelPlannerFindItem") || name == QLatin1String("dfPlannerFindItem"))
             item->setVisible(table);
@@ -417,9 +419,11 @@ void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
     const TPlannerItem* data = PlannerItemOf(item);
     if (!data)
         return;
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerImage"), row).SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerImage"), row)
+        .SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
     NextGridPlanner1->Cell(QStringLiteral("colPlannerSubject"), row).SetAsString(data->Subject);
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row).SetAsDateTime(dayOf(item->StartTime()));
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row)
+        .SetAsDateTime(dayOf(item->StartTime()));
     NextGridPlanner1->Cell(QStringLiteral("colPlannerEndDate"), row).SetAsDateTime(dayOf(item->EndTime()));
     const bool timed = !item->AllDay();
     NextGridPlanner1->Cell(QStringLiteral("colPlannerStartTime"), row)
@@ -517,7 +521,8 @@ void TfrmMain::ActionPlannerEditExecute()
         for (int other = 0; other < NextGridPlanner1->RowCount(); ++other) {
             const TSPPlanItem* rowEntry = plannerRowItem(other);
             const TPlannerItem* rowData = PlannerItemOf(rowEntry);
-            if (rowEntry == entry || (rowData && !data->RepeatID.isEmpty() && rowData->RepeatID == data->RepeatID))
+            if (rowEntry == entry ||
+                (rowData && !data->RepeatID.isEmpty() && rowData->RepeatID == data->RepeatID))
                 fillPlannerRow(other, rowEntry);
         }
         return;
@@ -532,8 +537,8 @@ void TfrmMain::ActionPlannerEditExecute()
 
 int TfrmMain::AskDeleteSeries(const QString& subject)
 {
-    return TaskChoice(GetText(2495), QLatin1Char('"') + subject + QLatin1Char('"'), {GetText(2496), GetText(2497)},
-                      0);
+    return TaskChoice(GetText(2495), QLatin1Char('"') + subject + QLatin1Char('"'),
+                      {GetText(2496), GetText(2497)}, 0);
 }
 
 void TfrmMain::ActionPlannerDeleteExecute()

@@ -81,7 +81,9 @@ void TfrmMain::createCalendarPage()
     SPPlannerSource1->OnRequestItems = [this](TSPCustomSource*, TDateTime startTime, TDateTime endTime) {
         SPPlannerSource1RequestItems(startTime, endTime);
     };
-    SPPlannerSource1->OnItemSave = [this](TSPCustomSource*, TSPPlanItem* item) { SPPlannerSource1ItemSave(item); };
+    SPPlannerSource1->OnItemSave = [this](TSPCustomSource*, TSPPlanItem* item) {
+        SPPlannerSource1ItemSave(item);
+    };
     SPPlannerSource1->OnItemDelete = [this](TSPCustomSource*, TSPPlanItem* item) {
         SPPlannerSource1ItemDelete(item);
     };
@@ -104,7 +106,8 @@ void TfrmMain::loadOrganizerImages()
 
 void TfrmMain::createPlannerCommands()
 {
-    auto command = [this](QAction*& action, const char* name, const QKeySequence& shortcut, void (TfrmMain::*handler)()) {
+    auto command = [this](QAction*& action, const char* name, const QKeySequence& shortcut,
+                          void (TfrmMain::*handler)()) {
         if (!action)
             action = new QAction(ActionList1);
         action->setObjectName(QLatin1String(name));
@@ -116,7 +119,8 @@ void TfrmMain::createPlannerCommands()
     };
     command(ActionPlannerNew, "ActionPlannerNew", QKeySequence(), &TfrmMain::ActionPlannerNewExecute);
     command(ActionPlannerEdit, "ActionPlannerEdit", QKeySequence(), &TfrmMain::ActionPlannerEditExecute);
-    command(ActionPlannerDelete, "ActionPlannerDelete", QKeySequence(), &TfrmMain::ActionPlannerDeleteExecute);
+    command(ActionPlannerDelete, "ActionPlannerDelete", QKeySequence(),
+            &TfrmMain::ActionPlannerDeleteExecute);
     command(ActionSelectDay, "ActionSelectDay", QKeySequence(QStringLiteral("Alt+1")),
             &TfrmMain::ActionSelectDayExecute);
     command(ActionSelectWeek, "ActionSelectWeek", QKeySequence(QStringLiteral("Alt+2")),
@@ -173,13 +177,15 @@ void TfrmMain::createPlannerToolbar()
     button(pbPlannerDelete, "pbPlannerDelete", ActionPlannerDelete);
     TBXToolbarPlanner->addSeparator();
 
-    RzDateTimeEditPlanner = named(new QDateEdit(TBXToolbarPlanner), "RzDateTimeEditPlanner", QStringLiteral("Date"));
+    RzDateTimeEditPlanner =
+        named(new QDateEdit(TBXToolbarPlanner), "RzDateTimeEditPlanner", QStringLiteral("Date"));
     RzDateTimeEditPlanner->setCalendarPopup(true);
     RzDateTimeEditPlanner->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     RzDateTimeEditPlanner->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     QAction* dateBox = TBXToolbarPlanner->addWidget(RzDateTimeEditPlanner);
     dateBox->setObjectName(QStringLiteral("RzDateTimeEditPlannerItem"));
-    connect(RzDateTimeEditPlanner, &QDateEdit::dateChanged, this, [this] { RzDateTimeEditPlannerDateTimeChange(); });
+    connect(RzDateTimeEditPlanner, &QDateEdit::dateChanged, this,
+            [this] { RzDateTimeEditPlannerDateTimeChange(); });
     connect(RzDateTimeEditPlanner->calendarWidget(), &QCalendarWidget::currentPageChanged, this,
             [this] { UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget()); });
 
@@ -214,8 +220,8 @@ void TfrmMain::createPlannerToolbar()
 void TfrmMain::createPlannerViews()
 {
     // A page: its dock for the toolbar, the header line, the view.
-    auto addPage = [this](const char* sheetName, const char* dockName, const char* panelName, const QString& role,
-                          QWidget*& sheet, QWidget*& dock, QLabel*& panel) {
+    auto addPage = [this](const char* sheetName, const char* dockName, const char* panelName,
+                          const QString& role, QWidget*& sheet, QWidget*& dock, QLabel*& panel) {
         sheet = named(new QWidget(PageControlPlanner), sheetName, role);
         QVBoxLayout* sheetLayout = columnLayout(sheet);
         dock = named(new QWidget(sheet), dockName);
@@ -240,27 +246,31 @@ void TfrmMain::createPlannerViews()
         view->Resources().Add(QStringLiteral("resource1"));
         view->SetWeekStart(SPCalendarWeekStart());
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& position) { mnuRightPlanner->popup(view->mapToGlobal(position)); });
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& position) {
+            mnuRightPlanner->popup(view->mapToGlobal(position));
+        });
         view->OnDblClick = [this](TSPBasePlanner*) { ActionPlannerEditExecute(); };
-        view->OnKeyDown = [this](TSPBasePlanner* sender, QKeyEvent* event) { SPPlannerViewKeyDown(sender, event); };
+        view->OnKeyDown = [this](TSPBasePlanner* sender, QKeyEvent* event) {
+            SPPlannerViewKeyDown(sender, event);
+        };
         view->OnMouseUp = [this](TSPBasePlanner* sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
             SPPlannerViewMouseUp(sender);
         };
         view->OnEndDrag = [this](TSPBasePlanner*, QObject*, int, int) { SPPlannerViewEndDrag(); };
     };
 
-    QVBoxLayout* dayLayout = addPage("tsPlannerDay", "TBXPlannerDockDay", "NxPanelPlannerDay",
-                                     QStringLiteral("Day view"), tsPlannerDay, TBXPlannerDockDay, NxPanelPlannerDay);
+    QVBoxLayout* dayLayout =
+        addPage("tsPlannerDay", "TBXPlannerDockDay", "NxPanelPlannerDay", QStringLiteral("Day view"),
+                tsPlannerDay, TBXPlannerDockDay, NxPanelPlannerDay);
     NxPanelPlannerDay->hide();
     SPDayPlanner1 = new TSPDayPlanner(tsPlannerDay);
     setUpView(SPDayPlanner1, "SPDayPlanner1", QStringLiteral("Day view"));
     SPDayPlanner1->SetViewMode(vmOneDay);
     dayLayout->addWidget(SPDayPlanner1, 1);
 
-    QVBoxLayout* weekLayout = addPage("tsPlannerWeek", "TBXPlannerDockWeek", "NxPanelPlannerWeek",
-                                      QStringLiteral("Week view"), tsPlannerWeek, TBXPlannerDockWeek,
-                                      NxPanelPlannerWeek);
+    QVBoxLayout* weekLayout =
+        addPage("tsPlannerWeek", "TBXPlannerDockWeek", "NxPanelPlannerWeek", QStringLiteral("Week view"),
+                tsPlannerWeek, TBXPlannerDockWeek, NxPanelPlannerWeek);
     SPWeekPlanner1 = new TSPDayPlanner(tsPlannerWeek);
     setUpView(SPWeekPlanner1, "SPWeekPlanner1", QStringLiteral("Week view"));
     SPWeekPlanner1->SetViewMode(vmWeek);
@@ -274,18 +284,18 @@ void TfrmMain::createPlannerViews()
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return area;
     };
-    QVBoxLayout* monthLayout = addPage("tsPlannerMonth", "TBXPlannerDockMonth", "NxPanelPlannerMonth",
-                                       QStringLiteral("Month view"), tsPlannerMonth, TBXPlannerDockMonth,
-                                       NxPanelPlannerMonth);
+    QVBoxLayout* monthLayout =
+        addPage("tsPlannerMonth", "TBXPlannerDockMonth", "NxPanelPlannerMonth", QStringLiteral("Month view"),
+                tsPlannerMonth, TBXPlannerDockMonth, NxPanelPlannerMonth);
     ScrollBox1 = scrollBox(tsPlannerMonth, "ScrollBox1");
     SPMonthPlanner1 = new TSPMonthPlanner();
     setUpView(SPMonthPlanner1, "SPMonthPlanner1", QStringLiteral("Month view"));
     ScrollBox1->setWidget(SPMonthPlanner1);
     monthLayout->addWidget(ScrollBox1, 1);
 
-    QVBoxLayout* yearLayout = addPage("tsPlannerYear", "TBXPlannerDockYear", "NxPanelPlannerYear",
-                                      QStringLiteral("Year view"), tsPlannerYear, TBXPlannerDockYear,
-                                      NxPanelPlannerYear);
+    QVBoxLayout* yearLayout =
+        addPage("tsPlannerYear", "TBXPlannerDockYear", "NxPanelPlannerYear", QStringLiteral("Year view"),
+                tsPlannerYear, TBXPlannerDockYear, NxPanelPlannerYear);
     ScrollBox2 = scrollBox(tsPlannerYear, "ScrollBox2");
     SPYearPlanner1 = new TSPYearPlanner();
     setUpView(SPYearPlanner1, "SPYearPlanner1", QStringLiteral("Year view"));
@@ -301,32 +311,39 @@ void TfrmMain::createPlannerViews()
 
 void TfrmMain::createPlannerTable()
 {
-    tsPlannerTable = named(new QWidget(PageControlPlanner), "tsPlannerTable", QStringLiteral("Calendar table"));
+    tsPlannerTable =
+        named(new QWidget(PageControlPlanner), "tsPlannerTable", QStringLiteral("Calendar table"));
     QVBoxLayout* layout = columnLayout(tsPlannerTable);
     TBXPlannerDockTable = named(new QWidget(tsPlannerTable), "TBXPlannerDockTable");
     auto* dockLayout = new QHBoxLayout(TBXPlannerDockTable);
     dockLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(TBXPlannerDockTable);
 
-    NextGridPlanner1 = named(new TQVNextGrid(tsPlannerTable), "NextGridPlanner1", QStringLiteral("Calendar entries"));
+    NextGridPlanner1 =
+        named(new TQVNextGrid(tsPlannerTable), "NextGridPlanner1", QStringLiteral("Calendar entries"));
     NextGridPlanner1->SetAccessibleName(QStringLiteral("Calendar entries"));
     NextGridPlanner1->SetOptions(goGrid | goHeader | goSelectFullRow | goMultiSelect);
     NextGridPlanner1->Setaaa_Hottrack(true);
     NextGridPlanner1->Setaaa_ShowHint(true);
-    TNxColumn* image = NextGridPlanner1->AddColumn(nckImage, QStringLiteral("colPlannerImage"), QString(), 22);
+    TNxColumn* image =
+        NextGridPlanner1->AddColumn(nckImage, QStringLiteral("colPlannerImage"), QString(), 22);
     image->SetImages(ImageListOrganizer);
     image->SetOptions(coFixedSize);
-    TNxColumn* subject = NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerSubject"), QString(), 250);
+    TNxColumn* subject =
+        NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerSubject"), QString(), 250);
     subject->SetOptions(coCanSort | coAutoSize);
     subject->SetSortType(stCaseInsensitive);
-    TNxColumn* startDate = NextGridPlanner1->AddColumn(nckDate, QStringLiteral("colPlannerStartDate"), QString(), 90);
+    TNxColumn* startDate =
+        NextGridPlanner1->AddColumn(nckDate, QStringLiteral("colPlannerStartDate"), QString(), 90);
     // The times as "hh:mm" texts: all-day entries leave them empty.
     NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerStartTime"), QString(), 60);
     NextGridPlanner1->AddColumn(nckDate, QStringLiteral("colPlannerEndDate"), QString(), 90);
     NextGridPlanner1->AddColumn(nckText, QStringLiteral("colPlannerEndTime"), QString(), 60);
     startDate->SetSorted(true);
     NextGridPlanner1->Loaded();
-    NextGridPlanner1->OnCellDblClick = [this](int column, int row) { NextGridPlanner1CellDblClick(column, row); };
+    NextGridPlanner1->OnCellDblClick = [this](int column, int row) {
+        NextGridPlanner1CellDblClick(column, row);
+    };
     NextGridPlanner1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) {
         NextGridPlanner1KeyDown(key, shift);
     };
@@ -347,7 +364,8 @@ void TfrmMain::createPlannerSideList()
         delete leftLayout->takeAt(leftLayout->count() - 1);
     // The calendar's today button.
     auto* today = named(new QPushButton(tsLeftCalendar), "RzCalendarLeftToday");
-    connect(today, &QPushButton::clicked, this, [this] { RzCalendarLeft->setSelectedDate(qvdt::ToDate(qvdt::Today())); });
+    connect(today, &QPushButton::clicked, this,
+            [this] { RzCalendarLeft->setSelectedDate(qvdt::ToDate(qvdt::Today())); });
     if (leftLayout)
         leftLayout->addWidget(today, 0, Qt::AlignHCenter);
     auto* header = named(new QLabel(tsLeftCalendar), "PanelHeaderPlanner");

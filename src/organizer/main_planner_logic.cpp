@@ -64,7 +64,8 @@ QList<TPlannerListLine> dayLines(const TPlanner* planner, const TTodoList* todos
             for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
                 const TAdrBirthdaySlot birthday = contact->Birthday(slot);
                 if (!birthday.Name.isEmpty() && birthday.Date != 0 && SameDayAndMonth(birthday.Date, day))
-                    lines.append({GetText(2387) + QStringLiteral(": ") + birthday.Name, PlannerListBirthdayColor, 0});
+                    lines.append(
+                        {GetText(2387) + QStringLiteral(": ") + birthday.Name, PlannerListBirthdayColor, 0});
             }
         }
     }
@@ -86,8 +87,8 @@ QList<TPlannerListLine> dayLines(const TPlanner* planner, const TTodoList* todos
         if (entry->AllDay())
             lines.append({data->Subject, PlannerListEntryColor, entry->Id()});
         else
-            timed.append({qvdt::ToTime(entry->StartTime()).toString(QStringLiteral("HH:mm")) + QLatin1Char(' ')
-                              + data->Subject,
+            timed.append({qvdt::ToTime(entry->StartTime()).toString(QStringLiteral("HH:mm")) +
+                              QLatin1Char(' ') + data->Subject,
                           clWindowText, entry->Id()});
     }
     return lines + timed;
@@ -104,7 +105,8 @@ QString countedHeader(const QString& text, qsizetype count)
 
 QString BirthdayEntrySubject(const QString& name, TDateTime date)
 {
-    return GetText(2387) + QStringLiteral(": ") + name + QStringLiteral("\r\n") + DateTimeToEnglishText(false, date);
+    return GetText(2387) + QStringLiteral(": ") + name + QStringLiteral("\r\n") +
+           DateTimeToEnglishText(false, date);
 }
 
 void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
@@ -172,10 +174,10 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, const TTodoL
             const TPlannerItem* data = PlannerItemOf(entry);
             if (!data || data->Generated)
                 continue;
-            if (dayOf(entry->StartTime()) < today && dayOf(entry->EndTime()) >= today
-                && qvdt::ToTime(entry->EndTime()).msecsSinceStartOfDay() != 0)
-                running.Lines.append({data->Subject + QStringLiteral(" (") + shortDate(entry->StartTime())
-                                          + QLatin1Char('-') + shortDate(entry->EndTime()) + QLatin1Char(')'),
+            if (dayOf(entry->StartTime()) < today && dayOf(entry->EndTime()) >= today &&
+                qvdt::ToTime(entry->EndTime()).msecsSinceStartOfDay() != 0)
+                running.Lines.append({data->Subject + QStringLiteral(" (") + shortDate(entry->StartTime()) +
+                                          QLatin1Char('-') + shortDate(entry->EndTime()) + QLatin1Char(')'),
                                       PlannerListEntryColor, entry->Id()});
         }
     }

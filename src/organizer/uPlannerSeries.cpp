@@ -75,14 +75,15 @@ TDateTime PlannerEntryEnd(bool allDay, TDateTime end)
     return allDay ? AllDayEnd(end) : end;
 }
 
-TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values, const QString& repeatId)
+TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values,
+                             const QString& repeatId)
 {
     if (!source)
         return nullptr;
     const TDateTime start = PlannerEntryStart(values.AllDay, values.Start);
     const TDateTime end = std::max(start, PlannerEntryEnd(values.AllDay, values.End));
-    TSPPlanItem* entry = source->AddItem(kResource, JoinSubjectAndMemo(values.Subject, values.Memo), start, end,
-                                         values.AllDay, false, values.Color, 2);
+    TSPPlanItem* entry = source->AddItem(kResource, JoinSubjectAndMemo(values.Subject, values.Memo), start,
+                                         end, values.AllDay, false, values.Color, 2);
     auto data = std::make_unique<TPlannerItem>();
     data->Subject = values.Subject;
     data->Memo = values.Memo;

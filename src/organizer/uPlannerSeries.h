@@ -52,7 +52,8 @@ TDateTime PlannerEntryEnd(bool allDay, TDateTime end);
 // reminder-done flags cleared, not generated. The reminder minutes are
 // those of the values when RemindBefore is set, else 0; the unit is always
 // taken.
-TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values, const QString& repeatId);
+TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values,
+                             const QString& repeatId);
 
 // ---------------------------------------------------------------------------
 // Repeated series

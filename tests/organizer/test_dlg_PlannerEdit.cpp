@@ -119,7 +119,8 @@ TEST_F(PlannerDialogTest, OkRefusesIncompleteInputAndStaysOpen)
              d.dfReminderBefore->setValue(0);
          },
          2391},
-        {"end equal to start", [](TdlgPlannerEdit& d) { d.SetTimes(at(2024, 6, 3, 10), at(2024, 6, 3, 10)); }, 2442},
+        {"end equal to start", [](TdlgPlannerEdit& d) { d.SetTimes(at(2024, 6, 3, 10), at(2024, 6, 3, 10)); },
+         2442},
         {"end before start", [](TdlgPlannerEdit& d) { d.EndDateEdit->setDate(QDate(2024, 6, 2)); }, 2442},
         {"all-day entry of one day",
          [](TdlgPlannerEdit& d) {
@@ -134,7 +135,8 @@ TEST_F(PlannerDialogTest, OkRefusesIncompleteInputAndStaysOpen)
              d.dfRepeatEndDate->setDate(QDate(2024, 6, 2));
          },
          2900},
-        {"repeat ending on the first start", [](TdlgPlannerEdit& d) {
+        {"repeat ending on the first start",
+         [](TdlgPlannerEdit& d) {
              d.cbRepeatTask->setChecked(true);
              d.rbEndDate->setChecked(true);
              d.dfRepeatEndDate->setDate(QDate(2024, 6, 3));

@@ -3,10 +3,10 @@
 // checks on OK, what it stores, and the caption of its notes page.
 #include "dlg_adredit.h"
 
+#include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVEdit.h"
 #include "QVIconImage.h"
-#include "QVButton.h"
 #include "uAdr.h"
 
 #include "myglobal.h"

@@ -106,9 +106,11 @@ protected:
     static QStringList sideList(TfrmMain& form)
     {
         QStringList result;
-        for (TQVVTreeItem* item = form.qvtPlanner->FirstItem(); item; item = form.qvtPlanner->NextItem(item)) {
+        for (TQVVTreeItem* item = form.qvtPlanner->FirstItem(); item;
+             item = form.qvtPlanner->NextItem(item)) {
             if (item->Data != 0) {
-                EXPECT_NE(form.SPPlannerSource1->FindById(item->Data), nullptr) << item->CellText(0).toStdString();
+                EXPECT_NE(form.SPPlannerSource1->FindById(item->Data), nullptr)
+                    << item->CellText(0).toStdString();
             }
             result << item->CellText(0);
         }
@@ -154,7 +156,8 @@ TEST_F(CalendarViewTest, NewEntriesShowInTheTableAndTheSideList)
     form->SPWeekPlanner1->SetSelection(TSPCellRect{1, -1, 1, -1});
     answerEntry(QStringLiteral("Conference"));
     form->ActionPlannerEdit->trigger();
-    EXPECT_EQ(dialogsRun, (QStringList{QStringLiteral("TdlgPlannerEdit"), QStringLiteral("TdlgPlannerEdit")}));
+    EXPECT_EQ(dialogsRun,
+              (QStringList{QStringLiteral("TdlgPlannerEdit"), QStringLiteral("TdlgPlannerEdit")}));
 
     // The table page: no view, so a new entry is an all-day entry of today;
     // then a weekly series of three.
@@ -218,8 +221,8 @@ TEST_F(CalendarViewTest, DeletingOccurrencesAndSeriesRefillsTheTableAndTheSideLi
     // Cancel in the series question: the single entry went first (rows are
     // visited from the last), the series stays; nothing refers to the
     // deleted entry.
-    form->NextGridPlanner1->SortByColumn(form->NextGridPlanner1->ColumnIndex(QStringLiteral("colPlannerSubject")),
-                                         skAscending);
+    form->NextGridPlanner1->SortByColumn(
+        form->NextGridPlanner1->ColumnIndex(QStringLiteral("colPlannerSubject")), skAscending);
     selectRows(*form, {QStringLiteral("Single"), QStringLiteral("Choir")});
     dialogs.queueAnswer(IDYES);
     tasks.queueCancel();
@@ -289,12 +292,13 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
         const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
         if (PlannerItemOf(entry)->Generated)
-            generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ')
-                             + PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
+            generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                             PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
     }
     generated.sort();
     // 60 days either side of 4 March 2024: 29 February exists in 2024.
-    EXPECT_EQ(generated.join(QLatin1Char(',')).toStdString(), "2024-02-29 Birthday: Leap,2024-03-05 Birthday: Ann");
+    EXPECT_EQ(generated.join(QLatin1Char(',')).toStdString(),
+              "2024-02-29 Birthday: Leap,2024-03-05 Birthday: Ann");
     EXPECT_TRUE(sideList(*form).contains(QStringLiteral("Birthday: Ann")));
 
     // A year on, in a common year, no entry on 29 February (nor on 1 March).
@@ -302,8 +306,9 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     bool leapDayEntry = false;
     for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
         const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
-        if (PlannerItemOf(entry)->Generated && PlannerItemOf(entry)->Subject.contains(QStringLiteral("Leap"))
-            && qvdt::ToDate(entry->StartTime()).year() == 2025)
+        if (PlannerItemOf(entry)->Generated &&
+            PlannerItemOf(entry)->Subject.contains(QStringLiteral("Leap")) &&
+            qvdt::ToDate(entry->StartTime()).year() == 2025)
             leapDayEntry = true;
     }
     EXPECT_FALSE(leapDayEntry);
@@ -343,7 +348,8 @@ protected:
     {
         QStringList result;
         for (int row = 0; row < form.NextGridAdr1->RowCount(); ++row)
-            result << form.NextGridAdr1->CellText(form.NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")), row);
+            result << form.NextGridAdr1->CellText(
+                form.NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")), row);
         return result;
     }
 
@@ -367,9 +373,11 @@ TEST_F(ContactsViewTest, FindTextNarrowsTheGrid)
     form->FillAdrGrid();
     EXPECT_EQ(names(*form), (QStringList{QStringLiteral("Kim Bo"), QStringLiteral("Lee Ann")}));
     const int kimRow = form->NextGridAdr1->FindRowByItemId(kim->Id());
-    EXPECT_TRUE(form->NextGridAdr1->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday2")), kimRow)
+    EXPECT_TRUE(form->NextGridAdr1
+                    ->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday2")), kimRow)
                     .startsWith(QStringLiteral("Mina (")));
-    EXPECT_TRUE(form->NextGridAdr1->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday3")), kimRow)
+    EXPECT_TRUE(form->NextGridAdr1
+                    ->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday3")), kimRow)
                     .isEmpty());
 
     form->dfAdrFind->setText(QStringLiteral("cello"));

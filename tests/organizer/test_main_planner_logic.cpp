@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 TDateTime at(int y, int m, int d, int h = 0, int min = 0)
@@ -56,8 +55,8 @@ protected:
                 continue;
             EXPECT_TRUE(entry->AllDay());
             EXPECT_EQ(qvdt::DateOf(entry->StartTime()), qvdt::DateOf(entry->EndTime()));
-            result << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ')
-                          + QString(data->Subject).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+            result << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                          QString(data->Subject).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
         }
         result.sort();
         return result;
@@ -117,11 +116,10 @@ TEST_F(PlannerViewLogicTest, GeneratedEntriesOfAPeriod)
 
     // From 1 February 2024 to 31 March 2025.
     AddGeneratedPlannerEntries(&planner, &todos, &contacts, at(2024, 2, 1, 13), at(2025, 3, 31, 8));
-    EXPECT_EQ(generated().join(QLatin1Char('\n')).toStdString(),
-              "2024-02-29 Birthday: Ann / 29-Feb-1988\n"
-              "2024-02-29 Leap day party\n"
-              "2024-03-01 To-do list: Tax return\n"
-              "2024-06-30 Wedding day");
+    EXPECT_EQ(generated().join(QLatin1Char('\n')).toStdString(), "2024-02-29 Birthday: Ann / 29-Feb-1988\n"
+                                                                 "2024-02-29 Leap day party\n"
+                                                                 "2024-03-01 To-do list: Tax return\n"
+                                                                 "2024-06-30 Wedding day");
 
     // Asking again adds nothing twice.
     const int count = source.Count();
@@ -169,12 +167,11 @@ TEST_F(PlannerViewLogicTest, SideListGroups)
     std::vector<std::pair<std::string, TItemId>> today;
     for (const TPlannerListLine& line : groups[0].Lines)
         today.emplace_back(line.Text.toStdString(), line.Entry);
-    const std::vector<std::pair<std::string, TItemId>> expectedToday = {
-        {"To-do list: Pay rent", 0},
-        {"Birthday: Dora", 0},
-        {"Stored this year", 0},
-        {"Fair", allDay->Id()},
-        {"14:05 Meeting", meeting->Id()}};
+    const std::vector<std::pair<std::string, TItemId>> expectedToday = {{"To-do list: Pay rent", 0},
+                                                                        {"Birthday: Dora", 0},
+                                                                        {"Stored this year", 0},
+                                                                        {"Fair", allDay->Id()},
+                                                                        {"14:05 Meeting", meeting->Id()}};
     EXPECT_EQ(today, expectedToday);
     EXPECT_EQ(groups[0].Lines[0].Color, PlannerListTodoColor);
     EXPECT_EQ(groups[0].Lines[4].Color, clWindowText);

@@ -24,7 +24,8 @@ std::vector<std::string> starts(const QList<TRepeatOccurrence>& occurrences)
 {
     std::vector<std::string> result;
     for (const TRepeatOccurrence& occurrence : occurrences)
-        result.push_back(qvdt::ToDateTime(occurrence.Start).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+        result.push_back(
+            qvdt::ToDateTime(occurrence.Start).toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
     return result;
 }
 
@@ -57,24 +58,46 @@ struct SeriesCase
 TEST(RepeatOccurrences, EachPatternAndEndRule)
 {
     const std::vector<SeriesCase> cases = {
-        {"daily over a month end", at(2024, 1, 30, 9), afterCount(rpDaily, 3),
+        {"daily over a month end",
+         at(2024, 1, 30, 9),
+         afterCount(rpDaily, 3),
          {"2024-01-30 09:00", "2024-01-31 09:00", "2024-02-01 09:00"}},
-        {"weekly keeps the weekday", at(2024, 3, 27, 18, 30), afterCount(rpWeekly, 3),
+        {"weekly keeps the weekday",
+         at(2024, 3, 27, 18, 30),
+         afterCount(rpWeekly, 3),
          {"2024-03-27 18:30", "2024-04-03 18:30", "2024-04-10 18:30"}},
-        {"monthly from the 31st, leap year", at(2024, 1, 31, 8), afterCount(rpMonthly, 4),
+        {"monthly from the 31st, leap year",
+         at(2024, 1, 31, 8),
+         afterCount(rpMonthly, 4),
          {"2024-01-31 08:00", "2024-02-29 08:00", "2024-03-31 08:00", "2024-04-30 08:00"}},
-        {"monthly from the 31st, common year", at(2023, 1, 31, 8), afterCount(rpMonthly, 3),
+        {"monthly from the 31st, common year",
+         at(2023, 1, 31, 8),
+         afterCount(rpMonthly, 3),
          {"2023-01-31 08:00", "2023-02-28 08:00", "2023-03-31 08:00"}},
-        {"yearly from 29 February stays on the 28th", at(2024, 2, 29, 12), afterCount(rpYearly, 5),
-         {"2024-02-29 12:00", "2025-02-28 12:00", "2026-02-28 12:00", "2027-02-28 12:00", "2028-02-28 12:00"}},
-        {"end date on the first day gives one", at(2024, 5, 6, 10), untilDate(rpDaily, at(2024, 5, 6)),
+        {"yearly from 29 February stays on the 28th",
+         at(2024, 2, 29, 12),
+         afterCount(rpYearly, 5),
+         {"2024-02-29 12:00", "2025-02-28 12:00", "2026-02-28 12:00", "2027-02-28 12:00",
+          "2028-02-28 12:00"}},
+        {"end date on the first day gives one",
+         at(2024, 5, 6, 10),
+         untilDate(rpDaily, at(2024, 5, 6)),
          {"2024-05-06 10:00"}},
-        {"end date before the first day gives none", at(2024, 5, 6, 10), untilDate(rpDaily, at(2024, 5, 5)), {}},
-        {"end date counts itself in", at(2024, 5, 6, 10), untilDate(rpWeekly, at(2024, 5, 20, 8)),
+        {"end date before the first day gives none",
+         at(2024, 5, 6, 10),
+         untilDate(rpDaily, at(2024, 5, 5)),
+         {}},
+        {"end date counts itself in",
+         at(2024, 5, 6, 10),
+         untilDate(rpWeekly, at(2024, 5, 20, 8)),
          {"2024-05-06 10:00", "2024-05-13 10:00", "2024-05-20 10:00"}},
-        {"monthly to a date", at(2024, 10, 15, 7), untilDate(rpMonthly, at(2025, 1, 14)),
+        {"monthly to a date",
+         at(2024, 10, 15, 7),
+         untilDate(rpMonthly, at(2025, 1, 14)),
          {"2024-10-15 07:00", "2024-11-15 07:00", "2024-12-15 07:00"}},
-        {"yearly to a date", at(2024, 6, 1, 7), untilDate(rpYearly, at(2026, 6, 1)),
+        {"yearly to a date",
+         at(2024, 6, 1, 7),
+         untilDate(rpYearly, at(2026, 6, 1)),
          {"2024-06-01 07:00", "2025-06-01 07:00", "2026-06-01 07:00"}},
     };
     for (const SeriesCase& c : cases) {
@@ -106,7 +129,8 @@ TEST(RepeatOccurrences, StopsAtTheLimit)
     EXPECT_EQ(RepeatOccurrences(at(2024, 1, 1), at(2024, 1, 1), farAhead, 6).size(), 6);
     EXPECT_EQ(RepeatOccurrences(at(2024, 1, 1), at(2024, 1, 1), farAhead).size(), MaxRepeatOccurrences);
     // Nothing past the last day a date can have.
-    EXPECT_EQ(RepeatOccurrences(at(9999, 12, 30), at(9999, 12, 30), untilDate(rpDaily, at(9999, 12, 31)), 10).size(),
+    EXPECT_EQ(RepeatOccurrences(at(9999, 12, 30), at(9999, 12, 30), untilDate(rpDaily, at(9999, 12, 31)), 10)
+                  .size(),
               2);
 }
 
@@ -148,7 +172,8 @@ protected:
 
 TEST_F(PlannerSeriesTest, NewEntriesCarryTheirDataAndAllDayTimesAtOnce)
 {
-    TPlannerEntryValues allDay = values(QStringLiteral("Holiday"), at(2024, 7, 1, 14, 20), at(2024, 7, 3, 9, 5));
+    TPlannerEntryValues allDay =
+        values(QStringLiteral("Holiday"), at(2024, 7, 1, 14, 20), at(2024, 7, 3, 9, 5));
     allDay.AllDay = true;
     allDay.Memo = QStringLiteral("Pack the tent");
     allDay.RemindMinutesBefore = 15; // the remind-before box is not checked
@@ -190,7 +215,8 @@ TEST_F(PlannerSeriesTest, EditingASeriesKeepsEachOccurrencesDays)
     TSPPlanItem* third = withRepeatId(repeatId)[2];
 
     // Only the subject: the raised reminders stay raised.
-    TPlannerEntryValues edit = values(QStringLiteral("Choir rehearsal"), third->StartTime(), third->EndTime());
+    TPlannerEntryValues edit =
+        values(QStringLiteral("Choir rehearsal"), third->StartTime(), third->EndTime());
     edit.RemindBefore = true;
     edit.RemindMinutesBefore = 30;
     EXPECT_EQ(ApplyPlannerEdit(&source, third, edit), 5);
@@ -256,10 +282,11 @@ TEST_F(PlannerSeriesTest, DeletingAsksOncePerSeries)
         const QList<TItemId> selected = {series[1]->Id(), single->Id(), series[3]->Id()};
 
         QStringList asked;
-        const TPlannerDeleteResult result = DeletePlannerEntries(&source, selected, [&](const QString& subject) {
-            asked << subject;
-            return c.answer;
-        });
+        const TPlannerDeleteResult result =
+            DeletePlannerEntries(&source, selected, [&](const QString& subject) {
+                asked << subject;
+                return c.answer;
+            });
         EXPECT_EQ(asked, QStringList{QStringLiteral("Choir")});
         EXPECT_EQ(result.Completed, c.completed);
         EXPECT_EQ(withRepeatId(repeatId).size(), c.remainingOfSeries);
@@ -272,8 +299,8 @@ TEST_F(PlannerSeriesTest, DeletingSkipsGeneratedAndVanishedEntries)
 {
     TPlanner planner;
     planner.Source = &source;
-    TSPPlanItem* generated = planner.AddGeneratedItem(QStringLiteral("Birthday: Ann"), clRed, at(2024, 5, 1),
-                                                      at(2024, 5, 1));
+    TSPPlanItem* generated =
+        planner.AddGeneratedItem(QStringLiteral("Birthday: Ann"), clRed, at(2024, 5, 1), at(2024, 5, 1));
     TSPPlanItem* entry = AddPlannerEntry(
         &source, values(QStringLiteral("Call"), at(2024, 5, 1, 9), at(2024, 5, 1, 9, 15)), QString());
     const TItemId gone = entry->Id() + 1000;
@@ -287,7 +314,8 @@ TEST_F(PlannerSeriesTest, DeletingSkipsGeneratedAndVanishedEntries)
 
 TEST(PlannerTimes, TimeWithoutMilliseconds)
 {
-    EXPECT_EQ(stamp(TimeWithoutMilliseconds(qvdt::Encode(2024, 1, 2, 23, 59, 59, 1))), "1899-12-30 23:59:59.000");
+    EXPECT_EQ(stamp(TimeWithoutMilliseconds(qvdt::Encode(2024, 1, 2, 23, 59, 59, 1))),
+              "1899-12-30 23:59:59.000");
     EXPECT_EQ(stamp(CombineDayAndTime(at(2024, 1, 2, 17), qvdt::Encode(2000, 5, 5, 8, 30, 15, 999))),
               "2024-01-02 08:30:15.000");
 }
