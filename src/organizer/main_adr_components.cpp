@@ -150,14 +150,14 @@ void TfrmMain::createAdrGrid()
     NextGridAdr1->Setaaa_Hottrack(true);
     NextGridAdr1->Setaaa_ShowHint(true);
     NextGridAdr1->Setaaa_GlobalCellPadding(3);
-    for (const AdrColumn& spec : kAdrColumns) {
+    for (const AdrColumn& layout : kAdrColumns) {
         TNxColumn* column =
-            NextGridAdr1->AddColumn(spec.kind, QLatin1String(spec.name), QString(), spec.width);
-        if (spec.kind == nckImage) {
+            NextGridAdr1->AddColumn(layout.kind, QLatin1String(layout.name), QString(), layout.width);
+        if (layout.kind == nckImage) {
             column->SetImages(ImageListOrganizer);
             column->SetOptions(coFixedSize);
         }
-        column->SetVisible(spec.visible);
+        column->SetVisible(layout.visible);
     }
     NextGridAdr1->ColumnByName(QStringLiteral("colAdrMemo"))->SetOption(coHeaderImageOnly, true);
     NextGridAdr1->ColumnByName(QStringLiteral("colAdrMemo"))->SetHeaderImageIndex(3);
@@ -214,9 +214,9 @@ void TfrmMain::ApplyAdrCaptions()
         // the menu.
         if (column->Kind() != nckImage)
             column->SetCaption(caption);
-        for (const AdrColumn& spec : kAdrColumns) {
-            if (QLatin1String(spec.name) == QLatin1String(columnName)) {
-                if (QAction* item = mnuAdrColumns->findChild<QAction*>(QLatin1String(spec.item)))
+        for (const AdrColumn& layout : kAdrColumns) {
+            if (QLatin1String(layout.name) == QLatin1String(columnName)) {
+                if (QAction* item = mnuAdrColumns->findChild<QAction*>(QLatin1String(layout.item)))
                     item->setText(caption);
             }
         }
