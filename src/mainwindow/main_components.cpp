@@ -139,6 +139,7 @@ void TfrmMain::createComponents()
     createTableCommands();
     createNoteMoveCommands();
     createDiagramCommands();
+    createLinkAndSearchCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -596,4 +597,5 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyAdrCaptions();
     applyTabGroupCaptions();
     ApplyAlarmAndTodayCaptions();
+    ApplyLinkAndSearchCaptions();
 }
