@@ -135,6 +135,7 @@ void TfrmMain::createComponents()
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createNotePanelCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -686,5 +687,6 @@ void TfrmMain::ApplyComponentCaptions()
     PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
     findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
     applyTabGroupCaptions();
+    ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
 }
