@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "qvcolor.h"
 #include "qvdatetime.h"
 
 #include <functional>
@@ -64,6 +65,7 @@ class QTableWidget;
 class TQVGrid;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QVRichEdit;
@@ -79,7 +81,12 @@ class QPoint;
 class TPlanner;
 class TQVDiagram;
 class TQVHotKey;
+class TQVImageList;
+class TQVNextGrid;
 class TQVPageBook;
+class TQVRadioButton;
+class TdlgTodoEdit;
+struct TTodoFilter;
 class TSPPlannerSource;
 class TTodoList;
 class TTodoListItem;
@@ -861,24 +868,183 @@ public:
     // To-do view (src/organizer)
     // =======================================================================
 public:
-    QTableView* NextGridTodo1 = nullptr; // TQVNextGrid later
-    QWidget* PanelTodoMemo = nullptr;
-    QPlainTextEdit* PlusMemoTodo = nullptr;
+    // Components (created by createTodoPage and createTodoFilterPage; the
+    // settings loader and writer read and set some of them directly).
+    QToolBar* TBXToolbar1 = nullptr;
+    QAction* pbTodoNew = nullptr;
+    QAction* pbTodoEdit = nullptr;
+    QAction* pbTodoDelete = nullptr;
+    QLabel* LabelFind = nullptr;
+    QLineEdit* dfTodoFind = nullptr;
+    QWidget* PanelTodoInputLine = nullptr;
+    QComboBox* cmbTodoInputLinePriority = nullptr;
     QLineEdit* dfTodoInputLine = nullptr;
-    QCheckBox* cbTodoHideCompleted = nullptr;
+    QComboBox* cmbTodoInputLineGroup = nullptr;
+    // The grid, the splitter and the note field share PanelTodo; the note
+    // field sits at the bottom, the splitter directly above it.
+    QWidget* PanelTodo = nullptr;
+    TQVNextGrid* NextGridTodo1 = nullptr;
+    QWidget* NxSplitterTodo = nullptr;
+    QWidget* PanelTodoMemo = nullptr;
+    QLabel* Label1TodoNote = nullptr;
+    QToolButton* pbTodoMemoClose = nullptr;
+    QPlainTextEdit* PlusMemoTodo = nullptr; // a TUrlMemo
+    // The filter page tsLeftTodo.
+    QLabel* PanelHeaderTodoFolder = nullptr;
+    TQVRadioButton* rbTodoShowAll = nullptr;
+    TQVRadioButton* rbTodoShowCompleted = nullptr;
+    TQVRadioButton* rbTodoShowTrash = nullptr;
+    QLabel* PanelHeaderTodoFilter = nullptr;
+    QLabel* LabelTodoGroup = nullptr;
+    QComboBox* cmbTodoGroups = nullptr;
+    QCheckBox* cbTodoHideCompleted = nullptr; // a TQVCheckBox
+    // The grid's popup menu mnuRightTodo.
+    QAction* pbRightTodoNew = nullptr;
+    QAction* pbRightTodoEdit = nullptr;
+    QAction* mnuRightTodoQuickEdit = nullptr;
+    QAction* pbRightTodoDelete = nullptr;
+    QAction* pbRightTodoRestoreFromTrash = nullptr;
+    QMenu* mnuRightTodoGroup = nullptr;
+    QMenu* mnuRightTodoPriority = nullptr;
+    QAction* mnuRightTodoPriorityUrgent = nullptr;
+    QAction* mnuRightTodoPriorityHigh = nullptr;
+    QAction* mnuRightTodoPriorityNormal = nullptr;
+    QAction* mnuRightTodoPriorityLow = nullptr;
+    QMenu* mnuRightTodoCompletion = nullptr;
+    QAction* pbRightTodoCompletionIncrease = nullptr;
+    QAction* pbRightTodoCompletionDecrease = nullptr;
+    QAction* mnuRightTodoCompletion0 = nullptr;
+    QAction* mnuRightTodoCompletion25 = nullptr;
+    QAction* mnuRightTodoCompletion50 = nullptr;
+    QAction* mnuRightTodoCompletion75 = nullptr;
+    QAction* mnuRightTodoCompletion100 = nullptr;
+    QAction* pbRightTodoShowGroup = nullptr;
+    QAction* pbRightTodoRemoveGroupFilter = nullptr;
+    // The to-do items of the View menu.
     QAction* mnuTodoShowInputLine = nullptr;
     QAction* mnuTodoShowNoteField = nullptr;
+    QMenu* mnuTodoColumns = nullptr;
+    QAction* mnuTodoShowColumnPriority = nullptr;
+    QAction* mnuTodoShowColumnGroup = nullptr;
+    QAction* mnuTodoShowColumnDueDate = nullptr;
+    QAction* mnuTodoShowColumnCompletion = nullptr;
+    QAction* mnuTodoShowColumnFinished = nullptr;
+    QAction* mnuTodoShowColumnMemo = nullptr;
+    // In the rich-text editor's popup menu: the selected text as a new to-do.
+    QAction* mnuRightAddTodo = nullptr;
     QAction* ActionTodoNew = nullptr;
+    QAction* ActionTodoEdit = nullptr;
+    QAction* ActionTodoDelete = nullptr;
+    QAction* ActionTodoFill = nullptr;
+    // The images of the priority column and box (urgent, high, normal, low)
+    // and of the note column (one image: the entry has a note).
+    TQVImageList* ImageListTodoPriority = nullptr;
+    TQVImageList* ImageListTodoNote = nullptr;
+
+    // A cell is being edited in place by quick edit.
     bool FTodoQuickEdit = false;
+    // The entry whose note PlusMemoTodo shows (none when null); trusted only
+    // while the list still holds an entry of that id (CurrentTodo).
     TTodoListItem* FCurrentTodo = nullptr;
+    quint64 FCurrentTodoId = 0;
+    // An entry to select again after the next fill (0 none).
+    quint64 FTodoToSelect = 0;
 
     void FillTodoGrid();
     void FillTodoGroupLists();
+    // Writes the entry into its row (nothing when no row shows it), then the
+    // group list, the group boxes and the view counts.
     void UpdateTodoRow(TTodoListItem* item);
+    // Reads the row's cells back into its entry.
+    void StoreTodoRow(int row);
+    void UpdateTodoFilterCaptions();
+    // The entry of the selected row when that row is selected; else none.
+    TTodoListItem* SelectedTodo() const;
+    // The entry FCurrentTodo names when the list still holds it.
+    TTodoListItem* CurrentTodo() const;
+    // The filter the view controls set.
+    TTodoFilter CurrentTodoFilter() const;
+    void NewTodo(const QString& subject);
+    // The entry dialog for an existing entry; also the reminder window's
+    // edit command.
+    void EditTodo(TTodoListItem* item);
+    void ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog);
+    void SetSelectedTodosCompletion(int percent);
+    void ChangeSelectedTodosCompletion(int step);
+    void SetSelectedTodosPriority(const QString& name);
+    void SetSelectedTodosGroup(const QString& name);
+    bool IsQuickEditTodoColumn(int column) const;
+    void StartTodoQuickEdit();
+    void EndTodoQuickEdit();
     void ShowTodoNote();
     void LayoutTodoNoteField();
+
+    // Handlers.
+    void ActionTodoNewExecute();
+    void ActionTodoEditExecute();
+    void ActionTodoDeleteExecute();
+    void ActionTodoFillExecute();
+    void pbRightTodoRestoreFromTrashClick();
+    void pbRightTodoShowGroupClick();
+    void mnuRightTodoQuickEditClick();
+    void pbRightTodoCompletionIncreaseClick();
+    void pbRightTodoCompletionDecreaseClick();
+    void mnuRightTodoGroupPopup();
+    void mnuRightTodoPopup();
     void mnuTodoShowInputLineClick();
     void mnuTodoShowNoteFieldClick();
+    void mnuTodoColumnsPopup();
+    void mnuTodoShowColumnPriorityClick();
+    void cmbTodoGroupsChange();
+    void cmbTodoGroupsCloseUp();
+    void cbTodoHideCompletedClick();
+    void dfTodoFindChange();
+    void dfTodoFindKeyDown(int key);
+    // The keys of the quick-entry line (all three of its controls); true
+    // when the key was used.
+    bool dfTodoInputLineKeyDown(int key);
+    void PanelTodoInputLineEnter();
+    void PanelTodoInputLineExit();
+    void NextGridTodo1AfterEdit(int column, int row);
+    void NextGridTodo1ApplyEditText(int column, int row, QString& value);
+    void NextGridTodo1BeforeEdit(int column, int row, bool& accept);
+    void NextGridTodo1CellDblClick(int column, int row);
+    void NextGridTodo1Click();
+    void NextGridTodo1ColumnResize(int column);
+    void NextGridTodo1DeselectCell(int column, int row);
+    void NextGridTodo1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridTodo1KeyPress(QChar& key);
+    void NextGridTodo1CellFormating(int column, int row, TColor& textColor, int& fontStyle);
+    void NextGridTodo1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed);
+    void NextGridTodo1AAA_OnSelectRow(int row);
+    void PlusMemoTodoChange();
+    void PlusMemoTodoKeyDown(int key);
+    void pbTodoMemoCloseClick();
+    void NxSplitterTodoMoved();
+    void mnuRightAddTodoClick();
+
+private:
+    void createTodoFilterPage();
+    void createTodoCommands();
+    void createTodoGrid();
+    void ApplyTodoCaptions();
+    // The grid's column by name.
+    int todoColumn(const char* name) const;
+    // Writes the cells of a row from its entry.
+    void writeTodoCells(int row, const TTodoListItem* item);
+    // Appends a row for the entry; its index.
+    int appendTodoRow(TTodoListItem* item);
+    // The entries of the selected rows, in row order.
+    QList<TTodoListItem*> selectedTodos() const;
+    // The row of the entry, looked up through the selected row first.
+    int todoRowOf(const TTodoListItem* item) const;
+    void selectFirstTodoRow();
+    void resetTodoInputLine();
+    void setTodoHighlight(QWidget* box, bool highlighted);
+    void layoutTodoPanel();
+    bool FTodoInputHintShown = true;
+    bool FTodoInputLineFocused = false;
+    bool FInFillTodoGroupLists = false;
 
     // =======================================================================
     // Calendar view (src/organizer)
