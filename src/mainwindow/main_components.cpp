@@ -132,9 +132,13 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createRichTextCommands();
+    createNoteFileCommands();
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createNoteMoveCommands();
+    createDiagramCommands();
     createNotePanelCommands();
     createTodoPage();
     createCalendarPage();
@@ -577,6 +581,8 @@ void TfrmMain::ApplyComponentCaptions()
 
     setMenu(mnuFile, GetText(2000));
     ApplyCryptCommandCaptions();
+    ApplyNoteMoveCommandCaptions();
+    ApplyDiagramCommandCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
@@ -606,6 +612,7 @@ void TfrmMain::ApplyComponentCaptions()
     mnuAbout->setText(GetText(2028) + QStringLiteral("..."));
     mnuCustomizeToolbar->setText(GetText(2294) + QStringLiteral("..."));
     mnuLockToolbar->setText(GetText(2295));
+    ApplyNoteCommandCaptions();
 
     mnuTrayRestore->setText(GetText(2316));
     mnuTrayAlarmNew->setText(GetText(2383) + QStringLiteral("..."));
@@ -622,7 +629,9 @@ void TfrmMain::ApplyComponentCaptions()
         toolbar->setWindowTitle(GetText(text));
         toolbar->setAccessibleName(GetText(text));
     }
-    TBFile->actions().value(0)->setText(GetText(2233));
+    // The note commands put their buttons before it.
+    if (QAction* saveAll = TBFile->findChild<QAction*>(QStringLiteral("pbSaveAll")))
+        saveAll->setText(GetText(2233));
 
     // The navigation bar's items: notes, to-do, calendar, contacts.
     NxOutlookBar1->SetItemCaption(0, GetText(2173));
