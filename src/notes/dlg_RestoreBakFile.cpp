@@ -93,7 +93,8 @@ TdlgRestoreBakFile::TdlgRestoreBakFile(TfrmMain* owner) : QDialog(owner), mainWi
         RichViewEdit[copy] = new QVRichEdit(this);
         RichViewEdit[copy]->setObjectName(QStringLiteral("RichViewEdit") + number[copy]);
         RichViewEdit[copy]->setReadOnly(true);
-        mnuRestoreRichEditBak[copy] = restoreItem(QStringLiteral("mnuRestoreRichEditBak") + suffix[copy], copy);
+        mnuRestoreRichEditBak[copy] =
+            restoreItem(QStringLiteral("mnuRestoreRichEditBak") + suffix[copy], copy);
         tsBak[copy] = newPage(PageControl1, QStringLiteral("tsBak") + suffix[copy], RichViewEdit[copy],
                               mnuRestoreRichEditBak[copy]);
     }
@@ -111,8 +112,8 @@ TdlgRestoreBakFile::TdlgRestoreBakFile(TfrmMain* owner) : QDialog(owner), mainWi
         QVDiagram[copy]->setObjectName(QStringLiteral("QVDiagram") + number[copy]);
         QVDiagram[copy]->SetReadOnly(true);
         mnuRestoreDiagramBak[copy] = restoreItem(QStringLiteral("mnuRestoreDiagramBak") + suffix[copy], copy);
-        tsDiagramBak[copy] = newPage(PageControl1, QStringLiteral("tsDiagramBak") + number[copy], QVDiagram[copy],
-                                     mnuRestoreDiagramBak[copy]);
+        tsDiagramBak[copy] = newPage(PageControl1, QStringLiteral("tsDiagramBak") + number[copy],
+                                     QVDiagram[copy], mnuRestoreDiagramBak[copy]);
     }
 
     actClose = new QAction(this);
@@ -141,7 +142,8 @@ void TdlgRestoreBakFile::applyCaptions()
 
 QString TdlgRestoreBakFile::BackupSuffix(int copy)
 {
-    static const QString suffixes[3] = {QStringLiteral("_bak"), QStringLiteral("_bak2"), QStringLiteral("_bak3")};
+    static const QString suffixes[3] = {QStringLiteral("_bak"), QStringLiteral("_bak2"),
+                                        QStringLiteral("_bak3")};
     return suffixes[qBound(0, copy, 2)];
 }
 
@@ -187,6 +189,7 @@ void TdlgRestoreBakFile::FormShow()
     const int kind = noteKind();
     if (kind < 0)
         return;
+    QWidget* first = nullptr;
     for (int copy = 0; copy < 3; ++copy) {
         const QString fileName = Note->FileName + BackupSuffix(copy);
         if (!FileExistsEx(fileName))
@@ -197,8 +200,12 @@ void TdlgRestoreBakFile::FormShow()
         const int index = PageControl1->indexOf(page(kind, copy));
         PageControl1->setTabText(index, PageCaption(copy, date));
         PageControl1->setTabVisible(index, true);
+        if (!first)
+            first = page(kind, copy);
     }
-    PageControl1->setCurrentWidget(page(kind, 0));
+    // The first copy that exists: a page whose tab is hidden would show
+    // under another page's tab, with a restore item for a missing copy.
+    PageControl1->setCurrentWidget(first ? first : page(kind, 0));
 }
 
 void TdlgRestoreBakFile::loadCopy(int kind, int copy, const QString& fileName)
@@ -231,7 +238,8 @@ void TdlgRestoreBakFile::loadCopy(int kind, int copy, const QString& fileName)
     if (!LoadFileBytes(fileName, bytes))
         return;
     TDecryptedNote decrypted = DecryptEncryptedNote(bytes, Note->Password);
-    if (decrypted.Status == TEncryptedNoteStatus::Ok && !ReadDecryptedNote(decrypted.Plain, viewer->richDocument()))
+    if (decrypted.Status == TEncryptedNoteStatus::Ok &&
+        !ReadDecryptedNote(decrypted.Plain, viewer->richDocument()))
         viewer->clearContent();
     WipeSecret(decrypted.Plain);
     viewer->setModified(false);

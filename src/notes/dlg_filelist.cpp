@@ -122,7 +122,8 @@ QList<const TFileItem1*> FilterNoteItems(const QList<TFileItem1>& items, const Q
     const QString find = findText.toLower().trimmed();
     QList<const TFileItem1*> shown;
     for (const TFileItem1& item : items) {
-        if (find.isEmpty() || MatchAllWords(find, (RelativeNoteFolder(item, notesFolder) + item.Name).toLower()))
+        if (find.isEmpty() ||
+            MatchAllWords(find, (RelativeNoteFolder(item, notesFolder) + item.Name).toLower()))
             shown.append(&item);
     }
     return shown;
@@ -254,7 +255,8 @@ void TdlgLastModifiedNotes::FillList()
     QList<QTreeWidgetItem*> rows;
     const QList<const TFileItem1*> shown = FilterNoteItems(Items, dfFind->text(), notesFolder);
     for (const TFileItem1* item : shown) {
-        auto* row = new QTreeWidgetItem({NoteListCaption(*item, notesFolder), NoteListDateText(item->Date, now)});
+        auto* row =
+            new QTreeWidgetItem({NoteListCaption(*item, notesFolder), NoteListDateText(item->Date, now)});
         row->setData(0, ItemRole, IncludeTrailingBackslash(item->Folder) + item->Name);
         if (mainWindow)
             row->setIcon(0, NoteImageIcon(mainWindow->NoteImageIndex(item->Kind, QString(), false)));

@@ -21,10 +21,10 @@ class TfrmMain;
 // One listed note file.
 struct TFileItem1
 {
-    QString Name;      // file name with extension
-    QString Folder;    // the folder that holds it, as found by the scan
+    QString Name;       // file name with extension
+    QString Folder;     // the folder that holds it, as found by the scan
     TDateTime Date = 0; // modification time
-    int Kind = 0;      // 2 ".rvf", 3 ".rvfenc", 4 ".tbl", 5 ".dgr"
+    int Kind = 0;       // 2 ".rvf", 3 ".rvfenc", 4 ".tbl", 5 ".dgr"
 };
 
 // The note files of folder and its sub-folders, depth first; sub-folders

@@ -58,7 +58,8 @@ protected:
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (!pressed || !(mouse->buttons() & Qt::LeftButton) ||
-                (mouse->position().toPoint() - pressPosition).manhattanLength() < QApplication::startDragDistance())
+                (mouse->position().toPoint() - pressPosition).manhattanLength() <
+                    QApplication::startDragDistance())
                 return false;
             pressed = false;
             startDrag();
@@ -183,7 +184,8 @@ bool TfrmMain::ReleaseClipFolder(const QString& folder, int failureText)
     QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString file = walk.next();
-        if (NoteKindOfFile(file) == 0 || shown.contains(file) || !QFileInfo::exists(file + QStringLiteral(".tmp")))
+        if (NoteKindOfFile(file) == 0 || shown.contains(file) ||
+            !QFileInfo::exists(file + QStringLiteral(".tmp")))
             continue;
         if (IsFileInUse(file)) {
             ShowInfoMessage(GetText(failureText));
@@ -244,7 +246,8 @@ bool TfrmMain::DeleteClipRow(QListWidgetItem* row)
     if (!ReleaseClipFolder(folder, 2334))
         return false;
     // Out of the list's way first, then every file into the trash.
-    const QString renamed = IncludeTrailingBackslash(shown) + QStringLiteral("-tmp-") + UniqueTimeStamp(QStringLiteral("3"));
+    const QString renamed =
+        IncludeTrailingBackslash(shown) + QStringLiteral("-tmp-") + UniqueTimeStamp(QStringLiteral("3"));
     if (!renameEntry(folder, renamed)) {
         ShowInfoMessage(GetText(2334));
         return false;

@@ -9,8 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
-#include "mynote.h"
 #include "myTaskDialog.h"
+#include "mynote.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"

@@ -30,7 +30,8 @@ QString plainText(const QTextDocument& document, bool lineBreaks)
             if (ch == QChar::LineSeparator) {
                 if (lineBreaks)
                     text += QLatin1Char('\n');
-            } else if (ch != QChar::ObjectReplacementCharacter && ch != QChar(0xFDD0) && ch != QChar(0xFDD1)) {
+            } else if (ch != QChar::ObjectReplacementCharacter && ch != QChar(0xFDD0) &&
+                       ch != QChar(0xFDD1)) {
                 // Pictures and the frame marks of tables have no text.
                 text += ch;
             }
@@ -43,7 +44,8 @@ QString plainText(const QTextDocument& document, bool lineBreaks)
 
 bool IsWordSeparator(QChar ch)
 {
-    return ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char(' ');
+    return ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') ||
+           ch == QLatin1Char(' ');
 }
 
 QString RichViewPlainText(const QTextDocument& document)
@@ -140,9 +142,10 @@ QString WordCountMessage(const WordCountTotals& selection, const WordCountTotals
     const auto number = [](int value) { return FormatThousands(QString::number(value)); };
     const auto block = [&number](const WordCountTotals& totals) {
         return QStringLiteral("<b>") + GetText(2575) + QStringLiteral("  ") + number(totals.Words) +
-               QStringLiteral("</b>") + CrLf + GetText(2576) + QStringLiteral("  ") + number(totals.Characters) +
-               CrLf + GetText(2577) + QStringLiteral("  ") + number(totals.Paragraphs) + CrLf + GetText(2578) +
-               QStringLiteral(" ") + number(totals.Lines) + CrLf;
+               QStringLiteral("</b>") + CrLf + GetText(2576) + QStringLiteral("  ") +
+               number(totals.Characters) + CrLf + GetText(2577) + QStringLiteral("  ") +
+               number(totals.Paragraphs) + CrLf + GetText(2578) + QStringLiteral(" ") + number(totals.Lines) +
+               CrLf;
     };
     return QStringLiteral("<u>") + GetText(2574) + QStringLiteral("</u>") + CrLf + block(selection) + CrLf +
            QStringLiteral("<u>") + GetText(2579) + QStringLiteral("</u>") + CrLf + block(note);

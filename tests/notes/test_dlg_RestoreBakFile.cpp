@@ -46,11 +46,14 @@ protected:
         write(notes("Sheet.tbl"), tableBytes(QStringLiteral("jetzt")));
         writeCopy(notes("Sheet.tbl_bak"), tableBytes(QStringLiteral("eins")), 5);
         writeCopy(notes("Sheet.tbl_bak2"), tableBytes(QStringLiteral("zwei")), 4);
-        const QByteArray diagram = testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr");
+        const QByteArray diagram =
+            testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr");
         write(notes("Graph.dgr"), diagram);
         writeCopy(notes("Graph.dgr_bak"), diagram, 5);
         writeCopy(notes("Graph.dgr_bak2"), "<diagram>cut short", 4);
         write(notes("Kein.rvf"), rvf(QStringLiteral("ohne Kopien")));
+        write(notes("Nur2.rvf"), rvf(QStringLiteral("jetzt")));
+        writeCopy(notes("Nur2.rvf_bak2"), rvf(QStringLiteral("zwei")), 2);
     }
     // The captions of the visible pages.
     static QStringList visiblePages(const TdlgRestoreBakFile& dialog)
@@ -80,12 +83,21 @@ TEST_F(RestoreTest, PagesOfTheNoteKindShowTheCopiesThatExistWithTheirDates)
     TdlgRestoreBakFile dialog(form.get());
     dialog.Note = currentNote();
     dialog.FormShow();
-    EXPECT_EQ(visiblePages(dialog), (QStringList{"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}));
+    EXPECT_EQ(visiblePages(dialog),
+              (QStringList{"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}));
     EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsBak[0]);
     EXPECT_EQ(dialog.RichViewEdit[0]->plainText(), QStringLiteral("eins"));
     EXPECT_EQ(dialog.RichViewEdit[2]->plainText(), QStringLiteral("drei"));
     EXPECT_TRUE(dialog.RichViewEdit[0]->isReadOnly());
     EXPECT_EQ(dialog.mnuRestoreRichEditBak[1]->text(), GetText(2501));
+
+    // Only a second copy: its page is the one shown (a hidden page would
+    // show under its tab with the restore item of a missing copy).
+    form->OpenNote(notes("Nur2.rvf"), false);
+    dialog.Note = currentNote();
+    dialog.FormShow();
+    EXPECT_EQ(visiblePages(dialog), QStringList{"tsBak2 " + caption("BAK2", 2)});
+    EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsBak[1]);
 
     // A table: its own pages.
     form->OpenNote(notes("Sheet.tbl"), false);
@@ -201,8 +213,10 @@ protected:
     void writeNotes() override
     {
         write(notes("Geheim.rvfenc"), BuildEncryptedNote(rvf(QStringLiteral("neues Geheimnis")), "pw"));
-        writeCopy(notes("Geheim.rvfenc_bak"), BuildEncryptedNote(rvf(QStringLiteral("altes Geheimnis")), "pw"), 5);
-        writeCopy(notes("Geheim.rvfenc_bak2"), BuildEncryptedNote(rvf(QStringLiteral("ganz alt")), "anders"), 4);
+        writeCopy(notes("Geheim.rvfenc_bak"),
+                  BuildEncryptedNote(rvf(QStringLiteral("altes Geheimnis")), "pw"), 5);
+        writeCopy(notes("Geheim.rvfenc_bak2"), BuildEncryptedNote(rvf(QStringLiteral("ganz alt")), "anders"),
+                  4);
     }
     // No file of the data folder holds the text in the clear.
     bool clearTextOnDisk(const QByteArray& text) const
@@ -225,7 +239,8 @@ TEST_F(EncryptedRestoreTest, CopiesAreShownOnlyWithTheNotesPasswordAndRestoredEn
     TdlgRestoreBakFile dialog(form.get());
     dialog.Note = currentNote();
     dialog.FormShow();
-    EXPECT_EQ(visiblePages(dialog), (QStringList{"tsBak " + caption("BAK", 5), "tsBak2 " + caption("BAK2", 4)}));
+    EXPECT_EQ(visiblePages(dialog),
+              (QStringList{"tsBak " + caption("BAK", 5), "tsBak2 " + caption("BAK2", 4)}));
     EXPECT_EQ(dialog.RichViewEdit[0]->plainText(), QStringLiteral("altes Geheimnis"));
     // Another password: the page stays empty.
     EXPECT_EQ(dialog.RichViewEdit[1]->plainText(), QString());

@@ -46,7 +46,8 @@ TEST(NotesByDateText, CaptionsAndDates)
     EXPECT_EQ(RelativeNoteFolder(deep, root), QStringLiteral("Reise/2024/"));
 
     const TDateTime now = qvdt::Encode(2024, 3, 5, 10, 0, 0);
-    EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 5, 0, 0, 1), now), GetText(2357) + QStringLiteral(", 00:00:01"));
+    EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 5, 0, 0, 1), now),
+              GetText(2357) + QStringLiteral(", 00:00:01"));
     EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 4, 23, 59, 59), now),
               GetText(2358) + QStringLiteral(", 23:59:59"));
     const QString month = QLocale().monthName(3, QLocale::ShortFormat);
@@ -61,8 +62,8 @@ protected:
     {
         // Dated from the oldest to the newest; backups, lock files and other
         // files are no notes.
-        const char* files[] = {"Alt.rvf", "Urlaub/Reise Berge.rvf", "Urlaub/Reise Meer.tbl", "Geheim.rvfenc",
-                               "Urlaub/Bilder/Skizze.dgr", "Plan.rvf"};
+        const char* files[] = {"Alt.rvf",       "Urlaub/Reise Berge.rvf",   "Urlaub/Reise Meer.tbl",
+                               "Geheim.rvfenc", "Urlaub/Bilder/Skizze.dgr", "Plan.rvf"};
         int minute = 0;
         for (const char* file : files) {
             write(notes(QString::fromUtf8(file)), rvf(QStringLiteral("x")));
@@ -93,8 +94,9 @@ TEST_F(NotesByDateTest, ListsNewestFirstAndFiltersByWords)
     dialog.FormActivate();
     EXPECT_EQ(captions(dialog), (QStringList{"Plan", "/Urlaub/Bilder/Skizze", "Geheim", "/Urlaub/Reise Meer",
                                              "/Urlaub/Reise Berge", "Alt"}));
-    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(1),
-              QStringLiteral("01-") + QLocale().monthName(3, QLocale::ShortFormat) + QStringLiteral("-2024   12:05:00"));
+    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(1), QStringLiteral("01-") +
+                                                              QLocale().monthName(3, QLocale::ShortFormat) +
+                                                              QStringLiteral("-2024   12:05:00"));
     EXPECT_TRUE(dialog.ListView1->topLevelItem(0)->isSelected());
 
     // Two words with two blanks between them: both must occur in the path.

@@ -236,8 +236,8 @@ TEST_F(ClipsTest, DeleteMovesClipsIntoTheTrash)
     ASSERT_TRUE(form->DeleteClipRow(row(QStringLiteral("Vorlagen"))));
     EXPECT_EQ(dialogs.messages().last().text, GetText(2333) + QStringLiteral("\r\nVorlagen"));
     EXPECT_FALSE(exists(clips("Vorlagen")));
-    EXPECT_EQ(trash(), (QStringList{".versteckt", "Absender.rvf", "Absender.rvf_bak2", "Ende.rvf", "Gruss.rvf",
-                                    "LIESMICH"}));
+    EXPECT_EQ(trash(), (QStringList{".versteckt", "Absender.rvf", "Absender.rvf_bak2", "Ende.rvf",
+                                    "Gruss.rvf", "LIESMICH"}));
     EXPECT_EQ(rows(), QStringList{"folder:Archiv"});
     EXPECT_TRUE(QDir(AAA.ClipsDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).contains("Archiv"));
 }

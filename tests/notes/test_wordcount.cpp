@@ -4,8 +4,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "mytranstext.h"
@@ -43,10 +43,8 @@ TEST(WordCountText, RunsOfEmptyParagraphsCountAsOneBreak)
         QString text;
         int breaks;
     } cases[] = {
-        {QStringLiteral("one paragraph"), 0},
-        {QStringLiteral("a\r\nb"), 1},
-        {QStringLiteral("a\r\n\r\n\r\n\r\nb"), 1},
-        {QStringLiteral("a\nb\rc"), 2},
+        {QStringLiteral("one paragraph"), 0},      {QStringLiteral("a\r\nb"), 1},
+        {QStringLiteral("a\r\n\r\n\r\n\r\nb"), 1}, {QStringLiteral("a\nb\rc"), 2},
         {QStringLiteral("a\r\n\n\rb\r\nc"), 2},
     };
     for (const auto& entry : cases)
@@ -56,10 +54,11 @@ TEST(WordCountText, RunsOfEmptyParagraphsCountAsOneBreak)
 TEST(WordCountText, MessageShowsBothBlocksWithGroupedNumbers)
 {
     const QString text = WordCountMessage({0, 0, 0, 0}, {1234, 1234567, 3, 12});
-    const QString expected = "<u>" + GetText(2574) + "</u>\r\n<b>" + GetText(2575) + "  0</b>\r\n" + GetText(2576) +
-                             "  0\r\n" + GetText(2577) + "  0\r\n" + GetText(2578) + " 0\r\n\r\n<u>" + GetText(2579) +
-                             "</u>\r\n<b>" + GetText(2575) + "  1.234</b>\r\n" + GetText(2576) + "  1.234.567\r\n" +
-                             GetText(2577) + "  3\r\n" + GetText(2578) + " 12\r\n";
+    const QString expected = "<u>" + GetText(2574) + "</u>\r\n<b>" + GetText(2575) + "  0</b>\r\n" +
+                             GetText(2576) + "  0\r\n" + GetText(2577) + "  0\r\n" + GetText(2578) +
+                             " 0\r\n\r\n<u>" + GetText(2579) + "</u>\r\n<b>" + GetText(2575) +
+                             "  1.234</b>\r\n" + GetText(2576) + "  1.234.567\r\n" + GetText(2577) +
+                             "  3\r\n" + GetText(2578) + " 12\r\n";
     EXPECT_EQ(text, expected);
 }
 
@@ -70,7 +69,8 @@ protected:
     QVRichEdit editor;
     void load(const char* name, int width)
     {
-        ASSERT_TRUE(editor.loadRvfFile(testsupport::dataPath(QStringLiteral("notes/") + QLatin1String(name))));
+        ASSERT_TRUE(
+            editor.loadRvfFile(testsupport::dataPath(QStringLiteral("notes/") + QLatin1String(name))));
         editor.setLineBreakAtWidth(width);
     }
     const QTextDocument& document() const { return *editor.document(); }
