@@ -42,6 +42,22 @@ TMyNote* editableRichTextNote(const TfrmMain& form)
     return note;
 }
 
+// The rich-text note (editable or read-only) whose selection becomes a
+// clip. A clip is a plain file: nothing of an encrypted note goes there
+// (refused with text 2881).
+TMyNote* selectionClipSource(const TfrmMain& form)
+{
+    auto* note = dynamic_cast<TMyNote*>(form.CurrentNote());
+    if (!note || !note->RichEdit || !(note->IsRichText() || note->IsRichTextReadOnly()) ||
+        !note->RichEdit->hasSelection())
+        return nullptr;
+    if (!note->Password.isEmpty() || IsEncryptedNoteFileName(note->FileName)) {
+        ShowInfoMessage(GetText(2881));
+        return nullptr;
+    }
+    return note;
+}
+
 // A typed name that stays a file of its folder; refused with text 1005.
 bool acceptName(const QString& name)
 {
@@ -222,16 +238,8 @@ bool TfrmMain::NewClipFolder(const QString& name)
 
 bool TfrmMain::SaveClipFromSelection(const QString& name)
 {
-    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
-    if (!note || !note->RichEdit || !(note->IsRichText() || note->IsRichTextReadOnly()) ||
-        !note->RichEdit->hasSelection())
-        return false;
-    // A clip is a plain file: nothing of an encrypted note goes there.
-    if (!note->Password.isEmpty() || IsEncryptedNoteFileName(note->FileName)) {
-        ShowInfoMessage(GetText(2881));
-        return false;
-    }
-    if (name.isEmpty() || !acceptName(name))
+    TMyNote* note = selectionClipSource(*this);
+    if (!note || name.isEmpty() || !acceptName(name))
         return false;
     const QString file = ClipFile(name);
     if (FileExistsEx(file)) {
@@ -260,14 +268,8 @@ void TfrmMain::pbClipNewFolderClick()
 
 void TfrmMain::pbClipSaveFromSelectionClick()
 {
-    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
-    if (!note || !note->RichEdit || !(note->IsRichText() || note->IsRichTextReadOnly()) ||
-        !note->RichEdit->hasSelection())
+    if (!selectionClipSource(*this))
         return;
-    if (!note->Password.isEmpty() || IsEncryptedNoteFileName(note->FileName)) {
-        ShowInfoMessage(GetText(2881));
-        return;
-    }
     ForceDirectoriesLocked(AAA.ClipsDir);
     const QString name = AskNoteName(GetText(2314), QString());
     if (!name.isEmpty())

@@ -317,6 +317,24 @@ TEST_F(ClipsTest, DragAndDropMovesClipsAndFoldersIntoFolderRowsOnly)
     EXPECT_FALSE(exists(clips("Vorlagen")));
 }
 
+TEST_F(ClipsTest, TabGroupRoundTripThroughTheGroupsPage)
+{
+    form->OpenNote(notes("Brief.rvf"), false);
+    form->OpenNote(notes("Liste.tbl"), true);
+    answerNextNameQuestion(QStringLiteral("Woche"));
+    form->pbGroupSaveClick();
+    ASSERT_TRUE(exists(form->TabGroupFile(QStringLiteral("Woche"))));
+
+    form->CloseAllTabs();
+    form->ClearCurrentTab();
+    form->ListViewGroup->setCurrentItem(form->ListViewGroup->findItems("Woche", Qt::MatchExactly).value(0));
+    answerNextNameQuestion(QStringLiteral("Monat"));
+    form->mnuRightGroupRenameClick();
+    ASSERT_TRUE(exists(form->TabGroupFile(QStringLiteral("Monat"))));
+    form->pbGroupOpenClick();
+    EXPECT_EQ(tabFiles(), (QStringList{QString(), notes("Brief.rvf"), notes("Liste.tbl")}));
+}
+
 TEST_F(ClipsTest, ViewMenuShowsTheGroupsAndClipsPagesInTheNotesModule)
 {
     form->mnuModuleTodoClick();
