@@ -48,6 +48,11 @@
 
 class QAction;
 class QCalendarWidget;
+class QPushButton;
+class QRadioButton;
+class QTextCharFormat;
+class QTextDocument;
+class QTreeWidgetItem;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
@@ -77,7 +82,12 @@ class DiagramElementBar;
 class QToolButton;
 class TAdrList;
 class TAlarmList;
+class TFindDialog;
+class TMyNote;
 class TNavigationBar;
+class GlobalSearchRunner;
+struct GlobalSearchHit;
+struct GlobalSearchOptions;
 class TNoteObject;
 class TNoteTabSheet;
 class TNoteTreeModel;
@@ -1075,8 +1085,157 @@ public:
     // Links and search (src/notes)
     // =======================================================================
 public:
+    // ---- links and bookmarks (src/notes/main_links*.cpp) -------------------
+    QAction* ActionInsertHyperlink = nullptr;    // Ctrl+Shift+F7
+    QAction* ActionAddReferenceToNote = nullptr; // Ctrl+F7
+    QAction* ActionHighlightAllUrls = nullptr;   // Ctrl+Shift+H
+    QAction* ActionBookmarkSet = nullptr;        // Ctrl+Shift+M
+    QAction* ActionBookmarkGoto = nullptr;       // Ctrl+M
+    QMenu* mnuBookmarks = nullptr;
+    QMenu* mnuRightBookmarks = nullptr;
+
+    // Follows a link: notes of the notes folder open in a new tab, other
+    // files and web links go to the desktop's handler (QDesktopServices),
+    // never to a shell. Interactive: a user command asked for it (questions
+    // and messages are shown); the double-click path passes false. Local
+    // programs and links other than http, https and mailto are always asked
+    // about first.
+    void OpenLink(const QString& link, bool interactive);
+    // The click on a link of a note editor.
+    void RichViewEdit1Jump(const QString& target);
+    // The target of the link at the caret of the current rich-text note
+    // (editable or read-only); empty when the caret is on no link.
+    QString LinkTargetAtCaret() const;
+    void mnuRightOpenLinkClick();
+    // A double click in a note editor: with DblClickOpensNote posts
+    // WM_USER+130, whose handler (WMOpenLinkAtCaret) follows the link at the
+    // caret without questions.
+    void RichViewEdit1DblClick();
+    void OpenLinkAtCaretMessage();
+    // Connects a note's rich-text editor to the link handlers (once).
+    void BindLinkEvents(QVRichEdit* editor);
+
+    void ActionInsertHyperlinkExecute();
+    void mnuEditLinkClick();
+    void ActionAddReferenceToNoteExecute();
+    void AddReferenceToNote();
+    void mnuRemoveAllLinksClick();
+    void RemoveAllLinks();
+    void mnuHighlightAllUrlsClick();
+    void HighlightAllUrls();
+
+    // The "file://" target of a note reference: the path below the notes
+    // folder (or the whole path of a file elsewhere) in portable form, with
+    // "/" as separator.
+    static QString NoteReferenceTarget(const QString& path, const QString& notesFolder);
+    // The file a note link names ("file://sub/x.rvf", "sub/x.rvf",
+    // "file:///home/u/x.rvf", "$:/notes/x.rvf"); a relative path lies in the
+    // notes folder. Empty when the link is no note link (see IsNoteLink).
+    static QString NoteLinkPath(const QString& link, const QString& notesFolder);
+    // A file link or a link without a scheme whose extension is one of the
+    // note extensions (".rvf", ".rvfenc", ".tbl", ".tblenc", ".dgr").
+    static bool IsNoteLink(const QString& link);
+    // The link style of a text style: MakeLink sets the link with its
+    // target, underline and blue (0xFF0000); otherwise the link goes, with
+    // underline, and the text takes the window-text colour. Bookmarks of the
+    // text stay.
+    static QTextCharFormat LinkStyleConversion(const QTextCharFormat& style, bool makeLink,
+                                               const QString& target = QString());
+    // Every link of the document made plain (one undo step); the number of
+    // links changed.
+    static int RemoveAllLinksFrom(QTextDocument* document);
+    // Every web address, "mailto:" and "file://" link written as text that is
+    // not a link yet becomes one (one undo step); the number made.
+    static int HighlightUrlsIn(QTextDocument* document);
+
+    // Bookmarks of the current rich-text note.
+    void ActionBookmarkSetExecute();
+    void SetNamedBookmark(TMyNote* note, const QString& name);
+    void GotoNamedBookmark(TMyNote* note, const QString& name);
+    void mnuSetBookmark0Click();
+    void mnuSetBookmark8Click();
+    void mnuSetBookmark9Click();
+    void mnuGotoBookmark0Click();
+    void mnuGotoBookmark8Click();
+    void mnuGotoBookmark9Click();
+    void ActionBookmarkGotoExecute();
+    void mnuBookmarkDeleteAllClick();
+
+    // ---- global search and find (src/notes/main_search*.cpp) ---------------
     QComboBox* cmbGlobalSearch = nullptr;
     QTreeWidget* ListViewSearchResult = nullptr;
+    QWidget* RzGroupGlobalSearch = nullptr;
+    QWidget* RzGroupGlobalSearchOptions = nullptr;
+    QRadioButton* rbAllWords = nullptr;
+    QRadioButton* rbOneWord = nullptr;
+    QRadioButton* rbGlobalSearchAllFolders = nullptr;
+    QRadioButton* rbGlobalSearchCurrentFolderSubFolder = nullptr;
+    QRadioButton* rbGlobalSearchCurrentFolder = nullptr;
+    QCheckBox* cbGlobalSearchWholeWords = nullptr;
+    QCheckBox* cbGlobalSearchMatchCase = nullptr;
+    QPushButton* pbGlobalSearch = nullptr;
+    QLabel* PanelGlobalSearchResults = nullptr;
+    QAction* pbRightGlobalSearchOpen = nullptr;
+    QAction* ActionGlobalSearch = nullptr; // Shift+F3
+    QAction* ActionFind = nullptr;         // Ctrl+F
+    QAction* ActionFindNext = nullptr;     // F3
+    QAction* ActionReplace = nullptr;      // Ctrl+H
+    // The find and replace dialogs of table notes.
+    TFindDialog* FindDialog1 = nullptr;
+    TFindDialog* ReplaceDialog1 = nullptr;
+
+    void ActionGlobalSearchExecute();
+    void QVPageControlLeftChange();
+    void RzGroupGlobalSearchResize();
+    // Enter starts the search, Esc goes back to the note tree; true when the
+    // key was used.
+    bool cmbGlobalSearchKeyDown(int key);
+    // Starts a global search with the search page's text and options. The
+    // notes are read on other threads; the rows arrive when it is done (busy
+    // cursor meanwhile).
+    void pbGlobalSearchClick();
+    // Waits for the running global search and shows its rows (tests); false
+    // on time-out.
+    bool WaitForGlobalSearch(int milliseconds = 60000);
+    bool IsGlobalSearchRunning() const;
+    // The file of a result row.
+    QString SearchResultPath(QTreeWidgetItem* item) const;
+    void ListViewSearchResultClick(QTreeWidgetItem* item);
+    void pbRightGlobalSearchOpenClick();
+
+    void ActionFindExecute();
+    void ActionFindNextExecute();
+    void ActionReplaceExecute();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    void ReplaceDialog1Replace(bool all);
+
+private:
+    void createLinkAndSearchCommands();
+    void createSearchPage();
+    void ApplyLinkAndSearchCaptions();
+    void applySearchCaptions();
+    void mnuRightLinkPopup();
+    void globalSearchFinished(quint64 number, const QList<GlobalSearchHit>& hits);
+    // The words and options of the search page.
+    GlobalSearchOptions globalSearchOptions() const;
+    // Searches the table of the older text form with a hidden table editor.
+    bool legacyTableMatches(const QString& path, const GlobalSearchOptions& options);
+    bool searchGrid(TQVGrid* grid, const QString& text, bool matchCase, bool wholeWords, bool down,
+                    bool reportMissing = true);
+    // The rich-text find and replace dialogs and the repeated search.
+    void ShowRichFindDialog(QVRichEdit* editor, bool replace);
+    void RichFindNextAgain(QVRichEdit* editor);
+    GlobalSearchRunner* FGlobalSearchRunner = nullptr;
+    quint64 FGlobalSearchNumber = 0;
+    // The words and options of the running search.
+    QStringList FGlobalSearchWords;
+    bool FGlobalSearchAllWords = true;
+    bool FGlobalSearchMatchCase = false;
+    bool FGlobalSearchWholeWords = false;
+    QString FGlobalSearchNotesDir;
+
+public:
 
     // =======================================================================
     // Export and print (src/notes)

@@ -139,6 +139,7 @@ void TfrmMain::createComponents()
     createTableCommands();
     createNoteMoveCommands();
     createDiagramCommands();
+    createLinkAndSearchCommands();
     createNotePanelCommands();
     createTodoPage();
     createCalendarPage();
@@ -655,4 +656,5 @@ void TfrmMain::ApplyComponentCaptions()
     applyTabGroupCaptions();
     ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
+    ApplyLinkAndSearchCaptions();
 }
