@@ -60,6 +60,8 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMimeData;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -117,6 +119,7 @@ class TSPPlannerSource;
 class TSPYearPlanner;
 class TTodoList;
 class TTodoListItem;
+struct WordCountTotals;
 
 // ---------------------------------------------------------------------------
 // Window messages of the main window: custom event types numbered
@@ -1252,6 +1255,110 @@ public:
     void ActionPrintExecute();
 
     // =======================================================================
+    // Note panels (src/notes): the groups and clips pages of the left page
+    // control (main_clips.cpp, main_clips_folders.cpp), the restore from
+    // backup copies (main_restorebak.cpp), the notes by date
+    // (main_filelist.cpp) and the word count (main_wordcount.cpp)
+    // =======================================================================
+public:
+    // View menu: show the groups or the clips page in the notes module.
+    QAction* mnuGroups = nullptr;
+    QAction* mnuClips = nullptr;
+    // The clips page's toolbar and popup items.
+    QToolBar* TBClips = nullptr;
+    QAction* pbClipNew = nullptr; // with the menu of the two items below
+    QAction* pbClipNewClip = nullptr;
+    QAction* pbClipNewFolder = nullptr;
+    QAction* pbClipEdit = nullptr;
+    QAction* pbClipDelete = nullptr;
+    QAction* pbClipSaveFromSelection = nullptr;
+    QAction* pbClipUse = nullptr;
+    QAction* mnuRightClipEdit = nullptr;
+    QAction* mnuRightClipDelete = nullptr;
+    QAction* mnuRightClipUse = nullptr;
+    QAction* mnuRightClipRename = nullptr;
+    // The note tree's restore item, the File menu's notes by date and the
+    // Tools menu's word count.
+    QAction* mnuRightRestoreBAK = nullptr;
+    QAction* mnuNotesByDate = nullptr;
+    QAction* mnuWordCount = nullptr;
+
+    // Creates the items above and connects them (step of createComponents);
+    // their captions (step of ApplyComponentCaptions).
+    void createNotePanelCommands();
+    void ApplyNotePanelCaptions();
+    void mnuGroupsClick();
+    void mnuClipsClick();
+
+    // The folder ListViewClip shows (the clips folder until another one is
+    // shown) and the file of a clip caption in it.
+    QString ShownClipFolder() const;
+    QString ClipFile(const QString& caption) const;
+    // The selected row of ListViewClip and the kind of a row ("level_up",
+    // "folder", "clip"; empty for none).
+    QListWidgetItem* SelectedClipRow() const;
+    static QString ClipRowKind(const QListWidgetItem* row);
+    // The clip commands without their name questions. Each reports a
+    // refused name (texts 1005, 2331, 2324) and returns false.
+    bool NewClip(const QString& name);
+    bool NewClipFolder(const QString& name);
+    bool SaveClipFromSelection(const QString& name);
+    bool RenameClipRow(QListWidgetItem* row, const QString& newName);
+    // Opens a clip in its tab or a new one.
+    bool EditClip(const QString& caption);
+    // "..": the parent folder with the folder just left selected; a folder:
+    // that folder; a clip: inserted at the caret of an editable rich-text
+    // note. True when something was done.
+    bool UseClipRow(QListWidgetItem* row);
+    // Inserts a clip file at the cursor of an editor (one undo step).
+    bool InsertClipFile(QVRichEdit* editor, const QString& fileName);
+    // Deletes the row's clip or folder after the question (Yes only).
+    bool DeleteClipRow(QListWidgetItem* row);
+    // Moves the dragged clip or folder into the target folder row or "..".
+    bool MoveClipRow(QListWidgetItem* dragged, QListWidgetItem* target);
+    // What a drag of a row carries: the clip as rich text (which the note
+    // editors take on a drop) and the row's caption.
+    QMimeData* ClipDragData(const QListWidgetItem* row) const;
+    // After a drop of a clip in a note editor: the colours again, the focus.
+    void ClipDroppedOnEditor(QWidget* target);
+    // Before a clip folder is deleted, renamed or moved: the clips of it
+    // open in tabs are saved and closed; refused with text 2335 when one is
+    // in a locked tab or cannot be saved. A clip of it that another program
+    // holds refuses with failureText. True when the folder may go.
+    bool ReleaseClipFolder(const QString& folder, int failureText);
+
+    void pbClipNewClipClick();
+    void pbClipNewFolderClick();
+    void pbClipSaveFromSelectionClick();
+    void pbClipEditClick();
+    void pbClipUseClick();
+    void pbClipDeleteClick();
+    void mnuRightClipRenameClick();
+    void mnuRightClipPopup(const QPoint& position);
+
+    // Restore from a backup copy: the item is enabled for the note of the
+    // active tab when one of its copies exists.
+    void UpdateRestoreBakCommand();
+    void mnuRightRestoreBAKClick();
+    void mnuNotesByDateClick();
+    // The word count: enabled in the notes module for a rich-text note.
+    void UpdateWordCountCommand();
+    void mnuWordCountClick();
+    // The counts of the current note's selection (laid out at the editor's
+    // width) and the message text; empty without a rich-text note.
+    WordCountTotals CountSelection(const QVRichEdit& editor) const;
+    QString WordCountText() const;
+
+private:
+    void createClipCommands();
+    void createClipDragAndDrop();
+    void createRestoreBakCommand();
+    void createNotesByDateCommand();
+    void createWordCountCommand();
+
+public:
+
+    // =======================================================================
     // To-do view (src/organizer)
     // =======================================================================
 public:
@@ -1737,6 +1844,9 @@ void FreeReminderWindow();
 // Moves every file of folder and its sub-folders that matches mask into
 // the trash folder (under free names, dated now); true when all were moved.
 bool MoveFolderToTrash(const QString& folder, const QString& mask);
+// Moves exactly this file (its name is no mask) into the trash folder under
+// a free name, dated now; it stays where it is when the copy fails.
+bool MoveFileToTrash(const QString& file);
 
 // Toolbar layout of a dock ("toolbar.ini").
 void LoadToolbarLayout(const QString& fileName, QWidget* dock);

@@ -140,6 +140,7 @@ void TfrmMain::createComponents()
     createNoteMoveCommands();
     createDiagramCommands();
     createLinkAndSearchCommands();
+    createNotePanelCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -596,6 +597,7 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyPlannerCaptions();
     ApplyAdrCaptions();
     applyTabGroupCaptions();
+    ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
     ApplyLinkAndSearchCaptions();
 }
