@@ -60,6 +60,8 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMimeData;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -78,6 +80,7 @@ class QVRichEdit;
 
 class DiagramElementBar;
 class QToolButton;
+class TAdrItem;
 class TAdrList;
 class TAlarmList;
 class TFindDialog;
@@ -95,17 +98,28 @@ class TPlanner;
 class TDgrColorSelector;
 class TDgrListSelector;
 class TDiagramAction;
+class QDateEdit;
+class QKeyEvent;
+class QScrollArea;
 class TQVDiagram;
 class TQVHotKey;
 class TQVImageList;
 class TQVNextGrid;
 class TQVPageBook;
 class TQVRadioButton;
+class TQVVTree;
+class TQVVTreeItem;
+class TSPBasePlanner;
+class TSPDayPlanner;
+class TSPMonthPlanner;
+class TSPPlanItem;
 class TdlgTodoEdit;
 struct TTodoFilter;
 class TSPPlannerSource;
+class TSPYearPlanner;
 class TTodoList;
 class TTodoListItem;
+struct WordCountTotals;
 
 // ---------------------------------------------------------------------------
 // Window messages of the main window: custom event types numbered
@@ -1263,6 +1277,110 @@ public:
     void ActionPrintExecute();
 
     // =======================================================================
+    // Note panels (src/notes): the groups and clips pages of the left page
+    // control (main_clips.cpp, main_clips_folders.cpp), the restore from
+    // backup copies (main_restorebak.cpp), the notes by date
+    // (main_filelist.cpp) and the word count (main_wordcount.cpp)
+    // =======================================================================
+public:
+    // View menu: show the groups or the clips page in the notes module.
+    QAction* mnuGroups = nullptr;
+    QAction* mnuClips = nullptr;
+    // The clips page's toolbar and popup items.
+    QToolBar* TBClips = nullptr;
+    QAction* pbClipNew = nullptr; // with the menu of the two items below
+    QAction* pbClipNewClip = nullptr;
+    QAction* pbClipNewFolder = nullptr;
+    QAction* pbClipEdit = nullptr;
+    QAction* pbClipDelete = nullptr;
+    QAction* pbClipSaveFromSelection = nullptr;
+    QAction* pbClipUse = nullptr;
+    QAction* mnuRightClipEdit = nullptr;
+    QAction* mnuRightClipDelete = nullptr;
+    QAction* mnuRightClipUse = nullptr;
+    QAction* mnuRightClipRename = nullptr;
+    // The note tree's restore item, the File menu's notes by date and the
+    // Tools menu's word count.
+    QAction* mnuRightRestoreBAK = nullptr;
+    QAction* mnuNotesByDate = nullptr;
+    QAction* mnuWordCount = nullptr;
+
+    // Creates the items above and connects them (step of createComponents);
+    // their captions (step of ApplyComponentCaptions).
+    void createNotePanelCommands();
+    void ApplyNotePanelCaptions();
+    void mnuGroupsClick();
+    void mnuClipsClick();
+
+    // The folder ListViewClip shows (the clips folder until another one is
+    // shown) and the file of a clip caption in it.
+    QString ShownClipFolder() const;
+    QString ClipFile(const QString& caption) const;
+    // The selected row of ListViewClip and the kind of a row ("level_up",
+    // "folder", "clip"; empty for none).
+    QListWidgetItem* SelectedClipRow() const;
+    static QString ClipRowKind(const QListWidgetItem* row);
+    // The clip commands without their name questions. Each reports a
+    // refused name (texts 1005, 2331, 2324) and returns false.
+    bool NewClip(const QString& name);
+    bool NewClipFolder(const QString& name);
+    bool SaveClipFromSelection(const QString& name);
+    bool RenameClipRow(QListWidgetItem* row, const QString& newName);
+    // Opens a clip in its tab or a new one.
+    bool EditClip(const QString& caption);
+    // "..": the parent folder with the folder just left selected; a folder:
+    // that folder; a clip: inserted at the caret of an editable rich-text
+    // note. True when something was done.
+    bool UseClipRow(QListWidgetItem* row);
+    // Inserts a clip file at the cursor of an editor (one undo step).
+    bool InsertClipFile(QVRichEdit* editor, const QString& fileName);
+    // Deletes the row's clip or folder after the question (Yes only).
+    bool DeleteClipRow(QListWidgetItem* row);
+    // Moves the dragged clip or folder into the target folder row or "..".
+    bool MoveClipRow(QListWidgetItem* dragged, QListWidgetItem* target);
+    // What a drag of a row carries: the clip as rich text (which the note
+    // editors take on a drop) and the row's caption.
+    QMimeData* ClipDragData(const QListWidgetItem* row) const;
+    // After a drop of a clip in a note editor: the colours again, the focus.
+    void ClipDroppedOnEditor(QWidget* target);
+    // Before a clip folder is deleted, renamed or moved: the clips of it
+    // open in tabs are saved and closed; refused with text 2335 when one is
+    // in a locked tab or cannot be saved. A clip of it that another program
+    // holds refuses with failureText. True when the folder may go.
+    bool ReleaseClipFolder(const QString& folder, int failureText);
+
+    void pbClipNewClipClick();
+    void pbClipNewFolderClick();
+    void pbClipSaveFromSelectionClick();
+    void pbClipEditClick();
+    void pbClipUseClick();
+    void pbClipDeleteClick();
+    void mnuRightClipRenameClick();
+    void mnuRightClipPopup(const QPoint& position);
+
+    // Restore from a backup copy: the item is enabled for the note of the
+    // active tab when one of its copies exists.
+    void UpdateRestoreBakCommand();
+    void mnuRightRestoreBAKClick();
+    void mnuNotesByDateClick();
+    // The word count: enabled in the notes module for a rich-text note.
+    void UpdateWordCountCommand();
+    void mnuWordCountClick();
+    // The counts of the current note's selection (laid out at the editor's
+    // width) and the message text; empty without a rich-text note.
+    WordCountTotals CountSelection(const QVRichEdit& editor) const;
+    QString WordCountText() const;
+
+private:
+    void createClipCommands();
+    void createClipDragAndDrop();
+    void createRestoreBakCommand();
+    void createNotesByDateCommand();
+    void createWordCountCommand();
+
+public:
+
+    // =======================================================================
     // To-do view (src/organizer)
     // =======================================================================
 public:
@@ -1448,6 +1566,7 @@ private:
     // Calendar view (src/organizer)
     // =======================================================================
 public:
+    // Components (createCalendarPage, main_planner_components.cpp).
     TSPPlannerSource* SPPlannerSource1 = nullptr;
     QTabWidget* PageControlPlanner = nullptr;
     QWidget* tsPlannerDay = nullptr;
@@ -1455,35 +1574,181 @@ public:
     QWidget* tsPlannerMonth = nullptr;
     QWidget* tsPlannerYear = nullptr;
     QWidget* tsPlannerTable = nullptr;
-    QWidget* NxPanelPlannerDay = nullptr;
-    QWidget* NxPanelPlannerWeek = nullptr;
-    QWidget* NxPanelPlannerMonth = nullptr;
-    QWidget* NxPanelPlannerYear = nullptr;
-    // The planner views (TSPDayPlanner ... later).
-    QWidget* SPDayPlanner1 = nullptr;
-    QWidget* SPWeekPlanner1 = nullptr;
-    QWidget* SPMonthPlanner1 = nullptr;
-    QWidget* SPYearPlanner1 = nullptr;
-    QTableView* NextGridPlanner1 = nullptr;
+    // The toolbar moves into the dock of the active page.
+    QToolBar* TBXToolbarPlanner = nullptr;
+    QWidget* TBXPlannerDockDay = nullptr;
+    QWidget* TBXPlannerDockWeek = nullptr;
+    QWidget* TBXPlannerDockMonth = nullptr;
+    QWidget* TBXPlannerDockYear = nullptr;
+    QWidget* TBXPlannerDockTable = nullptr;
+    QAction* pbPlannerNew = nullptr;
+    QAction* pbPlannerEdit = nullptr;
+    QAction* pbPlannerDelete = nullptr;
+    QDateEdit* RzDateTimeEditPlanner = nullptr;
+    QAction* pbPlannerToday = nullptr;
+    QAction* pbPlannerPrev = nullptr;
+    QAction* pbPlannerNext = nullptr;
+    QLabel* LabelPlannerFind = nullptr;
+    QLineEdit* dfPlannerFind = nullptr;
+    // The header lines above the views (the day's is hidden).
+    QLabel* NxPanelPlannerDay = nullptr;
+    QLabel* NxPanelPlannerWeek = nullptr;
+    QLabel* NxPanelPlannerMonth = nullptr;
+    QLabel* NxPanelPlannerYear = nullptr;
+    TSPDayPlanner* SPDayPlanner1 = nullptr;
+    TSPDayPlanner* SPWeekPlanner1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TSPMonthPlanner* SPMonthPlanner1 = nullptr;
+    QScrollArea* ScrollBox2 = nullptr;
+    TSPYearPlanner* SPYearPlanner1 = nullptr;
+    TQVNextGrid* NextGridPlanner1 = nullptr;
+    // The side list of what is due (on tsLeftCalendar, below the calendar).
+    TQVVTree* qvtPlanner = nullptr;
     QCalendarWidget* RzCalendarLeft = nullptr;
+    QAction* pbRightPlannerNew = nullptr;
+    QAction* pbRightPlannerEdit = nullptr;
+    QAction* pbRightPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerNew = nullptr;
+    QAction* mnuBlindPlannerEdit = nullptr;
+    QAction* mnuBlindPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerToday = nullptr;
+    QAction* mnuBlindPlannerPrev = nullptr;
+    QAction* mnuBlindPlannerNext = nullptr;
     QAction* ActionPlannerNew = nullptr;
-    QWidget* FPlannerView = nullptr;
+    QAction* ActionPlannerEdit = nullptr;
+    QAction* ActionPlannerDelete = nullptr;
+    // Alt+1 .. Alt+5: the day, week, month, year and table pages.
+    QAction* ActionSelectDay = nullptr;
+    QAction* ActionSelectWeek = nullptr;
+    QAction* ActionSelectMonth = nullptr;
+    QAction* ActionSelectYear = nullptr;
+    QAction* ActionSelectTable = nullptr;
+    // The images of the organizer grids: 0 a calendar entry, 1 an entry of
+    // a series, 2 a contact, 3 a note.
+    TQVImageList* ImageListOrganizer = nullptr;
+    // The view of the active page; none on the table page.
+    TSPBasePlanner* FPlannerView = nullptr;
+    // False while GotoPlannerDate sets the date box and the side calendar.
     bool FPlannerDateSync = true;
 
-    void FillPlannerList();
+    // Generated entries of a period the source asks for (OnRequestItems).
+    void SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime);
+    // The 60 days before to the 60 days after the side calendar's date.
+    void RequestPlannerItems();
     void GotoPlannerDate(TDateTime date, bool sync);
-    void PageControlPlannerChange();
+    void SyncPlannerViews();
+    void UpdatePlannerHeaders();
+    void FillPlannerList();
+    void FillPlannerTable();
     void FocusPlannerView();
+    // 1 the whole series, 2 only this entry, below 1 cancel.
+    int AskDeleteSeries(const QString& subject);
+    void ActionPlannerNewExecute();
+    void ActionPlannerEditExecute();
+    void ActionPlannerDeleteExecute();
+    void pbPlannerTodayClick();
+    void pbPlannerPrevClick();
+    void pbPlannerNextClick();
+    void ActionSelectDayExecute();
+    void ActionSelectWeekExecute();
+    void ActionSelectMonthExecute();
+    void ActionSelectYearExecute();
+    void ActionSelectTableExecute();
+    void PageControlPlannerChange();
+    void SPPlannerSource1ItemSave(TSPPlanItem* item);
+    void SPPlannerSource1ItemDelete(TSPPlanItem* item);
+    void RzCalendarLeftChange();
+    // The day formats of the side calendar and of the date box's calendar:
+    // days with entries yellow and bold, Saturdays and Sundays red.
+    void UpdatePlannerDayFormats(QCalendarWidget* calendar);
+    void RzDateTimeEditPlannerDateTimeChange();
+    void dfPlannerFindChange();
+    void dfPlannerFindKeyDown(int key);
+    void qvtPlanneraaa_OnDblClick(TQVVTreeItem* item);
+    void NextGridPlanner1CellDblClick(int column, int row);
+    void NextGridPlanner1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridPlanner1ColumnResize(int column);
+    // The handlers of the four views (mouse-up, key-down, end of a drag).
+    void SPPlannerViewMouseUp(TSPBasePlanner* view);
+    void SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event);
+    void SPPlannerViewEndDrag();
+
+private:
+    void createPlannerToolbar();
+    void createPlannerViews();
+    void createPlannerTable();
+    void createPlannerSideList();
+    void createPlannerCommands();
+    void ApplyPlannerCaptions();
+    // Fills ImageListOrganizer from the program folder once it is known.
+    void loadOrganizerImages();
+    void selectPlannerPage(QWidget* page);
+    // The entry a row of the table shows; none when it is gone.
+    TSPPlanItem* plannerRowItem(int row) const;
+    void fillPlannerRow(int row, const TSPPlanItem* item);
+    // Follows the user's click or key in the week, month and year views.
+    void followPlannerViewDate(TSPBasePlanner* view);
+    // Brings the focused cell of the month or year view into its scroll box.
+    void scrollPlannerViewToFocus();
+    // The day formats again once the current change of the source is done.
+    void schedulePlannerDayFormats();
+    bool FPlannerDayFormatsPending = false;
+
+public:
 
     // =======================================================================
     // Contacts view (src/organizer)
     // =======================================================================
 public:
-    QTableView* NextGridAdr1 = nullptr; // TQVNextGrid later
+    // Components (createContactsPage, main_adr_components.cpp).
+    QToolBar* TBXToolbar4 = nullptr;
+    QAction* pbAdrNew = nullptr;
+    QAction* pbAdrEdit = nullptr;
+    QAction* pbAdrDelete = nullptr;
+    QLabel* LabelAdrFind = nullptr;
     QLineEdit* dfAdrFind = nullptr;
+    TQVNextGrid* NextGridAdr1 = nullptr;
+    QAction* mnuRightAdrNew = nullptr;
+    QAction* mnuRightAdrEdit = nullptr;
+    QAction* mnuRightAdrDelete = nullptr;
+    QAction* mnuBlindAdrNew = nullptr;
+    QAction* mnuBlindAdrEdit = nullptr;
+    QAction* mnuBlindAdrDelete = nullptr;
+    // The column items of the View menu, named mnuAdrShowColumn + the part
+    // of the column name after "colAdr" (Address for colAdrPostAddress).
+    QMenu* mnuAdrColumns = nullptr;
     QAction* ActionAdrNew = nullptr;
+    QAction* ActionAdrEdit = nullptr;
+    QAction* ActionAdrDelete = nullptr;
+    // The next contact dialog opens on its notes page.
+    bool FOpenContactAtNotes = false;
 
     void FillAdrGrid();
+    void FillAdrRow(int row, const TAdrItem* item);
+    // The contact dialog for an existing contact; true after OK (also the
+    // reminder window's edit command).
+    bool EditContact(TAdrItem* item);
+    void ActionAdrNewExecute();
+    void ActionAdrEditExecute();
+    void ActionAdrDeleteExecute();
+    void dfAdrFindChange();
+    void dfAdrFindKeyDown(int key);
+    void NextGridAdr1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridAdr1KeyPress(QChar& key);
+    void NextGridAdr1CellDblClick(int column, int row);
+    void NextGridAdr1ColumnResize(int column);
+    void NextGridAdr1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed);
+    void mnuAdrColumnsPopup();
+    void mnuAdrShowColumnNameClick();
+
+private:
+    void createAdrCommands();
+    void createAdrGrid();
+    void ApplyAdrCaptions();
+    // The contact of the selected row when that row is selected; else none.
+    TAdrItem* selectedContact() const;
+
+public:
 
     // =======================================================================
     // Alarms and today page (src/organizer)
@@ -1601,6 +1866,9 @@ void FreeReminderWindow();
 // Moves every file of folder and its sub-folders that matches mask into
 // the trash folder (under free names, dated now); true when all were moved.
 bool MoveFolderToTrash(const QString& folder, const QString& mask);
+// Moves exactly this file (its name is no mask) into the trash folder under
+// a free name, dated now; it stays where it is when the copy fails.
+bool MoveFileToTrash(const QString& file);
 
 // The default bounds of the main window when "quorvane.ini" has no
 // [Window] values: the size depends on the screen width, the position

@@ -559,6 +559,8 @@ void TfrmMain::createCaptionedItems()
             runs(item, command);
         } else if (auto handler = handlers.value(name)) {
             connect(item, &QAction::triggered, this, handler);
+        } else if (name == QLatin1String("mnuOptionToolbarLock")) {
+            // Connected below (it shows the lock as its check mark).
         } else if (deleteItems.contains(name)) {
             connect(item, &QAction::triggered, this, deleteSelection);
         } else {
