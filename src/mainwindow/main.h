@@ -689,6 +689,42 @@ public:
     void mnuOptionsPopup();
     void ShowUninstallDialog();
 
+    // Language choice, external tools, note folders and the small commands
+    // of the options, help and view menus (main_smallcmds.cpp,
+    // main_tools.cpp, main_notefolders.cpp).
+    QAction* ActionHilfe = nullptr;
+    QAction* ActionMaximize = nullptr;
+    QMenu* mnuNotesLocations = nullptr;
+    QAction* mnuDefaultNoteFolder = nullptr;
+    QAction* pbNoteLocation = nullptr;
+    QMenu* pbNoteLocationMenu = nullptr;
+    QAction* pbDefaultNoteFolder = nullptr;
+    QAction* mnuBlindTodoNew = nullptr;
+    QAction* mnuBlindTodoEdit = nullptr;
+    QAction* mnuBlindTodoDelete = nullptr;
+    // Runs the language dialog, then loads the chosen language and applies
+    // it to the window; a language that fails to load keeps the texts in use.
+    void mnuLanguageClick();
+    void mnuToolsEditClick();
+    // The tool entries of mnuTools (after its last separator) and
+    // mnuTrayTools from "quorvane.tool".
+    void FillToolsMenu();
+    // Starts tool number tag (the tag of its menu entries, from 1).
+    void RunToolClick(int tag);
+    void mnuOptionFolderPathsClick();
+    void pbNoteLocationPopup();
+    void mnuNotesLocationsPopup();
+    // Switch the note tree to listed folder number tag (from 1).
+    void pbSelectNotePathClick(int tag);
+    void mnuSelectNotesLocationClick(int tag);
+    void pbDefaultNoteFolderClick();
+    void mnuDefaultNoteFolderClick();
+    void ActionHilfeExecute();
+    void ActionMaximizeExecute();
+    void mnuBlindUserPopup();
+    // The help topic of the context help for the module and note in view.
+    int ContextHelpTopic() const;
+
 private:
     // The menus, items and toolbar buttons of the captions that no area has
     // created (main_captions_items.cpp; the last step of createComponents).
@@ -696,6 +732,13 @@ private:
     // carries the property "PendingCommand" and stays disabled until the
     // area that connects a command to it sets that property to false.
     void createCaptionedItems();
+    // Connects the language, tools, note-folder and small commands to their
+    // items (after createCaptionedItems).
+    void createSmallCommands();
+    void fillLocationMenu(QMenu* menu, QAction* defaultItem, bool mainMenu);
+    void switchToListedFolder(int tag, bool mainMenu);
+    void switchToDefaultFolder(bool mainMenu);
+    void rebuildTreeForFolder();
 
 public:
 

@@ -160,6 +160,7 @@ void TfrmMain::createComponents()
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();
+    createSmallCommands();
     // The system's look of the page controls, group boxes and memos.
     (new TqvFormStyler(this))->Loaded();
 }

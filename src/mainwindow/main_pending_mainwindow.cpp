@@ -26,29 +26,3 @@ void TfrmMain::DailyCleanup(bool force)
     // The clean-up itself (main_cleanup); the clock tick adds its call.
     ::DailyCleanup(AAA, FLastCleanup, force, qvdt::Now());
 }
-
-// ---- options and small commands ----------------------------------------------------------
-
-void TfrmMain::mnuAlwaysOnTopClick()
-{
-    // Keeps the setting until always-on-top itself is built.
-    mnuAlwaysOnTop->setChecked(!mnuAlwaysOnTop->isChecked());
-}
-
-void TfrmMain::mnuIconAutostartClick() {}
-
-void TfrmMain::mnuIconDesktopClick() {}
-
-void TfrmMain::mnuIconStartMenuClick() {}
-
-void TfrmMain::mnuHelpContentsClick() {}
-
-void TfrmMain::mnuAboutClick() {}
-
-void TfrmMain::mnuBugReportClick() {}
-
-void TfrmMain::mnuDeleteVEDEVORE_INIClick() {}
-
-void TfrmMain::mnuOptionsPopup() {}
-
-void TfrmMain::ShowUninstallDialog() {}
