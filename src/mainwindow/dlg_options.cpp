@@ -256,8 +256,11 @@ void TdlgOptions::FormCreate()
     PageControl1->setCurrentWidget(TabSheetGeneral);
 
     QString tweak;
-    if (FileExistsEx(TweakFileName()))
-        LoadTextFile(TweakFileName(), tweak);
+    if (FileExistsEx(TweakFileName()) && !LoadTextFile(TweakFileName(), tweak)) {
+        // An empty memo written back would wipe the file.
+        FTweakUnreadable = true;
+        PlusMemoTweak->setReadOnly(true);
+    }
     PlusMemoTweak->setPlainText(tweak);
 }
 
@@ -401,7 +404,7 @@ void TdlgOptions::pbOKClick()
         FMainForm->QVHotKey1->SetKey(AAA.HotKey);
 
     // 3. The expert settings, every time.
-    if (!SaveTextFile(TweakFileName(), PlusMemoTweak->toPlainText(), false))
+    if (!FTweakUnreadable && !SaveTextFile(TweakFileName(), PlusMemoTweak->toPlainText(), false))
         ShowInfoMessage(QStringLiteral("Error: Could not save file: ") + TweakFileName());
 
     // 4.

@@ -275,4 +275,6 @@ private:
 
     TfrmMain* FMainForm = nullptr;
     bool FDestroyed = false;
+    // "tweak.ini" exists but could not be read: OK then leaves it alone.
+    bool FTweakUnreadable = false;
 };
