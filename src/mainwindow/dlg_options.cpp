@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +213,7 @@ TdlgOptions::TdlgOptions(TfrmMain* mainForm, QWidget* owner) : QDialog(owner), F
     connect(pbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(pbHelp, &QPushButton::clicked, this, &TdlgOptions::ActionHelpExecute);
     connect(ActionHelp, &QAction::triggered, this, &TdlgOptions::ActionHelpExecute);
+    Panel2->installEventFilter(this);
     connect(pbNoteDefaultFont, &QPushButton::clicked, this, &TdlgOptions::pbNoteDefaultFontClick);
     connect(pbFont, &QPushButton::clicked, this, &TdlgOptions::pbFontClick);
     connect(pbFontSpreadsheets, &QPushButton::clicked, this, &TdlgOptions::pbFontSpreadsheetsClick);
@@ -256,8 +258,11 @@ void TdlgOptions::FormCreate()
     PageControl1->setCurrentWidget(TabSheetGeneral);
 
     QString tweak;
-    if (FileExistsEx(TweakFileName()))
-        LoadTextFile(TweakFileName(), tweak);
+    if (FileExistsEx(TweakFileName()) && !LoadTextFile(TweakFileName(), tweak)) {
+        // An empty memo written back would wipe the file.
+        FTweakUnreadable = true;
+        PlusMemoTweak->setReadOnly(true);
+    }
     PlusMemoTweak->setPlainText(tweak);
 }
 
@@ -401,7 +406,7 @@ void TdlgOptions::pbOKClick()
         FMainForm->QVHotKey1->SetKey(AAA.HotKey);
 
     // 3. The expert settings, every time.
-    if (!SaveTextFile(TweakFileName(), PlusMemoTweak->toPlainText(), false))
+    if (!FTweakUnreadable && !SaveTextFile(TweakFileName(), PlusMemoTweak->toPlainText(), false))
         ShowInfoMessage(QStringLiteral("Error: Could not save file: ") + TweakFileName());
 
     // 4.
@@ -500,6 +505,15 @@ void TdlgOptions::ActionHelpExecute()
 {
     ShowHelpContext(OptionsHelpTopic(PageControl1->currentWidget() == tsMisc,
                                      QVPageControl2->currentWidget() == tsGeneralTweak));
+}
+
+bool TdlgOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        Panel2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        ActionHelpExecute();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TdlgOptions::FormDestroy()

@@ -262,6 +262,10 @@ public:
     // The file of the expert settings in the configuration folder.
     static QString TweakFileName();
 
+protected:
+    // A click on the bottom panel opens the help like the help button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void createComponents();
     void createGeneralPage();
@@ -275,4 +279,6 @@ private:
 
     TfrmMain* FMainForm = nullptr;
     bool FDestroyed = false;
+    // "tweak.ini" exists but could not be read: OK then leaves it alone.
+    bool FTweakUnreadable = false;
 };

@@ -519,9 +519,12 @@ public:
     // =======================================================================
 public:
     TDateTime FLastCleanup = 0;
+    // The backup wizard (menu item mnuBackup, toolbar button pbBackup).
+    QAction* ActionBackup = nullptr;
 
     void AutoBackup();
     void DailyCleanup(bool force);
+    void ActionBackupExecute();
 
     // =======================================================================
     // Tray, minimize and restore (tray helper)

@@ -191,6 +191,7 @@ void TfrmMain::createActions()
     ActionToTraybar = addCommand("ActionToTraybar", QKeySequence(Qt::Key_F8), &TfrmMain::ActionToTraybarExecute);
     ActionShowToday = addCommand("ActionShowToday", QKeySequence(), &TfrmMain::ActionShowTodayExecute);
     ActionAlarmOpenList = addCommand("ActionAlarmOpenList", QKeySequence(), &TfrmMain::ActionAlarmOpenListExecute);
+    ActionBackup = addCommand("ActionBackup", QKeySequence(), &TfrmMain::ActionBackupExecute);
     // The commands below belong to their views; they are triggered there.
     ActionPaste = newAction(ActionList1, "ActionPaste");
     ActionAlarmNew = newAction(ActionList1, "ActionAlarmNew");

@@ -19,8 +19,6 @@
 
 // ---- clean-up and backup ------------------------------------------------
 
-void TfrmMain::AutoBackup() {}
-
 void TfrmMain::DailyCleanup(bool force)
 {
     // The clean-up itself (main_cleanup); the clock tick adds its call.

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -211,11 +212,13 @@ TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
         dialog.PageControl1->setCurrentWidget(dialog.tsMisc);
         dialog.linkTweak->SetActive(true);
         dialog.ActionHelpExecute();
+        // The bottom panel takes a click like the help button.
+        QTest::mouseClick(dialog.Panel2, Qt::LeftButton);
         dialog.pbOK->click();
     });
     EXPECT_EQ(AAA.TimeScale, 30);
     EXPECT_EQ(AAA.StartWithModule, 4);
-    EXPECT_EQ(topics, QList<int>({2040, 2100}));
+    EXPECT_EQ(topics, QList<int>({2040, 2100, 2100}));
     // OK writes "tweak.ini" even when it was absent and the text is empty.
     EXPECT_TRUE(QFileInfo::exists(configDir() + "/tweak.ini"));
 
