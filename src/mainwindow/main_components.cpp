@@ -135,6 +135,7 @@ void TfrmMain::createComponents()
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createExportPrintCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -615,6 +616,7 @@ void TfrmMain::ApplyComponentCaptions()
 
     setMenu(mnuFile, GetText(2000));
     ApplyCryptCommandCaptions();
+    ApplyExportPrintCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));

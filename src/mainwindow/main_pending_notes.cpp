@@ -33,4 +33,3 @@ void TfrmMain::BindDiagramActions(TQVDiagram*) {}
 
 void TfrmMain::UpdateDiagramToolbar() {}
 
-void TfrmMain::ActionPrintExecute() {}
