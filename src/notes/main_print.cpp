@@ -87,17 +87,6 @@ TSPBasePlanner* activePlannerView(const TfrmMain& form, QString& title)
     return caption ? active : nullptr;
 }
 
-// One page: the whole page rectangle shrunk on every side by the height of
-// "0" in the view's print font on that device; the view prints its first
-// page into it, fitted.
-void printPlannerPage(TSPBasePlanner& view, QPainter& painter, const QRect& page)
-{
-    const int inset = QFontMetrics(QFont(view.PrintFont(), painter.device()), painter.device()).height();
-    const QRect rect = page.adjusted(inset, inset, -inset, -inset);
-    view.Print(&painter, TSPRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1), 0xFFFFFF, 0xC0C0C0, 0,
-               0, 1, false, true);
-}
-
 void printRichText(TMyNote& note, QPrinter& printer)
 {
     PrintRichTextDocument(*note.RichEdit->richDocument(), printer, RichTextPrintSetupFromSettings(AAA),
@@ -105,6 +94,14 @@ void printRichText(TMyNote& note, QPrinter& printer)
 }
 
 } // namespace
+
+void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& page)
+{
+    const int inset = QFontMetrics(QFont(view.PrintFont(), painter.device()), painter.device()).height();
+    const QRect rect = page.adjusted(inset, inset, -inset, -inset);
+    view.Print(&painter, TSPRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1), 0xFFFFFF, 0xC0C0C0, 0,
+               0, 1, false, true);
+}
 
 void TfrmMain::ActionPrintExecute()
 {
@@ -134,7 +131,7 @@ void TfrmMain::ActionPrintExecute()
         QPainter painter;
         if (!painter.begin(&printer))
             return;
-        printPlannerPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
+        PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
         painter.end();
         return;
     }
@@ -182,7 +179,7 @@ void TfrmMain::ActionPrintPreviewExecute()
         TdlgPreview preview(this);
         TPrintPreview* pages = preview.PrintPreview1;
         pages->BeginDoc();
-        printPlannerPage(*view, *pages->Canvas(), pages->PageRect());
+        PrintPlannerViewPage(*view, *pages->Canvas(), pages->PageRect());
         pages->EndDoc();
         // The preview's print button prints the page anew after the print
         // dialog.

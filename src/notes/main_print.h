@@ -9,8 +9,11 @@
 
 #include <functional>
 
+class QPainter;
 class QPrinter;
+class QRect;
 class QTextDocument;
+class TSPBasePlanner;
 struct AAA_STRUCT;
 
 // Header, footer and margins of a rich-text print.
@@ -49,6 +52,12 @@ QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString&
 // the printer could not be painted on.
 int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRichTextPrintSetup& setup,
                           const QString& noteFileName, const QString& notesDir);
+
+// The print of a calendar view: exactly one page. The page rectangle is
+// shrunk on every side by the height of "0" in the view's print font on
+// the painter's device; the view prints its first page into it, fitted,
+// black on white with grey headers.
+void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& page);
 
 // Makes a printer ready for a job: the job's title, and when the system has
 // no printer, PDF output into the documents folder under the job's name
