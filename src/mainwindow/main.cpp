@@ -32,6 +32,7 @@
 #include <exception>
 
 #include "QVHotKey.h"
+#include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "dlg_ListFont.h"
 #include "main2.h"
@@ -40,6 +41,7 @@
 #include "MyExceptionHandler.h"
 #include "main_standins.h"
 #include "myHTMLHelp.h"
+#include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
 #include "mysinglestart.h"
@@ -345,8 +347,9 @@ void TfrmMain::FormCreate()
         VtApplyFont(this, vtNotes, AAA.NotelistFont->FontName, AAA.NotelistFont->FontSize,
                     17 + AAA.NotelistFont->IncreaseRowSize);
     if (AAA.ListsFont) {
-        for (QAbstractItemView* grid : {static_cast<QAbstractItemView*>(NextGridTodo1),
-                                        static_cast<QAbstractItemView*>(NextGridPlanner1),
+        NxGridApplyFont(NextGridTodo1, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
+                        NxGridDefaultRowHeight(NextGridTodo1) + AAA.ListsFont->IncreaseRowSize);
+        for (QAbstractItemView* grid : {static_cast<QAbstractItemView*>(NextGridPlanner1),
                                         static_cast<QAbstractItemView*>(NextGridAdr1)})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
                             NxGridDefaultRowHeight(grid) + AAA.ListsFont->IncreaseRowSize);

@@ -40,7 +40,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "qvcolor.h"
 #include "qvdatetime.h"
+#include "qvdiagramdata.h"
 
 #include <functional>
 
@@ -48,6 +50,8 @@ class QAction;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -62,10 +66,13 @@ class QTableWidget;
 class TQVGrid;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QVRichEdit;
 
+class DiagramElementBar;
+class QToolButton;
 class TAdrList;
 struct TExportAllRun;
 class TAlarmList;
@@ -76,9 +83,17 @@ class TNoteTreeModel;
 class QModelIndex;
 class QPoint;
 class TPlanner;
+class TDgrColorSelector;
+class TDgrListSelector;
+class TDiagramAction;
 class TQVDiagram;
 class TQVHotKey;
+class TQVImageList;
+class TQVNextGrid;
 class TQVPageBook;
+class TQVRadioButton;
+class TdlgTodoEdit;
+struct TTodoFilter;
 class TSPPlannerSource;
 class TTodoList;
 class TTodoListItem;
@@ -676,6 +691,198 @@ public:
     void ActionNextFileExecute();
     void ActionPrevFileExecute();
 
+    // ---- Rich-text editing commands (src/notes/main_rtcmds*.cpp) -----------
+    // Actions with their shortcuts; the menu items and toolbar buttons of
+    // the same name without "Action" run them.
+    QAction* ActionBold = nullptr;
+    QAction* ActionItalic = nullptr;
+    QAction* ActionUnderline = nullptr;
+    QAction* ActionStrikeout = nullptr;
+    QAction* ActionRed = nullptr;
+    QAction* ActionGreen = nullptr;
+    QAction* ActionBlue = nullptr;
+    QAction* ActionBlack = nullptr;
+    QAction* ActionJustifyLeft = nullptr;
+    QAction* ActionJustifyRight = nullptr;
+    QAction* ActionJustifyCenter = nullptr;
+    QAction* ActionJustifyBlock = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionFont = nullptr;
+    QAction* ActionList = nullptr;
+    QAction* ActionNumberedList = nullptr;
+    QAction* ActionBulletsAndNumbering = nullptr;
+    QAction* ActionIncLeftIndent = nullptr;
+    QAction* ActionDecLeftIndent = nullptr;
+    QAction* ActionParagraphDlg = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionInsertDate = nullptr;
+    QAction* ActionInsertTime = nullptr;
+    QAction* ActionInsertUserText[5] = {};
+    QAction* ActionReorganize = nullptr;
+    QAction* ActionSpellCheck = nullptr;
+    QAction* ActionLiveSpelling = nullptr;
+    // Menu items and toolbar buttons that follow the caret.
+    QAction* mnuBold = nullptr;
+    QAction* mnuItalic = nullptr;
+    QAction* mnuUnderlined = nullptr;
+    QAction* mnuStrikeout = nullptr;
+    QAction* mnuBlack = nullptr;
+    QAction* mnuRed = nullptr;
+    QAction* mnuGreen = nullptr;
+    QAction* mnuBlue = nullptr;
+    QAction* mnuJustifyLeft = nullptr;
+    QAction* mnuJustifyCenter = nullptr;
+    QAction* mnuJustifyRight = nullptr;
+    QAction* mnuJustifyBlock = nullptr;
+    QAction* mnuList = nullptr;
+    QAction* mnuNumberedList = nullptr;
+    QAction* mnuWordWrap = nullptr;
+    QAction* mnuLiveSpelling = nullptr;
+    QAction* mnuLineBreakOnWindow = nullptr;
+    QAction* mnuLineBreakOnPrinterMargin = nullptr;
+    QAction* mnuViewSpecialCharacters = nullptr;
+    QAction* mnuTextUserDef[5] = {};
+    QMenu* mnuApplyStyle = nullptr;
+    QMenu* mnuFontStyles = nullptr;
+    QMenu* mnuRightApplyStyle = nullptr;
+    QAction* pbBold = nullptr;
+    QAction* pbItalic = nullptr;
+    QAction* pbUnderlined = nullptr;
+    QAction* pbStrikeout = nullptr;
+    QAction* pbBlack = nullptr;
+    QAction* pbRed = nullptr;
+    QAction* pbGreen = nullptr;
+    QAction* pbBlue = nullptr;
+    QAction* pbJustifyLeft = nullptr;
+    QAction* pbJustifyCenter = nullptr;
+    QAction* pbJustifyRight = nullptr;
+    QAction* pbJustifyBlock = nullptr;
+    QAction* pbPunkte = nullptr;
+    QAction* pbNumberedList = nullptr;
+    QAction* pbLiveSpelling = nullptr;
+    QFontComboBox* dfFontName = nullptr;
+    QComboBox* dfFontSize = nullptr;
+
+    // The rich-text editor of the current note in the notes module (also a
+    // read-only one); none otherwise.
+    QVRichEdit* CurrentRichEdit() const;
+    // The same, only for an editable rich-text note.
+    QVRichEdit* EditableRichEdit() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
+    bool IsCaretInRichTable() const;
+    // Connects a note's rich-text editor to the handlers below (keys, caret,
+    // context menu, line-break mode); runs once per editor.
+    void BindRichEditEvents(QVRichEdit* editor);
+    // The editor's key handler; true when the key was used up here.
+    bool RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event);
+    void RichViewEdit1CurTextStyleChanged();
+    void RichViewEdit1CaretMove();
+    void UpdateListCommands();
+    // A word the live spelling marks: not accepted by the checker.
+    bool RichViewEdit1SpellingCheck(const QString& word);
+
+    void ActionBoldExecute();
+    void ActionItalicExecute();
+    void ActionUnderlineExecute();
+    void ActionStrikeoutExecute();
+    void ActionRedExecute();
+    void ActionGreenExecute();
+    void ActionBlueExecute();
+    void ActionBlackExecute();
+    void ActionJustifyLeftExecute();
+    void ActionJustifyRightExecute();
+    void ActionJustifyCenterExecute();
+    void ActionJustifyBlockExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void mnuAutomaticClick();
+    void ActionFontExecute();
+    void ActionListExecute();
+    void mnuNumberedListClick();
+    void ActionBulletsAndNumberingExecute();
+    void ActionIncLeftIndentExecute();
+    void ActionDecLeftIndentExecute();
+    void ActionParagraphDlgExecute();
+    void mnuParagraphBorderAndBackgroundClick();
+    void mnuEditPasteSpecialClick();
+    void mnuInsertSymbolClick();
+    void mnuInsertHorizontalLineClick();
+    void mnuInsertPageBreakClick();
+    void mnuEditItemPropertiesClick();
+    void mnuInsertImageClick();
+    void mnuTextColorClick();
+    void mnuTextBackgroundClick();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionCutExecute();
+    void ActionSelectAllExecute();
+    void ActionInsertDateExecute();
+    void ActionInsertTimeExecute();
+    void mnuInsertSpecifiedDateClick();
+    // User text 1 to 5 (ActionInsertUserText1Execute .. 5).
+    void ActionInsertUserTextExecute(int number);
+    void ActionReorganizeExecute();
+    void mnuEditSortAscClick();
+    void mnuEditSortDescClick();
+    // Style 1 to 9 (mnuApplyStyle1Click .. 9).
+    void mnuApplyStyleClick(int number);
+    void mnuEditStylesClick();
+    // The nine style items of a style submenu before it opens.
+    void mnuApplyStylePopup(QMenu* menu);
+    void dfFontNameSelectFontName();
+    void dfFontSizeChange();
+    void dfFontNameCloseUp();
+    void mnuLineBreakOnWindowClick();
+    void mnuLineBreakOnPrinterMarginClick();
+    void ApplyLineBreakMode();
+    void mnuWordWrapClick();
+    void mnuViewSpecialCharactersClick();
+    void mnuViewRulerClick();
+    void ActionSpellCheckExecute();
+    void ActionLiveSpellingExecute();
+    void CheckSpelling();
+    void mnuRightAddWordClick();
+    void mnuRightIgnoreAllWordsClick();
+    void mnuRightSuggestedWordClick(QAction* item);
+    void mnuRightSpellOptionsClick();
+    void mnuOptionSpellingCheckClick();
+    // The spelling items of the editor menu mnuRight before it opens.
+    void mnuRightSpellingPopup();
+    void mnuEditPopup();
+    void mnuInsertPopup();
+    void mnuStylePopup();
+    void mnuViewPopup();
+    // The captions of the note commands' items from the language texts.
+    void ApplyNoteCommandCaptions();
+    void ApplyNoteFileCommandCaptions();
+
+    // ---- Note file commands (src/notes/main_filecmds*.cpp) ------------------
+    void pbNewClick();
+    void mnuNewTableClick();
+    void mnuNewGraphClick();
+    void mnuFolderCreateClick();
+    void mnuEditPasteIntoNewNoteClick();
+    void mnuCloseWithoutSavingClick();
+    void mnuSetReadOnlyClick();
+    void ActionSaveExecute();
+    QAction* ActionSave = nullptr;
+    QAction* mnuSetReadOnly = nullptr;
+    // The file name of the next pasted note in a folder ("clipboard-001.rvf").
+    static QString NextClipboardNoteName(const QString& folder);
+
+private:
+    void createRichTextCommands();
+    void createNoteFileCommands();
+    // A new note of a node kind (nkRichText, nkTable, nkDiagram).
+    void createNewNote(int kind);
+    // Pastes into a new note in a folder under a parent node.
+    void pasteIntoNewNote(TNoteNode* parent, const QString& folder);
+
+public:
     // Encrypted notes (src/notes/main_cryptcmds.cpp): the note tree's menu
     // items mnuEncrypt and mnuDecrypt work on the selected node when it is
     // the note of the active tab; the File menu's twins on the current note.
@@ -691,6 +898,43 @@ public:
     void mnuDecryptClick();
     void mnuFileEncryptClick();
     void mnuFileDecryptClick();
+
+    // ---- Renaming, deleting and moving notes (src/notes/main_notemoves*.cpp)
+    // A note keeps its tab, its unsaved state and its lock file (of the new
+    // path) through a rename or a move. Before a folder (or the note itself)
+    // changes, the tabs whose files lie in it are saved and closed; a lock
+    // file inside held by another program instance refuses the command.
+    QAction* mnuRename = nullptr;          // File menu
+    QAction* mnuDelete = nullptr;          // File menu
+    QAction* mnuRightFileRename = nullptr; // note tree menu
+    QAction* mnuRightFileDelete = nullptr; // note tree menu
+    QAction* ActionRenameNote = nullptr;   // Alt+F2
+    void createNoteMoveCommands();
+    void ApplyNoteMoveCommandCaptions();
+    // The current note's node, then the rename of the note tree's menu.
+    void mnuRenameClick();
+    // Name and colour dialog for the selected node, then RenameNote or
+    // RenameNoteFolder.
+    void mnuRightFileRenameClick();
+    // The question, then DeleteNote or DeleteNoteFolder.
+    void mnuDeleteClick();
+    // The work of the commands without their dialogs and questions; each
+    // shows its own messages and is true when the disk and the tree changed.
+    // RenameNote expects the node's note in the active tab.
+    bool RenameNote(TNoteNode* node, const QString& newName);
+    bool RenameNoteFolder(TNoteNode* node, const QString& newName);
+    bool DeleteNote(TNoteNode* node);
+    bool DeleteNoteFolder(TNoteNode* node);
+    // A drop of source on target (a folder, or a note standing for its
+    // folder): the note or folder moves into that folder.
+    bool MoveNoteNode(TNoteNode* source, TNoteNode* target);
+    // Drag and drop inside the note tree: the drag starts from the focused
+    // node; the drop is a move (true) or nothing.
+    void vtNotesStartDrag();
+    bool vtNotesDragOver(const QObject* source, TNoteNode* target) const;
+    bool vtNotesDragDrop(const QObject* source, TNoteNode* target);
+    // Drags start with the mouse (mnuOptionsEnableDragDrop checked).
+    bool FNoteTreeDragAutomatic = false;
 
     // =======================================================================
     // Table commands (src/notes)
@@ -723,9 +967,8 @@ public:
     bool QVGrid1StartSort();
     void QVGrid1ColumnResized(TQVGrid* grid, int col);
     void QVGrid1RowResized(TQVGrid* grid, int row);
-    bool IsCaretInRichTable() const;
-    bool IsPictureSelected() const;
-    bool IsCaretOnLink() const;
+    // IsCaretInRichTable, IsPictureSelected and IsCaretOnLink: see the
+    // rich-text editing commands.
 
     // =======================================================================
     // Diagram commands (src/notes)
@@ -735,8 +978,96 @@ public:
     QToolBar* TBGraph = nullptr;
     QWidget* PanelDiagramButtons1 = nullptr;
 
+    // Binds the diagram actions and selectors (and the diagram events) to
+    // one diagram; none unbinds them, returns the insert tool to idle and
+    // hides the element-button panel.
     void BindDiagramActions(TQVDiagram* diagram);
     void UpdateDiagramToolbar();
+
+    // src/notes/main_diagramcmds*.cpp; the action and selector classes are
+    // declared in main_diagramcmds.h.
+    // Insert tools (one checked at a time) and the automatic end arrow.
+    QAction* mnuGraphIdle = nullptr;
+    QAction* mnuGraphRect = nullptr;
+    QAction* mnuGraphLine = nullptr;
+    QAction* mnuGraphLineEcke = nullptr;
+    QAction* mnuGraphKurve = nullptr;
+    QAction* mnuDiagramAutoPaintArrow = nullptr;
+    // Alignment and same size.
+    QAction* mnuDgrAligLeft = nullptr;
+    QAction* mnuDgrAlignRight = nullptr;
+    QAction* mnuDgrAlignTop = nullptr;
+    QAction* mnuDgrAlignBottom = nullptr;
+    QAction* mnuDgrAlignHCenter = nullptr;
+    QAction* mnuDgrAlignVCenter = nullptr;
+    QAction* mnuDgrSameWidth = nullptr;
+    QAction* mnuDgrSameHeight = nullptr;
+    QAction* mnuDgrSameSize = nullptr;
+    QMenu* mnuDgrAlign = nullptr;
+    // Arrow heads: the start and end submenus.
+    QMenu* mnuDiagramStartArrow = nullptr;
+    QMenu* mnuDiagramEndArrow = nullptr;
+    // The diagram's popup menu mnuRightGraph.
+    QAction* mnuRightGraphEdit = nullptr;
+    QAction* mnuRightGraphCut = nullptr;
+    QAction* mnuRightGraphCopy = nullptr;
+    QAction* mnuRightGraphPaste = nullptr;
+    QAction* mnuRightGraphDelete = nullptr;
+    QAction* mnuRightGraphPicture = nullptr;
+    QAction* mnuRightGraphBringToFront = nullptr;
+    QAction* mnuRightGraphBringToBack = nullptr;
+    // The element-button panel.
+    QAction* mnuDiagramElements = nullptr;
+    DiagramElementBar* DiagramButtons1 = nullptr;
+    QLabel* labelDiagramControls = nullptr;
+    QToolButton* pbCloseDiagramControls = nullptr;
+    // The diagram actions and selectors bound to the current diagram.
+    TDiagramAction* DiagramSendToBack1 = nullptr;
+    TDiagramAction* DiagramBringToFront1 = nullptr;
+    TDiagramAction* DiagramAlign1 = nullptr;
+    TDiagramAction* DiagramArrowShape1 = nullptr;
+    TDiagramAction* DiagramBlockPicture1 = nullptr;
+    TDgrListSelector* DgrPenWidthSelector1 = nullptr;
+    TDgrListSelector* DgrPenStyleSelector1 = nullptr;
+    TDgrListSelector* DgrGradientDirectionSelector1 = nullptr;
+    TDgrListSelector* DgrShadowSelector1 = nullptr;
+    TDgrColorSelector* DgrColorSelector1 = nullptr;
+    TDgrColorSelector* DgrTextColorSelector1 = nullptr;
+    TDgrColorSelector* DgrPenColorSelector1 = nullptr;
+
+    void createDiagramCommands();
+    void ApplyDiagramCommandCaptions();
+    // The current note's diagram in the notes module (also a read-only
+    // one); none otherwise.
+    TQVDiagram* CurrentDiagram() const;
+    void mnuGraphIdleClick();
+    void mnuGraphKurveClick();
+    void mnuGraphLineClick();
+    void mnuGraphLineEckeClick();
+    void mnuGraphRectClick();
+    // mnuDgrAligLeft .. mnuDgrSameSize.
+    void DiagramAlignClick(TBlockAlignment mode);
+    // The arrow items: source 0 the end (target) arrow, 1 the start arrow.
+    void DiagramArrowClick(int source, TArrowShape shape);
+    void mnuRightGraphBringToFrontClick();
+    void mnuRightGraphBringToBackClick();
+    void mnuRightGraphPictureClick();
+    // In-place text editing (also F2 and a double click on an element).
+    void mnuRightGraphEditClick();
+    void mnuDiagramElementsClick();
+    void mnuRightGraphPopup();
+    // The events of the bound diagram.
+    void QVDiagram1InsertDControl(TQVDiagram* diagram, int id);
+    void QVDiagram1LinkAdded(TQVDiagram* diagram, int id);
+    void QVDiagram1SelectDControl(TQVDiagram* diagram);
+    void QVDiagram1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+private:
+    // The diagram the actions are bound to, and its event connections.
+    QPointer<TQVDiagram> FBoundDiagram;
+    QList<QMetaObject::Connection> FDiagramConnections;
+
+public:
 
     // =======================================================================
     // Links and search (src/notes)
@@ -800,24 +1131,183 @@ public:
     // To-do view (src/organizer)
     // =======================================================================
 public:
-    QTableView* NextGridTodo1 = nullptr; // TQVNextGrid later
-    QWidget* PanelTodoMemo = nullptr;
-    QPlainTextEdit* PlusMemoTodo = nullptr;
+    // Components (created by createTodoPage and createTodoFilterPage; the
+    // settings loader and writer read and set some of them directly).
+    QToolBar* TBXToolbar1 = nullptr;
+    QAction* pbTodoNew = nullptr;
+    QAction* pbTodoEdit = nullptr;
+    QAction* pbTodoDelete = nullptr;
+    QLabel* LabelFind = nullptr;
+    QLineEdit* dfTodoFind = nullptr;
+    QWidget* PanelTodoInputLine = nullptr;
+    QComboBox* cmbTodoInputLinePriority = nullptr;
     QLineEdit* dfTodoInputLine = nullptr;
-    QCheckBox* cbTodoHideCompleted = nullptr;
+    QComboBox* cmbTodoInputLineGroup = nullptr;
+    // The grid, the splitter and the note field share PanelTodo; the note
+    // field sits at the bottom, the splitter directly above it.
+    QWidget* PanelTodo = nullptr;
+    TQVNextGrid* NextGridTodo1 = nullptr;
+    QWidget* NxSplitterTodo = nullptr;
+    QWidget* PanelTodoMemo = nullptr;
+    QLabel* Label1TodoNote = nullptr;
+    QToolButton* pbTodoMemoClose = nullptr;
+    QPlainTextEdit* PlusMemoTodo = nullptr; // a TUrlMemo
+    // The filter page tsLeftTodo.
+    QLabel* PanelHeaderTodoFolder = nullptr;
+    TQVRadioButton* rbTodoShowAll = nullptr;
+    TQVRadioButton* rbTodoShowCompleted = nullptr;
+    TQVRadioButton* rbTodoShowTrash = nullptr;
+    QLabel* PanelHeaderTodoFilter = nullptr;
+    QLabel* LabelTodoGroup = nullptr;
+    QComboBox* cmbTodoGroups = nullptr;
+    QCheckBox* cbTodoHideCompleted = nullptr; // a TQVCheckBox
+    // The grid's popup menu mnuRightTodo.
+    QAction* pbRightTodoNew = nullptr;
+    QAction* pbRightTodoEdit = nullptr;
+    QAction* mnuRightTodoQuickEdit = nullptr;
+    QAction* pbRightTodoDelete = nullptr;
+    QAction* pbRightTodoRestoreFromTrash = nullptr;
+    QMenu* mnuRightTodoGroup = nullptr;
+    QMenu* mnuRightTodoPriority = nullptr;
+    QAction* mnuRightTodoPriorityUrgent = nullptr;
+    QAction* mnuRightTodoPriorityHigh = nullptr;
+    QAction* mnuRightTodoPriorityNormal = nullptr;
+    QAction* mnuRightTodoPriorityLow = nullptr;
+    QMenu* mnuRightTodoCompletion = nullptr;
+    QAction* pbRightTodoCompletionIncrease = nullptr;
+    QAction* pbRightTodoCompletionDecrease = nullptr;
+    QAction* mnuRightTodoCompletion0 = nullptr;
+    QAction* mnuRightTodoCompletion25 = nullptr;
+    QAction* mnuRightTodoCompletion50 = nullptr;
+    QAction* mnuRightTodoCompletion75 = nullptr;
+    QAction* mnuRightTodoCompletion100 = nullptr;
+    QAction* pbRightTodoShowGroup = nullptr;
+    QAction* pbRightTodoRemoveGroupFilter = nullptr;
+    // The to-do items of the View menu.
     QAction* mnuTodoShowInputLine = nullptr;
     QAction* mnuTodoShowNoteField = nullptr;
+    QMenu* mnuTodoColumns = nullptr;
+    QAction* mnuTodoShowColumnPriority = nullptr;
+    QAction* mnuTodoShowColumnGroup = nullptr;
+    QAction* mnuTodoShowColumnDueDate = nullptr;
+    QAction* mnuTodoShowColumnCompletion = nullptr;
+    QAction* mnuTodoShowColumnFinished = nullptr;
+    QAction* mnuTodoShowColumnMemo = nullptr;
+    // In the rich-text editor's popup menu: the selected text as a new to-do.
+    QAction* mnuRightAddTodo = nullptr;
     QAction* ActionTodoNew = nullptr;
+    QAction* ActionTodoEdit = nullptr;
+    QAction* ActionTodoDelete = nullptr;
+    QAction* ActionTodoFill = nullptr;
+    // The images of the priority column and box (urgent, high, normal, low)
+    // and of the note column (one image: the entry has a note).
+    TQVImageList* ImageListTodoPriority = nullptr;
+    TQVImageList* ImageListTodoNote = nullptr;
+
+    // A cell is being edited in place by quick edit.
     bool FTodoQuickEdit = false;
+    // The entry whose note PlusMemoTodo shows (none when null); trusted only
+    // while the list still holds an entry of that id (CurrentTodo).
     TTodoListItem* FCurrentTodo = nullptr;
+    quint64 FCurrentTodoId = 0;
+    // An entry to select again after the next fill (0 none).
+    quint64 FTodoToSelect = 0;
 
     void FillTodoGrid();
     void FillTodoGroupLists();
+    // Writes the entry into its row (nothing when no row shows it), then the
+    // group list, the group boxes and the view counts.
     void UpdateTodoRow(TTodoListItem* item);
+    // Reads the row's cells back into its entry.
+    void StoreTodoRow(int row);
+    void UpdateTodoFilterCaptions();
+    // The entry of the selected row when that row is selected; else none.
+    TTodoListItem* SelectedTodo() const;
+    // The entry FCurrentTodo names when the list still holds it.
+    TTodoListItem* CurrentTodo() const;
+    // The filter the view controls set.
+    TTodoFilter CurrentTodoFilter() const;
+    void NewTodo(const QString& subject);
+    // The entry dialog for an existing entry; also the reminder window's
+    // edit command.
+    void EditTodo(TTodoListItem* item);
+    void ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog);
+    void SetSelectedTodosCompletion(int percent);
+    void ChangeSelectedTodosCompletion(int step);
+    void SetSelectedTodosPriority(const QString& name);
+    void SetSelectedTodosGroup(const QString& name);
+    bool IsQuickEditTodoColumn(int column) const;
+    void StartTodoQuickEdit();
+    void EndTodoQuickEdit();
     void ShowTodoNote();
     void LayoutTodoNoteField();
+
+    // Handlers.
+    void ActionTodoNewExecute();
+    void ActionTodoEditExecute();
+    void ActionTodoDeleteExecute();
+    void ActionTodoFillExecute();
+    void pbRightTodoRestoreFromTrashClick();
+    void pbRightTodoShowGroupClick();
+    void mnuRightTodoQuickEditClick();
+    void pbRightTodoCompletionIncreaseClick();
+    void pbRightTodoCompletionDecreaseClick();
+    void mnuRightTodoGroupPopup();
+    void mnuRightTodoPopup();
     void mnuTodoShowInputLineClick();
     void mnuTodoShowNoteFieldClick();
+    void mnuTodoColumnsPopup();
+    void mnuTodoShowColumnPriorityClick();
+    void cmbTodoGroupsChange();
+    void cmbTodoGroupsCloseUp();
+    void cbTodoHideCompletedClick();
+    void dfTodoFindChange();
+    void dfTodoFindKeyDown(int key);
+    // The keys of the quick-entry line (all three of its controls); true
+    // when the key was used.
+    bool dfTodoInputLineKeyDown(int key);
+    void PanelTodoInputLineEnter();
+    void PanelTodoInputLineExit();
+    void NextGridTodo1AfterEdit(int column, int row);
+    void NextGridTodo1ApplyEditText(int column, int row, QString& value);
+    void NextGridTodo1BeforeEdit(int column, int row, bool& accept);
+    void NextGridTodo1CellDblClick(int column, int row);
+    void NextGridTodo1Click();
+    void NextGridTodo1ColumnResize(int column);
+    void NextGridTodo1DeselectCell(int column, int row);
+    void NextGridTodo1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridTodo1KeyPress(QChar& key);
+    void NextGridTodo1CellFormating(int column, int row, TColor& textColor, int& fontStyle);
+    void NextGridTodo1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed);
+    void NextGridTodo1AAA_OnSelectRow(int row);
+    void PlusMemoTodoChange();
+    void PlusMemoTodoKeyDown(int key);
+    void pbTodoMemoCloseClick();
+    void NxSplitterTodoMoved();
+    void mnuRightAddTodoClick();
+
+private:
+    void createTodoFilterPage();
+    void createTodoCommands();
+    void createTodoGrid();
+    void ApplyTodoCaptions();
+    // The grid's column by name.
+    int todoColumn(const char* name) const;
+    // Writes the cells of a row from its entry.
+    void writeTodoCells(int row, const TTodoListItem* item);
+    // Appends a row for the entry; its index.
+    int appendTodoRow(TTodoListItem* item);
+    // The entries of the selected rows, in row order.
+    QList<TTodoListItem*> selectedTodos() const;
+    // The row of the entry, looked up through the selected row first.
+    int todoRowOf(const TTodoListItem* item) const;
+    void selectFirstTodoRow();
+    void resetTodoInputLine();
+    void setTodoHighlight(QWidget* box, bool highlighted);
+    void layoutTodoPanel();
+    bool FTodoInputHintShown = true;
+    bool FTodoInputLineFocused = false;
+    bool FInFillTodoGroupLists = false;
 
     // =======================================================================
     // Calendar view (src/organizer)

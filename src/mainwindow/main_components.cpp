@@ -132,9 +132,13 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createRichTextCommands();
+    createNoteFileCommands();
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createNoteMoveCommands();
+    createDiagramCommands();
     createExportPrintCommands();
     createTodoPage();
     createCalendarPage();
@@ -415,13 +419,7 @@ void TfrmMain::createLeftSide()
     QVPageBookLeft->addTab(tsLeftNotes, QString());
 
     // To-do: the filters of the list.
-    tsLeftTodo = newPage(QVPageBookLeft, "tsLeftTodo", QStringLiteral("To-do filters"));
-    QVBoxLayout* todoLayout = columnLayout(tsLeftTodo, 4);
-    cbTodoHideCompleted = named(new QCheckBox(tsLeftTodo), "cbTodoHideCompleted");
-    cbTodoHideCompleted->setChecked(true);
-    todoLayout->addWidget(cbTodoHideCompleted);
-    todoLayout->addStretch(1);
-    QVPageBookLeft->addTab(tsLeftTodo, QString());
+    createTodoFilterPage();
 
     // Calendar: the small month calendar.
     tsLeftCalendar = newPage(QVPageBookLeft, "tsLeftCalendar", QStringLiteral("Calendar navigation"));
@@ -473,39 +471,6 @@ void TfrmMain::createNotesPage()
     QVDiagram1 = named(new TQVDiagram(tsDummy), "QVDiagram1", QStringLiteral("Diagram template"));
 
     QVPageBookRight->addTab(tsRightNotes, QString());
-}
-
-void TfrmMain::createTodoPage()
-{
-    tsRightTodo = newPage(QVPageBookRight, "tsRightTodo", QStringLiteral("To-do list"));
-    QVBoxLayout* layout = columnLayout(tsRightTodo, 2);
-    dfTodoInputLine = named(new QLineEdit(tsRightTodo), "dfTodoInputLine", QStringLiteral("New to-do"));
-    layout->addWidget(dfTodoInputLine);
-    NextGridTodo1 = named(new QTableView(tsRightTodo), "NextGridTodo1", QStringLiteral("To-do list"));
-    NextGridTodo1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(NextGridTodo1, 1);
-
-    PanelTodoMemo = named(new QWidget(tsRightTodo), "PanelTodoMemo", QStringLiteral("To-do note"));
-    QVBoxLayout* memoLayout = columnLayout(PanelTodoMemo);
-    auto* memoLabel = named(new QLabel(PanelTodoMemo), "Label1TodoNote");
-    memoLayout->addWidget(memoLabel);
-    PlusMemoTodo = named(new QPlainTextEdit(PanelTodoMemo), "PlusMemoTodo", QStringLiteral("To-do note"));
-    memoLabel->setBuddy(PlusMemoTodo);
-    memoLayout->addWidget(PlusMemoTodo, 1);
-    PanelTodoMemo->setFixedHeight(150);
-    PanelTodoMemo->hide();
-    layout->addWidget(PanelTodoMemo);
-
-    mnuTodoShowInputLine = newAction(mnuRightTodo, "mnuTodoShowInputLine");
-    mnuTodoShowInputLine->setCheckable(true);
-    mnuTodoShowInputLine->setChecked(true);
-    connect(mnuTodoShowInputLine, &QAction::triggered, this, &TfrmMain::mnuTodoShowInputLineClick);
-    mnuTodoShowNoteField = newAction(mnuRightTodo, "mnuTodoShowNoteField");
-    mnuTodoShowNoteField->setCheckable(true);
-    connect(mnuTodoShowNoteField, &QAction::triggered, this, &TfrmMain::mnuTodoShowNoteFieldClick);
-    mnuRightTodo->addActions({mnuTodoShowInputLine, mnuTodoShowNoteField});
-
-    QVPageBookRight->addTab(tsRightTodo, QString());
 }
 
 void TfrmMain::createCalendarPage()
@@ -616,6 +581,8 @@ void TfrmMain::ApplyComponentCaptions()
 
     setMenu(mnuFile, GetText(2000));
     ApplyCryptCommandCaptions();
+    ApplyNoteMoveCommandCaptions();
+    ApplyDiagramCommandCaptions();
     ApplyExportPrintCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
@@ -646,6 +613,7 @@ void TfrmMain::ApplyComponentCaptions()
     mnuAbout->setText(GetText(2028) + QStringLiteral("..."));
     mnuCustomizeToolbar->setText(GetText(2294) + QStringLiteral("..."));
     mnuLockToolbar->setText(GetText(2295));
+    ApplyNoteCommandCaptions();
 
     mnuTrayRestore->setText(GetText(2316));
     mnuTrayAlarmNew->setText(GetText(2383) + QStringLiteral("..."));
@@ -662,7 +630,9 @@ void TfrmMain::ApplyComponentCaptions()
         toolbar->setWindowTitle(GetText(text));
         toolbar->setAccessibleName(GetText(text));
     }
-    TBFile->actions().value(0)->setText(GetText(2233));
+    // The note commands put their buttons before it.
+    if (QAction* saveAll = TBFile->findChild<QAction*>(QStringLiteral("pbSaveAll")))
+        saveAll->setText(GetText(2233));
 
     // The navigation bar's items: notes, to-do, calendar, contacts.
     NxOutlookBar1->SetItemCaption(0, GetText(2173));
@@ -675,11 +645,7 @@ void TfrmMain::ApplyComponentCaptions()
     QVPageControlLeft->setTabText(2, GetText(2305));
     QVPageControlLeft->setTabText(3, GetText(2309));
 
-    cbTodoHideCompleted->setText(GetText(2455));
-    dfTodoInputLine->setText(GetText(2454) + QStringLiteral(" (Ctrl+I)..."));
-    findChild<QLabel*>(QStringLiteral("Label1TodoNote"))->setText(GetText(2472));
-    mnuTodoShowInputLine->setText(GetText(2458));
-    mnuTodoShowNoteField->setText(GetText(2459));
+    ApplyTodoCaptions();
 
     PageControlPlanner->setTabText(0, QStringLiteral("  1: ") + GetText(2473) + QStringLiteral("  "));
     PageControlPlanner->setTabText(1, QStringLiteral("  2: ") + GetText(2474) + QStringLiteral("  "));

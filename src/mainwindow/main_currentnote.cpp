@@ -10,7 +10,9 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include "QVNextGrid.h"
 #include "main_standins.h"
+#include "myNextGrid.h"
 #include "myglobal.h"
 #include "mynote.h"
 #include "mytool.h"

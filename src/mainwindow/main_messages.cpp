@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "QVNextGrid.h"
 #include "dlog.h"
 #include "mytool_forms.h"
 

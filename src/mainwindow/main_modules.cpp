@@ -17,6 +17,7 @@
 
 #include <exception>
 
+#include "QVNextGrid.h"
 #include "main_navigationbar.h"
 #include "main_standins.h"
 #include "mytool_forms.h"

@@ -7,20 +7,6 @@
 // routine defined twice does not link).
 #include "main.h"
 
-void TfrmMain::FillTodoGrid() {}
-
-void TfrmMain::FillTodoGroupLists() {}
-
-void TfrmMain::UpdateTodoRow(TTodoListItem*) {}
-
-void TfrmMain::ShowTodoNote() {}
-
-void TfrmMain::LayoutTodoNoteField() {}
-
-void TfrmMain::mnuTodoShowInputLineClick() {}
-
-void TfrmMain::mnuTodoShowNoteFieldClick() {}
-
 void TfrmMain::FillPlannerList() {}
 
 void TfrmMain::GotoPlannerDate(TDateTime, bool) {}

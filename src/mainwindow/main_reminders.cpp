@@ -34,6 +34,11 @@ void CreateReminderWindow()
         if (frmMain)
             frmMain->UpdateTodoRow(item);
     };
+    // The reminder window's edit command on a to-do row.
+    ReminderWindows->OnEditTodo = [](TTodoListItem* item) {
+        if (frmMain)
+            frmMain->EditTodo(item);
+    };
     ReminderWindows->OnShowToday = [] {
         if (frmMain)
             frmMain->ActionShowTodayExecute();

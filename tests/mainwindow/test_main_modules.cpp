@@ -3,15 +3,16 @@
 #include <QAction>
 #include <QMenu>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
+#include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "main_navigationbar.h"
 #include "mytool_forms.h"
 #include "test_main_support.h"
+#include "uTodo.h"
 
 using maintest::MainWindowTest;
 
@@ -82,16 +83,17 @@ TEST_F(ModulesTest, EachModuleShowsItsPagesAndItemAndOnlyNotesEnablesTheNoteMenu
 
 TEST_F(ModulesTest, SwitchingToTheToDoListSelectsTheFirstRowOnlyWhenNoneIsSelected)
 {
-    QStandardItemModel model(3, 1);
-    form->NextGridTodo1->setModel(&model);
+    for (const char* subject : {"a", "b", "c"})
+        form->FTodoList->Add()->Subject = QString::fromLatin1(subject);
+    form->FillTodoGrid();
+    form->NextGridTodo1->ClearSelection();
     form->mnuModuleTodo->trigger();
     EXPECT_EQ(form->NextGridTodo1->currentIndex().row(), 0);
 
-    form->NextGridTodo1->selectRow(2);
+    form->NextGridTodo1->SelectSingleRow(2);
     form->mnuModuleNotes->trigger();
     form->mnuModuleTodo->trigger();
     EXPECT_EQ(form->NextGridTodo1->currentIndex().row(), 2);
-    form->NextGridTodo1->setModel(nullptr);
 }
 
 TEST_F(ModulesTest, TheNavigationBarCarriesTheLeftPagesWhileItIsShown)

@@ -1,0 +1,537 @@
+// The to-do view of the main window: filling the grid from the list, rows
+// and entries, the group lists, the entry dialog and the commands on the
+// selected rows.
+#include "main.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QToolBar>
+
+#include "QVCheckBox.h"
+#include "QVNextGrid.h"
+#include "QVRadioButton.h"
+#include "dlg_todoedit.h"
+#include "main_todo.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "noteobject.h"
+#include "qvrichedit.h"
+#include "uTodo.h"
+#include "urlmemo.h"
+
+// ---------------------------------------------------------------------------
+// Rules without widgets
+// ---------------------------------------------------------------------------
+
+bool TodoPassesFilter(const TTodoListItem& item, const TTodoFilter& filter)
+{
+    if (filter.View == TTodoView::Trash)
+        return item.Deleted;
+    if (item.Deleted)
+        return false;
+    if (filter.View == TTodoView::Completed && !item.Done)
+        return false;
+    if (filter.View == TTodoView::All && filter.HideCompleted && item.Done)
+        return false;
+    if (!IsEmptyTrimmed(filter.FindText)) {
+        const QString text =
+            item.Subject + QStringLiteral("\r\n") + item.Group + QStringLiteral("\r\n") + item.Memo;
+        if (!text.toLower().contains(filter.FindText.toLower()))
+            return false;
+    }
+    return filter.AllGroups || item.Group == filter.Group;
+}
+
+TTodoViewCounts CountTodoViews(const TTodoList& list, const TTodoFilter& filter)
+{
+    TTodoViewCounts counts;
+    for (const TTodoListItem* item : list.Items()) {
+        if (!filter.AllGroups && item->Group != filter.Group)
+            continue;
+        if (item->Deleted) {
+            ++counts.Trash;
+            continue;
+        }
+        if (item->Done)
+            ++counts.Completed;
+        if (!item->Done || !filter.HideCompleted)
+            ++counts.All;
+    }
+    return counts;
+}
+
+void SetTodoCompletion(TTodoListItem& item, int percent)
+{
+    item.Completion = EnsureRange(percent, 0, 100);
+    item.Done = item.Completion == 100;
+    if (!item.Done)
+        item.FinishDate = 0;
+    else if (item.FinishDate == 0)
+        item.FinishDate = qvdt::Today();
+}
+
+QString TodoNoteHint(const QString& memo)
+{
+    if (memo.size() > 1000)
+        return memo.left(1000) + QStringLiteral("\r\n.......");
+    return memo;
+}
+
+TTodoNoteFieldGeometry LayoutTodoNoteFieldGeometry(int panelHeight, int splitterTop, int splitterHeight,
+                                                   int fieldHeight)
+{
+    TTodoNoteFieldGeometry geometry;
+    if (splitterTop >= 150) {
+        geometry.FieldHeight = qMax(70, fieldHeight);
+        geometry.FieldTop = panelHeight - geometry.FieldHeight;
+    } else {
+        geometry.FieldHeight = qMax(0, panelHeight - 150);
+        geometry.FieldTop = 150;
+    }
+    geometry.SplitterTop = geometry.FieldTop - splitterHeight;
+    return geometry;
+}
+
+int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum)
+{
+    const int top = qMax(minimum, qMin(splitterTop, panelHeight - splitterHeight - minimum));
+    return qMax(0, panelHeight - top - splitterHeight);
+}
+
+// ---------------------------------------------------------------------------
+// Rows and entries
+// ---------------------------------------------------------------------------
+
+int TfrmMain::todoColumn(const char* name) const
+{
+    return NextGridTodo1->ColumnIndex(QLatin1String(name));
+}
+
+void TfrmMain::writeTodoCells(int row, const TTodoListItem* item)
+{
+    TQVNextGrid* grid = NextGridTodo1;
+    grid->Cell(todoColumn(todocol::Done), row).SetAsBoolean(item->Done);
+    grid->Cell(todoColumn(todocol::Memo), row).SetAsInteger(item->Memo.isEmpty() ? -1 : 0);
+    grid->Cell(todoColumn(todocol::Priority), row).SetAsInteger(item->GetPriority());
+    grid->Cell(todoColumn(todocol::Subject), row).SetAsString(item->Subject);
+    grid->Cell(todoColumn(todocol::Group), row).SetAsString(item->Group);
+    grid->Cell(todoColumn(todocol::DueDate), row).SetAsDateTime(qvdt::DateOf(item->DueDate));
+    grid->Cell(todoColumn(todocol::Completion), row).SetAsInteger(item->Completion);
+    grid->Cell(todoColumn(todocol::FinishDate), row).SetAsDateTime(qvdt::DateOf(item->FinishDate));
+}
+
+int TfrmMain::appendTodoRow(TTodoListItem* item)
+{
+    const int row = NextGridTodo1->AddRow();
+    NextGridTodo1->SetRowItemId(row, item->Id());
+    writeTodoCells(row, item);
+    return row;
+}
+
+int TfrmMain::todoRowOf(const TTodoListItem* item) const
+{
+    if (!item)
+        return -1;
+    // The row being worked on is nearly always the selected one.
+    const int selected = NextGridTodo1->SelectedRow();
+    if (selected >= 0 && NextGridTodo1->RowItemId(selected) == item->Id())
+        return selected;
+    return NextGridTodo1->FindRowByItemId(item->Id());
+}
+
+TTodoFilter TfrmMain::CurrentTodoFilter() const
+{
+    TTodoFilter filter;
+    if (rbTodoShowTrash->isChecked())
+        filter.View = TTodoView::Trash;
+    else if (rbTodoShowCompleted->isChecked())
+        filter.View = TTodoView::Completed;
+    filter.HideCompleted = cbTodoHideCompleted->isChecked();
+    filter.FindText = dfTodoFind->text();
+    filter.AllGroups = cmbTodoGroups->currentIndex() <= 0;
+    filter.Group = filter.AllGroups ? QString() : cmbTodoGroups->currentText();
+    return filter;
+}
+
+void TfrmMain::FillTodoGrid()
+{
+    if (!FTodoList)
+        return;
+    const TTodoFilter filter = CurrentTodoFilter();
+    const bool trash = filter.View == TTodoView::Trash;
+    pbTodoNew->setEnabled(!trash);
+    pbTodoDelete->setEnabled(!trash);
+    dfTodoFind->setEnabled(!trash);
+    cbTodoHideCompleted->setEnabled(filter.View == TTodoView::All);
+    PanelTodoInputLine->setVisible(!trash && mnuTodoShowInputLine->isChecked());
+    NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate))
+        ->SetVisible(filter.View == TTodoView::Completed || mnuTodoShowColumnFinished->isChecked());
+
+    // An edit in progress goes into its entry before the rows go.
+    if (FTodoQuickEdit)
+        EndTodoQuickEdit();
+    FTodoList->DeleteOldFinished();
+
+    TQVNextGrid* grid = NextGridTodo1;
+    grid->BeginUpdate();
+    grid->ClearRows();
+    QList<TTodoListItem*> shown;
+    for (TTodoListItem* item : FTodoList->Items()) {
+        if (TodoPassesFilter(*item, filter))
+            shown.append(item);
+    }
+    const int first = grid->AddRow(int(shown.size()));
+    for (int i = 0; i < shown.size(); ++i) {
+        grid->SetRowItemId(first + i, shown[i]->Id());
+        writeTodoCells(first + i, shown[i]);
+    }
+    grid->Resort();
+    if (FTodoToSelect != 0) {
+        grid->ClearSelection();
+        const int row = grid->FindRowByItemId(FTodoToSelect);
+        if (row >= 0)
+            grid->SelectSingleRow(row);
+        FTodoToSelect = 0;
+    }
+    grid->EndUpdate();
+    grid->ColumnByName(QLatin1String(todocol::Group))->SetItems(FTodoList->Groups());
+    UpdateTodoFilterCaptions();
+    ShowTodoNote();
+}
+
+void TfrmMain::UpdateTodoFilterCaptions()
+{
+    if (!FTodoList)
+        return;
+    const TTodoViewCounts counts = CountTodoViews(*FTodoList, CurrentTodoFilter());
+    auto caption = [](const QString& text, int count) { return text + QStringLiteral("  (%1)").arg(count); };
+    rbTodoShowAll->SetCaption(caption(GetText(2363), counts.All));
+    rbTodoShowCompleted->SetCaption(caption(GetText(2462), counts.Completed));
+    rbTodoShowTrash->SetCaption(caption(GetText(2463), counts.Trash));
+}
+
+void TfrmMain::FillTodoGroupLists()
+{
+    if (!FTodoList || FInFillTodoGroupLists)
+        return;
+    FInFillTodoGroupLists = true;
+    const QStringList& groups = FTodoList->Groups();
+    {
+        // The chosen filter stays chosen while its group exists.
+        const QSignalBlocker blocker(cmbTodoGroups);
+        const int oldIndex = cmbTodoGroups->currentIndex();
+        const QString oldText = cmbTodoGroups->currentText();
+        cmbTodoGroups->clear();
+        cmbTodoGroups->addItem(QStringLiteral("*"));
+        cmbTodoGroups->addItem(QString());
+        cmbTodoGroups->addItems(groups);
+        int index = 0;
+        if (oldIndex >= 1) {
+            index = cmbTodoGroups->findText(oldText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (index < 1)
+                index = 0;
+        }
+        cmbTodoGroups->setCurrentIndex(index);
+        setTodoHighlight(cmbTodoGroups, index >= 1);
+    }
+    {
+        // A group being typed into the quick-entry line is kept.
+        const QSignalBlocker blocker(cmbTodoInputLineGroup);
+        const QString typed = cmbTodoInputLineGroup->currentText();
+        cmbTodoInputLineGroup->clear();
+        cmbTodoInputLineGroup->addItems(groups);
+        cmbTodoInputLineGroup->setCurrentIndex(-1);
+        cmbTodoInputLineGroup->setEditText(typed);
+    }
+    FInFillTodoGroupLists = false;
+}
+
+void TfrmMain::UpdateTodoRow(TTodoListItem* item)
+{
+    if (!item || !FTodoList || FTodoList->FindById(item->Id()) != item)
+        return;
+    const int row = todoRowOf(item);
+    if (row >= 0) {
+        writeTodoCells(row, item);
+        NextGridTodo1->RefreshRow(row);
+    }
+    FTodoList->UpdateGroups(item->Group);
+    FillTodoGroupLists();
+    UpdateTodoFilterCaptions();
+}
+
+void TfrmMain::StoreTodoRow(int row)
+{
+    TQVNextGrid* grid = NextGridTodo1;
+    if (!FTodoList || row < 0 || row >= grid->RowCount())
+        return;
+    TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row));
+    if (!item)
+        return;
+    const QString oldGroup = item->Group;
+    item->Subject = grid->Cell(todoColumn(todocol::Subject), row).AsString();
+    item->Group = FTodoList->GetGroupName(grid->Cell(todoColumn(todocol::Group), row).AsString());
+    item->SetPriority(grid->Cell(todoColumn(todocol::Priority), row).AsInteger());
+    item->Done = grid->Cell(todoColumn(todocol::Done), row).AsBoolean();
+    item->Completion = grid->Cell(todoColumn(todocol::Completion), row).AsInteger();
+    item->DueDate = qvdt::DateOf(grid->Cell(todoColumn(todocol::DueDate), row).AsDateTime());
+    item->FinishDate = qvdt::DateOf(grid->Cell(todoColumn(todocol::FinishDate), row).AsDateTime());
+    // An entry that stays in its group keeps its colour; one that moves
+    // takes the colour of the others of its new group.
+    if (item->Group.compare(oldGroup, Qt::CaseInsensitive) != 0)
+        item->GroupColor = FTodoList->GetGroupColor(item, item->Group);
+    FTodoList->UpdateGroups(item->Group);
+    FillTodoGroupLists();
+    grid->RefreshRow(row);
+    UpdateTodoFilterCaptions();
+}
+
+TTodoListItem* TfrmMain::SelectedTodo() const
+{
+    if (!FTodoList)
+        return nullptr;
+    const int row = NextGridTodo1->GetValidSelectedRow();
+    return row >= 0 ? FTodoList->FindById(NextGridTodo1->RowItemId(row)) : nullptr;
+}
+
+TTodoListItem* TfrmMain::CurrentTodo() const
+{
+    if (!FCurrentTodo || !FTodoList)
+        return nullptr;
+    // The address is trusted only while the list holds an entry of its id
+    // there (an entry freed in the meantime is never touched).
+    TTodoListItem* item = FTodoList->FindById(FCurrentTodoId);
+    return item == FCurrentTodo ? item : nullptr;
+}
+
+QList<TTodoListItem*> TfrmMain::selectedTodos() const
+{
+    QList<TTodoListItem*> items;
+    if (!FTodoList)
+        return items;
+    for (int row = 0; row < NextGridTodo1->RowCount(); ++row) {
+        if (NextGridTodo1->RowSelected(row)) {
+            if (TTodoListItem* item = FTodoList->FindById(NextGridTodo1->RowItemId(row)))
+                items.append(item);
+        }
+    }
+    return items;
+}
+
+void TfrmMain::selectFirstTodoRow()
+{
+    if (NextGridTodo1->RowCount() > 0)
+        NextGridTodo1->SelectSingleRow(0);
+}
+
+// ---------------------------------------------------------------------------
+// The entry dialog
+// ---------------------------------------------------------------------------
+
+void TfrmMain::NewTodo(const QString& subject)
+{
+    if (!FTodoList)
+        return;
+    TdlgTodoEdit dialog(FTodoList, this);
+    dialog.dfSubject->setText(subject);
+    if (cmbTodoGroups->currentIndex() >= 1) {
+        dialog.cmbGroup->setCurrentText(cmbTodoGroups->currentText());
+        dialog.rzColorGroup->SetSelectedColor(
+            FTodoList->GetGroupColor(nullptr, cmbTodoGroups->currentText()));
+    }
+    if (dialog.exec() != QDialog::Accepted || IsEmptyTrimmed(dialog.dfSubject->text()))
+        return;
+    TTodoListItem* item = FTodoList->Add();
+    const int row = appendTodoRow(item);
+    NextGridTodo1->SelectSingleRow(row);
+    ApplyTodoDialog(item, dialog);
+}
+
+void TfrmMain::EditTodo(TTodoListItem* item)
+{
+    if (!item || !FTodoList || FTodoList->FindById(item->Id()) != item)
+        return;
+    const TItemId id = item->Id();
+    TdlgTodoEdit dialog(FTodoList, this);
+    dialog.dfSubject->setText(item->Subject);
+    dialog.cmbGroup->setCurrentText(item->Group);
+    dialog.cmbPriority->setCurrentIndex(item->GetPriority());
+    dialog.dfCompletion->setValue(item->Completion);
+    if (item->DueDate != 0) {
+        dialog.cbDueDate->SetChecked(true);
+        dialog.dfDueDate->setDate(qvdt::ToDate(item->DueDate));
+    }
+    if (item->ReminderDate != 0) {
+        dialog.cbReminder->SetChecked(true);
+        dialog.dfReminderDate->setDate(qvdt::ToDate(item->ReminderDate));
+        dialog.dfReminderTime->setTime(qvdt::ToTime(item->ReminderDate));
+    }
+    dialog.cbDueDateClick();
+    dialog.cbReminderClick();
+    dialog.rzColorGroup->SetSelectedColor(item->GroupColor);
+    dialog.PlusMemo1->SetText(item->Memo);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The entry may have gone while the dialog was open (a fill that purged
+    // old finished entries); it is looked up again.
+    item = FTodoList->FindById(id);
+    if (!accepted || !item || IsEmptyTrimmed(dialog.dfSubject->text()))
+        return;
+    ApplyTodoDialog(item, dialog);
+}
+
+void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
+{
+    if (!item || !FTodoList)
+        return;
+    item->Subject = dialog.dfSubject->text();
+    item->Group = FTodoList->GetGroupName(dialog.cmbGroup->currentText().trimmed());
+    item->SetPriority(dialog.cmbPriority->currentIndex());
+    SetTodoCompletion(*item, dialog.dfCompletion->value());
+    item->DueDate = dialog.cbDueDate->isChecked() ? qvdt::FromDate(dialog.dfDueDate->date()) : 0;
+    item->ReminderDate = dialog.cbReminder->isChecked() ? qvdt::FromDate(dialog.dfReminderDate->date()) +
+                                                              qvdt::FromTime(dialog.dfReminderTime->time())
+                                                        : 0;
+    item->GroupColor = dialog.rzColorGroup->SelectedColor();
+    FTodoList->SetGroupColor(item);
+    item->Memo = dialog.PlusMemo1->Text();
+    UpdateTodoRow(item);
+    ShowTodoNote();
+    NextGridTodo1->Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Commands on the selected rows
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <class Change>
+void changeSelectedTodos(TfrmMain* form, const QList<TTodoListItem*>& items, Change change)
+{
+    form->NextGridTodo1->BeginUpdate();
+    for (TTodoListItem* item : items) {
+        change(*item);
+        form->UpdateTodoRow(item);
+    }
+    form->NextGridTodo1->EndUpdate();
+}
+
+} // namespace
+
+void TfrmMain::SetSelectedTodosCompletion(int percent)
+{
+    if (!IsTodoModule())
+        return;
+    changeSelectedTodos(this, selectedTodos(),
+                        [percent](TTodoListItem& item) { SetTodoCompletion(item, percent); });
+}
+
+void TfrmMain::ChangeSelectedTodosCompletion(int step)
+{
+    if (!IsTodoModule())
+        return;
+    changeSelectedTodos(this, selectedTodos(),
+                        [step](TTodoListItem& item) { SetTodoCompletion(item, item.Completion + step); });
+}
+
+void TfrmMain::SetSelectedTodosPriority(const QString& name)
+{
+    if (!IsTodoModule())
+        return;
+    changeSelectedTodos(this, selectedTodos(),
+                        [&name](TTodoListItem& item) { item.SetPriorityByName(name); });
+}
+
+void TfrmMain::SetSelectedTodosGroup(const QString& name)
+{
+    if (!IsTodoModule() || !FTodoList)
+        return;
+    changeSelectedTodos(this, selectedTodos(), [this, &name](TTodoListItem& item) {
+        item.Group = name;
+        item.GroupColor = FTodoList->GetGroupColor(&item, name);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// New, edit, delete and the trash
+// ---------------------------------------------------------------------------
+
+void TfrmMain::ActionTodoNewExecute()
+{
+    if (IsTodoModule())
+        NewTodo(QString());
+}
+
+void TfrmMain::ActionTodoEditExecute()
+{
+    if (!IsTodoModule())
+        return;
+    EndTodoQuickEdit(); // any cell edit goes into its entry first
+    if (TTodoListItem* item = SelectedTodo())
+        EditTodo(item);
+}
+
+void TfrmMain::ActionTodoDeleteExecute()
+{
+    if (!IsTodoModule() || rbTodoShowTrash->isChecked() || !FTodoList)
+        return;
+    EndTodoQuickEdit();
+    if (!SelectedTodo() || AskYesNo(GetText(2491)) != IDYES)
+        return;
+    TQVNextGrid* grid = NextGridTodo1;
+    grid->BeginUpdate();
+    for (int row = grid->RowCount() - 1; row >= 0; --row) {
+        if (!grid->RowSelected(row))
+            continue;
+        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
+            item->Deleted = true;
+        grid->SetRowItemId(row, 0);
+        grid->DeleteRow(row);
+    }
+    grid->EndUpdate();
+    FTodoList->UpdateGroups(QString());
+    FillTodoGroupLists();
+    UpdateTodoFilterCaptions();
+    ShowTodoNote();
+}
+
+void TfrmMain::pbRightTodoRestoreFromTrashClick()
+{
+    if (!FTodoList || AskYesNo(GetText(2492)) != IDYES || NextGridTodo1->GetValidSelectedRow() < 0)
+        return;
+    TQVNextGrid* grid = NextGridTodo1;
+    grid->BeginUpdate();
+    for (int row = grid->RowCount() - 1; row >= 0; --row) {
+        if (!grid->RowSelected(row))
+            continue;
+        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
+            item->Deleted = false;
+        grid->SetRowItemId(row, 0);
+        grid->DeleteRow(row);
+    }
+    grid->EndUpdate();
+    FTodoList->UpdateGroups(QString());
+    FillTodoGroupLists();
+    UpdateTodoFilterCaptions();
+}
+
+void TfrmMain::mnuRightAddTodoClick()
+{
+    TNoteObject* note = CurrentNote();
+    if (!note || !(note->IsRichText() || note->IsRichTextReadOnly()))
+        return;
+    QString selected;
+    if (const auto* myNote = dynamic_cast<const TMyNote*>(note); myNote && myNote->RichEdit)
+        selected = myNote->RichEdit->textCursor().selectedText();
+    // Paragraph ends inside the selection become blanks of the subject.
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    selected.replace(QChar::LineSeparator, QLatin1Char(' '));
+    NewTodo(selected.trimmed());
+}

@@ -1,0 +1,169 @@
+// The to-do view's rules without widgets: which entries each view shows,
+// the view counts, the completion rule, the note hint and the note field's
+// place below the grid.
+#include "main_todo.h"
+
+#include "qvdatetime.h"
+#include "uTodo.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TTodoListItem makeItem(const QString& subject, const QString& group, bool done, bool deleted,
+                       const QString& memo = QString())
+{
+    TTodoListItem item;
+    item.Subject = subject;
+    item.Group = group;
+    item.Done = done;
+    item.Deleted = deleted;
+    item.Memo = memo;
+    return item;
+}
+
+} // namespace
+
+TEST(TodoFilter, ViewsGroupsAndFindText)
+{
+    const TTodoListItem open = makeItem("Buy Milk", "Home", false, false, "at the corner shop");
+    const TTodoListItem done = makeItem("Pay rent", "Home", true, false);
+    const TTodoListItem trashed = makeItem("Old idea", "Work", false, true);
+    const TTodoListItem noGroup = makeItem("Call Bob", "", false, false);
+
+    struct Case
+    {
+        const char* name;
+        TTodoFilter filter;
+        bool open, done, trashed, noGroup;
+    };
+    auto filter = [](TTodoView view, bool hide, const QString& find, bool all, const QString& group) {
+        TTodoFilter f;
+        f.View = view;
+        f.HideCompleted = hide;
+        f.FindText = find;
+        f.AllGroups = all;
+        f.Group = group;
+        return f;
+    };
+    const Case cases[] = {
+        {"all, done hidden", filter(TTodoView::All, true, "", true, ""), true, false, false, true},
+        {"all, done shown", filter(TTodoView::All, false, "", true, ""), true, true, false, true},
+        {"completed", filter(TTodoView::Completed, true, "", true, ""), false, true, false, false},
+        // The trash ignores the group filter and the find text.
+        {"trash", filter(TTodoView::Trash, true, "nothing", false, "Home"), false, false, true, false},
+        // Lower-cased substring over subject, group and note.
+        {"find in subject", filter(TTodoView::All, false, "MILK", true, ""), true, false, false, false},
+        {"find in group", filter(TTodoView::All, false, "hom", true, ""), true, true, false, false},
+        {"find in note", filter(TTodoView::All, false, "Corner", true, ""), true, false, false, false},
+        {"blank find finds all", filter(TTodoView::All, false, "   ", true, ""), true, true, false, true},
+        // The group must match exactly, letter case included.
+        {"group", filter(TTodoView::All, false, "", false, "Home"), true, true, false, false},
+        {"group case counts", filter(TTodoView::All, false, "", false, "home"), false, false, false, false},
+        {"entries without group", filter(TTodoView::All, false, "", false, ""), false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TodoPassesFilter(open, c.filter), c.open);
+        EXPECT_EQ(TodoPassesFilter(done, c.filter), c.done);
+        EXPECT_EQ(TodoPassesFilter(trashed, c.filter), c.trashed);
+        EXPECT_EQ(TodoPassesFilter(noGroup, c.filter), c.noGroup);
+    }
+}
+
+TEST(TodoFilter, CountsFollowTheGroupButNotTheFindText)
+{
+    TTodoList list;
+    auto add = [&list](const QString& group, bool done, bool deleted) {
+        TTodoListItem* item = list.Add();
+        item->Group = group;
+        item->Done = done;
+        item->Deleted = deleted;
+    };
+    add("Home", false, false);
+    add("Home", true, false);
+    add("Home", false, true);
+    add("Work", true, false);
+
+    TTodoFilter filter;
+    filter.FindText = QStringLiteral("matches nothing");
+    TTodoViewCounts counts = CountTodoViews(list, filter);
+    EXPECT_EQ(counts.All, 1);
+    EXPECT_EQ(counts.Completed, 2);
+    EXPECT_EQ(counts.Trash, 1);
+
+    filter.HideCompleted = false;
+    EXPECT_EQ(CountTodoViews(list, filter).All, 3);
+
+    filter.AllGroups = false;
+    filter.Group = QStringLiteral("Home");
+    counts = CountTodoViews(list, filter);
+    EXPECT_EQ(counts.All, 2);
+    EXPECT_EQ(counts.Completed, 1);
+    EXPECT_EQ(counts.Trash, 1);
+}
+
+TEST(TodoCompletion, DoneExactlyAtHundredWithTodaysFinishDate)
+{
+    qvdt::SetClock([] { return QDateTime(QDate(2024, 5, 6), QTime(14, 30)); });
+    const TDateTime today = qvdt::FromDate(QDate(2024, 5, 6));
+    TTodoListItem item;
+
+    SetTodoCompletion(item, 125);
+    EXPECT_EQ(item.Completion, 100);
+    EXPECT_TRUE(item.Done);
+    EXPECT_EQ(item.FinishDate, today);
+
+    // A finish date already set stays.
+    item.FinishDate = today - 3;
+    SetTodoCompletion(item, 100);
+    EXPECT_EQ(item.FinishDate, today - 3);
+
+    SetTodoCompletion(item, 75);
+    EXPECT_FALSE(item.Done);
+    EXPECT_EQ(item.FinishDate, 0);
+    SetTodoCompletion(item, -10);
+    EXPECT_EQ(item.Completion, 0);
+    qvdt::ResetClock();
+}
+
+TEST(TodoNoteHint, LongNotesAreCutAtThousandCharacters)
+{
+    EXPECT_EQ(TodoNoteHint(QStringLiteral("short")), QStringLiteral("short"));
+    const QString exact(1000, QLatin1Char('a'));
+    EXPECT_EQ(TodoNoteHint(exact), exact);
+    EXPECT_EQ(TodoNoteHint(exact + QStringLiteral("bc")), exact + QStringLiteral("\r\n......."));
+}
+
+TEST(TodoNoteField, KeepsTheGridAtLeast150High)
+{
+    // Panel 500 high, splitter 5 high.
+    struct Case
+    {
+        int splitterTop, fieldHeight;
+        int expectedSplitterTop, expectedFieldTop, expectedFieldHeight;
+    };
+    const Case cases[] = {
+        {345, 150, 345, 350, 150}, // the field keeps its height
+        {400, 20, 425, 430, 70},   // at least 70
+        {100, 395, 145, 150, 350}, // dragged to 100: the field starts at 150
+        {0, 500, 145, 150, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.splitterTop);
+        const TTodoNoteFieldGeometry g = LayoutTodoNoteFieldGeometry(500, c.splitterTop, 5, c.fieldHeight);
+        EXPECT_EQ(g.SplitterTop, c.expectedSplitterTop);
+        EXPECT_EQ(g.FieldTop, c.expectedFieldTop);
+        EXPECT_EQ(g.FieldHeight, c.expectedFieldHeight);
+    }
+    // A panel lower than 150 leaves no room for the field.
+    EXPECT_EQ(LayoutTodoNoteFieldGeometry(120, 10, 5, 100).FieldHeight, 0);
+
+    // Dragging: the field fills the panel below the splitter; both sides keep
+    // the minimum.
+    EXPECT_EQ(TodoNoteFieldHeightForSplitter(500, 100, 5, 50), 395);
+    EXPECT_EQ(TodoNoteFieldHeightForSplitter(500, 10, 5, 50), 445);
+    EXPECT_EQ(TodoNoteFieldHeightForSplitter(500, 490, 5, 50), 50);
+}
