@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 
+#include "QVNextGrid.h"
 #include "dlg_PreviewHtml.h"
 #include "main_listprint.h"
 #include "myWebBrowser.h"
@@ -254,4 +255,35 @@ TEST_F(ListPrintCommandTest, UnreadableTemplateOrFailedWriteOpensNoPreview)
     ASSERT_EQ(dialogs.messages().size(), 3);
     EXPECT_TRUE(dialogs.messages()[2].text.startsWith(GetText(2951)));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ListPrintCommandTest, TodoPrintHasTheRowsTheGridShowsInItsOrder)
+{
+    auto add = [this](const QString& subject, bool done) {
+        TTodoListItem* item = form->FTodoList->Add();
+        item->Subject = subject;
+        item->Done = done;
+        item->Completion = done ? 100 : 0;
+    };
+    add(QStringLiteral("Beta <b>bold</b>"), false);
+    add(QStringLiteral("Alpha {group}"), false);
+    add(QStringLiteral("Done already"), true); // the view hides done entries
+    form->ShowModule(form->tsRightTodo);
+    form->FillTodoGroupLists();
+    form->FillTodoGrid();
+    QStringList gridOrder;
+    for (int row = 0; row < form->NextGridTodo1->RowCount(); ++row)
+        gridOrder << form->NextGridTodo1->CellText(form->NextGridTodo1->ColumnIndex("colTodoSubject"), row);
+    ASSERT_EQ(gridOrder.size(), 2);
+
+    exporttest::closeNextModal();
+    form->ActionPrint->trigger();
+    const QString page = readText(output("todo.html"));
+    QTextDocument shown;
+    shown.setHtml(page);
+    const QString text = shown.toPlainText();
+    EXPECT_LT(text.indexOf(gridOrder[0]), text.indexOf(gridOrder[1])) << text.toStdString();
+    EXPECT_TRUE(text.contains("Beta <b>bold</b>"));
+    EXPECT_TRUE(page.contains("Alpha {group}"));
+    EXPECT_FALSE(text.contains("Done already"));
 }
