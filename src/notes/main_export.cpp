@@ -22,6 +22,7 @@
 #include "mytranstext.h"
 #include "notetree.h"
 #include "qvDiagram.h"
+#include "qvdialogs.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 
@@ -136,6 +137,30 @@ void exportDiagram(TfrmMain& form, TMyNote& note)
     openInDebugMode(chosen);
 }
 
+// Collects the messages that reading and writing one note would show, so
+// the export of all notes reports them once, in its closing summary.
+class CapturedMessages
+{
+public:
+    CapturedMessages() : previous(DialogProvider::setInstance(&provider)) {}
+    ~CapturedMessages() { DialogProvider::setInstance(previous); }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    // The reason to report: the messages shown, else fallback.
+    QString reason(const QString& fallback) const
+    {
+        QStringList texts;
+        for (const MessageRequest& request : provider.messages())
+            texts << request.text.simplified();
+        return texts.isEmpty() ? fallback : texts.join(QLatin1Char(' '));
+    }
+
+private:
+    ScriptedDialogProvider provider;
+    DialogProvider* previous;
+};
+
 // The path of a note below the notes folder, for the failure summary.
 QString shownName(const QString& fileName, const QString& notesDir)
 {
@@ -148,6 +173,13 @@ QString shownName(const QString& fileName, const QString& notesDir)
 QString prepareTarget(TExportAllRun& run, const QString& source, const QString& extension)
 {
     const QString target = ExportAllTargetPath(source, run.NotesDir, run.ExportDir, extension);
+    // A folder of notes can map onto the notes folder itself when the
+    // export folder lies above it; nothing is written there.
+    const QString refusal = SingleExportRefusal(target, AAA.ConfigDir, AAA.NotesDir, AAA.NotesRootDir);
+    if (!target.isEmpty() && !refusal.isEmpty()) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + refusal);
+        return QString();
+    }
     if (target.isEmpty() || !ForceDirectoriesLocked(QFileInfo(target).absolutePath())) {
         run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951));
         return QString();
@@ -187,10 +219,12 @@ void exportRichTextFile(TExportAllRun& run, const QString& source, const QString
 
 void exportTableFile(TExportAllRun& run, const QString& source)
 {
+    CapturedMessages messages;
     TQVGrid grid;
     grid.hide();
     if (grid.LoadFromFile(source) == TableLoadResult::Damaged) {
-        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + DamagedTableMessage());
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(DamagedTableMessage()));
         return;
     }
     static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".xls"), QStringLiteral(".xlsx")};
@@ -200,8 +234,8 @@ void exportTableFile(TExportAllRun& run, const QString& source)
     const bool written = run.TablesFormat == TTableExportFormat::Html ? SaveTextFile(target, grid.GetHtml(), false)
                                                                       : grid.SaveToExcelFile(target);
     if (!written) {
-        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951) +
-                          QLatin1Char(' ') + target);
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(GetText(2951) + QLatin1Char(' ') + target));
         return;
     }
     ++run.Exported;
@@ -209,10 +243,11 @@ void exportTableFile(TExportAllRun& run, const QString& source)
 
 void exportDiagramFile(TExportAllRun& run, const QString& source)
 {
+    CapturedMessages messages;
     TQVDiagram diagram;
     diagram.hide();
     if (!diagram.LoadFromFile(source)) {
-        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2954));
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + messages.reason(GetText(2954)));
         return;
     }
     const QString target = prepareTarget(run, source, QStringLiteral(".png"));
@@ -279,6 +314,14 @@ void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)
         return;
     for (const auto& child : Node->Children) {
         TNoteNode* node = child.get();
+        const bool wanted = (node->Data.Kind == nkRichText && run.ExportNotes) ||
+                            (node->Data.Kind == nkTable && run.ExportTables) ||
+                            (node->Data.Kind == nkDiagram && run.ExportDiagrams);
+        // A note deleted since the tree was read.
+        if (wanted && !QFileInfo(NodeFileName(node)).isFile()) {
+            run.Failed.append(shownName(NodeFileName(node), run.NotesDir) + QStringLiteral(": ") + GetText(2968));
+            continue;
+        }
         switch (node->Data.Kind) {
         case nkFolder: ExportNote(node, run); break;
         case nkRichText:

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
@@ -259,6 +260,7 @@ protected:
                   testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
         writeNote("Secret.rvfenc", "not for export");
         writeNote("Broken.rvf", QByteArray("QV-Quorvane RVF 1\r\n<html><body><p>cut sh"));
+        writeNote("Bad.tbl", testsupport::readBytes(testsupport::dataPath("table/damaged_sheet.tbl")));
         QDir().mkpath(notes("Empty"));
     }
     void SetUp() override
@@ -289,11 +291,14 @@ TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
     fillDialog = [](TdlgExportAll& dialog) { dialog.rbTableXLSX->setChecked(true); };
     form->mnuExportAllNotesClick();
     ASSERT_EQ(dialogRuns, 1);
-    // A note that cannot be read is named in the closing message.
+    // Notes that cannot be read are named in the closing message, with the
+    // reasons their readers give, and no message of their own.
     ASSERT_EQ(dialogs.messages().size(), 1);
     const QString summary = dialogs.messages()[0].text;
-    EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(1))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains("Broken.rvf"));
+    EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(2))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Broken.rvf: "));
+    EXPECT_TRUE(summary.contains(QRegularExpression("Bad.tbl: .*damaged", QRegularExpression::CaseInsensitiveOption)))
+        << summary.toStdString();
 
     EXPECT_EQ(imageSources(exported("Top.htm")).size(), 3);
     EXPECT_TRUE(QFileInfo::exists(exported("Top1.png")));
@@ -322,7 +327,21 @@ TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
     EXPECT_FALSE(QFileInfo::exists(exported("Top-001.htm")));
     const workbooktest::CompoundFile xls = workbooktest::ReadCompoundFile(testsupport::readBytes(exported("A/Table.xls")));
     EXPECT_TRUE(xls.error.isEmpty()) << xls.error.toStdString();
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.startsWith(GetText(2953).arg(2).arg(1)));
+
+    // A note deleted since the tree was read is reported as missing;
+    // without failures the export ends with the plain notice.
+    dialogs.clear();
+    QFile::remove(notes("Bad.tbl"));
+    fillDialog = [](TdlgExportAll& dialog) { dialog.cbExportNotes->setChecked(false); };
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains("Bad.tbl: " + GetText(2968)));
+    dialogs.clear();
+    form->FillNoteTree();
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].text, GetText(1012));
 
     fillDialog = [](TdlgExportAll& dialog) { dialog.rbRTF->setChecked(true); };
