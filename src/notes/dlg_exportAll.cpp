@@ -28,8 +28,7 @@ ExportAllDialogRunner& installedRunner()
     return runner;
 }
 
-template <class Widget>
-Widget* named(Widget* widget, const char* name)
+template <class Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -37,7 +36,8 @@ Widget* named(Widget* widget, const char* name)
 
 // A group of one check box and its format buttons; the buttons follow the
 // check box's state.
-QGroupBox* formatGroup(QWidget* parent, const char* name, QCheckBox* check, const QList<QRadioButton*>& buttons)
+QGroupBox* formatGroup(QWidget* parent, const char* name, QCheckBox* check,
+                       const QList<QRadioButton*>& buttons)
 {
     auto* group = named(new QGroupBox(parent), name);
     auto* layout = new QVBoxLayout(group);
@@ -74,7 +74,8 @@ TdlgExportAll::TdlgExportAll(QWidget* AOwner) : QDialog(AOwner)
     rbTableHTML = named(new QRadioButton(QStringLiteral("HTML"), this), "rbTableHTML");
     rbTableXLS = named(new QRadioButton(QStringLiteral("Excel (XLS)"), this), "rbTableXLS");
     rbTableXLSX = named(new QRadioButton(QStringLiteral("Excel 2007 (XLSX)"), this), "rbTableXLSX");
-    GroupBoxTables = formatGroup(this, "GroupBoxTables", cbExportTables, {rbTableHTML, rbTableXLS, rbTableXLSX});
+    GroupBoxTables =
+        formatGroup(this, "GroupBoxTables", cbExportTables, {rbTableHTML, rbTableXLS, rbTableXLSX});
 
     cbExportDiagrams = named(new QCheckBox(this), "cbExportDiagrams");
     rbDiagramPNG = named(new QRadioButton(QStringLiteral("PNG"), this), "rbDiagramPNG");

@@ -75,8 +75,9 @@ void exportRichText(TfrmMain& form, TMyNote& note)
     }
     const QString name = ExtractFileNameWithoutExt(note.FileName);
     QString chosen;
-    if (!SaveFileDialog(&form, QString(), name + QStringLiteral(".htm"), chosen, true,
-                        QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt")))
+    if (!SaveFileDialog(
+            &form, QString(), name + QStringLiteral(".htm"), chosen, true,
+            QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt")))
         return;
     chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
     const QString suffix = lowerSuffix(chosen);
@@ -101,8 +102,8 @@ void exportRichText(TfrmMain& form, TMyNote& note)
 void exportTable(TfrmMain& form, TMyNote& note)
 {
     QString chosen;
-    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".xls"), chosen,
-                        true,
+    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".xls"),
+                        chosen, true,
                         QStringLiteral("Excel (*.xls)|*.xls|Excel 2007 (*.xlsx)|*.xlsx|"
                                        "HTML (*.htm;*.html)|*.htm;*.html")))
         return;
@@ -124,8 +125,8 @@ void exportTable(TfrmMain& form, TMyNote& note)
 void exportDiagram(TfrmMain& form, TMyNote& note)
 {
     QString chosen;
-    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".png"), chosen,
-                        true, QStringLiteral("PNG (*.png)|*.png")))
+    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".png"),
+                        chosen, true, QStringLiteral("PNG (*.png)|*.png")))
         return;
     chosen = DiagramPngFileName(chosen);
     if (refusedTarget(chosen))
@@ -195,7 +196,8 @@ void exportRichTextFile(TExportAllRun& run, const QString& source, const QString
         run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + loaded.error);
         return;
     }
-    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".rtf"), QStringLiteral(".txt")};
+    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".rtf"),
+                                         QStringLiteral(".txt")};
     const QString target = prepareTarget(run, source, extensions[int(run.NotesFormat)]);
     if (target.isEmpty())
         return;
@@ -206,8 +208,12 @@ void exportRichTextFile(TExportAllRun& run, const QString& source, const QString
         if (result.Ok)
             FixExportedImageExtensions(target);
         break;
-    case TRichTextExportFormat::Rtf: result = WriteRichTextRtf(doc, target); break;
-    case TRichTextExportFormat::Text: result = WriteRichTextPlain(doc, target); break;
+    case TRichTextExportFormat::Rtf:
+        result = WriteRichTextRtf(doc, target);
+        break;
+    case TRichTextExportFormat::Text:
+        result = WriteRichTextPlain(doc, target);
+        break;
     }
     if (!result.Ok) {
         run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951) +
@@ -227,12 +233,14 @@ void exportTableFile(TExportAllRun& run, const QString& source)
                           messages.reason(DamagedTableMessage()));
         return;
     }
-    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".xls"), QStringLiteral(".xlsx")};
+    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".xls"),
+                                         QStringLiteral(".xlsx")};
     const QString target = prepareTarget(run, source, extensions[int(run.TablesFormat)]);
     if (target.isEmpty())
         return;
-    const bool written = run.TablesFormat == TTableExportFormat::Html ? SaveTextFile(target, grid.GetHtml(), false)
-                                                                      : grid.SaveToExcelFile(target);
+    const bool written = run.TablesFormat == TTableExportFormat::Html
+                             ? SaveTextFile(target, grid.GetHtml(), false)
+                             : grid.SaveToExcelFile(target);
     if (!written) {
         run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
                           messages.reason(GetText(2951) + QLatin1Char(' ') + target));
@@ -247,7 +255,8 @@ void exportDiagramFile(TExportAllRun& run, const QString& source)
     TQVDiagram diagram;
     diagram.hide();
     if (!diagram.LoadFromFile(source)) {
-        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + messages.reason(GetText(2954)));
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(GetText(2954)));
         return;
     }
     const QString target = prepareTarget(run, source, QStringLiteral(".png"));
@@ -319,11 +328,14 @@ void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)
                             (node->Data.Kind == nkDiagram && run.ExportDiagrams);
         // A note deleted since the tree was read.
         if (wanted && !QFileInfo(NodeFileName(node)).isFile()) {
-            run.Failed.append(shownName(NodeFileName(node), run.NotesDir) + QStringLiteral(": ") + GetText(2968));
+            run.Failed.append(shownName(NodeFileName(node), run.NotesDir) + QStringLiteral(": ") +
+                              GetText(2968));
             continue;
         }
         switch (node->Data.Kind) {
-        case nkFolder: ExportNote(node, run); break;
+        case nkFolder:
+            ExportNote(node, run);
+            break;
         case nkRichText:
             if (run.ExportNotes)
                 exportRichTextFile(run, NodeFileName(node), node->Data.Name);
@@ -336,7 +348,8 @@ void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)
             if (run.ExportDiagrams)
                 exportDiagramFile(run, NodeFileName(node));
             break;
-        default: break; // encrypted notes are never exported
+        default:
+            break; // encrypted notes are never exported
         }
     }
 }

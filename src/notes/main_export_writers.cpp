@@ -45,7 +45,8 @@ QString resolvedPath(const QString& cleaned)
         rest.prepend(existing.mid(slash));
         existing = existing.left(slash);
     }
-    const QString canonical = QFileInfo(existing.isEmpty() ? QStringLiteral("/") : existing).canonicalFilePath();
+    const QString canonical =
+        QFileInfo(existing.isEmpty() ? QStringLiteral("/") : existing).canonicalFilePath();
     if (canonical.isEmpty())
         return cleaned;
     return QDir::cleanPath(canonical + rest);
@@ -96,11 +97,20 @@ QString relativeLink(const QString& fileName)
     QString link;
     for (const QChar ch : fileName) {
         switch (ch.unicode()) {
-        case '%': link += QLatin1String("%25"); break;
-        case ' ': link += QLatin1String("%20"); break;
-        case '#': link += QLatin1String("%23"); break;
-        case '?': link += QLatin1String("%3F"); break;
-        default: link += ch;
+        case '%':
+            link += QLatin1String("%25");
+            break;
+        case ' ':
+            link += QLatin1String("%20");
+            break;
+        case '#':
+            link += QLatin1String("%23");
+            break;
+        case '?':
+            link += QLatin1String("%3F");
+            break;
+        default:
+            link += ch;
         }
     }
     return link;
@@ -142,7 +152,8 @@ bool IsPathInsideFolder(const QString& path, const QString& folder)
     const QString cleanFolder = cleanAbsolute(folder);
     if (cleanPath.isEmpty() || cleanFolder.isEmpty())
         return false;
-    return insideCleaned(cleanPath, cleanFolder) || insideCleaned(resolvedPath(cleanPath), resolvedPath(cleanFolder));
+    return insideCleaned(cleanPath, cleanFolder) ||
+           insideCleaned(resolvedPath(cleanPath), resolvedPath(cleanFolder));
 }
 
 QString SingleExportRefusal(const QString& target, const QString& configDir, const QString& notesDir,
@@ -220,7 +231,11 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
 
     // Qt writes the title as it stands.
     copy->setMetaInformation(QTextDocument::DocumentTitle, title.toHtmlEscaped());
-    if (!SaveTextFile(htmlFile, copy->toHtml(), false))
+    // Qt ends its lines with LF alone; text line breaks are <br /> tags.
+    QString html = copy->toHtml();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!SaveTextFile(htmlFile, html, false))
         return failure(htmlFile);
     result.Files.append(htmlFile);
     result.Files.append(pictures);

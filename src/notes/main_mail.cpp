@@ -100,7 +100,8 @@ void TfrmMain::mnuSendByMailClick()
     purgeAtQuit(folder);
 
     const QString name = ExtractFileNameWithoutExt(note->FileName);
-    QString attachment = IncludeTrailingBackslash(folder) + UniqueTimeStamp(QString()) + QStringLiteral(".zip");
+    QString attachment =
+        IncludeTrailingBackslash(folder) + UniqueTimeStamp(QString()) + QStringLiteral(".zip");
     QString attachedName;
     bool written = false;
     if (note->IsRichText()) {

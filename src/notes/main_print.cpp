@@ -99,8 +99,8 @@ void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& 
 {
     const int inset = QFontMetrics(QFont(view.PrintFont(), painter.device()), painter.device()).height();
     const QRect rect = page.adjusted(inset, inset, -inset, -inset);
-    view.Print(&painter, TSPRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1), 0xFFFFFF, 0xC0C0C0, 0,
-               0, 1, false, true);
+    view.Print(&painter, TSPRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1), 0xFFFFFF,
+               0xC0C0C0, 0, 0, 1, false, true);
 }
 
 void TfrmMain::ActionPrintExecute()

@@ -172,7 +172,8 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
             ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount);
         const QString footer =
             ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount);
-        const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(), lineHeight);
+        const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
+                                lineHeight);
         const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),
                                 body.width(), lineHeight);
         if (!header.isEmpty())

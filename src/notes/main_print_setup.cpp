@@ -34,7 +34,8 @@ public:
     {
         setObjectName(QStringLiteral("dlgRichTextPageSetup"));
         setWindowTitle(GetText(2236));
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
 
         dfHeader = new QLineEdit(this);
         dfHeader->setObjectName(QStringLiteral("dfHeader"));

@@ -25,8 +25,7 @@
 namespace {
 
 // The rows of a grid that are shown, first to last.
-template <class Visit>
-void forEachShownRow(QTableView* view, Visit visit)
+template <class Visit> void forEachShownRow(QTableView* view, Visit visit)
 {
     auto* grid = qobject_cast<TQVNextGrid*>(view);
     if (!grid)
@@ -74,7 +73,8 @@ bool TfrmMain::PrintPlanner(bool /*Preview*/)
 {
     QList<ListPrintFields> rows;
     forEachShownRow(NextGridPlanner1, [&](TQVNextGrid& grid, int row) {
-        const TSPPlanItem* item = SPPlannerSource1 ? SPPlannerSource1->FindById(grid.RowItemId(row)) : nullptr;
+        const TSPPlanItem* item =
+            SPPlannerSource1 ? SPPlannerSource1->FindById(grid.RowItemId(row)) : nullptr;
         if (!item)
             return;
         PlannerPrintRow printRow;

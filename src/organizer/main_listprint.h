@@ -50,7 +50,7 @@ QString ListPrintLongTime(TDateTime time);
 // One row of the calendar table as the grid shows it.
 struct PlannerPrintRow
 {
-    QString Subject;       // the entry's subject (a line break, then its note)
+    QString Subject; // the entry's subject (a line break, then its note)
     bool AllDay = false;
     QString StartDateText; // the texts of the start and end date cells
     QString EndDateText;

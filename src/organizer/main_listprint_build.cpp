@@ -25,11 +25,20 @@ bool matchesAt(const QString& text, qsizetype position, const QString& key)
 void appendEscaped(QString& out, QChar ch)
 {
     switch (ch.unicode()) {
-    case '&': out += QLatin1String("&amp;"); break;
-    case '<': out += QLatin1String("&lt;"); break;
-    case '>': out += QLatin1String("&gt;"); break;
-    case '"': out += QLatin1String("&quot;"); break;
-    default: out += ch;
+    case '&':
+        out += QLatin1String("&amp;");
+        break;
+    case '<':
+        out += QLatin1String("&lt;");
+        break;
+    case '>':
+        out += QLatin1String("&gt;");
+        break;
+    case '"':
+        out += QLatin1String("&quot;");
+        break;
+    default:
+        out += ch;
     }
 }
 
@@ -46,10 +55,14 @@ QString escapeMarkup(const QString& text)
 QString priorityText(int priority)
 {
     switch (priority) {
-    case 0: return QStringLiteral("<b>Urgent</b>");
-    case 1: return QStringLiteral("<b>High</b>");
-    case 3: return QStringLiteral("Low");
-    default: return QString();
+    case 0:
+        return QStringLiteral("<b>Urgent</b>");
+    case 1:
+        return QStringLiteral("<b>High</b>");
+    case 3:
+        return QStringLiteral("Low");
+    default:
+        return QString();
     }
 }
 
@@ -155,7 +168,8 @@ QString ListPrintLongTime(TDateTime time)
 
 ListPrintFields TodoPrintFields(const TTodoListItem& item)
 {
-    const QString info = item.Memo.isEmpty() ? QString() : QStringLiteral("<br>") + ListPrintEscape(item.Memo);
+    const QString info =
+        item.Memo.isEmpty() ? QString() : QStringLiteral("<br>") + ListPrintEscape(item.Memo);
     return {
         {QStringLiteral("{priority}"), HtmlOrNbsp(priorityText(item.GetPriority()))},
         {QStringLiteral("{subject}"), HtmlOrNbsp(ListPrintEscape(item.Subject))},
@@ -194,9 +208,9 @@ ListPrintFields ListPrintHeadFields(ListPrintKind kind)
     switch (kind) {
     case ListPrintKind::Todo:
         return {
-            {QStringLiteral("{txt_title}"), text(2409)},    {QStringLiteral("{txt_priority}"), text(2444)},
-            {QStringLiteral("{txt_subject}"), text(2424)},  {QStringLiteral("{txt_group}"), text(2443)},
-            {QStringLiteral("{txt_duedate}"), text(2446)},  {QStringLiteral("{txt_completion}"), text(2445)},
+            {QStringLiteral("{txt_title}"), text(2409)},   {QStringLiteral("{txt_priority}"), text(2444)},
+            {QStringLiteral("{txt_subject}"), text(2424)}, {QStringLiteral("{txt_group}"), text(2443)},
+            {QStringLiteral("{txt_duedate}"), text(2446)}, {QStringLiteral("{txt_completion}"), text(2445)},
         };
     case ListPrintKind::Planner:
         return {

@@ -21,10 +21,10 @@
 #include "mynote.h"
 #include "mytool.h"
 #include "mytool_start.h"
+#include "mytranstext.h"
 #include "noteobject.h"
 #include "qvdialogs.h"
 #include "qvrichtext.h"
-#include "mytranstext.h"
 #include "testsupport.h"
 
 namespace exporttest {

@@ -15,12 +15,12 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include "QVEdit.h"
 #include "QVGrid.h"
 #include "dlg_exportAll.h"
 #include "html.h"
 #include "main_export.h"
 #include "qvrtfreader.h"
-#include "QVEdit.h"
 #include "uHtmlParsCore.h"
 #include "workbook_readers.h"
 
@@ -128,10 +128,12 @@ TEST_F(ExportFolderTest, RefusalsOfSingleExportsAndOfTheExportOfAllNotes)
 {
     const QString config = path("config"), notes = path("notes"), notesRoot = path("root"),
                   program = path("program");
-    EXPECT_EQ(SingleExportRefusal(path("config/t.xls"), config, notes, notesRoot), "Cannot export into config directory!");
+    EXPECT_EQ(SingleExportRefusal(path("config/t.xls"), config, notes, notesRoot),
+              "Cannot export into config directory!");
     EXPECT_EQ(SingleExportRefusal(path("notes/a/t.xls"), config, notes, notesRoot),
               "Cannot export into notes directory!");
-    EXPECT_EQ(SingleExportRefusal(path("root/t.png"), config, notes, notesRoot), "Cannot export into notes directory!");
+    EXPECT_EQ(SingleExportRefusal(path("root/t.png"), config, notes, notesRoot),
+              "Cannot export into notes directory!");
     EXPECT_EQ(SingleExportRefusal(path("notes2/t.xls"), config, notes, notesRoot), QString());
 
     const struct
@@ -139,19 +141,21 @@ TEST_F(ExportFolderTest, RefusalsOfSingleExportsAndOfTheExportOfAllNotes)
         const char* folder;
         bool refused;
     } cases[] = {
-        {"program", true},       {"program/", true},  {"program/export", false}, {"notes", true},
-        {"notes/export", true},  {"root/x", true},    {"config", true},          {"config/x", true},
+        {"program", true},       {"program/", true}, {"program/export", false}, {"notes", true},
+        {"notes/export", true},  {"root/x", true},   {"config", true},          {"config/x", true},
         {"notes-export", false}, {"export", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ExportAllFolderRefused(path(c.folder), notes, notesRoot, program, config), c.refused) << c.folder;
+        EXPECT_EQ(ExportAllFolderRefused(path(c.folder), notes, notesRoot, program, config), c.refused)
+            << c.folder;
 }
 
 TEST_F(ExportFolderTest, TargetsKeepTheFoldersBelowTheNotesFolder)
 {
     EXPECT_EQ(ExportAllTargetPath(path("notes/A/B/v1.2 plan.rvf"), path("notes"), path("out"), ".htm"),
               path("out/A/B/v1.2 plan.htm"));
-    EXPECT_EQ(ExportAllTargetPath(path("notes/Top.tbl"), path("notes/"), path("out/"), ".xlsx"), path("out/Top.xlsx"));
+    EXPECT_EQ(ExportAllTargetPath(path("notes/Top.tbl"), path("notes/"), path("out/"), ".xlsx"),
+              path("out/Top.xlsx"));
     EXPECT_EQ(ExportAllTargetPath(path("notes2/Top.tbl"), path("notes"), path("out"), ".xlsx"), QString());
 }
 
@@ -170,6 +174,7 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
     EXPECT_TRUE(html.contains("<title>Plan &lt;A&amp;B&gt;</title>"));
     EXPECT_TRUE(html.contains("charset=\"utf-8\"", Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains("data:"));
+    EXPECT_EQ(html.count("\r\n"), html.count(QLatin1Char('\n')));
 
     const QStringList sources = imageSources(path("out/My Note.htm"));
     ASSERT_EQ(sources.size(), 3);
@@ -205,8 +210,8 @@ TEST_F(ExportFolderTest, RtfAndTextReadBack)
     QStringList words;
     for (int i = 0; i < 250; ++i)
         words << word; // 2,499 characters
-    const QStringList wrapped = WrapPlainTextLines(words.join(' ') + "\r\n" + QString(1500, 'x'), 1000)
-                                    .split(QStringLiteral("\r\n"));
+    const QStringList wrapped =
+        WrapPlainTextLines(words.join(' ') + "\r\n" + QString(1500, 'x'), 1000).split(QStringLiteral("\r\n"));
     ASSERT_EQ(wrapped.size(), 5);
     EXPECT_EQ(wrapped[0].size(), 999);
     EXPECT_EQ(wrapped[0] + ' ' + wrapped[1] + ' ' + wrapped[2], words.join(' '));
@@ -228,7 +233,8 @@ TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)
                                         "<html><body><IMG SRC=\"pic.\" alt=\"pic.\"><img src=\"taken.\">"
                                         "<img src=\"text.\"><img src=\"../outside/up.\"></body></html>"));
     EXPECT_TRUE(FixExportedImageExtensions(path("out/page.htm")));
-    EXPECT_EQ(imageSources(path("out/page.htm")), QStringList({"pic.png", "taken.", "text.", "../outside/up."}));
+    EXPECT_EQ(imageSources(path("out/page.htm")),
+              QStringList({"pic.png", "taken.", "text.", "../outside/up."}));
     EXPECT_TRUE(testsupport::readBytes(path("out/page.htm")).contains("alt=\"pic.png\""));
     EXPECT_EQ(testsupport::readBytes(path("out/pic.png")), png);
     EXPECT_FALSE(QFileInfo::exists(path("out/pic.")));
@@ -297,14 +303,16 @@ TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
     const QString summary = dialogs.messages()[0].text;
     EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(2))) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Broken.rvf: "));
-    EXPECT_TRUE(summary.contains(QRegularExpression("Bad.tbl: .*damaged", QRegularExpression::CaseInsensitiveOption)))
+    EXPECT_TRUE(
+        summary.contains(QRegularExpression("Bad.tbl: .*damaged", QRegularExpression::CaseInsensitiveOption)))
         << summary.toStdString();
 
     EXPECT_EQ(imageSources(exported("Top.htm")).size(), 3);
     EXPECT_TRUE(QFileInfo::exists(exported("Top1.png")));
     EXPECT_TRUE(QString::fromUtf8(testsupport::readBytes(exported("A/B/Deep.htm"))).contains("deep note"));
     const QByteArray xlsx = testsupport::readBytes(exported("A/Table.xlsx"));
-    EXPECT_TRUE(QString::fromUtf8(workbooktest::ZipMember(xlsx, "xl/sharedStrings.xml")).contains("\u00c4pfel"));
+    EXPECT_TRUE(
+        QString::fromUtf8(workbooktest::ZipMember(xlsx, "xl/sharedStrings.xml")).contains("\u00c4pfel"));
     QImageReader diagram(exported("Diagram.png"));
     EXPECT_EQ(diagram.format(), "png");
     EXPECT_FALSE(diagram.read().isNull());
@@ -325,7 +333,8 @@ TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
     EXPECT_TRUE(QFileInfo::exists(exported("Diagram-001.png")));
     EXPECT_TRUE(QFileInfo::exists(exported("A/Table.xls")));
     EXPECT_FALSE(QFileInfo::exists(exported("Top-001.htm")));
-    const workbooktest::CompoundFile xls = workbooktest::ReadCompoundFile(testsupport::readBytes(exported("A/Table.xls")));
+    const workbooktest::CompoundFile xls =
+        workbooktest::ReadCompoundFile(testsupport::readBytes(exported("A/Table.xls")));
     EXPECT_TRUE(xls.error.isEmpty()) << xls.error.toStdString();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].text.startsWith(GetText(2953).arg(2).arg(1)));

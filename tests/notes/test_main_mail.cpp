@@ -5,9 +5,9 @@
 #include "exporttest.h"
 
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextCursor>
-#include <QProcessEnvironment>
 
 #include <sys/stat.h>
 
@@ -69,10 +69,11 @@ protected:
         QDir().mkpath(binDir);
         const QString script = binDir + "/xdg-email";
         ASSERT_TRUE(testsupport::writeBytes(
-            script, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\nexit %2\n")
-                        .arg(argsFile)
-                        .arg(code)
-                        .toUtf8()));
+            script,
+            QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\nexit %2\n")
+                .arg(argsFile)
+                .arg(code)
+                .toUtf8()));
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QStringList mailArguments() const
@@ -152,7 +153,8 @@ TEST_F(MailCommandTest, TableAndDiagramAttachments)
     openNote(cyrillic + ".dgr");
     form->mnuSendByMailClick();
     const QString png = argumentAfter("--attach", 2);
-    EXPECT_TRUE(QFileInfo(png).fileName().contains(QRegularExpression("^\\d{17}\\d*\\.png$"))) << png.toStdString();
+    EXPECT_TRUE(QFileInfo(png).fileName().contains(QRegularExpression("^\\d{17}\\d*\\.png$")))
+        << png.toStdString();
     EXPECT_EQ(argumentAfter("--subject", 2), cyrillic);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }

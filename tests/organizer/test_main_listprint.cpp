@@ -37,15 +37,17 @@ QString readText(const QString& path)
 TEST(ListPrintTemplate, SplitsAtTheFirstMarkersIgnoringCase)
 {
     ListPrintTemplate parts;
-    ASSERT_TRUE(SplitListPrintTemplate(QStringLiteral("head{TODO_Line_Begin}row{todo_line_END}tail{todo_line_end}"),
-                                       "{todo_line_begin}", "{todo_line_end}", parts));
+    ASSERT_TRUE(
+        SplitListPrintTemplate(QStringLiteral("head{TODO_Line_Begin}row{todo_line_END}tail{todo_line_end}"),
+                               "{todo_line_begin}", "{todo_line_end}", parts));
     EXPECT_EQ(parts.Head, "head");
     EXPECT_EQ(parts.RowBlock, "row");
     EXPECT_EQ(parts.Tail, "tail{todo_line_end}");
 
     // Missing markers, or the end marker only before the begin marker.
     for (const char* text : {"no markers", "a{todo_line_begin}b", "a{todo_line_end}b{todo_line_begin}c"})
-        EXPECT_FALSE(SplitListPrintTemplate(QString::fromLatin1(text), "{todo_line_begin}", "{todo_line_end}", parts))
+        EXPECT_FALSE(
+            SplitListPrintTemplate(QString::fromLatin1(text), "{todo_line_begin}", "{todo_line_end}", parts))
             << text;
 }
 
@@ -101,7 +103,8 @@ TEST(ListPrintRows, TodoFields)
     EXPECT_EQ(fieldValue(full, "{priority}"), "<b>Urgent</b>");
     EXPECT_EQ(fieldValue(full, "{info}"), "<br>first<br>second");
     EXPECT_EQ(fieldValue(full, "{group}"), "Home");
-    EXPECT_EQ(fieldValue(full, "{duedate}"), QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+    EXPECT_EQ(fieldValue(full, "{duedate}"),
+              QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
 
     for (const auto& [priority, text] : {std::pair{1, "<b>High</b>"}, std::pair{3, "Low"}}) {
         TTodoListItem item;
@@ -182,7 +185,8 @@ TEST(ListPrintTemplates, InstalledTemplatesBuildPages)
         QString page;
         ASSERT_TRUE(BuildListPrintPage(templateText, list.kind, list.rows, page));
         for (const QString& text : {empty, page}) {
-            EXPECT_FALSE(text.contains(QStringLiteral("{txt_"), Qt::CaseInsensitive)) << files.Template.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("{txt_"), Qt::CaseInsensitive))
+                << files.Template.toStdString();
             EXPECT_FALSE(text.contains(files.BeginMarker, Qt::CaseInsensitive));
             EXPECT_FALSE(text.contains(files.EndMarker, Qt::CaseInsensitive));
         }
@@ -244,7 +248,8 @@ TEST_F(ListPrintCommandTest, UnreadableTemplateOrFailedWriteOpensNoPreview)
     EXPECT_EQ(readText(output("planner.html")), "stale page");
 
     // A template without its markers.
-    ASSERT_TRUE(testsupport::writeBytes(programDir + "/templates/todo/print/index.htm", "<html>{txt_title}</html>"));
+    ASSERT_TRUE(
+        testsupport::writeBytes(programDir + "/templates/todo/print/index.htm", "<html>{txt_title}</html>"));
     EXPECT_FALSE(form->PrintTodoList(false));
     EXPECT_EQ(dialogs.messages().size(), 2);
     EXPECT_FALSE(QFileInfo::exists(output("todo.html")));
