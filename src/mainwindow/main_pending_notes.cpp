@@ -5,8 +5,3 @@
 // Whoever builds one of these routines deletes its placeholder here (a
 // routine defined twice does not link).
 #include "main.h"
-
-void TfrmMain::ActionSelectFolderPanelExecute() {}
-
-void TfrmMain::WMOpenLinkAtCaret() {}
-

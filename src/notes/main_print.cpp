@@ -18,7 +18,10 @@
 #include <QTabWidget>
 
 #include "SPPlannerPaint.h"
+#include "SPDay.h"
+#include "SPMonth.h"
 #include "SPPlanners.h"
+#include "SPYear.h"
 #include "dlg_Preview.h"
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
