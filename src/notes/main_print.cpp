@@ -16,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QTextCursor>
 
 #include "SPPlannerPaint.h"
 #include "SPDay.h"
@@ -90,10 +91,13 @@ TSPBasePlanner* activePlannerView(const TfrmMain& form, QString& title)
     return caption ? active : nullptr;
 }
 
+// Prints the note's text; the selection of its editor when the print
+// dialog was left on printing the selection.
 void printRichText(TMyNote& note, QPrinter& printer)
 {
+    const QTextCursor cursor = note.RichEdit->textCursor();
     PrintRichTextDocument(*note.RichEdit->richDocument(), printer, RichTextPrintSetupFromSettings(AAA),
-                          note.FileName, AAA.NotesDir);
+                          note.FileName, AAA.NotesDir, cursor.selectionStart(), cursor.selectionEnd());
 }
 
 } // namespace
@@ -145,7 +149,7 @@ void TfrmMain::ActionPrintExecute()
     if (note->IsRichText()) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        if (RunPrintDialog(printer, this))
+        if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()))
             printRichText(*note, printer);
     } else if (note->IsTable()) {
         SaveCurrentNoteIfModified();
@@ -198,6 +202,8 @@ void TfrmMain::ActionPrintPreviewExecute()
     if (note->IsRichText()) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The preview shows the whole note, whatever an earlier print chose.
+        printer.setPrintRange(QPrinter::AllPages);
         QPrintPreviewDialog preview(&printer, this);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 [note](QPrinter* target) { printRichText(*note, *target); });

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -37,11 +38,31 @@ QString pathBelowNotes(const QString& fileName, const QString& notesDir)
     return fileName.startsWith(prefix) ? fileName.mid(prefix.size()) : fileName;
 }
 
-std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc)
+// A copy of the document to lay out for the printer; with a selection
+// (start < end) only the selected part of it, pictures and formats kept.
+std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, int end)
 {
+    std::unique_ptr<QTextDocument> copy;
     if (const auto* rich = qobject_cast<const RichTextDocument*>(&doc))
-        return std::unique_ptr<QTextDocument>(rich->cloneDocument());
-    return std::unique_ptr<QTextDocument>(doc.clone(const_cast<QTextDocument*>(&doc)));
+        copy.reset(rich->cloneDocument());
+    else
+        copy.reset(doc.clone(const_cast<QTextDocument*>(&doc)));
+    if (start >= 0 && start < end) {
+        QTextCursor cursor(copy.get());
+        cursor.movePosition(QTextCursor::End);
+        const int last = cursor.position();
+        if (end < last) {
+            cursor.setPosition(end);
+            cursor.setPosition(last, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        if (start > 0) {
+            cursor.setPosition(0);
+            cursor.setPosition(qMin(start, last), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    return copy;
 }
 
 } // namespace
@@ -122,7 +143,8 @@ QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString&
 }
 
 int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRichTextPrintSetup& setup,
-                          const QString& noteFileName, const QString& notesDir)
+                          const QString& noteFileName, const QString& notesDir, int selectionStart,
+                          int selectionEnd)
 {
     printer.setFullPage(true);
     QPainter painter;
@@ -141,7 +163,9 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
 
     // The copy is laid out in the printer's own units, page by page.
-    std::unique_ptr<QTextDocument> copy = printCopy(doc);
+    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
+    std::unique_ptr<QTextDocument> copy =
+        printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(body.size());
@@ -152,9 +176,24 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     bandFont = QFont(bandFont, &printer);
     const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
 
-    for (int page = 0; page < pageCount; ++page) {
-        if (page > 0 && !printer.newPage())
-            break;
+    // The pages the print dialog asked for (all of them unless a range was
+    // chosen), and the copies when the printer does not make them itself.
+    int firstPage = 1;
+    int lastPage = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        firstPage = printer.fromPage();
+        lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
+    }
+    if (firstPage > lastPage) {
+        painter.end();
+        return 0;
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
+    const int outer = collate ? copies : 1;
+    const int inner = collate ? 1 : copies;
+
+    auto printPage = [&](int page) {
         painter.save();
         painter.translate(body.left(), body.top() - page * body.height());
         const QRectF view(0, page * body.height(), body.width(), body.height());
@@ -181,9 +220,23 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         if (!footer.isEmpty())
             painter.drawText(footerRect, int(setup.FooterAlignment | Qt::AlignVCenter), footer);
         painter.restore();
+    };
+
+    int printed = 0;
+    for (int round = 0; round < outer; ++round) {
+        for (int page = firstPage; page <= lastPage; ++page) {
+            for (int copyOfPage = 0; copyOfPage < inner; ++copyOfPage) {
+                if (printed > 0 && !printer.newPage()) {
+                    painter.end();
+                    return printed;
+                }
+                printPage(page - 1);
+                ++printed;
+            }
+        }
     }
     painter.end();
-    return pageCount;
+    return printed;
 }
 
 void PreparePrintJob(QPrinter& printer, const QString& jobTitle, const QString& pdfName)

@@ -8,13 +8,16 @@
 #include "../organizer/viewtest.h"
 
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
 #include "myWebBrowser.h"
+#include "qvrichedit.h"
 
 namespace {
 
@@ -54,6 +57,24 @@ QList<QImage> pdfPages(const QString& pdf, const QString& name)
     QList<QImage> pages;
     for (const QString& page : QDir(folder).entryList({name + "-*.png"}, QDir::Files, QDir::Name))
         pages << QImage(folder + "/" + page);
+    return pages;
+}
+
+// The text of each page of a PDF file (pdftotext of poppler-utils), blanks
+// run together; empty when the tool is missing.
+QStringList pdfPageTexts(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {"-layout", pdf, "-"});
+    process.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
     return pages;
 }
 
@@ -179,12 +200,26 @@ TEST_F(PrintCommandTest, RichTextNoteToPdfWithHeaderFooterAndMargins)
     openNote("Work/Long.rvf");
 
     PdfPrintDialog dialog(root.path() + "/note.pdf");
-    form->ActionPrint->trigger();
-    ASSERT_EQ(dialog.runs, 1);
-    ASSERT_GT(QFileInfo(dialog.file).size(), 1000);
-    // The settings keep their placeholders for the next print.
-    EXPECT_EQ(AAA.RtfPrintHeader, before.RtfPrintHeader);
-    EXPECT_EQ(AAA.RtfPrintFooter, before.RtfPrintFooter);
+    // Printed twice: the second print has the same header and footer.
+    for (int run = 1; run <= 2; ++run) {
+        form->ActionPrint->trigger();
+        ASSERT_EQ(dialog.runs, run);
+        ASSERT_GT(QFileInfo(dialog.file).size(), 1000);
+        // The settings keep their placeholders for the next print.
+        EXPECT_EQ(AAA.RtfPrintHeader, before.RtfPrintHeader);
+        EXPECT_EQ(AAA.RtfPrintFooter, before.RtfPrintFooter);
+        const QStringList texts = pdfPageTexts(dialog.file);
+        if (texts.isEmpty())
+            continue;
+        ASSERT_EQ(texts.size(), 2);
+        for (int page = 0; page < 2; ++page) {
+            EXPECT_TRUE(texts[page].startsWith("Header Long.rvf ")) << texts[page].left(80).toStdString();
+            EXPECT_TRUE(texts[page].endsWith(QStringLiteral(" Work/Long.rvf - Page %1 of 2").arg(page + 1)))
+                << texts[page].right(80).toStdString();
+        }
+        EXPECT_TRUE(texts[0].contains("Line 1 of")) << run;
+        EXPECT_TRUE(texts[1].contains("Line 120 of")) << run;
+    }
 
     const QList<QImage> pages = pdfPages(dialog.file, "note");
     if (pages.isEmpty())
@@ -202,6 +237,98 @@ TEST_F(PrintCommandTest, RichTextNoteToPdfWithHeaderFooterAndMargins)
     const int footerTop = first.height() - int(20 * mm);
     EXPECT_GT(inkIn(first, QRect(int(130 * mm), footerTop, int(60 * mm), int(12 * mm))), 0);
     EXPECT_EQ(inkIn(first, QRect(0, footerTop, int(60 * mm), int(12 * mm))), 0);
+}
+
+// The choices of the print dialog: a page range, the selection of the
+// editor, copies. Pages keep their numbers of the whole note.
+TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    AAA.RtfPrintHeader.clear();
+    AAA.RtfPrintFooter = QStringLiteral("Page &p of &P");
+    openNote("Work/Long.rvf");
+    QVRichEdit* editor = form->CurrentRichEdit();
+    ASSERT_TRUE(editor);
+    const QTextBlock third = editor->document()->findBlockByNumber(2);
+    const QTextBlock fifth = editor->document()->findBlockByNumber(4);
+    ASSERT_TRUE(third.text().startsWith("Line 3 of")) << third.text().toStdString();
+
+    const struct
+    {
+        const char* name;
+        bool select;
+        QPrinter::PrintRange range;
+        int from, to, copies;
+        QStringList footers;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"range past the end", false, QPrinter::PageRange, 2, 9, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
+        {"two copies", false, QPrinter::AllPages, 0, 0, 2,
+         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"}, "Line 1 of", "no such text"},
+    };
+    for (const auto& c : cases) {
+        QTextCursor cursor = editor->textCursor();
+        if (c.select) {
+            cursor.setPosition(third.position());
+            cursor.setPosition(fifth.position() + fifth.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            cursor.clearSelection();
+        }
+        editor->setTextCursor(cursor);
+        const QString file = root.path() + QStringLiteral("/range.pdf");
+        QFile::remove(file);
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPrintRange(c.range);
+            printer.setFromTo(c.from, c.to);
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(true);
+            return true;
+        });
+        form->ActionPrint->trigger();
+        SetPrintDialogHandler({});
+        const QStringList texts = pdfPageTexts(file);
+        ASSERT_EQ(texts.size(), c.footers.size()) << c.name;
+        for (int page = 0; page < texts.size(); ++page)
+            EXPECT_TRUE(texts[page].endsWith(c.footers[page])) << c.name << ": " << texts[page].right(40).toStdString();
+        const QString all = texts.join(' ');
+        EXPECT_TRUE(all.contains(c.present)) << c.name;
+        EXPECT_FALSE(all.contains(c.absent)) << c.name;
+        if (c.select) {
+            EXPECT_TRUE(all.contains("Line 3 of") && !all.contains("Line 2 of")) << c.name;
+        }
+    }
+    // A print after the selection print, with nothing selected, prints the
+    // whole note even when the dialog is left as it is.
+    {
+        editor->setTextCursor(QTextCursor(editor->document()));
+        const QString file = root.path() + QStringLiteral("/whole.pdf");
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setPrintRange(QPrinter::Selection);
+            printer.setCopyCount(1);
+            return true;
+        });
+        form->ActionPrint->trigger();
+        PdfPrintDialog dialog(file);
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(file).size(), 2);
+    }
+    // The preview shows the whole note again.
+    int previewPages = 0;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        ASSERT_TRUE(preview);
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(pages);
+        previewPages = pages->pageCount();
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_EQ(previewPages, 2);
 }
 
 TEST_F(PrintCommandTest, PreviewKeepsTheWindowStateAndPageSetUpStoresItsValues)
