@@ -7,7 +7,9 @@
 
 #include "../organizer/viewtest.h"
 
+#include <QLabel>
 #include <QPrintPreviewDialog>
+#include <QTabWidget>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardPaths>
@@ -380,4 +382,26 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     });
     form->ActionPrintPreviewExecute();
     EXPECT_EQ(shownNote, notes("Table.tbl"));
+}
+
+// The print command on the calendar's month page: one page, headed by the
+// caption of the month page.
+TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
+{
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectMonthExecute();
+    ASSERT_TRUE(form->IsCalendarModule());
+    ASSERT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
+    const QString caption = form->NxPanelPlannerMonth->text();
+    ASSERT_FALSE(caption.isEmpty());
+
+    PdfPrintDialog dialog(root.path() + "/month.pdf");
+    form->ActionPrint->trigger();
+    ASSERT_EQ(dialog.runs, 1);
+    ASSERT_GT(QFileInfo(dialog.file).size(), 1000);
+    const QStringList texts = pdfPageTexts(dialog.file);
+    if (texts.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
 }
