@@ -139,6 +139,7 @@ void TfrmMain::createComponents()
     createTableCommands();
     createNoteMoveCommands();
     createDiagramCommands();
+    createExportPrintCommands();
     createLinkAndSearchCommands();
     createNotePanelCommands();
     createTodoPage();
@@ -532,6 +533,7 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyCryptCommandCaptions();
     ApplyNoteMoveCommandCaptions();
     ApplyDiagramCommandCaptions();
+    ApplyExportPrintCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
