@@ -82,6 +82,7 @@ class DiagramElementBar;
 class QToolButton;
 class TAdrItem;
 class TAdrList;
+struct TExportAllRun;
 class TAlarmList;
 class TFindDialog;
 class TMyNote;
@@ -1317,10 +1318,55 @@ private:
 public:
 
     // =======================================================================
-    // Export and print (src/notes)
+    // Export and print (src/notes/main_export*.cpp, main_print*.cpp,
+    // main_mail*.cpp; src/organizer/main_listprint*.cpp)
     // =======================================================================
 public:
+    // Ctrl+P and Ctrl+Shift+P; the File menu's items (export, export of
+    // all notes and mail, page set-up only in the notes module).
+    QAction* ActionPrintPreview = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintPreview = nullptr;
+    QAction* mnuPrintSettings = nullptr;
+    QAction* mnuExport = nullptr;
+    QAction* mnuExportAllNotes = nullptr;
+    QAction* mnuSendByMail = nullptr;
+
+    // Creates the items above (step of createComponents), their captions
+    // (step of ApplyComponentCaptions) and their visibility by module.
+    void createExportPrintCommands();
+    void ApplyExportPrintCaptions();
+    void UpdateExportPrintCommands();
+
+    // Print and print preview of the current note, the to-do list, the
+    // calendar page or the contacts; the page set-up of rich-text prints
+    // (header, footer, margins; diagrams: their printer's page).
     void ActionPrintExecute();
+    void ActionPrintPreviewExecute();
+    void mnuPrintSettingsClick();
+
+    // The current note as HTML, RTF or text (rich text), HTML, XLS or XLSX
+    // (table) or PNG (diagram), after the save dialog.
+    void mnuExportClick();
+    // Every note of the notes folder into a chosen folder (TdlgExportAll).
+    void mnuExportAllNotesClick();
+    // The walk of the export of all notes below Node; notes that could not
+    // be read or written are added to run.Failed.
+    void ExportNote(TNoteNode* Node, TExportAllRun& run);
+
+    // The current note as the attachment of a new mail.
+    void mnuSendByMailClick();
+
+    // The HTML prints of the lists: the rows their grids show, filled into
+    // the list's template, written to the temporary folder and shown in
+    // the HTML preview, from which the user prints. Preview makes no
+    // difference. False (after a message) when the template cannot be read
+    // or the page cannot be written; no preview opens then.
+    bool PrintTodoList(bool Preview);
+    bool PrintPlanner(bool Preview);
+    bool PrintAddresses(bool Preview);
+    // The HTML preview window for a file, modally (PreviewMaximized).
+    void ShowHtmlPreview(const QString& FileName);
 
     // =======================================================================
     // Note panels (src/notes): the groups and clips pages of the left page

@@ -151,6 +151,7 @@ void TfrmMain::createComponents()
     createTableCommands();
     createNoteMoveCommands();
     createDiagramCommands();
+    createExportPrintCommands();
     createLinkAndSearchCommands();
     createNotePanelCommands();
     createTodoPage();
@@ -550,6 +551,7 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyCryptCommandCaptions();
     ApplyNoteMoveCommandCaptions();
     ApplyDiagramCommandCaptions();
+    ApplyExportPrintCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
