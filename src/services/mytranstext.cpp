@@ -4,6 +4,7 @@
 #include "mytool.h"
 #include "mytool_start.h"
 
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -43,6 +44,21 @@ QString languageFolder()
 {
     const QString programDir = AAA.ProgramDir.isEmpty() ? ProgramFolder() : AAA.ProgramDir;
     return IncludeTrailingSlash(programDir) + QStringLiteral("lang/");
+}
+
+// The file of that name in the folder; the names of the folder's files are
+// matched without regard to letter case when no file has the name exactly
+// (the language list shows the names in lower case).
+QString languageFilePath(const QString& folder, const QString& fileName)
+{
+    const QString exact = folder + fileName;
+    if (FileExistsEx(exact))
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + name;
+    return exact;
 }
 
 QStringList splitLines(const QString& text)
@@ -129,7 +145,7 @@ bool buildTable(const QString& requestedName, LanguageTable& target, bool& rethi
     };
 
     QString fileName = requestedName;
-    QString path = folder + fileName;
+    QString path = languageFilePath(folder, fileName);
     if (!FileExistsEx(path)) {
         if (!FileExistsEx(englishPath)) {
             englishMissing();
