@@ -476,6 +476,8 @@ void TfrmMain::createCaptionedItems()
         {QStringLiteral("pbAlarm"), ActionAlarmOpenList},
         {QStringLiteral("mnuSaveAll"), ActionSaveAll},
         {QStringLiteral("pbSaveAll"), ActionSaveAll},
+        {QStringLiteral("mnuBackup"), ActionBackup},
+        {QStringLiteral("pbBackup"), ActionBackup},
     };
     const QHash<QString, void (TfrmMain::*)()> handlers = {
         {QStringLiteral("mnuNextFile"), &TfrmMain::ActionNextFileExecute},
