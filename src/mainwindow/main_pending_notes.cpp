@@ -6,8 +6,4 @@
 // routine defined twice does not link).
 #include "main.h"
 
-void TfrmMain::ActionSelectFolderPanelExecute() {}
-
-void TfrmMain::WMOpenLinkAtCaret() {}
-
 void TfrmMain::ActionPrintExecute() {}
