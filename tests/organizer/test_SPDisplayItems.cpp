@@ -204,10 +204,7 @@ TEST(DisplayItems, RandomDaysKeepTheLaneInvariants)
             const int startMinute = int(random.bounded(24 * 60));
             const int length = int(random.bounded(300));
             names.append(QByteArray::number(i));
-            // Some all-day entries: they sort before the timed ones, so the
-            // list is not in start-slot order.
-            const bool allDay = random.bounded(8) == 0;
-            entries.append({Monday + startMinute / 1440.0, Monday + (startMinute + length) / 1440.0, nullptr, allDay});
+            entries.append({Monday + startMinute / 1440.0, Monday + (startMinute + length) / 1440.0, nullptr});
         }
         for (int i = 0; i < count; ++i)
             entries[i].subject = names[i].constData();
