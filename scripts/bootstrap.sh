@@ -15,7 +15,7 @@ PACKAGES=(
   libxcb1-dev libxcb-keysyms1-dev
   xvfb xauth imagemagick
   at-spi2-core python3-pyatspi dbus dbus-x11 xdotool x11-utils
-  zip unzip
+  zip unzip poppler-utils
   fonts-dejavu-core
 )
 

@@ -82,6 +82,7 @@ class DiagramElementBar;
 class QToolButton;
 class TAdrItem;
 class TAdrList;
+struct TExportAllRun;
 class TAlarmList;
 class TFindDialog;
 class TMyNote;
@@ -519,9 +520,12 @@ public:
     // =======================================================================
 public:
     TDateTime FLastCleanup = 0;
+    // The backup wizard (menu item mnuBackup, toolbar button pbBackup).
+    QAction* ActionBackup = nullptr;
 
     void AutoBackup();
     void DailyCleanup(bool force);
+    void ActionBackupExecute();
 
     // =======================================================================
     // Tray, minimize and restore (tray helper)
@@ -661,10 +665,22 @@ public:
     QAction* ActionPaste = nullptr;
     QAction* ActionSelectFolderPanel = nullptr;
 
+    // The options dialog (dlg_options.cpp): page "styles" opens the styles
+    // page; afterwards, whatever the dialog's result, the settings are saved
+    // and the fonts, user-text items, time scale and tray icon applied.
     void ShowOptions(const QString& page);
+    // Every caption, hint, column header and shortcut text of the window
+    // from the language texts (main_captions.cpp).
     void ApplyLanguage();
+    // The five user-text items of the Insert menu from UserdefText1 .. 5.
     void UpdateUserTextMenu();
+    // The toolbar layout (dlg_tbcustomize.cpp): the lock toggles dragging
+    // (and packs the rows when it locks); both lock items show the state.
+    QMenu* mnuOptionToolbar = nullptr;
+    QAction* mnuOptionToolbarCustomize = nullptr;
+    QAction* mnuOptionToolbarLock = nullptr;
     void mnuOptionToolbarLockClick();
+    void mnuOptionToolbarCustomizeClick();
     void mnuAlwaysOnTopClick();
     void mnuOptionGeneralClick();
     void mnuIconAutostartClick();
@@ -676,6 +692,16 @@ public:
     void mnuDeleteVEDEVORE_INIClick();
     void mnuOptionsPopup();
     void ShowUninstallDialog();
+
+private:
+    // The menus, items and toolbar buttons of the captions that no area has
+    // created (main_captions_items.cpp; the last step of createComponents).
+    // Such an item runs the existing command of its purpose; without one it
+    // carries the property "PendingCommand" and stays disabled until the
+    // area that connects a command to it sets that property to false.
+    void createCaptionedItems();
+
+public:
 
     // =======================================================================
     // Notes commands (src/notes)
@@ -1249,10 +1275,55 @@ private:
 public:
 
     // =======================================================================
-    // Export and print (src/notes)
+    // Export and print (src/notes/main_export*.cpp, main_print*.cpp,
+    // main_mail*.cpp; src/organizer/main_listprint*.cpp)
     // =======================================================================
 public:
+    // Ctrl+P and Ctrl+Shift+P; the File menu's items (export, export of
+    // all notes and mail, page set-up only in the notes module).
+    QAction* ActionPrintPreview = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintPreview = nullptr;
+    QAction* mnuPrintSettings = nullptr;
+    QAction* mnuExport = nullptr;
+    QAction* mnuExportAllNotes = nullptr;
+    QAction* mnuSendByMail = nullptr;
+
+    // Creates the items above (step of createComponents), their captions
+    // (step of ApplyComponentCaptions) and their visibility by module.
+    void createExportPrintCommands();
+    void ApplyExportPrintCaptions();
+    void UpdateExportPrintCommands();
+
+    // Print and print preview of the current note, the to-do list, the
+    // calendar page or the contacts; the page set-up of rich-text prints
+    // (header, footer, margins; diagrams: their printer's page).
     void ActionPrintExecute();
+    void ActionPrintPreviewExecute();
+    void mnuPrintSettingsClick();
+
+    // The current note as HTML, RTF or text (rich text), HTML, XLS or XLSX
+    // (table) or PNG (diagram), after the save dialog.
+    void mnuExportClick();
+    // Every note of the notes folder into a chosen folder (TdlgExportAll).
+    void mnuExportAllNotesClick();
+    // The walk of the export of all notes below Node; notes that could not
+    // be read or written are added to run.Failed.
+    void ExportNote(TNoteNode* Node, TExportAllRun& run);
+
+    // The current note as the attachment of a new mail.
+    void mnuSendByMailClick();
+
+    // The HTML prints of the lists: the rows their grids show, filled into
+    // the list's template, written to the temporary folder and shown in
+    // the HTML preview, from which the user prints. Preview makes no
+    // difference. False (after a message) when the template cannot be read
+    // or the page cannot be written; no preview opens then.
+    bool PrintTodoList(bool Preview);
+    bool PrintPlanner(bool Preview);
+    bool PrintAddresses(bool Preview);
+    // The HTML preview window for a file, modally (PreviewMaximized).
+    void ShowHtmlPreview(const QString& FileName);
 
     // =======================================================================
     // Note panels (src/notes): the groups and clips pages of the left page
@@ -1847,10 +1918,6 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask);
 // Moves exactly this file (its name is no mask) into the trash folder under
 // a free name, dated now; it stays where it is when the copy fails.
 bool MoveFileToTrash(const QString& file);
-
-// Toolbar layout of a dock ("toolbar.ini").
-void LoadToolbarLayout(const QString& fileName, QWidget* dock);
-void SaveToolbarLayout(const QString& fileName, QWidget* dock);
 
 // The default bounds of the main window when "quorvane.ini" has no
 // [Window] values: the size depends on the screen width, the position

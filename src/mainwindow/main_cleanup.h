@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "qvdatetime.h"
 
@@ -69,6 +70,10 @@ TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const Auto
 // backups cannot be made, in the task dialog's markup; the folder is
 // escaped so it shows as it stands.
 QString AutoBackupFolderMessage(const QString& folder);
+
+// The main window as the backup wizard's host (main_backup.cpp).
+class TfrmMain;
+std::unique_ptr<BackupHost> NewMainWindowBackupHost(TfrmMain& window);
 
 // ---------------------------------------------------------------------------
 // The daily clean-up

@@ -19,8 +19,6 @@
 
 // ---- clean-up and backup ------------------------------------------------
 
-void TfrmMain::AutoBackup() {}
-
 void TfrmMain::DailyCleanup(bool force)
 {
     // The clean-up itself (main_cleanup); the clock tick adds its call.
@@ -29,28 +27,11 @@ void TfrmMain::DailyCleanup(bool force)
 
 // ---- options and small commands ----------------------------------------------------------
 
-void TfrmMain::ShowOptions(const QString&) {}
-
-void TfrmMain::ApplyLanguage()
-{
-    ApplyComponentCaptions();
-}
-
-void TfrmMain::UpdateUserTextMenu() {}
-
-void TfrmMain::mnuOptionToolbarLockClick()
-{
-    // Keeps the setting until the toolbar lock itself is built.
-    mnuLockToolbar->setChecked(!mnuLockToolbar->isChecked());
-}
-
 void TfrmMain::mnuAlwaysOnTopClick()
 {
     // Keeps the setting until always-on-top itself is built.
     mnuAlwaysOnTop->setChecked(!mnuAlwaysOnTop->isChecked());
 }
-
-void TfrmMain::mnuOptionGeneralClick() {}
 
 void TfrmMain::mnuIconAutostartClick() {}
 
@@ -69,7 +50,3 @@ void TfrmMain::mnuDeleteVEDEVORE_INIClick() {}
 void TfrmMain::mnuOptionsPopup() {}
 
 void TfrmMain::ShowUninstallDialog() {}
-
-void LoadToolbarLayout(const QString&, QWidget*) {}
-
-void SaveToolbarLayout(const QString&, QWidget*) {}

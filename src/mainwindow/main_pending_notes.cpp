@@ -5,5 +5,3 @@
 // Whoever builds one of these routines deletes its placeholder here (a
 // routine defined twice does not link).
 #include "main.h"
-
-void TfrmMain::ActionPrintExecute() {}

@@ -55,13 +55,17 @@ void SetPrintDialogHandler(PrintDialogHandler handler)
     printDialogHandler() = std::move(handler);
 }
 
-bool RunPrintDialog(QPrinter& printer, QWidget* owner)
+bool RunPrintDialog(QPrinter& printer, QWidget* owner, bool offerSelection)
 {
+    // A selection chosen for an earlier print is not one now.
+    if (!offerSelection && printer.printRange() == QPrinter::Selection)
+        printer.setPrintRange(QPrinter::AllPages);
     if (printDialogHandler())
         return printDialogHandler()(printer, owner);
     if (!WidgetDialogProvider::canShowDialogs())
         return false;
     QPrintDialog dialog(&printer, owner);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
     return dialog.exec() == QDialog::Accepted;
 }
 

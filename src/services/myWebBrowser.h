@@ -32,7 +32,9 @@ using PrintDialogHandler = std::function<bool(QPrinter& printer, QWidget* owner)
 void SetPrintDialogHandler(PrintDialogHandler handler);
 // The installed handler, or QPrintDialog where a user can answer it. Where
 // nobody can (offscreen, off the main thread) the dialog counts as cancelled.
-bool RunPrintDialog(QPrinter& printer, QWidget* owner);
+// With offerSelection the dialog also offers to print only the selection
+// (the printer's print range then says which was chosen).
+bool RunPrintDialog(QPrinter& printer, QWidget* owner, bool offerSelection = false);
 
 // ---------------------------------------------------------------------------
 // TMyWebBrowser

@@ -14,6 +14,9 @@
 #include <memory>
 
 #include "main.h"
+#include "main_cleanup.h"
+#include "myzip.h"
+#include "dlg_backup_engine.h"
 #include "mynote.h"
 #include "mysinglestart.h"
 #include "mytranstext.h"
@@ -308,3 +311,62 @@ TEST_F(NoteRoadTest, NoNewTabWhenTheTabsWouldGetTooNarrow)
 }
 
 } // namespace
+
+TEST_F(NoteRoadTest, AutomaticBackupSavesTheTypingAndPacksTheNotesOncePerDay)
+{
+    const AAA_STRUCT saved = AAA;
+    AAA.AutoBackupEnabled = true;
+    AAA.AutoBackupDirectory = env.dir.path() + QStringLiteral("/autobackup");
+    AAA.AutoBackupLastExecution = qvdt::Now() - 2;
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    window->OpenNote(alpha, false);
+    type(current(), QStringLiteral(" typed before the backup"));
+
+    window->AutoBackup();
+    const QString zip = AutoBackupFileName(AAA.AutoBackupDirectory, qvdt::Now());
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    EXPECT_FALSE(current()->IsModified());
+    EXPECT_EQ(LoadTextFromZip(zip, QStringLiteral("qvquorvane_notes/Alpha.rvf")), testsupport::readBytes(alpha));
+    EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed before the backup"));
+    EXPECT_GT(AAA.AutoBackupLastExecution, qvdt::Now() - 1);
+
+    // Once a day: a second tick the same day leaves the file alone.
+    const QDateTime written = QFileInfo(zip).lastModified();
+    window->AutoBackup();
+    EXPECT_EQ(QFileInfo(zip).lastModified(), written);
+
+    AAA.AutoBackupEnabled = saved.AutoBackupEnabled;
+    AAA.AutoBackupDirectory = saved.AutoBackupDirectory;
+    AAA.AutoBackupLastExecution = saved.AutoBackupLastExecution;
+}
+
+TEST_F(NoteRoadTest, RestoreClosesEveryTabAfterSavingAndBringsThemBack)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    window->OpenNote(alpha, false);
+    window->SetTabLocked(window->TabSheet(0), true);
+    window->OpenNote(gamma, true);
+    type(current(), QStringLiteral(" typed"));
+    std::unique_ptr<BackupHost> host = NewMainWindowBackupHost(*window);
+
+    // A note that cannot be saved keeps every tab open.
+    const QString work = env.notes(QStringLiteral("Work"));
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    EXPECT_FALSE(host->CloseAllNoteTabs());
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_TRUE(current()->IsModified());
+
+    QDir().mkpath(work);
+    ASSERT_TRUE(host->CloseAllNoteTabs());
+    EXPECT_EQ(tabCount(), 1);
+    EXPECT_TRUE(window->TabSheet(0)->Note->FileName.isEmpty());
+    EXPECT_EQ(noteText(gamma), QStringLiteral("Work/Gamma.rvf typed"));
+
+    host->ReopenNoteTabs();
+    ASSERT_EQ(tabCount(), 2);
+    EXPECT_EQ(window->TabSheet(0)->Note->FileName, alpha);
+    EXPECT_TRUE(window->TabSheet(0)->Note->TabLocked);
+    EXPECT_EQ(window->TabSheet(1)->Note->FileName, gamma);
+    EXPECT_FALSE(window->TabSheet(1)->Note->TabLocked);
+}

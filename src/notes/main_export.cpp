@@ -1,0 +1,355 @@
+// The main window's export commands: the current note after a save dialog
+// (mnuExportClick) and every note of the notes folder into a folder tree
+// of the same shape (mnuExportAllNotesClick, ExportNote).
+//
+// The export of all notes reads each note file on its own into a headless
+// document, grid or diagram, so the template editors of the window are
+// left as they are. Encrypted notes are never exported.
+#include "main.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "QVGrid.h"
+#include "dlg_exportAll.h"
+#include "main_export.h"
+#include "myglobal.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "notetree.h"
+#include "qvDiagram.h"
+#include "qvdialogs.h"
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+
+namespace {
+
+// In debug mode exported files are opened with the desktop's program.
+void openInDebugMode(const QString& fileName)
+{
+    if (IsDebugMode())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void reportWriteFailure(const QString& fileName)
+{
+    ShowInfoMessage(GetText(2951) + QStringLiteral("\r\n\r\n") + fileName);
+}
+
+QString lowerSuffix(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().toLower();
+}
+
+// A name chosen without extension (or ending with a bare dot) gets ext.
+QString withDefaultExtension(QString fileName, const QString& ext)
+{
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        while (fileName.endsWith(QLatin1Char('.')))
+            fileName.chop(1);
+        fileName += ext;
+    }
+    return fileName;
+}
+
+// Refusals of a single table or diagram export; true when refused (the
+// message was shown).
+bool refusedTarget(const QString& target)
+{
+    const QString refusal = SingleExportRefusal(target, AAA.ConfigDir, AAA.NotesDir, AAA.NotesRootDir);
+    if (refusal.isEmpty())
+        return false;
+    ShowInfoMessage(refusal);
+    return true;
+}
+
+void exportRichText(TfrmMain& form, TMyNote& note)
+{
+    if (!note.Password.isEmpty() || note.NodeType == nkEncrypted) {
+        ShowInfoMessage(GetText(2952));
+        return;
+    }
+    const QString name = ExtractFileNameWithoutExt(note.FileName);
+    QString chosen;
+    if (!SaveFileDialog(
+            &form, QString(), name + QStringLiteral(".htm"), chosen, true,
+            QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt")))
+        return;
+    chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
+    const QString suffix = lowerSuffix(chosen);
+    const QTextDocument& doc = *note.RichEdit->richDocument();
+    ExportResult result;
+    if (suffix == QLatin1String("rtf"))
+        result = WriteRichTextRtf(doc, chosen);
+    else if (suffix == QLatin1String("txt"))
+        result = WriteRichTextPlain(doc, chosen);
+    else {
+        result = WriteRichTextHtml(doc, chosen, name, ExtractFileNameWithoutExt(chosen));
+        if (result.Ok)
+            FixExportedImageExtensions(chosen);
+    }
+    if (!result.Ok) {
+        reportWriteFailure(result.Error);
+        return;
+    }
+    openInDebugMode(chosen);
+}
+
+void exportTable(TfrmMain& form, TMyNote& note)
+{
+    QString chosen;
+    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".xls"),
+                        chosen, true,
+                        QStringLiteral("Excel (*.xls)|*.xls|Excel 2007 (*.xlsx)|*.xlsx|"
+                                       "HTML (*.htm;*.html)|*.htm;*.html")))
+        return;
+    chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
+    if (refusedTarget(chosen))
+        return;
+    const QString suffix = lowerSuffix(chosen);
+    if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
+        // The writer shows its own message on failure.
+        if (!note.Grid->SaveToExcelFile(chosen))
+            return;
+    } else if (!SaveTextFile(chosen, note.Grid->GetHtml(), false)) {
+        reportWriteFailure(chosen);
+        return;
+    }
+    openInDebugMode(chosen);
+}
+
+void exportDiagram(TfrmMain& form, TMyNote& note)
+{
+    QString chosen;
+    if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".png"),
+                        chosen, true, QStringLiteral("PNG (*.png)|*.png")))
+        return;
+    chosen = DiagramPngFileName(chosen);
+    if (refusedTarget(chosen))
+        return;
+    if (!note.Diagram->ExportToPng(chosen)) {
+        reportWriteFailure(chosen);
+        return;
+    }
+    openInDebugMode(chosen);
+}
+
+// Collects the messages that reading and writing one note would show, so
+// the export of all notes reports them once, in its closing summary.
+class CapturedMessages
+{
+public:
+    CapturedMessages() : previous(DialogProvider::setInstance(&provider)) {}
+    ~CapturedMessages() { DialogProvider::setInstance(previous); }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    // The reason to report: the messages shown, else fallback.
+    QString reason(const QString& fallback) const
+    {
+        QStringList texts;
+        for (const MessageRequest& request : provider.messages())
+            texts << request.text.simplified();
+        return texts.isEmpty() ? fallback : texts.join(QLatin1Char(' '));
+    }
+
+private:
+    ScriptedDialogProvider provider;
+    DialogProvider* previous;
+};
+
+// The path of a note below the notes folder, for the failure summary.
+QString shownName(const QString& fileName, const QString& notesDir)
+{
+    const QString prefix = IncludeTrailingBackslash(QDir::cleanPath(notesDir));
+    return fileName.startsWith(prefix) ? fileName.mid(prefix.size()) : fileName;
+}
+
+// Makes the target free and its folder exist; empty (and a failure noted)
+// when the folder cannot be made.
+QString prepareTarget(TExportAllRun& run, const QString& source, const QString& extension)
+{
+    const QString target = ExportAllTargetPath(source, run.NotesDir, run.ExportDir, extension);
+    // A folder of notes can map onto the notes folder itself when the
+    // export folder lies above it; nothing is written there.
+    const QString refusal = SingleExportRefusal(target, AAA.ConfigDir, AAA.NotesDir, AAA.NotesRootDir);
+    if (!target.isEmpty() && !refusal.isEmpty()) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + refusal);
+        return QString();
+    }
+    if (target.isEmpty() || !ForceDirectoriesLocked(QFileInfo(target).absolutePath())) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951));
+        return QString();
+    }
+    return UniqueFileName(target);
+}
+
+void exportRichTextFile(TExportAllRun& run, const QString& source, const QString& title)
+{
+    RichTextDocument doc;
+    const qvrichtext::LoadResult loaded = qvrichtext::ReadRvfFile(source, &doc);
+    if (!loaded) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + loaded.error);
+        return;
+    }
+    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".rtf"),
+                                         QStringLiteral(".txt")};
+    const QString target = prepareTarget(run, source, extensions[int(run.NotesFormat)]);
+    if (target.isEmpty())
+        return;
+    ExportResult result;
+    switch (run.NotesFormat) {
+    case TRichTextExportFormat::Html:
+        result = WriteRichTextHtml(doc, target, title, ExtractFileNameWithoutExt(target));
+        if (result.Ok)
+            FixExportedImageExtensions(target);
+        break;
+    case TRichTextExportFormat::Rtf:
+        result = WriteRichTextRtf(doc, target);
+        break;
+    case TRichTextExportFormat::Text:
+        result = WriteRichTextPlain(doc, target);
+        break;
+    }
+    if (!result.Ok) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951) +
+                          QLatin1Char(' ') + result.Error);
+        return;
+    }
+    ++run.Exported;
+}
+
+void exportTableFile(TExportAllRun& run, const QString& source)
+{
+    CapturedMessages messages;
+    TQVGrid grid;
+    grid.hide();
+    if (grid.LoadFromFile(source) == TableLoadResult::Damaged) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(DamagedTableMessage()));
+        return;
+    }
+    static const QString extensions[] = {QStringLiteral(".htm"), QStringLiteral(".xls"),
+                                         QStringLiteral(".xlsx")};
+    const QString target = prepareTarget(run, source, extensions[int(run.TablesFormat)]);
+    if (target.isEmpty())
+        return;
+    const bool written = run.TablesFormat == TTableExportFormat::Html
+                             ? SaveTextFile(target, grid.GetHtml(), false)
+                             : grid.SaveToExcelFile(target);
+    if (!written) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(GetText(2951) + QLatin1Char(' ') + target));
+        return;
+    }
+    ++run.Exported;
+}
+
+void exportDiagramFile(TExportAllRun& run, const QString& source)
+{
+    CapturedMessages messages;
+    TQVDiagram diagram;
+    diagram.hide();
+    if (!diagram.LoadFromFile(source)) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") +
+                          messages.reason(GetText(2954)));
+        return;
+    }
+    const QString target = prepareTarget(run, source, QStringLiteral(".png"));
+    if (target.isEmpty())
+        return;
+    if (!diagram.ExportToPng(target)) {
+        run.Failed.append(shownName(source, run.NotesDir) + QStringLiteral(": ") + GetText(2951) +
+                          QLatin1Char(' ') + target);
+        return;
+    }
+    ++run.Exported;
+}
+
+} // namespace
+
+void TfrmMain::mnuExportClick()
+{
+    if (!IsNotesModule())
+        return;
+    SaveCurrentNoteIfModified();
+    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
+    if (!note || note->FileName.isEmpty())
+        return;
+    if (note->IsRichText())
+        exportRichText(*this, *note);
+    else if (note->IsTable())
+        exportTable(*this, *note);
+    else if (note->IsDiagram())
+        exportDiagram(*this, *note);
+}
+
+void TfrmMain::mnuExportAllNotesClick()
+{
+    if (!IsNotesModule() || !FRootNode)
+        return;
+    TExportAllRun run;
+    {
+        TdlgExportAll dialog(this);
+        if (RunExportAllDialog(dialog) != QDialog::Accepted)
+            return;
+        run = dialog.ExportRun();
+    }
+    // The closed dialog is painted away before the work starts.
+    QCoreApplication::processEvents();
+    if (!ForceDirectoriesLocked(run.ExportDir) || !DirectoryExistsEx(run.ExportDir)) {
+        ShowInfoMessage(QStringLiteral("Could not create directory!"));
+        return;
+    }
+    SetBusyCursor(1);
+    SaveAll(false, false);
+    run.NotesDir = AAA.NotesDir;
+    ExportNote(FRootNode, run);
+    SetBusyCursor(0);
+    if (run.Failed.isEmpty())
+        ShowInfoMessage(GetText(1012));
+    else
+        ShowInfoMessage(GetText(2953).arg(run.Exported).arg(run.Failed.size()) + QStringLiteral("\r\n\r\n") +
+                        run.Failed.join(QStringLiteral("\r\n")));
+}
+
+void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)
+{
+    if (!Node)
+        return;
+    for (const auto& child : Node->Children) {
+        TNoteNode* node = child.get();
+        const bool wanted = (node->Data.Kind == nkRichText && run.ExportNotes) ||
+                            (node->Data.Kind == nkTable && run.ExportTables) ||
+                            (node->Data.Kind == nkDiagram && run.ExportDiagrams);
+        // A note deleted since the tree was read.
+        if (wanted && !QFileInfo(NodeFileName(node)).isFile()) {
+            run.Failed.append(shownName(NodeFileName(node), run.NotesDir) + QStringLiteral(": ") +
+                              GetText(2968));
+            continue;
+        }
+        switch (node->Data.Kind) {
+        case nkFolder:
+            ExportNote(node, run);
+            break;
+        case nkRichText:
+            if (run.ExportNotes)
+                exportRichTextFile(run, NodeFileName(node), node->Data.Name);
+            break;
+        case nkTable:
+            if (run.ExportTables)
+                exportTableFile(run, NodeFileName(node));
+            break;
+        case nkDiagram:
+            if (run.ExportDiagrams)
+                exportDiagramFile(run, NodeFileName(node));
+            break;
+        default:
+            break; // encrypted notes are never exported
+        }
+    }
+}

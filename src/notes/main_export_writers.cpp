@@ -1,0 +1,325 @@
+// The widget-free part of the note export (main_export.h): folder rules,
+// target names, the HTML, RTF and text writers and the picture
+// post-processing of HTML pages.
+#include "main_export.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <memory>
+
+#include "html.h"
+#include "mytool.h"
+#include "mytool_system.h"
+#include "qvrichtext.h"
+#include "qvrtfwriter.h"
+#include "uHtmlParsCore.h"
+
+namespace {
+
+QString cleanAbsolute(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The path with symbolic links resolved as far as it exists: the deepest
+// existing folder above it in its canonical form, then the rest.
+QString resolvedPath(const QString& cleaned)
+{
+    QString existing = cleaned;
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return cleaned;
+        rest.prepend(existing.mid(slash));
+        existing = existing.left(slash);
+    }
+    const QString canonical =
+        QFileInfo(existing.isEmpty() ? QStringLiteral("/") : existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return cleaned;
+    return QDir::cleanPath(canonical + rest);
+}
+
+bool insideCleaned(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    if (path == folder)
+        return true;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString cleanA = cleanAbsolute(a);
+    const QString cleanB = cleanAbsolute(b);
+    if (cleanA.isEmpty() || cleanB.isEmpty())
+        return false;
+    return cleanA == cleanB || resolvedPath(cleanA) == resolvedPath(cleanB);
+}
+
+ExportResult failure(const QString& error)
+{
+    ExportResult result;
+    result.Ok = false;
+    result.Error = error;
+    return result;
+}
+
+QString pictureExtension(const QByteArray& format, const QByteArray& bytes)
+{
+    const QByteArray lower = format.toLower();
+    if (lower == "png" || lower == "gif" || lower == "bmp" || lower == "ico")
+        return QLatin1Char('.') + QString::fromLatin1(lower);
+    if (lower == "jpeg" || lower == "jpg")
+        return QStringLiteral(".jpg");
+    const QString detected = DetectImageType(bytes);
+    return detected.isEmpty() ? QStringLiteral(".png") : detected;
+}
+
+// A file name as a relative link: the characters that would end or change
+// a relative URL are percent-encoded, everything else stays as it is (the
+// page is UTF-8).
+QString relativeLink(const QString& fileName)
+{
+    QString link;
+    for (const QChar ch : fileName) {
+        switch (ch.unicode()) {
+        case '%':
+            link += QLatin1String("%25");
+            break;
+        case ' ':
+            link += QLatin1String("%20");
+            break;
+        case '#':
+            link += QLatin1String("%23");
+            break;
+        case '?':
+            link += QLatin1String("%3F");
+            break;
+        default:
+            link += ch;
+        }
+    }
+    return link;
+}
+
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument& doc)
+{
+    if (const auto* rich = qobject_cast<const RichTextDocument*>(&doc))
+        return std::unique_ptr<QTextDocument>(rich->cloneDocument());
+    // A plain document's copy asks the original for its resources.
+    return std::unique_ptr<QTextDocument>(doc.clone(const_cast<QTextDocument*>(&doc)));
+}
+
+struct ImageRun
+{
+    int position = 0;
+    int length = 0;
+    QTextImageFormat format;
+};
+
+QList<ImageRun> imageRuns(const QTextDocument& doc)
+{
+    QList<ImageRun> runs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                runs.append({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+bool IsPathInsideFolder(const QString& path, const QString& folder)
+{
+    const QString cleanPath = cleanAbsolute(path);
+    const QString cleanFolder = cleanAbsolute(folder);
+    if (cleanPath.isEmpty() || cleanFolder.isEmpty())
+        return false;
+    return insideCleaned(cleanPath, cleanFolder) ||
+           insideCleaned(resolvedPath(cleanPath), resolvedPath(cleanFolder));
+}
+
+QString SingleExportRefusal(const QString& target, const QString& configDir, const QString& notesDir,
+                            const QString& notesRootDir)
+{
+    if (IsPathInsideFolder(target, configDir))
+        return QStringLiteral("Cannot export into config directory!");
+    if (IsPathInsideFolder(target, notesDir) || IsPathInsideFolder(target, notesRootDir))
+        return QStringLiteral("Cannot export into notes directory!");
+    return QString();
+}
+
+bool ExportAllFolderRefused(const QString& folder, const QString& notesDir, const QString& notesRootDir,
+                            const QString& programDir, const QString& configDir)
+{
+    return IsPathInsideFolder(folder, notesDir) || IsPathInsideFolder(folder, notesRootDir) ||
+           sameFolder(folder, programDir) || IsPathInsideFolder(folder, configDir);
+}
+
+QString ExportAllTargetPath(const QString& source, const QString& notesDir, const QString& exportDir,
+                            const QString& newExtension)
+{
+    const QString notes = cleanAbsolute(notesDir);
+    const QString file = cleanAbsolute(source);
+    if (notes.isEmpty() || !insideCleaned(file, notes) || file == notes)
+        return QString();
+    QString relative = file.mid(notes.size() + (notes.endsWith(QLatin1Char('/')) ? 0 : 1));
+    const qsizetype dot = relative.lastIndexOf(QLatin1Char('.'));
+    if (dot > relative.lastIndexOf(QLatin1Char('/')))
+        relative.truncate(dot);
+    return IncludeTrailingBackslash(cleanAbsolute(exportDir)) + relative + newExtension;
+}
+
+ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile, const QString& title,
+                               const QString& picturePrefix)
+{
+    ExportResult result;
+    const QString folder = QFileInfo(htmlFile).absolutePath();
+    std::unique_ptr<QTextDocument> copy = copyOf(doc);
+
+    // Every picture of the copy is written as a file and renamed to it.
+    QHash<QString, QString> fileOfPicture;
+    QSet<QString> namesUsed;
+    int number = 0;
+    QStringList pictures;
+    const QList<ImageRun> runs = imageRuns(*copy);
+    for (const ImageRun& run : runs) {
+        const QString name = run.format.name();
+        QString link = fileOfPicture.value(name);
+        if (link.isEmpty()) {
+            QByteArray format;
+            const QByteArray bytes = qvrichtext::ImageBytes(*copy, name, &format);
+            if (bytes.isEmpty())
+                continue; // a picture the note does not hold keeps its name
+            const QString extension = pictureExtension(format, bytes);
+            QString fileName;
+            do {
+                fileName = picturePrefix + QString::number(++number) + extension;
+            } while (namesUsed.contains(fileName) || QFileInfo::exists(folder + QLatin1Char('/') + fileName));
+            const QString path = folder + QLatin1Char('/') + fileName;
+            if (!SaveFileBytes(path, bytes))
+                return failure(path);
+            namesUsed.insert(fileName);
+            pictures.append(path);
+            link = relativeLink(fileName);
+            fileOfPicture.insert(name, link);
+        }
+        QTextCursor cursor(copy.get());
+        cursor.setPosition(run.position);
+        cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        QTextImageFormat format = run.format;
+        format.setName(link);
+        cursor.setCharFormat(format);
+    }
+
+    // Qt writes the title as it stands.
+    copy->setMetaInformation(QTextDocument::DocumentTitle, title.toHtmlEscaped());
+    // Qt ends its lines with LF alone; text line breaks are <br /> tags.
+    QString html = copy->toHtml();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!SaveTextFile(htmlFile, html, false))
+        return failure(htmlFile);
+    result.Files.append(htmlFile);
+    result.Files.append(pictures);
+    return result;
+}
+
+ExportResult WriteRichTextRtf(const QTextDocument& doc, const QString& rtfFile)
+{
+    if (!SaveFileBytes(rtfFile, qvrtf::WriteRtf(doc)))
+        return failure(rtfFile);
+    ExportResult result;
+    result.Files.append(rtfFile);
+    return result;
+}
+
+QString WrapPlainTextLines(const QString& text, int lineWidth)
+{
+    if (lineWidth < 1)
+        return text;
+    QStringList out;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString line : lines) {
+        while (line.size() > lineWidth) {
+            qsizetype cut = line.lastIndexOf(QLatin1Char(' '), lineWidth);
+            if (cut <= 0) {
+                out.append(line.left(lineWidth));
+                line.remove(0, lineWidth);
+            } else {
+                out.append(line.left(cut));
+                line.remove(0, cut + 1);
+            }
+        }
+        out.append(line);
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
+ExportResult WriteRichTextPlain(const QTextDocument& doc, const QString& textFile, int lineWidth)
+{
+    if (!SaveTextFile(textFile, WrapPlainTextLines(qvrichtext::ToPlainText(doc), lineWidth), false))
+        return failure(textFile);
+    ExportResult result;
+    result.Files.append(textFile);
+    return result;
+}
+
+bool FixExportedImageExtensions(const QString& HtmlFile)
+{
+    QString html;
+    if (!LoadTextFile(HtmlFile, html))
+        return false;
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    const QString folder = QFileInfo(HtmlFile).absolutePath();
+    bool changed = false;
+    for (const auto& element : parser.Elements) {
+        if (element->Code != HtmlCodeImg)
+            continue;
+        const QString source = HtmlGetAttribute(QStringLiteral("IMG"), QStringLiteral("SRC"), element->Text);
+        if (source.size() < 2 || !source.endsWith(QLatin1Char('.')))
+            continue;
+        // Only pictures written beside the page: a relative name without a
+        // scheme that stays inside the page's folder.
+        if (source.contains(QLatin1Char(':')) || source.startsWith(QLatin1Char('/')) ||
+            source.contains(QLatin1Char('\\')))
+            continue;
+        const QString picture =
+            QDir::cleanPath(folder + QLatin1Char('/') + QUrl::fromPercentEncoding(source.toUtf8()));
+        if (!insideCleaned(picture, folder) || picture == folder)
+            continue;
+        QByteArray bytes;
+        if (!LoadFileBytes(picture, bytes))
+            continue;
+        const QString extension = DetectImageType(bytes);
+        if (extension.isEmpty())
+            continue;
+        const QString renamed = picture.chopped(1) + extension;
+        if (QFileInfo::exists(renamed) || !MoveFileLocked(picture, renamed))
+            continue;
+        element->Text = StringReplaceEx(element->Text, source, source.chopped(1) + extension, true);
+        changed = true;
+    }
+    if (changed && !SaveTextFile(HtmlFile, parser.GetHtml(), false))
+        return false;
+    return changed;
+}

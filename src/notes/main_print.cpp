@@ -1,0 +1,241 @@
+// The main window's print, print preview and page set-up commands. In the
+// notes module they print the current note (rich text with the header,
+// footer and margins of the settings; tables through the table print
+// preview; diagrams through the diagram's own printing); in the to-do and
+// contacts modules and on the calendar's table page the HTML list prints;
+// on the calendar's day, week, month and year pages the active view, on
+// exactly one page.
+//
+// Without a printer installed the commands print to a PDF file (the print
+// dialog offers it), so they never refuse for want of a printer.
+#include "main.h"
+
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTextCursor>
+
+#include "SPPlannerPaint.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPPlanners.h"
+#include "SPYear.h"
+#include "dlg_Preview.h"
+#include "dlg_SpreadSheetPrintPreview.h"
+#include "main_print.h"
+#include "myWebBrowser.h"
+#include "myglobal.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "qvDiagram.h"
+#include "qvdialogs.h"
+#include "qvrichedit.h"
+
+namespace {
+
+// The printer of diagram notes: its page set-up lasts for the session.
+QPrinter& diagramPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+// The printer of rich-text notes and calendar pages.
+QPrinter& notePrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+QString noteName(const TMyNote& note)
+{
+    return ExtractFileNameWithoutExt(note.FileName);
+}
+
+// The current note of the notes module, when it has a file.
+TMyNote* currentNote(const TfrmMain& form)
+{
+    if (!form.IsNotesModule())
+        return nullptr;
+    auto* note = dynamic_cast<TMyNote*>(form.CurrentNote());
+    return note && !note->FileName.isEmpty() ? note : nullptr;
+}
+
+// The calendar view of the active page and the caption printed above it;
+// none on the table page.
+TSPBasePlanner* activePlannerView(const TfrmMain& form, QString& title)
+{
+    const QWidget* page = form.PageControlPlanner ? form.PageControlPlanner->currentWidget() : nullptr;
+    const QWidget* caption = nullptr;
+    QWidget* view = nullptr;
+    if (page && page == form.tsPlannerDay) {
+        caption = form.NxPanelPlannerDay;
+        view = form.SPDayPlanner1;
+    } else if (page && page == form.tsPlannerWeek) {
+        caption = form.NxPanelPlannerWeek;
+        view = form.SPWeekPlanner1;
+    } else if (page && page == form.tsPlannerMonth) {
+        caption = form.NxPanelPlannerMonth;
+        view = form.SPMonthPlanner1;
+    } else if (page && page == form.tsPlannerYear) {
+        caption = form.NxPanelPlannerYear;
+        view = form.SPYearPlanner1;
+    }
+    title = caption ? caption->property("text").toString() : QString();
+    auto* active = dynamic_cast<TSPBasePlanner*>(form.FPlannerView);
+    if (!active && view)
+        active = dynamic_cast<TSPBasePlanner*>(view);
+    return caption ? active : nullptr;
+}
+
+// Prints the note's text; the selection of its editor when the print
+// dialog was left on printing the selection.
+void printRichText(TMyNote& note, QPrinter& printer)
+{
+    const QTextCursor cursor = note.RichEdit->textCursor();
+    PrintRichTextDocument(*note.RichEdit->richDocument(), printer, RichTextPrintSetupFromSettings(AAA),
+                          note.FileName, AAA.NotesDir, cursor.selectionStart(), cursor.selectionEnd());
+}
+
+} // namespace
+
+void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& page)
+{
+    const int inset = QFontMetrics(QFont(view.PrintFont(), painter.device()), painter.device()).height();
+    const QRect rect = page.adjusted(inset, inset, -inset, -inset);
+    view.Print(&painter, TSPRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1), 0xFFFFFF,
+               0xC0C0C0, 0, 0, 1, false, true);
+}
+
+void TfrmMain::ActionPrintExecute()
+{
+    if (IsTodoModule()) {
+        PrintTodoList(false);
+        return;
+    }
+    if (IsContactsModule()) {
+        PrintAddresses(false);
+        return;
+    }
+    if (IsCalendarModule()) {
+        if (PageControlPlanner && PageControlPlanner->currentWidget() == tsPlannerTable) {
+            PrintPlanner(false);
+            return;
+        }
+        QString title;
+        TSPBasePlanner* view = activePlannerView(*this, title);
+        if (!view)
+            return;
+        PrintTitle = title;
+        QPrinter& printer = notePrinter();
+        PreparePrintJob(printer, QStringLiteral("Planners"), QStringLiteral("Planners"));
+        printer.setFullPage(false);
+        if (!RunPrintDialog(printer, this))
+            return;
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return;
+        PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
+        painter.end();
+        return;
+    }
+
+    TMyNote* note = currentNote(*this);
+    if (!note)
+        return;
+    if (note->IsRichText()) {
+        QPrinter& printer = notePrinter();
+        PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()))
+            printRichText(*note, printer);
+    } else if (note->IsTable()) {
+        SaveCurrentNoteIfModified();
+        OpenSpreadSheetPrintPreview(this, *note->Grid, note->FileName, true);
+    } else if (note->IsDiagram()) {
+        SaveCurrentNoteIfModified();
+        QPrinter& printer = diagramPrinter();
+        PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        if (RunPrintDialog(printer, this))
+            note->Diagram->printDiagram(&printer);
+    }
+}
+
+void TfrmMain::ActionPrintPreviewExecute()
+{
+    if (IsTodoModule()) {
+        PrintTodoList(true);
+        return;
+    }
+    if (IsContactsModule()) {
+        PrintAddresses(true);
+        return;
+    }
+    if (IsCalendarModule()) {
+        if (PageControlPlanner && PageControlPlanner->currentWidget() == tsPlannerTable) {
+            PrintPlanner(true);
+            return;
+        }
+        QString title;
+        TSPBasePlanner* view = activePlannerView(*this, title);
+        if (!view)
+            return;
+        PrintTitle = title;
+        TdlgPreview preview(this);
+        TPrintPreview* pages = preview.PrintPreview1;
+        pages->BeginDoc();
+        PrintPlannerViewPage(*view, *pages->Canvas(), pages->PageRect());
+        pages->EndDoc();
+        // The preview's print button prints the page anew after the print
+        // dialog.
+        TdlgPreview::SetPrintCommand([this] { ActionPrintExecute(); });
+        ExecPreviewWindow(preview);
+        TdlgPreview::SetPrintCommand({});
+        return;
+    }
+
+    TMyNote* note = currentNote(*this);
+    if (!note)
+        return;
+    if (note->IsRichText()) {
+        QPrinter& printer = notePrinter();
+        PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The preview shows the whole note, whatever an earlier print chose.
+        printer.setPrintRange(QPrinter::AllPages);
+        QPrintPreviewDialog preview(&printer, this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [note](QPrinter* target) { printRichText(*note, *target); });
+        ExecPreviewWindow(preview);
+    } else if (note->IsTable()) {
+        SaveCurrentNoteIfModified();
+        OpenSpreadSheetPrintPreview(this, *note->Grid, note->FileName, false);
+    } else if (note->IsDiagram()) {
+        SaveCurrentNoteIfModified();
+        QPrinter& printer = diagramPrinter();
+        PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        QPrintPreviewDialog preview(&printer, this);
+        TQVDiagram* diagram = note->Diagram;
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [diagram](QPrinter* target) { diagram->printDiagram(target); });
+        ExecPreviewWindow(preview);
+    }
+}
+
+void TfrmMain::mnuPrintSettingsClick()
+{
+    if (!IsNotesModule())
+        return;
+    auto* note = dynamic_cast<TMyNote*>(CurrentNote());
+    if (note && note->IsDiagram()) {
+        if (!WidgetDialogProvider::canShowDialogs())
+            return;
+        QPageSetupDialog dialog(&diagramPrinter(), this);
+        dialog.exec();
+        return;
+    }
+    TRichTextPrintSetup setup = RichTextPrintSetupFromSettings(AAA);
+    if (RunPageSetupDialog(setup))
+        StoreRichTextPrintSetup(setup, AAA);
+}

@@ -1,0 +1,253 @@
+// Rich-text pages on a printer (main_print.h): the settings of the print,
+// the header and footer of each page and the page loop over a copy of the
+// note's document laid out for the printer.
+#include "main_print.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <memory>
+
+#include "myglobal.h"
+#include "mytool.h"
+#include "qvrichtext.h"
+
+namespace {
+
+bool matchesAt(const QString& text, qsizetype position, QLatin1String key, Qt::CaseSensitivity sensitivity)
+{
+    return QStringView(text).mid(position, key.size()).compare(key, sensitivity) == 0;
+}
+
+// The path of the note below the notes folder ("Sub/Note.rvf"); the whole
+// path when the note lies elsewhere.
+QString pathBelowNotes(const QString& fileName, const QString& notesDir)
+{
+    if (notesDir.isEmpty())
+        return fileName;
+    const QString prefix = IncludeTrailingBackslash(QDir::cleanPath(notesDir));
+    return fileName.startsWith(prefix) ? fileName.mid(prefix.size()) : fileName;
+}
+
+// A copy of the document to lay out for the printer; with a selection
+// (start < end) only the selected part of it, pictures and formats kept.
+std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, int end)
+{
+    std::unique_ptr<QTextDocument> copy;
+    if (const auto* rich = qobject_cast<const RichTextDocument*>(&doc))
+        copy.reset(rich->cloneDocument());
+    else
+        copy.reset(doc.clone(const_cast<QTextDocument*>(&doc)));
+    if (start >= 0 && start < end) {
+        QTextCursor cursor(copy.get());
+        cursor.movePosition(QTextCursor::End);
+        const int last = cursor.position();
+        if (end < last) {
+            cursor.setPosition(end);
+            cursor.setPosition(last, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        if (start > 0) {
+            cursor.setPosition(0);
+            cursor.setPosition(qMin(start, last), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+Qt::Alignment PrintAlignmentFromSetting(const QString& setting)
+{
+    const QString lower = setting.toLower();
+    if (lower == QLatin1String("right"))
+        return Qt::AlignRight;
+    if (lower == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+QString PrintAlignmentSetting(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return QStringLiteral("right");
+    if (alignment & Qt::AlignHCenter)
+        return QStringLiteral("center");
+    return QStringLiteral("left");
+}
+
+TRichTextPrintSetup RichTextPrintSetupFromSettings(const AAA_STRUCT& settings)
+{
+    TRichTextPrintSetup setup;
+    setup.Header = settings.RtfPrintHeader;
+    setup.Footer = settings.RtfPrintFooter;
+    setup.HeaderAlignment = PrintAlignmentFromSetting(settings.RtfPrintAlignHeader);
+    setup.FooterAlignment = PrintAlignmentFromSetting(settings.RtfPrintAlignFooter);
+    setup.MarginLeft = settings.RtfPrintMarginLeft;
+    setup.MarginTop = settings.RtfPrintMarginTop;
+    setup.MarginRight = settings.RtfPrintMarginRight;
+    setup.MarginBottom = settings.RtfPrintMarginBottom;
+    return setup;
+}
+
+void StoreRichTextPrintSetup(const TRichTextPrintSetup& setup, AAA_STRUCT& settings)
+{
+    settings.RtfPrintHeader = setup.Header;
+    settings.RtfPrintFooter = setup.Footer;
+    settings.RtfPrintAlignHeader = PrintAlignmentSetting(setup.HeaderAlignment);
+    settings.RtfPrintAlignFooter = PrintAlignmentSetting(setup.FooterAlignment);
+    settings.RtfPrintMarginLeft = setup.MarginLeft;
+    settings.RtfPrintMarginTop = setup.MarginTop;
+    settings.RtfPrintMarginRight = setup.MarginRight;
+    settings.RtfPrintMarginBottom = setup.MarginBottom;
+}
+
+QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString& noteFileName,
+                                const QString& notesDir, int page, int pageCount)
+{
+    QString out;
+    out.reserve(text.size() + 64);
+    qsizetype position = 0;
+    while (position < text.size()) {
+        if (text.at(position) != QLatin1Char('&')) {
+            out += text.at(position++);
+            continue;
+        }
+        if (!header && matchesAt(text, position, QLatin1String("&fn"), Qt::CaseInsensitive)) {
+            out += pathBelowNotes(noteFileName, notesDir);
+            position += 3;
+        } else if (header && matchesAt(text, position, QLatin1String("&n"), Qt::CaseInsensitive)) {
+            out += QFileInfo(noteFileName).fileName();
+            position += 2;
+        } else if (matchesAt(text, position, QLatin1String("&p"), Qt::CaseSensitive)) {
+            out += QString::number(page);
+            position += 2;
+        } else if (matchesAt(text, position, QLatin1String("&P"), Qt::CaseSensitive)) {
+            out += QString::number(pageCount);
+            position += 2;
+        } else {
+            out += text.at(position++);
+        }
+    }
+    return out;
+}
+
+int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRichTextPrintSetup& setup,
+                          const QString& noteFileName, const QString& notesDir, int selectionStart,
+                          int selectionEnd)
+{
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+
+    const qreal dpiX = printer.logicalDpiX();
+    const qreal dpiY = printer.logicalDpiY();
+    auto horizontal = [dpiX](int mm) { return qMax(0, mm) * dpiX / 25.4; };
+    auto vertical = [dpiY](int mm) { return qMax(0, mm) * dpiY / 25.4; };
+    const QRectF paper(0, 0, printer.width(), printer.height());
+    QRectF body = paper.adjusted(horizontal(setup.MarginLeft), vertical(setup.MarginTop),
+                                 -horizontal(setup.MarginRight), -vertical(setup.MarginBottom));
+    // Margins that leave no room for the text are not usable: 1 cm each.
+    if (body.width() < dpiX || body.height() < dpiY)
+        body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
+
+    // The copy is laid out in the printer's own units, page by page.
+    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
+    std::unique_ptr<QTextDocument> copy =
+        printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
+    copy->documentLayout()->setPaintDevice(&printer);
+    copy->setDocumentMargin(0);
+    copy->setPageSize(body.size());
+    const int pageCount = qMax(1, copy->pageCount());
+
+    QFont bandFont = QGuiApplication::font();
+    bandFont.setPointSizeF(9);
+    bandFont = QFont(bandFont, &printer);
+    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
+
+    // The pages the print dialog asked for (all of them unless a range was
+    // chosen), and the copies when the printer does not make them itself.
+    int firstPage = 1;
+    int lastPage = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        firstPage = printer.fromPage();
+        lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
+    }
+    if (firstPage > lastPage) {
+        painter.end();
+        return 0;
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
+    const int outer = collate ? copies : 1;
+    const int inner = collate ? 1 : copies;
+
+    auto printPage = [&](int page) {
+        painter.save();
+        painter.translate(body.left(), body.top() - page * body.height());
+        const QRectF view(0, page * body.height(), body.width(), body.height());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        copy->documentLayout()->draw(&painter, context);
+        painter.restore();
+
+        painter.save();
+        painter.setFont(bandFont);
+        painter.setPen(Qt::black);
+        const QString header =
+            ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount);
+        const QString footer =
+            ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount);
+        const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
+                                lineHeight);
+        const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),
+                                body.width(), lineHeight);
+        if (!header.isEmpty())
+            painter.drawText(headerRect, int(setup.HeaderAlignment | Qt::AlignVCenter), header);
+        if (!footer.isEmpty())
+            painter.drawText(footerRect, int(setup.FooterAlignment | Qt::AlignVCenter), footer);
+        painter.restore();
+    };
+
+    int printed = 0;
+    for (int round = 0; round < outer; ++round) {
+        for (int page = firstPage; page <= lastPage; ++page) {
+            for (int copyOfPage = 0; copyOfPage < inner; ++copyOfPage) {
+                if (printed > 0 && !printer.newPage()) {
+                    painter.end();
+                    return printed;
+                }
+                printPage(page - 1);
+                ++printed;
+            }
+        }
+    }
+    painter.end();
+    return printed;
+}
+
+void PreparePrintJob(QPrinter& printer, const QString& jobTitle, const QString& pdfName)
+{
+    printer.setDocName(jobTitle);
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        return;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(IncludeTrailingBackslash(folder) + FilterFileNameChars(pdfName) +
+                              QStringLiteral(".pdf"));
+}

@@ -1,0 +1,451 @@
+// The export of notes: the folder rules (exact prefix tests, also through
+// symbolic links), the HTML, RTF and text writers read back, the picture
+// post-processing, and the export commands of a started window (a whole
+// notes folder in every format, failures summed up, the dialog's folder
+// refusals, single exports of tables and diagrams).
+#include "exporttest.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include "QVEdit.h"
+#include "QVGrid.h"
+#include "dlg_exportAll.h"
+#include "html.h"
+#include "main_export.h"
+#include "qvrtfreader.h"
+#include "uHtmlParsCore.h"
+#include "workbook_readers.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage filled(QColor color, int size = 12)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Text, a PNG picture, a JPEG picture and the PNG picture once more.
+void fillPictureNote(RichTextDocument& doc)
+{
+    qvrichtext::SetPlainText(&doc, QStringLiteral("Hello export\nsecond line"));
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, filled(Qt::red)));
+    cursor.insertText(QStringLiteral(" and "));
+    ASSERT_TRUE(qvrichtext::InsertImageData(cursor, encoded(filled(Qt::blue), "JPEG")));
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, filled(Qt::red)));
+}
+
+QByteArray pictureNoteRvf()
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    return qvrichtext::WriteRvf(doc);
+}
+
+// The SRC values of the page's IMG tags, as the tokenizer sees them.
+QStringList imageSources(const QString& htmlFile)
+{
+    TMyHtmlParserCore parser;
+    parser.Html = QString::fromUtf8(testsupport::readBytes(htmlFile));
+    parser.Parse();
+    QStringList sources;
+    for (const auto& element : parser.Elements)
+        if (element->Code == HtmlCodeImg)
+            sources << HtmlGetAttribute(QStringLiteral("IMG"), QStringLiteral("SRC"), element->Text);
+    return sources;
+}
+
+int imageCount(const QTextDocument& doc)
+{
+    int count = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            count += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+    return count;
+}
+
+class ExportFolderTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString path(const QString& relative) const { return root.path() + "/" + relative; }
+};
+
+} // namespace
+
+TEST_F(ExportFolderTest, InsideMeansEqualOrBelowNeverAPrefixOfAName)
+{
+    QDir().mkpath(path("notes/sub"));
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_TRUE(QFile::link(path("notes"), path("elsewhere/link")));
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"notes", "notes", true},
+        {"notes/", "notes", true},
+        {"notes/sub/x.htm", "notes", true},
+        {"notes/new/deeper/x.htm", "notes/", true},
+        {"notes2/x.htm", "notes", false},
+        {"notes-backup", "notes", false},
+        {"other/../notes/x.htm", "notes", true},
+        {"notes/../other/x.htm", "notes", false},
+        {"elsewhere/link/x.htm", "notes", true}, // a symbolic link into the folder
+        {"elsewhere/x.htm", "notes", false},
+        {"notes", "notes/sub", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPathInsideFolder(path(c.path), path(c.folder)), c.inside) << c.path << " in " << c.folder;
+    EXPECT_FALSE(IsPathInsideFolder(path("notes"), QString()));
+}
+
+TEST_F(ExportFolderTest, RefusalsOfSingleExportsAndOfTheExportOfAllNotes)
+{
+    const QString config = path("config"), notes = path("notes"), notesRoot = path("root"),
+                  program = path("program");
+    EXPECT_EQ(SingleExportRefusal(path("config/t.xls"), config, notes, notesRoot),
+              "Cannot export into config directory!");
+    EXPECT_EQ(SingleExportRefusal(path("notes/a/t.xls"), config, notes, notesRoot),
+              "Cannot export into notes directory!");
+    EXPECT_EQ(SingleExportRefusal(path("root/t.png"), config, notes, notesRoot),
+              "Cannot export into notes directory!");
+    EXPECT_EQ(SingleExportRefusal(path("notes2/t.xls"), config, notes, notesRoot), QString());
+
+    const struct
+    {
+        const char* folder;
+        bool refused;
+    } cases[] = {
+        {"program", true},       {"program/", true}, {"program/export", false}, {"notes", true},
+        {"notes/export", true},  {"root/x", true},   {"config", true},          {"config/x", true},
+        {"notes-export", false}, {"export", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportAllFolderRefused(path(c.folder), notes, notesRoot, program, config), c.refused)
+            << c.folder;
+}
+
+TEST_F(ExportFolderTest, TargetsKeepTheFoldersBelowTheNotesFolder)
+{
+    EXPECT_EQ(ExportAllTargetPath(path("notes/A/B/v1.2 plan.rvf"), path("notes"), path("out"), ".htm"),
+              path("out/A/B/v1.2 plan.htm"));
+    EXPECT_EQ(ExportAllTargetPath(path("notes/Top.tbl"), path("notes/"), path("out/"), ".xlsx"),
+              path("out/Top.xlsx"));
+    EXPECT_EQ(ExportAllTargetPath(path("notes2/Top.tbl"), path("notes"), path("out"), ".xlsx"), QString());
+}
+
+TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    QDir().mkpath(path("out"));
+    // A file of the first picture's name is there already and stays.
+    ASSERT_TRUE(testsupport::writeBytes(path("out/My Note1.png"), "not mine"));
+
+    const ExportResult result = WriteRichTextHtml(doc, path("out/My Note.htm"), "Plan <A&B>", "My Note");
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    EXPECT_EQ(testsupport::readBytes(path("out/My Note1.png")), "not mine");
+    const QString html = QString::fromUtf8(testsupport::readBytes(path("out/My Note.htm")));
+    EXPECT_TRUE(html.contains("<title>Plan &lt;A&amp;B&gt;</title>"));
+    EXPECT_TRUE(html.contains("charset=\"utf-8\"", Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains("data:"));
+    EXPECT_EQ(html.count("\r\n"), html.count(QLatin1Char('\n')));
+
+    const QStringList sources = imageSources(path("out/My Note.htm"));
+    ASSERT_EQ(sources.size(), 3);
+    EXPECT_EQ(sources[0], "My%20Note2.png");
+    EXPECT_EQ(sources[1], "My%20Note3.jpg");
+    EXPECT_EQ(sources[2], sources[0]); // the same picture is written once
+    EXPECT_EQ(result.Files.size(), 3);
+    const QColor colors[] = {Qt::red, Qt::blue};
+    for (int i = 0; i < 2; ++i) {
+        const QImage picture(path("out/" + QUrl::fromPercentEncoding(sources[i].toUtf8())));
+        ASSERT_FALSE(picture.isNull()) << sources[i].toStdString();
+        EXPECT_EQ(picture.size(), QSize(12, 12));
+        EXPECT_LT(qAbs(picture.pixelColor(6, 6).hue() - colors[i].hue()), 10);
+    }
+    // The note itself still holds its pictures.
+    EXPECT_TRUE(doc.toHtml().contains("data:image/png"));
+}
+
+TEST_F(ExportFolderTest, RtfAndTextReadBack)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    ASSERT_TRUE(WriteRichTextRtf(doc, path("n.rtf")).Ok);
+    RichTextDocument back;
+    ASSERT_TRUE(qvrtf::ReadRtf(testsupport::readBytes(path("n.rtf")), &back));
+    EXPECT_TRUE(qvrichtext::ToPlainText(back).startsWith("Hello export\r\nsecond line\r\n"));
+    EXPECT_EQ(imageCount(back), 3);
+
+    ASSERT_TRUE(WriteRichTextPlain(doc, path("n.txt")).Ok);
+    EXPECT_EQ(testsupport::readBytes(path("n.txt")), QByteArray("Hello export\r\nsecond line\r\n and "));
+
+    const QString word = QString(9, QLatin1Char('w'));
+    QStringList words;
+    for (int i = 0; i < 250; ++i)
+        words << word; // 2,499 characters
+    const QStringList wrapped =
+        WrapPlainTextLines(words.join(' ') + "\r\n" + QString(1500, 'x'), 1000).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(wrapped.size(), 5);
+    EXPECT_EQ(wrapped[0].size(), 999);
+    EXPECT_EQ(wrapped[0] + ' ' + wrapped[1] + ' ' + wrapped[2], words.join(' '));
+    EXPECT_EQ(wrapped[3], QString(1000, 'x'));
+    EXPECT_EQ(wrapped[4], QString(500, 'x'));
+}
+
+TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)
+{
+    QDir().mkpath(path("out"));
+    QDir().mkpath(path("outside"));
+    const QByteArray png = encoded(filled(Qt::green), "PNG");
+    ASSERT_TRUE(testsupport::writeBytes(path("out/pic."), png));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/taken."), png));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/taken.png"), "other"));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/text."), "no picture"));
+    ASSERT_TRUE(testsupport::writeBytes(path("outside/up."), png));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/page.htm"),
+                                        "<html><body><IMG SRC=\"pic.\" alt=\"pic.\"><img src=\"taken.\">"
+                                        "<img src=\"text.\"><img src=\"../outside/up.\"></body></html>"));
+    EXPECT_TRUE(FixExportedImageExtensions(path("out/page.htm")));
+    EXPECT_EQ(imageSources(path("out/page.htm")),
+              QStringList({"pic.png", "taken.", "text.", "../outside/up."}));
+    EXPECT_TRUE(testsupport::readBytes(path("out/page.htm")).contains("alt=\"pic.png\""));
+    EXPECT_EQ(testsupport::readBytes(path("out/pic.png")), png);
+    EXPECT_FALSE(QFileInfo::exists(path("out/pic.")));
+    EXPECT_EQ(testsupport::readBytes(path("out/taken.png")), "other");
+    EXPECT_TRUE(QFileInfo::exists(path("outside/up.")));
+    EXPECT_FALSE(FixExportedImageExtensions(path("out/page.htm"))); // nothing left to do
+}
+
+// ---------------------------------------------------------------------------
+// The export commands of the main window
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class ExportCommandTest : public exporttest::StartedWindowTest
+{
+protected:
+    QString exportDir;
+    // The dialog's choices for the next export of all notes.
+    std::function<void(TdlgExportAll&)> fillDialog;
+    int dialogRuns = 0;
+
+    void writeNotes() override
+    {
+        writeNote("Top.rvf", pictureNoteRvf());
+        writeNote("A/B/Deep.rvf", exporttest::rvfOf("deep note"));
+        writeNote("A/Table.tbl", testsupport::readBytes(testsupport::dataPath("table/shopping.tbl")));
+        writeNote("Diagram.dgr",
+                  testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+        writeNote("Secret.rvfenc", "not for export");
+        writeNote("Broken.rvf", QByteArray("QV-Quorvane RVF 1\r\n<html><body><p>cut sh"));
+        writeNote("Bad.tbl", testsupport::readBytes(testsupport::dataPath("table/damaged_sheet.tbl")));
+        QDir().mkpath(notes("Empty"));
+    }
+    void SetUp() override
+    {
+        StartedWindowTest::SetUp();
+        exportDir = root.path() + "/export";
+        SetExportAllDialogRunner([this](TdlgExportAll& dialog) {
+            ++dialogRuns;
+            dialog.dfFolder->setText(exportDir);
+            if (fillDialog)
+                fillDialog(dialog);
+            dialog.pbExportClick();
+            return dialog.result();
+        });
+    }
+    void TearDown() override
+    {
+        SetExportAllDialogRunner({});
+        StartedWindowTest::TearDown();
+    }
+    QString exported(const QString& relative) const { return exportDir + "/" + relative; }
+};
+
+} // namespace
+
+TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
+{
+    fillDialog = [](TdlgExportAll& dialog) { dialog.rbTableXLSX->setChecked(true); };
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogRuns, 1);
+    // Notes that cannot be read are named in the closing message, with the
+    // reasons their readers give, and no message of their own.
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString summary = dialogs.messages()[0].text;
+    EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(2))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Broken.rvf: "));
+    EXPECT_TRUE(
+        summary.contains(QRegularExpression("Bad.tbl: .*damaged", QRegularExpression::CaseInsensitiveOption)))
+        << summary.toStdString();
+
+    EXPECT_EQ(imageSources(exported("Top.htm")).size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(exported("Top1.png")));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readBytes(exported("A/B/Deep.htm"))).contains("deep note"));
+    const QByteArray xlsx = testsupport::readBytes(exported("A/Table.xlsx"));
+    EXPECT_TRUE(
+        QString::fromUtf8(workbooktest::ZipMember(xlsx, "xl/sharedStrings.xml")).contains("\u00c4pfel"));
+    QImageReader diagram(exported("Diagram.png"));
+    EXPECT_EQ(diagram.format(), "png");
+    EXPECT_FALSE(diagram.read().isNull());
+    EXPECT_FALSE(QFileInfo::exists(exported("Empty")));
+    EXPECT_FALSE(QFileInfo::exists(exported("Broken.htm")));
+    QStringList everything;
+    for (const QString& entry : QDir(exportDir).entryList(QDir::Files))
+        everything << entry;
+    EXPECT_EQ(everything, QStringList({"Diagram.png", "Top.htm", "Top1.png", "Top2.jpg"}));
+
+    // The second run into the same folder writes beside the first one.
+    dialogs.clear();
+    fillDialog = [](TdlgExportAll& dialog) {
+        dialog.rbTableXLS->setChecked(true);
+        dialog.cbExportNotes->setChecked(false);
+    };
+    form->mnuExportAllNotesClick();
+    EXPECT_TRUE(QFileInfo::exists(exported("Diagram-001.png")));
+    EXPECT_TRUE(QFileInfo::exists(exported("A/Table.xls")));
+    EXPECT_FALSE(QFileInfo::exists(exported("Top-001.htm")));
+    const workbooktest::CompoundFile xls =
+        workbooktest::ReadCompoundFile(testsupport::readBytes(exported("A/Table.xls")));
+    EXPECT_TRUE(xls.error.isEmpty()) << xls.error.toStdString();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.startsWith(GetText(2953).arg(2).arg(1)));
+
+    // A note deleted since the tree was read is reported as missing;
+    // without failures the export ends with the plain notice.
+    dialogs.clear();
+    QFile::remove(notes("Bad.tbl"));
+    fillDialog = [](TdlgExportAll& dialog) { dialog.cbExportNotes->setChecked(false); };
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains("Bad.tbl: " + GetText(2968)));
+    dialogs.clear();
+    form->FillNoteTree();
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(1012));
+
+    fillDialog = [](TdlgExportAll& dialog) { dialog.rbRTF->setChecked(true); };
+    form->mnuExportAllNotesClick();
+    RichTextDocument back;
+    ASSERT_TRUE(qvrtf::ReadRtf(testsupport::readBytes(exported("A/B/Deep.rtf")), &back));
+    EXPECT_EQ(qvrichtext::ToPlainText(back), "deep note");
+}
+
+TEST_F(ExportCommandTest, DialogRefusesTheNotesConfigurationAndProgramFolders)
+{
+    const struct
+    {
+        QString folder;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {"", nullptr},
+        {"relative/folder", nullptr},
+        {AAA.ProgramDir, "Cannot export to setup folder or note folder"},
+        {notes("A"), "Cannot export to setup folder or note folder"},
+        {AAA.ConfigDir + "/exports", "Cannot export to setup folder or note folder"},
+        {AAA.ProgramDir + "/export", ""},
+        {notes() + "-export", ""},
+    };
+    for (const auto& c : cases) {
+        dialogs.clear();
+        TdlgExportAll dialog;
+        dialog.dfFolder->setText(c.folder);
+        dialog.pbExportClick();
+        const bool accepted = c.message && !*c.message;
+        EXPECT_EQ(dialog.result(), accepted ? int(QDialog::Accepted) : 0) << c.folder.toStdString();
+        if (accepted)
+            continue;
+        ASSERT_EQ(dialogs.messages().size(), 1) << c.folder.toStdString();
+        EXPECT_EQ(dialogs.messages()[0].text, c.message ? QString::fromLatin1(c.message) : GetText(2398));
+    }
+}
+
+TEST_F(ExportCommandTest, FolderThatCannotBeMadeExportsNothing)
+{
+    ASSERT_TRUE(testsupport::writeBytes(root.path() + "/file", "a file"));
+    exportDir = root.path() + "/file/export";
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Could not create directory!");
+}
+
+TEST_F(ExportCommandTest, SingleTableAndDiagramExports)
+{
+    QDir().mkpath(exportDir);
+    openNote("A/Table.tbl");
+    // A name without extension becomes an HTML page.
+    dialogs.queueFileName(exported("Prices"));
+    form->mnuExportClick();
+    ASSERT_EQ(dialogs.saveRequests().size(), 1);
+    EXPECT_EQ(dialogs.saveRequests()[0].proposedName, "Table");
+    const QString page = QString::fromUtf8(testsupport::readBytes(exported("Prices.htm")));
+    EXPECT_TRUE(page.contains("\u00c4pfel"));
+    // Into the notes or configuration folder: refused, nothing written.
+    dialogs.queueFileName(notes("A/Prices.xls"));
+    form->mnuExportClick();
+    dialogs.queueFileName(AAA.ConfigDir + "/Prices.xlsx");
+    form->mnuExportClick();
+    EXPECT_EQ(messageTexts(),
+              QStringList({"Cannot export into notes directory!", "Cannot export into config directory!"}));
+    EXPECT_FALSE(QFileInfo::exists(notes("A/Prices.xls")));
+    EXPECT_FALSE(QFileInfo::exists(AAA.ConfigDir + "/Prices.xlsx"));
+    // A sibling folder whose name starts with the notes folder's is not
+    // inside it.
+    dialogs.queueFileName(notes() + "2/Prices.xlsx");
+    QDir().mkpath(notes() + "2");
+    form->mnuExportClick();
+    EXPECT_TRUE(QFileInfo::exists(notes() + "2/Prices.xlsx"));
+
+    openNote("Diagram.dgr");
+    dialogs.queueFileName(exported("Modules.jpg"));
+    form->mnuExportClick();
+    EXPECT_FALSE(QImage(exported("Modules.png")).isNull());
+    EXPECT_FALSE(QFileInfo::exists(exported("Modules.jpg")));
+}
+
+TEST_F(ExportCommandTest, SingleRichTextExportByTheChosenExtension)
+{
+    QDir().mkpath(exportDir);
+    openNote("Top.rvf");
+    dialogs.queueFileName(exported("Top.rtf"));
+    form->mnuExportClick();
+    dialogs.queueFileName(exported("Top.txt"));
+    form->mnuExportClick();
+    dialogs.queueFileName(exported("Page"));
+    form->mnuExportClick();
+    RichTextDocument back;
+    ASSERT_TRUE(qvrtf::ReadRtf(testsupport::readBytes(exported("Top.rtf")), &back));
+    EXPECT_EQ(imageCount(back), 3);
+    EXPECT_TRUE(testsupport::readBytes(exported("Top.txt")).startsWith("Hello export\r\n"));
+    EXPECT_EQ(imageSources(exported("Page.htm")), QStringList({"Page1.png", "Page2.jpg", "Page1.png"}));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}

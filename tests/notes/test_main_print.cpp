@@ -1,0 +1,407 @@
+// Printing: the header and footer placeholders, the alignment settings,
+// the page set-up, a rich-text note and a month view printed to PDF (the
+// pages turned into pictures with pdftoppm when it is installed), the
+// previews of notes with the PreviewMaximized setting, and diagrams and
+// tables through their own printing.
+#include "exporttest.h"
+
+#include "../organizer/viewtest.h"
+
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QTabWidget>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "dlg_SpreadSheetPrintPreview.h"
+#include "main_print.h"
+#include "myWebBrowser.h"
+#include "qvrichedit.h"
+
+namespace {
+
+// Prints through the print dialog into a PDF file instead of asking.
+class PdfPrintDialog
+{
+public:
+    explicit PdfPrintDialog(const QString& file) : file(file)
+    {
+        SetPrintDialogHandler([this](QPrinter& printer, QWidget*) {
+            ++runs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(this->file);
+            return true;
+        });
+    }
+    ~PdfPrintDialog() { SetPrintDialogHandler({}); }
+    QString file;
+    int runs = 0;
+};
+
+// The pages of a PDF file as pictures (pdftoppm of poppler-utils); empty
+// when the tool is missing. Copies stay in /tmp/quorvane-print-pictures
+// for a look at them.
+QList<QImage> pdfPages(const QString& pdf, const QString& name)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return {};
+    const QString folder = QStringLiteral("/tmp/quorvane-print-pictures");
+    QDir().mkpath(folder);
+    for (const QString& old : QDir(folder).entryList({name + "-*.png"}))
+        QFile::remove(folder + "/" + old);
+    QProcess process;
+    process.start(tool, {"-r", "60", "-png", pdf, folder + "/" + name});
+    process.waitForFinished(60000);
+    QList<QImage> pages;
+    for (const QString& page : QDir(folder).entryList({name + "-*.png"}, QDir::Files, QDir::Name))
+        pages << QImage(folder + "/" + page);
+    return pages;
+}
+
+// The text of each page of a PDF file (pdftotext of poppler-utils), blanks
+// run together; empty when the tool is missing.
+QStringList pdfPageTexts(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {"-layout", pdf, "-"});
+    process.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+// How much of a band of the picture is not white (0..1).
+double inkIn(const QImage& page, const QRect& band)
+{
+    int ink = 0;
+    const QRect area = band.intersected(page.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
+    return area.isEmpty() ? 0 : double(ink) / (area.width() * area.height());
+}
+
+} // namespace
+
+TEST(PrintHeaderFooter, PlaceholdersAreFilledInOnePass)
+{
+    const QString notes = QStringLiteral("/home/u/notes");
+    const QString note = QStringLiteral("/home/u/notes/Work/R&p plan.rvf");
+    const struct
+    {
+        const char* text;
+        bool header;
+        const char* expanded;
+    } cases[] = {
+        {"&fn  -  Page &p of &P", false, "Work/R&p plan.rvf  -  Page 2 of 7"},
+        {"&FN | &n", false, "Work/R&p plan.rvf | &n"},
+        {"&n", true, "R&p plan.rvf"},
+        {"&N (&p/&P) &fn", true, "R&p plan.rvf (2/7) &fn"},
+        {"Q&A &&p", true, "Q&A &2"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandPrintHeaderFooter(QString::fromUtf8(c.text), c.header, note, notes, 2, 7),
+                  QString::fromUtf8(c.expanded))
+            << c.text;
+    EXPECT_EQ(ExpandPrintHeaderFooter("&fn", false, "/elsewhere/x.rvf", notes, 1, 1), "/elsewhere/x.rvf");
+}
+
+TEST(PrintHeaderFooter, AlignmentSettingsIgnoreLetterCase)
+{
+    const struct
+    {
+        const char* setting;
+        Qt::Alignment alignment;
+    } cases[] = {{"right", Qt::AlignRight}, {"RIGHT", Qt::AlignRight}, {"Center", Qt::AlignHCenter},
+                 {"left", Qt::AlignLeft},   {"middle", Qt::AlignLeft}, {"", Qt::AlignLeft}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintAlignmentFromSetting(c.setting), c.alignment) << c.setting;
+    for (const char* setting : {"left", "right", "center"})
+        EXPECT_EQ(PrintAlignmentSetting(PrintAlignmentFromSetting(setting)), setting);
+}
+
+// A month with entries printed on exactly one PDF page by the calendar
+// pages' print routine.
+TEST_F(ViewTest, MonthViewPrintsOnePageToPdf)
+{
+    TSPMonthPlanner view;
+    setUpView(view, 900, 700);
+    view.SetDate(day(2025, 9, 15));
+    fillSample(source, view.FirstShownDay(), 42);
+    timed(day(2025, 9, 17, 9), day(2025, 9, 17, 10), QStringLiteral("Dentist"));
+    PrintTitle = QStringLiteral("September 2025");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("month.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QPainter painter(&printer);
+        PrintPlannerViewPage(view, painter, QRect(0, 0, printer.width(), printer.height()));
+    }
+    PrintTitle.clear();
+    ASSERT_GT(QFileInfo(pdf).size(), 1000);
+    const QList<QImage> pages = pdfPages(pdf, "month");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(pages.size(), 1);
+    const QImage& page = pages[0];
+    // A grid over the whole page below the title, a margin all round.
+    EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
+    EXPECT_EQ(inkIn(page, QRect(0, 0, page.width(), 3)), 0);
+}
+
+namespace {
+
+class PrintCommandTest : public exporttest::StartedWindowTest
+{
+protected:
+    void writeNotes() override
+    {
+        RichTextDocument doc;
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << QStringLiteral("Line %1 of a long note that needs more than one page.").arg(i);
+        qvrichtext::SetPlainText(&doc, lines.join('\n'));
+        QTextCursor cursor(&doc);
+        QImage picture(200, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+        writeNote("Work/Long.rvf", qvrichtext::WriteRvf(doc));
+        writeNote("Table.tbl", testsupport::readBytes(testsupport::dataPath("table/shopping.tbl")));
+        writeNote("Diagram.dgr",
+                  testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    }
+};
+
+} // namespace
+
+TEST_F(PrintCommandTest, RichTextNoteToPdfWithHeaderFooterAndMargins)
+{
+    AAA.RtfPrintHeader = QStringLiteral("Header &n");
+    AAA.RtfPrintFooter = QStringLiteral("&fn  -  Page &p of &P");
+    AAA.RtfPrintAlignHeader = QStringLiteral("Center");
+    AAA.RtfPrintAlignFooter = QStringLiteral("RIGHT");
+    AAA.RtfPrintMarginLeft = 25;
+    AAA.RtfPrintMarginTop = 20;
+    AAA.RtfPrintMarginRight = 20;
+    AAA.RtfPrintMarginBottom = 20;
+    const AAA_STRUCT before = AAA;
+    openNote("Work/Long.rvf");
+
+    PdfPrintDialog dialog(root.path() + "/note.pdf");
+    // Printed twice: the second print has the same header and footer.
+    for (int run = 1; run <= 2; ++run) {
+        form->ActionPrint->trigger();
+        ASSERT_EQ(dialog.runs, run);
+        ASSERT_GT(QFileInfo(dialog.file).size(), 1000);
+        // The settings keep their placeholders for the next print.
+        EXPECT_EQ(AAA.RtfPrintHeader, before.RtfPrintHeader);
+        EXPECT_EQ(AAA.RtfPrintFooter, before.RtfPrintFooter);
+        const QStringList texts = pdfPageTexts(dialog.file);
+        if (texts.isEmpty())
+            continue;
+        ASSERT_EQ(texts.size(), 2);
+        for (int page = 0; page < 2; ++page) {
+            EXPECT_TRUE(texts[page].startsWith("Header Long.rvf ")) << texts[page].left(80).toStdString();
+            EXPECT_TRUE(texts[page].endsWith(QStringLiteral(" Work/Long.rvf - Page %1 of 2").arg(page + 1)))
+                << texts[page].right(80).toStdString();
+        }
+        EXPECT_TRUE(texts[0].contains("Line 1 of")) << run;
+        EXPECT_TRUE(texts[1].contains("Line 120 of")) << run;
+    }
+
+    const QList<QImage> pages = pdfPages(dialog.file, "note");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_GE(pages.size(), 2);
+    const QImage& first = pages[0];
+    const double mm = first.width() / 210.0;
+    // No ink in the left margin (25 mm) below the header; text within it.
+    EXPECT_EQ(inkIn(first, QRect(0, int(25 * mm), int(24 * mm), int(240 * mm))), 0);
+    EXPECT_GT(inkIn(first, QRect(int(25 * mm), int(20 * mm), int(100 * mm), int(200 * mm))), 0.01);
+    // The header sits centred in the top margin, the footer at the right in
+    // the bottom margin.
+    EXPECT_GT(inkIn(first, QRect(int(80 * mm), int(8 * mm), int(50 * mm), int(12 * mm))), 0);
+    EXPECT_EQ(inkIn(first, QRect(0, int(8 * mm), int(60 * mm), int(12 * mm))), 0);
+    const int footerTop = first.height() - int(20 * mm);
+    EXPECT_GT(inkIn(first, QRect(int(130 * mm), footerTop, int(60 * mm), int(12 * mm))), 0);
+    EXPECT_EQ(inkIn(first, QRect(0, footerTop, int(60 * mm), int(12 * mm))), 0);
+}
+
+// The choices of the print dialog: a page range, the selection of the
+// editor, copies. Pages keep their numbers of the whole note.
+TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    AAA.RtfPrintHeader.clear();
+    AAA.RtfPrintFooter = QStringLiteral("Page &p of &P");
+    openNote("Work/Long.rvf");
+    QVRichEdit* editor = form->CurrentRichEdit();
+    ASSERT_TRUE(editor);
+    const QTextBlock third = editor->document()->findBlockByNumber(2);
+    const QTextBlock fifth = editor->document()->findBlockByNumber(4);
+    ASSERT_TRUE(third.text().startsWith("Line 3 of")) << third.text().toStdString();
+
+    const struct
+    {
+        const char* name;
+        bool select;
+        QPrinter::PrintRange range;
+        int from, to, copies;
+        QStringList footers;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"range past the end", false, QPrinter::PageRange, 2, 9, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
+        {"two copies", false, QPrinter::AllPages, 0, 0, 2,
+         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"}, "Line 1 of", "no such text"},
+    };
+    for (const auto& c : cases) {
+        QTextCursor cursor = editor->textCursor();
+        if (c.select) {
+            cursor.setPosition(third.position());
+            cursor.setPosition(fifth.position() + fifth.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            cursor.clearSelection();
+        }
+        editor->setTextCursor(cursor);
+        const QString file = root.path() + QStringLiteral("/range.pdf");
+        QFile::remove(file);
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPrintRange(c.range);
+            printer.setFromTo(c.from, c.to);
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(true);
+            return true;
+        });
+        form->ActionPrint->trigger();
+        SetPrintDialogHandler({});
+        const QStringList texts = pdfPageTexts(file);
+        ASSERT_EQ(texts.size(), c.footers.size()) << c.name;
+        for (int page = 0; page < texts.size(); ++page)
+            EXPECT_TRUE(texts[page].endsWith(c.footers[page])) << c.name << ": " << texts[page].right(40).toStdString();
+        const QString all = texts.join(' ');
+        EXPECT_TRUE(all.contains(c.present)) << c.name;
+        EXPECT_FALSE(all.contains(c.absent)) << c.name;
+        if (c.select) {
+            EXPECT_TRUE(all.contains("Line 3 of") && !all.contains("Line 2 of")) << c.name;
+        }
+    }
+    // A print after the selection print, with nothing selected, prints the
+    // whole note even when the dialog is left as it is.
+    {
+        editor->setTextCursor(QTextCursor(editor->document()));
+        const QString file = root.path() + QStringLiteral("/whole.pdf");
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setPrintRange(QPrinter::Selection);
+            printer.setCopyCount(1);
+            return true;
+        });
+        form->ActionPrint->trigger();
+        PdfPrintDialog dialog(file);
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(file).size(), 2);
+    }
+    // The preview shows the whole note again.
+    int previewPages = 0;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+        ASSERT_TRUE(preview);
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(pages);
+        previewPages = pages->pageCount();
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_EQ(previewPages, 2);
+}
+
+TEST_F(PrintCommandTest, PreviewKeepsTheWindowStateAndPageSetUpStoresItsValues)
+{
+    openNote("Work/Long.rvf");
+    AAA.PreviewMaximized = true;
+    bool wasMaximized = false;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        ASSERT_TRUE(qobject_cast<QPrintPreviewDialog*>(modal));
+        wasMaximized = modal->isMaximized();
+        modal->showNormal();
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_TRUE(wasMaximized);
+    EXPECT_FALSE(AAA.PreviewMaximized);
+
+    SetPageSetupDialogRunner([](TRichTextPrintSetup& setup) {
+        EXPECT_EQ(setup.FooterAlignment, PrintAlignmentFromSetting(AAA.RtfPrintAlignFooter));
+        setup.Header = QStringLiteral("&n");
+        setup.HeaderAlignment = Qt::AlignHCenter;
+        setup.FooterAlignment = Qt::AlignLeft;
+        setup.MarginLeft = 11;
+        setup.MarginBottom = 0;
+        return true;
+    });
+    form->mnuPrintSettingsClick();
+    SetPageSetupDialogRunner({});
+    EXPECT_EQ(AAA.RtfPrintHeader, "&n");
+    EXPECT_EQ(AAA.RtfPrintAlignHeader, "center");
+    EXPECT_EQ(AAA.RtfPrintAlignFooter, "left");
+    EXPECT_EQ(AAA.RtfPrintMarginLeft, 11);
+    EXPECT_EQ(AAA.RtfPrintMarginBottom, 0);
+}
+
+TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
+{
+    openNote("Diagram.dgr");
+    PdfPrintDialog dialog(root.path() + "/diagram.pdf");
+    form->ActionPrintExecute();
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_GT(QFileInfo(dialog.file).size(), 500);
+
+    openNote("Table.tbl");
+    QString shownNote;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<TdlgSpreadSheetPrintPreview*>(modal);
+        ASSERT_TRUE(preview);
+        shownNote = preview->NoteFileName;
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_EQ(shownNote, notes("Table.tbl"));
+}
+
+// The print command on the calendar's month page: one page, headed by the
+// caption of the month page.
+TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
+{
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectMonthExecute();
+    ASSERT_TRUE(form->IsCalendarModule());
+    ASSERT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
+    const QString caption = form->NxPanelPlannerMonth->text();
+    ASSERT_FALSE(caption.isEmpty());
+
+    PdfPrintDialog dialog(root.path() + "/month.pdf");
+    form->ActionPrint->trigger();
+    ASSERT_EQ(dialog.runs, 1);
+    ASSERT_GT(QFileInfo(dialog.file).size(), 1000);
+    const QStringList texts = pdfPageTexts(dialog.file);
+    if (texts.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
+}
