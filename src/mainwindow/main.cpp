@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QCalendarWidget>
 
+#include <cstdio>
 #include <exception>
 
 #include "QVHotKey.h"
@@ -574,6 +575,19 @@ void TfrmMain::ApplicationIdle(bool& done)
     if (FFormShown && !FStartupPosted) {
         FStartupPosted = true;
         PostMainMessage(WM_USER_DeferredStartup);
+    }
+
+    // Diagnostic switch for timing the start (README): with
+    // QV_QUIT_WHEN_READY set, the first idle moment after the deferred start
+    // prints "QV-Quorvane ready" and closes the program the ordinary way.
+    if (AAA.StartupComplete && !AAA.Closing) {
+        static bool readyReported = false;
+        if (!readyReported && qEnvironmentVariableIsSet("QV_QUIT_WHEN_READY")) {
+            readyReported = true;
+            std::fputs("QV-Quorvane ready\n", stdout);
+            std::fflush(stdout);
+            QTimer::singleShot(0, this, &TfrmMain::mnuExitClick);
+        }
     }
 
     // Always on top: another window of the program that becomes active is
