@@ -336,8 +336,10 @@ void TfrmMain::createRichTextCommands()
         mnuRight->addAction(item(mnuRight, "mnuRightEditStyles", &TfrmMain::mnuEditStylesClick));
         mnuRight->addAction(
             item(mnuRight, "mnuRightEditItemProperties", &TfrmMain::mnuEditItemPropertiesClick));
-        mnuRight->addAction(item(mnuRight, "mnuRightTableProperties", [this] { TableCommand(TableCmd::Properties); }));
-        mnuRight->addAction(item(mnuRight, "mnuRightSelectTable", [this] { TableCommand(TableCmd::SelectTable); }));
+        mnuRight->addAction(
+            item(mnuRight, "mnuRightTableProperties", [this] { TableCommand(TableCmd::Properties); }));
+        mnuRight->addAction(
+            item(mnuRight, "mnuRightSelectTable", [this] { TableCommand(TableCmd::SelectTable); }));
         mnuRight->addSeparator();
         mnuRight->addAction(item(mnuRight, "mnuRightAddWord", &TfrmMain::mnuRightAddWordClick));
         mnuRight->addAction(item(mnuRight, "mnuRightIgnoreAllWords", &TfrmMain::mnuRightIgnoreAllWordsClick));

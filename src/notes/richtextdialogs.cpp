@@ -836,8 +836,8 @@ bool ExecuteInsertFileDialog(QVRichEdit* editor, QWidget* parent)
         return false;
     QString fileName;
     if (!OpenFileDialog(parent, QString(),
-                        GetText(3391) +
-                            QStringLiteral(" (*.rvf;*.rtf;*.txt;*.htm;*.html)|*.rvf;*.rtf;*.txt;*.htm;*.html|*.*|*.*"),
+                        GetText(3391) + QStringLiteral(" (*.rvf;*.rtf;*.txt;*.htm;*.html)|"
+                                                       "*.rvf;*.rtf;*.txt;*.htm;*.html|*.*|*.*"),
                         fileName))
         return false;
     if (InsertFile(editor, fileName))
