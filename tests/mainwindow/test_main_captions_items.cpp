@@ -43,16 +43,9 @@ protected:
 
 TEST_F(CaptionedItems, NoItemIsLeftWithoutItsCommand)
 {
-    // Their commands come with the note-folder list, the language choice,
-    // maximize and the tools list.
-    const QSet<QString> comeLater = {
-        QStringLiteral("mnuDefaultNoteFolder"), QStringLiteral("pbDefaultNoteFolder"),
-        QStringLiteral("pbNoteLocation"),       QStringLiteral("mnuOptionFolderPaths"),
-        QStringLiteral("mnuLanguage"),          QStringLiteral("mnuMaximize"),
-        QStringLiteral("mnuToolsEdit")};
     QStringList pending;
     for (QAction* item : window->findChildren<QAction*>())
-        if (item->property("PendingCommand").toBool() && !comeLater.contains(item->objectName()))
+        if (item->property("PendingCommand").toBool())
             pending << item->objectName();
     EXPECT_TRUE(pending.isEmpty()) << pending.join(QLatin1Char(' ')).toStdString();
 }
