@@ -223,9 +223,12 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
         ::close(in);
         return false;
     }
+    // The times go onto the temporary file before it replaces the target,
+    // so an interrupted copy never leaves a copy with a time of its own.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
     const bool written = AtomicWrite(
         target,
-        [in](int out) {
+        [in, &times](int out) {
             QByteArray buffer(1 << 20, Qt::Uninitialized);
             for (;;) {
                 const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
@@ -234,17 +237,14 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
                 if (n < 0)
                     return false;
                 if (n == 0)
-                    return true;
+                    return ::futimens(out, times) == 0;
                 if (!WriteAll(out, buffer.constData(), n))
                     return false;
             }
         },
         int(st.st_mode & 07777), nullptr);
     ::close(in);
-    if (!written)
-        return false;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    return ::utimensat(AT_FDCWD, encoded(target).constData(), times, 0) == 0;
+    return written;
 }
 
 bool RenameNoReplace(const QString& source, const QString& target)

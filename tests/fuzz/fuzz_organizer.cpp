@@ -64,7 +64,7 @@ void roundTrip(const QByteArray& input, const QString& xmlName, std::function<vo
     if (prepare)
         prepare(again);
     FUZZ_CHECK(loadAndSave(again), first);
-    FUZZ_CHECK(fileBytes(path) == first, first);
+    FUZZ_CHECK(fileBytes(path) == first, first + "\n----- written again:\n" + fileBytes(path));
 }
 
 } // namespace

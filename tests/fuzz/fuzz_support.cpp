@@ -102,6 +102,10 @@ void PropertyFailed(const char* what, const QByteArray& detail)
     std::fprintf(stderr, "fuzz property failed: %s\n", what);
     if (!detail.isEmpty())
         std::fprintf(stderr, "detail (%d bytes): %.2000s\n", int(detail.size()), detail.constData());
+    // The whole detail, when a file for it is named.
+    const QString detailFile = qEnvironmentVariable("QV_FUZZ_DETAIL");
+    if (!detailFile.isEmpty())
+        WriteScratchFile(detailFile, detail);
     std::fflush(stderr);
     std::abort();
 }

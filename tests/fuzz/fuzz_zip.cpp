@@ -28,8 +28,8 @@ public:
     QString NoteLocationCaption() const override { return QString(); }
 };
 
-// Every entry below folder: files with their bytes, folders with "/",
-// links with "->" and their target.
+// Every entry below folder: files with "F" and their bytes, folders with
+// "/" appended to the name, links with "L" and their target.
 std::map<QString, QByteArray> snapshot(const QString& folder)
 {
     std::map<QString, QByteArray> result;
@@ -40,12 +40,12 @@ std::map<QString, QByteArray> snapshot(const QString& folder)
         const QFileInfo info = it.fileInfo();
         const QString name = path.mid(folder.size());
         if (info.isSymLink()) {
-            result[name] = "->" + QFile::encodeName(info.symLinkTarget());
+            result[name] = "L" + QFile::encodeName(info.symLinkTarget());
         } else if (info.isDir()) {
-            result[name + QLatin1Char('/')] = QByteArray();
+            result[name + QLatin1Char('/')] = "D";
         } else {
             QFile file(path);
-            result[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+            result[name] = "F" + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
         }
     }
     return result;
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(snapshot(programDir) == programBefore, QByteArray("program folder changed"));
     const auto everything = snapshot(root);
     for (const auto& [name, content] : everything) {
-        FUZZ_CHECK(!content.startsWith("->"), name.toUtf8());
+        FUZZ_CHECK(!content.startsWith("L"), name.toUtf8());
         const bool known = name == QLatin1String("/backup.zip") || name.startsWith(QLatin1String("/data/notes"))
             || name.startsWith(QLatin1String("/data/config")) || name == QLatin1String("/data/")
             || name.startsWith(QLatin1String("/outside")) || name.startsWith(QLatin1String("/program"));
