@@ -147,7 +147,7 @@ QByteArray TQVGrid::GetXml()
     return xmlBytes();
 }
 
-bool TQVGrid::SaveToFile(const QString& FileName)
+bool TQVGrid::SaveToFile(const QString& FileName, int backupCount)
 {
     lastSaveDeclined_ = false;
     if (myReadOnly_)
@@ -161,7 +161,7 @@ bool TQVGrid::SaveToFile(const QString& FileName)
         }
     }
     const QByteArray xml = GetXml();
-    if (!SaveFileBytes(FileName, xml, true))
+    if (!SaveFileBytesWithBackups(FileName, xml, backupCount))
         return false; // the table stays modified
     SavedChecksum = StrChecksum(xml);
     cachedChecksum_ = SavedChecksum;

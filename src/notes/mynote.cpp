@@ -570,8 +570,9 @@ bool TMyNote::Save()
     switch (Kind) {
     case NoteKindRichText: {
         ConvertBitmapsToPng(RichEdit);
-        RotateBackups(FileName, BakFiles);
-        const bool written = Password.isEmpty() ? SaveFileBytes(FileName, RichEdit->saveRvf(), true)
+        // The backup copies move on together with the write: a save that
+        // does not fit leaves the file and every copy as they were.
+        const bool written = Password.isEmpty() ? SaveFileBytesWithBackups(FileName, RichEdit->saveRvf(), BakFiles)
                                                 : saveEncrypted();
         if (!written) {
             ShowInfoMessage(QString::fromLatin1(NoteSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
@@ -589,8 +590,7 @@ bool TMyNote::Save()
         Grid->TitleUnderlined = font.underline();
         Grid->TitleStrikeOut = font.strikeOut();
         Grid->TitleColor = qvcolor::FromQColor(GridTitle->palette().color(QPalette::Text));
-        RotateBackups(FileName, BakFiles);
-        if (!Grid->SaveToFile(FileName)) {
+        if (!Grid->SaveToFile(FileName, BakFiles)) {
             if (!Grid->LastSaveDeclined())
                 ShowInfoMessage(QString::fromLatin1(TableSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
@@ -600,8 +600,7 @@ bool TMyNote::Save()
         return true;
     }
     case NoteKindDiagram: {
-        RotateBackups(FileName, BakFiles);
-        if (!Diagram->SaveToFile(FileName)) {
+        if (!Diagram->SaveToFile(FileName, BakFiles)) {
             ShowInfoMessage(QString::fromLatin1(DiagramSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }

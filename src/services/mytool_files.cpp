@@ -211,10 +211,8 @@ bool SameFile(const QString& a, const QString& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool CopyFileKeepingTime(const QString& source, const QString& target, bool overwrite)
+bool StageCopyKeepingTime(const QString& source, const QString& target, StagedFile& staged)
 {
-    if (!overwrite && EntryExists(target))
-        return false;
     const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -226,7 +224,7 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
     // The times go onto the temporary file before it replaces the target,
     // so an interrupted copy never leaves a copy with a time of its own.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool written = AtomicWrite(
+    const bool written = StageWrite(
         target,
         [in, &times](int out) {
             QByteArray buffer(1 << 20, Qt::Uninitialized);
@@ -242,9 +240,20 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
                     return false;
             }
         },
-        int(st.st_mode & 07777), nullptr);
+        int(st.st_mode & 07777), staged, nullptr);
     ::close(in);
     return written;
+}
+
+bool CopyFileKeepingTime(const QString& source, const QString& target, bool overwrite)
+{
+    if (!overwrite && EntryExists(target))
+        return false;
+    StagedFile staged;
+    if (!StageCopyKeepingTime(source, target, staged) || !CommitStaged(staged, nullptr))
+        return false;
+    SyncFolder(staged.folder);
+    return true;
 }
 
 bool RenameNoReplace(const QString& source, const QString& target)

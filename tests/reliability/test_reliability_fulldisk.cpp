@@ -175,7 +175,7 @@ TEST_F(FullDisk, NoteSaveThatDoesNotFitKeepsFileBackupsAndChange)
         const auto before = withBackups(path);
 
         // The disk is full to the last byte.
-        kind.change(note, 4, 120000);
+        kind.change(note, 4, 70000);
         ASSERT_TRUE(note.IsModified());
         if (disk.Mounted()) {
             const QString filler = disk.Fill();
