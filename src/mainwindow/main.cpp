@@ -54,6 +54,9 @@
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPYear.h"
 #include "uTodo.h"
 
 TfrmMain* frmMain = nullptr;
@@ -347,10 +350,7 @@ void TfrmMain::FormCreate()
         VtApplyFont(this, vtNotes, AAA.NotelistFont->FontName, AAA.NotelistFont->FontSize,
                     17 + AAA.NotelistFont->IncreaseRowSize);
     if (AAA.ListsFont) {
-        NxGridApplyFont(NextGridTodo1, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
-                        NxGridDefaultRowHeight(NextGridTodo1) + AAA.ListsFont->IncreaseRowSize);
-        for (QAbstractItemView* grid : {static_cast<QAbstractItemView*>(NextGridPlanner1),
-                                        static_cast<QAbstractItemView*>(NextGridAdr1)})
+        for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
                             NxGridDefaultRowHeight(grid) + AAA.ListsFont->IncreaseRowSize);
     }
@@ -471,8 +471,9 @@ void TfrmMain::applyWeekStart()
         monday = QLocale().firstDayOfWeek() == Qt::Monday;
     RzCalendarLeft->setFirstDayOfWeek(monday ? Qt::Monday : Qt::Sunday);
     // The four planner views take it as their week start.
-    for (QWidget* view : {SPDayPlanner1, SPWeekPlanner1, SPMonthPlanner1, SPYearPlanner1})
-        view->setProperty("WeekStart", monday ? Qt::Monday : Qt::Sunday);
+    for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{SPDayPlanner1, SPWeekPlanner1,
+                                                                       SPMonthPlanner1, SPYearPlanner1})
+        view->SetWeekStart(monday ? wsMonday : wsSunday);
 }
 
 // ---------------------------------------------------------------------------

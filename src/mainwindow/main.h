@@ -42,16 +42,26 @@
 
 #include "qvcolor.h"
 #include "qvdatetime.h"
+#include "qvdiagramdata.h"
 
 #include <functional>
 
 class QAction;
 class QCalendarWidget;
+class QPushButton;
+class QRadioButton;
+class QTextCharFormat;
+class QTextDocument;
+class QTreeWidgetItem;
 class QCheckBox;
 class QComboBox;
+class QFontComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMimeData;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -68,26 +78,48 @@ class QTreeView;
 class QTreeWidget;
 class QVRichEdit;
 
+class DiagramElementBar;
+class QToolButton;
+class TAdrItem;
 class TAdrList;
 class TAlarmList;
+class TFindDialog;
+class TMyNote;
 class TNavigationBar;
+class GlobalSearchRunner;
+struct GlobalSearchHit;
+struct GlobalSearchOptions;
 class TNoteObject;
 class TNoteTabSheet;
 class TNoteTreeModel;
 class QModelIndex;
 class QPoint;
 class TPlanner;
+class TDgrColorSelector;
+class TDgrListSelector;
+class TDiagramAction;
+class QDateEdit;
+class QKeyEvent;
+class QScrollArea;
 class TQVDiagram;
 class TQVHotKey;
 class TQVImageList;
 class TQVNextGrid;
 class TQVPageBook;
 class TQVRadioButton;
+class TQVVTree;
+class TQVVTreeItem;
+class TSPBasePlanner;
+class TSPDayPlanner;
+class TSPMonthPlanner;
+class TSPPlanItem;
 class TdlgTodoEdit;
 struct TTodoFilter;
 class TSPPlannerSource;
+class TSPYearPlanner;
 class TTodoList;
 class TTodoListItem;
+struct WordCountTotals;
 
 // ---------------------------------------------------------------------------
 // Window messages of the main window: custom event types numbered
@@ -682,6 +714,198 @@ public:
     void ActionNextFileExecute();
     void ActionPrevFileExecute();
 
+    // ---- Rich-text editing commands (src/notes/main_rtcmds*.cpp) -----------
+    // Actions with their shortcuts; the menu items and toolbar buttons of
+    // the same name without "Action" run them.
+    QAction* ActionBold = nullptr;
+    QAction* ActionItalic = nullptr;
+    QAction* ActionUnderline = nullptr;
+    QAction* ActionStrikeout = nullptr;
+    QAction* ActionRed = nullptr;
+    QAction* ActionGreen = nullptr;
+    QAction* ActionBlue = nullptr;
+    QAction* ActionBlack = nullptr;
+    QAction* ActionJustifyLeft = nullptr;
+    QAction* ActionJustifyRight = nullptr;
+    QAction* ActionJustifyCenter = nullptr;
+    QAction* ActionJustifyBlock = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionFont = nullptr;
+    QAction* ActionList = nullptr;
+    QAction* ActionNumberedList = nullptr;
+    QAction* ActionBulletsAndNumbering = nullptr;
+    QAction* ActionIncLeftIndent = nullptr;
+    QAction* ActionDecLeftIndent = nullptr;
+    QAction* ActionParagraphDlg = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionInsertDate = nullptr;
+    QAction* ActionInsertTime = nullptr;
+    QAction* ActionInsertUserText[5] = {};
+    QAction* ActionReorganize = nullptr;
+    QAction* ActionSpellCheck = nullptr;
+    QAction* ActionLiveSpelling = nullptr;
+    // Menu items and toolbar buttons that follow the caret.
+    QAction* mnuBold = nullptr;
+    QAction* mnuItalic = nullptr;
+    QAction* mnuUnderlined = nullptr;
+    QAction* mnuStrikeout = nullptr;
+    QAction* mnuBlack = nullptr;
+    QAction* mnuRed = nullptr;
+    QAction* mnuGreen = nullptr;
+    QAction* mnuBlue = nullptr;
+    QAction* mnuJustifyLeft = nullptr;
+    QAction* mnuJustifyCenter = nullptr;
+    QAction* mnuJustifyRight = nullptr;
+    QAction* mnuJustifyBlock = nullptr;
+    QAction* mnuList = nullptr;
+    QAction* mnuNumberedList = nullptr;
+    QAction* mnuWordWrap = nullptr;
+    QAction* mnuLiveSpelling = nullptr;
+    QAction* mnuLineBreakOnWindow = nullptr;
+    QAction* mnuLineBreakOnPrinterMargin = nullptr;
+    QAction* mnuViewSpecialCharacters = nullptr;
+    QAction* mnuTextUserDef[5] = {};
+    QMenu* mnuApplyStyle = nullptr;
+    QMenu* mnuFontStyles = nullptr;
+    QMenu* mnuRightApplyStyle = nullptr;
+    QAction* pbBold = nullptr;
+    QAction* pbItalic = nullptr;
+    QAction* pbUnderlined = nullptr;
+    QAction* pbStrikeout = nullptr;
+    QAction* pbBlack = nullptr;
+    QAction* pbRed = nullptr;
+    QAction* pbGreen = nullptr;
+    QAction* pbBlue = nullptr;
+    QAction* pbJustifyLeft = nullptr;
+    QAction* pbJustifyCenter = nullptr;
+    QAction* pbJustifyRight = nullptr;
+    QAction* pbJustifyBlock = nullptr;
+    QAction* pbPunkte = nullptr;
+    QAction* pbNumberedList = nullptr;
+    QAction* pbLiveSpelling = nullptr;
+    QFontComboBox* dfFontName = nullptr;
+    QComboBox* dfFontSize = nullptr;
+
+    // The rich-text editor of the current note in the notes module (also a
+    // read-only one); none otherwise.
+    QVRichEdit* CurrentRichEdit() const;
+    // The same, only for an editable rich-text note.
+    QVRichEdit* EditableRichEdit() const;
+    bool IsPictureSelected() const;
+    bool IsCaretOnLink() const;
+    bool IsCaretInRichTable() const;
+    // Connects a note's rich-text editor to the handlers below (keys, caret,
+    // context menu, line-break mode); runs once per editor.
+    void BindRichEditEvents(QVRichEdit* editor);
+    // The editor's key handler; true when the key was used up here.
+    bool RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event);
+    void RichViewEdit1CurTextStyleChanged();
+    void RichViewEdit1CaretMove();
+    void UpdateListCommands();
+    // A word the live spelling marks: not accepted by the checker.
+    bool RichViewEdit1SpellingCheck(const QString& word);
+
+    void ActionBoldExecute();
+    void ActionItalicExecute();
+    void ActionUnderlineExecute();
+    void ActionStrikeoutExecute();
+    void ActionRedExecute();
+    void ActionGreenExecute();
+    void ActionBlueExecute();
+    void ActionBlackExecute();
+    void ActionJustifyLeftExecute();
+    void ActionJustifyRightExecute();
+    void ActionJustifyCenterExecute();
+    void ActionJustifyBlockExecute();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void mnuAutomaticClick();
+    void ActionFontExecute();
+    void ActionListExecute();
+    void mnuNumberedListClick();
+    void ActionBulletsAndNumberingExecute();
+    void ActionIncLeftIndentExecute();
+    void ActionDecLeftIndentExecute();
+    void ActionParagraphDlgExecute();
+    void mnuParagraphBorderAndBackgroundClick();
+    void mnuEditPasteSpecialClick();
+    void mnuInsertSymbolClick();
+    void mnuInsertHorizontalLineClick();
+    void mnuInsertPageBreakClick();
+    void mnuEditItemPropertiesClick();
+    void mnuInsertImageClick();
+    void mnuTextColorClick();
+    void mnuTextBackgroundClick();
+    void ActionCopyExecute();
+    void ActionPasteExecute();
+    void ActionCutExecute();
+    void ActionSelectAllExecute();
+    void ActionInsertDateExecute();
+    void ActionInsertTimeExecute();
+    void mnuInsertSpecifiedDateClick();
+    // User text 1 to 5 (ActionInsertUserText1Execute .. 5).
+    void ActionInsertUserTextExecute(int number);
+    void ActionReorganizeExecute();
+    void mnuEditSortAscClick();
+    void mnuEditSortDescClick();
+    // Style 1 to 9 (mnuApplyStyle1Click .. 9).
+    void mnuApplyStyleClick(int number);
+    void mnuEditStylesClick();
+    // The nine style items of a style submenu before it opens.
+    void mnuApplyStylePopup(QMenu* menu);
+    void dfFontNameSelectFontName();
+    void dfFontSizeChange();
+    void dfFontNameCloseUp();
+    void mnuLineBreakOnWindowClick();
+    void mnuLineBreakOnPrinterMarginClick();
+    void ApplyLineBreakMode();
+    void mnuWordWrapClick();
+    void mnuViewSpecialCharactersClick();
+    void mnuViewRulerClick();
+    void ActionSpellCheckExecute();
+    void ActionLiveSpellingExecute();
+    void CheckSpelling();
+    void mnuRightAddWordClick();
+    void mnuRightIgnoreAllWordsClick();
+    void mnuRightSuggestedWordClick(QAction* item);
+    void mnuRightSpellOptionsClick();
+    void mnuOptionSpellingCheckClick();
+    // The spelling items of the editor menu mnuRight before it opens.
+    void mnuRightSpellingPopup();
+    void mnuEditPopup();
+    void mnuInsertPopup();
+    void mnuStylePopup();
+    void mnuViewPopup();
+    // The captions of the note commands' items from the language texts.
+    void ApplyNoteCommandCaptions();
+    void ApplyNoteFileCommandCaptions();
+
+    // ---- Note file commands (src/notes/main_filecmds*.cpp) ------------------
+    void pbNewClick();
+    void mnuNewTableClick();
+    void mnuNewGraphClick();
+    void mnuFolderCreateClick();
+    void mnuEditPasteIntoNewNoteClick();
+    void mnuCloseWithoutSavingClick();
+    void mnuSetReadOnlyClick();
+    void ActionSaveExecute();
+    QAction* ActionSave = nullptr;
+    QAction* mnuSetReadOnly = nullptr;
+    // The file name of the next pasted note in a folder ("clipboard-001.rvf").
+    static QString NextClipboardNoteName(const QString& folder);
+
+private:
+    void createRichTextCommands();
+    void createNoteFileCommands();
+    // A new note of a node kind (nkRichText, nkTable, nkDiagram).
+    void createNewNote(int kind);
+    // Pastes into a new note in a folder under a parent node.
+    void pasteIntoNewNote(TNoteNode* parent, const QString& folder);
+
+public:
     // Encrypted notes (src/notes/main_cryptcmds.cpp): the note tree's menu
     // items mnuEncrypt and mnuDecrypt work on the selected node when it is
     // the note of the active tab; the File menu's twins on the current note.
@@ -697,6 +921,43 @@ public:
     void mnuDecryptClick();
     void mnuFileEncryptClick();
     void mnuFileDecryptClick();
+
+    // ---- Renaming, deleting and moving notes (src/notes/main_notemoves*.cpp)
+    // A note keeps its tab, its unsaved state and its lock file (of the new
+    // path) through a rename or a move. Before a folder (or the note itself)
+    // changes, the tabs whose files lie in it are saved and closed; a lock
+    // file inside held by another program instance refuses the command.
+    QAction* mnuRename = nullptr;          // File menu
+    QAction* mnuDelete = nullptr;          // File menu
+    QAction* mnuRightFileRename = nullptr; // note tree menu
+    QAction* mnuRightFileDelete = nullptr; // note tree menu
+    QAction* ActionRenameNote = nullptr;   // Alt+F2
+    void createNoteMoveCommands();
+    void ApplyNoteMoveCommandCaptions();
+    // The current note's node, then the rename of the note tree's menu.
+    void mnuRenameClick();
+    // Name and colour dialog for the selected node, then RenameNote or
+    // RenameNoteFolder.
+    void mnuRightFileRenameClick();
+    // The question, then DeleteNote or DeleteNoteFolder.
+    void mnuDeleteClick();
+    // The work of the commands without their dialogs and questions; each
+    // shows its own messages and is true when the disk and the tree changed.
+    // RenameNote expects the node's note in the active tab.
+    bool RenameNote(TNoteNode* node, const QString& newName);
+    bool RenameNoteFolder(TNoteNode* node, const QString& newName);
+    bool DeleteNote(TNoteNode* node);
+    bool DeleteNoteFolder(TNoteNode* node);
+    // A drop of source on target (a folder, or a note standing for its
+    // folder): the note or folder moves into that folder.
+    bool MoveNoteNode(TNoteNode* source, TNoteNode* target);
+    // Drag and drop inside the note tree: the drag starts from the focused
+    // node; the drop is a move (true) or nothing.
+    void vtNotesStartDrag();
+    bool vtNotesDragOver(const QObject* source, TNoteNode* target) const;
+    bool vtNotesDragDrop(const QObject* source, TNoteNode* target);
+    // Drags start with the mouse (mnuOptionsEnableDragDrop checked).
+    bool FNoteTreeDragAutomatic = false;
 
     // =======================================================================
     // Table commands (src/notes)
@@ -729,9 +990,8 @@ public:
     bool QVGrid1StartSort();
     void QVGrid1ColumnResized(TQVGrid* grid, int col);
     void QVGrid1RowResized(TQVGrid* grid, int row);
-    bool IsCaretInRichTable() const;
-    bool IsPictureSelected() const;
-    bool IsCaretOnLink() const;
+    // IsCaretInRichTable, IsPictureSelected and IsCaretOnLink: see the
+    // rich-text editing commands.
 
     // =======================================================================
     // Diagram commands (src/notes)
@@ -741,21 +1001,362 @@ public:
     QToolBar* TBGraph = nullptr;
     QWidget* PanelDiagramButtons1 = nullptr;
 
+    // Binds the diagram actions and selectors (and the diagram events) to
+    // one diagram; none unbinds them, returns the insert tool to idle and
+    // hides the element-button panel.
     void BindDiagramActions(TQVDiagram* diagram);
     void UpdateDiagramToolbar();
+
+    // src/notes/main_diagramcmds*.cpp; the action and selector classes are
+    // declared in main_diagramcmds.h.
+    // Insert tools (one checked at a time) and the automatic end arrow.
+    QAction* mnuGraphIdle = nullptr;
+    QAction* mnuGraphRect = nullptr;
+    QAction* mnuGraphLine = nullptr;
+    QAction* mnuGraphLineEcke = nullptr;
+    QAction* mnuGraphKurve = nullptr;
+    QAction* mnuDiagramAutoPaintArrow = nullptr;
+    // Alignment and same size.
+    QAction* mnuDgrAligLeft = nullptr;
+    QAction* mnuDgrAlignRight = nullptr;
+    QAction* mnuDgrAlignTop = nullptr;
+    QAction* mnuDgrAlignBottom = nullptr;
+    QAction* mnuDgrAlignHCenter = nullptr;
+    QAction* mnuDgrAlignVCenter = nullptr;
+    QAction* mnuDgrSameWidth = nullptr;
+    QAction* mnuDgrSameHeight = nullptr;
+    QAction* mnuDgrSameSize = nullptr;
+    QMenu* mnuDgrAlign = nullptr;
+    // Arrow heads: the start and end submenus.
+    QMenu* mnuDiagramStartArrow = nullptr;
+    QMenu* mnuDiagramEndArrow = nullptr;
+    // The diagram's popup menu mnuRightGraph.
+    QAction* mnuRightGraphEdit = nullptr;
+    QAction* mnuRightGraphCut = nullptr;
+    QAction* mnuRightGraphCopy = nullptr;
+    QAction* mnuRightGraphPaste = nullptr;
+    QAction* mnuRightGraphDelete = nullptr;
+    QAction* mnuRightGraphPicture = nullptr;
+    QAction* mnuRightGraphBringToFront = nullptr;
+    QAction* mnuRightGraphBringToBack = nullptr;
+    // The element-button panel.
+    QAction* mnuDiagramElements = nullptr;
+    DiagramElementBar* DiagramButtons1 = nullptr;
+    QLabel* labelDiagramControls = nullptr;
+    QToolButton* pbCloseDiagramControls = nullptr;
+    // The diagram actions and selectors bound to the current diagram.
+    TDiagramAction* DiagramSendToBack1 = nullptr;
+    TDiagramAction* DiagramBringToFront1 = nullptr;
+    TDiagramAction* DiagramAlign1 = nullptr;
+    TDiagramAction* DiagramArrowShape1 = nullptr;
+    TDiagramAction* DiagramBlockPicture1 = nullptr;
+    TDgrListSelector* DgrPenWidthSelector1 = nullptr;
+    TDgrListSelector* DgrPenStyleSelector1 = nullptr;
+    TDgrListSelector* DgrGradientDirectionSelector1 = nullptr;
+    TDgrListSelector* DgrShadowSelector1 = nullptr;
+    TDgrColorSelector* DgrColorSelector1 = nullptr;
+    TDgrColorSelector* DgrTextColorSelector1 = nullptr;
+    TDgrColorSelector* DgrPenColorSelector1 = nullptr;
+
+    void createDiagramCommands();
+    void ApplyDiagramCommandCaptions();
+    // The current note's diagram in the notes module (also a read-only
+    // one); none otherwise.
+    TQVDiagram* CurrentDiagram() const;
+    void mnuGraphIdleClick();
+    void mnuGraphKurveClick();
+    void mnuGraphLineClick();
+    void mnuGraphLineEckeClick();
+    void mnuGraphRectClick();
+    // mnuDgrAligLeft .. mnuDgrSameSize.
+    void DiagramAlignClick(TBlockAlignment mode);
+    // The arrow items: source 0 the end (target) arrow, 1 the start arrow.
+    void DiagramArrowClick(int source, TArrowShape shape);
+    void mnuRightGraphBringToFrontClick();
+    void mnuRightGraphBringToBackClick();
+    void mnuRightGraphPictureClick();
+    // In-place text editing (also F2 and a double click on an element).
+    void mnuRightGraphEditClick();
+    void mnuDiagramElementsClick();
+    void mnuRightGraphPopup();
+    // The events of the bound diagram.
+    void QVDiagram1InsertDControl(TQVDiagram* diagram, int id);
+    void QVDiagram1LinkAdded(TQVDiagram* diagram, int id);
+    void QVDiagram1SelectDControl(TQVDiagram* diagram);
+    void QVDiagram1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+private:
+    // The diagram the actions are bound to, and its event connections.
+    QPointer<TQVDiagram> FBoundDiagram;
+    QList<QMetaObject::Connection> FDiagramConnections;
+
+public:
 
     // =======================================================================
     // Links and search (src/notes)
     // =======================================================================
 public:
+    // ---- links and bookmarks (src/notes/main_links*.cpp) -------------------
+    QAction* ActionInsertHyperlink = nullptr;    // Ctrl+Shift+F7
+    QAction* ActionAddReferenceToNote = nullptr; // Ctrl+F7
+    QAction* ActionHighlightAllUrls = nullptr;   // Ctrl+Shift+H
+    QAction* ActionBookmarkSet = nullptr;        // Ctrl+Shift+M
+    QAction* ActionBookmarkGoto = nullptr;       // Ctrl+M
+    QMenu* mnuBookmarks = nullptr;
+    QMenu* mnuRightBookmarks = nullptr;
+
+    // Follows a link: notes of the notes folder open in a new tab, other
+    // files and web links go to the desktop's handler (QDesktopServices),
+    // never to a shell. Interactive: a user command asked for it (questions
+    // and messages are shown); the double-click path passes false. Local
+    // programs and links other than http, https and mailto are always asked
+    // about first.
+    void OpenLink(const QString& link, bool interactive);
+    // The click on a link of a note editor.
+    void RichViewEdit1Jump(const QString& target);
+    // The target of the link at the caret of the current rich-text note
+    // (editable or read-only); empty when the caret is on no link.
+    QString LinkTargetAtCaret() const;
+    void mnuRightOpenLinkClick();
+    // A double click in a note editor: with DblClickOpensNote posts
+    // WM_USER+130, whose handler (WMOpenLinkAtCaret) follows the link at the
+    // caret without questions.
+    void RichViewEdit1DblClick();
+    void OpenLinkAtCaretMessage();
+    // Connects a note's rich-text editor to the link handlers (once).
+    void BindLinkEvents(QVRichEdit* editor);
+
+    void ActionInsertHyperlinkExecute();
+    void mnuEditLinkClick();
+    void ActionAddReferenceToNoteExecute();
+    void AddReferenceToNote();
+    void mnuRemoveAllLinksClick();
+    void RemoveAllLinks();
+    void mnuHighlightAllUrlsClick();
+    void HighlightAllUrls();
+
+    // The "file://" target of a note reference: the path below the notes
+    // folder (or the whole path of a file elsewhere) in portable form, with
+    // "/" as separator.
+    static QString NoteReferenceTarget(const QString& path, const QString& notesFolder);
+    // The file a note link names ("file://sub/x.rvf", "sub/x.rvf",
+    // "file:///home/u/x.rvf", "$:/notes/x.rvf"); a relative path lies in the
+    // notes folder. Empty when the link is no note link (see IsNoteLink).
+    static QString NoteLinkPath(const QString& link, const QString& notesFolder);
+    // A file link or a link without a scheme whose extension is one of the
+    // note extensions (".rvf", ".rvfenc", ".tbl", ".tblenc", ".dgr").
+    static bool IsNoteLink(const QString& link);
+    // The link style of a text style: MakeLink sets the link with its
+    // target, underline and blue (0xFF0000); otherwise the link goes, with
+    // underline, and the text takes the window-text colour. Bookmarks of the
+    // text stay.
+    static QTextCharFormat LinkStyleConversion(const QTextCharFormat& style, bool makeLink,
+                                               const QString& target = QString());
+    // Every link of the document made plain (one undo step); the number of
+    // links changed.
+    static int RemoveAllLinksFrom(QTextDocument* document);
+    // Every web address, "mailto:" and "file://" link written as text that is
+    // not a link yet becomes one (one undo step); the number made.
+    static int HighlightUrlsIn(QTextDocument* document);
+
+    // Bookmarks of the current rich-text note.
+    void ActionBookmarkSetExecute();
+    void SetNamedBookmark(TMyNote* note, const QString& name);
+    void GotoNamedBookmark(TMyNote* note, const QString& name);
+    void mnuSetBookmark0Click();
+    void mnuSetBookmark8Click();
+    void mnuSetBookmark9Click();
+    void mnuGotoBookmark0Click();
+    void mnuGotoBookmark8Click();
+    void mnuGotoBookmark9Click();
+    void ActionBookmarkGotoExecute();
+    void mnuBookmarkDeleteAllClick();
+
+    // ---- global search and find (src/notes/main_search*.cpp) ---------------
     QComboBox* cmbGlobalSearch = nullptr;
     QTreeWidget* ListViewSearchResult = nullptr;
+    QWidget* RzGroupGlobalSearch = nullptr;
+    QWidget* RzGroupGlobalSearchOptions = nullptr;
+    QRadioButton* rbAllWords = nullptr;
+    QRadioButton* rbOneWord = nullptr;
+    QRadioButton* rbGlobalSearchAllFolders = nullptr;
+    QRadioButton* rbGlobalSearchCurrentFolderSubFolder = nullptr;
+    QRadioButton* rbGlobalSearchCurrentFolder = nullptr;
+    QCheckBox* cbGlobalSearchWholeWords = nullptr;
+    QCheckBox* cbGlobalSearchMatchCase = nullptr;
+    QPushButton* pbGlobalSearch = nullptr;
+    QLabel* PanelGlobalSearchResults = nullptr;
+    QAction* pbRightGlobalSearchOpen = nullptr;
+    QAction* ActionGlobalSearch = nullptr; // Shift+F3
+    QAction* ActionFind = nullptr;         // Ctrl+F
+    QAction* ActionFindNext = nullptr;     // F3
+    QAction* ActionReplace = nullptr;      // Ctrl+H
+    // The find and replace dialogs of table notes.
+    TFindDialog* FindDialog1 = nullptr;
+    TFindDialog* ReplaceDialog1 = nullptr;
+
+    void ActionGlobalSearchExecute();
+    void QVPageControlLeftChange();
+    void RzGroupGlobalSearchResize();
+    // Enter starts the search, Esc goes back to the note tree; true when the
+    // key was used.
+    bool cmbGlobalSearchKeyDown(int key);
+    // Starts a global search with the search page's text and options. The
+    // notes are read on other threads; the rows arrive when it is done (busy
+    // cursor meanwhile).
+    void pbGlobalSearchClick();
+    // Waits for the running global search and shows its rows (tests); false
+    // on time-out.
+    bool WaitForGlobalSearch(int milliseconds = 60000);
+    bool IsGlobalSearchRunning() const;
+    // The file of a result row.
+    QString SearchResultPath(QTreeWidgetItem* item) const;
+    void ListViewSearchResultClick(QTreeWidgetItem* item);
+    void pbRightGlobalSearchOpenClick();
+
+    void ActionFindExecute();
+    void ActionFindNextExecute();
+    void ActionReplaceExecute();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    void ReplaceDialog1Replace(bool all);
+
+private:
+    void createLinkAndSearchCommands();
+    void createSearchPage();
+    void ApplyLinkAndSearchCaptions();
+    void applySearchCaptions();
+    void mnuRightLinkPopup();
+    void globalSearchFinished(quint64 number, const QList<GlobalSearchHit>& hits);
+    // The words and options of the search page.
+    GlobalSearchOptions globalSearchOptions() const;
+    // Searches the table of the older text form with a hidden table editor.
+    bool legacyTableMatches(const QString& path, const GlobalSearchOptions& options);
+    bool searchGrid(TQVGrid* grid, const QString& text, bool matchCase, bool wholeWords, bool down,
+                    bool reportMissing = true);
+    // The rich-text find and replace dialogs and the repeated search.
+    void ShowRichFindDialog(QVRichEdit* editor, bool replace);
+    void RichFindNextAgain(QVRichEdit* editor);
+    GlobalSearchRunner* FGlobalSearchRunner = nullptr;
+    quint64 FGlobalSearchNumber = 0;
+    // The words and options of the running search.
+    QStringList FGlobalSearchWords;
+    bool FGlobalSearchAllWords = true;
+    bool FGlobalSearchMatchCase = false;
+    bool FGlobalSearchWholeWords = false;
+    QString FGlobalSearchNotesDir;
+
+public:
 
     // =======================================================================
     // Export and print (src/notes)
     // =======================================================================
 public:
     void ActionPrintExecute();
+
+    // =======================================================================
+    // Note panels (src/notes): the groups and clips pages of the left page
+    // control (main_clips.cpp, main_clips_folders.cpp), the restore from
+    // backup copies (main_restorebak.cpp), the notes by date
+    // (main_filelist.cpp) and the word count (main_wordcount.cpp)
+    // =======================================================================
+public:
+    // View menu: show the groups or the clips page in the notes module.
+    QAction* mnuGroups = nullptr;
+    QAction* mnuClips = nullptr;
+    // The clips page's toolbar and popup items.
+    QToolBar* TBClips = nullptr;
+    QAction* pbClipNew = nullptr; // with the menu of the two items below
+    QAction* pbClipNewClip = nullptr;
+    QAction* pbClipNewFolder = nullptr;
+    QAction* pbClipEdit = nullptr;
+    QAction* pbClipDelete = nullptr;
+    QAction* pbClipSaveFromSelection = nullptr;
+    QAction* pbClipUse = nullptr;
+    QAction* mnuRightClipEdit = nullptr;
+    QAction* mnuRightClipDelete = nullptr;
+    QAction* mnuRightClipUse = nullptr;
+    QAction* mnuRightClipRename = nullptr;
+    // The note tree's restore item, the File menu's notes by date and the
+    // Tools menu's word count.
+    QAction* mnuRightRestoreBAK = nullptr;
+    QAction* mnuNotesByDate = nullptr;
+    QAction* mnuWordCount = nullptr;
+
+    // Creates the items above and connects them (step of createComponents);
+    // their captions (step of ApplyComponentCaptions).
+    void createNotePanelCommands();
+    void ApplyNotePanelCaptions();
+    void mnuGroupsClick();
+    void mnuClipsClick();
+
+    // The folder ListViewClip shows (the clips folder until another one is
+    // shown) and the file of a clip caption in it.
+    QString ShownClipFolder() const;
+    QString ClipFile(const QString& caption) const;
+    // The selected row of ListViewClip and the kind of a row ("level_up",
+    // "folder", "clip"; empty for none).
+    QListWidgetItem* SelectedClipRow() const;
+    static QString ClipRowKind(const QListWidgetItem* row);
+    // The clip commands without their name questions. Each reports a
+    // refused name (texts 1005, 2331, 2324) and returns false.
+    bool NewClip(const QString& name);
+    bool NewClipFolder(const QString& name);
+    bool SaveClipFromSelection(const QString& name);
+    bool RenameClipRow(QListWidgetItem* row, const QString& newName);
+    // Opens a clip in its tab or a new one.
+    bool EditClip(const QString& caption);
+    // "..": the parent folder with the folder just left selected; a folder:
+    // that folder; a clip: inserted at the caret of an editable rich-text
+    // note. True when something was done.
+    bool UseClipRow(QListWidgetItem* row);
+    // Inserts a clip file at the cursor of an editor (one undo step).
+    bool InsertClipFile(QVRichEdit* editor, const QString& fileName);
+    // Deletes the row's clip or folder after the question (Yes only).
+    bool DeleteClipRow(QListWidgetItem* row);
+    // Moves the dragged clip or folder into the target folder row or "..".
+    bool MoveClipRow(QListWidgetItem* dragged, QListWidgetItem* target);
+    // What a drag of a row carries: the clip as rich text (which the note
+    // editors take on a drop) and the row's caption.
+    QMimeData* ClipDragData(const QListWidgetItem* row) const;
+    // After a drop of a clip in a note editor: the colours again, the focus.
+    void ClipDroppedOnEditor(QWidget* target);
+    // Before a clip folder is deleted, renamed or moved: the clips of it
+    // open in tabs are saved and closed; refused with text 2335 when one is
+    // in a locked tab or cannot be saved. A clip of it that another program
+    // holds refuses with failureText. True when the folder may go.
+    bool ReleaseClipFolder(const QString& folder, int failureText);
+
+    void pbClipNewClipClick();
+    void pbClipNewFolderClick();
+    void pbClipSaveFromSelectionClick();
+    void pbClipEditClick();
+    void pbClipUseClick();
+    void pbClipDeleteClick();
+    void mnuRightClipRenameClick();
+    void mnuRightClipPopup(const QPoint& position);
+
+    // Restore from a backup copy: the item is enabled for the note of the
+    // active tab when one of its copies exists.
+    void UpdateRestoreBakCommand();
+    void mnuRightRestoreBAKClick();
+    void mnuNotesByDateClick();
+    // The word count: enabled in the notes module for a rich-text note.
+    void UpdateWordCountCommand();
+    void mnuWordCountClick();
+    // The counts of the current note's selection (laid out at the editor's
+    // width) and the message text; empty without a rich-text note.
+    WordCountTotals CountSelection(const QVRichEdit& editor) const;
+    QString WordCountText() const;
+
+private:
+    void createClipCommands();
+    void createClipDragAndDrop();
+    void createRestoreBakCommand();
+    void createNotesByDateCommand();
+    void createWordCountCommand();
+
+public:
 
     // =======================================================================
     // To-do view (src/organizer)
@@ -943,6 +1544,7 @@ private:
     // Calendar view (src/organizer)
     // =======================================================================
 public:
+    // Components (createCalendarPage, main_planner_components.cpp).
     TSPPlannerSource* SPPlannerSource1 = nullptr;
     QTabWidget* PageControlPlanner = nullptr;
     QWidget* tsPlannerDay = nullptr;
@@ -950,35 +1552,181 @@ public:
     QWidget* tsPlannerMonth = nullptr;
     QWidget* tsPlannerYear = nullptr;
     QWidget* tsPlannerTable = nullptr;
-    QWidget* NxPanelPlannerDay = nullptr;
-    QWidget* NxPanelPlannerWeek = nullptr;
-    QWidget* NxPanelPlannerMonth = nullptr;
-    QWidget* NxPanelPlannerYear = nullptr;
-    // The planner views (TSPDayPlanner ... later).
-    QWidget* SPDayPlanner1 = nullptr;
-    QWidget* SPWeekPlanner1 = nullptr;
-    QWidget* SPMonthPlanner1 = nullptr;
-    QWidget* SPYearPlanner1 = nullptr;
-    QTableView* NextGridPlanner1 = nullptr;
+    // The toolbar moves into the dock of the active page.
+    QToolBar* TBXToolbarPlanner = nullptr;
+    QWidget* TBXPlannerDockDay = nullptr;
+    QWidget* TBXPlannerDockWeek = nullptr;
+    QWidget* TBXPlannerDockMonth = nullptr;
+    QWidget* TBXPlannerDockYear = nullptr;
+    QWidget* TBXPlannerDockTable = nullptr;
+    QAction* pbPlannerNew = nullptr;
+    QAction* pbPlannerEdit = nullptr;
+    QAction* pbPlannerDelete = nullptr;
+    QDateEdit* RzDateTimeEditPlanner = nullptr;
+    QAction* pbPlannerToday = nullptr;
+    QAction* pbPlannerPrev = nullptr;
+    QAction* pbPlannerNext = nullptr;
+    QLabel* LabelPlannerFind = nullptr;
+    QLineEdit* dfPlannerFind = nullptr;
+    // The header lines above the views (the day's is hidden).
+    QLabel* NxPanelPlannerDay = nullptr;
+    QLabel* NxPanelPlannerWeek = nullptr;
+    QLabel* NxPanelPlannerMonth = nullptr;
+    QLabel* NxPanelPlannerYear = nullptr;
+    TSPDayPlanner* SPDayPlanner1 = nullptr;
+    TSPDayPlanner* SPWeekPlanner1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TSPMonthPlanner* SPMonthPlanner1 = nullptr;
+    QScrollArea* ScrollBox2 = nullptr;
+    TSPYearPlanner* SPYearPlanner1 = nullptr;
+    TQVNextGrid* NextGridPlanner1 = nullptr;
+    // The side list of what is due (on tsLeftCalendar, below the calendar).
+    TQVVTree* qvtPlanner = nullptr;
     QCalendarWidget* RzCalendarLeft = nullptr;
+    QAction* pbRightPlannerNew = nullptr;
+    QAction* pbRightPlannerEdit = nullptr;
+    QAction* pbRightPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerNew = nullptr;
+    QAction* mnuBlindPlannerEdit = nullptr;
+    QAction* mnuBlindPlannerDelete = nullptr;
+    QAction* mnuBlindPlannerToday = nullptr;
+    QAction* mnuBlindPlannerPrev = nullptr;
+    QAction* mnuBlindPlannerNext = nullptr;
     QAction* ActionPlannerNew = nullptr;
-    QWidget* FPlannerView = nullptr;
+    QAction* ActionPlannerEdit = nullptr;
+    QAction* ActionPlannerDelete = nullptr;
+    // Alt+1 .. Alt+5: the day, week, month, year and table pages.
+    QAction* ActionSelectDay = nullptr;
+    QAction* ActionSelectWeek = nullptr;
+    QAction* ActionSelectMonth = nullptr;
+    QAction* ActionSelectYear = nullptr;
+    QAction* ActionSelectTable = nullptr;
+    // The images of the organizer grids: 0 a calendar entry, 1 an entry of
+    // a series, 2 a contact, 3 a note.
+    TQVImageList* ImageListOrganizer = nullptr;
+    // The view of the active page; none on the table page.
+    TSPBasePlanner* FPlannerView = nullptr;
+    // False while GotoPlannerDate sets the date box and the side calendar.
     bool FPlannerDateSync = true;
 
-    void FillPlannerList();
+    // Generated entries of a period the source asks for (OnRequestItems).
+    void SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime);
+    // The 60 days before to the 60 days after the side calendar's date.
+    void RequestPlannerItems();
     void GotoPlannerDate(TDateTime date, bool sync);
-    void PageControlPlannerChange();
+    void SyncPlannerViews();
+    void UpdatePlannerHeaders();
+    void FillPlannerList();
+    void FillPlannerTable();
     void FocusPlannerView();
+    // 1 the whole series, 2 only this entry, below 1 cancel.
+    int AskDeleteSeries(const QString& subject);
+    void ActionPlannerNewExecute();
+    void ActionPlannerEditExecute();
+    void ActionPlannerDeleteExecute();
+    void pbPlannerTodayClick();
+    void pbPlannerPrevClick();
+    void pbPlannerNextClick();
+    void ActionSelectDayExecute();
+    void ActionSelectWeekExecute();
+    void ActionSelectMonthExecute();
+    void ActionSelectYearExecute();
+    void ActionSelectTableExecute();
+    void PageControlPlannerChange();
+    void SPPlannerSource1ItemSave(TSPPlanItem* item);
+    void SPPlannerSource1ItemDelete(TSPPlanItem* item);
+    void RzCalendarLeftChange();
+    // The day formats of the side calendar and of the date box's calendar:
+    // days with entries yellow and bold, Saturdays and Sundays red.
+    void UpdatePlannerDayFormats(QCalendarWidget* calendar);
+    void RzDateTimeEditPlannerDateTimeChange();
+    void dfPlannerFindChange();
+    void dfPlannerFindKeyDown(int key);
+    void qvtPlanneraaa_OnDblClick(TQVVTreeItem* item);
+    void NextGridPlanner1CellDblClick(int column, int row);
+    void NextGridPlanner1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridPlanner1ColumnResize(int column);
+    // The handlers of the four views (mouse-up, key-down, end of a drag).
+    void SPPlannerViewMouseUp(TSPBasePlanner* view);
+    void SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event);
+    void SPPlannerViewEndDrag();
+
+private:
+    void createPlannerToolbar();
+    void createPlannerViews();
+    void createPlannerTable();
+    void createPlannerSideList();
+    void createPlannerCommands();
+    void ApplyPlannerCaptions();
+    // Fills ImageListOrganizer from the program folder once it is known.
+    void loadOrganizerImages();
+    void selectPlannerPage(QWidget* page);
+    // The entry a row of the table shows; none when it is gone.
+    TSPPlanItem* plannerRowItem(int row) const;
+    void fillPlannerRow(int row, const TSPPlanItem* item);
+    // Follows the user's click or key in the week, month and year views.
+    void followPlannerViewDate(TSPBasePlanner* view);
+    // Brings the focused cell of the month or year view into its scroll box.
+    void scrollPlannerViewToFocus();
+    // The day formats again once the current change of the source is done.
+    void schedulePlannerDayFormats();
+    bool FPlannerDayFormatsPending = false;
+
+public:
 
     // =======================================================================
     // Contacts view (src/organizer)
     // =======================================================================
 public:
-    QTableView* NextGridAdr1 = nullptr; // TQVNextGrid later
+    // Components (createContactsPage, main_adr_components.cpp).
+    QToolBar* TBXToolbar4 = nullptr;
+    QAction* pbAdrNew = nullptr;
+    QAction* pbAdrEdit = nullptr;
+    QAction* pbAdrDelete = nullptr;
+    QLabel* LabelAdrFind = nullptr;
     QLineEdit* dfAdrFind = nullptr;
+    TQVNextGrid* NextGridAdr1 = nullptr;
+    QAction* mnuRightAdrNew = nullptr;
+    QAction* mnuRightAdrEdit = nullptr;
+    QAction* mnuRightAdrDelete = nullptr;
+    QAction* mnuBlindAdrNew = nullptr;
+    QAction* mnuBlindAdrEdit = nullptr;
+    QAction* mnuBlindAdrDelete = nullptr;
+    // The column items of the View menu, named mnuAdrShowColumn + the part
+    // of the column name after "colAdr" (Address for colAdrPostAddress).
+    QMenu* mnuAdrColumns = nullptr;
     QAction* ActionAdrNew = nullptr;
+    QAction* ActionAdrEdit = nullptr;
+    QAction* ActionAdrDelete = nullptr;
+    // The next contact dialog opens on its notes page.
+    bool FOpenContactAtNotes = false;
 
     void FillAdrGrid();
+    void FillAdrRow(int row, const TAdrItem* item);
+    // The contact dialog for an existing contact; true after OK (also the
+    // reminder window's edit command).
+    bool EditContact(TAdrItem* item);
+    void ActionAdrNewExecute();
+    void ActionAdrEditExecute();
+    void ActionAdrDeleteExecute();
+    void dfAdrFindChange();
+    void dfAdrFindKeyDown(int key);
+    void NextGridAdr1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void NextGridAdr1KeyPress(QChar& key);
+    void NextGridAdr1CellDblClick(int column, int row);
+    void NextGridAdr1ColumnResize(int column);
+    void NextGridAdr1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed);
+    void mnuAdrColumnsPopup();
+    void mnuAdrShowColumnNameClick();
+
+private:
+    void createAdrCommands();
+    void createAdrGrid();
+    void ApplyAdrCaptions();
+    // The contact of the selected row when that row is selected; else none.
+    TAdrItem* selectedContact() const;
+
+public:
 
     // =======================================================================
     // Alarms and today page (src/organizer)
@@ -1096,6 +1844,9 @@ void FreeReminderWindow();
 // Moves every file of folder and its sub-folders that matches mask into
 // the trash folder (under free names, dated now); true when all were moved.
 bool MoveFolderToTrash(const QString& folder, const QString& mask);
+// Moves exactly this file (its name is no mask) into the trash folder under
+// a free name, dated now; it stays where it is when the copy fails.
+bool MoveFileToTrash(const QString& file);
 
 // Toolbar layout of a dock ("toolbar.ini").
 void LoadToolbarLayout(const QString& fileName, QWidget* dock);

@@ -132,9 +132,15 @@ void TfrmMain::createComponents()
     createNotesPage();
     createNoteTreeCommands();
     createNoteTabCommands();
+    createRichTextCommands();
+    createNoteFileCommands();
     createTabGroupCommands();
     createCryptCommands();
     createTableCommands();
+    createNoteMoveCommands();
+    createDiagramCommands();
+    createLinkAndSearchCommands();
+    createNotePanelCommands();
     createTodoPage();
     createCalendarPage();
     createContactsPage();
@@ -468,59 +474,6 @@ void TfrmMain::createNotesPage()
     QVPageBookRight->addTab(tsRightNotes, QString());
 }
 
-void TfrmMain::createCalendarPage()
-{
-    tsRightCalendar = newPage(QVPageBookRight, "tsRightCalendar", QStringLiteral("Calendar"));
-    QVBoxLayout* layout = columnLayout(tsRightCalendar, 2);
-    PageControlPlanner = named(new QTabWidget(tsRightCalendar), "PageControlPlanner", QStringLiteral("Calendar views"));
-    layout->addWidget(PageControlPlanner, 1);
-
-    auto addView = [this](const char* sheetName, const char* panelName, const char* viewName, const QString& role,
-                          QWidget*& sheet, QWidget*& panel, QWidget*& view) {
-        sheet = newPage(PageControlPlanner, sheetName, role);
-        QVBoxLayout* sheetLayout = columnLayout(sheet);
-        panel = named(new QWidget(sheet), panelName, role);
-        sheetLayout->addWidget(panel, 1);
-        view = named(new QWidget(panel), viewName, role);
-        view->setFocusPolicy(Qt::StrongFocus);
-        columnLayout(panel)->addWidget(view, 1);
-        PageControlPlanner->addTab(sheet, QString());
-    };
-    addView("tsPlannerDay", "NxPanelPlannerDay", "SPDayPlanner1", QStringLiteral("Day view"), tsPlannerDay,
-            NxPanelPlannerDay, SPDayPlanner1);
-    addView("tsPlannerWeek", "NxPanelPlannerWeek", "SPWeekPlanner1", QStringLiteral("Week view"), tsPlannerWeek,
-            NxPanelPlannerWeek, SPWeekPlanner1);
-    addView("tsPlannerMonth", "NxPanelPlannerMonth", "SPMonthPlanner1", QStringLiteral("Month view"),
-            tsPlannerMonth, NxPanelPlannerMonth, SPMonthPlanner1);
-    addView("tsPlannerYear", "NxPanelPlannerYear", "SPYearPlanner1", QStringLiteral("Year view"), tsPlannerYear,
-            NxPanelPlannerYear, SPYearPlanner1);
-    tsPlannerTable = newPage(PageControlPlanner, "tsPlannerTable", QStringLiteral("Calendar table"));
-    NextGridPlanner1 = named(new QTableView(tsPlannerTable), "NextGridPlanner1", QStringLiteral("Calendar entries"));
-    NextGridPlanner1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    columnLayout(tsPlannerTable)->addWidget(NextGridPlanner1, 1);
-    PageControlPlanner->addTab(tsPlannerTable, QString());
-
-    SPPlannerSource1 = new TSPPlannerSource();
-    QVPageBookRight->addTab(tsRightCalendar, QString());
-}
-
-void TfrmMain::createContactsPage()
-{
-    tsRightAdr = newPage(QVPageBookRight, "tsRightAdr", QStringLiteral("Contacts"));
-    QVBoxLayout* layout = columnLayout(tsRightAdr, 2);
-    auto* findRow = new QHBoxLayout();
-    auto* findLabel = named(new QLabel(tsRightAdr), "LabelAdrFind");
-    dfAdrFind = named(new QLineEdit(tsRightAdr), "dfAdrFind", QStringLiteral("Find contact"));
-    findLabel->setBuddy(dfAdrFind);
-    findRow->addWidget(findLabel);
-    findRow->addWidget(dfAdrFind, 1);
-    layout->addLayout(findRow);
-    NextGridAdr1 = named(new QTableView(tsRightAdr), "NextGridAdr1", QStringLiteral("Contacts"));
-    NextGridAdr1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(NextGridAdr1, 1);
-    QVPageBookRight->addTab(tsRightAdr, QString());
-}
-
 void TfrmMain::createServices()
 {
     TimerClock = new QTimer(this);
@@ -576,6 +529,8 @@ void TfrmMain::ApplyComponentCaptions()
 
     setMenu(mnuFile, GetText(2000));
     ApplyCryptCommandCaptions();
+    ApplyNoteMoveCommandCaptions();
+    ApplyDiagramCommandCaptions();
     find("mnuSaveAll")->setText(GetText(2233) + QStringLiteral("\tCtrl+Shift+S"));
     mnuExit->setText(GetText(2005));
     setMenu(mnuEdit, GetText(2006));
@@ -605,6 +560,7 @@ void TfrmMain::ApplyComponentCaptions()
     mnuAbout->setText(GetText(2028) + QStringLiteral("..."));
     mnuCustomizeToolbar->setText(GetText(2294) + QStringLiteral("..."));
     mnuLockToolbar->setText(GetText(2295));
+    ApplyNoteCommandCaptions();
 
     mnuTrayRestore->setText(GetText(2316));
     mnuTrayAlarmNew->setText(GetText(2383) + QStringLiteral("..."));
@@ -621,7 +577,9 @@ void TfrmMain::ApplyComponentCaptions()
         toolbar->setWindowTitle(GetText(text));
         toolbar->setAccessibleName(GetText(text));
     }
-    TBFile->actions().value(0)->setText(GetText(2233));
+    // The note commands put their buttons before it.
+    if (QAction* saveAll = TBFile->findChild<QAction*>(QStringLiteral("pbSaveAll")))
+        saveAll->setText(GetText(2233));
 
     // The navigation bar's items: notes, to-do, calendar, contacts.
     NxOutlookBar1->SetItemCaption(0, GetText(2173));
@@ -636,12 +594,10 @@ void TfrmMain::ApplyComponentCaptions()
 
     ApplyTodoCaptions();
 
-    PageControlPlanner->setTabText(0, QStringLiteral("  1: ") + GetText(2473) + QStringLiteral("  "));
-    PageControlPlanner->setTabText(1, QStringLiteral("  2: ") + GetText(2474) + QStringLiteral("  "));
-    PageControlPlanner->setTabText(2, QStringLiteral("  3: ") + GetText(2138) + QStringLiteral("  "));
-    PageControlPlanner->setTabText(3, QStringLiteral("  4: ") + GetText(2139) + QStringLiteral("  "));
-    PageControlPlanner->setTabText(4, QStringLiteral("  5: ") + GetText(2228) + QStringLiteral("  "));
-    findChild<QLabel*>(QStringLiteral("LabelAdrFind"))->setText(GetText(2043) + QStringLiteral(" "));
+    ApplyPlannerCaptions();
+    ApplyAdrCaptions();
     applyTabGroupCaptions();
+    ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
+    ApplyLinkAndSearchCaptions();
 }

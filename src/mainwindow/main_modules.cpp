@@ -23,6 +23,7 @@
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "uPlanner.h"
+#include "SPDay.h"
 
 namespace {
 
@@ -222,9 +223,9 @@ void TfrmMain::mnuShowReminderClick()
 void TfrmMain::ApplyPlannerTimeScale()
 {
     // The day and week views take the time-scale index.
-    const int index = PlannerTimeScaleIndex(AAA.TimeScale);
-    SPDayPlanner1->setProperty("TimeScale", index);
-    SPWeekPlanner1->setProperty("TimeScale", index);
+    const auto scale = static_cast<TSPTimeScale>(PlannerTimeScaleIndex(AAA.TimeScale));
+    SPDayPlanner1->SetTimeScale(scale);
+    SPWeekPlanner1->SetTimeScale(scale);
 }
 
 int TfrmMain::NotesPanelWidth() const

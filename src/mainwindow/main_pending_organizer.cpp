@@ -6,13 +6,3 @@
 // Whoever builds one of these routines deletes its placeholder here (a
 // routine defined twice does not link).
 #include "main.h"
-
-void TfrmMain::FillPlannerList() {}
-
-void TfrmMain::GotoPlannerDate(TDateTime, bool) {}
-
-void TfrmMain::PageControlPlannerChange() {}
-
-void TfrmMain::FocusPlannerView() {}
-
-void TfrmMain::FillAdrGrid() {}

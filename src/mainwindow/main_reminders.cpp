@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "SPSource.h"
+#include "dlg_PlannerEdit.h"
 #include "main_timer_windows.h"
 
 TClockTimerWindows* ReminderWindows = nullptr;
@@ -42,6 +43,13 @@ void CreateReminderWindow()
     ReminderWindows->OnShowToday = [] {
         if (frmMain)
             frmMain->ActionShowTodayExecute();
+    };
+    // Calendar and contact rows open their entry dialogs; yearly and alarm
+    // rows open nothing.
+    ReminderWindows->OnEditPlannerItem = [](TSPPlanItem* item) { EditPlannerItem(item); };
+    ReminderWindows->OnEditContact = [](TAdrItem* item) {
+        if (frmMain && frmMain->EditContact(item))
+            frmMain->FillAdrGrid();
     };
 }
 

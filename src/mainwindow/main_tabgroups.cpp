@@ -67,10 +67,19 @@ QListWidgetItem* addListItem(QListWidget* list, const QString& caption, int imag
     return item;
 }
 
-// Moves exactly this file into the trash folder under a free name, dated
-// now (the trash purge counts from the move). The file stays where it is
-// when the copy fails.
-bool moveFileToTrash(const QString& file)
+
+// A name that stays a file of its folder: no "/", not "." or "..". Names
+// read from the folder may hold characters a typed name may not.
+bool isNameInFolder(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0))
+           && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+} // namespace
+
+// The trash purge counts a file's age from the move.
+bool MoveFileToTrash(const QString& file)
 {
     if (AAA.TrashDir.isEmpty())
         return false;
@@ -82,16 +91,6 @@ bool moveFileToTrash(const QString& file)
     SetFileDateTime(target, qvdt::Now());
     return DeleteFileLocked(file);
 }
-
-// A name that stays a file of its folder: no "/", not "." or "..". Names
-// read from the folder may hold characters a typed name may not.
-bool isNameInFolder(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0))
-           && name != QLatin1String(".") && name != QLatin1String("..");
-}
-
-} // namespace
 
 bool ClipListLess(bool aIsClip, const QString& aCaption, bool bIsClip, const QString& bCaption)
 {
@@ -222,7 +221,7 @@ bool TfrmMain::DeleteNamedTabGroup(const QString& name)
     // The backups of the group file go for good, the group into the trash.
     for (const char* backup : {"_bak", "_bak2", "_bak3"})
         DeleteFileLocked(file + QLatin1String(backup));
-    const bool moved = !FileExistsEx(file) || moveFileToTrash(file);
+    const bool moved = !FileExistsEx(file) || MoveFileToTrash(file);
     FillGroupList();
     return moved;
 }

@@ -17,6 +17,7 @@
 #include "myglobal.h"
 #include "mynote.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "noteobject.h"
 #include "notetree.h"

@@ -4,6 +4,8 @@
 // note-name question.
 #include "main.h"
 
+#include "dlg_newnote.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -45,7 +47,10 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask)
             return false;
         // The trash purge counts a file's age from the moment it was moved.
         SetFileDateTime(target, qvdt::Now());
-        DeleteFileLocked(path);
+        // The copy in the trash is complete; a source that cannot be removed
+        // is reported, so the caller does not take the folder for emptied.
+        if (!DeleteFileLocked(path))
+            return false;
     }
     return true;
 }
@@ -71,23 +76,11 @@ bool TfrmMain::IsFileInUse(const QString& path) const
 
 QString TfrmMain::AskNoteName(const QString& caption, const QString& name)
 {
-    // The note-name dialog of the note commands (TdlgNewNote) takes this
-    // form's place when it exists: a title, the edit dfName, OK and Cancel.
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgNewNote"));
+    TdlgNewNote dialog(this);
     dialog.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* edit = new QLineEdit(name, &dialog);
-    edit->setObjectName(QStringLiteral("dfName"));
-    edit->setAccessibleName(caption.isEmpty() ? QStringLiteral("Name") : caption);
-    edit->selectAll();
-    layout->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    PrepareForm(&dialog);
+    dialog.dfName->setText(name);
+    dialog.dfName->selectAll();
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return edit->text().trimmed();
+    return dialog.dfName->text().trimmed();
 }

@@ -363,6 +363,12 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
     const TMyNote* note = currentNote(this);
     if (!note || !note->IsTable())
         return;
+    // The row and column buttons serve every table note (the rich-text
+    // state follower disables them outside a table of a rich-text note).
+    for (const char* name : {"pbTableInsertRow", "pbTableInsertCol", "pbTableDeleteRow", "pbTableDeleteCol"}) {
+        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
+            action->setEnabled(true);
+    }
     const bool wasUpdating = FUpdatingControls;
     FUpdatingControls = true;
     auto check = [this](const char* menu, const char* button, bool on) {
@@ -488,22 +494,3 @@ void TfrmMain::QVGrid1RowResized(TQVGrid* grid, int row)
         grid->sheet().setRowHeight(row, ResizedSectionSize(height));
 }
 
-// ---- caret queries --------------------------------------------------------------------------
-
-bool TfrmMain::IsCaretInRichTable() const
-{
-    const TMyNote* note = currentNote(this);
-    return note && note->IsRichText() && ::IsCaretInRichTable(note->RichEdit);
-}
-
-bool TfrmMain::IsPictureSelected() const
-{
-    const TMyNote* note = currentNote(this);
-    return note && note->IsRichText() && IsSinglePictureSelected(note->RichEdit);
-}
-
-bool TfrmMain::IsCaretOnLink() const
-{
-    const TMyNote* note = currentNote(this);
-    return note && (note->IsRichText() || note->IsRichTextReadOnly()) && IsCaretOnRichLink(note->RichEdit);
-}

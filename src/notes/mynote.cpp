@@ -86,6 +86,8 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     RichEdit->setAccessibleName(QStringLiteral("Note text"));
     RichEdit->setBackgroundColor(AAA.NoteBackgroundColor);
     RichEdit->clearContent();
+    if (frmMain)
+        frmMain->BindLinkEvents(RichEdit);
 
     // The table editor with its title line.
     GridTitle = new QLineEdit(tab);

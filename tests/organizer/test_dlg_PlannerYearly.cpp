@@ -217,7 +217,7 @@ TEST_F(YearlyDialogsTest, DeleteAsksFirst)
     dialogs.queueAnswer(IDYES);
     dialog.mnuDelete->trigger();
     ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_EQ(dialogs.messages()[1].text.toStdString(), "Do you want to delete this yearly entry?");
+    EXPECT_EQ(dialogs.messages()[1].text.toStdString(), "Do you want to delete the selected entries?");
     EXPECT_EQ(planner.FindYearlyById(id), nullptr);
     EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(), "Keep 2023-01-01");
 }

@@ -1,0 +1,132 @@
+// The rich-text editing commands on a generated 5 MB note shown in an
+// editor: live spelling of the whole note (en_US of the system), typing with
+// the marks on, sorting and joining all lines, and replacing every
+// occurrence of a word.
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include "myglobal.h"
+#include "myspell.h"
+#include "qvrichedit.h"
+#include "richtextcommands.h"
+
+namespace {
+
+constexpr int kNoteChars = 5 * 1024 * 1024;
+
+// Lines of twelve words, some of them misspelt.
+QString generatedText()
+{
+    static const char* words[] = {"the",  "quick", "brown",     "fox",      "jumps",
+                                  "over", "lazy",  "dog",       "notes",    "keep",
+                                  "wrld", "table", "organizer", "calendar", "recieve"};
+    QString text;
+    text.reserve(kNoteChars + 64);
+    for (int i = 0; text.size() < kNoteChars; ++i) {
+        text += QLatin1String(words[(i * 7) % 15]);
+        text += (i % 12 == 11) ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    return text;
+}
+
+struct ShownEditor
+{
+    QVRichEdit edit;
+    ShownEditor()
+    {
+        static const QString text = generatedText();
+        edit.loadPlainText(text);
+        edit.resize(800, 600);
+        edit.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void useSystemDictionary()
+{
+    SpellCheckerSettings.DictionaryFolders = {QStringLiteral("/usr/share/hunspell")};
+    SpellCheckerSettings.MainDictionary = QStringLiteral("en_US");
+    ReloadSpellChecker();
+}
+
+void BM_LiveSpellingOfALargeNote(benchmark::State& state)
+{
+    useSystemDictionary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownEditor shown;
+        state.ResumeTiming();
+        StartLiveSpelling(&shown.edit);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        StopLiveSpelling(&shown.edit);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LiveSpellingOfALargeNote)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypingWithLiveSpelling(benchmark::State& state)
+{
+    useSystemDictionary();
+    ShownEditor shown;
+    StartLiveSpelling(&shown.edit);
+    QCoreApplication::processEvents();
+    shown.edit.moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        shown.edit.textCursor().insertText(QStringLiteral("wrd "));
+        QCoreApplication::processEvents();
+    }
+    StopLiveSpelling(&shown.edit);
+}
+BENCHMARK(BM_TypingWithLiveSpelling)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SortAllLines(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownEditor shown;
+        shown.edit.selectAll();
+        state.ResumeTiming();
+        richedit::SortSelectedLines(&shown.edit, true);
+    }
+}
+BENCHMARK(BM_SortAllLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_JoinAllLines(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownEditor shown;
+        shown.edit.selectAll();
+        state.ResumeTiming();
+        richedit::JoinSelectedLines(&shown.edit);
+    }
+}
+BENCHMARK(BM_JoinAllLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReplaceAllOfAWord(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShownEditor shown;
+        state.ResumeTiming();
+        richedit::ReplaceAll(&shown.edit, QStringLiteral("wrld"), QStringLiteral("world"), {});
+    }
+}
+BENCHMARK(BM_ReplaceAllOfAWord)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,586 @@
+// Character and paragraph formatting, lists, indents, paragraph borders and
+// the state queries of the rich-text editing operations.
+#include "richtextcommands.h"
+#include "richtextcommands_p.h"
+
+#include "qvrichedit.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
+
+#include <map>
+
+namespace richedit {
+
+namespace detail {
+
+bool Editable(const QVRichEdit* editor)
+{
+    return editor && !editor->isReadOnly();
+}
+
+bool SelectionAll(const QTextCursor& cursor, const std::function<bool(const QTextCharFormat&)>& test)
+{
+    if (!cursor.hasSelection())
+        return test(cursor.charFormat());
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    bool any = false;
+    for (QTextBlock block = cursor.document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start || fragment.position() >= end)
+                continue;
+            any = true;
+            if (!test(fragment.charFormat()))
+                return false;
+        }
+    }
+    // A selection of paragraph ends only: judge by the caret's format.
+    return any || test(cursor.charFormat());
+}
+
+QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
+{
+    QList<QTextBlock> blocks;
+    QTextDocument* doc = cursor.document();
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    for (QTextBlock block = doc->findBlock(cursor.selectionStart()); block.isValid(); block = block.next()) {
+        blocks.append(block);
+        if (block == last)
+            break;
+    }
+    return blocks;
+}
+
+void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
+{
+    // With a selection the format goes onto it (one undo step); without,
+    // it becomes the typing format at the caret.
+    editor->mergeCurrentCharFormat(format);
+}
+
+QColor ToColor(TColor color)
+{
+    return qvcolor::ToQColor(color);
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+bool toggle(QVRichEdit* editor, const std::function<bool(const QTextCharFormat&)>& has,
+            const std::function<void(QTextCharFormat&, bool)>& set)
+{
+    if (!Editable(editor))
+        return false;
+    const bool on = SelectionAll(editor->textCursor(), has);
+    QTextCharFormat format;
+    set(format, !on);
+    MergeCharFormat(editor, format);
+    return true;
+}
+
+bool isBold(const QTextCharFormat& f)
+{
+    return f.fontWeight() > QFont::Medium;
+}
+
+} // namespace
+
+bool ToggleBold(QVRichEdit* editor)
+{
+    return toggle(editor, isBold,
+                  [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+}
+
+bool ToggleItalic(QVRichEdit* editor)
+{
+    return toggle(
+        editor, [](const QTextCharFormat& f) { return f.fontItalic(); },
+        [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+}
+
+bool ToggleUnderline(QVRichEdit* editor)
+{
+    return toggle(
+        editor, [](const QTextCharFormat& f) { return f.fontUnderline(); },
+        [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+}
+
+bool ToggleStrikeOut(QVRichEdit* editor)
+{
+    return toggle(
+        editor, [](const QTextCharFormat& f) { return f.fontStrikeOut(); },
+        [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
+}
+
+bool ApplyFont(QVRichEdit* editor, const FontChange& change)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCharFormat format;
+    if (change.family && !change.family->isEmpty())
+        format.setFontFamilies(QStringList{*change.family});
+    if (change.pointSize && *change.pointSize > 0)
+        format.setFontPointSize(*change.pointSize);
+    if (change.bold)
+        format.setFontWeight(*change.bold ? QFont::Bold : QFont::Normal);
+    if (change.italic)
+        format.setFontItalic(*change.italic);
+    if (change.underline)
+        format.setFontUnderline(*change.underline);
+    if (change.strikeOut)
+        format.setFontStrikeOut(*change.strikeOut);
+    if (change.color) {
+        const QColor color = ToColor(*change.color);
+        if (color.isValid())
+            format.setForeground(color);
+    }
+    if (change.verticalAlignment)
+        format.setVerticalAlignment(QTextCharFormat::VerticalAlignment(*change.verticalAlignment));
+    if (change.backColor) {
+        const QColor color = *change.backColor == clNone ? QColor() : ToColor(*change.backColor);
+        if (color.isValid()) {
+            format.setBackground(color);
+        } else {
+            // Merging cannot remove a property: clear it on each part.
+            QTextCursor cursor = editor->textCursor();
+            if (cursor.hasSelection()) {
+                cursor.beginEditBlock();
+                const int start = cursor.selectionStart();
+                const int end = cursor.selectionEnd();
+                for (const QTextBlock& block : SelectedBlocks(cursor)) {
+                    for (auto it = block.begin(); !it.atEnd(); ++it) {
+                        const QTextFragment fragment = it.fragment();
+                        const int from = qMax(start, fragment.position());
+                        const int to = qMin(end, fragment.position() + fragment.length());
+                        if (from >= to)
+                            continue;
+                        QTextCharFormat f = fragment.charFormat();
+                        f.clearBackground();
+                        QTextCursor part(cursor.document());
+                        part.setPosition(from);
+                        part.setPosition(to, QTextCursor::KeepAnchor);
+                        part.setCharFormat(f);
+                    }
+                }
+                cursor.endEditBlock();
+            } else {
+                QTextCharFormat typing = editor->currentCharFormat();
+                typing.clearBackground();
+                editor->setCurrentCharFormat(typing);
+            }
+        }
+    }
+    if (!format.properties().isEmpty())
+        MergeCharFormat(editor, format);
+    return true;
+}
+
+FontChange FontChangeOf(const QFont& font, TColor color)
+{
+    FontChange change;
+    if (font.family().isEmpty())
+        return change;
+    change.family = font.family();
+    if (font.pointSizeF() > 0)
+        change.pointSize = font.pointSizeF();
+    change.bold = font.bold();
+    change.italic = font.italic();
+    change.underline = font.underline();
+    change.strikeOut = font.strikeOut();
+    change.color = color;
+    return change;
+}
+
+bool ApplyStyleFont(QVRichEdit* editor, const QFont& font, TColor color)
+{
+    if (font.family().isEmpty())
+        return false;
+    return ApplyFont(editor, FontChangeOf(font, color));
+}
+
+bool SetTextColor(QVRichEdit* editor, TColor color)
+{
+    FontChange change;
+    change.color = color;
+    return ApplyFont(editor, change);
+}
+
+bool SetTextBackColor(QVRichEdit* editor, TColor color)
+{
+    FontChange change;
+    change.backColor = color;
+    return ApplyFont(editor, change);
+}
+
+// ---------------------------------------------------------------------------
+// Paragraphs
+// ---------------------------------------------------------------------------
+
+bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
+{
+    if (!Editable(editor))
+        return false;
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    QTextCursor cursor = editor->textCursor();
+    cursor.mergeBlockFormat(format);
+    return true;
+}
+
+Qt::Alignment CaretAlignment(const QVRichEdit* editor)
+{
+    const Qt::Alignment a = editor->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignJustify)
+        return Qt::AlignJustify;
+    if (a & Qt::AlignHCenter)
+        return Qt::AlignHCenter;
+    if (a & Qt::AlignRight)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+namespace {
+
+ListKind kindOf(const QTextList* list)
+{
+    if (!list)
+        return ListKind::None;
+    switch (list->format().style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return ListKind::Bullets;
+    default:
+        return ListKind::Numbers;
+    }
+}
+
+void removeFromLists(QTextCursor& cursor)
+{
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        QTextList* list = block.textList();
+        if (!list)
+            continue;
+        const int indent = list->format().indent();
+        list->remove(block);
+        QTextCursor blockCursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setObjectIndex(-1);
+        format.setIndent(qMax(0, indent - 1));
+        blockCursor.setBlockFormat(format);
+    }
+}
+
+bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    QTextListFormat format;
+    if (QTextList* current = cursor.currentList())
+        format = current->format();
+    else
+        format.setIndent(cursor.blockFormat().indent() + 1);
+    format.setStyle(style);
+    // The paragraphs lose their own indent; the list carries it now.
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        if (block.textList())
+            continue;
+        QTextCursor blockCursor(block);
+        QTextBlockFormat blockFormat = block.blockFormat();
+        blockFormat.setIndent(0);
+        blockCursor.setBlockFormat(blockFormat);
+    }
+    cursor.createList(format);
+    cursor.endEditBlock();
+    return true;
+}
+
+bool toggleList(QVRichEdit* editor, ListKind kind, QTextListFormat::Style style)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    if (kindOf(cursor.currentList()) == kind) {
+        cursor.beginEditBlock();
+        removeFromLists(cursor);
+        cursor.endEditBlock();
+        return true;
+    }
+    return makeList(editor, style);
+}
+
+} // namespace
+
+ListKind CaretListKind(const QVRichEdit* editor)
+{
+    return kindOf(editor->textCursor().currentList());
+}
+
+bool ToggleBullets(QVRichEdit* editor)
+{
+    return toggleList(editor, ListKind::Bullets, QTextListFormat::ListDisc);
+}
+
+bool ToggleNumbering(QVRichEdit* editor)
+{
+    return toggleList(editor, ListKind::Numbers, QTextListFormat::ListDecimal);
+}
+
+bool ApplyList(QVRichEdit* editor, QTextListFormat::Style style)
+{
+    if (!Editable(editor))
+        return false;
+    if (style == QTextListFormat::ListStyleUndefined) {
+        QTextCursor cursor = editor->textCursor();
+        cursor.beginEditBlock();
+        removeFromLists(cursor);
+        cursor.endEditBlock();
+        return true;
+    }
+    return makeList(editor, style);
+}
+
+bool ChangeIndent(QVRichEdit* editor, int delta)
+{
+    if (!Editable(editor) || delta == 0)
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    // List paragraphs of one list move together into one list a level
+    // deeper (or higher), so their numbering continues there.
+    std::map<QTextList*, QTextList*> moved;
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        QTextList* list = block.textList();
+        if (!list) {
+            QTextCursor blockCursor(block);
+            QTextBlockFormat format = block.blockFormat();
+            format.setIndent(qMax(0, format.indent() + delta));
+            blockCursor.setBlockFormat(format);
+            continue;
+        }
+        const int newIndent = qMax(1, list->format().indent() + delta);
+        if (newIndent == list->format().indent())
+            continue;
+        QTextList*& target = moved[list];
+        QTextCursor blockCursor(block);
+        if (!target) {
+            QTextListFormat format = list->format();
+            format.setIndent(newIndent);
+            list->remove(block);
+            target = blockCursor.createList(format);
+        } else {
+            list->remove(block);
+            target->add(block);
+        }
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+ParagraphSettings CaretParagraph(const QVRichEdit* editor)
+{
+    const QTextBlockFormat format = editor->textCursor().blockFormat();
+    ParagraphSettings settings;
+    settings.alignment = CaretAlignment(editor);
+    settings.leftIndent = format.leftMargin();
+    settings.rightIndent = format.rightMargin();
+    settings.firstLineIndent = format.textIndent();
+    settings.spaceBefore = format.topMargin();
+    settings.spaceAfter = format.bottomMargin();
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight: {
+        const double value = format.lineHeight();
+        if (qFuzzyCompare(value, 150.0))
+            settings.spacing = ParagraphSettings::Spacing::OneAndHalf;
+        else if (qFuzzyCompare(value, 200.0))
+            settings.spacing = ParagraphSettings::Spacing::Double;
+        else if (qFuzzyCompare(value, 100.0))
+            settings.spacing = ParagraphSettings::Spacing::Single;
+        else
+            settings.spacing = ParagraphSettings::Spacing::Percent;
+        settings.spacingValue = value;
+        break;
+    }
+    case QTextBlockFormat::FixedHeight:
+        settings.spacing = ParagraphSettings::Spacing::Fixed;
+        settings.spacingValue = format.lineHeight();
+        break;
+    default:
+        break;
+    }
+    return settings;
+}
+
+bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
+{
+    if (!Editable(editor))
+        return false;
+    QTextBlockFormat format;
+    format.setAlignment(settings.alignment);
+    format.setLeftMargin(qMax(0.0, settings.leftIndent));
+    format.setRightMargin(qMax(0.0, settings.rightIndent));
+    format.setTextIndent(settings.firstLineIndent);
+    format.setTopMargin(qMax(0.0, settings.spaceBefore));
+    format.setBottomMargin(qMax(0.0, settings.spaceAfter));
+    switch (settings.spacing) {
+    case ParagraphSettings::Spacing::Single:
+        format.setLineHeight(100, QTextBlockFormat::SingleHeight);
+        break;
+    case ParagraphSettings::Spacing::OneAndHalf:
+        format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        break;
+    case ParagraphSettings::Spacing::Double:
+        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+        break;
+    case ParagraphSettings::Spacing::Percent:
+        format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
+                             QTextBlockFormat::ProportionalHeight);
+        break;
+    case ParagraphSettings::Spacing::Fixed:
+        format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
+        break;
+    }
+    QTextCursor cursor = editor->textCursor();
+    cursor.mergeBlockFormat(format);
+    return true;
+}
+
+namespace {
+
+// A one-cell table that frames paragraphs.
+QTextTable* frameAtCaret(const QTextCursor& cursor)
+{
+    QTextTable* table = cursor.currentTable();
+    if (table && table->rows() == 1 && table->columns() == 1)
+        return table;
+    return nullptr;
+}
+
+} // namespace
+
+ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
+{
+    const QTextCursor cursor = editor->textCursor();
+    ParagraphBorder border;
+    const QBrush background = cursor.blockFormat().background();
+    if (background.style() != Qt::NoBrush)
+        border.background = qvcolor::FromQColor(background.color());
+    if (QTextTable* frame = frameAtCaret(cursor)) {
+        const QTextTableFormat format = frame->format();
+        border.borderWidth = format.border();
+        if (format.borderBrush().style() != Qt::NoBrush)
+            border.borderColor = qvcolor::FromQColor(format.borderBrush().color());
+        border.padding = format.cellPadding();
+    }
+    return border;
+}
+
+bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    auto frameFormat = [&border](QTextTableFormat format) {
+        format.setBorder(qMax(0.0, border.borderWidth));
+        format.setBorderStyle(border.borderWidth > 0 ? QTextFrameFormat::BorderStyle_Solid
+                                                     : QTextFrameFormat::BorderStyle_None);
+        format.setBorderBrush(ToColor(border.borderColor));
+        format.setCellPadding(qMax(0.0, border.padding));
+        format.setCellSpacing(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        return format;
+    };
+    if (QTextTable* frame = frameAtCaret(cursor)) {
+        frame->setFormat(frameFormat(frame->format()));
+    } else if (border.borderWidth > 0 && !cursor.currentTable()) {
+        // Whole paragraphs go into the frame, with their paragraph formats.
+        QList<QTextBlockFormat> formats;
+        for (const QTextBlock& block : SelectedBlocks(cursor)) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setObjectIndex(-1);
+            formats.append(format);
+        }
+        QTextCursor range(cursor.document());
+        range.setPosition(cursor.document()->findBlock(cursor.selectionStart()).position());
+        const QTextBlock last = cursor.document()->findBlock(cursor.selectionEnd());
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        const QTextDocumentFragment content = range.selection();
+        range.removeSelectedText();
+        QTextTable* frame = range.insertTable(1, 1, frameFormat(QTextTableFormat()));
+        const QTextTableCell cell = frame->cellAt(0, 0);
+        QTextCursor inside = cell.firstCursorPosition();
+        inside.insertFragment(content);
+        QTextBlock block = cell.firstCursorPosition().block();
+        for (const QTextBlockFormat& format : formats) {
+            if (!block.isValid() || block.position() > cell.lastCursorPosition().position())
+                break;
+            QTextCursor(block).setBlockFormat(format);
+            block = block.next();
+        }
+        cursor = cell.firstCursorPosition();
+        cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cell.firstCursorPosition());
+    }
+    // Background of the paragraphs.
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        QTextCursor blockCursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        if (border.background == clNone)
+            format.clearBackground();
+        else
+            format.setBackground(ToColor(border.background));
+        blockCursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// State at the caret
+// ---------------------------------------------------------------------------
+
+CaretTextState CaretText(const QVRichEdit* editor)
+{
+    const QTextCharFormat format = editor->currentCharFormat();
+    CaretTextState state;
+    const QStringList families = format.fontFamilies().toStringList();
+    state.fontFamily = families.isEmpty() ? editor->document()->defaultFont().family() : families.first();
+    const double size =
+        format.fontPointSize() > 0 ? format.fontPointSize() : editor->document()->defaultFont().pointSizeF();
+    state.fontSize = qRound(size);
+    state.bold = isBold(format);
+    state.italic = format.fontItalic();
+    state.underline = format.fontUnderline();
+    state.strikeOut = format.fontStrikeOut();
+    const QBrush foreground = format.foreground();
+    state.color = foreground.style() == Qt::NoBrush ? clBlack : qvcolor::FromQColor(foreground.color());
+    return state;
+}
+
+bool IsPictureSelected(const QVRichEdit* editor)
+{
+    return editor && editor->selectedImage().isValid();
+}
+
+bool IsCaretOnLink(const QVRichEdit* editor)
+{
+    return editor && !editor->linkAtCaret().isEmpty();
+}
+
+bool IsCaretInTable(const QVRichEdit* editor)
+{
+    return editor && editor->tableAtCaret() != nullptr;
+}
+
+} // namespace richedit

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the files of the rich-text editing operations.
+#include <QColor>
+#include <QList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+#include <functional>
+
+#include "qvcolor.h"
+
+class QTextCursor;
+class QVRichEdit;
+
+namespace richedit::detail {
+
+// The editor exists and is not read-only.
+bool Editable(const QVRichEdit* editor);
+// Every character of the selection passes the test (without a selection:
+// the cursor's typing format).
+bool SelectionAll(const QTextCursor& cursor, const std::function<bool(const QTextCharFormat&)>& test);
+// The paragraphs the selection touches (the caret's one without a
+// selection), in document order.
+QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor);
+void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format);
+QColor ToColor(TColor color);
+
+} // namespace richedit::detail

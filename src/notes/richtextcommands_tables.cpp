@@ -1,0 +1,502 @@
+// Tables inside the text, find and replace, and the printable text size of
+// the printer-margin line breaks.
+#include "richtextcommands.h"
+#include "richtextcommands_p.h"
+
+#include "qvrichedit.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace richedit {
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int MaxTableRows = 10000;
+constexpr int MaxTableCols = 256;
+
+QTextTableFormat tableFormatOf(QTextTableFormat format, const TableSettings& settings)
+{
+    const double border = qBound(0.0, settings.borderWidth, 20.0);
+    format.setBorder(border);
+    format.setBorderStyle(border > 0 ? QTextFrameFormat::BorderStyle_Solid
+                                     : QTextFrameFormat::BorderStyle_None);
+    format.setBorderBrush(ToColor(settings.borderColor));
+    format.setCellSpacing(qBound(0.0, settings.cellSpacing, 50.0));
+    format.setCellPadding(qBound(0.0, settings.cellPadding, 50.0));
+    // Without spacing the borders of neighbouring cells are drawn once.
+    format.setBorderCollapse(settings.cellSpacing <= 0);
+    if (settings.bestWidth > 0)
+        format.setWidth(QTextLength(QTextLength::FixedLength, qMin(settings.bestWidth, 20000)));
+    else if (settings.bestWidth < 0)
+        format.setWidth(QTextLength(QTextLength::PercentageLength, qMin(-settings.bestWidth, 100)));
+    else
+        format.clearProperty(QTextFormat::FrameWidth);
+    if (settings.background == clNone)
+        format.clearBackground();
+    else
+        format.setBackground(ToColor(settings.background));
+    format.setAlignment(settings.alignment);
+    return format;
+}
+
+// The cells a command works on: the cell selection, else the caret's cell.
+struct CellRange
+{
+    QTextTable* table = nullptr;
+    int firstRow = 0;
+    int rows = 0;
+    int firstCol = 0;
+    int cols = 0;
+};
+
+CellRange cellRange(const QTextCursor& cursor)
+{
+    CellRange range;
+    range.table = cursor.currentTable();
+    if (!range.table)
+        return range;
+    if (cursor.hasComplexSelection()) {
+        cursor.selectedTableCells(&range.firstRow, &range.rows, &range.firstCol, &range.cols);
+    } else {
+        const QTextTableCell cell = range.table->cellAt(cursor);
+        range.firstRow = cell.row();
+        range.firstCol = cell.column();
+        range.rows = cell.rowSpan();
+        range.cols = cell.columnSpan();
+    }
+    range.rows = qMax(1, range.rows);
+    range.cols = qMax(1, range.cols);
+    return range;
+}
+
+// New cells start with one empty paragraph in the formats the caret had.
+void formatNewCells(QTextTable* table, int firstRow, int rows, int firstCol, int cols,
+                    const QTextBlockFormat& blockFormat, const QTextCharFormat& charFormat)
+{
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        for (int col = firstCol; col < firstCol + cols; ++col) {
+            const QTextTableCell cell = table->cellAt(row, col);
+            if (!cell.isValid() || cell.row() != row || cell.column() != col)
+                continue;
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setBlockFormat(blockFormat);
+            cursor.setBlockCharFormat(charFormat);
+        }
+    }
+}
+
+QTextBlockFormat plainBlockFormat(QTextBlockFormat format)
+{
+    format.setObjectIndex(-1);
+    return format;
+}
+
+} // namespace
+
+QTextTable* InsertTable(QVRichEdit* editor, const TableSettings& settings)
+{
+    if (!Editable(editor))
+        return nullptr;
+    const int rows = qBound(1, settings.rows, MaxTableRows);
+    const int cols = qBound(1, settings.cols, MaxTableCols);
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    QTextTable* table = cursor.insertTable(rows, cols, tableFormatOf(QTextTableFormat(), settings));
+    cursor.endEditBlock();
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    return table;
+}
+
+TableSettings CaretTableSettings(const QVRichEdit* editor)
+{
+    TableSettings settings;
+    const QTextTable* table = editor->tableAtCaret();
+    if (!table)
+        return settings;
+    const QTextTableFormat format = table->format();
+    settings.rows = table->rows();
+    settings.cols = table->columns();
+    settings.borderWidth = format.borderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : format.border();
+    if (format.borderBrush().style() != Qt::NoBrush)
+        settings.borderColor = qvcolor::FromQColor(format.borderBrush().color());
+    settings.cellSpacing = format.cellSpacing();
+    settings.cellPadding = format.cellPadding();
+    const QTextLength width = format.width();
+    if (width.type() == QTextLength::FixedLength)
+        settings.bestWidth = qRound(width.rawValue());
+    else if (width.type() == QTextLength::PercentageLength)
+        settings.bestWidth = -qRound(width.rawValue());
+    if (format.background().style() != Qt::NoBrush)
+        settings.background = qvcolor::FromQColor(format.background().color());
+    settings.alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    return settings;
+}
+
+bool ApplyTableSettings(QVRichEdit* editor, const TableSettings& settings)
+{
+    if (!Editable(editor))
+        return false;
+    QTextTable* table = editor->tableAtCaret();
+    if (!table)
+        return false;
+    table->setFormat(tableFormatOf(table->format(), settings));
+    return true;
+}
+
+bool InsertTableRows(QVRichEdit* editor, bool below)
+{
+    if (!Editable(editor))
+        return false;
+    const QTextCursor cursor = editor->textCursor();
+    const CellRange range = cellRange(cursor);
+    if (!range.table)
+        return false;
+    const QTextBlockFormat blockFormat = plainBlockFormat(cursor.blockFormat());
+    const QTextCharFormat charFormat = cursor.charFormat();
+    const int at = below ? range.firstRow + range.rows : range.firstRow;
+    if (range.table->rows() + range.rows > MaxTableRows)
+        return false;
+    QTextCursor edit(editor->document());
+    edit.beginEditBlock();
+    range.table->insertRows(at, range.rows);
+    formatNewCells(range.table, at, range.rows, 0, range.table->columns(), blockFormat, charFormat);
+    edit.endEditBlock();
+    return true;
+}
+
+bool InsertTableColumns(QVRichEdit* editor, bool right)
+{
+    if (!Editable(editor))
+        return false;
+    const QTextCursor cursor = editor->textCursor();
+    const CellRange range = cellRange(cursor);
+    if (!range.table)
+        return false;
+    const QTextBlockFormat blockFormat = plainBlockFormat(cursor.blockFormat());
+    const QTextCharFormat charFormat = cursor.charFormat();
+    const int at = right ? range.firstCol + range.cols : range.firstCol;
+    if (range.table->columns() + range.cols > MaxTableCols)
+        return false;
+    QTextCursor edit(editor->document());
+    edit.beginEditBlock();
+    range.table->insertColumns(at, range.cols);
+    formatNewCells(range.table, 0, range.table->rows(), at, range.cols, blockFormat, charFormat);
+    edit.endEditBlock();
+    return true;
+}
+
+bool DeleteTableRows(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    const CellRange range = cellRange(editor->textCursor());
+    if (!range.table)
+        return false;
+    // Removing every row removes the table.
+    range.table->removeRows(range.firstRow, range.rows);
+    return true;
+}
+
+bool DeleteTableColumns(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    const CellRange range = cellRange(editor->textCursor());
+    if (!range.table)
+        return false;
+    range.table->removeColumns(range.firstCol, range.cols);
+    return true;
+}
+
+bool DeleteTable(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    QTextTable* table = editor->tableAtCaret();
+    if (!table)
+        return false;
+    table->removeRows(0, table->rows());
+    return true;
+}
+
+bool SelectTable(QVRichEdit* editor)
+{
+    if (!editor)
+        return false;
+    QTextTable* table = editor->tableAtCaret();
+    if (!table)
+        return false;
+    QTextCursor cursor = table->cellAt(0, 0).firstCursorPosition();
+    cursor.setPosition(table->cellAt(table->rows() - 1, table->columns() - 1).lastCursorPosition().position(),
+                       QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+bool MergeTableCells(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    const QTextCursor cursor = editor->textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (!table || !cursor.hasComplexSelection())
+        return false;
+    int firstRow = 0, rows = 0, firstCol = 0, cols = 0;
+    cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
+    if (rows * cols < 2)
+        return false;
+    table->mergeCells(firstRow, firstCol, rows, cols);
+    return true;
+}
+
+bool SplitTableCells(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    const CellRange range = cellRange(editor->textCursor());
+    if (!range.table)
+        return false;
+    bool split = false;
+    QTextCursor edit(editor->document());
+    edit.beginEditBlock();
+    for (int row = range.firstRow; row < range.firstRow + range.rows; ++row) {
+        for (int col = range.firstCol; col < range.firstCol + range.cols; ++col) {
+            const QTextTableCell cell = range.table->cellAt(row, col);
+            if (cell.row() == row && cell.column() == col && (cell.rowSpan() > 1 || cell.columnSpan() > 1)) {
+                range.table->splitCell(row, col, 1, 1);
+                split = true;
+            }
+        }
+    }
+    edit.endEditBlock();
+    return split;
+}
+
+bool SetTableCellBorders(QVRichEdit* editor, CellBorder border)
+{
+    if (!Editable(editor))
+        return false;
+    const CellRange range = cellRange(editor->textCursor());
+    if (!range.table)
+        return false;
+    const QTextTableFormat tableFormat = range.table->format();
+    const double tableBorder =
+        tableFormat.borderStyle() == QTextFrameFormat::BorderStyle_None ? 0 : tableFormat.border();
+    const double width = tableBorder > 0 ? tableBorder : 1;
+    const QBrush brush =
+        tableFormat.borderBrush().style() == Qt::NoBrush ? QBrush(Qt::black) : tableFormat.borderBrush();
+    // A side's own width counts when set; otherwise it shows the table's.
+    auto shown = [tableBorder](const QTextTableCellFormat& f, QTextFormat::Property property) {
+        return f.hasProperty(property) ? f.doubleProperty(property) > 0 : tableBorder > 0;
+    };
+    // The toggles decide once, by the first cell, so all cells end alike.
+    const QTextTableCellFormat first =
+        range.table->cellAt(range.firstRow, range.firstCol).format().toTableCellFormat();
+    bool on = true;
+    switch (border) {
+    case CellBorder::Left:
+        on = !shown(first, QTextFormat::TableCellLeftBorder);
+        break;
+    case CellBorder::Right:
+        on = !shown(first, QTextFormat::TableCellRightBorder);
+        break;
+    case CellBorder::Top:
+        on = !shown(first, QTextFormat::TableCellTopBorder);
+        break;
+    case CellBorder::Bottom:
+        on = !shown(first, QTextFormat::TableCellBottomBorder);
+        break;
+    case CellBorder::None:
+        on = false;
+        break;
+    case CellBorder::All:
+        on = true;
+        break;
+    }
+    const double sideWidth = on ? width : 0;
+    const QTextFrameFormat::BorderStyle style =
+        on ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
+    QTextCursor edit(editor->document());
+    edit.beginEditBlock();
+    for (int row = range.firstRow; row < range.firstRow + range.rows; ++row) {
+        for (int col = range.firstCol; col < range.firstCol + range.cols; ++col) {
+            QTextTableCell cell = range.table->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col)
+                continue;
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const bool left =
+                border == CellBorder::Left || border == CellBorder::None || border == CellBorder::All;
+            const bool right =
+                border == CellBorder::Right || border == CellBorder::None || border == CellBorder::All;
+            const bool top =
+                border == CellBorder::Top || border == CellBorder::None || border == CellBorder::All;
+            const bool bottom =
+                border == CellBorder::Bottom || border == CellBorder::None || border == CellBorder::All;
+            if (left) {
+                f.setLeftBorder(sideWidth);
+                f.setLeftBorderStyle(style);
+                f.setLeftBorderBrush(brush);
+            }
+            if (right) {
+                f.setRightBorder(sideWidth);
+                f.setRightBorderStyle(style);
+                f.setRightBorderBrush(brush);
+            }
+            if (top) {
+                f.setTopBorder(sideWidth);
+                f.setTopBorderStyle(style);
+                f.setTopBorderBrush(brush);
+            }
+            if (bottom) {
+                f.setBottomBorder(sideWidth);
+                f.setBottomBorderStyle(style);
+                f.setBottomBorderBrush(brush);
+            }
+            cell.setFormat(f);
+        }
+    }
+    edit.endEditBlock();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Find and replace
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QTextDocument::FindFlags flagsOf(const FindOptions& options)
+{
+    QTextDocument::FindFlags flags;
+    if (options.matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.wholeWords)
+        flags |= QTextDocument::FindWholeWords;
+    if (options.backwards)
+        flags |= QTextDocument::FindBackward;
+    return flags;
+}
+
+bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
+{
+    if (!cursor.hasSelection())
+        return false;
+    return cursor.selectedText().compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) ==
+           0;
+}
+
+} // namespace
+
+bool FindText(QVRichEdit* editor, const QString& text, const FindOptions& options)
+{
+    if (!editor || text.isEmpty())
+        return false;
+    QTextDocument* doc = editor->document();
+    const QTextCursor from = editor->textCursor();
+    QTextCursor found = doc->find(text, from, flagsOf(options));
+    if (found.isNull()) {
+        // Once round the end (or the start, going backwards).
+        QTextCursor wrap(doc);
+        if (options.backwards)
+            wrap.movePosition(QTextCursor::End);
+        found = doc->find(text, wrap, flagsOf(options));
+    }
+    if (found.isNull())
+        return false;
+    editor->setTextCursor(found);
+    editor->ensureCursorVisible();
+    return true;
+}
+
+bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& replacement,
+                    const FindOptions& options)
+{
+    if (!editor || text.isEmpty())
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    if (!editor->isReadOnly() && isOccurrence(cursor, text, options)) {
+        cursor.insertText(replacement);
+        editor->setTextCursor(cursor);
+    }
+    return FindText(editor, text, options);
+}
+
+int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
+               const FindOptions& options, bool inSelection)
+{
+    if (!Editable(editor) || text.isEmpty())
+        return 0;
+    QTextDocument* doc = editor->document();
+    const QTextCursor selection = editor->textCursor();
+    QTextCursor position(doc);
+    // The end of the range moves with the edits before it.
+    QTextCursor rangeEnd(doc);
+    if (inSelection && selection.hasSelection()) {
+        position.setPosition(selection.selectionStart());
+        rangeEnd.setPosition(selection.selectionEnd());
+    } else {
+        rangeEnd.movePosition(QTextCursor::End);
+    }
+    FindOptions forward = options;
+    forward.backwards = false;
+    int count = 0;
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (;;) {
+        QTextCursor found = doc->find(text, position, flagsOf(forward));
+        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
+            break;
+        found.insertText(replacement);
+        position = found;
+        ++count;
+    }
+    edit.endEditBlock();
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Printable text size
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Windows' MulDiv: a * b / c rounded to the nearest integer.
+int mulDiv(qint64 a, qint64 b, qint64 c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 product = a * b;
+    const qint64 half = (c < 0 ? -c : c) / 2;
+    return int(((product < 0) != (c < 0)) ? (product - half) / c : (product + half) / c);
+}
+
+} // namespace
+
+QSize PrintableTextSize(const PrinterPage& page, int screenDpiX, int screenDpiY)
+{
+    auto mmToPixelX = [&page](int mm) { return mulDiv(mm, qint64(page.resolutionX) * 5, 127); };
+    auto mmToPixelY = [&page](int mm) { return mulDiv(mm, qint64(page.resolutionY) * 5, 127); };
+    const int left = mmToPixelX(page.marginLeftMm) - page.offsetX;
+    const int top = mmToPixelY(page.marginTopMm) - page.offsetY;
+    const int right =
+        mmToPixelX(page.marginRightMm) + (page.printableWidth + page.offsetX - page.physicalWidth);
+    const int bottom =
+        mmToPixelY(page.marginBottomMm) + (page.printableHeight + page.offsetY - page.physicalHeight);
+    const int width = page.printableWidth - qMax(left, 0) - qMax(right, 0);
+    const int height = page.printableHeight - qMax(top, 0) - qMax(bottom, 0);
+    if (page.resolutionX <= 0 || page.resolutionY <= 0)
+        return {};
+    return QSize(mulDiv(width, screenDpiX, page.resolutionX), mulDiv(height, screenDpiY, page.resolutionY));
+}
+
+} // namespace richedit

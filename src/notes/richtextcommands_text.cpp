@@ -1,0 +1,803 @@
+// Inserting texts, dates, lines, page breaks and pictures; joining and
+// sorting lines; the clipboard; links typed as text.
+#include "richtextcommands.h"
+#include "richtextcommands_p.h"
+
+#include "mytool.h"
+#include "mytool_system.h"
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+#include "qvrtfreader.h"
+#include "url.h"
+
+#include <QClipboard>
+#include <QCollator>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLocale>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace richedit {
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------
+// Inserting text
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Line ends become "\n" (a new paragraph for QTextCursor::insertText);
+// control characters other than TAB go.
+QString cleanInsertText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) {
+            if (c.unicode() != 0x7F)
+                out += c;
+        }
+    }
+    return out;
+}
+
+QTextCharFormat withoutLink(QTextCharFormat format)
+{
+    if (format.isAnchor() || format.hasProperty(QTextFormat::AnchorHref)) {
+        format.setAnchor(false);
+        format.clearProperty(QTextFormat::AnchorHref);
+        format.clearProperty(QTextFormat::AnchorName);
+    }
+    return format;
+}
+
+} // namespace
+
+bool InsertText(QVRichEdit* editor, const QString& text)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(cleanInsertText(text), withoutLink(cursor.charFormat()));
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+namespace {
+
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+bool startsWithIgnoreCase(const QString& text, qsizetype at, QLatin1String what)
+{
+    return text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// The letter of the next format token after position `from` (quoted texts
+// and other characters skipped); 0 at the end.
+QChar nextTokenLetter(const QString& format, qsizetype from)
+{
+    for (qsizetype i = from; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype close = format.indexOf(c, i + 1);
+            if (close < 0)
+                return QChar();
+            i = close;
+            continue;
+        }
+        if (c.isLetter())
+            return c.toUpper();
+    }
+    return QChar();
+}
+
+// "am"/"pm" written in the case the format gave.
+QString mirrorCase(const QString& pattern, const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size() && i < pattern.size(); ++i)
+        out[i] = pattern.at(i).isUpper() ? out.at(i).toUpper() : out.at(i).toLower();
+    return out;
+}
+
+} // namespace
+
+QString FormatDateTimeText(const QString& format, TDateTime value)
+{
+    const QDate date = qvdt::ToDate(value);
+    const QTime time = qvdt::ToTime(value);
+    const QLocale locale;
+    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                            format.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+                            format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    QString out;
+    QChar lastToken;
+    qsizetype i = 0;
+    const qsizetype n = format.size();
+    while (i < n) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype close = format.indexOf(c, i + 1);
+            if (close < 0)
+                close = n;
+            out += format.mid(i + 1, close - i - 1);
+            i = close + 1;
+            continue;
+        }
+        const QChar up = c.toUpper();
+        qsizetype j = i;
+        while (j < n && format.at(j).toUpper() == up)
+            ++j;
+        const int count = int(j - i);
+        QChar token = up;
+        switch (up.unicode()) {
+        case 'Y':
+            out += count <= 2 ? padded(date.year() % 100, 2) : padded(date.year(), 4);
+            break;
+        case 'M': {
+            const bool minute = count <= 2 && (lastToken == QLatin1Char('H') ||
+                                               nextTokenLetter(format, j) == QLatin1Char('S'));
+            if (minute) {
+                out += padded(time.minute(), count);
+                token = QLatin1Char('N');
+            } else if (count <= 2) {
+                out += padded(date.month(), count);
+            } else {
+                out +=
+                    locale.monthName(date.month(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            }
+            break;
+        }
+        case 'D':
+            if (count <= 2)
+                out += padded(date.day(), count);
+            else if (count <= 4)
+                out +=
+                    locale.dayName(date.dayOfWeek(), count == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            else
+                out += locale.toString(date, count == 5 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case 'H': {
+            int hour = time.hour();
+            if (twelveHour) {
+                hour %= 12;
+                if (hour == 0)
+                    hour = 12;
+            }
+            out += padded(hour, qMin(count, 2));
+            break;
+        }
+        case 'N':
+            out += padded(time.minute(), qMin(count, 2));
+            break;
+        case 'S':
+            out += padded(time.second(), qMin(count, 2));
+            break;
+        case 'Z':
+            out += count >= 3 ? padded(time.msec(), 3) : QString::number(time.msec());
+            break;
+        case 'T':
+            out += locale.toString(time, count == 1 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case 'C':
+            out += locale.toString(date, QLocale::ShortFormat);
+            if (time.msecsSinceStartOfDay() != 0)
+                out += QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
+            break;
+        case 'A':
+            if (startsWithIgnoreCase(format, i, QLatin1String("am/pm"))) {
+                out += mirrorCase(format.mid(i, 2),
+                                  time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+                j = i + 5;
+            } else if (startsWithIgnoreCase(format, i, QLatin1String("a/p"))) {
+                out += mirrorCase(format.mid(i, 1),
+                                  time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p"));
+                j = i + 3;
+            } else if (startsWithIgnoreCase(format, i, QLatin1String("ampm"))) {
+                out += time.hour() < 12 ? locale.amText() : locale.pmText();
+                j = i + 4;
+            } else {
+                out += format.mid(i, count);
+                token = QChar();
+            }
+            break;
+        default:
+            out += format.mid(i, count);
+            token = QChar();
+            break;
+        }
+        if (!token.isNull())
+            lastToken = token;
+        i = j;
+    }
+    return out;
+}
+
+QString ExpandUserText(const QString& text, TDateTime now, const QString& dateFormat,
+                       const QString& timeFormat, bool richText)
+{
+    QString s = text;
+    if (richText)
+        s = StringReplaceEx(s, QStringLiteral("\\n"), QStringLiteral("\r\n"), true);
+    s = StringReplaceEx(s, QStringLiteral("%DATE%"), FormatDateTimeText(dateFormat, now), true);
+    s = StringReplaceEx(s, QStringLiteral("%TIME%"), FormatDateTimeText(timeFormat, now), true);
+    return s;
+}
+
+QString JoinLines(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    auto isBlankOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            out += c;
+            continue;
+        }
+        // A run of line breaks counts as one; the character after the run
+        // decides with the one before it.
+        qsizetype next = i + 1;
+        while (next < text.size() &&
+               (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
+            ++next;
+        const bool lastIsBlank = !out.isEmpty() && isBlankOrTab(out.back());
+        const bool nextIsBlank = next < text.size() && isBlankOrTab(text.at(next));
+        if (!lastIsBlank && !nextIsBlank)
+            out += QLatin1Char(' ');
+        i = next - 1;
+    }
+    return out;
+}
+
+QString SortLines(const QString& text, bool ascending)
+{
+    const bool endsWithBreak = text.endsWith(QLatin1String("\r\n"));
+    // The lines as a string list reads a text: CR LF, CR or LF end a line;
+    // a final line end starts no further line.
+    QStringList lines;
+    QString current;
+    bool pending = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(current);
+            current.clear();
+            pending = false;
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            current += c;
+            pending = true;
+        }
+    }
+    if (pending)
+        lines.append(current);
+
+    QCollator collator{QLocale()};
+    if (ascending) {
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
+        });
+    } else {
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
+            return collator.compare(b, a) < 0;
+        });
+    }
+    QString out;
+    for (const QString& line : lines)
+        out += line + QLatin1String("\r\n");
+    if (!endsWithBreak)
+        out = TrimControlChars(out);
+    return out;
+}
+
+namespace {
+
+bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const QString&)>& change)
+{
+    if (!Editable(editor))
+        return false;
+    const QString result = change(editor->selectedPlainText());
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    // The result takes the format of the first selected character.
+    QTextCharFormat format = cursor.charFormat();
+    if (cursor.hasSelection()) {
+        QTextCursor first(cursor.document());
+        first.setPosition(cursor.selectionStart());
+        first.setPosition(cursor.selectionStart() + 1, QTextCursor::KeepAnchor);
+        format = first.charFormat();
+    }
+    format = withoutLink(format);
+    cursor.insertText(cleanInsertText(result), format);
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+} // namespace
+
+bool JoinSelectedLines(QVRichEdit* editor)
+{
+    return replaceSelectionText(editor, JoinLines);
+}
+
+bool SortSelectedLines(QVRichEdit* editor, bool ascending)
+{
+    return replaceSelectionText(editor,
+                                [ascending](const QString& text) { return SortLines(text, ascending); });
+}
+
+namespace {
+
+// Splits the paragraph at the caret unless the caret stands at its start,
+// so the caret ends at the start of a paragraph.
+void startParagraphAtCaret(QTextCursor& cursor)
+{
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    if (!cursor.atBlockStart())
+        cursor.insertBlock();
+}
+
+} // namespace
+
+bool InsertHorizontalLine(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    startParagraphAtCaret(cursor);
+    // An empty paragraph of its own carries the line; the caret goes on in
+    // the paragraph after it.
+    cursor.insertBlock();
+    QTextCursor line = cursor;
+    line.movePosition(QTextCursor::PreviousBlock);
+    QTextBlockFormat format;
+    format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
+    line.setBlockFormat(format);
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+bool InsertPageBreak(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    startParagraphAtCaret(cursor);
+    if (cursor.block().previous().isValid() || cursor.block().length() > 1) {
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.mergeBlockFormat(format);
+    }
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+
+namespace {
+
+PictureFetcher& pictureFetcher()
+{
+    static PictureFetcher fetcher;
+    return fetcher;
+}
+
+bool fetchPicture(const QString& url, QByteArray& data)
+{
+    if (pictureFetcher())
+        return pictureFetcher()(url, data);
+    TDownloadLimits limits;
+    limits.maxBytes = MaxPictureBytes;
+    return DownloadUrl(url, data, true, limits);
+}
+
+bool hasPictureExtension(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList accepted = {QStringLiteral("gif"), QStringLiteral("jpg"), QStringLiteral("png"),
+                                         QStringLiteral("bmp"), QStringLiteral("ico")};
+    return accepted.contains(suffix);
+}
+
+// A file's bytes when it is an existing regular file of a picture's size.
+QByteArray readPictureFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isAbsolute() || !info.exists() || !info.isFile() ||
+        info.size() > MaxPictureBytes)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(MaxPictureBytes + 1);
+}
+
+QByteArray decodable(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > MaxPictureBytes)
+        return {};
+    return qvrichtext::DecodeImage(bytes).isNull() ? QByteArray() : bytes;
+}
+
+QByteArray mimeOfFormat(const QByteArray& format)
+{
+    if (format == "ico")
+        return "image/x-icon";
+    return "image/" + (format.isEmpty() ? QByteArray("png") : format);
+}
+
+// The location as a local path when it names one (a file URL or an
+// absolute path); empty otherwise.
+QString localPathOf(const QString& location)
+{
+    if (IsFileUrl(location))
+        return FileUrlToPath(location);
+    if (location.startsWith(QLatin1Char('/')))
+        return location;
+    return {};
+}
+
+} // namespace
+
+void SetPictureFetcher(PictureFetcher fetcher)
+{
+    pictureFetcher() = std::move(fetcher);
+}
+
+QByteArray LoadPictureBytes(const QString& location)
+{
+    const QString trimmed = location.trimmed();
+    if (IsHttpUrl(trimmed)) {
+        if (!hasPictureExtension(QUrl(trimmed).path()))
+            return {};
+        QByteArray data;
+        if (!fetchPicture(trimmed, data))
+            return {};
+        return decodable(data);
+    }
+    const QString path = localPathOf(trimmed);
+    if (path.isEmpty() || !hasPictureExtension(path))
+        return {};
+    return decodable(readPictureFile(path));
+}
+
+bool InsertPictureFile(QVRichEdit* editor, const QString& fileName)
+{
+    if (!Editable(editor))
+        return false;
+    const QByteArray bytes = decodable(readPictureFile(fileName));
+    if (bytes.isEmpty())
+        return false;
+    QTextCursor cursor = editor->textCursor();
+    if (!qvrichtext::InsertImageData(cursor, bytes))
+        return false;
+    editor->setTextCursor(cursor);
+    return true;
+}
+
+QSizeF SelectedPictureSize(const QVRichEdit* editor)
+{
+    const QTextImageFormat format = editor->selectedImage();
+    if (!format.isValid())
+        return {};
+    return qvrichtext::ImageDisplaySize(*editor->document(), format);
+}
+
+QSizeF SelectedPictureNaturalSize(const QVRichEdit* editor)
+{
+    QTextImageFormat format = editor->selectedImage();
+    if (!format.isValid())
+        return {};
+    format.clearProperty(QTextFormat::ImageWidth);
+    format.clearProperty(QTextFormat::ImageHeight);
+    return qvrichtext::ImageDisplaySize(*editor->document(), format);
+}
+
+bool ResizeSelectedPicture(QVRichEdit* editor, QSizeF size)
+{
+    if (!Editable(editor))
+        return false;
+    QTextImageFormat format = editor->selectedImage();
+    if (!format.isValid())
+        return false;
+    if (size.width() <= 0 || size.height() <= 0) {
+        format.clearProperty(QTextFormat::ImageWidth);
+        format.clearProperty(QTextFormat::ImageHeight);
+    } else {
+        format.setWidth(qMin(size.width(), 20000.0));
+        format.setHeight(qMin(size.height(), 20000.0));
+    }
+    QTextCursor cursor = editor->textCursor();
+    cursor.setCharFormat(format);
+    return true;
+}
+
+QString EmbedHtmlPictures(const QString& html)
+{
+    static const QRegularExpression image(
+        QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A paste must not hang on a page full of unreachable pictures: the
+    // downloads of one paste get one minute together.
+    QDeadlineTimer deadline(60000);
+    QHash<QString, QString> embedded; // location -> data URL (empty: refused)
+    QString out;
+    qsizetype last = 0;
+    for (auto it = image.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString location = match.captured(3);
+        if (location.isEmpty())
+            location = match.captured(4);
+        if (location.isEmpty())
+            location = match.captured(5);
+        location.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (location.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            continue;
+        auto found = embedded.find(location);
+        if (found == embedded.end()) {
+            QString dataUrl;
+            if (!IsHttpUrl(location) || !deadline.hasExpired()) {
+                const QByteArray bytes = LoadPictureBytes(location);
+                if (!bytes.isEmpty()) {
+                    QByteArray format;
+                    qvrichtext::DecodeImage(bytes, &format);
+                    dataUrl = qvrichtext::ImageDataUrl(bytes, mimeOfFormat(format));
+                }
+            }
+            found = embedded.insert(location, dataUrl);
+        }
+        if (found.value().isEmpty())
+            continue;
+        out += QStringView(html).mid(last, match.capturedStart(2) - last);
+        out += QLatin1Char('"') + found.value() + QLatin1Char('"');
+        last = match.capturedEnd(2);
+    }
+    if (last == 0)
+        return html;
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+// ---------------------------------------------------------------------------
+
+bool Copy(QVRichEdit* editor)
+{
+    if (!editor || !editor->hasSelection())
+        return false;
+    editor->copy();
+    return true;
+}
+
+bool Cut(QVRichEdit* editor)
+{
+    if (!Editable(editor) || !editor->hasSelection())
+        return false;
+    editor->cut();
+    return true;
+}
+
+bool SelectAll(QVRichEdit* editor)
+{
+    if (!editor)
+        return false;
+    editor->selectAll();
+    return true;
+}
+
+namespace {
+
+QByteArray rtfOf(const QMimeData* data)
+{
+    for (const char* type : {"text/rtf", "application/rtf", "text/richtext"})
+        if (data->hasFormat(QLatin1String(type)))
+            return data->data(QLatin1String(type));
+    return {};
+}
+
+bool insertDocument(QVRichEdit* editor, const QTextDocument& content)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertFragment(QTextDocumentFragment(&content));
+    editor->setTextCursor(cursor);
+    editor->ensureCursorVisible();
+    return true;
+}
+
+} // namespace
+
+QList<PasteForm> PasteForms(const QMimeData* data)
+{
+    QList<PasteForm> forms;
+    if (!data)
+        return forms;
+    if (data->hasHtml())
+        forms << PasteForm::Formatted;
+    if (!rtfOf(data).isEmpty())
+        forms << PasteForm::Rtf;
+    if (data->hasImage())
+        forms << PasteForm::Picture;
+    if (data->hasText() || data->hasUrls())
+        forms << PasteForm::PlainText;
+    return forms;
+}
+
+bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
+{
+    if (!Editable(editor) || !data)
+        return false;
+    const QList<PasteForm> forms = PasteForms(data);
+    if (form == PasteForm::Best) {
+        if (forms.isEmpty())
+            return false;
+        form = forms.first();
+    } else if (!forms.contains(form)) {
+        return false;
+    }
+    switch (form) {
+    case PasteForm::Formatted: {
+        RichTextDocument content;
+        content.setDefaultFont(editor->document()->defaultFont());
+        if (!qvrichtext::ReadHtml(EmbedHtmlPictures(data->html()), &content))
+            return false;
+        return insertDocument(editor, content);
+    }
+    case PasteForm::Rtf: {
+        RichTextDocument content;
+        if (!qvrtf::ReadRtf(rtfOf(data), &content))
+            return false;
+        return insertDocument(editor, content);
+    }
+    case PasteForm::Picture: {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QTextCursor cursor = editor->textCursor();
+        if (!qvrichtext::InsertImage(cursor, image))
+            return false;
+        editor->setTextCursor(cursor);
+        return true;
+    }
+    case PasteForm::PlainText: {
+        QString text = data->text();
+        if (text.isEmpty() && data->hasUrls()) {
+            QStringList urls;
+            for (const QUrl& url : data->urls())
+                urls << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+            text = urls.join(QLatin1String("\r\n"));
+        }
+        return InsertText(editor, text);
+    }
+    case PasteForm::Best:
+        break;
+    }
+    return false;
+}
+
+bool Paste(QVRichEdit* editor, PasteForm form)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && InsertMimeData(editor, clipboard->mimeData(), form);
+}
+
+bool CanPaste(const QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && !PasteForms(clipboard->mimeData()).isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// Links typed as text
+// ---------------------------------------------------------------------------
+
+QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
+{
+    const QTextCursor cursor = editor->textCursor();
+    if (cursor.hasSelection())
+        return {};
+    const QTextBlock block = cursor.block();
+    const QString before = block.text().left(cursor.positionInBlock());
+    qsizetype wordStart = before.size();
+    while (wordStart > 0 && !before.at(wordStart - 1).isSpace() && before.at(wordStart - 1) != QChar::Nbsp &&
+           before.at(wordStart - 1) != QChar::ObjectReplacementCharacter)
+        --wordStart;
+    QString word = before.mid(wordStart);
+    // Opening punctuation before the address and closing after it are no
+    // part of it.
+    qsizetype lead = 0;
+    while (lead < word.size() && QStringLiteral("(<[\"'").contains(word.at(lead)))
+        ++lead;
+    word = word.mid(lead);
+    while (!word.isEmpty() && QStringLiteral(".,;:!?)]>\"'").contains(word.back()))
+        word.chop(1);
+    static const QLatin1String prefixes[] = {QLatin1String("http://"), QLatin1String("https://"),
+                                             QLatin1String("ftp://"),  QLatin1String("file://"),
+                                             QLatin1String("mailto:"), QLatin1String("www.")};
+    for (const QLatin1String prefix : prefixes) {
+        if (word.size() > prefix.size() && word.startsWith(prefix, Qt::CaseInsensitive)) {
+            if (start)
+                *start = block.position() + int(wordStart + lead);
+            return word;
+        }
+    }
+    return {};
+}
+
+bool LinkUrlBeforeCaret(QVRichEdit* editor)
+{
+    if (!Editable(editor))
+        return false;
+    int start = 0;
+    const QString url = UrlBeforeCaret(editor, &start);
+    if (url.isEmpty())
+        return false;
+    QTextCursor range(editor->document());
+    range.setPosition(start);
+    range.setPosition(start + int(url.size()), QTextCursor::KeepAnchor);
+    bool alreadyLink = true;
+    for (int position = start; position < start + int(url.size()) && alreadyLink; ++position) {
+        QTextCursor one(editor->document());
+        one.setPosition(position);
+        one.setPosition(position + 1, QTextCursor::KeepAnchor);
+        alreadyLink = one.charFormat().isAnchor() && !one.charFormat().anchorHref().isEmpty();
+    }
+    if (alreadyLink)
+        return false;
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(
+        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url);
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    range.mergeCharFormat(link);
+    EndLinkAtCaret(editor);
+    return true;
+}
+
+void EndLinkAtCaret(QVRichEdit* editor)
+{
+    if (!editor || editor->hasSelection())
+        return;
+    QTextCharFormat format = editor->currentCharFormat();
+    if (!format.isAnchor() && !format.hasProperty(QTextFormat::AnchorHref))
+        return;
+    format = withoutLink(format);
+    format.setFontUnderline(false);
+    format.clearForeground();
+    editor->setCurrentCharFormat(format);
+}
+
+} // namespace richedit

@@ -1,0 +1,238 @@
+// The contacts module of the main window: the grid of the contact list
+// narrowed by the find box, new, edit and delete through the contact
+// dialog, the note hint and the column choice of the View menu.
+#include "main.h"
+
+#include "QVNextGrid.h"
+#include "dlg_adredit.h"
+#include "dlg_wecker_edit.h"
+#include "myNextGrid.h"
+#include "uAdr.h"
+
+#include "mytool.h"
+#include "mytranstext.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+// The text the find box searches in.
+QString contactSearchText(TAdrItem* contact)
+{
+    QStringList parts = {contact->Name,   contact->FirstName, contact->Company,  contact->NickName,
+                         contact->Street, contact->Address,   contact->Country,  contact->Phone,
+                         contact->Phone2, contact->EMail,     contact->Homepage, contact->Info,
+                         contact->Memo};
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot)
+        parts << contact->Birthday(slot).Name;
+    return parts.join(QStringLiteral("\r\n")).toLower();
+}
+
+// The View menu item of a column: mnuAdrShowColumn + the part after
+// "colAdr" (Address for colAdrPostAddress).
+QString columnItemName(const QString& columnName)
+{
+    QString part = columnName.mid(6);
+    if (part == QLatin1String("PostAddress"))
+        part = QStringLiteral("Address");
+    return QStringLiteral("mnuAdrShowColumn") + part;
+}
+
+} // namespace
+
+TAdrItem* TfrmMain::selectedContact() const
+{
+    const int row = NextGridAdr1->GetValidSelectedRow();
+    if (row < 0 || !FAdrList)
+        return nullptr;
+    return FAdrList->FindById(NextGridAdr1->RowItemId(row));
+}
+
+void TfrmMain::FillAdrGrid()
+{
+    loadOrganizerImages();
+    NextGridAdr1->BeginUpdate();
+    NextGridAdr1->ClearRows();
+    const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
+    const QString find = dfAdrFind->text().toLower();
+    if (FAdrList) {
+        for (TAdrItem* contact : FAdrList->Items()) {
+            if (filtered && !contactSearchText(contact).contains(find))
+                continue;
+            const int row = NextGridAdr1->AddRow();
+            NextGridAdr1->SetRowItemId(row, contact->Id());
+            FillAdrRow(row, contact);
+        }
+    }
+    NextGridAdr1->Resort();
+    NextGridAdr1->EndUpdate();
+}
+
+void TfrmMain::FillAdrRow(int row, const TAdrItem* item)
+{
+    if (!item || row < 0 || row >= NextGridAdr1->RowCount())
+        return;
+    loadOrganizerImages();
+    auto* contact = const_cast<TAdrItem*>(item);
+    auto text = [this, row](const char* column, const QString& value) {
+        NextGridAdr1->Cell(QLatin1String(column), row).SetAsString(value);
+    };
+    NextGridAdr1->Cell(QStringLiteral("colAdrImage"), row).SetAsInteger(2);
+    NextGridAdr1->Cell(QStringLiteral("colAdrMemo"), row).SetAsInteger(contact->Memo.isEmpty() ? -1 : 3);
+    text("colAdrName", contact->GetDisplayName());
+    text("colAdrCompany", contact->Company);
+    text("colAdrPostAddress", contact->Address);
+    text("colAdrPhone1", contact->Phone);
+    text("colAdrPhone2", contact->Phone2);
+    text("colAdrNickname", contact->NickName);
+    text("colAdrStreet", contact->Street);
+    text("colAdrCountry", contact->Country);
+    text("colAdrEMail", contact->EMail);
+    text("colAdrHomepage", contact->Homepage);
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
+        const QString value = birthday.Name.isEmpty() ? QString()
+                                                      : birthday.Name + QStringLiteral(" (") +
+                                                            QLocale().toString(qvdt::ToDate(birthday.Date),
+                                                                               QLocale::ShortFormat) +
+                                                            QLatin1Char(')');
+        NextGridAdr1->Cell(QStringLiteral("colAdrBirthday") + QString::number(slot), row).SetAsString(value);
+    }
+    text("colAdrInfo", contact->Info);
+}
+
+bool TfrmMain::EditContact(TAdrItem* item)
+{
+    if (!item)
+        return false;
+    TdlgAdrEdit dialog(FAdrList, this);
+    dialog.LoadContact(item);
+    if (FOpenContactAtNotes) {
+        FOpenContactAtNotes = false;
+        dialog.PageControl1->setCurrentWidget(dialog.tsNotes);
+    }
+    dialog.SetContact(item);
+    return RunOrganizerDialog(dialog) == QDialog::Accepted;
+}
+
+void TfrmMain::ActionAdrNewExecute()
+{
+    TdlgAdrEdit dialog(FAdrList, this);
+    dialog.LoadEmpty();
+    if (RunOrganizerDialog(dialog) != QDialog::Accepted || !dialog.Contact())
+        return;
+    const int row = NextGridAdr1->AddRow();
+    NextGridAdr1->SetRowItemId(row, dialog.Contact()->Id());
+    FillAdrRow(row, dialog.Contact());
+    NextGridAdr1->SelectSingleRow(row);
+}
+
+void TfrmMain::ActionAdrEditExecute()
+{
+    TAdrItem* contact = selectedContact();
+    if (!contact)
+        return;
+    const TItemId id = contact->Id();
+    if (!EditContact(contact))
+        return;
+    const int row = NextGridAdr1->FindRowByItemId(id);
+    FillAdrRow(row, FAdrList->FindById(id));
+}
+
+void TfrmMain::ActionAdrDeleteExecute()
+{
+    TAdrItem* contact = selectedContact();
+    if (!contact)
+        return;
+    const TItemId id = contact->Id();
+    if (AskYesNo(GetText(2177) + QStringLiteral("\r\n\r\n") + contact->GetDisplayName()) != IDYES)
+        return;
+    // The contact may have gone while the question was open.
+    contact = FAdrList->FindById(id);
+    const int row = NextGridAdr1->FindRowByItemId(id);
+    if (row >= 0)
+        NextGridAdr1->DeleteRow(row);
+    if (contact)
+        FAdrList->Delete(contact);
+}
+
+void TfrmMain::dfAdrFindChange()
+{
+    FillAdrGrid();
+    if (dfAdrFind->text().isEmpty())
+        dfAdrFind->setStyleSheet(QString());
+    else
+        dfAdrFind->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFFF00; color: #000000; }"));
+    NextGridAdr1->SelectSingleRow(0);
+}
+
+void TfrmMain::dfAdrFindKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        dfAdrFind->clear();
+        dfAdrFind->update();
+    }
+}
+
+void TfrmMain::NextGridAdr1KeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ActionAdrEdit->trigger();
+    else if (key == Qt::Key_Delete)
+        ActionAdrDelete->trigger();
+}
+
+void TfrmMain::NextGridAdr1KeyPress(QChar& key)
+{
+    NxGridIncrementalSearch(NextGridAdr1, QString(key),
+                            NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")));
+}
+
+void TfrmMain::NextGridAdr1CellDblClick(int column, int row)
+{
+    if (column == NextGridAdr1->ColumnIndex(QStringLiteral("colAdrMemo")) && IsRowSelected(NextGridAdr1, row))
+        FOpenContactAtNotes = true;
+    ActionAdrEdit->trigger();
+    // A dialog that did not open leaves the flag for nobody.
+    FOpenContactAtNotes = false;
+}
+
+void TfrmMain::NextGridAdr1ColumnResize(int)
+{
+    if (FStartupPosted)
+        NextGridAdr1->viewport()->update();
+}
+
+void TfrmMain::NextGridAdr1AAA_OnBeforeQVHint(int column, int row, QString& hint, bool& showDelayed)
+{
+    if (column != NextGridAdr1->ColumnIndex(QStringLiteral("colAdrMemo")) || row < 0 ||
+        row >= NextGridAdr1->RowCount() || !FAdrList)
+        return;
+    const TAdrItem* contact = FAdrList->FindById(NextGridAdr1->RowItemId(row));
+    if (contact && !contact->Memo.isEmpty()) {
+        hint = contact->Memo;
+        showDelayed = false;
+    }
+}
+
+void TfrmMain::mnuAdrColumnsPopup()
+{
+    for (int i = 0; i < NextGridAdr1->ColumnCount(); ++i) {
+        const TNxColumn* column = NextGridAdr1->Column(i);
+        if (QAction* item = mnuAdrColumns->findChild<QAction*>(columnItemName(column->Name())))
+            item->setChecked(column->Visible());
+    }
+}
+
+void TfrmMain::mnuAdrShowColumnNameClick()
+{
+    for (int i = 0; i < NextGridAdr1->ColumnCount(); ++i) {
+        TNxColumn* column = NextGridAdr1->Column(i);
+        if (const QAction* item = mnuAdrColumns->findChild<QAction*>(columnItemName(column->Name())))
+            column->SetVisible(item->isChecked());
+    }
+}

@@ -1,0 +1,574 @@
+// The calendar module of the main window: the generated entries the source
+// asks for, the current date of the module and the views' dates, the page
+// switch, the side list and the table, and the new, edit and delete
+// commands. What is generated and listed is decided in
+// main_planner_logic.cpp; the entry dialog is dlg_PlannerEdit.
+#include "main.h"
+
+#include "QVNextGrid.h"
+#include "QVVTree.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPViewSupport.h"
+#include "SPYear.h"
+#include "dlg_PlannerEdit.h"
+#include "main_planner_logic.h"
+#include "myNextGrid.h"
+#include "uPlanner.h"
+#include "uPlannerSeries.h"
+
+#include "myTaskDialog.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytranstext.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+TDateTime dayOf(TDateTime value)
+{
+    return qvdt::DateOf(value);
+}
+
+// Runs a step that may fail (focusing a control); a failure is ignored.
+template <class Step> void ignoringFailure(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+void setHighlighted(QLineEdit* box, bool highlighted)
+{
+    if (highlighted)
+        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFFF00; color: #000000; }"));
+    else
+        box->setStyleSheet(QString());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Generated entries and the module's date
+// ---------------------------------------------------------------------------
+
+void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime)
+{
+    if (!FPlanner)
+        return;
+    AddGeneratedPlannerEntries(FPlanner, FTodoList, FAdrList, startTime, endTime);
+}
+
+void TfrmMain::RequestPlannerItems()
+{
+    if (!SPPlannerSource1)
+        return;
+    const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
+    SPPlannerSource1->RequestItems(date - 60, date + 60);
+    UpdatePlannerDayFormats(RzCalendarLeft);
+    UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
+}
+
+void TfrmMain::GotoPlannerDate(TDateTime date, bool sync)
+{
+    const QDate day = qvdt::ToDate(date);
+    {
+        FPlannerDateSync = false;
+        const auto restore = qScopeGuard([this] { FPlannerDateSync = true; });
+        if (RzDateTimeEditPlanner->date() != day)
+            RzDateTimeEditPlanner->setDate(day);
+        RzCalendarLeft->setSelectedDate(day);
+    }
+    RequestPlannerItems();
+    if (sync)
+        SyncPlannerViews();
+}
+
+void TfrmMain::SyncPlannerViews()
+{
+    if (RzDateTimeEditPlanner->date() != RzCalendarLeft->selectedDate())
+        RzDateTimeEditPlanner->setDate(RzCalendarLeft->selectedDate());
+    RequestPlannerItems();
+    if (!FPlannerView)
+        return;
+    const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
+    TDateTime cellStart = 0;
+    TDateTime cellEnd = 0;
+    FPlannerView->CellToTime(FPlannerView->CurrentCell().Col, FPlannerView->CurrentCell().Row, cellStart,
+                             cellEnd);
+    TDateTime time = cellStart > 0 ? qvdt::TimeOf(cellStart) : 0;
+    if (time == 0)
+        time = qvdt::TimeOf(qvdt::Now());
+    FPlannerView->ClearSelection();
+    if (FPlannerView == SPDayPlanner1 || FPlannerView == SPWeekPlanner1)
+        static_cast<TSPDayPlanner*>(FPlannerView)->SetDate(date);
+    else if (FPlannerView == SPMonthPlanner1)
+        SPMonthPlanner1->SetDate(date);
+    else if (FPlannerView == SPYearPlanner1)
+        SPYearPlanner1->SetYear(qvdt::ToDate(date).year());
+    FPlannerView->SelectDate(date + qvdt::ToTime(time).hour() / 24.0);
+    scrollPlannerViewToFocus();
+    UpdatePlannerHeaders();
+}
+
+void TfrmMain::UpdatePlannerHeaders()
+{
+    const QLocale locale;
+    NxPanelPlannerDay->setText(SPLongDate(SPDayPlanner1->Date()));
+    const QDate firstDay = qvdt::ToDate(SPWeekPlanner1->Date());
+    NxPanelPlannerWeek->setText(locale.toString(firstDay, QLocale::ShortFormat) + QStringLiteral("  -  ") +
+                                locale.toString(firstDay.addDays(6), QLocale::ShortFormat) +
+                                QStringLiteral("   (") + GetText(2474) + QLatin1Char(' ') +
+                                QString::number(firstDay.addDays(3).weekNumber()) + QLatin1Char(')'));
+    NxPanelPlannerMonth->setText(
+        locale.toString(qvdt::ToDate(SPMonthPlanner1->FirstDayOfMonth()), QStringLiteral("MMMM yyyy")));
+    NxPanelPlannerYear->setText(QString::number(SPYearPlanner1->Year()));
+}
+
+void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
+{
+    if (!calendar || !SPPlannerSource1)
+        return;
+    // Saturdays and Sundays in red, also without entries.
+    QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
+    weekend.setForeground(QColor(0xFF, 0x00, 0x00));
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+
+    // The days the page shows, with those of the neighbouring months.
+    const QDate first = QDate(calendar->yearShown(), calendar->monthShown(), 1).addDays(-7);
+    const QDate last = first.addDays(7 + 31 + 14);
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    const TDateTime firstDay = qvdt::FromDate(first);
+    const TDateTime lastDay = qvdt::FromDate(last);
+    QTextCharFormat busy;
+    busy.setBackground(QColor(0xFF, 0xFF, 0x00));
+    busy.setFontWeight(QFont::Bold);
+    QTextCharFormat busyWeekend = busy;
+    busyWeekend.setForeground(QColor(0xFF, 0x00, 0x00));
+    for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
+        const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
+        const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
+        for (TDateTime day = from; day <= to; day += 1) {
+            const QDate date = qvdt::ToDate(day);
+            calendar->setDateTextFormat(date, date.dayOfWeek() >= Qt::Saturday ? busyWeekend : busy);
+        }
+    }
+}
+
+void TfrmMain::schedulePlannerDayFormats()
+{
+    if (FPlannerDayFormatsPending)
+        return;
+    FPlannerDayFormatsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FPlannerDayFormatsPending = false;
+        UpdatePlannerDayFormats(RzCalendarLeft);
+        UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
+    });
+}
+
+void TfrmMain::scrollPlannerViewToFocus()
+{
+    QScrollArea* box = FPlannerView == SPMonthPlanner1  ? ScrollBox1
+                       : FPlannerView == SPYearPlanner1 ? ScrollBox2
+                                                        : nullptr;
+    if (!box)
+        return;
+    const int row = FPlannerView->CurrentCell().Row;
+    if (row < 0 || row >= FPlannerView->RowCount())
+        return;
+    const int top = FPlannerView->viewport()->mapTo(FPlannerView, QPoint(0, FPlannerView->RowTops(row))).y();
+    const int height = FPlannerView->RowHeights(row);
+    box->ensureVisible(0, top + height / 2, 0, height / 2 + 1);
+}
+
+void TfrmMain::RzCalendarLeftChange()
+{
+    if (FPlannerDateSync)
+        SyncPlannerViews();
+}
+
+void TfrmMain::RzDateTimeEditPlannerDateTimeChange()
+{
+    if (FPlannerDateSync)
+        GotoPlannerDate(qvdt::FromDate(RzDateTimeEditPlanner->date()), true);
+}
+
+void TfrmMain::pbPlannerTodayClick()
+{
+    GotoPlannerDate(qvdt::Today(), true);
+}
+
+void TfrmMain::pbPlannerPrevClick()
+{
+    const QDate date = RzCalendarLeft->selectedDate();
+    QWidget* page = PageControlPlanner->currentWidget();
+    if (page == tsPlannerDay)
+        GotoPlannerDate(qvdt::FromDate(date.addDays(-1)), true);
+    else if (page == tsPlannerWeek)
+        GotoPlannerDate(qvdt::FromDate(date.addDays(-7)), true);
+    else if (page == tsPlannerMonth)
+        GotoPlannerDate(qvdt::FromDate(date.addMonths(-1)), true);
+    else if (page == tsPlannerYear)
+        GotoPlannerDate(qvdt::FromDate(date.addMonths(-12)), true);
+}
+
+void TfrmMain::pbPlannerNextClick()
+{
+    const QDate date = RzCalendarLeft->selectedDate();
+    QWidget* page = PageControlPlanner->currentWidget();
+    if (page == tsPlannerDay)
+        GotoPlannerDate(qvdt::FromDate(date.addDays(1)), true);
+    else if (page == tsPlannerWeek)
+        GotoPlannerDate(qvdt::FromDate(date.addDays(7)), true);
+    else if (page == tsPlannerMonth)
+        GotoPlannerDate(qvdt::FromDate(date.addMonths(1)), true);
+    else if (page == tsPlannerYear)
+        GotoPlannerDate(qvdt::FromDate(date.addMonths(12)), true);
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+// ---------------------------------------------------------------------------
+
+void TfrmMain::PageControlPlannerChange()
+{
+    QWidget* page = PageControlPlanner->currentWidget();
+    // The setting is known from the first show on.
+    SPMonthPlanner1->SetAutoGrow(AutoSizeMonthYearCalendar);
+    SPYearPlanner1->SetAutoGrow(AutoSizeMonthYearCalendar);
+    const bool table = page == tsPlannerTable;
+    for (QAction* item : TBXToolbarPlanner->actions()) {
+        const QString name = item->objectName();
+        if (item == pbPlannerPrev || item == pbPlannerToday || item == pbPlannerNext ||
+            name == QLatin1String("RzDateTimeEditPlannerItem"))
+            item->setVisible(!table);
+        else if (name == QLatin1String("LabelPlannerFindItem") || name == QLatin1String("dfPlannerFindItem"))
+            item->setVisible(table);
+    }
+
+    const QList<QPair<QWidget*, QWidget*>> docks = {{tsPlannerDay, TBXPlannerDockDay},
+                                                    {tsPlannerWeek, TBXPlannerDockWeek},
+                                                    {tsPlannerMonth, TBXPlannerDockMonth},
+                                                    {tsPlannerYear, TBXPlannerDockYear},
+                                                    {tsPlannerTable, TBXPlannerDockTable}};
+    for (const auto& [sheet, dock] : docks) {
+        if (sheet == page && TBXToolbarPlanner->parentWidget() != dock) {
+            dock->layout()->addWidget(TBXToolbarPlanner);
+            TBXToolbarPlanner->show();
+        }
+    }
+
+    if (table) {
+        FillPlannerTable();
+        FPlannerView = nullptr;
+        FocusPlannerView();
+    } else {
+        FPlannerView = page == tsPlannerDay     ? static_cast<TSPBasePlanner*>(SPDayPlanner1)
+                       : page == tsPlannerWeek  ? static_cast<TSPBasePlanner*>(SPWeekPlanner1)
+                       : page == tsPlannerMonth ? static_cast<TSPBasePlanner*>(SPMonthPlanner1)
+                                                : static_cast<TSPBasePlanner*>(SPYearPlanner1);
+        FocusPlannerView();
+    }
+    SyncPlannerViews();
+}
+
+void TfrmMain::FocusPlannerView()
+{
+    ignoringFailure([this] {
+        QWidget* target = PageControlPlanner->currentWidget() == tsPlannerTable
+                              ? static_cast<QWidget*>(dfPlannerFind)
+                              : static_cast<QWidget*>(FPlannerView);
+        if (target && target->isVisible() && target->isEnabled() && target->focusPolicy() != Qt::NoFocus)
+            target->setFocus();
+    });
+}
+
+void TfrmMain::selectPlannerPage(QWidget* page)
+{
+    if (!IsCalendarModule() || PageControlPlanner->currentWidget() == page)
+        return;
+    PageControlPlanner->setCurrentWidget(page);
+}
+
+void TfrmMain::ActionSelectDayExecute()
+{
+    selectPlannerPage(tsPlannerDay);
+}
+
+void TfrmMain::ActionSelectWeekExecute()
+{
+    selectPlannerPage(tsPlannerWeek);
+}
+
+void TfrmMain::ActionSelectMonthExecute()
+{
+    selectPlannerPage(tsPlannerMonth);
+}
+
+void TfrmMain::ActionSelectYearExecute()
+{
+    selectPlannerPage(tsPlannerYear);
+}
+
+void TfrmMain::ActionSelectTableExecute()
+{
+    selectPlannerPage(tsPlannerTable);
+}
+
+// ---------------------------------------------------------------------------
+// The views' own events
+// ---------------------------------------------------------------------------
+
+void TfrmMain::followPlannerViewDate(TSPBasePlanner* view)
+{
+    if (view != SPWeekPlanner1 && view != SPMonthPlanner1 && view != SPYearPlanner1)
+        return;
+    TDateTime start = 0;
+    TDateTime end = 0;
+    view->CellToTime(view->CurrentCell().Col, view->CurrentCell().Row, start, end);
+    if (start > 0 && qvdt::ToDate(start) != RzCalendarLeft->selectedDate())
+        GotoPlannerDate(start, false);
+}
+
+void TfrmMain::SPPlannerViewMouseUp(TSPBasePlanner* view)
+{
+    followPlannerViewDate(view);
+}
+
+void TfrmMain::SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event)
+{
+    followPlannerViewDate(view);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        ActionPlannerEdit->trigger();
+    else if (event->key() == Qt::Key_Delete)
+        ActionPlannerDelete->trigger();
+}
+
+void TfrmMain::SPPlannerViewEndDrag()
+{
+    if (FPlanner)
+        FPlanner->RemoveGeneratedItems();
+}
+
+void TfrmMain::SPPlannerSource1ItemSave(TSPPlanItem* item)
+{
+    if (TPlannerItem* data = PlannerItemOf(item)) {
+        data->RemindMinutesBeforeDone = false;
+        data->RemindAtEventStartDone = false;
+    }
+    FillPlannerList();
+    RequestPlannerItems();
+}
+
+void TfrmMain::SPPlannerSource1ItemDelete(TSPPlanItem* item)
+{
+    // The entry owns its TPlannerItem; it goes with the entry.
+    Q_UNUSED(item);
+}
+
+// ---------------------------------------------------------------------------
+// The side list and the table
+// ---------------------------------------------------------------------------
+
+void TfrmMain::FillPlannerList()
+{
+    qvtPlanner->BeginUpdate();
+    qvtPlanner->Clear();
+    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, FTodoList, FAdrList, qvdt::Now());
+    for (const TPlannerListGroup& group : groups) {
+        TQVVTreeItem* header = qvtPlanner->AddItem();
+        header->SetCellText(0, group.Header);
+        header->SetBold(true);
+        header->SetTextColor(PlannerListHeaderColor);
+        header->SetBottomLine(true);
+        for (const TPlannerListLine& line : group.Lines) {
+            TQVVTreeItem* child = qvtPlanner->AddChildItem(header);
+            child->SetCellText(0, line.Text);
+            child->SetTextColor(line.Color);
+            child->Data = line.Entry;
+        }
+        qvtPlanner->Expand(header, true);
+    }
+    qvtPlanner->EndUpdate();
+}
+
+TSPPlanItem* TfrmMain::plannerRowItem(int row) const
+{
+    if (row < 0 || row >= NextGridPlanner1->RowCount())
+        return nullptr;
+    return SPPlannerSource1->FindById(NextGridPlanner1->RowItemId(row));
+}
+
+void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
+{
+    const TPlannerItem* data = PlannerItemOf(item);
+    if (!data)
+        return;
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerImage"), row)
+        .SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerSubject"), row).SetAsString(data->Subject);
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row)
+        .SetAsDateTime(dayOf(item->StartTime()));
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndDate"), row).SetAsDateTime(dayOf(item->EndTime()));
+    const bool timed = !item->AllDay();
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartTime"), row)
+        .SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
+    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndTime"), row)
+        .SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
+}
+
+void TfrmMain::FillPlannerTable()
+{
+    loadOrganizerImages();
+    if (FPlanner)
+        FPlanner->DeleteOldItems();
+    NextGridPlanner1->BeginUpdate();
+    NextGridPlanner1->ClearRows();
+    for (const TSPPlanItem* item : PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text())) {
+        const int row = NextGridPlanner1->AddRow();
+        NextGridPlanner1->SetRowItemId(row, item->Id());
+        fillPlannerRow(row, item);
+    }
+    NextGridPlanner1->Resort();
+    NextGridPlanner1->EndUpdate();
+}
+
+void TfrmMain::dfPlannerFindChange()
+{
+    FillPlannerTable();
+    setHighlighted(dfPlannerFind, !dfPlannerFind->text().isEmpty());
+    NextGridPlanner1->SelectSingleRow(0);
+}
+
+void TfrmMain::dfPlannerFindKeyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        dfPlannerFind->clear();
+        dfPlannerFind->update();
+    }
+}
+
+void TfrmMain::qvtPlanneraaa_OnDblClick(TQVVTreeItem* item)
+{
+    if (!item || item->Data == 0)
+        return;
+    if (TSPPlanItem* entry = SPPlannerSource1->FindById(item->Data))
+        EditPlannerItem(entry);
+}
+
+void TfrmMain::NextGridPlanner1CellDblClick(int, int)
+{
+    ActionPlannerEditExecute();
+}
+
+void TfrmMain::NextGridPlanner1KeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        ActionPlannerEdit->trigger();
+    else if (key == Qt::Key_Delete)
+        ActionPlannerDelete->trigger();
+}
+
+void TfrmMain::NextGridPlanner1ColumnResize(int)
+{
+    if (FStartupPosted)
+        NextGridPlanner1->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------
+
+void TfrmMain::ActionPlannerNewExecute()
+{
+    if (!IsCalendarModule())
+        return;
+    NewPlannerItem(FPlannerView);
+}
+
+void TfrmMain::ActionPlannerEditExecute()
+{
+    if (!IsCalendarModule())
+        return;
+    if (PageControlPlanner->currentWidget() == tsPlannerTable) {
+        const int row = NextGridPlanner1->GetValidSelectedRow();
+        TSPPlanItem* entry = plannerRowItem(row);
+        if (!entry)
+            return;
+        const TItemId id = entry->Id();
+        EditPlannerItem(entry);
+        // The rows of the entry and of the rest of its series show the new
+        // subject and times.
+        entry = SPPlannerSource1->FindById(id);
+        const TPlannerItem* data = PlannerItemOf(entry);
+        if (!data)
+            return FillPlannerTable();
+        for (int other = 0; other < NextGridPlanner1->RowCount(); ++other) {
+            const TSPPlanItem* rowEntry = plannerRowItem(other);
+            const TPlannerItem* rowData = PlannerItemOf(rowEntry);
+            if (rowEntry == entry ||
+                (rowData && !data->RepeatID.isEmpty() && rowData->RepeatID == data->RepeatID))
+                fillPlannerRow(other, rowEntry);
+        }
+        return;
+    }
+    if (!FPlannerView)
+        return;
+    if (FPlannerView->SelectedCount() > 0)
+        EditPlannerItem(FPlannerView->SelectedItems(0));
+    else
+        NewPlannerItem(FPlannerView);
+}
+
+int TfrmMain::AskDeleteSeries(const QString& subject)
+{
+    return TaskChoice(GetText(2495), QLatin1Char('"') + subject + QLatin1Char('"'),
+                      {GetText(2496), GetText(2497)}, 0);
+}
+
+void TfrmMain::ActionPlannerDeleteExecute()
+{
+    if (!IsCalendarModule())
+        return;
+    QList<TItemId> entries;
+    if (PageControlPlanner->currentWidget() == tsPlannerTable) {
+        for (int row = 0; row < NextGridPlanner1->RowCount(); ++row) {
+            if (NextGridPlanner1->RowSelected(row) && plannerRowItem(row))
+                entries.append(NextGridPlanner1->RowItemId(row));
+        }
+    } else {
+        if (!FPlannerView)
+            return;
+        FPlannerView->EndEdit(true);
+        for (const TSPPlanItem* entry : FPlannerView->SelectedItemList())
+            entries.append(entry->Id());
+    }
+    if (entries.isEmpty() || AskYesNo(GetText(2494)) != IDYES)
+        return;
+
+    NextGridPlanner1->BeginUpdate();
+    const TPlannerDeleteResult result = DeletePlannerEntries(
+        SPPlannerSource1, entries, [this](const QString& subject) { return AskDeleteSeries(subject); });
+    Q_UNUSED(result);
+    // Whatever was deleted, also when the series question was cancelled:
+    // no line of the side list or the table may show a deleted entry.
+    FillPlannerTable();
+    NextGridPlanner1->EndUpdate();
+    FillPlannerList();
+    RequestPlannerItems();
+}

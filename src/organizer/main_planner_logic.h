@@ -1,0 +1,80 @@
+#pragma once
+// What the main window's calendar view shows, without its widgets: the
+// read-only entries it generates for yearly entries, due to-dos and
+// birthdays, the groups of its side list (today, running, tomorrow), and
+// which entries its table lists. The view (main_planner*.cpp) fills its
+// widgets from these.
+#include "uItemList.h"
+
+#include "qvcolor.h"
+#include "qvdatetime.h"
+
+#include <QList>
+#include <QString>
+
+class TAdrList;
+class TPlanner;
+class TSPCustomSource;
+class TSPPlanItem;
+class TTodoList;
+
+// Colours of the generated entries (Windows colour values, $00BBGGRR).
+constexpr TColor PlannerTodoEntryColor = 0x8080FF;     // RGB FF8080
+constexpr TColor PlannerBirthdayEntryColor = 0x4080FF; // RGB FF8040
+
+// Adds the generated all-day entries of the days from startTime to endTime
+// (whole days) in three passes: yearly entries (their subject, their
+// colour), to-dos that are not in the trash, not complete and due in the
+// period (text 2409 + ": " + subject), and the named birthday slots of the
+// contacts (text 2387 + ": " + name + CR LF + the stored date as English
+// text). An entry is not added twice on one day. Yearly entries and
+// birthdays recur on their month and day; on 29 February only in leap
+// years. Dates that were never set (0) generate nothing.
+void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
+                                TDateTime startTime, TDateTime endTime);
+
+// The subject of the generated birthday entry of a slot.
+QString BirthdayEntrySubject(const QString& name, TDateTime date);
+
+// ---------------------------------------------------------------------------
+// The side list
+// ---------------------------------------------------------------------------
+
+// Colours of the side list (Windows colour values).
+constexpr TColor PlannerListHeaderColor = 0xDE8A6B;   // RGB 6B8ADE
+constexpr TColor PlannerListTodoColor = 0x0000FF;     // RGB FF0000
+constexpr TColor PlannerListBirthdayColor = 0x0061C1; // RGB C16100
+constexpr TColor PlannerListYearlyColor = 0xFF0000;   // RGB 0000FF
+constexpr TColor PlannerListEntryColor = 0x008000;    // RGB 008000
+
+struct TPlannerListLine
+{
+    QString Text;
+    // clWindowText for the default colour.
+    TColor Color = clWindowText;
+    // The calendar entry the line shows (0 for to-dos, birthdays and yearly
+    // entries).
+    TItemId Entry = 0;
+};
+
+struct TPlannerListGroup
+{
+    // The header with the count appended when there are lines.
+    QString Header;
+    QList<TPlannerListLine> Lines;
+};
+
+// The groups of the side list for the day of now: today (always), the
+// entries running through today (only when there are any) and tomorrow
+// (only when there is anything).
+QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, const TTodoList* todos,
+                                           const TAdrList* contacts, TDateTime now);
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+// The entries the table lists, in source order: every entry with organizer
+// data that is not generated, and, when findText holds more than blanks,
+// whose displayed text contains it (letter case ignored).
+QList<TSPPlanItem*> PlannerTableEntries(const TSPCustomSource* source, const QString& findText);

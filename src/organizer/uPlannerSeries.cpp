@@ -1,0 +1,270 @@
+#include "uPlannerSeries.h"
+
+#include "uPlanner.h"
+
+#include "mytool.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+const QString kResource = QStringLiteral("resource1");
+
+// Milliseconds of the time of day of a value (rounded to the millisecond).
+qint64 msOfDay(TDateTime value)
+{
+    return qvdt::ToTime(value).msecsSinceStartOfDay();
+}
+
+TDateTime moveByMonths(TDateTime value, int months)
+{
+    const QDate day = qvdt::ToDate(value).addMonths(months);
+    return qvdt::FromDate(day) + qvdt::TimeOf(value);
+}
+
+// The reminder-relevant state of an entry, compared before and after an
+// edit.
+struct ReminderState
+{
+    TDateTime StartDay = 0;
+    qint64 StartMs = 0;
+    TDateTime EndDay = 0;
+    qint64 EndMs = 0;
+    bool AllDay = false;
+    bool RemindAtEventStart = false;
+    int RemindMinutesBefore = 0;
+    QString Unit;
+
+    bool operator==(const ReminderState& other) const = default;
+};
+
+ReminderState reminderState(const TSPPlanItem* entry, const TPlannerItem* data)
+{
+    return ReminderState{qvdt::DateOf(entry->StartTime()),
+                         msOfDay(entry->StartTime()),
+                         qvdt::DateOf(entry->EndTime()),
+                         msOfDay(entry->EndTime()),
+                         entry->AllDay(),
+                         data->RemindAtEventStart,
+                         data->RemindMinutesBefore,
+                         data->RemindMinutesBeforeEH};
+}
+
+} // namespace
+
+TDateTime TimeWithoutMilliseconds(TDateTime value)
+{
+    const QTime time = qvdt::ToTime(value);
+    return qvdt::FromTime(QTime(time.hour(), time.minute(), time.second()));
+}
+
+TDateTime CombineDayAndTime(TDateTime day, TDateTime time)
+{
+    return qvdt::DateOf(day) + TimeWithoutMilliseconds(time);
+}
+
+TDateTime PlannerEntryStart(bool allDay, TDateTime start)
+{
+    return allDay ? AllDayStart(start) : start;
+}
+
+TDateTime PlannerEntryEnd(bool allDay, TDateTime end)
+{
+    return allDay ? AllDayEnd(end) : end;
+}
+
+TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values,
+                             const QString& repeatId)
+{
+    if (!source)
+        return nullptr;
+    const TDateTime start = PlannerEntryStart(values.AllDay, values.Start);
+    const TDateTime end = std::max(start, PlannerEntryEnd(values.AllDay, values.End));
+    TSPPlanItem* entry = source->AddItem(kResource, JoinSubjectAndMemo(values.Subject, values.Memo), start,
+                                         end, values.AllDay, false, values.Color, 2);
+    auto data = std::make_unique<TPlannerItem>();
+    data->Subject = values.Subject;
+    data->Memo = values.Memo;
+    data->RemindAtEventStart = values.RemindAtEventStart;
+    data->RemindMinutesBefore = values.RemindBefore ? values.RemindMinutesBefore : 0;
+    data->RemindMinutesBeforeEH = values.RemindMinutesBeforeEH;
+    data->RepeatID = repeatId;
+    data->RemindMinutesBeforeDone = false;
+    data->RemindAtEventStartDone = false;
+    data->Generated = false;
+    entry->SetData(std::move(data));
+    return entry;
+}
+
+QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const TRepeatRule& rule, int limit)
+{
+    QList<TRepeatOccurrence> result;
+    const TDateTime length = std::max<TDateTime>(0, end - start);
+    const TDateTime lastDay = qvdt::DateOf(rule.EndDate);
+    TRepeatOccurrence current{start, end};
+    for (int i = 0; result.size() < limit; ++i) {
+        if (i > 0) {
+            switch (rule.Pattern) {
+            case rpDaily:
+                current = {current.Start + 1, current.End + 1};
+                break;
+            case rpWeekly:
+                current = {current.Start + 7, current.End + 7};
+                break;
+            case rpMonthly:
+                current = {moveByMonths(start, i), moveByMonths(end, i)};
+                break;
+            case rpYearly:
+                current = {moveByMonths(current.Start, 12), moveByMonths(current.End, 12)};
+                break;
+            }
+            if (current.End < current.Start)
+                current.End = current.Start + length;
+        }
+        if (rule.End == reAfterCount) {
+            if (i >= rule.Count)
+                break;
+        } else if (qvdt::DateOf(current.Start) > lastDay) {
+            break;
+        }
+        // Past the last day a date can have (a moved date that does not
+        // exist comes back as 0).
+        if (current.Start < start || current.Start >= qvdt::Encode(9999, 12, 31) + 1)
+            break;
+        result.append(current);
+    }
+    return result;
+}
+
+QString NewRepeatID()
+{
+    return UniqueTimeStamp(QString());
+}
+
+int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
+                     const QList<TRepeatOccurrence>& occurrences, const QString& repeatId)
+{
+    if (!source)
+        return 0;
+    source->BeginUpdate();
+    int added = 0;
+    for (const TRepeatOccurrence& occurrence : occurrences) {
+        TPlannerEntryValues one = values;
+        one.Start = occurrence.Start;
+        one.End = occurrence.End;
+        if (AddPlannerEntry(source, one, repeatId))
+            ++added;
+    }
+    source->EndUpdate();
+    return added;
+}
+
+void ApplyPlannerEntryValues(TSPPlanItem* entry, const TPlannerEntryValues& values)
+{
+    TPlannerItem* data = PlannerItemOf(entry);
+    if (!entry || !data)
+        return;
+    const ReminderState before = reminderState(entry, data);
+
+    entry->SetSubject(JoinSubjectAndMemo(values.Subject, values.Memo));
+    entry->SetResource(kResource);
+    entry->SetPrivate(false);
+    entry->SetKind(2);
+    data->Subject = values.Subject;
+    data->Memo = values.Memo;
+    // The start first, then the end (the start moves an earlier end along).
+    const TDateTime start = PlannerEntryStart(values.AllDay, values.Start);
+    entry->SetStartTime(start);
+    entry->SetEndTime(std::max(start, PlannerEntryEnd(values.AllDay, values.End)));
+    entry->SetAllDay(values.AllDay);
+    entry->SetColor(values.Color);
+    data->RemindAtEventStart = values.RemindAtEventStart;
+    if (values.RemindBefore) {
+        data->RemindMinutesBefore = values.RemindMinutesBefore;
+        data->RemindMinutesBeforeEH = values.RemindMinutesBeforeEH;
+    } else {
+        data->RemindMinutesBefore = 0;
+    }
+
+    if (!(reminderState(entry, data) == before)) {
+        data->RemindMinutesBeforeDone = false;
+        data->RemindAtEventStartDone = false;
+    }
+    // The data changed without a setter of the entry: tell the views.
+    entry->Changed();
+}
+
+int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlannerEntryValues& values)
+{
+    const TPlannerItem* data = PlannerItemOf(entry);
+    if (!source || !data)
+        return 0;
+    const QString repeatId = data->RepeatID;
+    if (repeatId.isEmpty()) {
+        source->BeginUpdate();
+        ApplyPlannerEntryValues(entry, values);
+        source->EndUpdate();
+        return 1;
+    }
+
+    // Ids first: every change sorts the source again.
+    QList<TItemId> series;
+    for (int i = 0; i < source->Count(); ++i) {
+        const TPlannerItem* other = PlannerItemOf(source->Items(i));
+        if (other && other->RepeatID == repeatId)
+            series.append(source->Items(i)->Id());
+    }
+    const TDateTime startTime = qvdt::TimeOf(values.Start);
+    const TDateTime endTime = qvdt::TimeOf(values.End);
+    source->BeginUpdate();
+    int changed = 0;
+    for (const TItemId id : series) {
+        TSPPlanItem* occurrence = source->FindById(id);
+        if (!occurrence)
+            continue;
+        TPlannerEntryValues own = values;
+        own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
+        own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+        ApplyPlannerEntryValues(occurrence, own);
+        ++changed;
+    }
+    source->EndUpdate();
+    return changed;
+}
+
+TPlannerDeleteResult DeletePlannerEntries(TSPCustomSource* source, const QList<TItemId>& entries,
+                                          const AskDeleteSeriesFunction& ask)
+{
+    TPlannerDeleteResult result;
+    if (!source)
+        return result;
+    QSet<QString> answered;
+    QStringList wholeSeries;
+    for (qsizetype i = entries.size(); i-- > 0;) {
+        TSPPlanItem* entry = source->FindById(entries[i]);
+        const TPlannerItem* data = PlannerItemOf(entry);
+        if (!entry || (data && data->Generated))
+            continue;
+        if (data && !data->RepeatID.isEmpty() && !answered.contains(data->RepeatID)) {
+            const int answer = ask ? ask(data->Subject) : 2;
+            if (answer < 1) {
+                result.Completed = false;
+                return result;
+            }
+            answered.insert(data->RepeatID);
+            if (answer == 1)
+                wholeSeries.append(data->RepeatID);
+        }
+        source->DeleteItem(entry);
+        ++result.Deleted;
+    }
+    for (const QString& repeatId : wholeSeries) {
+        result.Deleted += source->DeleteWhere([&repeatId](const TSPPlanItem* entry) {
+            const TPlannerItem* data = PlannerItemOf(entry);
+            return data && data->RepeatID == repeatId;
+        });
+    }
+    return result;
+}

@@ -1,0 +1,226 @@
+// The note file commands of the main window: new notes, tables, diagrams
+// and folders with their name dialog, paste into a new note, close without
+// saving and read-only.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "QVGrid.h"
+#include "dlg_newnote.h"
+#include "dlg_noteProp.h"
+#include "mytranstext.h"
+#include "notecommands_support.h"
+
+using namespace notecommands;
+
+namespace {
+
+// Answers the name dialog with a name and OK.
+void answerName(const QString& name, QString* proposed = nullptr)
+{
+    answerDialog<TdlgNoteProp>([name, proposed](TdlgNoteProp* dialog) {
+        if (proposed)
+            *proposed = dialog->dfName->text();
+        dialog->dfName->setText(name);
+        dialog->pbOK->click();
+    });
+}
+
+} // namespace
+
+TEST(NoteNameDialogs, NamesThatCannotBeNotesAreRefused)
+{
+    noteroad::Environment env;
+    struct Case
+    {
+        const char* name;
+        bool newNote;  // TdlgNewNote
+        bool property; // TdlgNoteProp
+    };
+    const Case cases[] = {
+        {"Plain name", true, true}, {"with.dot", false, true}, {"a&b", false, true},  {"a/b", false, false},
+        {"a\\b", false, false},     {"a:b", false, false},     {"50%", false, false}, {"..", false, false},
+        {"x?y", false, false},      {"#tag", false, false},    {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdlgNewNote newNote;
+        newNote.dfName->setText(QString::fromUtf8(c.name));
+        newNote.pbOK->click();
+        EXPECT_EQ(newNote.result() == QDialog::Accepted, c.newNote);
+        TdlgNoteProp property;
+        property.dfName->setText(QString::fromUtf8(c.name));
+        property.pbOK->click();
+        EXPECT_EQ(property.result() == QDialog::Accepted, c.property);
+    }
+    // A bookmark name is any non-empty text.
+    TdlgNewNote bookmark;
+    bookmark.CheckName = false;
+    bookmark.dfName->setText(QStringLiteral("a/b: 50%"));
+    bookmark.pbOK->click();
+    EXPECT_EQ(bookmark.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.messageTexts().contains(GetText(1005)));
+}
+
+TEST_F(NoteCommandsTest, NewNotesTablesAndDiagramsLandOnDiskInTheTreeAndInTheTab)
+{
+    env.write(env.notes(QStringLiteral("~New.rvf")), rvf(QStringLiteral("old")));
+    window->FillNoteTree();
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    const QString alphaLock = env.notes(QStringLiteral("Alpha.rvf.tmp"));
+    ASSERT_TRUE(QFileInfo::exists(alphaLock));
+
+    QString proposed;
+    answerName(QStringLiteral("Fresh"), &proposed);
+    window->pbNewClick();
+    EXPECT_EQ(proposed, QStringLiteral("~New-001"));
+    const QString fresh = env.notes(QStringLiteral("Fresh.rvf"));
+    ASSERT_TRUE(QFileInfo::exists(fresh));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->FileName, fresh);
+    EXPECT_TRUE(current()->IsRichText());
+    EXPECT_TRUE(QFileInfo::exists(fresh + ".tmp"));
+    EXPECT_FALSE(QFileInfo::exists(alphaLock)) << "the previous note's lock is released";
+    ASSERT_TRUE(node(fresh));
+    EXPECT_EQ(window->FirstSelectedNode(), node(fresh));
+    EXPECT_EQ(noteText(fresh), QString());
+
+    // Into a selected folder, with a colour: a table and a diagram.
+    window->SelectTreeNode(node(env.notes(QStringLiteral("Work/"))));
+    answerName(QStringLiteral("Numbers"));
+    window->mnuNewTableClick();
+    const QString table = env.notes(QStringLiteral("Work/Numbers.tbl"));
+    ASSERT_TRUE(QFileInfo::exists(table));
+    EXPECT_TRUE(current()->IsTable());
+    EXPECT_EQ(current()->Grid->sheet().colCount(), 7);
+    EXPECT_EQ(current()->Grid->sheet().rowCount(), 16);
+    EXPECT_EQ(current()->GridTitle->text(), GetText(2326));
+    ASSERT_TRUE(node(table));
+
+    window->SelectTreeNode(node(env.notes(QStringLiteral("Work/"))));
+    answerName(QStringLiteral("Plan"));
+    window->mnuNewGraphClick();
+    const QString diagram = env.notes(QStringLiteral("Work/Plan.dgr"));
+    ASSERT_TRUE(QFileInfo::exists(diagram));
+    EXPECT_TRUE(current()->IsDiagram());
+    ASSERT_TRUE(node(diagram));
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}
+
+TEST_F(NoteCommandsTest, InvalidOrTakenNamesCreateNothing)
+{
+    window->SelectTreeNode(window->FRootNode);
+    const QStringList before = QDir(env.notes()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // A name the dialog refuses: text 1005, the dialog stays until cancelled.
+    answerDialog<TdlgNoteProp>([](TdlgNoteProp* dialog) {
+        dialog->dfName->setText(QStringLiteral("../escape"));
+        dialog->pbOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->pbCancel->click();
+    });
+    window->pbNewClick();
+    answerDialog<TdlgNoteProp>([](TdlgNoteProp* dialog) {
+        dialog->dfName->setText(QStringLiteral(".."));
+        dialog->pbOK->click();
+        dialog->pbCancel->click();
+    });
+    window->mnuFolderCreateClick();
+    EXPECT_EQ(env.messageTexts().count(GetText(1005)), 2);
+    // Taken names: text 2073 for a note, 2074 for a folder.
+    answerName(QStringLiteral("Alpha"));
+    window->pbNewClick();
+    EXPECT_TRUE(env.messageTexts().contains(GetText(2073)));
+    answerName(QStringLiteral("Work"));
+    window->mnuFolderCreateClick();
+    EXPECT_TRUE(env.messageTexts().contains(GetText(2074)));
+    EXPECT_EQ(QDir(env.notes()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_FALSE(QFileInfo::exists(env.dir.path() + QStringLiteral("/escape.rvf")));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("Alpha.rvf"))), QStringLiteral("alpha text"));
+
+    // A good folder name makes the folder and its node.
+    answerName(QStringLiteral("Projects 2024"));
+    window->mnuFolderCreateClick();
+    EXPECT_TRUE(QFileInfo(env.notes(QStringLiteral("Projects 2024"))).isDir());
+    EXPECT_TRUE(node(env.notes(QStringLiteral("Projects 2024/"))));
+}
+
+TEST_F(NoteCommandsTest, PasteIntoNewNoteTakesTheNextFreeClipboardName)
+{
+    env.write(env.notes(QStringLiteral("clipboard-001.rvf")), rvf(QStringLiteral("one")));
+    env.write(env.notes(QStringLiteral("clipboard-002.rvf")), rvf(QStringLiteral("two")));
+    window->FillNoteTree();
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    window->SelectTreeNode(node(env.notes(QStringLiteral("Alpha.rvf"))));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted text"));
+    window->mnuEditPasteIntoNewNoteClick();
+    const QString pasted = env.notes(QStringLiteral("clipboard-003.rvf"));
+    ASSERT_TRUE(QFileInfo::exists(pasted));
+    EXPECT_EQ(noteText(pasted), QStringLiteral("pasted text"));
+    EXPECT_EQ(current()->FileName, pasted);
+    EXPECT_TRUE(node(pasted));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Alpha.rvf.tmp"))));
+
+    // Nothing to paste: nothing happens.
+    QGuiApplication::clipboard()->clear();
+    window->mnuEditPasteIntoNewNoteClick();
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-004.rvf"))));
+}
+
+TEST_F(NoteCommandsTest, CloseWithoutSavingAsksOnlyForAChangedNote)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    open(alpha);
+    window->mnuCloseWithoutSavingClick();
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(alpha + ".tmp"));
+
+    open(alpha);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("changed "));
+    env.dialogs.queueAnswer(IDNO);
+    window->mnuCloseWithoutSavingClick();
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages()[0].text, GetText(2121));
+    EXPECT_EQ(current()->FileName, alpha) << "No keeps the note open";
+    env.dialogs.queueAnswer(IDYES);
+    window->mnuCloseWithoutSavingClick();
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+}
+
+TEST_F(NoteCommandsTest, ReadOnlyIsSwitchedAndSaveLeavesAReadOnlyNoteAlone)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    open(alpha);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("typed "));
+    window->mnuSetReadOnlyClick();
+    EXPECT_TRUE(current()->ReadOnly);
+    EXPECT_TRUE(current()->RichEdit->isReadOnly());
+    window->ActionSaveExecute();
+    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+    window->mnuSetReadOnlyClick();
+    EXPECT_FALSE(current()->ReadOnly);
+    window->ActionSaveExecute();
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
+}
+
+TEST_F(NoteCommandsTest, ANoteThatCannotBeSavedKeepsItsTabAndItsChanges)
+{
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    open(gamma);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("unsaved "));
+    ASSERT_TRUE(QDir(env.notes(QStringLiteral("Work"))).removeRecursively());
+    window->SelectTreeNode(window->FRootNode);
+    answerName(QStringLiteral("Other"));
+    window->pbNewClick();
+    EXPECT_EQ(current()->FileName, gamma);
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("unsaved gamma"));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Other.rvf"))));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("Other.rvf.tmp"))));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    window->mnuTrayPasteIntoNewNoteClick();
+    EXPECT_EQ(current()->FileName, gamma);
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-001.rvf"))));
+}

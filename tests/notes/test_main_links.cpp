@@ -1,0 +1,439 @@
+// Links and bookmarks in the running main window: following links of every
+// kind (with the desktop's URL handler replaced), the questions before
+// opening, the double-click path, inserting, editing and removing links,
+// note references, bookmarks, and links and bookmarks through a save and a
+// reload of the note.
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "QVGrid.h"
+#include "dlg_bookmark.h"
+#include "dlg_insert_link.h"
+#include "dlg_newnote.h"
+#include "linksearch_support.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+
+namespace {
+
+QTextCharFormat formatAt(QTextDocument* doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+QString hrefAt(QTextDocument* doc, int position)
+{
+    const QTextCharFormat format = formatAt(doc, position);
+    return format.isAnchor() ? format.anchorHref() : QString();
+}
+
+// The links of the document: each stretch of one target with its text.
+QStringList links(QTextDocument* doc)
+{
+    QStringList found;
+    QString text;
+    QString href;
+    auto flush = [&] {
+        if (!href.isEmpty())
+            found << text + QStringLiteral(" -> ") + href;
+        text.clear();
+        href.clear();
+    };
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QString target = format.isAnchor() ? format.anchorHref() : QString();
+            if (target != href)
+                flush();
+            href = target;
+            if (!target.isEmpty())
+                text += it.fragment().text();
+        }
+        flush();
+    }
+    return found;
+}
+
+class LinksTest : public linksearch::WindowTest
+{
+protected:
+    void writeNotes() override
+    {
+        env.write(env.notes("sub/Target.rvf"), linksearch::rvf("the target note"));
+        env.write(env.notes("Plain.rvf"), linksearch::rvf("see the manual here\nsecond line"));
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        ASSERT_TRUE(grid.SaveToFile(env.notes("Sheet.tbl")));
+        outside = env.dir.path() + QStringLiteral("/outside");
+        env.write(outside + "/doc.txt", "text");
+        env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
+        QFile::setPermissions(outside + "/script.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        AAA.AskBeforeOpeningAnUrl = false;
+        AAA.DblClickOpensNote = false;
+        WindowTest::TearDown();
+    }
+
+    struct Outcome
+    {
+        QString tab;           // the note a new tab shows
+        QList<QUrl> urls;      // handed to the desktop
+        QStringList messages;  // shown
+        int questions = 0;     // asked
+    };
+    Outcome follow(const QString& link, bool interactive, int answer = IDNO)
+    {
+        env.dialogs.clear();
+        env.dialogs.setDefaultAnswer(answer);
+        opened.clear();
+        const int tabs = window->QVPageControl1->count();
+        window->OpenLink(link, interactive);
+        Outcome outcome;
+        if (window->QVPageControl1->count() > tabs && current())
+            outcome.tab = current()->FileName;
+        outcome.urls = opened;
+        for (const MessageRequest& m : env.dialogs.messages()) {
+            if (m.buttons == MessageButtons::Ok)
+                outcome.messages << m.text;
+            else
+                ++outcome.questions;
+        }
+        return outcome;
+    }
+    QVRichEdit* editor() const { return current()->RichEdit; }
+
+    QString outside;
+};
+
+} // namespace
+
+TEST_F(LinksTest, FollowsEachKindOfLink)
+{
+    const QString target = env.notes("sub/Target.rvf");
+    const QString doc = outside + "/doc.txt";
+    struct Case
+    {
+        QString link;
+        QString tab;
+        QString url;
+    };
+    QList<Case> cases = {
+        {"file://sub/Target.rvf", target, {}},
+        {"sub/Target.rvf", target, {}},
+        {"file://" + target, target, {}},
+        {"http://example.com/Target.rvf", {}, "http://example.com/Target.rvf"},
+        {"https://example.com/page?q=1", {}, "https://example.com/page?q=1"},
+        {"mailto:someone@example.com", {}, "mailto:someone@example.com"},
+        {"www.example.com", {}, "http://www.example.com"},
+        {"file://" + doc, {}, QUrl::fromLocalFile(doc).toString()},
+        {doc, {}, QUrl::fromLocalFile(doc).toString()},
+        {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
+    };
+    const QString portable = PathToPortable(target);
+    if (portable.startsWith(QLatin1String("$:")))
+        cases.append({"file://" + portable, target, {}});
+    for (const Case& c : cases) {
+        const Outcome outcome = follow(c.link, true);
+        EXPECT_EQ(outcome.tab, c.tab) << c.link.toStdString();
+        EXPECT_EQ(outcome.questions, 0) << c.link.toStdString();
+        if (c.url.isEmpty())
+            EXPECT_TRUE(outcome.urls.isEmpty()) << c.link.toStdString();
+        else
+            EXPECT_EQ(outcome.urls, QList<QUrl>{QUrl(c.url)}) << c.link.toStdString();
+    }
+    EXPECT_TRUE(follow("", true).urls.isEmpty());
+}
+
+TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
+{
+    EXPECT_EQ(follow("file://missing.rvf", true).messages, QStringList{GetText(2182)});
+    EXPECT_EQ(follow("file:///nowhere/x.txt", true).messages, QStringList{"File not found"});
+    // A host in a file link names another computer: no file here.
+    EXPECT_EQ(follow("file://server/share/x.txt", true).messages, QStringList{"File not found"});
+    for (const char* link : {"file://missing.rvf", "file:///nowhere/x.txt"}) {
+        const Outcome quiet = follow(link, false);
+        EXPECT_TRUE(quiet.messages.isEmpty()) << link;
+        EXPECT_TRUE(quiet.urls.isEmpty()) << link;
+        EXPECT_TRUE(quiet.tab.isEmpty()) << link;
+    }
+}
+
+TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
+{
+    // Asked even with the question setting off and on the double-click
+    // path; nothing opens without a yes.
+    for (const QString& link : {QString("ftp://example.com/file"), QString("javascript:alert(1)"),
+                                QString("smb://server/share"), outside + "/script.sh",
+                                "file://" + outside + "/script.sh"}) {
+        for (bool interactive : {true, false}) {
+            const Outcome refused = follow(link, interactive, IDNO);
+            EXPECT_EQ(refused.questions, 1) << link.toStdString();
+            EXPECT_TRUE(refused.urls.isEmpty()) << link.toStdString();
+        }
+        EXPECT_EQ(follow(link, true, IDYES).urls.size(), 1) << link.toStdString();
+    }
+}
+
+TEST_F(LinksTest, QuestionSettingAndTheDoubleClickPath)
+{
+    AAA.AskBeforeOpeningAnUrl = true;
+    Outcome asked = follow("https://example.com", true, IDNO);
+    EXPECT_EQ(asked.questions, 1);
+    EXPECT_TRUE(asked.urls.isEmpty());
+    EXPECT_EQ(follow("https://example.com", true, IDYES).urls.size(), 1);
+    EXPECT_EQ(follow("file://sub/Target.rvf", true, IDNO).tab, QString());
+    EXPECT_EQ(follow("file://sub/Target.rvf", true, IDYES).tab, env.notes("sub/Target.rvf"));
+
+    // A link in a note, followed by a double click: no question.
+    open(env.notes("Plain.rvf"));
+    editor()->setSelection(4, 7);
+    window->ActionAddReferenceToNoteExecute(); // no file chosen: nothing
+    EXPECT_TRUE(links(editor()->document()).isEmpty());
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setCharFormat(TfrmMain::LinkStyleConversion(cursor.charFormat(), true, "https://example.com/doc"));
+    editor()->setSelection(5, 5);
+    AAA.DblClickOpensNote = true;
+    env.dialogs.clear();
+    opened.clear();
+    const QRect place = editor()->cursorRect();
+    QTest::mouseDClick(editor()->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.com/doc")});
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+
+    // Without the setting a double click only selects.
+    AAA.DblClickOpensNote = false;
+    opened.clear();
+    editor()->setSelection(5, 5);
+    window->RichViewEdit1DblClick();
+    window->OpenLinkAtCaretMessage();
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The context menu and a click on the link ask.
+    env.dialogs.setDefaultAnswer(IDNO);
+    editor()->setSelection(5, 5);
+    EXPECT_EQ(window->LinkTargetAtCaret(), "https://example.com/doc");
+    window->mnuRightOpenLinkClick();
+    emit editor()->linkActivated("https://example.com/other");
+    EXPECT_EQ(env.dialogs.messages().size(), 2);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(LinksTest, InsertEditAndDeleteALink)
+{
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    editor()->setSelection(8, 14); // "manual"
+    linksearch::answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) {
+        EXPECT_EQ(dialog->dfText->text(), "manual");
+        EXPECT_EQ(dialog->dfUrl->text(), "http://"); // an empty target is offered as "http://"
+        dialog->pbOK->click();                       // the bare "http://" is refused
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->dfUrl->setText("https://example.com/manual");
+        dialog->pbOK->click();
+    });
+    window->ActionInsertHyperlinkExecute();
+    EXPECT_EQ(env.messageTexts(), QStringList{GetText(2216)});
+    EXPECT_EQ(links(doc), QStringList{"manual -> https://example.com/manual"});
+    const QTextCharFormat linked = formatAt(doc, 8);
+    EXPECT_TRUE(linked.fontUnderline());
+    EXPECT_EQ(linked.foreground().color(), QColor(0, 0, 255));
+    EXPECT_TRUE(editor()->isModified());
+    // Text typed right after the link is no part of it.
+    QTest::keyClicks(editor(), "!");
+    EXPECT_EQ(hrefAt(doc, 14), QString());
+
+    // Edit: only the target changes.
+    editor()->setSelection(10, 10);
+    linksearch::answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) {
+        EXPECT_FALSE(dialog->dfText->isEnabled());
+        EXPECT_EQ(dialog->dfText->text(), "manual");
+        EXPECT_EQ(dialog->dfUrl->text(), "https://example.com/manual");
+        dialog->dfUrl->setText("file://sub/Target.rvf");
+        dialog->pbOK->click();
+    });
+    window->mnuEditLinkClick();
+    EXPECT_EQ(links(doc), QStringList{"manual -> file://sub/Target.rvf"});
+
+    // The delete button on the link at the caret.
+    editor()->setSelection(9, 9);
+    linksearch::answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) {
+        EXPECT_EQ(dialog->dfUrl->text(), "file://sub/Target.rvf");
+        dialog->pbDeleteLink->click();
+    });
+    window->ActionInsertHyperlinkExecute();
+    EXPECT_TRUE(links(doc).isEmpty());
+    EXPECT_FALSE(formatAt(doc, 9).fontUnderline());
+    EXPECT_EQ(doc->toPlainText(), "see the manual! here\nsecond line");
+
+    // A new link typed into the dialog at the caret.
+    editor()->setSelection(0, 0);
+    linksearch::answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) {
+        dialog->dfText->setText("Home");
+        dialog->dfUrl->setText("https://example.com");
+        dialog->pbOK->click();
+    });
+    window->ActionInsertHyperlinkExecute();
+    EXPECT_EQ(links(doc), QStringList{"Home -> https://example.com"});
+    EXPECT_TRUE(doc->toPlainText().startsWith("Homesee"));
+}
+
+TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
+{
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    window->RemoveAllLinks();
+    EXPECT_FALSE(editor()->isModified()); // nothing to remove
+
+    qvrichtext::SetPlainText(doc, "visit www.example.com, or https://x.org/a. Mail mailto:me@x.org\nnot a.www.link");
+    editor()->setModified(false);
+    window->HighlightAllUrls();
+    EXPECT_EQ(links(doc), QStringList({"www.example.com -> http://www.example.com", "https://x.org/a -> https://x.org/a",
+                                       "mailto:me@x.org -> mailto:me@x.org"}));
+    EXPECT_TRUE(editor()->isModified());
+    editor()->setModified(false);
+    window->HighlightAllUrls();
+    EXPECT_FALSE(editor()->isModified()); // already links
+
+    // Removing the links keeps a bookmark on a linked character.
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 8, "mark"));
+    window->RemoveAllLinks();
+    EXPECT_TRUE(links(doc).isEmpty());
+    EXPECT_EQ(qvrichtext::Bookmarks(*doc).size(), 1);
+    EXPECT_FALSE(formatAt(doc, 8).fontUnderline());
+    doc->undo();
+    EXPECT_EQ(links(doc).size(), 3); // one undo step
+}
+
+TEST_F(LinksTest, NoteReferencesInTextAndTables)
+{
+    open(env.notes("Plain.rvf"));
+    editor()->setSelection(0, 0);
+    env.dialogs.queueFileName(env.notes("sub/Target.rvf"));
+    window->ActionAddReferenceToNoteExecute();
+    EXPECT_EQ(links(editor()->document()), QStringList{"Target -> file://sub/Target.rvf"});
+    // The selected text becomes the link text.
+    editor()->setSelection(14, 20);
+    env.dialogs.queueFileName(outside + "/doc.txt");
+    window->ActionAddReferenceToNoteExecute();
+    EXPECT_EQ(links(editor()->document()).value(1), "manual -> file://" + PathToPortable(outside + "/doc.txt"));
+    // The reference leads back to the note.
+    EXPECT_EQ(follow("file://sub/Target.rvf", true).tab, env.notes("sub/Target.rvf"));
+
+    // The note button of the link dialog picks a note the same way.
+    TdlgInsertLink dialog(window.get());
+    env.dialogs.queueFileName(env.notes("sub/Target.rvf"));
+    dialog.pbNoteClick();
+    EXPECT_EQ(dialog.dfText->text(), "Target");
+    EXPECT_EQ(dialog.dfUrl->text(), "file://sub/Target.rvf");
+
+    open(env.notes("Sheet.tbl"));
+    env.dialogs.queueFileName(env.notes("sub/Target.rvf"));
+    window->ActionAddReferenceToNoteExecute();
+    EXPECT_EQ(current()->Grid->sheet().displayText(current()->Grid->col(), current()->Grid->row()),
+              "file://sub/Target.rvf");
+}
+
+TEST_F(LinksTest, LinksAndBookmarksSurviveSaveAndReload)
+{
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    editor()->setSelection(8, 14);
+    QTextCursor cursor = editor()->textCursor();
+    cursor.setCharFormat(TfrmMain::LinkStyleConversion(cursor.charFormat(), true, "file://sub/Target.rvf"));
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 2, "dup"));
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 10, "dup"));
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 10, "#8"));
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 22, QString::fromUtf8("Kapitel «1»")));
+    editor()->setModified(true);
+    const QStringList linksBefore = links(doc);
+    QStringList marksBefore;
+    for (const auto& b : qvrichtext::Bookmarks(*doc))
+        marksBefore << b.name + "@" + QString::number(b.position);
+    ASSERT_TRUE(current()->Save());
+
+    window->ClearCurrentTab();
+    open(env.notes("Plain.rvf"));
+    QTextDocument* reloaded = editor()->document();
+    EXPECT_EQ(links(reloaded), linksBefore);
+    QStringList marksAfter;
+    for (const auto& b : qvrichtext::Bookmarks(*reloaded))
+        marksAfter << b.name + "@" + QString::number(b.position);
+    EXPECT_EQ(marksAfter, marksBefore);
+    EXPECT_EQ(marksAfter.size(), 4);
+}
+
+TEST_F(LinksTest, QuickBookmarksAreKeptOnceNamedOnesMayRepeat)
+{
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    editor()->setSelection(2, 2);
+    window->mnuSetBookmark8Click();
+    editor()->setSelection(15, 15);
+    window->mnuSetBookmark8Click();
+    auto marks = qvrichtext::Bookmarks(*doc);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].name, "#8");
+    EXPECT_EQ(marks[0].position, 15);
+    editor()->setSelection(0, 0);
+    window->mnuGotoBookmark8Click();
+    EXPECT_EQ(editor()->caretPosition(), 15);
+    window->mnuGotoBookmark9Click(); // none: nothing happens
+    EXPECT_EQ(editor()->caretPosition(), 15);
+
+    // Two named bookmarks of one name both stay; the selected text is offered.
+    for (int position : {4, 20}) {
+        editor()->setSelection(position, position + 3);
+        linksearch::answerDialog<TdlgNewNote>([](TdlgNewNote* dialog) {
+            // Any characters, also those a note's name may not hold.
+            dialog->dfName->setText("Chapter: " + dialog->dfName->text());
+            dialog->pbOK->click();
+        });
+        window->ActionBookmarkSetExecute();
+    }
+    marks = qvrichtext::Bookmarks(*doc);
+    ASSERT_EQ(marks.size(), 3);
+    EXPECT_EQ(marks[0].name, "Chapter: the");
+    EXPECT_EQ(marks[2].name, "Chapter: sec");
+
+    // The dialog lists them in document order and goes to the chosen one.
+    linksearch::answerDialog<TdlgBookmark>([](TdlgBookmark* dialog) {
+        ASSERT_EQ(dialog->ListView1->count(), 3);
+        EXPECT_EQ(dialog->ListView1->currentRow(), 0);
+        EXPECT_EQ(dialog->ListView1->item(1)->text(), "#8");
+        dialog->ListView1->setCurrentRow(2);
+        dialog->OKBtn->click();
+    });
+    window->ActionBookmarkGotoExecute();
+    EXPECT_EQ(editor()->caretPosition(), marks[2].position);
+    // Delete removes the chosen one only.
+    linksearch::answerDialog<TdlgBookmark>([](TdlgBookmark* dialog) {
+        dialog->ListView1->setCurrentRow(0);
+        dialog->pbDelete->click();
+        EXPECT_EQ(dialog->ListView1->count(), 2);
+        dialog->CancelBtn->click();
+    });
+    window->ActionBookmarkGotoExecute();
+    EXPECT_EQ(qvrichtext::Bookmarks(*doc).size(), 2);
+
+    // A read-only note keeps its bookmarks; going to them still works.
+    current()->SetReadOnly(true);
+    window->mnuBookmarkDeleteAllClick();
+    window->mnuSetBookmark0Click();
+    EXPECT_EQ(qvrichtext::Bookmarks(*doc).size(), 2);
+    current()->SetReadOnly(false);
+    window->mnuBookmarkDeleteAllClick();
+    EXPECT_TRUE(qvrichtext::Bookmarks(*doc).isEmpty());
+}

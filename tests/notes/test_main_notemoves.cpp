@@ -1,0 +1,439 @@
+// Renaming, deleting and moving notes and note folders in the main window:
+// the files (note, lock file, backup copies), the tree and the tabs stay in
+// step; collisions, another instance's lock and failures change nothing
+// and leave no placeholder or lock file behind.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include "dlg_noteProp.h"
+#include "mytranstext.h"
+#include "notecommands_support.h"
+#include "richtextdialogs.h"
+
+using namespace notecommands;
+
+namespace {
+
+const QString RenameError = QStringLiteral("Error renaming note!");
+const QString MoveCopyError = QStringLiteral("ERROR: Could not copy the note to the target folder!");
+const QString MoveLockError = QStringLiteral("ERROR: Could not copy the note to the target folder! (Target node in use)");
+
+// "Another program instance": this test program started again holds a lock
+// file (test_mynote.cpp answers QV_TEST_HOLD_LOCK) until it is let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& lockPath)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), lockPath);
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        locked = process.waitForReadyRead(10000) && process.readLine().trimmed() == "locked";
+    }
+    ~LockHolder()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    QProcess process;
+    bool locked = false;
+};
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+class NoteMovesTest : public NoteCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        savedTrash = AAA.TrashDir;
+        AAA.TrashDir = env.dir.path() + QStringLiteral("/trash");
+        NoteCommandsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        NoteCommandsTest::TearDown();
+        AAA.TrashDir = savedTrash;
+    }
+    // Every file below a folder, relative to it, sorted.
+    static QStringList filesBelow(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(folder.size() + 1);
+        files.sort();
+        return files;
+    }
+    QStringList trash() const { return filesBelow(AAA.TrashDir); }
+    QStringList notesFiles() const { return filesBelow(env.notes()); }
+    QString folderOf(const char* relative) const { return env.notes(QLatin1String(relative)) + QLatin1Char('/'); }
+    void type(const QString& text) { current()->RichEdit->textCursor().insertText(text); }
+    void clearMessages() { env.dialogs.clear(); }
+
+    QString savedTrash;
+};
+
+} // namespace
+
+TEST_F(NoteMovesTest, RenameBringsTheNoteIntoTheActiveTabAndCarriesBackupsLockAndUnsavedText)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    env.write(alpha + "_bak", "first backup");
+    env.write(alpha + "_bak2", "second backup");
+    open(alpha);
+    type(QStringLiteral("unsaved "));
+    window->OpenNewTab();
+    open(env.notes(QStringLiteral("Work/Gamma.rvf")));
+    window->SelectTreeNode(node(alpha));
+
+    answerDialog<TdlgNoteProp>([](TdlgNoteProp* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), GetText(2076));
+        EXPECT_EQ(dialog->dfName->text(), QStringLiteral("Alpha"));
+        dialog->dfName->setText(QStringLiteral("Beta"));
+        dialog->rzColorNote->setColor(clRed);
+        dialog->pbOK->click();
+    });
+    window->mnuRightFileRenameClick();
+
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    ASSERT_EQ(current()->FileName, beta);
+    EXPECT_EQ(window->QVPageControl1->count(), 2);
+    EXPECT_EQ(current()->TabCaption(), QStringLiteral("Beta"));
+    EXPECT_TRUE(current()->IsModified());
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("unsaved alpha text"));
+    EXPECT_TRUE(current()->LockFile->IsLocked());
+    EXPECT_EQ(current()->LockFile->FileName(), beta + ".tmp");
+    EXPECT_EQ(noteText(beta), QStringLiteral("alpha text"));
+    EXPECT_EQ(testsupport::readBytes(beta + "_bak"), QByteArray("first backup"));
+    EXPECT_EQ(testsupport::readBytes(beta + "_bak2"), QByteArray("second backup"));
+    for (const char* gone : {"", "_bak", "_bak2", ".tmp"})
+        EXPECT_FALSE(exists(alpha + gone)) << gone;
+    ASSERT_TRUE(node(beta));
+    EXPECT_EQ(node(beta)->Data.Name, QStringLiteral("Beta"));
+    EXPECT_EQ(node(beta)->Data.Color, QStringLiteral("FF0000"));
+    EXPECT_FALSE(node(alpha));
+    EXPECT_TRUE(env.messageTexts().isEmpty());
+
+    // The next save rotates the carried backups of the new name.
+    window->SaveCurrentNoteIfModified();
+    EXPECT_EQ(noteText(beta), QStringLiteral("unsaved alpha text"));
+    EXPECT_EQ(noteText(beta + "_bak"), QStringLiteral("alpha text"));
+}
+
+TEST_F(NoteMovesTest, CaseOnlyRenameRenamesBackupsAndMovesTheLock)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString lower = env.notes(QStringLiteral("alpha.rvf"));
+    env.write(alpha + "_bak", "backup");
+    open(alpha);
+    ASSERT_TRUE(window->RenameNote(node(alpha), QStringLiteral("alpha")));
+    EXPECT_EQ(current()->FileName, lower);
+    EXPECT_EQ(current()->LockFile->FileName(), lower + ".tmp");
+    EXPECT_EQ(notesFiles(), QStringList({"Work/Gamma.rvf", "alpha.rvf", "alpha.rvf.tmp", "alpha.rvf_bak"}));
+    EXPECT_EQ(node(lower)->Data.Name, QStringLiteral("alpha"));
+
+    // This disk tells the spellings apart: a note of the other spelling is
+    // another note and is never replaced.
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    env.write(env.notes(QStringLiteral("Work/gamma.rvf")), rvf(QStringLiteral("other gamma")));
+    window->FillNoteTree();
+    open(gamma);
+    EXPECT_FALSE(window->RenameNote(node(gamma), QStringLiteral("gamma")));
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2322)}));
+    EXPECT_EQ(noteText(gamma), QStringLiteral("gamma"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("Work/gamma.rvf"))), QStringLiteral("other gamma"));
+    EXPECT_EQ(current()->FileName, gamma);
+}
+
+TEST_F(NoteMovesTest, RefusedOrFailedRenamesLeaveNoPlaceholderOrLockFile)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    env.write(env.notes(QStringLiteral("Taken.rvf")), rvf(QStringLiteral("taken")));
+    struct Case
+    {
+        const char* label;
+        QString name;
+        QString message;
+        bool removeSource; // the note vanished from the disk: its copy fails
+    };
+    const Case cases[] = {
+        {"existing name", QStringLiteral("Taken"), GetText(2322), false},
+        {"parent folder", QStringLiteral("../Escaped"), GetText(1005), false},
+        {"sub-folder", QStringLiteral("Work/Alpha"), GetText(1005), false},
+        {"no lock file possible", QString(250, QLatin1Char('x')), RenameError, false},
+        {"copy fails", QStringLiteral("Copied"), GetText(2321), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        env.write(alpha, rvf(QStringLiteral("alpha text")));
+        window->FillNoteTree();
+        open(alpha);
+        clearMessages();
+        const QStringList before = filesBelow(env.dir.path());
+        if (c.removeSource) {
+            ASSERT_TRUE(QFile::remove(alpha));
+        }
+        EXPECT_FALSE(window->RenameNote(node(alpha), c.name));
+        EXPECT_EQ(env.messageTexts(), QStringList({c.message}));
+        QStringList after = filesBelow(env.dir.path());
+        if (c.removeSource)
+            after << QStringLiteral("notes/Alpha.rvf");
+        after.sort();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(current()->FileName, alpha);
+        EXPECT_TRUE(current()->LockFile->IsLocked());
+        EXPECT_TRUE(node(alpha));
+    }
+}
+
+TEST_F(NoteMovesTest, AFileHeldByAnotherInstanceRefusesEveryChangeOfItOrItsFolder)
+{
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    QDir().mkpath(env.notes(QStringLiteral("Other")));
+    window->FillNoteTree();
+    LockHolder holder(gamma + ".tmp");
+    ASSERT_TRUE(holder.locked);
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    const QStringList before = notesFiles();
+
+    window->SelectTreeNode(node(gamma));
+    window->mnuRightFileRenameClick(); // refused before its dialog
+    EXPECT_FALSE(window->DeleteNote(node(gamma)));
+    EXPECT_FALSE(window->MoveNoteNode(node(gamma), window->FRootNode));
+    EXPECT_FALSE(window->RenameNoteFolder(node(folderOf("Work")), QStringLiteral("Job")));
+    EXPECT_FALSE(window->DeleteNoteFolder(node(folderOf("Work"))));
+    EXPECT_FALSE(window->MoveNoteNode(node(folderOf("Work")), node(folderOf("Other"))));
+
+    EXPECT_EQ(env.messageTexts(), QStringList({RenameError, GetText(2319) + QStringLiteral("\r\n") + gamma,
+                                               MoveCopyError, GetText(2323), GetText(2320), GetText(2325)}));
+    EXPECT_EQ(notesFiles(), before);
+    EXPECT_TRUE(trash().isEmpty());
+    EXPECT_EQ(current()->FileName, env.notes(QStringLiteral("Alpha.rvf")));
+    EXPECT_TRUE(node(gamma));
+}
+
+TEST_F(NoteMovesTest, FolderRenameSavesAndClosesTheTabsInsideAndKeepsTheOthers)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString delta = env.notes(QStringLiteral("Work/Sub/Delta.rvf"));
+    env.write(delta, rvf(QStringLiteral("delta")));
+    window->FillNoteTree();
+    open(alpha);
+    window->OpenNewTab();
+    open(delta);
+    window->OpenNewTab();
+    open(env.notes(QStringLiteral("Work/Gamma.rvf")));
+    type(QStringLiteral("typed "));
+    QDir().mkpath(env.notes(QStringLiteral("Taken")));
+
+    EXPECT_FALSE(window->RenameNoteFolder(node(folderOf("Work")), QStringLiteral("Taken")));
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2324)}));
+    EXPECT_EQ(window->QVPageControl1->count(), 3) << "a refused rename closes nothing";
+
+    answerDialog<TdlgNoteProp>([](TdlgNoteProp* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), GetText(2075));
+        dialog->dfName->setText(QStringLiteral("Job"));
+        dialog->pbOK->click();
+    });
+    window->SelectTreeNode(node(folderOf("Work")));
+    window->mnuRightFileRenameClick();
+
+    EXPECT_FALSE(exists(env.notes(QStringLiteral("Work"))));
+    EXPECT_EQ(filesBelow(env.notes(QStringLiteral("Job"))), QStringList({"Gamma.rvf", "Gamma.rvf_bak", "Sub/Delta.rvf"}));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("Job/Gamma.rvf"))), QStringLiteral("typed gamma"));
+    // The active tab (inside) is cleared, the other tab inside is closed,
+    // the tab outside stays with its lock.
+    EXPECT_EQ(window->QVPageControl1->count(), 2);
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_TRUE(window->FindTabByFile(alpha));
+    EXPECT_TRUE(current()->LockFile->IsLocked());
+    ASSERT_TRUE(node(folderOf("Job")));
+    EXPECT_TRUE(node(env.notes(QStringLiteral("Job/Sub/Delta.rvf"))));
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2324)}));
+}
+
+TEST_F(NoteMovesTest, DeleteMovesOnlyThatNoteIntoTheTrashAndOpensItsNeighbour)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    env.write(alpha + "_bak", "backup");
+    env.write(beta, rvf(QStringLiteral("beta")));
+    env.write(env.notes(QStringLiteral("Other/Delta.rvf")), rvf(QStringLiteral("Delta")));
+    env.write(env.notes(QStringLiteral("Other/delta.rvf")), rvf(QStringLiteral("delta")));
+    window->FillNoteTree();
+
+    // The open note: saved into the trash, its neighbour opened.
+    open(alpha);
+    type(QStringLiteral("last words "));
+    env.dialogs.queueAnswer(IDYES);
+    window->mnuDeleteClick();
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages()[0].text,
+              StringReplaceAllIgnoreCase(GetText(2098), QStringLiteral("%1"), QStringLiteral("Alpha")));
+    EXPECT_EQ(trash(), QStringList({"Alpha.rvf"}));
+    EXPECT_EQ(noteText(AAA.TrashDir + QStringLiteral("/Alpha.rvf")), QStringLiteral("last words alpha text"));
+    for (const char* gone : {"", "_bak", ".tmp"})
+        EXPECT_FALSE(exists(alpha + gone)) << gone;
+    EXPECT_FALSE(node(alpha));
+    EXPECT_EQ(current()->FileName, beta);
+    EXPECT_EQ(window->FirstSelectedNode(), node(beta));
+
+    // A note that is not open: the active tab keeps its unsaved text; the
+    // note of the other spelling stays.
+    type(QStringLiteral("unsaved "));
+    EXPECT_TRUE(window->DeleteNote(node(env.notes(QStringLiteral("Other/delta.rvf")))));
+    EXPECT_EQ(current()->FileName, beta);
+    EXPECT_TRUE(current()->IsModified());
+    EXPECT_TRUE(exists(env.notes(QStringLiteral("Other/Delta.rvf"))));
+    EXPECT_EQ(trash(), QStringList({"Alpha.rvf", "delta.rvf"}));
+
+    // The only note of a folder: the tab stays empty, the folder selected;
+    // No first deletes nothing.
+    open(gamma);
+    env.dialogs.queueAnswer(IDNO);
+    window->mnuDeleteClick();
+    EXPECT_TRUE(exists(gamma));
+    env.dialogs.queueAnswer(IDYES);
+    window->mnuDeleteClick();
+    EXPECT_FALSE(exists(gamma));
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_EQ(window->FirstSelectedNode(), node(folderOf("Work")));
+    EXPECT_EQ(trash(), QStringList({"Alpha.rvf", "Gamma.rvf", "delta.rvf"}));
+    EXPECT_EQ(noteText(beta), QStringLiteral("unsaved beta")) << "the note left behind was saved";
+}
+
+TEST_F(NoteMovesTest, FolderDeleteTrashesEveryFileOrPutsTheFolderBack)
+{
+    const QString work = env.notes(QStringLiteral("Work"));
+    env.write(work + QStringLiteral("/README"), "no extension");
+    env.write(work + QStringLiteral("/Sub/Delta.rvf"), rvf(QStringLiteral("delta")));
+    env.write(work + QStringLiteral("/Sub/Delta.rvf_bak"), "backup");
+    window->FillNoteTree();
+    open(env.notes(QStringLiteral("Work/Gamma.rvf")));
+    type(QStringLiteral("typed "));
+
+    // The trash cannot take the files: the folder comes back under its
+    // name with what it holds, and the tree shows it.
+    const QString trashFolder = AAA.TrashDir;
+    env.write(env.dir.path() + QStringLiteral("/not-a-folder"), "file");
+    AAA.TrashDir = env.dir.path() + QStringLiteral("/not-a-folder");
+    EXPECT_FALSE(window->DeleteNoteFolder(node(folderOf("Work"))));
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2320)}));
+    EXPECT_EQ(filesBelow(work), QStringList({"Gamma.rvf", "Gamma.rvf_bak", "README", "Sub/Delta.rvf", "Sub/Delta.rvf_bak"}));
+    EXPECT_EQ(noteText(work + QStringLiteral("/Gamma.rvf")), QStringLiteral("typed gamma"));
+    EXPECT_EQ(QDir(env.notes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Work"}));
+    EXPECT_TRUE(node(env.notes(QStringLiteral("Work/Sub/Delta.rvf"))));
+    EXPECT_EQ(window->FirstSelectedNode(), node(folderOf("Work")));
+
+    AAA.TrashDir = trashFolder;
+    clearMessages();
+    window->SelectTreeNode(node(folderOf("Work")));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->vtNotes->setFocus();
+    ASSERT_TRUE(window->vtNotes->hasFocus());
+    env.dialogs.queueAnswer(IDYES);
+    window->mnuDeleteClick();
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages()[0].text,
+              StringReplaceAllIgnoreCase(GetText(2077), QStringLiteral("%1"), QStringLiteral("Work")));
+    EXPECT_EQ(trash(), QStringList({"Delta.rvf", "Delta.rvf_bak", "Gamma.rvf", "Gamma.rvf_bak", "README"}));
+    EXPECT_EQ(QDir(env.notes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(node(folderOf("Work")));
+    EXPECT_EQ(window->FirstSelectedNode(), window->FRootNode);
+}
+
+TEST_F(NoteMovesTest, DroppingANoteMovesItWithItsTabBackupsAndLock)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    env.write(alpha + "_bak", "backup");
+    env.write(beta, rvf(QStringLiteral("beta")));
+    env.write(env.notes(QStringLiteral("Work/Beta.rvf")), rvf(QStringLiteral("other beta")));
+    QDir().mkpath(env.notes(QStringLiteral("Other")));
+    window->FillNoteTree();
+    window->mnuOptionsEnableDragDropClick();
+    EXPECT_EQ(window->FNoteTreeDragAutomatic, window->mnuOptionsEnableDragDrop->isChecked());
+    open(gamma);
+    type(QStringLiteral("typed "));
+
+    // Only the tree's own drags are taken.
+    EXPECT_FALSE(window->vtNotesDragOver(nullptr, node(gamma)));
+    window->SelectTreeNode(node(alpha));
+    EXPECT_TRUE(window->vtNotesDragOver(window->vtNotes, node(gamma)));
+    EXPECT_FALSE(window->vtNotesDragDrop(nullptr, node(gamma)));
+
+    // On a note of its own folder: nothing.
+    EXPECT_FALSE(window->vtNotesDragDrop(window->vtNotes, node(beta)));
+    EXPECT_EQ(current()->FileName, gamma);
+
+    // On a note of another folder: into that folder.
+    ASSERT_TRUE(window->vtNotesDragDrop(window->vtNotes, node(gamma)));
+    const QString moved = env.notes(QStringLiteral("Work/Alpha.rvf"));
+    EXPECT_EQ(noteText(gamma), QStringLiteral("typed gamma")) << "the note it replaced in the tab was saved";
+    EXPECT_EQ(current()->FileName, moved);
+    EXPECT_EQ(current()->LockFile->FileName(), moved + ".tmp");
+    EXPECT_EQ(notesFiles(), QStringList({"Beta.rvf", "Work/Alpha.rvf", "Work/Alpha.rvf.tmp", "Work/Alpha.rvf_bak",
+                                         "Work/Beta.rvf", "Work/Gamma.rvf", "Work/Gamma.rvf_bak"}));
+    EXPECT_TRUE(node(moved));
+    EXPECT_FALSE(node(alpha));
+    EXPECT_EQ(window->FirstSelectedNode(), node(moved));
+
+    // A name taken in the target folder, and a target lock held by another
+    // instance: nothing changes.
+    EXPECT_FALSE(window->MoveNoteNode(node(beta), node(folderOf("Work"))));
+    {
+        LockHolder holder(env.notes(QStringLiteral("Other/Beta.rvf.tmp")));
+        ASSERT_TRUE(holder.locked);
+        EXPECT_FALSE(window->MoveNoteNode(node(beta), node(folderOf("Other"))));
+    }
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2322), MoveLockError}));
+    EXPECT_EQ(notesFiles().filter(QStringLiteral("Beta")),
+              QStringList({"Beta.rvf", "Beta.rvf.tmp", "Work/Beta.rvf"}));
+    EXPECT_EQ(current()->FileName, beta);
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("Work/Beta.rvf"))), QStringLiteral("other beta"));
+}
+
+TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
+{
+    const QString delta = env.notes(QStringLiteral("Work/Sub/Delta.rvf"));
+    env.write(delta, rvf(QStringLiteral("delta")));
+    QDir().mkpath(env.notes(QStringLiteral("Other")));
+    window->FillNoteTree();
+    node(folderOf("Work/Sub"))->Data.Color = QStringLiteral("00FF00");
+    open(delta);
+    type(QStringLiteral("typed "));
+
+    // On a note of its own parent folder: nothing.
+    EXPECT_FALSE(window->MoveNoteNode(node(folderOf("Work")), node(env.notes(QStringLiteral("Alpha.rvf")))));
+    ASSERT_TRUE(window->MoveNoteNode(node(folderOf("Work")), node(folderOf("Other"))));
+    EXPECT_EQ(notesFiles(), QStringList({"Alpha.rvf", "Other/Work/Gamma.rvf", "Other/Work/Sub/Delta.rvf",
+                                         "Other/Work/Sub/Delta.rvf_bak"}));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))), QStringLiteral("typed delta"));
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    ASSERT_TRUE(node(folderOf("Other/Work/Sub")));
+    EXPECT_EQ(node(folderOf("Other/Work/Sub"))->Data.Color, QStringLiteral("00FF00"));
+    EXPECT_TRUE(node(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))));
+    EXPECT_FALSE(node(folderOf("Work")));
+
+    // Into its own sub-folder, or onto a name that is taken: nothing.
+    QDir().mkpath(env.notes(QStringLiteral("Work")));
+    window->FillNoteTree();
+    EXPECT_FALSE(window->MoveNoteNode(node(folderOf("Other/Work")), node(folderOf("Other/Work/Sub"))));
+    EXPECT_FALSE(window->MoveNoteNode(node(folderOf("Other/Work")), window->FRootNode));
+    EXPECT_EQ(env.messageTexts(), QStringList({GetText(2325), GetText(2324)}));
+    EXPECT_TRUE(exists(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))));
+}

@@ -1,0 +1,312 @@
+// The rich-text editing commands of the main window on the current note:
+// shortcuts in the editor, menus and toolbars that follow the caret,
+// inserted dates and user texts, styles, spelling, and read-only notes.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "QVGrid.h"
+#include "myspell.h"
+#include "mytranstext.h"
+#include "notecommands_support.h"
+#include "richtextcommands.h"
+
+using namespace notecommands;
+
+namespace {
+
+class RichTextCommandsTest : public NoteCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        NoteCommandsTest::SetUp();
+        alpha = env.notes(QStringLiteral("Alpha.rvf"));
+        open(alpha);
+        edit = current()->RichEdit;
+        edit->setFocus();
+        savedDate = AAA.DateFormat;
+        savedTime = AAA.TimeFormat;
+        savedUserText = AAA.UserdefText1;
+        qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
+    }
+    void TearDown() override
+    {
+        qvdt::ResetClock();
+        AAA.DateFormat = savedDate;
+        AAA.TimeFormat = savedTime;
+        AAA.UserdefText1 = savedUserText;
+        NoteCommandsTest::TearDown();
+    }
+    QTextCharFormat formatAt(int position) const
+    {
+        QTextCursor c(edit->document());
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        return c.charFormat();
+    }
+
+    QString alpha;
+    QVRichEdit* edit = nullptr;
+    QString savedDate, savedTime, savedUserText;
+};
+
+} // namespace
+
+TEST_F(RichTextCommandsTest, ShortcutsInTheEditorRunTheCommandsAndTheToolbarFollows)
+{
+    edit->setSelection(0, 5);
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(formatAt(1).fontWeight(), QFont::Bold);
+    // Ctrl+U underlines (the editor's own Ctrl+U would delete the line).
+    QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(edit->plainText(), QStringLiteral("alpha text"));
+    EXPECT_TRUE(formatAt(1).fontUnderline());
+    QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(qvcolor::FromQColor(formatAt(1).foreground().color()), clRed);
+
+    edit->setSelection(2, 2);
+    EXPECT_TRUE(window->pbBold->isChecked());
+    EXPECT_TRUE(window->mnuUnderlined->isChecked());
+    EXPECT_TRUE(window->pbRed->isChecked());
+    EXPECT_FALSE(window->pbBlack->isChecked());
+    edit->setSelection(8, 8);
+    EXPECT_FALSE(window->pbBold->isChecked());
+    EXPECT_TRUE(window->pbBlack->isChecked());
+
+    // Bullets from the toolbar, alignment from the menu.
+    window->pbPunkte->trigger();
+    EXPECT_TRUE(window->mnuList->isChecked());
+    EXPECT_EQ(richedit::CaretListKind(edit), richedit::ListKind::Bullets);
+    window->mnuJustifyCenter->trigger();
+    EXPECT_TRUE(window->pbJustifyCenter->isChecked());
+    EXPECT_FALSE(window->pbJustifyLeft->isChecked());
+    EXPECT_TRUE(current()->IsModified());
+}
+
+TEST_F(RichTextCommandsTest, TypedAddressesBecomeLinksWhenDetectionIsOn)
+{
+    const bool saved = AAA.AutoURLDetection;
+    AAA.AutoURLDetection = true;
+    edit->loadPlainText(QString());
+    QTest::keyClicks(edit, QStringLiteral("see www.example.com now"));
+    EXPECT_EQ(formatAt(6).anchorHref(), QStringLiteral("http://www.example.com"));
+    EXPECT_FALSE(formatAt(21).isAnchor());
+    AAA.AutoURLDetection = false;
+    QTest::keyClicks(edit, QStringLiteral(" https://b.example "));
+    EXPECT_FALSE(formatAt(28).isAnchor());
+    AAA.AutoURLDetection = saved;
+}
+
+TEST_F(RichTextCommandsTest, DatesTimesAndUserTextsUseTheSettings)
+{
+    AAA.DateFormat = QStringLiteral("dd.mm.yyyy");
+    AAA.TimeFormat = QStringLiteral("hh:nn");
+    AAA.UserdefText1 = QStringLiteral(" - done (%date% %TIME%)\\nnext");
+    edit->setSelection(0, 0);
+    QTest::keyClick(edit, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("05.03.2024 14:07alpha")));
+    edit->setSelection(21, 21);
+    QTest::keyClick(edit, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(edit->plainText().startsWith(
+        QStringLiteral("05.03.2024 14:07alpha - done (05.03.2024 14:07)\r\nnext")))
+        << edit->plainText().toStdString();
+    EXPECT_EQ(edit->document()->blockCount(), 2);
+}
+
+TEST_F(RichTextCommandsTest, JoinAndSortFromTheMenus)
+{
+    edit->loadPlainText(QStringLiteral("one\ntwo\nthree"));
+    edit->selectAll();
+    window->ActionReorganizeExecute();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("one two three"));
+    edit->loadPlainText(QStringLiteral("b\nC\na"));
+    edit->selectAll();
+    window->mnuEditSortAscClick();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("a\r\nb\r\nC"));
+}
+
+TEST_F(RichTextCommandsTest, StylesInTheMenusAndTheirFont)
+{
+    std::array<AAA_Style, 9> saved = AAA.Styles;
+    AAA.Styles[0] = {QStringLiteral("Heading"), TFont(QFont(QStringLiteral("Serif"), 18), clBlue)};
+    AAA.Styles[1] = {QStringLiteral("(unused)"), TFont(QFont(QStringLiteral("Serif"), 8))};
+    AAA.Styles[2] = {QString(), TFont(QFont(QStringLiteral("Serif"), 8))};
+    window->mnuApplyStylePopup(window->mnuApplyStyle);
+    const QList<QAction*> items = window->mnuApplyStyle->actions();
+    EXPECT_TRUE(items[0]->isVisible());
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Heading"));
+    EXPECT_FALSE(items[1]->isVisible());
+    EXPECT_FALSE(items[2]->isVisible());
+    EXPECT_TRUE(items[0]->isEnabled());
+    edit->setSelection(0, 5);
+    items[0]->trigger();
+    EXPECT_DOUBLE_EQ(formatAt(1).fontPointSize(), 18);
+    EXPECT_EQ(qvcolor::FromQColor(formatAt(1).foreground().color()), clBlue);
+    AAA.Styles = saved;
+
+    // A size box text that is no number changes nothing.
+    edit->setSelection(6, 10);
+    const QByteArray before = edit->saveRvf();
+    window->dfFontSize->setEditText(QStringLiteral("big"));
+    window->dfFontSizeChange();
+    EXPECT_EQ(edit->saveRvf(), before);
+    window->dfFontSize->setEditText(QStringLiteral("20"));
+    window->dfFontSizeChange();
+    EXPECT_DOUBLE_EQ(formatAt(7).fontPointSize(), 20);
+}
+
+TEST_F(RichTextCommandsTest, ClipboardCommandsAndPasteWithCtrlV)
+{
+    edit->setSelection(0, 5);
+    window->ActionBoldExecute();
+    window->ActionCopyExecute();
+    edit->setSelection(10, 10);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->plainText(), QStringLiteral("alpha textalpha"));
+    EXPECT_EQ(formatAt(12).fontWeight(), QFont::Bold);
+    edit->setSelection(10, 15);
+    window->ActionCutExecute();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("alpha text"));
+    window->ActionUndoExecute();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("alpha textalpha"));
+}
+
+TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
+{
+    AAA.UserdefText1 = QStringLiteral("user text");
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    window->mnuSetReadOnlyClick();
+    ASSERT_TRUE(current()->ReadOnly);
+    edit->setSelection(0, 10);
+    const QByteArray before = edit->saveRvf();
+    for (QAction* command :
+         {window->ActionBold, window->ActionRed, window->ActionInsertDate, window->ActionInsertTime,
+          window->ActionInsertUserText[0], window->ActionReorganize, window->ActionPaste, window->ActionCut,
+          window->ActionList, window->ActionIncLeftIndent, window->ActionJustifyRight})
+        command->trigger();
+    window->mnuEditSortDescClick();
+    window->mnuInsertHorizontalLineClick();
+    window->mnuInsertPageBreakClick();
+    window->mnuApplyStyleClick(1);
+    EXPECT_EQ(edit->saveRvf(), before);
+    EXPECT_FALSE(current()->IsModified());
+    // Copy and select all still work.
+    window->ActionSelectAllExecute();
+    window->ActionCopyExecute();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("alpha text"));
+
+    // A read-only table takes no user text, date or time either.
+    const QString tablePath = env.notes(QStringLiteral("Sheet.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        grid.sheet().setCellText(1, 1, QStringLiteral("cell"));
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    current()->Grid->setCurrentCell(1, 1);
+    window->mnuSetReadOnlyClick();
+    for (QAction* command :
+         {window->ActionInsertDate, window->ActionInsertTime, window->ActionInsertUserText[0]})
+        command->trigger();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("cell"));
+    window->mnuSetReadOnlyClick();
+    AAA.UserdefText1 = QStringLiteral("a\\nb");
+    window->ActionInsertUserText[0]->trigger();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("a\\nb"));
+}
+
+TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnlyNote)
+{
+    QTemporaryDir config;
+    const TSpellCheckerSettings saved = SpellCheckerSettings;
+    SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
+    SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
+    SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+    SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
+    ReloadSpellChecker();
+
+    edit->loadPlainText(QStringLiteral("hello wrld"));
+    window->mnuSetReadOnlyClick();
+    const QByteArray before = edit->saveRvf();
+    QString shownWord;
+    answerDialog<TdlgSpelling>([&shownWord](TdlgSpelling* dialog) {
+        shownWord = dialog->findChild<QLineEdit*>(QStringLiteral("dfChangeTo"))->text();
+        dialog->ChangeClick(); // refused: the walk goes on to the end
+    });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(shownWord, QStringLiteral("world"));
+    EXPECT_EQ(edit->saveRvf(), before);
+    EXPECT_FALSE(current()->IsModified());
+    ASSERT_FALSE(env.dialogs.messages().isEmpty());
+    EXPECT_EQ(env.dialogs.messages().back().text, GetText(2328));
+
+    // Editable again: the change goes into the note.
+    window->mnuSetReadOnlyClick();
+    answerDialog<TdlgSpelling>([](TdlgSpelling* dialog) { dialog->ChangeClick(); });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("hello world"));
+
+    // A table: cells are checked one by one; a read-only table keeps its
+    // cells.
+    const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
+        grid.sheet().setCellText(2, 2, QStringLiteral("fox brwn"));
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    window->mnuSetReadOnlyClick();
+    int shown = 0;
+    auto changeEach = [&shown](TdlgSpelling* dialog) {
+        ++shown;
+        dialog->ChangeClick();
+    };
+    answerDialog<TdlgSpelling>(changeEach);
+    QTimer::singleShot(50, [&] { answerDialog<TdlgSpelling>(changeEach); });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("wrld"));
+    EXPECT_EQ(current()->Grid->sheet().cell(2, 2).value.text, QStringLiteral("fox brwn"));
+    window->mnuSetReadOnlyClick();
+    answerDialog<TdlgSpelling>(changeEach);
+    QTimer::singleShot(50, [&] { answerDialog<TdlgSpelling>(changeEach); });
+    window->ActionSpellCheckExecute();
+    EXPECT_EQ(current()->Grid->sheet().cell(1, 1).value.text, QStringLiteral("world"));
+    EXPECT_EQ(current()->Grid->sheet().cell(2, 2).value.text, QStringLiteral("fox brown"));
+    EXPECT_EQ(shown, 4);
+    open(alpha);
+    edit = current()->RichEdit;
+
+    // Live spelling from its command marks the note's editor.
+    edit->loadPlainText(QStringLiteral("hello brwn"));
+    window->ActionLiveSpellingExecute();
+    EXPECT_TRUE(IsLiveSpelling(edit));
+    EXPECT_TRUE(window->pbLiveSpelling->isChecked());
+    window->ActionLiveSpellingExecute();
+    EXPECT_FALSE(IsLiveSpelling(edit));
+
+    SpellCheckerSettings = saved;
+    ReloadSpellChecker();
+}
+
+TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
+{
+    window->ShowModule(window->tsRightTodo);
+    ASSERT_TRUE(window->IsTodoModule());
+    const QByteArray before = edit->saveRvf();
+    window->ActionItalicExecute();
+    if (window->dfTodoInputLine->isVisible()) {
+        EXPECT_TRUE(window->dfTodoInputLine->hasFocus());
+    }
+    EXPECT_EQ(edit->saveRvf(), before);
+}

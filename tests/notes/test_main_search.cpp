@@ -1,0 +1,264 @@
+// The global search page and find and replace in the running main window:
+// results, scope, history and keys of the search box, opening a result, and
+// find and replace in table notes on Unicode text.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "QVGrid.h"
+#include "linksearch_support.h"
+#include "main_search_dialogs.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytranstext.h"
+#include "notetree.h"
+#include "qvsheet.h"
+#include "richtextdialogs.h"
+#include "testsupport.h"
+
+namespace {
+
+class SearchTest : public linksearch::WindowTest
+{
+protected:
+    void writeNotes() override
+    {
+        env.write(env.notes("Alpha.rvf"), linksearch::rvf("the quick fox"));
+        env.write(env.notes("Beta.RVF"), linksearch::rvf("a fox called beta"));
+        env.write(env.notes("Fox name.rvf"), linksearch::rvf("nothing to see"));
+        env.write(env.notes("sub/Deep.rvf"), linksearch::rvf("deep fox"));
+        env.write(env.notes("sub/inner/Deeper.rvf"), linksearch::rvf("deeper fox"));
+        env.write(env.notes("Secret.rvfenc"), QByteArray("fox"));
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        grid.TitleText = QStringLiteral("Cities");
+        grid.sheet().setCellText(1, 1, QString::fromUtf8("Grüße aus Köln"));
+        grid.sheet().setCellText(2, 1, QString::fromUtf8("日本語テキスト"));
+        grid.sheet().setCellText(1, 2, QString::fromUtf8("ÄRGER und Köln"));
+        grid.sheet().setCellInput(2, 2, QStringLiteral("=1+1"));
+        ASSERT_TRUE(grid.SaveToFile(env.notes("Sheet.tbl")));
+    }
+
+    QStringList search(const QString& text)
+    {
+        window->cmbGlobalSearch->setEditText(text);
+        window->pbGlobalSearchClick();
+        EXPECT_TRUE(window->WaitForGlobalSearch());
+        return rows();
+    }
+    QStringList rows() const
+    {
+        QStringList captions;
+        for (int i = 0; i < window->ListViewSearchResult->topLevelItemCount(); ++i)
+            captions << window->ListViewSearchResult->topLevelItem(i)->text(0);
+        captions.sort();
+        return captions;
+    }
+    QTreeWidgetItem* row(const QString& caption) const
+    {
+        for (int i = 0; i < window->ListViewSearchResult->topLevelItemCount(); ++i)
+            if (window->ListViewSearchResult->topLevelItem(i)->text(0) == caption)
+                return window->ListViewSearchResult->topLevelItem(i);
+        return nullptr;
+    }
+    void selectNode(const QString& folder)
+    {
+        TNoteNode* found = nullptr;
+        window->FNoteTreeModel->ForEachNode([&](TNoteNode* n) {
+            if (n->IsFolder() && window->NodePath(n) == IncludeTrailingBackslash(folder))
+                found = n;
+        });
+        ASSERT_TRUE(found);
+        window->SelectTreeNode(found);
+    }
+    QString cell(int col, int row) const { return current()->Grid->sheet().displayText(col, row); }
+};
+
+} // namespace
+
+TEST_F(SearchTest, ListsMatchingNotesAndOpensThem)
+{
+    window->ActionGlobalSearchExecute();
+    EXPECT_EQ(window->QVPageControlLeft->currentWidget(), window->TabSheetSearch);
+    EXPECT_EQ(search("fox"),
+              QStringList({"/sub/Deep.rvf", "/sub/inner/Deeper.rvf", "Alpha.rvf", "Beta.rvf", "Fox name.rvf"}));
+    EXPECT_EQ(window->PanelGlobalSearchResults->text(), GetText(2141) + "  (5)");
+    EXPECT_EQ(BusyCursorMode(), 0);
+    EXPECT_EQ(search("FOX QUICK"), QStringList{"Alpha.rvf"});
+    window->rbOneWord->setChecked(true);
+    EXPECT_EQ(search("quick beta"), QStringList({"Alpha.rvf", "Beta.rvf"}));
+    window->rbAllWords->setChecked(true);
+    window->cbGlobalSearchMatchCase->setChecked(true);
+    EXPECT_EQ(search("Fox"), QStringList{"Fox name.rvf"}); // by its name only
+    window->cbGlobalSearchMatchCase->setChecked(false);
+    window->cbGlobalSearchWholeWords->setChecked(true);
+    EXPECT_TRUE(search("qui").isEmpty());
+    EXPECT_EQ(search("quick"), QStringList{"Alpha.rvf"});
+    window->cbGlobalSearchWholeWords->setChecked(false);
+    EXPECT_EQ(search(QString::fromUtf8("köln ärger")), QStringList{"Sheet.tbl"});
+
+    // A result opens where its file is (the extension as on the disk) and
+    // the search text is found in it.
+    search("fox");
+    window->ListViewSearchResultClick(row("Beta.rvf"));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->FileName, env.notes("Beta.RVF"));
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), "fox");
+    // From the context menu: in a tab of its own, or the tab that shows it.
+    const int tabs = window->QVPageControl1->count();
+    window->ListViewSearchResult->setCurrentItem(row("/sub/Deep.rvf"));
+    window->pbRightGlobalSearchOpenClick();
+    EXPECT_EQ(window->QVPageControl1->count(), tabs + 1);
+    EXPECT_EQ(current()->FileName, env.notes("sub/Deep.rvf"));
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), "fox");
+    window->ListViewSearchResult->setCurrentItem(row("Beta.rvf"));
+    window->pbRightGlobalSearchOpenClick();
+    EXPECT_EQ(window->QVPageControl1->count(), tabs + 1);
+    EXPECT_EQ(current()->FileName, env.notes("Beta.RVF"));
+    // A result whose file went away opens nothing.
+    QFile::remove(env.notes("Alpha.rvf"));
+    window->ListViewSearchResultClick(row("Alpha.rvf"));
+    EXPECT_EQ(current()->FileName, env.notes("Beta.RVF"));
+    EXPECT_TRUE(env.messageTexts().isEmpty());
+}
+
+TEST_F(SearchTest, ScopeOfTheSelectedFolder)
+{
+    selectNode(env.notes("sub"));
+    window->rbGlobalSearchCurrentFolder->setChecked(true);
+    EXPECT_EQ(search("fox"), QStringList{"/sub/Deep.rvf"});
+    window->rbGlobalSearchCurrentFolderSubFolder->setChecked(true);
+    EXPECT_EQ(search("fox"), QStringList({"/sub/Deep.rvf", "/sub/inner/Deeper.rvf"}));
+    window->rbGlobalSearchAllFolders->setChecked(true);
+    EXPECT_EQ(search("fox").size(), 5);
+}
+
+TEST_F(SearchTest, HistoryAndKeysOfTheSearchBox)
+{
+    search("fox");
+    search("fox");
+    EXPECT_EQ(window->cmbGlobalSearch->count(), 1);
+    search("   "); // nothing happens
+    EXPECT_EQ(window->cmbGlobalSearch->count(), 1);
+    for (int i = 0; i < 15; ++i)
+        search(QStringLiteral("word%1").arg(i));
+    ASSERT_EQ(window->cmbGlobalSearch->count(), 15);
+    EXPECT_EQ(window->cmbGlobalSearch->itemText(0), "word14");
+    EXPECT_EQ(window->cmbGlobalSearch->findText("fox"), -1);
+    EXPECT_EQ(window->cmbGlobalSearch->currentText(), "word14");
+
+    window->ActionGlobalSearchExecute();
+    QLineEdit* box = window->cmbGlobalSearch->lineEdit();
+    box->setText("deeper");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(window->WaitForGlobalSearch());
+    EXPECT_EQ(rows(), QStringList{"/sub/inner/Deeper.rvf"});
+    EXPECT_EQ(window->cmbGlobalSearch->itemText(0), "deeper");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(window->QVPageControlLeft->currentWidget(), window->TabSheetNotes);
+}
+
+TEST_F(SearchTest, FindAndReplaceInATableOnUnicodeText)
+{
+    open(env.notes("Sheet.tbl"));
+    // Find: the dialog's text and options.
+    window->ActionFindExecute();
+    ASSERT_TRUE(window->FindDialog1 && window->FindDialog1->isVisible());
+    window->FindDialog1->dfFind->setText(QString::fromUtf8("ärger"));
+    window->FindDialog1->pbFindNext->click();
+    EXPECT_EQ(current()->Grid->col(), 1);
+    EXPECT_EQ(current()->Grid->row(), 2);
+    window->FindDialog1->cbMatchCase->setChecked(true);
+    window->FindDialog1->pbFindNext->click();
+    EXPECT_EQ(env.messageTexts(), QStringList{GetText(3299)});
+    window->FindDialog1->cbMatchCase->setChecked(false);
+    window->FindDialog1->cbBackwards->setChecked(true);
+    window->FindDialog1->dfFind->setText(QString::fromUtf8("テキスト"));
+    window->ActionFindNextExecute();
+    EXPECT_EQ(current()->Grid->col(), 2);
+    EXPECT_EQ(current()->Grid->row(), 1);
+
+    // Find next with the search page shown looks for the search box's text,
+    // quietly.
+    env.dialogs.clear();
+    window->ActionGlobalSearchExecute();
+    window->cmbGlobalSearch->setEditText(QString::fromUtf8("köln"));
+    current()->Grid->setCurrentCell(1, 1);
+    window->ActionFindNextExecute();
+    EXPECT_EQ(current()->Grid->row(), 2);
+    window->ActionFindNextExecute();
+    EXPECT_TRUE(env.messageTexts().isEmpty());
+
+    // Replace all, then one by one with match case.
+    window->ActionReplaceExecute();
+    TFindDialog* replace = window->ReplaceDialog1;
+    ASSERT_TRUE(replace && replace->isVisible());
+    replace->dfFind->setText(QString::fromUtf8("KÖLN"));
+    replace->dfReplace->setText(QString::fromUtf8("Zürich 市"));
+    replace->pbReplaceAll->click();
+    EXPECT_EQ(cell(1, 1), QString::fromUtf8("Grüße aus Zürich 市"));
+    EXPECT_EQ(cell(1, 2), QString::fromUtf8("ÄRGER und Zürich 市"));
+    EXPECT_EQ(cell(2, 2), "2"); // formula cells keep their formula
+    replace->dfFind->setText(QString::fromUtf8("日本語"));
+    replace->dfReplace->setText(QString::fromUtf8("中文"));
+    replace->cbMatchCase->setChecked(true);
+    current()->Grid->setCurrentCell(2, 1);
+    replace->pbReplace->click();
+    EXPECT_EQ(cell(2, 1), QString::fromUtf8("中文テキスト"));
+
+    // The Unicode text reaches the file and comes back.
+    ASSERT_TRUE(current()->Save());
+    const TableXmlReading reading = ReadTableXml(testsupport::readBytes(env.notes("Sheet.tbl")));
+    ASSERT_TRUE(reading.SheetValid);
+    SheetModel sheet;
+    ASSERT_TRUE(sheet.loadPropertyText(reading.Content.Sheet));
+    EXPECT_EQ(sheet.displayText(1, 1), QString::fromUtf8("Grüße aus Zürich 市"));
+    EXPECT_EQ(sheet.displayText(2, 1), QString::fromUtf8("中文テキスト"));
+
+    // A read-only table is searched but never changed.
+    current()->SetReadOnly(true);
+    replace->dfFind->setText(QString::fromUtf8("Grüße"));
+    replace->pbReplaceAll->click();
+    EXPECT_EQ(cell(1, 1), QString::fromUtf8("Grüße aus Zürich 市"));
+}
+
+TEST_F(SearchTest, FindAndReplaceInRichText)
+{
+    env.write(env.notes("Words.rvf"), linksearch::rvf(QString::fromUtf8("Ärger hier, ärger dort\nund noch ÄRGER")));
+    open(env.notes("Words.rvf"));
+    QVRichEdit* editor = current()->RichEdit;
+    linksearch::answerDialog<TdlgRichFind>([](TdlgRichFind* dialog) {
+        dialog->dfFind->setText(QString::fromUtf8("ärger"));
+        dialog->FindNextClick();
+        dialog->reject();
+    });
+    window->ActionFindExecute();
+    EXPECT_EQ(editor->selectionStart(), 0);
+    // Find next repeats the dialog's search while the search page is hidden.
+    window->ActionFindNextExecute();
+    EXPECT_EQ(editor->selectionStart(), 12);
+    // With the search page shown, the search box's text and options count.
+    window->ActionGlobalSearchExecute();
+    window->cmbGlobalSearch->setEditText(QString::fromUtf8("ÄRGER"));
+    window->cbGlobalSearchMatchCase->setChecked(true);
+    window->ActionFindNextExecute();
+    EXPECT_EQ(editor->selectedPlainText(), QString::fromUtf8("ÄRGER"));
+    EXPECT_EQ(editor->selectionStart(), 32);
+
+    linksearch::answerDialog<TdlgRichFind>([](TdlgRichFind* dialog) {
+        ASSERT_TRUE(dialog->dfReplace);
+        dialog->dfFind->setText(QString::fromUtf8("ärger"));
+        dialog->dfReplace->setText(QString::fromUtf8("Freude 喜"));
+        dialog->ReplaceAllClick();
+        dialog->reject();
+    });
+    window->ActionReplaceExecute();
+    EXPECT_EQ(qvrichtext::ToPlainText(*editor->document()),
+              QString::fromUtf8("Freude 喜 hier, Freude 喜 dort\r\nund noch Freude 喜"));
+}

@@ -1,0 +1,231 @@
+// Spell checking with a small dictionary of the tests (tests/data/spell).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "myglobal.h"
+#include "myspell.h"
+#include "qvrichedit.h"
+#include "testsupport.h"
+
+namespace {
+
+QString spellFolder()
+{
+    return testsupport::dataPath(QStringLiteral("spell"));
+}
+
+TSpellOptions testOptions()
+{
+    TSpellOptions options;
+    options.MainDictionary = QStringLiteral("xx_TEST");
+    return options;
+}
+
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    for (const SpellWord& word : SpellWords(text))
+        words << text.mid(word.start, word.length);
+    return words;
+}
+
+// The program's checker on the test dictionary, with a user dictionary in
+// a folder of its own.
+struct ProgramChecker
+{
+    QTemporaryDir config;
+    TSpellCheckerSettings saved = SpellCheckerSettings;
+    ProgramChecker()
+    {
+        SpellCheckerSettings.DictionaryFolders = {config.path(), spellFolder()};
+        SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
+        SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+        SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
+        ReloadSpellChecker();
+    }
+    ~ProgramChecker()
+    {
+        SpellCheckerSettings = saved;
+        ReloadSpellChecker();
+    }
+};
+
+} // namespace
+
+TEST(MySpell, WordsOfAText)
+{
+    EXPECT_EQ(wordsOf(QStringLiteral("Hello, world! it's (notes)")),
+              QStringList({"Hello", "world", "it's", "notes"}));
+    // Addresses are passed over as a whole; a closing apostrophe is no part.
+    EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted'")),
+              QStringList({"see", "or", "mail", "quoted"}));
+    EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")),
+              QStringList({QString::fromUtf8("Übergrößen"), QString::fromUtf8("naïve")}));
+}
+
+TEST(MySpell, CheckerKnowsTheDictionaryTheUserWordsAndTheOptions)
+{
+    QTemporaryDir config;
+    const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({config.path(), spellFolder()}, testOptions(), userDictionary));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("hello")));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("notes"))) << "affix rule";
+    EXPECT_FALSE(checker.IsCorrect(QStringLiteral("wrld")));
+    EXPECT_TRUE(checker.Suggestions(QStringLiteral("wrld")).contains(QStringLiteral("world")));
+    // Words in capitals and with digits are passed over by default.
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("XYZZY")));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("abc123")));
+
+    EXPECT_TRUE(checker.AddWord(QStringLiteral("quorvane")));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("quorvane")));
+    checker.IgnoreAll(QStringLiteral("blargh"));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("blargh")));
+
+    // A new checker reads the added word back; the ignored one is gone.
+    TSpellOptions strict = testOptions();
+    strict.IgnoreUpperCase = false;
+    strict.IgnoreWithDigits = false;
+    TSpellChecker again;
+    ASSERT_TRUE(again.Load({spellFolder()}, strict, userDictionary));
+    EXPECT_TRUE(again.IsCorrect(QStringLiteral("quorvane")));
+    EXPECT_FALSE(again.IsCorrect(QStringLiteral("blargh")));
+    EXPECT_FALSE(again.IsCorrect(QStringLiteral("XYZZY")));
+    EXPECT_FALSE(again.IsCorrect(QStringLiteral("abc123")));
+
+    // Without its dictionary nothing is marked.
+    TSpellOptions missing = testOptions();
+    missing.MainDictionary = QStringLiteral("zz_NONE");
+    TSpellChecker none;
+    EXPECT_FALSE(none.Load({spellFolder()}, missing, userDictionary));
+    EXPECT_TRUE(none.IsCorrect(QStringLiteral("wrld")));
+    missing.MainDictionary = QStringLiteral("../spell/xx_TEST");
+    EXPECT_FALSE(none.Load({spellFolder()}, missing, userDictionary)) << "a name is no path";
+    EXPECT_TRUE(TSpellChecker::AvailableDictionaries({spellFolder()}).contains(QStringLiteral("xx_TEST")));
+}
+
+TEST(MySpell, TheWalkChangesWordsOnlyWhereChangesAreAllowed)
+{
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({spellFolder()}, testOptions(), QString()));
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("hello wrld and brwn fox\nagain wrld brwn"));
+    {
+        SpellCheckRun run(&doc, &checker, true);
+        ASSERT_TRUE(run.Next());
+        EXPECT_EQ(run.Word(), QStringLiteral("wrld"));
+        EXPECT_EQ(run.Start(), 6);
+        ASSERT_TRUE(run.ChangeAll(QStringLiteral("world")));
+        ASSERT_TRUE(run.Next());
+        EXPECT_EQ(run.Word(), QStringLiteral("brwn"));
+        run.Ignore();
+        // The second "wrld" is changed on the way; the second "brwn" stops.
+        ASSERT_TRUE(run.Next());
+        EXPECT_EQ(run.Word(), QStringLiteral("brwn"));
+        EXPECT_EQ(run.Start(), 37);
+        ASSERT_TRUE(run.Change(QStringLiteral("brown")));
+        EXPECT_FALSE(run.Next());
+        EXPECT_TRUE(run.Changed());
+    }
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("hello world and brwn fox\nagain world brown"));
+
+    // Read-only: the words are shown, nothing is changed.
+    const QString before = doc.toPlainText();
+    SpellCheckRun run(&doc, &checker, false);
+    ASSERT_TRUE(run.Next());
+    EXPECT_FALSE(run.ChangeAll(QStringLiteral("brown")));
+    EXPECT_FALSE(run.Next());
+    EXPECT_EQ(doc.toPlainText(), before);
+    EXPECT_FALSE(run.Changed());
+}
+
+TEST(MySpell, LiveSpellingMarksMisspeltWordsWithoutTouchingTheNote)
+{
+    ProgramChecker program;
+    QVRichEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.loadPlainText(QStringLiteral("hello wrld fox"));
+    const QByteArray before = edit.saveRvf();
+    StartLiveSpelling(&edit);
+    ASSERT_TRUE(IsLiveSpelling(&edit));
+    QCoreApplication::processEvents(); // the first marking runs at the next idle moment
+    auto marks = [&edit] {
+        QStringList marked;
+        const QTextBlock block = edit.document()->begin();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                marked << block.text().mid(range.start, range.length);
+        return marked;
+    };
+    EXPECT_EQ(marks(), QStringList({"wrld"}));
+    EXPECT_FALSE(edit.isModified());
+    EXPECT_EQ(edit.saveRvf(), before);
+    int start = -1;
+    EXPECT_EQ(MisspeltWordAt(&edit, 8, &start), QStringLiteral("wrld"));
+    EXPECT_EQ(start, 6);
+    EXPECT_TRUE(MisspeltWordAt(&edit, 1).isEmpty());
+
+    // A word added to the dictionary loses its mark in every editor, and
+    // lands in the user dictionary file.
+    EXPECT_TRUE(SpellChecker().AddWord(QStringLiteral("wrld")));
+    RefreshLiveSpelling();
+    EXPECT_TRUE(marks().isEmpty());
+    EXPECT_TRUE(testsupport::readBytes(SpellCheckerSettings.UserDictionary).contains("wrld"));
+
+    // Marks come back for a new misspelt word; stopping removes them.
+    edit.textCursor().insertText(QStringLiteral("brwn "));
+    EXPECT_EQ(marks(), QStringList({"brwn"}));
+    StopLiveSpelling(&edit);
+    EXPECT_FALSE(IsLiveSpelling(&edit));
+    EXPECT_TRUE(marks().isEmpty());
+    EXPECT_GT(edit.document()->pageSize().width(), 0) << "the layout keeps its width";
+}
+
+TEST(MySpell, OptionsFileChoosesTheDictionary)
+{
+    ProgramChecker program;
+    TSpellOptions options = ReadSpellOptions();
+    EXPECT_EQ(options.MainDictionary, QStringLiteral("xx_TEST"));
+    EXPECT_TRUE(options.IgnoreUpperCase);
+    options.IgnoreUpperCase = false;
+    options.MainDictionary = QStringLiteral("zz_NONE");
+    ASSERT_TRUE(WriteSpellOptions(options));
+    const TSpellOptions back = ReadSpellOptions();
+    EXPECT_EQ(back.MainDictionary, QStringLiteral("zz_NONE"));
+    EXPECT_FALSE(back.IgnoreUpperCase);
+    ReloadSpellChecker();
+    EXPECT_FALSE(SpellChecker().IsLoaded());
+}
+
+TEST(MySpell, SpellingDialogWalksAndStopsAtTheEnd)
+{
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({spellFolder()}, testOptions(), QString()));
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("wrld and brwn"));
+    SpellCheckRun run(&doc, &checker, true);
+    QList<int> shown;
+    TdlgSpelling dialog(&run, [&shown](int start, int) { shown << start; });
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_EQ(dialog.dfChangeTo->text(), dialog.lbSuggestions->item(0)->text());
+    dialog.dfChangeTo->setText(QStringLiteral("world"));
+    dialog.ChangeClick();
+    dialog.IgnoreClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(shown, QList<int>({0, 10}));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("world and brwn"));
+
+    // Nothing to do: no dialog is needed.
+    QTextDocument clean;
+    clean.setPlainText(QStringLiteral("hello world"));
+    SpellCheckRun cleanRun(&clean, &checker, true);
+    EXPECT_TRUE(RunSpellingDialog(cleanRun, {}, nullptr));
+}

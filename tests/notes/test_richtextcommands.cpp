@@ -1,0 +1,571 @@
+// The editing operations of the rich-text editor, driven on an editor that
+// is never shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+#include <functional>
+
+#include "qvrichedit.h"
+#include "qvrichtext.h"
+#include "richtextcommands.h"
+#include "testsupport.h"
+
+using namespace richedit;
+
+namespace {
+
+// An editor holding paragraphs of plain text.
+struct Editor
+{
+    QVRichEdit edit;
+    explicit Editor(const QString& text = QString()) { edit.loadPlainText(text); }
+    void select(int from, int to) { edit.setSelection(from, to); }
+    void caret(int at) { edit.setSelection(at, at); }
+    QString text() const { return edit.plainText(); }
+    QTextCharFormat formatAt(int position) const
+    {
+        QTextCursor c(edit.document());
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+        return c.charFormat();
+    }
+};
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Reloads the editor from its own note bytes.
+void roundTrip(QVRichEdit& edit)
+{
+    const QByteArray bytes = edit.saveRvf();
+    ASSERT_TRUE(edit.loadRvf(bytes).ok);
+}
+
+} // namespace
+
+TEST(RichTextCommands, TogglesSetAMixedSelectionFirstAndRemoveOnTheSecondCall)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*)> toggle;
+        std::function<bool(const QTextCharFormat&)> has;
+    };
+    const Case cases[] = {
+        {"bold", ToggleBold, [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }},
+        {"italic", ToggleItalic, [](const QTextCharFormat& f) { return f.fontItalic(); }},
+        {"underline", ToggleUnderline, [](const QTextCharFormat& f) { return f.fontUnderline(); }},
+        {"strike-out", ToggleStrikeOut, [](const QTextCharFormat& f) { return f.fontStrikeOut(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e(QStringLiteral("one two"));
+        e.select(0, 3);
+        ASSERT_TRUE(c.toggle(&e.edit));
+        EXPECT_TRUE(c.has(e.formatAt(1)));
+        // "one" has it, " two" not: the whole selection gets it.
+        e.select(0, 7);
+        ASSERT_TRUE(c.toggle(&e.edit));
+        EXPECT_TRUE(c.has(e.formatAt(1)));
+        EXPECT_TRUE(c.has(e.formatAt(5)));
+        ASSERT_TRUE(c.toggle(&e.edit));
+        EXPECT_FALSE(c.has(e.formatAt(1)));
+        EXPECT_FALSE(c.has(e.formatAt(5)));
+        // Without a selection the text typed next takes it.
+        e.caret(7);
+        c.toggle(&e.edit);
+        e.edit.textCursor().insertText(QStringLiteral("x"));
+        EXPECT_TRUE(c.has(e.formatAt(7)));
+    }
+}
+
+TEST(RichTextCommands, StylesApplyFontAndColourAndKeepTheBackground)
+{
+    Editor e(QStringLiteral("styled text"));
+    e.select(0, 6);
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clYellow));
+    QFont font(QStringLiteral("Courier New"), 14);
+    font.setBold(true);
+    font.setItalic(true);
+    ASSERT_TRUE(ApplyStyleFont(&e.edit, font, clRed));
+    const QTextCharFormat f = e.formatAt(2);
+    EXPECT_EQ(f.fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
+    EXPECT_DOUBLE_EQ(f.fontPointSize(), 14);
+    EXPECT_EQ(f.fontWeight(), QFont::Bold);
+    EXPECT_TRUE(f.fontItalic());
+    EXPECT_FALSE(f.fontUnderline());
+    EXPECT_EQ(qvcolor::FromQColor(f.foreground().color()), clRed);
+    EXPECT_EQ(qvcolor::FromQColor(f.background().color()), clYellow);
+    // The caret state the toolbars follow.
+    e.caret(3);
+    const CaretTextState state = CaretText(&e.edit);
+    EXPECT_EQ(state.fontSize, 14);
+    EXPECT_TRUE(state.bold);
+    EXPECT_EQ(state.color, clRed);
+    // A style without a font name changes nothing.
+    e.select(7, 11);
+    EXPECT_FALSE(ApplyStyleFont(&e.edit, QFont(QString()), clBlue));
+    EXPECT_NE(qvcolor::FromQColor(e.formatAt(8).foreground().color()), clBlue);
+    // Removing the background.
+    e.select(0, 6);
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clNone));
+    EXPECT_EQ(e.formatAt(2).background().style(), Qt::NoBrush);
+}
+
+TEST(RichTextCommands, AlignmentListsAndIndents)
+{
+    Editor e(QStringLiteral("a\nb\nc"));
+    e.select(0, 3);
+    ASSERT_TRUE(SetAlignment(&e.edit, Qt::AlignHCenter));
+    EXPECT_EQ(CaretAlignment(&e.edit), Qt::AlignHCenter);
+    e.caret(4);
+    EXPECT_EQ(CaretAlignment(&e.edit), Qt::AlignLeft);
+
+    // Bullets for a and b, then numbers instead, then none.
+    e.select(0, 3);
+    ASSERT_TRUE(ToggleBullets(&e.edit));
+    EXPECT_EQ(CaretListKind(&e.edit), ListKind::Bullets);
+    QTextList* list = e.edit.document()->begin().textList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    EXPECT_EQ(CaretListKind(&e.edit), ListKind::Numbers);
+    ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+    list = e.edit.document()->begin().textList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->format().indent(), 2);
+    EXPECT_EQ(list->count(), 2) << "the items stay one list";
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    EXPECT_EQ(CaretListKind(&e.edit), ListKind::None);
+    // A plain paragraph indents by one step and never below zero.
+    e.caret(4);
+    ChangeIndent(&e.edit, 1);
+    EXPECT_EQ(e.edit.textCursor().blockFormat().indent(), 1);
+    ChangeIndent(&e.edit, -1);
+    ChangeIndent(&e.edit, -1);
+    EXPECT_EQ(e.edit.textCursor().blockFormat().indent(), 0);
+
+    // The paragraph dialog's values come back as they were set.
+    ParagraphSettings p;
+    p.alignment = Qt::AlignRight;
+    p.leftIndent = 20;
+    p.firstLineIndent = -10;
+    p.spaceAfter = 6;
+    p.spacing = ParagraphSettings::Spacing::OneAndHalf;
+    ASSERT_TRUE(ApplyParagraph(&e.edit, p));
+    const ParagraphSettings back = CaretParagraph(&e.edit);
+    EXPECT_EQ(back.alignment, Qt::AlignRight);
+    EXPECT_DOUBLE_EQ(back.leftIndent, 20);
+    EXPECT_DOUBLE_EQ(back.firstLineIndent, -10);
+    EXPECT_DOUBLE_EQ(back.spaceAfter, 6);
+    EXPECT_EQ(back.spacing, ParagraphSettings::Spacing::OneAndHalf);
+}
+
+TEST(RichTextCommands, DateFormatsOfTheSettings)
+{
+    const TDateTime moment = qvdt::Encode(2024, 3, 5, 14, 7, 9, 45);
+    struct Case
+    {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"yyyy-mm-dd", "2024-03-05"},
+        {"hh:mm", "14:07"},
+        {"hh:nn:ss", "14:07:09"},
+        {"dd.mm.yyyy", "05.03.2024"},
+        {"d/m/yy", "5/3/24"},
+        {"mm:ss", "07:09"},
+        {"h:mm am/pm", "2:07 pm"},
+        {"h:mm A/P", "2:07 P"},
+        {"hh:mm:ss.zzz", "14:07:09.045"},
+        {"yyyy 'mm' \"dd\"", "2024 mm dd"},
+        {"mmm d, yyyy", "Mar 5, 2024"},
+        {"mmmm", "March"},
+        {"dddd", "Tuesday"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDateTimeText(QString::fromUtf8(c.format), moment), QString::fromUtf8(c.expected))
+            << c.format;
+}
+
+TEST(RichTextCommands, UserTextsReplacePlaceholdersAndLineBreaks)
+{
+    const TDateTime moment = qvdt::Encode(2024, 3, 5, 14, 7);
+    const QString yyyy = QStringLiteral("yyyy-mm-dd");
+    const QString hhmm = QStringLiteral("hh:mm");
+    EXPECT_EQ(ExpandUserText(QStringLiteral(" - done (%date% %time%)"), moment, yyyy, hhmm, true),
+              QStringLiteral(" - done (2024-03-05 14:07)"));
+    EXPECT_EQ(ExpandUserText(QStringLiteral("%Date%/%TiMe%"), moment, yyyy, hhmm, true),
+              QStringLiteral("2024-03-05/14:07"));
+    EXPECT_EQ(ExpandUserText(QStringLiteral("one\\ntwo\\Nthree"), moment, yyyy, hhmm, true),
+              QStringLiteral("one\r\ntwo\r\nthree"));
+    // Table cells keep the backslash and n.
+    EXPECT_EQ(ExpandUserText(QStringLiteral("one\\ntwo"), moment, yyyy, hhmm, false),
+              QStringLiteral("one\\ntwo"));
+
+    // Inserted into a note, the line break starts a paragraph.
+    Editor e(QStringLiteral("xy"));
+    e.caret(1);
+    ASSERT_TRUE(InsertText(&e.edit, QStringLiteral("one\r\ntwo")));
+    EXPECT_EQ(e.text(), QStringLiteral("xone\r\ntwoy"));
+    EXPECT_EQ(e.edit.document()->blockCount(), 2);
+}
+
+TEST(RichTextCommands, JoiningLines)
+{
+    EXPECT_EQ(JoinLines(QStringLiteral("one\r\ntwo")), QStringLiteral("one two"));
+    EXPECT_EQ(JoinLines(QStringLiteral("one\r\n\r\ntwo")), QStringLiteral("one two"));
+    EXPECT_EQ(JoinLines(QStringLiteral("one \r\ntwo")), QStringLiteral("one two"));
+    EXPECT_EQ(JoinLines(QStringLiteral("one\r\n\ttwo")), QStringLiteral("one\ttwo"));
+    EXPECT_EQ(JoinLines(QStringLiteral("end\r\n")), QStringLiteral("end "));
+    EXPECT_EQ(JoinLines(QString()), QString());
+
+    Editor e(QStringLiteral("first\nsecond\nthird"));
+    e.select(0, 12);
+    ASSERT_TRUE(JoinSelectedLines(&e.edit));
+    EXPECT_EQ(e.text(), QStringLiteral("first second\r\nthird"));
+    e.edit.undo();
+    EXPECT_EQ(e.text(), QStringLiteral("first\r\nsecond\r\nthird")) << "one undo step";
+}
+
+TEST(RichTextCommands, SortingLines)
+{
+    // Ascending ignores case.
+    EXPECT_EQ(SortLines(QStringLiteral("banana\r\nApple\r\ncherry"), true),
+              QStringLiteral("Apple\r\nbanana\r\ncherry"));
+    // Without a final line break the result has none; with one it keeps it.
+    EXPECT_EQ(SortLines(QStringLiteral("b\r\na"), true), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(SortLines(QStringLiteral("b\r\na\r\n"), true), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(SortLines(QStringLiteral("b\r\na\r\nc"), false), QStringLiteral("c\r\nb\r\na"));
+    // Descending tells lines apart by case: the same order whatever the
+    // order before.
+    const QString one = SortLines(QStringLiteral("Abc\r\nabc\r\nb"), false);
+    const QString two = SortLines(QStringLiteral("abc\r\nAbc\r\nb"), false);
+    EXPECT_EQ(one, two);
+    EXPECT_TRUE(one.startsWith(QStringLiteral("b\r\n")));
+
+    Editor e(QStringLiteral("zeta\nalpha\nmid\nlast"));
+    e.select(0, 15); // "zeta", "alpha", "mid" and the break before "last"
+    ASSERT_TRUE(SortSelectedLines(&e.edit, true));
+    EXPECT_EQ(e.text(), QStringLiteral("alpha\r\nmid\r\nzeta\r\nlast"));
+}
+
+TEST(RichTextCommands, ClipboardRoundTripKeepsFormatAndPictures)
+{
+    Editor source(QStringLiteral("bold and plain"));
+    source.select(0, 4);
+    ToggleBold(&source.edit);
+    source.caret(14);
+    QTextCursor cursor = source.edit.textCursor();
+    ASSERT_TRUE(qvrichtext::InsertImageData(cursor, pngBytes(7, 5)));
+    source.select(0, 15);
+    ASSERT_TRUE(Copy(&source.edit));
+
+    Editor target(QStringLiteral("> "));
+    target.caret(2);
+    ASSERT_TRUE(CanPaste(&target.edit));
+    ASSERT_TRUE(Paste(&target.edit));
+    EXPECT_EQ(target.text(), QStringLiteral("> bold and plain"));
+    EXPECT_EQ(target.formatAt(3).fontWeight(), QFont::Bold);
+    EXPECT_NE(target.formatAt(9).fontWeight(), QFont::Bold);
+    target.select(16, 17);
+    ASSERT_TRUE(IsPictureSelected(&target.edit));
+    EXPECT_EQ(SelectedPictureSize(&target.edit), QSizeF(7, 5));
+
+    // Plain text only, as paste special offers it.
+    target.caret(0);
+    ASSERT_TRUE(Paste(&target.edit, PasteForm::PlainText));
+    EXPECT_TRUE(target.text().startsWith(QStringLiteral("bold and plain> ")));
+    EXPECT_NE(target.formatAt(1).fontWeight(), QFont::Bold);
+
+    // Cut needs an editable editor.
+    target.edit.setReadOnly(true);
+    target.select(0, 4);
+    EXPECT_FALSE(Cut(&target.edit));
+    EXPECT_TRUE(Copy(&target.edit));
+    EXPECT_FALSE(CanPaste(&target.edit));
+}
+
+TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(3, 2)));
+    const QString notAPicture = dir.filePath(QStringLiteral("text.png"));
+    ASSERT_TRUE(testsupport::writeBytes(notAPicture, "no picture"));
+    QStringList fetched;
+    SetPictureFetcher([&fetched](const QString& url, QByteArray& data) {
+        fetched << url;
+        if (!url.contains(QLatin1String("good")))
+            return false;
+        data = pngBytes(4, 4);
+        return true;
+    });
+    const QString html =
+        QStringLiteral("<p>a<img src=\"https://host/good.png\">b<img src='https://host/good.png'>"
+                       "c<img src=\"http://host/missing.png\">d<img src=\"https://host/page.html\">"
+                       "e<img src=\"file://%1\">f<img src=\"%2\">g<img src=\"%3\"></p>")
+            .arg(picture, notAPicture, dir.path());
+    const QString embedded = EmbedHtmlPictures(html);
+    SetPictureFetcher({});
+    // The same location is fetched once; a location without a picture
+    // extension is never fetched.
+    EXPECT_EQ(fetched, QStringList({QStringLiteral("https://host/good.png"),
+                                    QStringLiteral("http://host/missing.png")}));
+    EXPECT_EQ(embedded.count(QLatin1String("data:image/png;base64,")), 3);
+    EXPECT_TRUE(embedded.contains(QLatin1String("http://host/missing.png")));
+    EXPECT_TRUE(embedded.contains(notAPicture));
+
+    QMimeData data;
+    data.setHtml(html);
+    Editor e;
+    SetPictureFetcher([](const QString&, QByteArray& bytes) {
+        bytes = pngBytes(4, 4);
+        return true;
+    });
+    ASSERT_TRUE(InsertMimeData(&e.edit, &data));
+    SetPictureFetcher({});
+    const QByteArray saved = e.edit.saveRvf();
+    EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
+    EXPECT_FALSE(saved.contains("https://host/good.png"));
+}
+
+TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(3, 2)));
+    QMimeData data;
+    data.setText(QStringLiteral("pasted"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    const std::pair<const char*, std::function<bool(QVRichEdit*)>> commands[] = {
+        {"bold", ToggleBold},
+        {"colour", [](QVRichEdit* e) { return SetTextColor(e, clRed); }},
+        {"style",
+         [](QVRichEdit* e) { return ApplyStyleFont(e, QFont(QStringLiteral("Serif"), 20), clBlue); }},
+        {"align", [](QVRichEdit* e) { return SetAlignment(e, Qt::AlignRight); }},
+        {"bullets", ToggleBullets},
+        {"indent", [](QVRichEdit* e) { return ChangeIndent(e, 1); }},
+        {"paragraph", [](QVRichEdit* e) { return ApplyParagraph(e, ParagraphSettings{}); }},
+        {"border",
+         [](QVRichEdit* e) {
+             return ApplyParagraphBorder(e, ParagraphBorder{clYellow, 1, clBlack, 4});
+         }},
+        {"insert text", [](QVRichEdit* e) { return InsertText(e, QStringLiteral("date")); }},
+        {"join", JoinSelectedLines},
+        {"sort", [](QVRichEdit* e) { return SortSelectedLines(e, false); }},
+        {"line", InsertHorizontalLine},
+        {"page break", InsertPageBreak},
+        {"picture", [&picture](QVRichEdit* e) { return InsertPictureFile(e, picture); }},
+        {"paste", [](QVRichEdit* e) { return Paste(e); }},
+        {"insert data", [&data](QVRichEdit* e) { return InsertMimeData(e, &data); }},
+        {"cut", Cut},
+        {"link", LinkUrlBeforeCaret},
+        {"table", [](QVRichEdit* e) { return InsertTable(e, TableSettings{}) != nullptr; }},
+        {"replace all",
+         [](QVRichEdit* e) { return ReplaceAll(e, QStringLiteral("a"), QStringLiteral("b"), {}) > 0; }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        Editor e(QStringLiteral("a line www.example.com\nzz\naa"));
+        e.edit.setReadOnly(true);
+        e.select(0, 22);
+        const QByteArray before = e.edit.saveRvf();
+        EXPECT_FALSE(command(&e.edit));
+        EXPECT_EQ(e.edit.saveRvf(), before);
+        EXPECT_FALSE(e.edit.isModified());
+    }
+}
+
+TEST(RichTextCommands, TypedAddressesBecomeLinksAndTypingGoesOnPlain)
+{
+    Editor e(QStringLiteral("see www.example.com"));
+    e.caret(19);
+    int start = -1;
+    EXPECT_EQ(UrlBeforeCaret(&e.edit, &start), QStringLiteral("www.example.com"));
+    EXPECT_EQ(start, 4);
+    ASSERT_TRUE(LinkUrlBeforeCaret(&e.edit));
+    EXPECT_EQ(e.formatAt(6).anchorHref(), QStringLiteral("http://www.example.com"));
+    EXPECT_FALSE(e.formatAt(2).isAnchor());
+    e.edit.textCursor().insertText(QStringLiteral(" next"));
+    EXPECT_FALSE(e.formatAt(21).isAnchor());
+    // Already a link: nothing more.
+    e.caret(19);
+    EXPECT_FALSE(LinkUrlBeforeCaret(&e.edit));
+    // Closing punctuation is no part of the address; plain words are none.
+    Editor p(QStringLiteral("(https://a.example/x)."));
+    p.caret(22);
+    EXPECT_EQ(UrlBeforeCaret(&p.edit), QStringLiteral("https://a.example/x"));
+    Editor w(QStringLiteral("http:// plain"));
+    w.caret(13);
+    EXPECT_TRUE(UrlBeforeCaret(&w.edit).isEmpty());
+}
+
+TEST(RichTextCommands, TablesInsideTheText)
+{
+    Editor e(QStringLiteral("before"));
+    e.caret(6);
+    TableSettings settings;
+    settings.rows = 2;
+    settings.cols = 3;
+    settings.bestWidth = -50;
+    QTextTable* table = InsertTable(&e.edit, settings);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(IsCaretInTable(&e.edit));
+    EXPECT_EQ(CaretTableSettings(&e.edit).bestWidth, -50);
+    // A bold caret: the new row's cells start bold.
+    ToggleBold(&e.edit);
+    e.edit.textCursor().insertText(QStringLiteral("A1"));
+    ASSERT_TRUE(InsertTableRows(&e.edit, true));
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->cellAt(1, 2).firstCursorPosition().charFormat().fontWeight(), QFont::Bold);
+    ASSERT_TRUE(InsertTableColumns(&e.edit, true));
+    EXPECT_EQ(table->columns(), 4);
+    e.edit.setTextCursor(table->cellAt(0, 1).firstCursorPosition());
+    ASSERT_TRUE(DeleteTableColumns(&e.edit));
+    EXPECT_EQ(table->columns(), 3);
+
+    // Merge two cells, split them again.
+    QTextCursor cells = table->cellAt(1, 0).firstCursorPosition();
+    cells.setPosition(table->cellAt(1, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    e.edit.setTextCursor(cells);
+    ASSERT_TRUE(MergeTableCells(&e.edit));
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 2);
+    e.edit.setTextCursor(table->cellAt(1, 0).firstCursorPosition());
+    ASSERT_TRUE(SplitTableCells(&e.edit));
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 1);
+
+    // A cell border toggled off survives saving and loading.
+    e.edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    ASSERT_TRUE(SetTableCellBorders(&e.edit, CellBorder::Left));
+    EXPECT_DOUBLE_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 0);
+    roundTrip(e.edit);
+    QTextCursor reloaded(e.edit.document());
+    reloaded.movePosition(QTextCursor::NextBlock);
+    QTextTable* again = reloaded.currentTable();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->rows(), 3);
+    EXPECT_EQ(again->columns(), 3);
+    EXPECT_DOUBLE_EQ(again->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 0);
+    EXPECT_EQ(again->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("A1"));
+
+    e.edit.setTextCursor(again->cellAt(2, 1).firstCursorPosition());
+    ASSERT_TRUE(SelectTable(&e.edit));
+    EXPECT_TRUE(e.edit.textCursor().hasComplexSelection());
+    e.edit.setTextCursor(again->cellAt(2, 1).firstCursorPosition());
+    ASSERT_TRUE(DeleteTable(&e.edit));
+    EXPECT_FALSE(IsCaretInTable(&e.edit));
+    EXPECT_EQ(e.text(), QStringLiteral("before"));
+}
+
+TEST(RichTextCommands, FindWrapsAndReplaceAllIsOneUndoStep)
+{
+    Editor e(QStringLiteral("cat dog Cat\ncatalog cat"));
+    e.caret(5);
+    FindOptions whole;
+    whole.wholeWords = true;
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cat"), whole));
+    EXPECT_EQ(e.edit.selectionStart(), 8);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cat"), whole));
+    EXPECT_EQ(e.edit.selectionStart(), 20);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cat"), whole));
+    EXPECT_EQ(e.edit.selectionStart(), 0) << "round the end";
+    EXPECT_FALSE(FindText(&e.edit, QStringLiteral("bird"), whole));
+
+    FindOptions matchCase;
+    matchCase.matchCase = true;
+    EXPECT_EQ(ReplaceAll(&e.edit, QStringLiteral("cat"), QStringLiteral("cow"), matchCase), 3);
+    EXPECT_EQ(e.text(), QStringLiteral("cow dog Cat\r\ncowalog cow"));
+    e.edit.undo();
+    EXPECT_EQ(e.text(), QStringLiteral("cat dog Cat\r\ncatalog cat"));
+    // Only inside the selection.
+    e.select(0, 11);
+    EXPECT_EQ(ReplaceAll(&e.edit, QStringLiteral("cat"), QStringLiteral("x"), {}, true), 2);
+    EXPECT_EQ(e.text(), QStringLiteral("x dog x\r\ncatalog cat"));
+}
+
+TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
+{
+    Editor e(QStringLiteral("above below"));
+    e.caret(6);
+    ASSERT_TRUE(InsertHorizontalLine(&e.edit));
+    e.caret(e.edit.document()->characterCount() - 1);
+    ASSERT_TRUE(InsertPageBreak(&e.edit));
+    InsertText(&e.edit, QStringLiteral("next page"));
+    e.caret(0);
+    ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clYellow, 2, clRed, 3}));
+    roundTrip(e.edit);
+    const QTextDocument* doc = e.edit.document();
+    int rulers = 0;
+    int breaks = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        rulers += b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        breaks += (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ? 1 : 0;
+    }
+    EXPECT_EQ(rulers, 1);
+    EXPECT_EQ(breaks, 1);
+    e.caret(1);
+    ASSERT_TRUE(IsCaretInTable(&e.edit)) << "the framed paragraph";
+    const ParagraphBorder border = CaretParagraphBorder(&e.edit);
+    EXPECT_DOUBLE_EQ(border.borderWidth, 2);
+    EXPECT_EQ(border.borderColor, clRed);
+    EXPECT_EQ(border.background, clYellow);
+    EXPECT_TRUE(e.text().contains(QLatin1String("above")));
+    EXPECT_TRUE(e.text().endsWith(QLatin1String("next page")));
+}
+
+TEST(RichTextCommands, PictureFilesAndTheirSize)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.jpg.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(40, 20)));
+    Editor e(QStringLiteral("x"));
+    e.caret(1);
+    EXPECT_FALSE(InsertPictureFile(&e.edit, dir.filePath(QStringLiteral("missing.png"))));
+    EXPECT_FALSE(InsertPictureFile(&e.edit, dir.path()));
+    ASSERT_TRUE(InsertPictureFile(&e.edit, picture));
+    e.select(1, 2);
+    ASSERT_TRUE(IsPictureSelected(&e.edit));
+    ASSERT_TRUE(ResizeSelectedPicture(&e.edit, QSizeF(20, 10)));
+    EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(20, 10));
+    EXPECT_EQ(SelectedPictureNaturalSize(&e.edit), QSizeF(40, 20));
+    ASSERT_TRUE(ResizeSelectedPicture(&e.edit, QSizeF()));
+    EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(40, 20));
+}
+
+TEST(RichTextCommands, PrintableTextSize)
+{
+    // A4 at 600 dpi with a 1/6 inch unprintable border, 20 mm margins, 96 dpi
+    // screen: 20 mm = 472 printer pixels, less the 100 pixel border.
+    PrinterPage page;
+    page.resolutionX = page.resolutionY = 600;
+    page.physicalWidth = 4960;
+    page.physicalHeight = 7016;
+    page.offsetX = page.offsetY = 100;
+    page.printableWidth = 4760;
+    page.printableHeight = 6816;
+    page.marginLeftMm = page.marginRightMm = page.marginTopMm = page.marginBottomMm = 20;
+    const QSize size = PrintableTextSize(page, 96, 96);
+    EXPECT_EQ(size.width(), (4760 - 372 - 372) * 96 / 600 + 1); // 642.56 rounds up
+    EXPECT_EQ(size.height(), qRound((6816 - 372 - 372) * 96 / 600.0));
+    EXPECT_TRUE(PrintableTextSize(PrinterPage{}, 96, 96).isEmpty());
+}

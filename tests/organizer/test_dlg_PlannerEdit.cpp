@@ -1,0 +1,362 @@
+// The calendar entry dialog: its checks on OK (each refusal keeps it open),
+// the all-day and repeat boxes, the presets of a new entry from a view's
+// selection, a new series through the dialog, and the edit of an
+// occurrence, a former series' last entry and a generated entry.
+#include "dlg_PlannerEdit.h"
+
+#include "QVCheckBox.h"
+#include "QVRadioButton.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "dlg_PlannerYearlyEdit.h"
+#include "dlg_wecker_edit.h"
+#include "uPlanner.h"
+
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TDateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return qvdt::Encode(y, m, d, h, min);
+}
+
+std::string stamp(TDateTime value)
+{
+    return qvdt::ToDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+}
+
+class PlannerDialogTest : public ::testing::Test
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installedDialogs{&dialogs};
+    TSPPlannerSource source;
+    TPlanner planner;
+    // What the test does in the dialog; the dialog's result is returned.
+    std::function<void(TdlgPlannerEdit&)> inDialog;
+    int runs = 0;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        qvdt::SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(9, 41, 27, 300)); });
+        planner.Source = &source;
+        SetOrganizerDialogRunner([this](QDialog& dialog) {
+            ++runs;
+            auto* editor = qobject_cast<TdlgPlannerEdit*>(&dialog);
+            EXPECT_NE(editor, nullptr);
+            dialog.show();
+            if (editor && inDialog)
+                inDialog(*editor);
+            dialog.hide();
+            return dialog.result();
+        });
+    }
+
+    void TearDown() override
+    {
+        SetOrganizerDialogRunner(nullptr);
+        qvdt::ResetClock();
+        DoneLanguageTexts();
+        AAA.ProgramDir.clear();
+    }
+
+    static void fill(TdlgPlannerEdit& dialog, const QString& subject, TDateTime start, TDateTime end)
+    {
+        dialog.TitleEdit->setText(subject);
+        dialog.StartDateEdit->setDate(qvdt::ToDate(start));
+        dialog.EndDateEdit->setDate(qvdt::ToDate(end));
+        dialog.SetTimes(start, end);
+    }
+
+    TSPPlanItem* addSeries(int count)
+    {
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Yoga");
+        values.Start = at(2024, 6, 4, 18);
+        values.End = at(2024, 6, 4, 19);
+        TRepeatRule rule;
+        rule.Pattern = rpWeekly;
+        rule.Count = count;
+        AddPlannerSeries(&source, values, RepeatOccurrences(values.Start, values.End, rule), NewRepeatID());
+        return source.Items(0);
+    }
+};
+
+TEST_F(PlannerDialogTest, OkRefusesIncompleteInputAndStaysOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TdlgPlannerEdit&)> change;
+        int message; // 0: accepted
+    };
+    const std::vector<Case> cases = {
+        {"blank subject", [](TdlgPlannerEdit& d) { d.TitleEdit->setText(QStringLiteral("   ")); }, 2441},
+        {"remind before without minutes",
+         [](TdlgPlannerEdit& d) {
+             d.cbRemindBefore->SetChecked(true);
+             d.dfReminderBefore->setValue(0);
+         },
+         2391},
+        {"end equal to start", [](TdlgPlannerEdit& d) { d.SetTimes(at(2024, 6, 3, 10), at(2024, 6, 3, 10)); },
+         2442},
+        {"end before start", [](TdlgPlannerEdit& d) { d.EndDateEdit->setDate(QDate(2024, 6, 2)); }, 2442},
+        {"all-day entry of one day",
+         [](TdlgPlannerEdit& d) {
+             d.cbAllDayEvent->SetChecked(true);
+             d.SetTimes(at(2024, 6, 3, 0), at(2024, 6, 3, 0));
+         },
+         0},
+        {"repeat ending before the first start",
+         [](TdlgPlannerEdit& d) {
+             d.cbRepeatTask->setChecked(true);
+             d.rbEndDate->setChecked(true);
+             d.dfRepeatEndDate->setDate(QDate(2024, 6, 2));
+         },
+         2900},
+        {"repeat ending on the first start",
+         [](TdlgPlannerEdit& d) {
+             d.cbRepeatTask->setChecked(true);
+             d.rbEndDate->setChecked(true);
+             d.dfRepeatEndDate->setDate(QDate(2024, 6, 3));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        TdlgPlannerEdit dialog;
+        fill(dialog, QStringLiteral("Meeting"), at(2024, 6, 3, 10), at(2024, 6, 3, 11));
+        c.change(dialog);
+        dialog.OKBtnClick();
+        if (c.message == 0) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(dialogs.messages().isEmpty());
+        } else {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages()[0].text, GetText(c.message));
+        }
+    }
+}
+
+TEST_F(PlannerDialogTest, VeryLongSeriesAreConfirmedFirst)
+{
+    TdlgPlannerEdit dialog;
+    fill(dialog, QStringLiteral("Walk"), at(2024, 6, 3, 7), at(2024, 6, 3, 8));
+    dialog.cbRepeatTask->setChecked(true);
+    dialog.rbEndDate->setChecked(true);
+    dialog.dfRepeatEndDate->setDate(QDate(2027, 6, 2)); // 1095 days
+    dialogs.queueAnswer(IDNO);
+    dialog.OKBtnClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("1095")));
+    dialogs.queueAnswer(IDYES);
+    dialog.OKBtnClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(PlannerDialogTest, AllDayAndRepeatBoxes)
+{
+    TdlgPlannerEdit dialog;
+    fill(dialog, QStringLiteral("Fair"), at(2024, 6, 3, 10, 15), at(2024, 6, 5, 16, 45));
+    dialog.dfRepeatEndDate->setDate(QDate(2024, 6, 5));
+    dialog.show();
+
+    dialog.cbAllDayEvent->click();
+    EXPECT_FALSE(dialog.StartTimeEdit->isEnabled());
+    EXPECT_EQ(dialog.StartTimeEdit->time(), QTime(0, 0, 0, 1));
+    EXPECT_EQ(dialog.EndTimeEdit->time(), QTime(23, 59, 59, 1));
+    dialog.cbAllDayEvent->click();
+    EXPECT_TRUE(dialog.EndTimeEdit->isEnabled());
+    EXPECT_EQ(dialog.StartTimeEdit->time(), QTime(10, 15));
+    EXPECT_EQ(dialog.EndTimeEdit->time(), QTime(16, 45));
+
+    // Repeat enables its controls and keeps the preset end date.
+    EXPECT_FALSE(dialog.dfRepeatEndDate->isEnabled());
+    dialog.cbRepeatTask->click();
+    EXPECT_TRUE(dialog.dfRepeatEndDate->isEnabled());
+    EXPECT_TRUE(dialog.rbRepeatWeekly->isEnabled());
+    EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 5));
+
+    dialog.cmbReminderBeforeEH->setCurrentIndex(2);
+    dialog.dfReminderBefore->setValue(2);
+    EXPECT_EQ(dialog.GetReminderMinutes(), 2880);
+    EXPECT_EQ(dialog.GetReminderUnit(), QStringLiteral("dd"));
+}
+
+TEST_F(PlannerDialogTest, NewEntryPresetsFromTheViewSelection)
+{
+    TSPDayPlanner week;
+    week.SetViewMode(vmWeek);
+    week.SetTimeScale(ts30Minutes);
+    week.Resources().Add(QStringLiteral("resource1"));
+    week.SetSource(&source);
+    week.SetDate(at(2024, 6, 3));
+    // Tuesday 10:00 to 11:30 (rows 20 to 22 of half an hour).
+    week.SetSelection(TSPCellRect{1, 20, 1, 22});
+
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_FALSE(dialog.cbAllDayEvent->Checked());
+        EXPECT_EQ(dialog.StartDateEdit->date(), QDate(2024, 6, 4));
+        EXPECT_EQ(dialog.StartTimeEdit->time(), QTime(10, 0));
+        EXPECT_EQ(dialog.EndTimeEdit->time(), QTime(11, 30));
+        EXPECT_EQ(dialog.rzColor1->SelectedColor(), PlannerDefaultEntryColor);
+        dialog.TitleEdit->setText(QStringLiteral("Review"));
+        dialog.cbRemindBefore->SetChecked(true);
+        dialog.dfReminderBefore->setValue(15);
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, &week, nullptr));
+    ASSERT_EQ(source.Count(), 1);
+    EXPECT_EQ(stamp(source.Items(0)->StartTime()), "2024-06-04 10:00:00.000");
+    EXPECT_EQ(stamp(source.Items(0)->EndTime()), "2024-06-04 11:30:00.000");
+    EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 15);
+
+    // Days 3 and 4 of the month view: an all-day entry ending on the 4th.
+    TSPMonthPlanner month;
+    month.Resources().Add(QStringLiteral("resource1"));
+    month.SetSource(&source);
+    month.SetDate(at(2024, 6, 1));
+    month.SelectDate(at(2024, 6, 3));
+    const TSPCell first = month.CurrentCell();
+    month.SetSelection(TSPCellRect{first.Col, first.Row, first.Col + 1, first.Row});
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_TRUE(dialog.cbAllDayEvent->Checked());
+        EXPECT_EQ(dialog.StartDateEdit->date(), QDate(2024, 6, 3));
+        EXPECT_EQ(dialog.EndDateEdit->date(), QDate(2024, 6, 4));
+        EXPECT_EQ(dialog.EndTimeEdit->time(), QTime(23, 59, 59));
+        EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 4));
+        dialog.TitleEdit->setText(QStringLiteral("Trade fair"));
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, &month, nullptr));
+    ASSERT_EQ(source.Count(), 2);
+    const TSPPlanItem* fair = source.Items(0);
+    EXPECT_TRUE(fair->AllDay());
+    // The all-day times at once, not only after a reload.
+    EXPECT_EQ(stamp(fair->StartTime()), "2024-06-03 00:00:00.001");
+    EXPECT_EQ(stamp(fair->EndTime()), "2024-06-04 23:59:59.001");
+}
+
+TEST_F(PlannerDialogTest, NewEntryWithoutAViewIsAnAllDayEntryOfToday)
+{
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_TRUE(dialog.cbAllDayEvent->Checked());
+        EXPECT_EQ(dialog.StartDateEdit->date(), QDate(2024, 6, 3));
+        EXPECT_EQ(dialog.EndDateEdit->date(), QDate(2024, 6, 3));
+        // A weekly series of three, by the dialog.
+        dialog.TitleEdit->setText(QStringLiteral("Market"));
+        dialog.cbRepeatTask->click();
+        dialog.rbRepeatWeekly->setChecked(true);
+        dialog.dfRepeatEndAfter->setValue(3);
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, nullptr, nullptr));
+    ASSERT_EQ(source.Count(), 3);
+    const QString repeatId = PlannerItemOf(source.Items(0))->RepeatID;
+    EXPECT_FALSE(repeatId.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlannerItemOf(source.Items(i))->RepeatID, repeatId);
+        EXPECT_EQ(stamp(source.Items(i)->StartTime()),
+                  qvdt::ToDate(at(2024, 6, 3) + 7 * i).toString(Qt::ISODate).toStdString() + " 00:00:00.001");
+    }
+
+    // Cancel adds nothing.
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Never"));
+        dialog.reject();
+    };
+    EXPECT_FALSE(NewPlannerItemIn(&source, nullptr, nullptr));
+    EXPECT_EQ(source.Count(), 3);
+}
+
+TEST_F(PlannerDialogTest, EditingAnOccurrenceChangesTheSeriesButNotItsDates)
+{
+    TSPPlanItem* first = addSeries(5);
+    PlannerItemOf(first)->RemindMinutesBefore = 90;
+    PlannerItemOf(first)->RemindMinutesBeforeEH = QStringLiteral("hh");
+    TSPPlanItem* third = source.Items(2);
+    const TItemId thirdId = third->Id();
+
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_TRUE(dialog.PanelEditMultiple->isVisible());
+        EXPECT_TRUE(dialog.LabelEditMultipleTasks->text().contains(QStringLiteral("5")));
+        EXPECT_FALSE(dialog.StartDateEdit->isEnabled());
+        EXPECT_FALSE(dialog.EndDateEdit->isEnabled());
+        EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.tsRepeatTask)));
+        dialog.SetTimes(at(2024, 6, 18, 19), at(2024, 6, 18, 20, 30));
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, third, nullptr));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(source.Items(i)->StartTime(), at(2024, 6, 4, 19) + 7 * i);
+        EXPECT_EQ(source.Items(i)->EndTime(), at(2024, 6, 4, 20, 30) + 7 * i);
+    }
+    EXPECT_EQ(source.FindById(thirdId)->StartTime(), at(2024, 6, 18, 19));
+
+    // 90 minutes stored in hours show as 1 hour and come back as 60.
+    TSPPlanItem* entry = source.Items(0);
+    PlannerItemOf(entry)->RemindMinutesBefore = 90;
+    PlannerItemOf(entry)->RemindMinutesBeforeEH = QStringLiteral("hh");
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_TRUE(dialog.cbRemindBefore->Checked());
+        EXPECT_EQ(dialog.dfReminderBefore->value(), 1);
+        EXPECT_EQ(dialog.cmbReminderBeforeEH->currentIndex(), 1);
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+    EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 60);
+}
+
+TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
+{
+    TSPPlanItem* only = addSeries(1);
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_FALSE(dialog.PanelEditMultiple->isVisible());
+        EXPECT_TRUE(dialog.StartDateEdit->isEnabled());
+        dialog.reject();
+    };
+    EXPECT_FALSE(EditPlannerItemIn(&planner, only, nullptr));
+    EXPECT_TRUE(PlannerItemOf(only)->RepeatID.isEmpty());
+}
+
+TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
+{
+    TSPPlanItem* generated =
+        planner.AddGeneratedItem(QStringLiteral("Birthday: Ann"), clRed, at(2024, 6, 5), at(2024, 6, 5));
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        EXPECT_FALSE(dialog.OKBtn->isEnabled());
+        EXPECT_FALSE(dialog.TitleEdit->isEnabled());
+        EXPECT_EQ(dialog.TitleEdit->text(), QStringLiteral("Birthday: Ann"));
+        dialog.reject();
+    };
+    EXPECT_FALSE(EditPlannerItemIn(&planner, generated, nullptr));
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace

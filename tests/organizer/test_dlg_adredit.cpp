@@ -1,0 +1,244 @@
+// The contact dialog: the rules of its web and mail buttons and of links in
+// its note (only http, https and a mailto: of the address alone), its
+// checks on OK, what it stores, and the caption of its notes page.
+#include "dlg_adredit.h"
+
+#include "QVButton.h"
+#include "QVCheckBox.h"
+#include "QVEdit.h"
+#include "QVIconImage.h"
+#include "uAdr.h"
+
+#include "myglobal.h"
+#include "mytool_system.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UrlCase
+{
+    const char* text;
+    const char* expected; // "" when refused
+};
+
+TEST(ContactLinks, WebButtonOpensOnlyHttpAndHttps)
+{
+    const UrlCase cases[] = {
+        {"www.example.org", "http://www.example.org"},
+        {"  example.org/path?q=1  ", "http://example.org/path?q=1"},
+        {"example.org:8080/x", "http://example.org:8080/x"},
+        {"HTTPS://Example.org/", "https://example.org/"},
+        {"http://example.org", "http://example.org"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.org", ""},
+        {"mailto:ann@example.org", ""},
+        {"smb://server/share", ""},
+        {"http://", ""},
+        {"http://exa mple.org", ""},
+        {"", ""},
+    };
+    for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ContactWebUrl(QString::fromUtf8(c.text)).toString().toStdString(), c.expected);
+    }
+}
+
+TEST(ContactLinks, MailButtonUsesTheAddressAlone)
+{
+    const UrlCase cases[] = {
+        {"ann@example.org", "mailto:ann@example.org"},
+        {" ann@example.org ", "mailto:ann@example.org"},
+        {"Ann Lee <ann@example.org>", "mailto:Ann%20Lee%20%3Cann@example.org%3E"},
+        {"jürgen@beispiel.de", "mailto:j%C3%BCrgen@beispiel.de"},
+        {"a%0Ab@example.org", "mailto:a%250Ab@example.org"},
+        {"ann@example.org#x", "mailto:ann@example.org%23x"},
+        {"ann@example.org?subject=hi", ""},
+        {"ann@example.org&cc=eve@example.org", ""},
+        {"ann@example.org\r\nBcc: eve@example.org", ""},
+        {"   ", ""},
+    };
+    for (const UrlCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QString::fromLatin1(ContactMailUrl(QString::fromUtf8(c.text)).toEncoded()).toStdString(),
+                  c.expected);
+    }
+}
+
+TEST(ContactLinks, NoteLinksFollowTheSameRule)
+{
+    EXPECT_EQ(ContactLinkUrl(QUrl(QStringLiteral("https://example.org/a"))).toString().toStdString(),
+              "https://example.org/a");
+    EXPECT_EQ(ContactLinkUrl(QUrl(QStringLiteral("mailto:ann@example.org"))).toString().toStdString(),
+              "mailto:ann@example.org");
+    EXPECT_TRUE(ContactLinkUrl(QUrl(QStringLiteral("mailto:ann@example.org?subject=x&body=y"))).isEmpty());
+    EXPECT_TRUE(ContactLinkUrl(QUrl(QStringLiteral("file:///home/ann/.ssh/id_rsa"))).isEmpty());
+    EXPECT_TRUE(ContactLinkUrl(QUrl(QStringLiteral("tel:+4912345"))).isEmpty());
+}
+
+TEST(ContactLinks, NoteLineCount)
+{
+    EXPECT_EQ(ContactNoteLineCount(QString()), 0);
+    EXPECT_EQ(ContactNoteLineCount(QStringLiteral("one")), 1);
+    EXPECT_EQ(ContactNoteLineCount(QStringLiteral("one\r\ntwo\r\nthree")), 3);
+    EXPECT_EQ(ContactNoteLineCount(QStringLiteral("one\r\ntwo\r\n")), 2);
+}
+
+class ContactDialogTest : public ::testing::Test
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installedDialogs{&dialogs};
+    TAdrList contacts;
+    QList<QUrl> opened;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        qvdt::SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(9, 0)); });
+        SetShellUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetShellUrlOpener(nullptr);
+        qvdt::ResetClock();
+        DoneLanguageTexts();
+        AAA.ProgramDir.clear();
+    }
+};
+
+TEST_F(ContactDialogTest, ButtonsOpenOnlyWhatTheRulesAllow)
+{
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadEmpty();
+    dialog.pbSendMail->click(); // empty: nothing, no message
+    dialog.dfEmail->setText(QStringLiteral("ann@example.org?bcc=eve@example.org"));
+    dialog.pbSendMail->click();
+    dialog.dfEmail->setText(QStringLiteral("ann@example.org"));
+    dialog.pbSendMail->click();
+    dialog.dfHomepage->setText(QStringLiteral("file:///etc/passwd"));
+    dialog.pbOpenWebsite->click();
+    dialog.dfHomepage->setText(QStringLiteral("example.org"));
+    dialog.pbOpenWebsite->click();
+
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:ann@example.org")),
+                                   QUrl(QStringLiteral("http://example.org"))}));
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
+    EXPECT_EQ(dialogs.messages()[1].text, GetText(2901));
+}
+
+TEST_F(ContactDialogTest, OkNeedsALastNameAndReminderDays)
+{
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadEmpty();
+    dialog.show();
+    dialog.PageControl1->setCurrentWidget(dialog.tsNotes);
+    dialog.dfFirstName->setText(QStringLiteral("Ann"));
+    dialog.OKBtnClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogs.beeps(), 1);
+    EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.TabSheet1);
+    EXPECT_EQ(contacts.Items().Count(), 0);
+
+    dialog.dfLastName->setText(QStringLiteral("Lee"));
+    dialog.cbRemindBefore->SetChecked(true);
+    dialog.dfRemindDaysBefore->setValue(0);
+    dialog.OKBtnClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsBirthday);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2391));
+    EXPECT_EQ(contacts.Items().Count(), 0);
+
+    // Unchecked, the days are 0 whatever the spin edit shows.
+    dialog.cbRemindBefore->SetChecked(false);
+    dialog.dfRemindDaysBefore->setValue(7);
+    dialog.OKBtnClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(contacts.Items().Count(), 1);
+    EXPECT_EQ(dialog.Contact(), contacts.Items()[0]);
+    EXPECT_EQ(dialog.Contact()->BirthdayReminderDaysBefore, 0);
+}
+
+TEST_F(ContactDialogTest, StoresTrimmedFieldsTheNoteAndTheBirthdaySlots)
+{
+    TAdrItem* contact = contacts.Add();
+    contact->Name = QStringLiteral("Lee");
+    contact->Birthday1Name = QStringLiteral("Ann");
+    contact->Birthday1Date = qvdt::Encode(1980, 2, 29);
+    contact->Birthday2Name = QStringLiteral("Ben");
+    contact->Birthday2Date = qvdt::Encode(2010, 7, 1);
+
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadContact(contact);
+    dialog.SetContact(contact);
+    EXPECT_EQ(dialog.dfBirthday[0]->date(), QDate(1980, 2, 29));
+    EXPECT_EQ(dialog.dfBirthday[2]->date(), QDate(2024, 6, 3)); // a slot without a name shows today
+    EXPECT_FALSE(dialog.dfBirthday[2]->isEnabled());
+
+    dialog.dfFirma->setText(QStringLiteral("  Lee & Sons  "));
+    dialog.dfBirthdayName[1]->clear(); // Ben's date stays in memory
+    dialog.dfBirthdayName[2]->setText(QStringLiteral("Cleo"));
+    EXPECT_TRUE(dialog.dfBirthday[2]->isEnabled());
+    dialog.dfBirthday[2]->setDate(QDate(2015, 3, 9));
+    dialog.PlusMemo1->SetText(QStringLiteral("line 1\r\nline 2\r\nline 3"));
+    EXPECT_EQ(dialog.PageControl1->tabText(dialog.PageControl1->indexOf(dialog.tsNotes)).toStdString(),
+              GetText(2173).toStdString() + " (3) ");
+    dialog.PlusMemo1->SetText(QStringLiteral("Call on Sundays\r\n\r\n"));
+    dialog.OKBtnClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_EQ(contacts.Items().Count(), 1);
+    EXPECT_EQ(contact->Company, QStringLiteral("Lee & Sons"));
+    EXPECT_EQ(contact->Memo, QStringLiteral("Call on Sundays"));
+    EXPECT_TRUE(contact->Birthday2Name.isEmpty());
+    EXPECT_EQ(contact->Birthday2Date, qvdt::Encode(2010, 7, 1));
+    EXPECT_EQ(contact->Birthday3Name, QStringLiteral("Cleo"));
+    EXPECT_EQ(contact->Birthday3Date, qvdt::Encode(2015, 3, 9));
+    EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1980, 2, 29));
+}
+
+TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
+{
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadEmpty();
+    dialog.resize(600, 500);
+    dialog.show();
+    dialog.PageControl1->setCurrentWidget(dialog.tsNotes);
+    TContactMemo* memo = dialog.PlusMemo1;
+    memo->SetText(QStringLiteral("mailto:ann@example.org?bcc=eve@example.org\r\nhttps://example.org/x"));
+    QApplication::processEvents();
+    const auto clickLine = [memo](int line) {
+        QTextCursor cursor(memo->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+        const QPoint point = memo->cursorRect(cursor).center();
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    clickLine(0);
+    clickLine(1);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/x"))});
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
+}
+
+} // namespace

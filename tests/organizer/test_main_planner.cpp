@@ -1,0 +1,447 @@
+// The calendar and contacts modules of a started main window: new entries
+// from a view's selection and without one, a repeated series, the table and
+// the side list after each change, deleting one occurrence or a series
+// (also cancelled) with no line left on a deleted entry, generated birthday
+// entries, the contact commands, and the reminder window's edit hooks.
+#include "../mainwindow/test_main_support.h"
+
+#include "QVNextGrid.h"
+#include "QVVTree.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPYear.h"
+#include "dlg_PlannerEdit.h"
+#include "dlg_adredit.h"
+#include "dlg_wecker_edit.h"
+#include "main_timer_windows.h"
+#include "uAdr.h"
+#include "uPlanner.h"
+
+#include "QVCheckBox.h"
+#include "QVRadioButton.h"
+#include "myTaskDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace {
+
+TDateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return qvdt::Encode(y, m, d, h, min);
+}
+
+class CalendarViewTest : public maintest::MainWindowTest
+{
+protected:
+    ScriptedTaskDialogProvider tasks;
+    ScopedTaskDialogProvider installedTasks{&tasks};
+    // What the test does in the dialog the command opens.
+    std::function<void(QDialog&)> inDialog;
+    QStringList dialogsRun;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // Monday 4 March 2024 (a leap year), 09:30.
+        qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 4), QTime(9, 30)); });
+        SetOrganizerDialogRunner([this](QDialog& dialog) {
+            dialogsRun << QString::fromLatin1(dialog.metaObject()->className());
+            dialog.show();
+            if (inDialog)
+                inDialog(dialog);
+            dialog.hide();
+            return dialog.result();
+        });
+    }
+
+    void TearDown() override
+    {
+        SetOrganizerDialogRunner(nullptr);
+        FreeReminderWindow();
+        qvdt::ResetClock();
+        MainWindowTest::TearDown();
+    }
+
+    std::unique_ptr<TfrmMain> startInModule(QWidget* TfrmMain::*page)
+    {
+        auto form = createWindow();
+        showAndStart(*form);
+        form->ShowModule((*form).*page);
+        return form;
+    }
+
+    // The entry dialog's answer: a subject, optionally a weekly series.
+    void answerEntry(const QString& subject, int weeklyCount = 0)
+    {
+        inDialog = [subject, weeklyCount](QDialog& dialog) {
+            auto& editor = static_cast<TdlgPlannerEdit&>(dialog);
+            editor.TitleEdit->setText(subject);
+            if (weeklyCount > 0) {
+                editor.cbRepeatTask->click();
+                editor.rbRepeatWeekly->setChecked(true);
+                editor.dfRepeatEndAfter->setValue(weeklyCount);
+            }
+            editor.OKBtnClick();
+        };
+    }
+
+    static QStringList tableSubjects(TfrmMain& form)
+    {
+        QStringList result;
+        TQVNextGrid* grid = form.NextGridPlanner1;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            result << grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), row);
+        return result;
+    }
+
+    // Every line of the side list as text; lines linked to an entry that
+    // the source no longer holds fail the test.
+    static QStringList sideList(TfrmMain& form)
+    {
+        QStringList result;
+        for (TQVVTreeItem* item = form.qvtPlanner->FirstItem(); item;
+             item = form.qvtPlanner->NextItem(item)) {
+            if (item->Data != 0) {
+                EXPECT_NE(form.SPPlannerSource1->FindById(item->Data), nullptr)
+                    << item->CellText(0).toStdString();
+            }
+            result << item->CellText(0);
+        }
+        return result;
+    }
+
+    static void expectNoStaleRows(TfrmMain& form)
+    {
+        for (int row = 0; row < form.NextGridPlanner1->RowCount(); ++row)
+            EXPECT_NE(form.SPPlannerSource1->FindById(form.NextGridPlanner1->RowItemId(row)), nullptr);
+        sideList(form);
+    }
+
+    static void selectRows(TfrmMain& form, const QStringList& subjects)
+    {
+        TQVNextGrid* grid = form.NextGridPlanner1;
+        grid->ClearSelection();
+        const int column = grid->ColumnIndex(QStringLiteral("colPlannerSubject"));
+        bool first = true;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            if (!subjects.contains(grid->CellText(column, row)))
+                continue;
+            if (first)
+                grid->SetSelectedRow(row);
+            grid->SetRowSelected(row, true);
+            first = false;
+        }
+    }
+};
+
+TEST_F(CalendarViewTest, NewEntriesShowInTheTableAndTheSideList)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    ASSERT_TRUE(form->IsCalendarModule());
+    ASSERT_EQ(form->FPlannerView, form->SPWeekPlanner1);
+
+    // Monday 10:00 to 11:00 in the week view.
+    form->SPWeekPlanner1->SetSelection(TSPCellRect{0, 20, 0, 21});
+    answerEntry(QStringLiteral("Dentist"));
+    form->ActionPlannerNew->trigger();
+    // Edit without a selected entry makes a new one too (here all-day).
+    form->SPWeekPlanner1->ClearSelection();
+    form->SPWeekPlanner1->SetSelection(TSPCellRect{1, -1, 1, -1});
+    answerEntry(QStringLiteral("Conference"));
+    form->ActionPlannerEdit->trigger();
+    EXPECT_EQ(dialogsRun,
+              (QStringList{QStringLiteral("TdlgPlannerEdit"), QStringLiteral("TdlgPlannerEdit")}));
+
+    // The table page: no view, so a new entry is an all-day entry of today;
+    // then a weekly series of three.
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->FPlannerView, nullptr);
+    answerEntry(QStringLiteral("Holiday"));
+    form->ActionPlannerNew->trigger();
+    answerEntry(QStringLiteral("Choir"), 3);
+    form->ActionPlannerNew->trigger();
+
+    form->FillPlannerTable();
+    QStringList subjects = tableSubjects(*form);
+    subjects.sort();
+    EXPECT_EQ(subjects.join(QLatin1Char(',')).toStdString(), "Choir,Choir,Choir,Conference,Dentist,Holiday");
+    // Images: a single entry 0, an occurrence of a series 1; times only for
+    // timed entries.
+    TQVNextGrid* grid = form->NextGridPlanner1;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        const QString subject = grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), row);
+        SCOPED_TRACE(subject.toStdString());
+        EXPECT_EQ(grid->Cell(QStringLiteral("colPlannerImage"), row).AsInteger(),
+                  subject == QLatin1String("Choir") ? 1 : 0);
+        EXPECT_EQ(grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerStartTime")), row).isEmpty(),
+                  subject != QLatin1String("Dentist"));
+    }
+
+    const QStringList lines = sideList(*form);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Today (3)"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("10:00 Dentist")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Holiday")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Tomorrow (1)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Conference")));
+
+    // Every view finds the new entries in its period.
+    TSPPlanItem* dentist = nullptr;
+    for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+        if (PlannerItemOf(form->SPPlannerSource1->Items(i))->Subject == QLatin1String("Dentist"))
+            dentist = form->SPPlannerSource1->Items(i);
+    }
+    ASSERT_NE(dentist, nullptr);
+    EXPECT_EQ(dentist->StartTime(), at(2024, 3, 4, 10));
+    form->ActionSelectDay->trigger();
+    EXPECT_NE(form->SPDayPlanner1->FindDisplayItem(dentist, 0, 20), nullptr);
+    form->ActionSelectMonth->trigger();
+    EXPECT_TRUE(form->SPMonthPlanner1->IsItemVisible(dentist));
+    form->ActionSelectYear->trigger();
+    EXPECT_TRUE(form->SPYearPlanner1->IsItemVisible(dentist));
+}
+
+TEST_F(CalendarViewTest, DeletingOccurrencesAndSeriesRefillsTheTableAndTheSideList)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    answerEntry(QStringLiteral("Choir"), 4);
+    form->ActionPlannerNew->trigger();
+    answerEntry(QStringLiteral("Single"));
+    form->ActionPlannerNew->trigger();
+    form->FillPlannerTable();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 5);
+
+    // Cancel in the series question: the single entry went first (rows are
+    // visited from the last), the series stays; nothing refers to the
+    // deleted entry.
+    form->NextGridPlanner1->SortByColumn(
+        form->NextGridPlanner1->ColumnIndex(QStringLiteral("colPlannerSubject")), skAscending);
+    selectRows(*form, {QStringLiteral("Single"), QStringLiteral("Choir")});
+    dialogs.queueAnswer(IDYES);
+    tasks.queueCancel();
+    form->ActionPlannerDelete->trigger();
+    EXPECT_EQ(form->SPPlannerSource1->Count(), 4);
+    EXPECT_EQ(tableSubjects(*form).count(QStringLiteral("Choir")), 4);
+    EXPECT_FALSE(tableSubjects(*form).contains(QStringLiteral("Single")));
+    expectNoStaleRows(*form);
+
+    // One occurrence only: asked once, the others stay.
+    form->NextGridPlanner1->SelectSingleRow(0);
+    dialogs.queueAnswer(IDYES);
+    tasks.queueChoice(2);
+    form->ActionPlannerDelete->trigger();
+    ASSERT_EQ(tasks.requests().size(), 2);
+    EXPECT_EQ(tasks.requests()[1].text, QStringLiteral("\"Choir\""));
+    EXPECT_EQ(form->SPPlannerSource1->Count(), 3);
+    EXPECT_EQ(form->NextGridPlanner1->RowCount(), 3);
+    expectNoStaleRows(*form);
+
+    // No is no.
+    form->NextGridPlanner1->SelectSingleRow(0);
+    dialogs.queueAnswer(IDNO);
+    form->ActionPlannerDelete->trigger();
+    EXPECT_EQ(form->SPPlannerSource1->Count(), 3);
+
+    // The whole series, from one selected row.
+    form->NextGridPlanner1->SelectSingleRow(1);
+    dialogs.queueAnswer(IDYES);
+    tasks.queueChoice(1);
+    form->ActionPlannerDelete->trigger();
+    EXPECT_EQ(form->SPPlannerSource1->Count(), 0);
+    EXPECT_EQ(form->NextGridPlanner1->RowCount(), 0);
+    EXPECT_EQ(sideList(*form), QStringList{QStringLiteral("Today")});
+}
+
+TEST_F(CalendarViewTest, EditingARowOfASeriesUpdatesEveryRowOfIt)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    answerEntry(QStringLiteral("Choir"), 3);
+    form->ActionPlannerNew->trigger();
+    form->FillPlannerTable();
+    form->NextGridPlanner1->SelectSingleRow(1);
+    inDialog = [](QDialog& dialog) {
+        auto& editor = static_cast<TdlgPlannerEdit&>(dialog);
+        editor.TitleEdit->setText(QStringLiteral("Choir rehearsal"));
+        editor.OKBtnClick();
+    };
+    form->ActionPlannerEdit->trigger();
+    EXPECT_EQ(tableSubjects(*form).count(QStringLiteral("Choir rehearsal")), 3);
+}
+
+TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    TAdrItem* contact = form->FAdrList->Add();
+    contact->Name = QStringLiteral("Lee");
+    contact->Birthday1Name = QStringLiteral("Ann");
+    contact->Birthday1Date = at(1990, 3, 5);
+    contact->Birthday2Name = QStringLiteral("Leap");
+    contact->Birthday2Date = at(1988, 2, 29);
+    form->ShowModule(form->tsRightCalendar);
+
+    QStringList generated;
+    for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+        const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
+        if (PlannerItemOf(entry)->Generated)
+            generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                             PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
+    }
+    generated.sort();
+    // 60 days either side of 4 March 2024: 29 February exists in 2024.
+    EXPECT_EQ(generated.join(QLatin1Char(',')).toStdString(),
+              "2024-02-29 Birthday: Leap,2024-03-05 Birthday: Ann");
+    EXPECT_TRUE(sideList(*form).contains(QStringLiteral("Birthday: Ann")));
+
+    // A year on, in a common year, no entry on 29 February (nor on 1 March).
+    form->GotoPlannerDate(at(2025, 3, 1), true);
+    bool leapDayEntry = false;
+    for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+        const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
+        if (PlannerItemOf(entry)->Generated &&
+            PlannerItemOf(entry)->Subject.contains(QStringLiteral("Leap")) &&
+            qvdt::ToDate(entry->StartTime()).year() == 2025)
+            leapDayEntry = true;
+    }
+    EXPECT_FALSE(leapDayEntry);
+
+    // Generated entries never reach the table.
+    form->ActionSelectTable->trigger();
+    EXPECT_EQ(form->NextGridPlanner1->RowCount(), 0);
+}
+
+TEST_F(CalendarViewTest, TheReminderWindowOpensCalendarAndContactDialogs)
+{
+    auto form = createWindow();
+    CreateReminderWindow();
+    ASSERT_TRUE(ReminderWindows->OnEditPlannerItem);
+    ASSERT_TRUE(ReminderWindows->OnEditContact);
+    TPlannerEntryValues values;
+    values.Subject = QStringLiteral("Call");
+    values.Start = at(2024, 3, 4, 11);
+    values.End = at(2024, 3, 4, 12);
+    TSPPlanItem* entry = AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    TAdrItem* contact = form->FAdrList->Add();
+    contact->Name = QStringLiteral("Lee");
+    inDialog = [](QDialog& dialog) { dialog.reject(); };
+    EXPECT_TRUE(ReminderWindows->EditPlannerItem(entry));
+    EXPECT_TRUE(ReminderWindows->EditContact(contact));
+    EXPECT_EQ(dialogsRun, (QStringList{QStringLiteral("TdlgPlannerEdit"), QStringLiteral("TdlgAdrEdit")}));
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+// ---------------------------------------------------------------------------
+
+class ContactsViewTest : public CalendarViewTest
+{
+protected:
+    static QStringList names(TfrmMain& form)
+    {
+        QStringList result;
+        for (int row = 0; row < form.NextGridAdr1->RowCount(); ++row)
+            result << form.NextGridAdr1->CellText(
+                form.NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")), row);
+        return result;
+    }
+
+    static TAdrItem* addContact(TfrmMain& form, const QString& name, const QString& first)
+    {
+        TAdrItem* contact = form.FAdrList->Add();
+        contact->Name = name;
+        contact->FirstName = first;
+        return contact;
+    }
+};
+
+TEST_F(ContactsViewTest, FindTextNarrowsTheGrid)
+{
+    auto form = startInModule(&TfrmMain::tsRightAdr);
+    addContact(*form, QStringLiteral("Lee"), QStringLiteral("Ann"))->Memo = QStringLiteral("Plays the CELLO");
+    TAdrItem* kim = addContact(*form, QStringLiteral("Kim"), QStringLiteral("Bo"));
+    kim->Birthday2Name = QStringLiteral("Mina");
+    kim->Birthday2Date = at(2015, 3, 9);
+    kim->Birthday3Date = at(2016, 1, 1); // a date without a name
+    form->FillAdrGrid();
+    EXPECT_EQ(names(*form), (QStringList{QStringLiteral("Kim Bo"), QStringLiteral("Lee Ann")}));
+    const int kimRow = form->NextGridAdr1->FindRowByItemId(kim->Id());
+    EXPECT_TRUE(form->NextGridAdr1
+                    ->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday2")), kimRow)
+                    .startsWith(QStringLiteral("Mina (")));
+    EXPECT_TRUE(form->NextGridAdr1
+                    ->CellText(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday3")), kimRow)
+                    .isEmpty());
+
+    form->dfAdrFind->setText(QStringLiteral("cello"));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("Lee Ann")});
+    form->dfAdrFind->setText(QStringLiteral("MINA"));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("Kim Bo")});
+    form->dfAdrFind->setText(QStringLiteral("   "));
+    EXPECT_EQ(names(*form).size(), 2);
+}
+
+TEST_F(ContactsViewTest, NewEditAndDelete)
+{
+    auto form = startInModule(&TfrmMain::tsRightAdr);
+    inDialog = [](QDialog& dialog) {
+        auto& editor = static_cast<TdlgAdrEdit&>(dialog);
+        editor.dfLastName->setText(QStringLiteral("Lee"));
+        editor.dfFirstName->setText(QStringLiteral("Ann"));
+        editor.PlusMemo1->SetText(QStringLiteral("Note"));
+        editor.OKBtnClick();
+    };
+    form->ActionAdrNew->trigger();
+    ASSERT_EQ(form->FAdrList->Items().Count(), 1);
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("Lee Ann")});
+    EXPECT_EQ(form->NextGridAdr1->Cell(QStringLiteral("colAdrMemo"), 0).AsInteger(), 3);
+
+    // A double click on the note image opens the dialog on its notes page.
+    bool onNotes = false;
+    inDialog = [&onNotes](QDialog& dialog) {
+        auto& editor = static_cast<TdlgAdrEdit&>(dialog);
+        onNotes = editor.PageControl1->currentWidget() == editor.tsNotes;
+        editor.dfLastName->setText(QStringLiteral("Lee-Park"));
+        editor.OKBtnClick();
+    };
+    form->NextGridAdr1->SelectSingleRow(0);
+    form->NextGridAdr1CellDblClick(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrMemo")), 0);
+    EXPECT_TRUE(onNotes);
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("Lee-Park Ann")});
+    form->NextGridAdr1CellDblClick(form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName")), 0);
+    EXPECT_FALSE(onNotes);
+
+    dialogs.queueAnswer(IDNO);
+    form->ActionAdrDelete->trigger();
+    EXPECT_EQ(form->FAdrList->Items().Count(), 1);
+    dialogs.queueAnswer(IDYES);
+    form->ActionAdrDelete->trigger();
+    EXPECT_EQ(form->FAdrList->Items().Count(), 0);
+    EXPECT_EQ(form->NextGridAdr1->RowCount(), 0);
+    EXPECT_TRUE(dialogs.messages().last().text.endsWith(QStringLiteral("\r\n\r\nLee-Park Ann")));
+}
+
+TEST_F(ContactsViewTest, ColumnItemsOfTheViewMenu)
+{
+    auto form = startInModule(&TfrmMain::tsRightAdr);
+    QAction* email = form->mnuAdrColumns->findChild<QAction*>(QStringLiteral("mnuAdrShowColumnEMail"));
+    QAction* address = form->mnuAdrColumns->findChild<QAction*>(QStringLiteral("mnuAdrShowColumnAddress"));
+    ASSERT_NE(email, nullptr);
+    ASSERT_NE(address, nullptr);
+    form->mnuAdrColumnsPopup();
+    EXPECT_FALSE(email->isChecked());
+    EXPECT_TRUE(address->isChecked());
+    email->trigger();
+    address->trigger();
+    EXPECT_TRUE(form->NextGridAdr1->ColumnByName(QStringLiteral("colAdrEMail"))->Visible());
+    EXPECT_FALSE(form->NextGridAdr1->ColumnByName(QStringLiteral("colAdrPostAddress"))->Visible());
+}
+
+} // namespace

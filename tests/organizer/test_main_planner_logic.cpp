@@ -1,0 +1,216 @@
+// What the calendar view shows without its widgets: the generated yearly,
+// to-do and birthday entries of a requested period (29 February only in
+// leap years, never-set dates nowhere), the groups of the side list, and the
+// entries of the table with its find text.
+#include "main_planner_logic.h"
+
+#include "uAdr.h"
+#include "uPlanner.h"
+#include "uPlannerSeries.h"
+#include "uTodo.h"
+
+#include "myglobal.h"
+#include "mytranstext.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TDateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return qvdt::Encode(y, m, d, h, min);
+}
+
+class PlannerViewLogicTest : public ::testing::Test
+{
+protected:
+    TSPPlannerSource source;
+    TPlanner planner;
+    TTodoList todos;
+    TAdrList contacts;
+
+    void SetUp() override
+    {
+        AAA.ProgramDir = testsupport::resourceDir();
+        InitLanguageTexts();
+        ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
+        planner.Source = &source;
+    }
+
+    void TearDown() override
+    {
+        DoneLanguageTexts();
+        AAA.ProgramDir.clear();
+    }
+
+    // The generated entries as "yyyy-MM-dd text" lines, sorted.
+    QStringList generated() const
+    {
+        QStringList result;
+        for (int i = 0; i < source.Count(); ++i) {
+            const TSPPlanItem* entry = source.Items(i);
+            const TPlannerItem* data = PlannerItemOf(entry);
+            if (!data || !data->Generated)
+                continue;
+            EXPECT_TRUE(entry->AllDay());
+            EXPECT_EQ(qvdt::DateOf(entry->StartTime()), qvdt::DateOf(entry->EndTime()));
+            result << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                          QString(data->Subject).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+        }
+        result.sort();
+        return result;
+    }
+
+    TTodoListItem* addTodo(const QString& subject, TDateTime due, int completion = 0, bool deleted = false)
+    {
+        TTodoListItem* todo = todos.Add();
+        todo->Subject = subject;
+        todo->DueDate = due;
+        todo->Completion = completion;
+        todo->Deleted = deleted;
+        return todo;
+    }
+
+    TAdrItem* addContact(const QString& name, int slot, TDateTime date)
+    {
+        TAdrItem* contact = contacts.Add();
+        contact->Name = name;
+        contact->Birthday(slot).Name = name;
+        contact->Birthday(slot).Date = date;
+        return contact;
+    }
+
+    void addYearly(const QString& subject, TDateTime date)
+    {
+        TPlannerItemYearly* yearly = planner.AddYearly();
+        yearly->Subject = subject;
+        yearly->Date = date;
+    }
+
+    TSPPlanItem* addEntry(const QString& subject, TDateTime start, TDateTime end, bool allDay = false)
+    {
+        TPlannerEntryValues values;
+        values.Subject = subject;
+        values.Start = start;
+        values.End = end;
+        values.AllDay = allDay;
+        return AddPlannerEntry(&source, values, QString());
+    }
+};
+
+TEST_F(PlannerViewLogicTest, GeneratedEntriesOfAPeriod)
+{
+    addYearly(QStringLiteral("Wedding day"), at(2001, 6, 30));
+    addYearly(QStringLiteral("Leap day party"), at(2020, 2, 29));
+    addYearly(QStringLiteral("Never set"), 0);
+    addTodo(QStringLiteral("Tax return"), at(2024, 3, 1, 17));
+    addTodo(QStringLiteral("Done already"), at(2024, 3, 2), 100);
+    addTodo(QStringLiteral("In the trash"), at(2024, 3, 3), 0, true);
+    addTodo(QStringLiteral("No due date"), 0);
+    addTodo(QStringLiteral("Later"), at(2025, 7, 1));
+    addContact(QStringLiteral("Ann"), 2, at(1988, 2, 29));
+    TAdrItem* noDate = addContact(QStringLiteral("Bob"), 1, 0);
+    noDate->Birthday(3).Name = QString(); // a date without a name counts neither
+    noDate->Birthday(3).Date = at(1970, 3, 1);
+
+    // From 1 February 2024 to 31 March 2025.
+    AddGeneratedPlannerEntries(&planner, &todos, &contacts, at(2024, 2, 1, 13), at(2025, 3, 31, 8));
+    EXPECT_EQ(generated().join(QLatin1Char('\n')).toStdString(), "2024-02-29 Birthday: Ann / 29-Feb-1988\n"
+                                                                 "2024-02-29 Leap day party\n"
+                                                                 "2024-03-01 To-do list: Tax return\n"
+                                                                 "2024-06-30 Wedding day");
+
+    // Asking again adds nothing twice.
+    const int count = source.Count();
+    AddGeneratedPlannerEntries(&planner, &todos, &contacts, at(2024, 1, 1), at(2024, 12, 31));
+    EXPECT_EQ(source.Count(), count);
+
+    // The entries never reach the file.
+    planner.RemoveGeneratedItems();
+    EXPECT_TRUE(generated().isEmpty());
+}
+
+TEST_F(PlannerViewLogicTest, ToDosCountByTheirMomentYearlyAndBirthdaysByTheirDay)
+{
+    addTodo(QStringLiteral("Evening call"), at(2024, 5, 10, 20));
+    addContact(QStringLiteral("Cleo"), 5, at(1990, 5, 10));
+    // The period ends at 12:00 of 10 May: the to-do at 20:00 lies after it,
+    // the birthday's day is inside.
+    AddGeneratedPlannerEntries(&planner, &todos, &contacts, at(2024, 5, 1), at(2024, 5, 10, 12));
+    EXPECT_EQ(generated(), QStringList{QStringLiteral("2024-05-10 Birthday: Cleo / 10-May-1990")});
+    const TSPPlanItem* birthday = source.Items(0);
+    EXPECT_EQ(birthday->Color(), PlannerBirthdayEntryColor);
+}
+
+TEST_F(PlannerViewLogicTest, SideListGroups)
+{
+    const TDateTime now = at(2024, 3, 4, 9, 30);
+    addTodo(QStringLiteral("Pay rent"), at(2024, 3, 4, 18));
+    addTodo(QStringLiteral("Finished"), at(2024, 3, 4), 100);
+    addTodo(QStringLiteral("Buy flowers"), at(2024, 3, 5));
+    addContact(QStringLiteral("Dora"), 1, at(1975, 3, 4));
+    addContact(QStringLiteral("Unset"), 1, 0);
+    addYearly(QStringLiteral("Stored this year"), at(2024, 3, 4));
+    addYearly(QStringLiteral("Stored last year"), at(2023, 3, 4));
+    TSPPlanItem* meeting = addEntry(QStringLiteral("Meeting"), at(2024, 3, 4, 14, 5), at(2024, 3, 4, 15));
+    TSPPlanItem* allDay = addEntry(QStringLiteral("Fair"), at(2024, 3, 4), at(2024, 3, 4), true);
+    TSPPlanItem* running = addEntry(QStringLiteral("Trip"), at(2024, 3, 3, 10), at(2024, 3, 5, 18));
+    addEntry(QStringLiteral("Ends at midnight"), at(2024, 3, 3, 10), at(2024, 3, 5));
+    TSPPlanItem* tomorrow = addEntry(QStringLiteral("Breakfast"), at(2024, 3, 5, 8), at(2024, 3, 5, 9));
+    planner.AddGeneratedItem(QStringLiteral("Generated"), clRed, at(2024, 3, 4), at(2024, 3, 4));
+
+    const QList<TPlannerListGroup> groups = PlannerListGroups(&planner, &todos, &contacts, now);
+    ASSERT_EQ(groups.size(), 3);
+
+    EXPECT_EQ(groups[0].Header, QStringLiteral("Today (5)"));
+    std::vector<std::pair<std::string, TItemId>> today;
+    for (const TPlannerListLine& line : groups[0].Lines)
+        today.emplace_back(line.Text.toStdString(), line.Entry);
+    const std::vector<std::pair<std::string, TItemId>> expectedToday = {{"To-do list: Pay rent", 0},
+                                                                        {"Birthday: Dora", 0},
+                                                                        {"Stored this year", 0},
+                                                                        {"Fair", allDay->Id()},
+                                                                        {"14:05 Meeting", meeting->Id()}};
+    EXPECT_EQ(today, expectedToday);
+    EXPECT_EQ(groups[0].Lines[0].Color, PlannerListTodoColor);
+    EXPECT_EQ(groups[0].Lines[4].Color, clWindowText);
+
+    EXPECT_EQ(groups[1].Header.toStdString(), GetText(2493).toStdString() + " (1)");
+    ASSERT_EQ(groups[1].Lines.size(), 1);
+    EXPECT_TRUE(groups[1].Lines[0].Text.startsWith(QStringLiteral("Trip (")));
+    EXPECT_EQ(groups[1].Lines[0].Entry, running->Id());
+
+    EXPECT_EQ(groups[2].Header, QStringLiteral("Tomorrow (2)"));
+    ASSERT_EQ(groups[2].Lines.size(), 2);
+    EXPECT_EQ(groups[2].Lines[0].Text, QStringLiteral("To-do list: Buy flowers"));
+    EXPECT_EQ(groups[2].Lines[1].Text, QStringLiteral("08:00 Breakfast"));
+    EXPECT_EQ(groups[2].Lines[1].Entry, tomorrow->Id());
+}
+
+TEST_F(PlannerViewLogicTest, AnEmptyDayKeepsOnlyTheTodayGroup)
+{
+    const QList<TPlannerListGroup> groups = PlannerListGroups(&planner, &todos, &contacts, at(2024, 3, 4, 9));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].Header, QStringLiteral("Today"));
+    EXPECT_TRUE(groups[0].Lines.isEmpty());
+}
+
+TEST_F(PlannerViewLogicTest, TableEntriesAndTheFindText)
+{
+    TSPPlanItem* lunch = addEntry(QStringLiteral("Lunch"), at(2024, 3, 4, 12), at(2024, 3, 4, 13));
+    TPlannerEntryValues withNote;
+    withNote.Subject = QStringLiteral("Call");
+    withNote.Memo = QStringLiteral("Ask about the LUNCH menu");
+    withNote.Start = at(2024, 3, 5, 9);
+    withNote.End = at(2024, 3, 5, 9, 30);
+    TSPPlanItem* call = AddPlannerEntry(&source, withNote, QString());
+    planner.AddGeneratedItem(QStringLiteral("Lunch with Ann"), clRed, at(2024, 3, 6), at(2024, 3, 6));
+
+    EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("   ")), (QList<TSPPlanItem*>{lunch, call}));
+    EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("lunch")), (QList<TSPPlanItem*>{lunch, call}));
+    EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("MENU")), QList<TSPPlanItem*>{call});
+    EXPECT_TRUE(PlannerTableEntries(&source, QStringLiteral("dinner")).isEmpty());
+}
+
+} // namespace
