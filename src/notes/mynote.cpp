@@ -449,6 +449,14 @@ bool TMyNote::LoadFromFile(const QString& fileName)
     auto newLock = std::make_unique<TMyLockFile>();
     bool openReadOnly = false;
     while (!newLock->Lock(fileName + QStringLiteral(".tmp"))) {
+        if (!newLock->HeldElsewhere()) {
+            // Nobody holds the note, but its lock file cannot be made: the
+            // note is shown read-only, and asking to try again would only
+            // repeat the same failure.
+            ShowInfoMessage(GetText(2348) + QStringLiteral("\r\n\r\n") + fileName);
+            openReadOnly = true;
+            break;
+        }
         if (!AAA.MessageOpenLockedNote || AskYesNoCancel(LockedNoteQuestion(fileName)) != IDYES) {
             openReadOnly = true;
             break;

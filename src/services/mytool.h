@@ -463,10 +463,15 @@ public:
     // The companion file while locked, empty otherwise.
     const QString& FileName() const { return fileName; }
     bool IsLocked() const { return descriptor >= 0; }
+    // After a failed Lock: true when another holder has the lock, false
+    // when the companion file could not even be created (a read-only
+    // folder, a name too long for the file system, a missing folder).
+    bool HeldElsewhere() const { return heldElsewhere; }
 
 private:
     QString fileName;
     int descriptor = -1;
+    bool heldElsewhere = false;
 
     bool attempt(const QString& name);
 };

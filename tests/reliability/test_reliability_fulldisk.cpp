@@ -1,6 +1,6 @@
 // Saving onto a full disk: a small file system of fixed size (a tmpfs in
 // the test's own mount namespace; without the right to mount, a file-size
-// limit of the process stands in for the completely full disk). A save that
+// limit of the process makes the writes fail the way a full disk does). A save that
 // does not fit reports the error, keeps the old file and every backup copy
 // as they were, leaves no temporary file behind and keeps the change in
 // memory; once there is room again the same save goes through.
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -207,6 +208,18 @@ TEST_F(FullDisk, NoteSaveThatDoesNotFitKeepsFileBackupsAndChange)
             EXPECT_EQ(withBackups(path), before);
             EXPECT_TRUE(temporaryFiles(env.notes()).isEmpty());
             EXPECT_TRUE(note.IsModified());
+            ASSERT_FALSE(env.dialogs.messages().isEmpty());
+            EXPECT_TRUE(env.dialogs.messages().last().text.contains(path));
+
+            // A limit the backup copies fit under, the larger note not:
+            // still nothing may change, the oldest copy included.
+            {
+                FileSizeLimit limit(16 * 1024);
+                EXPECT_FALSE(note.Save());
+            }
+            EXPECT_EQ(withBackups(path), before);
+            EXPECT_TRUE(temporaryFiles(env.notes()).isEmpty());
+            EXPECT_TRUE(note.IsModified());
         }
         ASSERT_TRUE(note.Save());
         EXPECT_FALSE(note.IsModified());
@@ -216,14 +229,10 @@ TEST_F(FullDisk, NoteSaveThatDoesNotFitKeepsFileBackupsAndChange)
         EXPECT_EQ(fileSummary(path + "_bak3"), before.at(entry(path, "_bak2")));
         note.Close();
     }
-    if (!disk.Mounted())
-        GTEST_SKIP() << "cannot mount a small file system here: only the completely full disk was checked";
 }
 
 TEST_F(FullDisk, ListAndSettingsThatDoNotFitKeepTheirFiles)
 {
-    if (!disk.Mounted())
-        GTEST_SKIP() << "cannot mount a small file system here (not root)";
     TTodoList todo;
     todo.Add()->Subject = QStringLiteral("first");
     ASSERT_TRUE(todo.SaveToFile());
@@ -238,7 +247,12 @@ TEST_F(FullDisk, ListAndSettingsThatDoNotFitKeepTheirFiles)
     const auto listBefore = withBackups(todo.FileName());
     const QByteArray iniBefore = FileBytesOrMissing(iniPath);
 
-    const QString filler = disk.Fill();
+    // A full file system of our own, or else a file-size limit far below
+    // what the saves need.
+    const QString filler = disk.Mounted() ? disk.Fill() : QString();
+    std::optional<FileSizeLimit> limit;
+    if (!disk.Mounted())
+        limit.emplace(4096);
     todo.Add()->Subject = QString(200000, QLatin1Char('t'));
     EXPECT_FALSE(todo.SaveToFile());
     EXPECT_EQ(withBackups(todo.FileName()), listBefore);
@@ -256,7 +270,10 @@ TEST_F(FullDisk, ListAndSettingsThatDoNotFitKeepTheirFiles)
     EXPECT_EQ(FileBytesOrMissing(iniPath), iniBefore);
     EXPECT_TRUE(temporaryFiles(AAA.ConfigDir).isEmpty());
 
-    ASSERT_TRUE(QFile::remove(filler));
+    limit.reset();
+    if (disk.Mounted()) {
+        ASSERT_TRUE(QFile::remove(filler));
+    }
     EXPECT_TRUE(todo.SaveToFile());
     EXPECT_EQ(fileSummary(todo.FileName() + "_bak2"), listBefore.at(entry(todo.FileName(), "_bak")));
 }
