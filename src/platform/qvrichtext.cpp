@@ -243,6 +243,13 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
         if (!empty.isValid() || empty.length() != 1 ||
             doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
             continue;
+        // Only the empty paragraph right behind the table, in the same
+        // frame as the marked one: when the block before is the last cell
+        // of a table, the character between is the table's own end, and
+        // removing it would take the whole table with it.
+        if (doc->characterAt(empty.position()) != QChar(QChar::ParagraphSeparator)
+            || QTextCursor(empty).currentFrame() != QTextCursor(block).currentFrame())
+            continue;
         const QTextBlockFormat blockFormat = block.blockFormat();
         const QTextCharFormat blockCharFormat = block.charFormat();
         QPointer<QTextList> list = block.textList();

@@ -247,6 +247,29 @@ TEST(RvfForm, ParagraphsAroundTablesStayAsTheyAre)
     }
 }
 
+TEST(RvfForm, TextAfterNestedTablesKeepsTheTablesOverManySaves)
+{
+    // A table whose last row holds a table with a table inside, then text.
+    // The empty paragraph behind the outer table was once looked for in
+    // the last cell, and joining took all tables away on the second save.
+    RichTextDocument source;
+    ASSERT_TRUE(qvrichtext::ReadRvf("<html><body><p>before</p><table><tr><td>=</td><td><table><tr><td>a</td>"
+                                    "<td><p>there</p><table><tr><td>inner</td></tr></table></td></tr>"
+                                    "<tr><td></td><td></td></tr></table></td></tr></table><p>after</p>"
+                                    "</body></html>",
+                                    &source)
+                    .ok);
+    const QStringList words = {"before", "=", "a", "there", "inner", "after"};
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(qvrichtext::ToPlainText(doc).split("\r\n", Qt::SkipEmptyParts), words);
+        bytes = qvrichtext::WriteRvf(doc);
+    }
+}
+
 TEST(RvfForm, WhatAFileMeans)
 {
     struct Case
