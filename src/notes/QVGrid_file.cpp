@@ -175,6 +175,14 @@ TableLoadResult TQVGrid::LoadFromFile(const QString& FileName)
     lastSaveDeclined_ = false;
     damagedFileName_.clear();
     Clear();
+    // A file that names no title (a legacy table without its header lines)
+    // must not show the title of the table loaded before.
+    TitleText.clear();
+    TitleBold = false;
+    TitleItalic = false;
+    TitleUnderlined = false;
+    TitleStrikeOut = false;
+    TitleColor = clWindowText;
     QByteArray bytes;
     LoadFileBytes(FileName, bytes); // a missing file gives empty bytes
     TableLoadResult result;

@@ -661,9 +661,13 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
     doc->clear();
     LoadResult result = checkHtmlNesting(html);
     if (result) {
+        // Control characters are left out as the writer leaves them out,
+        // so what is shown is what the next save keeps.
+        QString text = html;
+        removeControlCharacters(text, true);
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
-        doc->setHtml(html);
+        doc->setHtml(text);
         joinParagraphsAfterFrames(doc);
         doc->setUndoRedoEnabled(undo);
     }
