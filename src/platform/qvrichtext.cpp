@@ -267,6 +267,8 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
     }
 }
 
+// Leaves out control characters (tabs kept, line ends on request) and
+// replaces unpaired surrogates, which no file can hold.
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
     qsizetype out = 0;
@@ -275,8 +277,21 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
         const QChar c = data[i];
         const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t') &&
                              !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
-        if (!control)
-            data[out++] = c;
+        if (control)
+            continue;
+        if (c.isSurrogate()) {
+            // A half of a surrogate pair on its own is no character: UTF-8
+            // would store it as "?", so it becomes the replacement
+            // character here, the same on every load and save.
+            if (c.isHighSurrogate() && i + 1 < text.size() && data[i + 1].isLowSurrogate()) {
+                data[out++] = c;
+                data[out++] = data[++i];
+            } else {
+                data[out++] = QChar(QChar::ReplacementCharacter);
+            }
+            continue;
+        }
+        data[out++] = c;
     }
     text.truncate(out);
 }
