@@ -2,6 +2,8 @@
 
 #include "qvrtfreader.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -265,6 +267,18 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
         else if (inList)
             cursor.createList(listFormat);
     }
+}
+
+// How many tables lie inside each other at the deepest point below frame
+// (the frames of pictures, which hold no block, not counted).
+int tableNestingDepth(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames()) {
+        const bool counted = child->lastPosition() >= child->firstPosition();
+        deepest = std::max(deepest, tableNestingDepth(child) + (counted ? 1 : 0));
+    }
+    return deepest;
 }
 
 // Leaves out control characters (tabs kept, line ends on request) and
@@ -685,6 +699,13 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
         doc->setHtml(text);
         joinParagraphsAfterFrames(doc);
         doc->setUndoRedoEnabled(undo);
+        // Loose HTML can nest tables deeper than the count above sees (a
+        // stray end tag closes nothing in Qt's reader): the document itself
+        // decides, so a note that was read can always be read again.
+        if (tableNestingDepth(doc->rootFrame()) > qvrichtext::MaxTableNesting) {
+            doc->clear();
+            result = LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
+        }
     }
     resetHistory(doc);
     return result;
