@@ -183,6 +183,11 @@ TableLoadResult TQVGrid::LoadFromFile(const QString& FileName)
     TitleUnderlined = false;
     TitleStrikeOut = false;
     TitleColor = clWindowText;
+    // Nor where the table before was scrolled to.
+    if (topRow() != 1)
+        setTopRow(1);
+    if (leftCol() != 1)
+        setLeftCol(1);
     QByteArray bytes;
     LoadFileBytes(FileName, bytes); // a missing file gives empty bytes
     TableLoadResult result;

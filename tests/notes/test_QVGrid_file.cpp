@@ -337,6 +337,7 @@ TEST(TableFile, NextFileNeverShowsTheTitleOfTheTableBefore)
     TQVGrid grid;
     ASSERT_EQ(grid.LoadFromFile(fixture("legacy.tbl")), TableLoadResult::Loaded);
     ASSERT_FALSE(grid.TitleText.isEmpty());
+    grid.setTopRow(3);
     // An older text form whose header lines were damaged: nothing of the
     // table before may stay, or the next save writes it into this file.
     const QString damaged = dir.filePath("damaged.tbl");
@@ -346,4 +347,5 @@ TEST(TableFile, NextFileNeverShowsTheTitleOfTheTableBefore)
     EXPECT_FALSE(grid.TitleBold);
     EXPECT_FALSE(grid.TitleStrikeOut);
     EXPECT_EQ(grid.TitleColor, clWindowText);
+    EXPECT_EQ(grid.topRow(), 1);
 }
