@@ -282,7 +282,7 @@ int tableNestingDepth(QTextFrame* frame)
 }
 
 // Leaves out control characters (tabs kept, line ends on request) and
-// replaces unpaired surrogates, which no file can hold.
+// replaces noncharacters and unpaired surrogates, which no note can hold.
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
     qsizetype out = 0;
@@ -293,6 +293,17 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
                              !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
         if (control)
             continue;
+        const char16_t u = c.unicode();
+        // A bare object mark stands for no picture here, and Qt's writer
+        // leaves out the whole run of text around one: it goes.
+        if (u == 0xFFFC)
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF)) {
+            // Noncharacters: Qt's reader ends a note at U+FFFF and takes
+            // U+FDD0.. as its own table marks, so none reaches a document.
+            data[out++] = QChar(QChar::ReplacementCharacter);
+            continue;
+        }
         if (c.isSurrogate()) {
             // A half of a surrogate pair on its own is no character: UTF-8
             // would store it as "?", so it becomes the replacement

@@ -270,6 +270,30 @@ TEST(RvfForm, TextAfterNestedTablesKeepsTheTablesOverManySaves)
     }
 }
 
+TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
+{
+    // A bare object mark made Qt's writer leave out its whole paragraph; a
+    // noncharacter or half a surrogate pair changed on every save.
+    const QString odd[] = {QString(QChar(0xFFFC)), QString(QChar(0xFFFF)), QString(QChar(0xFDD0)),
+                           QString(QChar(0xD800))};
+    for (const QString& c : odd) {
+        SCOPED_TRACE(int(c.at(0).unicode()));
+        RichTextDocument source;
+        qvrichtext::SetPlainText(&source, "before " + c + " after\nnext line");
+        QByteArray bytes = qvrichtext::WriteRvf(source);
+        for (int round = 0; round < 2; ++round) {
+            RichTextDocument doc;
+            ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+            const QString text = qvrichtext::ToPlainText(doc);
+            EXPECT_TRUE(text.startsWith("before ")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(" after\r\nnext line")) << text.toStdString();
+            const QByteArray next = qvrichtext::WriteRvf(doc);
+            EXPECT_EQ(next, bytes);
+            bytes = next;
+        }
+    }
+}
+
 TEST(RvfForm, WhatAFileMeans)
 {
     struct Case
