@@ -1349,6 +1349,9 @@ public:
     // (header, footer, margins; diagrams: their printer's page).
     void ActionPrintExecute();
     void ActionPrintPreviewExecute();
+    // The to-do list, the contacts and the calendar's table page print
+    // through their list templates; true when the current page is one of them.
+    bool PrintOrganizerList(bool preview);
     void mnuPrintSettingsClick();
 
     // The current note as HTML, RTF or text (rich text), HTML, XLS or XLSX

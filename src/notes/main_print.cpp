@@ -110,21 +110,24 @@ void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& 
                0xC0C0C0, 0, 0, 1, false, true);
 }
 
+bool TfrmMain::PrintOrganizerList(bool preview)
+{
+    if (IsTodoModule())
+        PrintTodoList(preview);
+    else if (IsContactsModule())
+        PrintAddresses(preview);
+    else if (IsCalendarModule() && PageControlPlanner && PageControlPlanner->currentWidget() == tsPlannerTable)
+        PrintPlanner(preview);
+    else
+        return false;
+    return true;
+}
+
 void TfrmMain::ActionPrintExecute()
 {
-    if (IsTodoModule()) {
-        PrintTodoList(false);
+    if (PrintOrganizerList(false))
         return;
-    }
-    if (IsContactsModule()) {
-        PrintAddresses(false);
-        return;
-    }
     if (IsCalendarModule()) {
-        if (PageControlPlanner && PageControlPlanner->currentWidget() == tsPlannerTable) {
-            PrintPlanner(false);
-            return;
-        }
         QString title;
         TSPBasePlanner* view = activePlannerView(*this, title);
         if (!view)
@@ -165,19 +168,9 @@ void TfrmMain::ActionPrintExecute()
 
 void TfrmMain::ActionPrintPreviewExecute()
 {
-    if (IsTodoModule()) {
-        PrintTodoList(true);
+    if (PrintOrganizerList(true))
         return;
-    }
-    if (IsContactsModule()) {
-        PrintAddresses(true);
-        return;
-    }
     if (IsCalendarModule()) {
-        if (PageControlPlanner && PageControlPlanner->currentWidget() == tsPlannerTable) {
-            PrintPlanner(true);
-            return;
-        }
         QString title;
         TSPBasePlanner* view = activePlannerView(*this, title);
         if (!view)
