@@ -23,6 +23,7 @@
 #include "main.h"
 #include "myglobal.h"
 #include "mytool.h"
+#include "mynote.h"
 #include "mytool_start.h"
 #include "noteobject.h"
 #include "qvdialogs.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     StartServices();
+    // Each tab's note is a TMyNote, as in the program.
+    RegisterMyNoteFactory();
     auto* form = new TfrmMain();
     form->FormCreate();
     form->show();
