@@ -23,7 +23,9 @@
 #include "main.h"
 #include "myglobal.h"
 #include "mytool.h"
+#include "mynote.h"
 #include "mytool_start.h"
+#include "noteobject.h"
 #include "qvdialogs.h"
 #include "QVNextGrid.h"
 #include "uTodo.h"
@@ -120,6 +122,8 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     StartServices();
+    // Each tab's note is a TMyNote, as in the program.
+    RegisterMyNoteFactory();
     auto* form = new TfrmMain();
     form->FormCreate();
     form->show();
@@ -131,8 +135,32 @@ int main(int argc, char** argv)
     const QStringList notes = typicalNotes(base + QStringLiteral("/notes"), 20);
     form->mnuModuleNotesClick();
     settle();
-    report("note switch (open in the current tab)",
-           timeSteps(40, [&](int i) { form->OpenNote(notes.at(i % notes.size()), false); }));
+    // A tab of its own for the switches (a fresh start may show none, and
+    // then opening in the current tab has nothing to load into).
+    form->OpenNote(notes.at(0), true);
+    settle();
+    int missed = 0;
+    const auto shows = [&](const QString& path) {
+        const TNoteObject* note = form->CurrentNote();
+        if (!note || note->FileName != path)
+            ++missed;
+    };
+    report("note switch (open in the current tab)", timeSteps(40, [&](int i) {
+               const QString path = notes.at(1 + i % (notes.size() - 1));
+               form->OpenNote(path, false);
+               shows(path);
+           }));
+    // Two tabs, each with a note: switching between them.
+    form->OpenNote(notes.at(notes.size() / 2), true);
+    settle();
+    const int tabs = form->QVPageControl1->count();
+    report("tab switch (between two open notes)", timeSteps(40, [&](int i) {
+               form->QVPageControl1->setCurrentIndex(i % 2 == 0 ? tabs - 2 : tabs - 1);
+           }));
+    if (missed > 0 || tabs < 2) {
+        std::printf("the note steps did not show their notes (%d missed, %d tabs)\n", missed, tabs);
+        ++overLimit;
+    }
     report("tree click on a note", timeSteps(40, [&](int i) {
                if (form->SelectNoteNodeByPath(notes.at((i * 7) % notes.size())))
                    form->OpenNoteOfNode(false);

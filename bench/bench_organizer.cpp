@@ -72,6 +72,21 @@ void BM_TodoSave(benchmark::State& state)
 {
     TTodoList list;
     fillTodos(list);
+    int round = 0;
+    // One entry changed each time: a real write.
+    for (auto _ : state) {
+        list.Items()[kCount / 2]->Completion = ++round % 100;
+        benchmark::DoNotOptimize(list.SaveToFile());
+    }
+}
+
+// A save with nothing changed: the list is serialised and compared, the
+// file is not written.
+void BM_TodoSaveUnchanged(benchmark::State& state)
+{
+    TTodoList list;
+    fillTodos(list);
+    list.SaveToFile();
     for (auto _ : state)
         benchmark::DoNotOptimize(list.SaveToFile());
 }
@@ -97,8 +112,12 @@ void BM_PlannerSave(benchmark::State& state)
     TPlanner planner;
     planner.Source = &source;
     fillCalendar(planner);
-    for (auto _ : state)
+    int round = 0;
+    // One entry changed each time: a real write.
+    for (auto _ : state) {
+        source.Items(kCount / 2)->SetColor(++round % 2 == 0 ? clRed : clBlue);
         benchmark::DoNotOptimize(planner.SaveToFile());
+    }
 }
 
 void BM_PlannerLoad(benchmark::State& state)
@@ -150,8 +169,8 @@ void BM_RequestNewMonth(benchmark::State& state)
     fillTodos(todos);
     source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
         for (const TTodoListItem* todo : todos.Items()) {
-            if (todo->DueDate >= start && todo->DueDate < end && !planner.HasGeneratedItem(todo->Subject, todo->DueDate))
-                planner.AddGeneratedItem(todo->Subject, clYellow, todo->DueDate, todo->DueDate);
+            if (todo->DueDate >= start && todo->DueDate < end)
+                planner.EnsureGeneratedItem(todo->Subject, clYellow, todo->DueDate);
         }
     };
     int month = 0;
@@ -167,7 +186,8 @@ void BM_RequestNewMonth(benchmark::State& state)
 }
 
 // Entering the calendar module: the generated entries of three shown
-// months go and are made again through the stored periods.
+// months are brought up to date through the stored periods (nothing
+// changed, so all are kept).
 void BM_RemoveGeneratedItems(benchmark::State& state)
 {
     TSPPlannerSource source;
@@ -178,8 +198,8 @@ void BM_RemoveGeneratedItems(benchmark::State& state)
     fillTodos(todos);
     source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
         for (const TTodoListItem* todo : todos.Items()) {
-            if (todo->DueDate >= start && todo->DueDate < end && !planner.HasGeneratedItem(todo->Subject, todo->DueDate))
-                planner.AddGeneratedItem(todo->Subject, clYellow, todo->DueDate, todo->DueDate);
+            if (todo->DueDate >= start && todo->DueDate < end)
+                planner.EnsureGeneratedItem(todo->Subject, clYellow, todo->DueDate);
         }
     };
     source.RequestItems(qvdt::Encode(2023, 3, 1), qvdt::Encode(2023, 6, 1));
@@ -195,6 +215,7 @@ void BM_RemoveGeneratedItems(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TodoSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodoSaveUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TodoLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlannerSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlannerLoad)->Unit(benchmark::kMillisecond);

@@ -38,8 +38,7 @@ TDateTime recurringDay(int year, TDateTime date)
 
 void addIfNew(TPlanner* planner, const QString& text, TColor color, TDateTime day)
 {
-    if (!planner->HasGeneratedItem(text, day))
-        planner->AddGeneratedItem(text, color, day, day);
+    planner->EnsureGeneratedItem(text, color, day);
 }
 
 QString shortDate(TDateTime value)

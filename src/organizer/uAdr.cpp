@@ -113,7 +113,7 @@ bool TAdrList::SaveToFile()
             node.AddChild(slotElement(slot, "DateWarnAgainIn")).SetText(qvxml::FormatDateTime(b.DateWarnAgainIn));
         }
     }
-    return SaveOrganizerDocument(document, FileName());
+    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
 }
 
 bool TAdrList::LoadFromFile()
@@ -121,7 +121,7 @@ bool TAdrList::LoadFromFile()
     FLoadFailed = false;
     bool read = false;
     qvxml::Document document;
-    switch (LoadOrganizerDocument(document, FileName())) {
+    switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         break;
     case TOrganizerFileState::Damaged:

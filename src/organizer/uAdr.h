@@ -2,6 +2,7 @@
 // The contact list: its contacts, the file "contacts.xml" and the one-time
 // conversion of the older contact file "quorvane.adr".
 #include "uItemList.h"
+#include "uOrganizerXml.h"
 
 #include "qvdatetime.h"
 
@@ -88,4 +89,6 @@ public:
 private:
     TOwnedItemList<TAdrItem> FItems;
     bool FLoadFailed = false;
+    // The file as last read or written: an unchanged list is not written again.
+    TOrganizerFileStamp FFileStamp;
 };

@@ -80,7 +80,7 @@ bool TAlarmList::SaveToFile()
         if (item->LastAlarm != 0)
             node.AddChild("LastAlarm").SetText(qvxml::FormatDateTime(item->LastAlarm));
     }
-    return SaveOrganizerDocument(document, FileName());
+    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
 }
 
 bool TAlarmList::LoadFromFile()
@@ -88,7 +88,7 @@ bool TAlarmList::LoadFromFile()
     FLoadFailed = false;
     bool read = false;
     qvxml::Document document;
-    switch (LoadOrganizerDocument(document, FileName())) {
+    switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         break;
     case TOrganizerFileState::Damaged:

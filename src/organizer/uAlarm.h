@@ -2,6 +2,7 @@
 // The alarms: reminders at a time of day, once or repeating, the file
 // "alarm.xml" and the one-time conversion of the older file "quorvane.clo".
 #include "uItemList.h"
+#include "uOrganizerXml.h"
 
 #include "qvdatetime.h"
 
@@ -64,4 +65,6 @@ public:
 private:
     TOwnedItemList<TAlarmItem> FItems;
     bool FLoadFailed = false;
+    // The file as last read or written: an unchanged list is not written again.
+    TOrganizerFileStamp FFileStamp;
 };

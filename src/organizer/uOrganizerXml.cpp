@@ -4,6 +4,9 @@
 #include "mytool.h"
 #include "mytool_start.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+
 namespace {
 
 // The choice of the recovery question: 1 restore, 2 delete, 3 exit; any
@@ -27,6 +30,24 @@ int askRecoveryChoice(const QString& caption, const QString& text, const QString
     }
 }
 
+QByteArray bytesDigest(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// The stamp of a file that now holds bytes.
+TOrganizerFileStamp stampOf(const QString& fileName, const QByteArray& bytes)
+{
+    const QFileInfo info(fileName);
+    TOrganizerFileStamp stamp;
+    if (!info.exists())
+        return stamp;
+    stamp.Size = info.size();
+    stamp.Modified = info.lastModified();
+    stamp.Digest = bytesDigest(bytes);
+    return stamp;
+}
+
 } // namespace
 
 QString OrganizerFileName(const QString& fileName)
@@ -41,8 +62,11 @@ qvxml::Document NewOrganizerDocument()
     return document;
 }
 
-TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QString& fileName)
+TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QString& fileName,
+                                          TOrganizerFileStamp* stamp)
 {
+    if (stamp)
+        stamp->Clear();
     if (!FileExistsEx(fileName))
         return TOrganizerFileState::Missing;
     // A list file that exists but cannot be read, or holds no bytes, is
@@ -51,12 +75,32 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
     QByteArray bytes;
     if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
         return TOrganizerFileState::Damaged;
-    return document.Parse(bytes) ? TOrganizerFileState::Loaded : TOrganizerFileState::Damaged;
+    if (!document.Parse(bytes))
+        return TOrganizerFileState::Damaged;
+    if (stamp)
+        *stamp = stampOf(fileName, bytes);
+    return TOrganizerFileState::Loaded;
 }
 
-bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName)
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName, TOrganizerFileStamp* stamp)
 {
-    return SaveXmlFile(document, fileName, true, 3);
+    const QByteArray bytes = document.ToBytes();
+    if (stamp && !stamp->Digest.isEmpty()) {
+        const QFileInfo info(fileName);
+        if (info.exists() && info.size() == stamp->Size && info.lastModified() == stamp->Modified &&
+            info.size() == bytes.size() && bytesDigest(bytes) == stamp->Digest)
+            return true;
+    }
+    if (stamp)
+        stamp->Clear();
+    if (!SaveFileBytes(fileName, bytes, true)) {
+        ShowInfoMessageSysModal(QStringLiteral("Error: Could not save file: ") + fileName);
+        return false;
+    }
+    if (stamp)
+        *stamp = stampOf(fileName, bytes);
+    RotateBackups(fileName, 3);
+    return true;
 }
 
 QString TodoFileDescription()

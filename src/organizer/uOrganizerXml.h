@@ -6,6 +6,8 @@
 // file is damaged.
 #include "qvxml.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 
@@ -22,12 +24,31 @@ enum class TOrganizerFileState {
     Damaged, // exists but cannot be read, is empty, or does not parse
 };
 
-// Reads and parses a list file.
-TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QString& fileName);
+// What a list last read from or wrote to its file: the file's size and
+// time and a digest of its bytes. A save that would write bytes of the same
+// digest over a file that still has that size and time changes nothing, and
+// is skipped: a list is written only when its content differs from the file.
+struct TOrganizerFileStamp
+{
+    qint64 Size = -1;
+    QDateTime Modified;
+    QByteArray Digest;
+
+    void Clear() { *this = TOrganizerFileStamp(); }
+};
+
+// Reads and parses a list file. With a stamp: the stamp of the bytes read
+// (cleared when nothing was read).
+TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QString& fileName,
+                                          TOrganizerFileStamp* stamp = nullptr);
 
 // Writes a list document in its readable form with three rolling backup
 // copies; on failure shows "Error: Could not save file: " and the path.
-bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName);
+// With a stamp: nothing is written (true) when the file already holds
+// exactly these bytes by the stamp; after a write the stamp is renewed, after
+// a failed one cleared.
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName,
+                           TOrganizerFileStamp* stamp = nullptr);
 
 // The description lines of the recovery dialog, one per list file.
 QString TodoFileDescription();

@@ -5,6 +5,8 @@
 #include "myglobal.h"
 #include "qvxml.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString kResource = QStringLiteral("resource1");
@@ -109,7 +111,7 @@ bool TPlanner::SaveToFile()
         if (entry->WarnAgainIn != 0)
             node.AddChild("WarnAgainIn").SetText(qvxml::FormatDateTime(entry->WarnAgainIn));
     }
-    return SaveOrganizerDocument(document, FileName());
+    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
 }
 
 bool TPlanner::LoadFromFile()
@@ -119,7 +121,7 @@ bool TPlanner::LoadFromFile()
     if (!Source)
         return false;
     qvxml::Document document;
-    switch (LoadOrganizerDocument(document, FileName())) {
+    switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         return false;
     case TOrganizerFileState::Damaged:
@@ -211,6 +213,12 @@ bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key;) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);
+        // While RemoveGeneratedItems runs, the entries nothing has claimed
+        // yet count as deleted already.
+        if (entry && FClaiming && FUnclaimed.contains(entry->Id())) {
+            ++it;
+            continue;
+        }
         if (data && data->Generated && data->Subject == text && dayNumber(entry->StartTime()) == key.second)
             return true;
         // Gone or changed since: forget it.
@@ -223,12 +231,66 @@ void TPlanner::RemoveGeneratedItems()
 {
     if (!Source)
         return;
-    Source->DeleteWhere([](const TSPPlanItem* entry) {
-        const TPlannerItem* data = PlannerItemOf(entry);
-        return data && data->Generated;
+    Source->BeginUpdate();
+    const auto finish = qScopeGuard([this] {
+        FClaiming = false;
+        Source->DeleteWhere([this](const TSPPlanItem* entry) { return FUnclaimed.contains(entry->Id()); });
+        FUnclaimed.clear();
+        Source->EndUpdate();
     });
-    FGenerated.clear();
+    FUnclaimed.clear();
+    for (int i = 0; i < Source->Count(); ++i) {
+        const TSPPlanItem* entry = Source->Items(i);
+        const TPlannerItem* data = PlannerItemOf(entry);
+        if (data && data->Generated)
+            FUnclaimed.insert(entry->Id());
+    }
+    FClaiming = true;
     Source->ReRequest();
+}
+
+void TPlanner::EnsureGeneratedItem(const QString& text, TColor color, TDateTime day)
+{
+    if (FClaiming ? claimGenerated(text, color, day) : HasGeneratedItem(text, day))
+        return;
+    AddGeneratedItem(text, color, day, day);
+}
+
+bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
+{
+    if (!Source)
+        return false;
+    const TPlannerItem fresh;
+    const QString subject = JoinSubjectAndMemo(text, QString());
+    const TDateTime start = AllDayStart(day);
+    const TDateTime end = AllDayEnd(day);
+    const auto key = qMakePair(text, dayNumber(day));
+    for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key; ++it) {
+        const TSPPlanItem* entry = Source->FindById(it.value());
+        const TPlannerItem* data = PlannerItemOf(entry);
+        if (!data || !data->Generated)
+            continue;
+        // Anything that differs from a new entry (moved, recoloured, a
+        // reminder noted) has the entry made anew, as before.
+        const bool asMade = entry->Subject() == subject && entry->StartTime() == start &&
+                            entry->EndTime() == end && entry->AllDay() && !entry->Private() &&
+                            entry->Color() == color && entry->Resource() == kResource && entry->Kind() == 2 &&
+                            !entry->Locked() && entry->Icons().Count() == 0 && data->Subject == text &&
+                            data->Memo == fresh.Memo && data->RemindMinutesBefore == fresh.RemindMinutesBefore &&
+                            data->RemindMinutesBeforeEH == fresh.RemindMinutesBeforeEH &&
+                            data->WarnAgainIn == fresh.WarnAgainIn &&
+                            data->RemindAtEventStart == fresh.RemindAtEventStart &&
+                            data->RepeatID == fresh.RepeatID &&
+                            data->RemindMinutesBeforeDone == fresh.RemindMinutesBeforeDone &&
+                            data->RemindAtEventStartDone == fresh.RemindAtEventStartDone;
+        // Kept (claimed) or made during this update: present. A second copy
+        // that nothing claims goes at the end.
+        if (asMade) {
+            FUnclaimed.remove(entry->Id());
+            return true;
+        }
+    }
+    return false;
 }
 
 int TPlanner::CountRepeatID(const QString& repeatId) const

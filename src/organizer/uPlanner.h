@@ -4,11 +4,13 @@
 // which ties the main window's planner source to "planner.xml".
 #include "SPSource.h"
 #include "uItemList.h"
+#include "uOrganizerXml.h"
 
 #include "qvcolor.h"
 #include "qvdatetime.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 // The organizer data of one calendar entry, owned by the entry.
@@ -97,9 +99,17 @@ public:
     TSPPlanItem* AddGeneratedItem(const QString& text, TColor color, TDateTime firstDay, TDateTime lastDay);
     // True when a generated entry with that text starts on that day.
     bool HasGeneratedItem(const QString& text, TDateTime day) const;
-    // Deletes the generated entries, then has the source ask again for
-    // every period it stored.
+    // Brings the generated entries up to date: the source asks again for
+    // every period it stored, and the generated entries that these requests
+    // no longer make are deleted. An entry that a request makes again just as
+    // it stands is kept instead of deleted and made anew, so that nothing
+    // changes (and no view refills) while the to-dos, contacts and yearly
+    // entries stay as they were.
     void RemoveGeneratedItems();
+    // The generated entry of text on that day, added when it is missing:
+    // what the period requests call. While RemoveGeneratedItems runs, only
+    // an entry exactly as AddGeneratedItem makes it counts as present.
+    void EnsureGeneratedItem(const QString& text, TColor color, TDateTime day);
     // The number of entries whose TPlannerItem has that RepeatID.
     int CountRepeatID(const QString& repeatId) const;
 
@@ -109,5 +119,13 @@ private:
     // not walk all entries for each of the many entries a period generates.
     // Each hit is checked against the source.
     mutable QMultiHash<QPair<QString, qint64>, TItemId> FGenerated;
+    // While RemoveGeneratedItems runs: the generated entries that no request
+    // has made again yet.
+    QSet<TItemId> FUnclaimed;
+    bool FClaiming = false;
+
+    bool claimGenerated(const QString& text, TColor color, TDateTime day);
     bool FLoadFailed = false;
+    // The file as last read or written: an unchanged list is not written again.
+    TOrganizerFileStamp FFileStamp;
 };

@@ -79,7 +79,7 @@ bool TTodoList::SaveToFile()
         if (!item->Group.isEmpty() && qvcolor::ResolveForData(item->GroupColor) != plainText)
             node.WriteColor("GroupColor", item->GroupColor);
     }
-    return SaveOrganizerDocument(document, FileName());
+    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
 }
 
 bool TTodoList::LoadFromFile()
@@ -87,7 +87,7 @@ bool TTodoList::LoadFromFile()
     Clear();
     FLoadFailed = false;
     qvxml::Document document;
-    switch (LoadOrganizerDocument(document, FileName())) {
+    switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         return false;
     case TOrganizerFileState::Damaged:

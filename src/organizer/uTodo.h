@@ -1,6 +1,7 @@
 #pragma once
 // The to-do list: its entries, the group list and the file "todo.xml".
 #include "uItemList.h"
+#include "uOrganizerXml.h"
 
 #include "qvcolor.h"
 #include "qvdatetime.h"
@@ -86,6 +87,8 @@ private:
     TOwnedItemList<TTodoListItem> FItems;
     QStringList FGroups;
     bool FLoadFailed = false;
+    // The file as last read or written: an unchanged list is not written again.
+    TOrganizerFileStamp FFileStamp;
 
     void sortGroups();
 };

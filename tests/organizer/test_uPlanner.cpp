@@ -219,3 +219,77 @@ TEST(PlannerText, JoinSubjectAndMemo)
     EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QStringLiteral(" \r\n ")), QStringLiteral("s"));
     EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QStringLiteral("m")), QStringLiteral("s\r\nm"));
 }
+
+TEST_F(PlannerTest, RegeneratingKeepsWhatIsStillMadeAsItStands)
+{
+    // Generated entries as the calendar view's handler makes them: one per
+    // day of the period, coloured by the current colour.
+    TColor color = clYellow;
+    int lastDay = 5;
+    source.OnRequestItems = [&](TSPCustomSource*, TDateTime start, TDateTime end) {
+        for (TDateTime day = start; day < end; day += 1) {
+            if (day - start < lastDay)
+                planner.EnsureGeneratedItem(QStringLiteral("due"), color, day);
+        }
+    };
+    int changes = 0;
+    source.OnChange = [&](TSPCustomSource*) { ++changes; };
+    const TDateTime may1 = at(2024, 5, 1);
+    source.RequestItems(may1, may1 + 7);
+    ASSERT_EQ(source.Count(), 5);
+    const TItemId kept = source.Items(0)->Id();
+
+    // Nothing changed: the same entries, no change announced.
+    changes = 0;
+    planner.RemoveGeneratedItems();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(source.Count(), 5);
+    EXPECT_EQ(source.Items(0)->Id(), kept);
+
+    // An entry moved by hand is made anew at its day; one no longer made goes;
+    // a new colour makes all of them anew; one change announced each time.
+    source.Items(4)->MoveBy(1);
+    lastDay = 4;
+    changes = 0;
+    planner.RemoveGeneratedItems();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(source.Count(), 4);
+    EXPECT_EQ(source.Items(0)->Id(), kept);
+    EXPECT_EQ(qvdt::DateOf(source.Items(3)->StartTime()), may1 + 3);
+    color = clRed;
+    planner.RemoveGeneratedItems();
+    ASSERT_EQ(source.Count(), 4);
+    for (int i = 0; i < source.Count(); ++i)
+        EXPECT_EQ(source.Items(i)->Color(), clRed);
+    EXPECT_EQ(source.FindById(kept), nullptr);
+}
+
+TEST_F(PlannerTest, WritesTheFileOnlyWhenTheCalendarChanged)
+{
+    TSPPlanItem* entry = addEntry(QStringLiteral("Dentist"), QString(), at(2024, 5, 2, 9), at(2024, 5, 2, 10), false,
+                                  clRed);
+    ASSERT_TRUE(planner.SaveToFile());
+    ASSERT_TRUE(QFile::exists(configFile(QStringLiteral("planner.xml_bak"))));
+    writeConfigFile(QStringLiteral("planner.xml_bak"), "marker");
+    ASSERT_TRUE(planner.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("planner.xml_bak")), QByteArray("marker"));
+
+    // Changed through the entry, as the views do.
+    entry->SetSubject(QStringLiteral("Dentist at ten"));
+    PlannerItemOf(entry)->Subject = QStringLiteral("Dentist at ten");
+    ASSERT_TRUE(planner.SaveToFile());
+    EXPECT_TRUE(readConfigFile(QStringLiteral("planner.xml")).contains("Dentist at ten"));
+    EXPECT_NE(readConfigFile(QStringLiteral("planner.xml_bak")), QByteArray("marker"));
+
+    // The next run reads the file back and leaves it alone until a change.
+    TSPPlannerSource otherSource;
+    TPlanner other;
+    other.Source = &otherSource;
+    ASSERT_TRUE(other.LoadFromFile());
+    writeConfigFile(QStringLiteral("planner.xml_bak"), "marker");
+    ASSERT_TRUE(other.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("planner.xml_bak")), QByteArray("marker"));
+    other.AddYearly()->Subject = QStringLiteral("Anniversary");
+    ASSERT_TRUE(other.SaveToFile());
+    EXPECT_TRUE(readConfigFile(QStringLiteral("planner.xml")).contains("Anniversary"));
+}

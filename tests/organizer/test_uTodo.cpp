@@ -209,3 +209,40 @@ TEST_F(TodoTest, PriorityValuesAndNames)
         EXPECT_EQ(item.GetPriority(), value) << name;
     }
 }
+
+TEST_F(TodoTest, WritesTheFileOnlyWhenTheListChanged)
+{
+    writeConfigFile(QStringLiteral("todo.xml"), golden(QStringLiteral("todo.xml")));
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    // The rolling copy "_bak" is made by every write: none means no write.
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("todo.xml_bak"))));
+
+    list.Items()[1]->Memo = QStringLiteral("changed");
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_TRUE(readConfigFile(QStringLiteral("todo.xml")).contains("<memo>changed</memo>"));
+    ASSERT_TRUE(QFile::exists(configFile(QStringLiteral("todo.xml_bak"))));
+
+    // Unchanged since that write: the file and its copy stay as they are.
+    writeConfigFile(QStringLiteral("todo.xml_bak"), "marker");
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml_bak")), QByteArray("marker"));
+
+    // A file changed or removed behind the list's back is written again.
+    const QByteArray written = readConfigFile(QStringLiteral("todo.xml"));
+    writeConfigFile(QStringLiteral("todo.xml"), golden(QStringLiteral("todo.xml")));
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), written);
+    ASSERT_TRUE(QFile::remove(configFile(QStringLiteral("todo.xml"))));
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), written);
+
+    // A new entry and a deletion are changes like any other.
+    list.Add()->Subject = QStringLiteral("new one");
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_TRUE(readConfigFile(QStringLiteral("todo.xml")).contains("new one"));
+    list.Items()[list.Items().Count() - 1]->Deleted = true;
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), written);
+}
