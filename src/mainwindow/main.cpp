@@ -29,12 +29,14 @@
 #include <QComboBox>
 #include <QCalendarWidget>
 
+#include <cstdio>
 #include <exception>
 
 #include "QVHotKey.h"
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "dlg_ListFont.h"
+#include "dlg_tbcustomize.h"
 #include "main2.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
@@ -47,6 +49,7 @@
 #include "mysinglestart.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "qvProgress.h"
 #include "mytool_start.h"
 #include "mytool_system.h"
 #include "mytranstext.h"
@@ -572,6 +575,19 @@ void TfrmMain::ApplicationIdle(bool& done)
     if (FFormShown && !FStartupPosted) {
         FStartupPosted = true;
         PostMainMessage(WM_USER_DeferredStartup);
+    }
+
+    // Diagnostic switch for timing the start (README): with
+    // QV_QUIT_WHEN_READY set, the first idle moment after the deferred start
+    // prints "QV-Quorvane ready" and closes the program the ordinary way.
+    if (AAA.StartupComplete && !AAA.Closing) {
+        static bool readyReported = false;
+        if (!readyReported && qEnvironmentVariableIsSet("QV_QUIT_WHEN_READY")) {
+            readyReported = true;
+            std::fputs("QV-Quorvane ready\n", stdout);
+            std::fflush(stdout);
+            QTimer::singleShot(0, this, &TfrmMain::mnuExitClick);
+        }
     }
 
     // Always on top: another window of the program that becomes active is

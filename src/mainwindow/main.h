@@ -665,10 +665,22 @@ public:
     QAction* ActionPaste = nullptr;
     QAction* ActionSelectFolderPanel = nullptr;
 
+    // The options dialog (dlg_options.cpp): page "styles" opens the styles
+    // page; afterwards, whatever the dialog's result, the settings are saved
+    // and the fonts, user-text items, time scale and tray icon applied.
     void ShowOptions(const QString& page);
+    // Every caption, hint, column header and shortcut text of the window
+    // from the language texts (main_captions.cpp).
     void ApplyLanguage();
+    // The five user-text items of the Insert menu from UserdefText1 .. 5.
     void UpdateUserTextMenu();
+    // The toolbar layout (dlg_tbcustomize.cpp): the lock toggles dragging
+    // (and packs the rows when it locks); both lock items show the state.
+    QMenu* mnuOptionToolbar = nullptr;
+    QAction* mnuOptionToolbarCustomize = nullptr;
+    QAction* mnuOptionToolbarLock = nullptr;
     void mnuOptionToolbarLockClick();
+    void mnuOptionToolbarCustomizeClick();
     void mnuAlwaysOnTopClick();
     void mnuOptionGeneralClick();
     void mnuIconAutostartClick();
@@ -680,6 +692,59 @@ public:
     void mnuDeleteVEDEVORE_INIClick();
     void mnuOptionsPopup();
     void ShowUninstallDialog();
+
+    // Language choice, external tools, note folders and the small commands
+    // of the options, help and view menus (main_smallcmds.cpp,
+    // main_tools.cpp, main_notefolders.cpp).
+    QAction* ActionHilfe = nullptr;
+    QAction* ActionMaximize = nullptr;
+    QMenu* mnuNotesLocations = nullptr;
+    QAction* mnuDefaultNoteFolder = nullptr;
+    QAction* pbNoteLocation = nullptr;
+    QMenu* pbNoteLocationMenu = nullptr;
+    QAction* pbDefaultNoteFolder = nullptr;
+    QAction* mnuBlindTodoNew = nullptr;
+    QAction* mnuBlindTodoEdit = nullptr;
+    QAction* mnuBlindTodoDelete = nullptr;
+    // Runs the language dialog, then loads the chosen language and applies
+    // it to the window; a language that fails to load keeps the texts in use.
+    void mnuLanguageClick();
+    void mnuToolsEditClick();
+    // The tool entries of mnuTools (after its last separator) and
+    // mnuTrayTools from "quorvane.tool".
+    void FillToolsMenu();
+    // Starts tool number tag (the tag of its menu entries, from 1).
+    void RunToolClick(int tag);
+    void mnuOptionFolderPathsClick();
+    void pbNoteLocationPopup();
+    void mnuNotesLocationsPopup();
+    // Switch the note tree to listed folder number tag (from 1).
+    void pbSelectNotePathClick(int tag);
+    void mnuSelectNotesLocationClick(int tag);
+    void pbDefaultNoteFolderClick();
+    void mnuDefaultNoteFolderClick();
+    void ActionHilfeExecute();
+    void ActionMaximizeExecute();
+    void mnuBlindUserPopup();
+    // The help topic of the context help for the module and note in view.
+    int ContextHelpTopic() const;
+
+private:
+    // The menus, items and toolbar buttons of the captions that no area has
+    // created (main_captions_items.cpp; the last step of createComponents).
+    // Such an item runs the existing command of its purpose; without one it
+    // carries the property "PendingCommand" and stays disabled until the
+    // area that connects a command to it sets that property to false.
+    void createCaptionedItems();
+    // Connects the language, tools, note-folder and small commands to their
+    // items (after createCaptionedItems).
+    void createSmallCommands();
+    void fillLocationMenu(QMenu* menu, QAction* defaultItem, bool mainMenu);
+    void switchToListedFolder(int tag, bool mainMenu);
+    void switchToDefaultFolder(bool mainMenu);
+    void rebuildTreeForFolder();
+
+public:
 
     // =======================================================================
     // Notes commands (src/notes)
@@ -1896,10 +1961,6 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask);
 // Moves exactly this file (its name is no mask) into the trash folder under
 // a free name, dated now; it stays where it is when the copy fails.
 bool MoveFileToTrash(const QString& file);
-
-// Toolbar layout of a dock ("toolbar.ini").
-void LoadToolbarLayout(const QString& fileName, QWidget* dock);
-void SaveToolbarLayout(const QString& fileName, QWidget* dock);
 
 // The default bounds of the main window when "quorvane.ini" has no
 // [Window] values: the size depends on the screen width, the position

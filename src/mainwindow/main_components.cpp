@@ -36,6 +36,8 @@
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
+#include "qvFormStyler.h"
+#include "qvToolbarDock.h"
 #include "qvrichedit.h"
 
 namespace {
@@ -102,6 +104,16 @@ QToolBar* newToolbar(QWidget* dock, QHBoxLayout* row, const char* objectName)
     return toolbar;
 }
 
+// A toolbar of the dock TBDock1 with its design place (row, position).
+QToolBar* newDockToolbar(TToolbarDock* dock, const char* objectName, int row, int position)
+{
+    auto* toolbar = named(new QToolBar(dock), objectName);
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    dock->AddToolbar(toolbar, row, position);
+    return toolbar;
+}
+
 } // namespace
 
 void TfrmMain::createComponents()
@@ -148,6 +160,10 @@ void TfrmMain::createComponents()
     createServices();
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
+    createCaptionedItems();
+    createSmallCommands();
+    // The system's look of the page controls, group boxes and memos.
+    (new TqvFormStyler(this))->Loaded();
 }
 
 void TfrmMain::createActions()
@@ -332,18 +348,20 @@ void TfrmMain::createMenus()
 
 void TfrmMain::createToolbars()
 {
-    TBDock1 = named(new QWidget(this), "TBDock1", QStringLiteral("Note toolbars"));
-    auto* row = new QHBoxLayout(TBDock1);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    TBFile = newToolbar(TBDock1, row, "TBFile");
-    TBEdit = newToolbar(TBDock1, row, "TBEdit");
-    TBStyle = newToolbar(TBDock1, row, "TBStyle");
-    TBFont = newToolbar(TBDock1, row, "TBFont");
-    TBTools = newToolbar(TBDock1, row, "TBTools");
-    TBColor = newToolbar(TBDock1, row, "TBColor");
-    TBTable = newToolbar(TBDock1, row, "TBTable");
-    row->addStretch(1);
+    // The note toolbars in the dock's order, with their design rows and
+    // positions ("toolbar.ini" keeps the user's layout).
+    auto* dock = named(new TToolbarDock(this), "TBDock1", QStringLiteral("Note toolbars"));
+    TBDock1 = dock;
+    TBFile = newDockToolbar(dock, "TBFile", 0, -2);
+    TBStyle = newDockToolbar(dock, "TBStyle", 1, 182);
+    TBEdit = newDockToolbar(dock, "TBEdit", 0, 118);
+    TBFont = newDockToolbar(dock, "TBFont", 1, 1);
+    TBTools = newDockToolbar(dock, "TBTools", 0, 552);
+    TBColor = newDockToolbar(dock, "TBColor", 1, 514);
+    TBTable = newDockToolbar(dock, "TBTable", 0, 387);
+    dock->PlaceToolbars();
+    connect(dock, &QWidget::customContextMenuRequested, this,
+            [this, dock](const QPoint& position) { mnuRightToolbar->popup(dock->mapToGlobal(position)); });
     for (QToolBar* toolbar : {TBFile, TBEdit, TBStyle, TBFont, TBTools, TBColor, TBTable}) {
         toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(toolbar, &QWidget::customContextMenuRequested, this,

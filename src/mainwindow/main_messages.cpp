@@ -105,4 +105,6 @@ void TfrmMain::UpdateDpiImages()
     }
     if (TBGroups)
         TBGroups->setIconSize(iconSize);
+    // The tool entries with the icons of their programs.
+    FillToolsMenu();
 }

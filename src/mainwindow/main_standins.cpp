@@ -7,10 +7,6 @@
 
 namespace mainwindow_standins {
 
-void ShowProgressWindow(QWidget*, const QString&, const QString&) {}
-
-void CloseProgressWindow() {}
-
 void VtSetUnfocusedSelectionColor(QTreeView*, const QString&) {}
 
 void VtApplyFont(QWidget*, QTreeView* tree, const QString& fontName, int fontSize, int)

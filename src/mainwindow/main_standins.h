@@ -1,7 +1,6 @@
 #pragma once
 // Stand-ins for routines of the controls layer that the main window calls
-// but that are still being written elsewhere: the progress window and the
-// tree and grid helpers.
+// but that are still being written elsewhere: the tree and grid helpers.
 //
 // They live in their own namespace and are brought in with using-
 // declarations, so the calls read exactly like the real ones. When the real
@@ -16,10 +15,6 @@ class QWidget;
 
 namespace mainwindow_standins {
 
-// ---- progress window ----------------------------------------------------------
-void ShowProgressWindow(QWidget* form, const QString& caption, const QString& text);
-void CloseProgressWindow();
-
 // ---- tree and grid helpers ----------------------------------------------------
 void VtSetUnfocusedSelectionColor(QTreeView* tree, const QString& colorText);
 void VtApplyFont(QWidget* form, QTreeView* tree, const QString& fontName, int fontSize, int minHeight);
@@ -31,11 +26,9 @@ void NxGridSaveColumns(QAbstractItemView* grid, const QString& fileName, const Q
 
 } // namespace mainwindow_standins
 
-using mainwindow_standins::CloseProgressWindow;
 using mainwindow_standins::NxGridApplyFont;
 using mainwindow_standins::NxGridDefaultRowHeight;
 using mainwindow_standins::NxGridLoadColumns;
 using mainwindow_standins::NxGridSaveColumns;
-using mainwindow_standins::ShowProgressWindow;
 using mainwindow_standins::VtApplyFont;
 using mainwindow_standins::VtSetUnfocusedSelectionColor;

@@ -23,6 +23,7 @@
 #include "mytool.h"
 #include "mytool_system.h"
 #include "noteobject.h"
+#include "qvProgress.h"
 #include "qvrichedit.h"
 #include "windowactivation.h"
 
@@ -166,6 +167,7 @@ void TfrmMain::RestoreFromTray()
     }
     if (!AAA.Tray && TrayIcon1->isVisible())
         TrayIcon1->hide();
+    ReshowProgressWindow();
     raise();
     activateWindow();
     if (windowHandle())

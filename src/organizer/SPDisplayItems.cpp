@@ -214,14 +214,37 @@ void TSPDisplayItems::layoutGroup(size_t first, size_t last)
 
     // Widening: an item grows into the lanes to its right up to the first
     // lane where its rectangle (lanes x slots) would meet another item's.
+    // Only items whose slots meet can stop the growth, so the candidates
+    // come from the group ordered by start slot: those starting up to the
+    // item's end, walked back from there until no earlier one reaches the
+    // item's start (reachEnds holds the running maximum end slot). A group
+    // of a busy month holds thousands of items; comparing each with all the
+    // others made a year view take seconds.
     for (size_t i = first; i <= last; ++i)
         FItems[i]->LaneCount = lanes;
+    std::vector<size_t> byStart;
+    byStart.reserve(last - first + 1);
+    for (size_t i = first; i <= last; ++i)
+        byStart.push_back(i);
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [this](size_t a, size_t b) { return FItems[a]->StartSlot < FItems[b]->StartSlot; });
+    std::vector<int> reachEnds(byStart.size());
+    int reach = INT_MIN;
+    for (size_t k = 0; k < byStart.size(); ++k) {
+        reach = std::max(reach, FItems[byStart[k]]->EndSlot);
+        reachEnds[k] = reach;
+    }
     for (size_t i = first; i <= last; ++i) {
         TSPDisplayItem* it = FItems[i];
         if (it->LaneEnd >= lanes)
             continue;
         int limit = lanes;
-        for (size_t j = first; j <= last && limit > it->LaneEnd; ++j) {
+        const auto startsAfter = std::upper_bound(byStart.begin(), byStart.end(), it->EndSlot,
+                                                  [this](int slot, size_t j) { return slot < FItems[j]->StartSlot; });
+        for (size_t k = static_cast<size_t>(startsAfter - byStart.begin()); k-- > 0 && limit > it->LaneEnd;) {
+            if (reachEnds[k] < it->StartSlot)
+                break;
+            const size_t j = byStart[k];
             if (j == i)
                 continue;
             const TSPDisplayItem* other = FItems[j];

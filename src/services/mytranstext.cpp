@@ -4,6 +4,7 @@
 #include "mytool.h"
 #include "mytool_start.h"
 
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,18 +33,32 @@ bool started = false;
 QMutex tableLock;
 LanguageTable table;
 
-void appendRecord(int id, const QString& text)
+void appendRecord(LanguageTable& target, int id, const QString& text)
 {
-    QMutexLocker locker(&tableLock);
-    if (!table.firstIndex.contains(id))
-        table.firstIndex.insert(id, static_cast<int>(table.records.size()));
-    table.records.append(TransTextStruct{id, text});
+    if (!target.firstIndex.contains(id))
+        target.firstIndex.insert(id, static_cast<int>(target.records.size()));
+    target.records.append(TransTextStruct{id, text});
 }
 
 QString languageFolder()
 {
     const QString programDir = AAA.ProgramDir.isEmpty() ? ProgramFolder() : AAA.ProgramDir;
     return IncludeTrailingSlash(programDir) + QStringLiteral("lang/");
+}
+
+// The file of that name in the folder; the names of the folder's files are
+// matched without regard to letter case when no file has the name exactly
+// (the language list shows the names in lower case).
+QString languageFilePath(const QString& folder, const QString& fileName)
+{
+    const QString exact = folder + fileName;
+    if (FileExistsEx(exact))
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + name;
+    return exact;
 }
 
 QStringList splitLines(const QString& text)
@@ -110,30 +125,31 @@ QString readText(const QString& path)
     return text;
 }
 
-bool GetTextExists(int id)
-{
-    QMutexLocker locker(&tableLock);
-    return table.contains(id);
-}
-
 } // namespace
 
-bool LoadLanguageFile(const QString& requestedName)
-{
-    {
-        QMutexLocker locker(&tableLock);
-        table.clear();
-    }
-    RethinkHotKeys = true;
+namespace {
 
+// Reads the chosen file and the additions from "english.lng" into target.
+// False on a malformed or too short file (a message has been shown; target
+// holds what was read so far). A missing "english.lng" ends the process
+// when englishIsFatal, else it is a failure like the others.
+bool buildTable(const QString& requestedName, LanguageTable& target, bool& rethinkHotKeys, bool englishIsFatal)
+{
+    rethinkHotKeys = true;
     const QString folder = languageFolder();
-    QString fileName = requestedName;
-    QString path = folder + fileName;
-    if (!FileExistsEx(path)) {
-        const QString englishPath = folder + englishFileName;
-        if (!FileExistsEx(englishPath)) {
-            ShowInfoMessageSysModal(QStringLiteral("Error: open language file: ") + englishPath);
+    const QString englishPath = folder + englishFileName;
+    auto englishMissing = [&] {
+        ShowInfoMessageSysModal(QStringLiteral("Error: open language file: ") + englishPath);
+        if (englishIsFatal)
             HardExit(ExitCodeFatal);
+    };
+
+    QString fileName = requestedName;
+    QString path = languageFilePath(folder, fileName);
+    if (!FileExistsEx(path)) {
+        if (!FileExistsEx(englishPath)) {
+            englishMissing();
+            return false;
         }
         ShowInfoMessageSysModal(QStringLiteral("Language-file not found: ") + path);
         fileName = englishFileName;
@@ -142,7 +158,7 @@ bool LoadLanguageFile(const QString& requestedName)
 
     const QString text = readText(path);
     if (!text.isEmpty()) {
-        RethinkHotKeys = !text.toLower().contains(QStringLiteral("rethinkhotkeys=0"));
+        rethinkHotKeys = !text.toLower().contains(QStringLiteral("rethinkhotkeys=0"));
         for (const QString& line : splitLines(text)) {
             if (isSkipped(line))
                 continue;
@@ -155,15 +171,14 @@ bool LoadLanguageFile(const QString& requestedName)
                 ShowInfoMessageSysModal(QStringLiteral("Error: open language file\n\nline: ") + line.left(100));
                 return false;
             }
-            appendRecord(id, literalAmpersands(entry));
+            appendRecord(target, id, literalAmpersands(entry));
         }
     }
 
     if (fileName.toLower() != englishFileName) {
-        const QString englishPath = folder + englishFileName;
         if (!FileExistsEx(englishPath)) {
-            ShowInfoMessageSysModal(QStringLiteral("Error: open language file: ") + englishPath);
-            HardExit(ExitCodeFatal);
+            englishMissing();
+            return false;
         }
         for (const QString& line : splitLines(readText(englishPath))) {
             if (isSkipped(line))
@@ -174,15 +189,44 @@ bool LoadLanguageFile(const QString& requestedName)
                 ShowInfoMessageSysModal(QStringLiteral("Error in file english.lng, \n\nline: ") + line);
                 return false;
             }
-            if (!GetTextExists(id))
-                appendRecord(id, entry);
+            if (!target.contains(id))
+                appendRecord(target, id, entry);
         }
     }
 
-    if (LanguageTextTable().size() > 10)
+    if (target.records.size() > 10)
         return true;
     ShowInfoMessageSysModal(QStringLiteral("Error loading language file: missing lines"));
     return false;
+}
+
+} // namespace
+
+bool LoadLanguageFile(const QString& requestedName)
+{
+    {
+        QMutexLocker locker(&tableLock);
+        table.clear();
+    }
+    LanguageTable loaded;
+    bool rethink = true;
+    const bool ok = buildTable(requestedName, loaded, rethink, true);
+    QMutexLocker locker(&tableLock);
+    table = std::move(loaded);
+    RethinkHotKeys = rethink;
+    return ok;
+}
+
+bool ReloadLanguageFile(const QString& fileName)
+{
+    LanguageTable loaded;
+    bool rethink = true;
+    if (!buildTable(fileName, loaded, rethink, false))
+        return false;
+    QMutexLocker locker(&tableLock);
+    table = std::move(loaded);
+    RethinkHotKeys = rethink;
+    return true;
 }
 
 QString GetText(int id)

@@ -21,6 +21,11 @@ extern bool RethinkHotKeys;
 // message has been shown and the table holds what was read so far. A
 // missing "english.lng" ends the process.
 bool LoadLanguageFile(const QString& fileName);
+// The language change at run time: builds a new table from the file (as
+// LoadLanguageFile does) and puts it in place only when that worked; on any
+// failure (a message has been shown, also for a missing "english.lng") the
+// texts in use stay and the result is false. Never ends the process.
+bool ReloadLanguageFile(const QString& fileName);
 
 // The text of a number; "TextNotFound" when none has it. Thread-safe.
 QString GetText(int id);

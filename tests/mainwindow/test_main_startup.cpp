@@ -244,7 +244,7 @@ TEST_F(StartupTest, TheNextStartReadsThePlacementAndTheViewSettingsBack)
     {
         auto form = createWindow();
         showAndStart(*form);
-        form->resize(811, 603);
+        form->resize(811, 703);  // above the window's minimum height with both toolbar rows
         form->move(37, 41);
         form->SetNotesPanelWidth(230);
         form->mnuShowNavigationBar->trigger(); // hides the bar
@@ -256,7 +256,7 @@ TEST_F(StartupTest, TheNextStartReadsThePlacementAndTheViewSettingsBack)
     AAA = AAA_STRUCT{};
 
     auto form = createWindow();
-    EXPECT_EQ(form->size(), QSize(811, 603));
+    EXPECT_EQ(form->size(), QSize(811, 703));
     EXPECT_EQ(form->pos(), QPoint(37, 41));
     EXPECT_EQ(AAA.LastModule, 2);
     EXPECT_FALSE(form->mnuShowNavigationBar->isChecked());

@@ -199,7 +199,7 @@ TEST(DisplayItems, RandomDaysKeepTheLaneInvariants)
     for (int round = 0; round < 20; ++round) {
         QList<Entry> entries;
         QList<QByteArray> names;
-        const int count = 5 + int(random.bounded(60));
+        const int count = 5 + int(random.bounded(round < 15 ? 60 : 400));
         for (int i = 0; i < count; ++i) {
             const int startMinute = int(random.bounded(24 * 60));
             const int length = int(random.bounded(300));
@@ -231,6 +231,17 @@ TEST(DisplayItems, RandomDaysKeepTheLaneInvariants)
                 const bool slotsMeet = a->StartSlot <= b->EndSlot && b->StartSlot <= a->EndSlot;
                 const bool lanesMeet = a->Lane < b->LaneEnd && b->Lane < a->LaneEnd;
                 ASSERT_FALSE(slotsMeet && lanesMeet) << "round " << round << ": entries " << i << " and " << j;
+            }
+            // An entry that stops short of the last lane stops at the lane
+            // of an entry it meets: it widened as far as it could.
+            if (a->LaneEnd < a->LaneCount) {
+                bool blocked = false;
+                for (int j = 0; j < list.Count() && !blocked; ++j) {
+                    const TSPDisplayItem* b = list.Items(j);
+                    blocked = i != j && a->StartSlot <= b->EndSlot && b->StartSlot <= a->EndSlot &&
+                              b->Lane <= a->LaneEnd && a->LaneEnd < b->LaneEnd;
+                }
+                ASSERT_TRUE(blocked) << "round " << round << ": entry " << i << " could widen";
             }
         }
     }

@@ -165,7 +165,9 @@ TEST_F(OrganizerCommandsTest, KeysMenuItemsAndTheYearlyEntries)
     EXPECT_TRUE(form->mnuTools->actions().contains(form->mnuShowToday));
     EXPECT_TRUE(form->mnuTools->actions().contains(form->mnuWeckerNeu));
     EXPECT_TRUE(form->mnuTools->actions().contains(form->mnuWeckerEinstellungen));
-    EXPECT_EQ(form->mnuShowToday->text().toStdString(), "Today's overview\tCtrl+Shift+T");
+    // The captions give it "..." and an accelerator of its menu.
+    EXPECT_EQ(form->mnuShowToday->text().remove(QLatin1Char('&')).toStdString(),
+              "Today's overview...\tCtrl+Shift+T");
 
     TPlannerItemYearly* entry = form->FPlanner->AddYearly();
     entry->Date = qvdt::Encode(2001, 3, 4);

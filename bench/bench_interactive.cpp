@@ -1,0 +1,193 @@
+// The steps a person feels, on the generated data set (10,000 notes in 500
+// folders, 100,000 items in each organizer list): the main window started
+// in this process over that data, then switching between typical notes
+// (the note road through the tree), switching modules, the month and year
+// views, and typing in the note field of a to-do. Each step runs until the
+// event loop is idle again, so that what the idle handler does after a step
+// is counted with it. Every step must stay under 100 ms.
+//
+//   bench_interactive [notes] [items]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "generate_data.h"
+#include "main.h"
+#include "myglobal.h"
+#include "mytool.h"
+#include "mytool_start.h"
+#include "qvdialogs.h"
+#include "QVNextGrid.h"
+#include "uTodo.h"
+
+namespace {
+
+constexpr double kLimitMs = 100.0;
+int overLimit = 0;
+
+// Runs the event loop until nothing is left to do (the idle handler has run).
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+struct Figure
+{
+    double medianMs = 0;
+    double worstMs = 0;
+};
+
+template <class Step>
+Figure timeSteps(int count, Step step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        settle();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void report(const char* what, const Figure& figure)
+{
+    const bool over = figure.worstMs > kLimitMs;
+    overLimit += over ? 1 : 0;
+    std::printf("%-40s median %8.2f ms  worst %8.2f ms  (limit %.0f ms)%s\n", what, figure.medianMs, figure.worstMs,
+                kLimitMs, over ? "  OVER" : "");
+    std::fflush(stdout);
+}
+
+// Notes of the generated tree spread over its folders, rich text first.
+QStringList typicalNotes(const QString& notesDir, int count)
+{
+    QStringList all;
+    QProcess find;
+    find.start(QStringLiteral("find"), {notesDir, QStringLiteral("-name"), QStringLiteral("*.rvf")});
+    find.waitForFinished(-1);
+    all = QString::fromUtf8(find.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    all.sort();
+    QStringList picked;
+    const int step = std::max<int>(1, int(all.size()) / count);
+    for (int i = 0; i < all.size() && picked.size() < count; i += step)
+        picked.append(all.at(i));
+    return picked;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchdata::Counts counts;
+    if (argc > 1)
+        counts.Notes = std::max(20, atoi(argv[1]));
+    if (argc > 2)
+        counts.Items = std::max(0, atoi(argv[2]));
+    const QString data = benchdata::DataSet(counts);
+    if (data.isEmpty())
+        return 1;
+
+    // A data home of its own with a copy of the data set (the program
+    // writes its settings and lists back there).
+    QTemporaryDir home;
+    const QString base = home.path() + QStringLiteral("/data/tulvek/QV-Quorvane");
+    QDir().mkpath(base);
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), data + QStringLiteral("/notes"),
+                                             data + QStringLiteral("/config"), base});
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    SetProgramFolderOverride(QCoreApplication::applicationDirPath(), QStringLiteral("quorvane"));
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+
+    QElapsedTimer timer;
+    timer.start();
+    StartServices();
+    auto* form = new TfrmMain();
+    form->FormCreate();
+    form->show();
+    for (int i = 0; i < 200 && !AAA.StartupComplete; ++i)
+        settle();
+    settle();
+    std::printf("%-40s %8.0f ms\n", "start in process (to the idle window)", timer.nsecsElapsed() / 1e6);
+
+    const QStringList notes = typicalNotes(base + QStringLiteral("/notes"), 20);
+    form->mnuModuleNotesClick();
+    settle();
+    report("note switch (open in the current tab)",
+           timeSteps(40, [&](int i) { form->OpenNote(notes.at(i % notes.size()), false); }));
+    report("tree click on a note", timeSteps(40, [&](int i) {
+               if (form->SelectNoteNodeByPath(notes.at((i * 7) % notes.size())))
+                   form->OpenNoteOfNode(false);
+           }));
+    report("module switch: to-dos", timeSteps(5, [&](int) {
+               form->mnuModuleTodoClick();
+               settle();
+               form->mnuModuleNotesClick();
+           }));
+    report("module switch: calendar", timeSteps(5, [&](int) {
+               form->mnuModuleCalendarClick();
+               settle();
+               form->mnuModuleNotesClick();
+           }));
+    report("module switch: contacts", timeSteps(5, [&](int) {
+               form->mnuModuleContactsClick();
+               settle();
+               form->mnuModuleNotesClick();
+           }));
+
+    // The month and the year view over the full calendar.
+    form->mnuModuleCalendarClick();
+    settle();
+    if (form->PageControlPlanner) {
+        const int pages = form->PageControlPlanner->count();
+        report("calendar view switch (each view in turn)",
+               timeSteps(2 * pages, [&](int i) { form->PageControlPlanner->setCurrentIndex(i % pages); }));
+        report("calendar date change", timeSteps(12, [&](int i) {
+                   form->GotoPlannerDate(qvdt::Today() + 31 * (i + 1), false);
+               }));
+    }
+
+    // Typing in the note field of a to-do: every key updates its row.
+    form->mnuModuleTodoClick();
+    settle();
+    if (form->NextGridTodo1->RowCount() > 0) {
+        form->NextGridTodo1->SetSelectedRow(form->NextGridTodo1->RowCount() / 2);
+        settle();
+        if (!form->mnuTodoShowNoteField->isChecked())
+            form->mnuTodoShowNoteField->trigger();
+        settle();
+        form->PlusMemoTodo->setFocus();
+        report("typing in a to-do's note (per key)",
+               timeSteps(50, [&](int) {
+                   QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                   QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                   QApplication::sendEvent(form->PlusMemoTodo, &press);
+                   QApplication::sendEvent(form->PlusMemoTodo, &release);
+               }));
+    }
+
+    timer.restart();
+    form->mnuExitClick();
+    settle();
+    std::printf("%-40s %8.0f ms\n", "exit (everything saved)", timer.nsecsElapsed() / 1e6);
+    std::printf("%d interactive step(s) over %.0f ms\n", overLimit, kLimitMs);
+    return overLimit == 0 ? 0 : 3;
+}

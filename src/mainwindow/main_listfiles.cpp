@@ -1,0 +1,165 @@
+#include "main_listfiles.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "myglobal.h"
+#include "mytool.h"
+
+namespace {
+
+const QChar tab(QLatin1Char('\t'));
+
+ToolStarter& toolStarter()
+{
+    static ToolStarter starter;
+    return starter;
+}
+
+} // namespace
+
+QString ToolListFileName()
+{
+    return IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane.tool");
+}
+
+QString NoteFolderListFileName()
+{
+    return IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane.paths");
+}
+
+bool IsBlankListLine(const QString& line)
+{
+    QString rest = line;
+    rest.remove(tab);
+    return rest.trimmed().isEmpty();
+}
+
+QString ListLineField(const QString& line, int index)
+{
+    const QStringList fields = line.split(tab);
+    return index >= 0 && index < fields.size() ? fields.at(index) : QString();
+}
+
+void SortListLines(QStringList& lines)
+{
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QStringList LoadListForEditing(const QString& fileName)
+{
+    QStringList lines;
+    if (FileExistsEx(fileName))
+        LoadTextFileToStrings(fileName, lines);
+    SortListLines(lines);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), IsBlankListLine), lines.end());
+    return lines;
+}
+
+bool SaveEditedList(const QString& fileName, QStringList lines)
+{
+    RotateBackups(fileName, 3);
+    SortListLines(lines);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return SaveTextFile(fileName, text, false);
+}
+
+QStringList ListFileEntries(const QString& fileName)
+{
+    QStringList entries;
+    if (!FileExistsEx(fileName))
+        return entries;
+    QStringList lines;
+    LoadTextFileToStrings(fileName, lines);
+    for (const QString& line : lines)
+        if (!IsBlankListLine(line))
+            entries.append(line);
+    return entries;
+}
+
+QString ListFileEntry(const QString& fileName, int n)
+{
+    if (n <= 0)
+        return {};
+    const QStringList entries = ListFileEntries(fileName);
+    return n <= entries.size() ? entries.at(n - 1) : QString();
+}
+
+// ---- external tools ----------------------------------------------------------
+
+TExternalTool ToolFromLine(const QString& line)
+{
+    TExternalTool tool;
+    tool.Name = ListLineField(line, 0);
+    tool.Program = PathFromPortable(ListLineField(line, 1));
+    tool.Parameter = ListLineField(line, 2);
+    return tool;
+}
+
+QString ToolLine(const QString& name, const QString& program, const QString& parameter)
+{
+    return name + tab + PathToPortable(program) + tab + parameter;
+}
+
+QStringList ToolArguments(const QString& parameter)
+{
+    return QProcess::splitCommand(parameter);
+}
+
+TToolStart ToolStartFor(const TExternalTool& tool)
+{
+    TToolStart start;
+    start.Program = tool.Program;
+    const QFileInfo info(tool.Program);
+    start.WorkingFolder = info.absolutePath();
+    // A program runs with its arguments; a document goes to the desktop's
+    // viewer for its type (the parameters do not apply there).
+    start.OpenWithDesktop = !(info.isFile() && info.isExecutable());
+    if (!start.OpenWithDesktop)
+        start.Arguments = ToolArguments(tool.Parameter);
+    return start;
+}
+
+void SetToolStarter(ToolStarter starter)
+{
+    toolStarter() = std::move(starter);
+}
+
+bool StartTool(const TToolStart& start)
+{
+    if (toolStarter())
+        return toolStarter()(start);
+    if (start.OpenWithDesktop)
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(start.Program));
+    return QProcess::startDetached(start.Program, start.Arguments, start.WorkingFolder);
+}
+
+// ---- note folders ----------------------------------------------------------
+
+TNoteFolderEntry NoteFolderFromLine(const QString& line)
+{
+    TNoteFolderEntry entry;
+    entry.Name = ListLineField(line, 0);
+    entry.Directory = PathFromPortable(ListLineField(line, 1));
+    entry.CloseNotesOnMinimize = ListLineField(line, 2) == QLatin1String("1");
+    return entry;
+}
+
+QString NoteFolderLine(const QString& name, const QString& directory, bool closeNotesOnMinimize)
+{
+    return name + tab + PathToPortable(directory) + tab
+        + (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool SameNoteFolder(const QString& a, const QString& b)
+{
+    return IncludeTrailingBackslash(a).toLower() == IncludeTrailingBackslash(b).toLower();
+}

@@ -1,0 +1,161 @@
+// The form styler's rules and the tab-sheet links of a side bar.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "QVPageBook.h"
+#include "QVPanel.h"
+#include "mytool_forms.h"
+#include "myRaize.h"
+#include "myvtutils.h"
+#include "qvFormStyler.h"
+#include "qvTabsheetLink.h"
+
+TEST(FormStyler, TabRulesFollowTheCornersColourAndThemes)
+{
+    TTabLook plain;
+    TTabStyling style = TabStyleFor(plain, true, true);
+    EXPECT_EQ(style.Color, clNone);
+    EXPECT_EQ(style.Unselected, clNone);
+    EXPECT_EQ(style.HighlightBar, clNone);
+
+    TTabLook square;
+    square.Square = true;
+    square.TabHeight = 20;
+    style = TabStyleFor(square, true, true);
+    EXPECT_EQ(style.TabHeight, ScaleToDpi(20));
+    EXPECT_TRUE(style.Square);
+    EXPECT_TRUE(style.HotTrackFromColorProperty);
+    EXPECT_EQ(style.HotTrackColor, TColor(0xF0D0A0));
+    EXPECT_EQ(style.HighlightBar, TColor(0x966464));
+    EXPECT_EQ(style.Unselected, clNone);
+    // A tab bar keeps its tab height.
+    EXPECT_EQ(TabStyleFor(square, true, false).TabHeight, 0);
+
+    square.Colored = true;
+    style = TabStyleFor(square, true, true);
+    EXPECT_EQ(style.Color, TColor(0xF8F8F8));
+    EXPECT_EQ(style.FlatColor, TColor(0x9C9B91));
+    EXPECT_EQ(style.Shadow, TColor(0xCCCCCC));
+    EXPECT_EQ(style.Unselected, TColor(0xF8F8F8));
+
+    // Without themes square corners become cut corners.
+    style = TabStyleFor(square, false, true);
+    EXPECT_FALSE(style.Square);
+    EXPECT_FALSE(style.HotTrackTab);
+    EXPECT_EQ(style.HighlightBar, TColor(0xC08080));
+    EXPECT_EQ(style.Unselected, clBtnFace);
+
+    // Tabs along the bottom change only when coloured and tracking whole tabs.
+    TTabLook bottom;
+    bottom.Bottom = true;
+    bottom.Square = true;
+    EXPECT_EQ(TabStyleFor(bottom, true, true).HighlightBar, clNone);
+    bottom.Colored = true;
+    style = TabStyleFor(bottom, true, true);
+    EXPECT_EQ(style.Shadow, TColor(0xDDD4D0));
+    EXPECT_FALSE(style.HotTrackFromColorProperty);
+    bottom.HotTrackTab = false;
+    EXPECT_EQ(TabStyleFor(bottom, true, true).Shadow, clNone);
+
+    EXPECT_EQ(GroupBoxFrameColor(true, false), TColor(0xB8B8B8));
+    EXPECT_EQ(GroupBoxFrameColor(true, true), TColor(0xC0C0C0));
+    EXPECT_EQ(GroupBoxFrameColor(false, true), clBtnShadow);
+    EXPECT_EQ(MemoWordSeparators().size(), 27);
+}
+
+TEST(FormStyler, RestylesTheFormButLeavesPageBooksAlone)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* pages = new QTabWidget(&form);
+    pages->addTab(new QWidget, "One");
+    pages->setProperty("TabStyle", "SquareCorners");
+    auto* book = new TQVPageBook(&form);
+    book->addTab(new QWidget, "Hidden");
+    auto* box = new QGroupBox("Box", &form);
+    auto* memo = new QPlainTextEdit(&form);
+    for (QWidget* widget : {static_cast<QWidget*>(pages), static_cast<QWidget*>(book), static_cast<QWidget*>(box),
+                            static_cast<QWidget*>(memo)})
+        layout->addWidget(widget);
+    const Qt::FocusPolicy bookFocus = book->tabBar()->focusPolicy();
+
+    auto* styler = new TqvFormStyler(&form);
+    styler->Loaded();
+
+    EXPECT_EQ(pages->tabBar()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(pages->tabBar()->styleSheet().contains(qvcolor::ToQColor(TColor(0x966464)).name()));
+    EXPECT_EQ(book->tabBar()->focusPolicy(), bookFocus);
+    EXPECT_TRUE(book->tabBar()->styleSheet().isEmpty());
+    EXPECT_TRUE(box->isFlat());
+    EXPECT_TRUE(box->styleSheet().contains(qvcolor::ToQColor(GroupBoxCaptionColor).name()));
+    EXPECT_EQ(memo->property("WordSeparators").toString(), MemoWordSeparators());
+}
+
+TEST(TabsheetLink, ActivatingALinkShowsItsPageAndClearsTheOtherLinks)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* side = new QWidget(&form);
+    auto* sideLayout = new QVBoxLayout(side);
+    auto* header = new TQVPanel(&form);
+    auto* book = new TQVPageBook(&form);
+    QWidget* first = new QWidget;
+    QWidget* second = new QWidget;
+    book->addTab(first, "1");
+    book->addTab(second, "2");
+    layout->addWidget(side);
+    layout->addWidget(header);
+    layout->addWidget(book);
+
+    auto* general = new TqvTabsheetLink("General", side);
+    auto* styles = new TqvTabsheetLink("A caption much too long for the narrow side bar", side);
+    for (TqvTabsheetLink* link : {general, styles}) {
+        link->Setaaa_UpdateRzPanel(header);
+        sideLayout->addWidget(link);
+        link->Loaded();
+    }
+    general->Setaaa_RzTabSheet(first);
+    styles->Setaaa_RzTabSheet(second);
+    EXPECT_EQ(general->height(), ScaleToDpi(18));
+
+    general->SetActive(true);
+    EXPECT_TRUE(general->Active());
+    EXPECT_EQ(book->currentWidget(), first);
+    EXPECT_EQ(header->MyHeaderCaption(), "General");
+
+    styles->SetActive(true);
+    EXPECT_FALSE(general->Active());
+    EXPECT_TRUE(styles->Active());
+    EXPECT_EQ(book->currentWidget(), second);
+    EXPECT_EQ(header->MyHeaderCaption(), styles->text());
+
+    // A caption that does not fit becomes the hint.
+    styles->setFixedWidth(60);
+    general->setFixedWidth(200);
+    form.show();
+    styles->repaint();
+    general->repaint();
+    EXPECT_EQ(styles->toolTip(), styles->text());
+    EXPECT_TRUE(general->toolTip().isEmpty());
+
+    // Links in the groups of one group bar clear each other too.
+    TRzGroupBar bar;
+    auto* groupA = new TRzGroup("A");
+    auto* groupB = new TRzGroup("B");
+    bar.AddGroup(groupA);
+    bar.AddGroup(groupB);
+    auto* linkA = new TqvTabsheetLink("a", groupA->Content());
+    auto* linkB = new TqvTabsheetLink("b", groupB->Content());
+    linkA->SetActive(true);
+    linkB->SetActive(true);
+    EXPECT_FALSE(linkA->Active());
+    EXPECT_TRUE(linkB->Active());
+
+    // The active background fades towards white at the top.
+    EXPECT_EQ(TqvTabsheetLink::ActiveRowColor(0, 8), qvcolor::ToQColor(BlendColors(TColor(0x7DE2FF), clWhite, 0.8)));
+}

@@ -1,0 +1,228 @@
+// The options dialog: each kind of control into the record on OK, written to
+// "quorvane.ini" and applied; Cancel keeps the fields but not the fonts
+// changed at once; the small rules of the pages.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "QVCheckBox.h"
+#include "QVEdit.h"
+#include "QVHotKey.h"
+#include "QVPageBook.h"
+#include "dlg_ListFont.h"
+#include "dlg_options.h"
+#include "myHTMLHelp.h"
+#include "notetree.h"
+#include "qvAnsiIniFiles.h"
+#include "qvTabsheetLink.h"
+#include "test_main_support.h"
+
+using namespace maintest;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class OptionsTest : public MainWindowTest
+{
+protected:
+    QList<TFont> chosenFonts;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The font dialogs answer from the list (a cancel when it is empty).
+        SetOptionsFontChooser([this](QWidget*, TFont& font) {
+            if (chosenFonts.isEmpty())
+                return false;
+            font = chosenFonts.takeFirst();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetOptionsFontChooser({});
+        SetOptionsListFontEditor({});
+        SetHelpUrlOpener({});
+        MainWindowTest::TearDown();
+    }
+
+    // Runs the main window's options command; step acts on the open dialog
+    // and closes it.
+    static void runOptions(TfrmMain& form, const QString& page, const std::function<void(TdlgOptions&)>& step)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TdlgOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            step(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        form.ShowOptions(page);
+        EXPECT_TRUE(ran);
+    }
+
+    TAnsiIniFile savedSettings() const { return TAnsiIniFile(iniFile()); }
+};
+
+} // namespace
+
+TEST_F(OptionsTest, OkTakesEveryKindOfControlIntoTheRecordWritesAndAppliesIt)
+{
+    auto form = createWindow();
+    AAA.TimeScale = 30;
+    AAA.RememberExpandedStatus = true;
+    AAA.StartWithModule = 2;
+    const TShortCut hotKey = scCtrl | scAlt | 0x51; // Ctrl+Alt+Q
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        EXPECT_FALSE(form->QVHotKey1->Enabled());
+        EXPECT_TRUE(dialog.rbStartModuleTodo->isChecked());
+        EXPECT_FALSE(dialog.cbRememberExpandedStatus->isChecked());
+        dialog.cbTrayOnMinimize->SetChecked(true);
+        dialog.cbRememberExpandedStatus->setChecked(true);
+        dialog.rbStartModuleRememberLast->setChecked(true);
+        dialog.rbRulerInch->setChecked(true);
+        dialog.dfDeleteTodosAfterDays->setValue(77);
+        dialog.dfSmartAlertsMinutes->setValue(5); // below its range
+        dialog.cmbTimeScale->setCurrentText(QStringLiteral("15"));
+        dialog.dfDateFormat->setText(QStringLiteral("dd.mm.yyyy"));
+        dialog.dfTextUser[1]->setText(QStringLiteral("second text"));
+        dialog.cmbFavNote[0]->setEditText(QStringLiteral("Not in the list"));
+        dialog.dfStyle[3]->setText(QStringLiteral("Quote"));
+        dialog.rzColorNoteList->SetSelectedColor(TColor(0x00EEDD));
+        dialog.AppHotKey1->SetKey(hotKey);
+        dialog.PlusMemoTweak->setPlainText(QStringLiteral("[Settings]\nBakFiles=2\n"));
+        dialog.pbOK->click();
+    });
+
+    EXPECT_TRUE(AAA.TrayOnMinimize);
+    EXPECT_FALSE(AAA.RememberExpandedStatus);
+    EXPECT_EQ(AAA.StartWithModule, 0);
+    EXPECT_TRUE(AAA.RulerInInch);
+    EXPECT_EQ(AAA.DeleteTodosAfterDays, 77);
+    EXPECT_EQ(AAA.SmartAlertMinutes, 10);
+    EXPECT_EQ(AAA.TimeScale, 15);
+    EXPECT_EQ(AAA.DateFormat, "dd.mm.yyyy");
+    EXPECT_EQ(AAA.UserdefText2, "second text");
+    EXPECT_EQ(AAA.FavNote1, "Not in the list");
+    EXPECT_EQ(AAA.Styles[3].Name, "Quote");
+    EXPECT_EQ(AAA.NotelistBackgroundColor, TColor(0x00EEDD));
+    EXPECT_EQ(AAA.HotKey, hotKey);
+
+    // Written to the settings file ...
+    const TAnsiIniFile ini = savedSettings();
+    EXPECT_EQ(ini.ReadInteger("TODO", "DeleteTodosAfterDays", 0), 77);
+    EXPECT_EQ(ini.ReadInteger("Planner", "TimeScale", 0), 15);
+    EXPECT_EQ(ini.ReadInteger("General", "StartWithModule", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("General", "HotKey", 0), hotKey);
+    EXPECT_EQ(ini.ReadString("Styles", "Name4", QString()), "Quote");
+    EXPECT_EQ(readBytes(configDir() + "/tweak.ini"), QByteArray("[Settings]\nBakFiles=2\n"));
+    // ... and applied: the hot key is back on with its new key, the tree
+    // has its colour, the user-text item its caption.
+    EXPECT_TRUE(form->QVHotKey1->Enabled());
+    EXPECT_EQ(form->QVHotKey1->Key(), hotKey);
+    EXPECT_EQ(form->vtNotes->palette().color(QPalette::Base), qvcolor::ToQColor(TColor(0x00EEDD)));
+    EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef2")->text(), "&2: second text\tCtrl+2");
+}
+
+TEST_F(OptionsTest, CancelKeepsTheFieldsButTheFontsChangedAtOnceAreSaved)
+{
+    auto form = createWindow();
+    const bool tray = AAA.Tray;
+    TFont chosen(QFont(QStringLiteral("Courier New"), 17), clRed);
+    chosen.setBold(true);
+    chosenFonts = {chosen};
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        dialog.cbTrayAlways->setChecked(!tray);
+        dialog.pbStyle[2]->click();
+        dialog.pbCancel->click();
+    });
+    EXPECT_EQ(AAA.Tray, tray);
+    EXPECT_EQ(AAA.Styles[2].Font.family(), "Courier New");
+    EXPECT_EQ(AAA.Styles[2].Font.pointSize(), 17);
+    EXPECT_EQ(AAA.Styles[2].Font.Color, clRed);
+    const TAnsiIniFile ini = savedSettings();
+    EXPECT_TRUE(ini.ReadString("Styles", "Font3", QString()).startsWith("Courier New\t17\t1"));
+    EXPECT_TRUE(form->QVHotKey1->Enabled());
+
+    // A cancelled font dialog changes nothing; "use default" resets the list
+    // fonts at once but the colours only with OK.
+    AAA.NotelistFont->UseDefaultFont = false;
+    AAA.NotelistFont->FontName = QStringLiteral("Serif");
+    const TColor noteColour = AAA.NoteBackgroundColor;
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        dialog.pbNoteDefaultFont->click();
+        dialog.pbLookFeelUseDefault->click();
+        EXPECT_EQ(dialog.rzColorNote->SelectedColor(), TColor(0xE1FFFF));
+    });
+    EXPECT_TRUE(AAA.NotelistFont->UseDefaultFont);
+    EXPECT_EQ(AAA.NoteBackgroundColor, noteColour);
+}
+
+TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
+{
+    ASSERT_TRUE(QDir().mkpath(notesDir() + "/Sub"));
+    ASSERT_TRUE(writeBytes(notesDir() + "/Top note.rvf", ""));
+    ASSERT_TRUE(writeBytes(notesDir() + "/Sub/Deep note.rvf", ""));
+    auto form = createWindow();
+    AAA.TimeScale = 45;
+    AAA.StartWithModule = 4;
+    SetOptionsListFontEditor([](QWidget*, TMyListFont& font) {
+        font.UseDefaultFont = true;
+        font.FontName = QStringLiteral("Changed");
+        return true;
+    });
+    QList<int> topics;
+    SetHelpUrlOpener([&topics](const QUrl& url) {
+        topics << url.fragment().remove(QRegularExpression("\\D")).toInt();
+        return true;
+    });
+
+    runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
+        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.TabSheetNotes);
+        EXPECT_EQ(dialog.QVPageControl1->currentWidget(), dialog.tsNotesStyles);
+        EXPECT_TRUE(dialog.linkNotesStyles->Active());
+        EXPECT_FALSE(dialog.linkNotesGeneral->Active());
+        EXPECT_EQ(dialog.cmbTimeScale->currentText(), "30");
+        EXPECT_TRUE(dialog.rbStartModuleAdr->isChecked());
+        // Top-level notes only.
+        QStringList favourites;
+        for (int i = 0; i < dialog.cmbFavNote[0]->count(); ++i)
+            favourites << dialog.cmbFavNote[0]->itemText(i);
+        EXPECT_TRUE(favourites.contains("Top note"));
+        EXPECT_FALSE(favourites.contains("Deep note"));
+        EXPECT_FALSE(favourites.contains("Sub"));
+
+        // The list font editor's "use default" brings back the defaults.
+        dialog.pbFontLists->click();
+        EXPECT_NE(AAA.ListsFont->FontName, "Changed");
+
+        dialog.ActionHelpExecute();
+        dialog.PageControl1->setCurrentWidget(dialog.tsMisc);
+        dialog.linkTweak->SetActive(true);
+        dialog.ActionHelpExecute();
+        // The bottom panel takes a click like the help button.
+        QTest::mouseClick(dialog.Panel2, Qt::LeftButton);
+        dialog.pbOK->click();
+    });
+    EXPECT_EQ(AAA.TimeScale, 30);
+    EXPECT_EQ(AAA.StartWithModule, 4);
+    EXPECT_EQ(topics, QList<int>({2040, 2100, 2100}));
+    // OK writes "tweak.ini" even when it was absent and the text is empty.
+    EXPECT_TRUE(QFileInfo::exists(configDir() + "/tweak.ini"));
+
+    EXPECT_EQ(TimeScaleOfItem("60"), 60);
+    EXPECT_EQ(TimeScaleOfItem("none"), 30);
+    EXPECT_EQ(TimeScaleItemIndex({"5", "10", "15", "30", "60"}, 10), 1);
+}

@@ -1,0 +1,203 @@
+// The captions of the main window from the language texts: every item of
+// every menu, popup and toolbar has a text from the language file, shortcut
+// texts are appended once, accelerators are unique per menu level.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include "main_captions.h"
+#include "mytranstext.h"
+#include "test_main_support.h"
+
+using namespace maintest;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+class CaptionsTest : public MainWindowTest
+{
+protected:
+    // Every menu item and toolbar button of the window with its place.
+    static QList<QPair<QString, QAction*>> allItems(TfrmMain& form)
+    {
+        QList<QPair<QString, QAction*>> items;
+        for (QMenu* menu : form.findChildren<QMenu*>()) {
+            // A submenu's title (popup menus have none).
+            for (QObject* holder : menu->menuAction()->associatedObjects())
+                if (holder != menu && (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder))) {
+                    items.append({QStringLiteral("menu ") + menu->objectName(), menu->menuAction()});
+                    break;
+                }
+            for (QAction* item : menu->actions())
+                items.append({menu->objectName(), item});
+        }
+        for (QToolBar* toolbar : form.findChildren<QToolBar*>())
+            for (QAction* item : toolbar->actions())
+                items.append({toolbar->objectName(), item});
+        return items;
+    }
+
+    // Drops a number from the English file of the test's program folder.
+    void removeLanguageLine(const QByteArray& number)
+    {
+        const QString file = programDir + "/lang/english.lng";
+        QByteArray text = readBytes(file);
+        const qsizetype start = text.indexOf("\n" + number + ",");
+        ASSERT_GE(start, 0);
+        const qsizetype end = text.indexOf('\n', start + 1);
+        text.remove(start, end - start);
+        ASSERT_TRUE(writeBytes(file, text));
+    }
+
+    static QString withoutAccelerator(QString text)
+    {
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QStringLiteral("\x01"), QStringLiteral("&&"));
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(CaptionsTest, EveryItemOfTheWindowHasATextFromTheLanguageFile)
+{
+    auto form = createWindow();
+    // Menus that fill their items when they open.
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        emit menu->aboutToShow();
+    QStringList untranslated;
+    const auto items = allItems(*form);
+    EXPECT_GT(items.size(), 500);
+    for (const auto& [place, item] : items) {
+        // Hidden items (the unnamed ones of the style lists) show nothing.
+        if (item->isSeparator() || qobject_cast<QWidgetAction*>(item) || !item->isVisible())
+            continue;
+        const QString text = item->text();
+        if (text.isEmpty() || text.contains(QStringLiteral("TextNotFound")))
+            untranslated << place + "/" + item->objectName() + "=" + text;
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(", ").toStdString();
+
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* toolbar = qobject_cast<QToolBar*>(widget))
+            text = toolbar->windowTitle();
+        EXPECT_FALSE(text.contains(QStringLiteral("TextNotFound"))) << widget->objectName().toStdString();
+    }
+
+    // Every menu, item and button the captions name exists.
+    QStringList missing;
+    for (const QString& name : MenuStructureNames())
+        if (!form->findChild<QAction*>(name) && !form->findChild<QMenu*>(name))
+            missing << name;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+}
+
+TEST_F(CaptionsTest, CaptionsFollowTheNotationOfDotsSuffixesAndShortcutTexts)
+{
+    auto form = createWindow();
+    auto text = [&](const char* name) {
+        QAction* item = form->findChild<QAction*>(QLatin1String(name));
+        QMenu* menu = form->findChild<QMenu*>(QLatin1String(name));
+        return withoutAccelerator(item ? item->text() : menu ? menu->title() : QString());
+    };
+    struct Case
+    {
+        const char* name;
+        QString expected;
+    } cases[] = {
+        {"mnuNew", GetText(2068) + "..."},
+        {"mnuNotesByDate", GetText(2359) + "...\tCtrl+F5"},
+        {"mnuSetBookmark9", GetText(2251) + " #9\tCtrl+Shift+9"},
+        {"mnuBookmarkAdd", GetText(2251) + "...\tCtrl+Shift+M"},
+        // Shortcut texts appended after the caption (step 7).
+        {"mnuNewTab", GetText(2229) + "\tCtrl+N"},
+        {"mnuEditDelete", GetText(1009) + "\t" + GetText(1011)},
+        {"mnuPrint", GetText(2029) + "...\tCtrl+P"},
+        {"mnuTableRemoveFormula", "Remove formula"},
+        {"mnuAdrShowColumnBirthday3", GetText(2387) + "(3)"},
+        {"pbRightTodoNew", GetText(1002) + "...\tCtrl+N"},
+        {"mnuFile", GetText(2000)},
+        {"mnuOptionToolbarCustomize", GetText(2294) + "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(c.name).toStdString(), c.expected.toStdString()) << c.name;
+    EXPECT_EQ(form->TBEdit->windowTitle(), GetText(2006));
+    EXPECT_EQ(form->PageControlPlanner->tabText(0), "  1: " + GetText(2473) + "  ");
+
+    // A second run sets every caption afresh: nothing is appended twice.
+    form->ApplyLanguage();
+    EXPECT_EQ(text("mnuNewTab").toStdString(), (GetText(2229) + "\tCtrl+N").toStdString());
+    EXPECT_EQ(text("mnuEditDelete").toStdString(), (GetText(1009) + "\t" + GetText(1011)).toStdString());
+}
+
+TEST_F(CaptionsTest, AMissingTextShowsTextNotFoundWithItsSuffixes)
+{
+    removeLanguageLine("2359");
+    removeLanguageLine("2229");
+    auto form = createWindow();
+    EXPECT_EQ(withoutAccelerator(form->findChild<QAction*>("mnuNotesByDate")->text()).toStdString(),
+              "TextNotFound...\tCtrl+F5");
+    EXPECT_EQ(withoutAccelerator(form->findChild<QAction*>("mnuNewTab")->text()).toStdString(),
+              "TextNotFound\tCtrl+N");
+}
+
+TEST_F(CaptionsTest, AcceleratorsAreUniquePerMenuLevelUnlessTheLanguageFileTurnsThemOff)
+{
+    auto form = createWindow();
+    auto acceleratorOf = [](const QString& text) -> QChar {
+        QString caption = text.section(QLatin1Char('\t'), 0, 0);
+        caption.replace(QStringLiteral("&&"), QString());
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toLower() : QChar();
+    };
+    auto checkLevel = [&](const QString& level, const QList<QAction*>& items) {
+        QSet<QChar> seen;
+        for (QAction* item : items) {
+            if (item->isSeparator() || qobject_cast<QWidgetAction*>(item))
+                continue;
+            const QChar accelerator = acceleratorOf(item->text());
+            if (accelerator.isNull())
+                continue;
+            EXPECT_FALSE(seen.contains(accelerator)) << level.toStdString() << ": " << item->text().toStdString();
+            seen.insert(accelerator);
+        }
+    };
+    checkLevel("menu bar", form->TBToolbar2->actions());
+    EXPECT_TRUE(form->mnuFile->title().contains('&'));
+    for (QAction* top : form->TBToolbar2->actions())
+        if (top->menu())
+            checkLevel(top->menu()->objectName(), top->menu()->actions());
+    for (QMenu* popup : {form->mnuRight, form->mnuRightFile, form->mnuRightTab})
+        checkLevel(popup->objectName(), popup->actions());
+
+    // A language file with "rethinkhotkeys=0" keeps the captions as they
+    // stand.
+    ASSERT_TRUE(writeBytes(programDir + "/lang/plain.lng", ";rethinkhotkeys=0\n2000,File\n"));
+    ASSERT_TRUE(LoadLanguageFile("plain.lng"));
+    EXPECT_FALSE(RethinkHotKeys);
+    form->ApplyLanguage();
+    EXPECT_EQ(form->mnuFile->title(), "File");
+    EXPECT_EQ(form->findChild<QAction*>("mnuNewTab")->text(), GetText(2229) + "\tCtrl+N");
+    ASSERT_TRUE(LoadLanguageFile("english.lng"));
+}
+
+TEST_F(CaptionsTest, UserTextItemsShowThirtyCharactersAndTheirKeys)
+{
+    EXPECT_EQ(UserTextMenuCaption(1, "done"), "&1: done\tCtrl+1");
+    const QString thirty(30, QLatin1Char('x'));
+    EXPECT_EQ(UserTextMenuCaption(2, thirty), "&2: " + thirty + "\tCtrl+2");
+    EXPECT_EQ(UserTextMenuCaption(5, thirty + "y"), "&5: " + thirty + "...\tCtrl+5");
+
+    auto form = createWindow();
+    AAA.UserdefText3 = "signature";
+    form->UpdateUserTextMenu();
+    EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef3")->text(), "&3: signature\tCtrl+3");
+}

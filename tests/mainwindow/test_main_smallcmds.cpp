@@ -1,0 +1,256 @@
+// The external tools, the note-folder list, the language change and the
+// small main-window commands.
+#include "test_main_support.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
+
+#include "QVEdit.h"
+#include "dlg_language.h"
+#include "dlg_tools.h"
+#include "dlg_tools_edit.h"
+#include "main_listfiles.h"
+#include "myshellLink.h"
+#include "mytranstext.h"
+
+using namespace maintest;
+
+namespace {
+
+class SmallCommandsTest : public MainWindowTest
+{
+protected:
+    QVector<TToolStart> started;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng");
+        SetToolStarter([this](const TToolStart& start) {
+            started.append(start);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetToolStarter({});
+        MainWindowTest::TearDown();
+    }
+    void writeText(const QString& path, const QByteArray& text) { testsupport::writeBytes(path, text); }
+    // The entries after the menu's last separator, as "text=tag".
+    QStringList menuTexts(QMenu* menu)
+    {
+        QStringList texts;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                texts.clear();
+            else
+                texts.append(item->text() + "=" + item->data().toString());
+        }
+        return texts;
+    }
+};
+
+TEST_F(SmallCommandsTest, TheToolListDialogWritesTheListSortedWithItsBackup)
+{
+    auto form = createWindow();
+    const QString file = ToolListFileName();
+    const QByteArray original = "zed\t/bin/z\t\r\n \t \r\nAlpha\t/bin/a\t-x\r\n";
+    writeText(file, original);
+    {
+        TdlgTools dialog(form.get());
+        // Sorted, the blank line dropped.
+        ASSERT_EQ(dialog.Tools.size(), 2);
+        EXPECT_TRUE(dialog.Tools[0].startsWith("Alpha\t"));
+
+        // A name of blanks only is refused and nothing is added.
+        TdlgToolsEdit refused(&dialog, true);
+        refused.dfName->setText("   ");
+        refused.dfProgram->setText("/bin/b");
+        refused.OKBtnClick();
+        EXPECT_EQ(dialog.Tools.size(), 2);
+        EXPECT_EQ(dialogs.messages().size(), 1);
+
+        // A new tool keeps its leading blanks and goes to the end for now.
+        TdlgToolsEdit editor(&dialog, true);
+        editor.dfName->setText("  mid");
+        editor.dfProgram->setText(programDir + "/tool");
+        editor.dfParameter->setText("\"a b\" c");
+        editor.OKBtnClick();
+        ASSERT_EQ(dialog.Tools.size(), 3);
+        EXPECT_EQ(ToolFromLine(dialog.Tools[2]).Name, "  mid");
+        EXPECT_EQ(ListLineField(dialog.Tools[2], 1), PathToPortable(programDir + "/tool"));
+
+        // Editing the selected line shows its fields.
+        dialog.SelectIndex(1);
+        TdlgToolsEdit change(&dialog, false);
+        EXPECT_EQ(change.dfName->text(), "zed");
+        EXPECT_EQ(change.dfProgram->text(), "/bin/z");
+        dialog.accept();
+    }
+    EXPECT_EQ(testsupport::readBytes(file + "_bak"), original);
+    EXPECT_EQ(testsupport::readBytes(file), "  mid\t" + PathToPortable(programDir + "/tool").toUtf8()
+                                                 + "\t\"a b\" c\r\nAlpha\t/bin/a\t-x\r\nzed\t/bin/z\t\r\n");
+}
+
+TEST_F(SmallCommandsTest, ToolEntriesCountOnlyRealLinesAndStartTheirOwnProgram)
+{
+    const QString first = programDir + "/first";
+    const QString second = programDir + "/second.txt";
+    testsupport::writeBytes(first, "#!/bin/sh\n");
+    QFile(first).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testsupport::writeBytes(second, "text");
+    auto form = createWindow();
+    writeText(ToolListFileName(), ("First\t" + PathToPortable(first) + "\t-v \"a b\" ''\r\n\t\r\nSecond\t" + second
+                                   + "\t-ignored\r\nGone\t/no/such/program\t\r\n")
+                                      .toUtf8());
+    form->FillToolsMenu();
+    EXPECT_EQ(menuTexts(form->mnuTools), QStringList({"First=1", "Second=2", "Gone=3"}));
+    EXPECT_EQ(menuTexts(form->mnuTrayTools), QStringList({"First=1", "Second=2", "Gone=3"}));
+    form->FillToolsMenu(); // rebuilt, not appended
+    EXPECT_EQ(menuTexts(form->mnuTools).size(), 3);
+
+    form->RunToolClick(1);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].Program, first);
+    EXPECT_FALSE(started[0].OpenWithDesktop);
+    EXPECT_EQ(started[0].Arguments, QStringList({"-v", "a b", "''"}));
+    EXPECT_EQ(started[0].WorkingFolder, programDir);
+
+    // A file that is no program goes to the desktop, without parameters.
+    form->RunToolClick(2);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_TRUE(started[1].OpenWithDesktop);
+    EXPECT_TRUE(started[1].Arguments.isEmpty());
+
+    // A missing program is reported and nothing starts; no such entry does nothing.
+    form->RunToolClick(3);
+    form->RunToolClick(4);
+    EXPECT_EQ(started.size(), 2);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Program not found:\r\n\r\n/no/such/program");
+}
+
+TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
+{
+    const struct
+    {
+        QString parameter;
+        QStringList arguments;
+    } cases[] = {
+        {"", {}},
+        {"  -a   b ", {"-a", "b"}},
+        {"\"C:/a b/c.txt\" --x", {"C:/a b/c.txt", "--x"}},
+        {"; rm -rf $HOME | cat", {";", "rm", "-rf", "$HOME", "|", "cat"}},
+        {"say \"\"\"hi\"\"\"", {"say", "\"hi\""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolArguments(c.parameter), c.arguments) << c.parameter.toStdString();
+}
+
+TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChosenOne)
+{
+    auto form = createWindow();
+    const QString other = root.path() + "/Other";
+    QDir().mkpath(other);
+    // The stored folder ends in "/", the folder in use does not.
+    writeText(NoteFolderListFileName(),
+              "Net\t" + PathToPortable(other).toUtf8() + "/\t1\r\n \r\nLost\t/no/such/dir\t0\r\n");
+    ASSERT_TRUE(form->mnuNotesLocations && form->pbNoteLocationMenu);
+
+    form->mnuNotesLocationsPopup();
+    EXPECT_TRUE(form->mnuDefaultNoteFolder->isChecked());
+    EXPECT_EQ(menuTexts(form->mnuNotesLocations), QStringList({"Net=1", "Lost=2"}));
+
+    form->pbSelectNotePathClick(2);
+    EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir); // the missing folder is reported, the folder in use stays
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Directory not found:\r\n\r\n/no/such/dir");
+
+    form->mnuSelectNotesLocationClick(1);
+    EXPECT_TRUE(SameNoteFolder(AAA.NotesDir, other));
+    EXPECT_EQ(form->LabelNoteLocation->text(), "Net");
+    form->pbNoteLocationPopup();
+    EXPECT_FALSE(form->pbDefaultNoteFolder->isChecked());
+    const QList<QAction*> items = form->pbNoteLocationMenu->actions();
+    ASSERT_EQ(items.size(), 4); // default, separator, Net, Lost
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_FALSE(items[3]->isChecked());
+
+    form->pbDefaultNoteFolderClick();
+    EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir);
+}
+
+TEST_F(SmallCommandsTest, TheLanguageChangesAtRunTimeAndABrokenFileKeepsTheTexts)
+{
+    testsupport::writeBytes(programDir + "/lang/Broken.LNG", "1002,Kaputt\r\nnot a text line\r\n");
+    auto form = createWindow();
+    EXPECT_EQ(LanguageChoices(programDir + "/lang"), QStringList({"broken", "english", "german"}));
+    EXPECT_EQ(PreselectedLanguage({"english", "german"}, "GERMAN.lng"), "german");
+    EXPECT_EQ(PreselectedLanguage({"english", "german"}, "gone.lng"), "english");
+    EXPECT_EQ(PreselectedLanguage({}, "gone.lng"), "");
+    EXPECT_EQ(LanguageFileForChoice(""), "english.lng");
+
+    EXPECT_TRUE(ReloadLanguageFile("german.lng"));
+    EXPECT_EQ(GetText(2025), "Sprache");
+    EXPECT_FALSE(ReloadLanguageFile("broken.lng"));
+    EXPECT_EQ(GetText(2025), "Sprache");
+    EXPECT_EQ(GetText(1002), "Neu");
+    EXPECT_TRUE(ReloadLanguageFile("english.lng"));
+    EXPECT_EQ(GetText(2025), "Language");
+}
+
+TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
+{
+    auto form = createWindow();
+    form->mnuAlwaysOnTopClick();
+    EXPECT_TRUE(form->mnuAlwaysOnTop->isChecked());
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    form->mnuAlwaysOnTopClick();
+    EXPECT_FALSE(form->mnuAlwaysOnTop->isChecked());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    QDir().mkpath(dataHome + "/applications");
+    const QString shortcut = ShortcutFileName("START MENU");
+    Portable = true;
+    form->mnuIconStartMenuClick();
+    EXPECT_FALSE(QFileInfo::exists(shortcut));
+    Portable = false;
+    form->mnuIconStartMenuClick();
+    EXPECT_TRUE(QFileInfo::exists(shortcut));
+    EXPECT_TRUE(form->mnuIconStartMenu->isChecked());
+    form->mnuIconStartMenuClick();
+    EXPECT_FALSE(QFileInfo::exists(shortcut));
+    EXPECT_FALSE(form->mnuIconStartMenu->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// Every text of the English file has its German line.
+TEST(GermanLanguageFile, TranslatesEveryNumberOfTheEnglishFile)
+{
+    auto numbers = [](const QString& name) {
+        QSet<int> found;
+        const QList<QByteArray> lines = testsupport::readBytes(testsupport::resourceDir() + "/lang/" + name).split('\n');
+        for (const QByteArray& line : lines)
+            if (line.size() > 5 && line.at(4) == ',')
+                found.insert(line.left(4).toInt());
+        return found;
+    };
+    const QSet<int> english = numbers("english.lng");
+    const QSet<int> german = numbers("german.lng");
+    ASSERT_GT(english.size(), 100);
+    QList<int> missing = (english - german).values();
+    std::sort(missing.begin(), missing.end());
+    EXPECT_TRUE(missing.isEmpty()) << QString::number(missing.value(0)).toStdString() << " and "
+                                   << missing.size() - 1 << " more";
+}
+
+} // namespace
