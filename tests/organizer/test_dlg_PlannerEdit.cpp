@@ -1,7 +1,8 @@
 // The calendar entry dialog: its checks on OK (each refusal keeps it open),
 // the all-day and repeat boxes, the presets of a new entry from a view's
-// selection, a new series through the dialog, and the edit of an
-// occurrence, a former series' last entry and a generated entry; the names of the date and time edits.
+// selection, a new series through the dialog, the edit of an occurrence,
+// a former series' last entry and a generated entry, and the names of the
+// date and time edits.
 #include "dlg_PlannerEdit.h"
 
 #include "QVCheckBox.h"
