@@ -25,5 +25,17 @@ bench: bootstrap
 	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 	@bash bench/run.sh $(BUILD_DIR)-bench
 
+# Long fuzzing runs in their own build folder (clang, libFuzzer, ASan and
+# UBSan): every harness for FUZZ_SECONDS, FUZZ_JOBS at a time; FUZZ_TARGETS
+# picks some. Findings land in $(BUILD_DIR)-fuzz/findings/<harness>/.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 8
+FUZZ_TARGETS ?=
+fuzz: bootstrap
+	@cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DQV_BUILD_FUZZ=ON -DQV_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target qv_fuzzers
+	@bash tests/fuzz/run.sh $(BUILD_DIR)-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz

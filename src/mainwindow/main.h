@@ -906,6 +906,9 @@ public:
     void mnuInsertPageBreakClick();
     void mnuEditItemPropertiesClick();
     void mnuInsertImageClick();
+    // Inserts the content of a chosen file (note, RTF, HTML or text) at the
+    // caret of the current rich-text note.
+    void mnuInsertFileClick();
     void mnuTextColorClick();
     void mnuTextBackgroundClick();
     void ActionCopyExecute();
@@ -944,6 +947,8 @@ public:
     void mnuOptionSpellingCheckClick();
     // The spelling items of the editor menu mnuRight before it opens.
     void mnuRightSpellingPopup();
+    // The clipboard, table and picture items of mnuRight before it opens.
+    void mnuRightPopup();
     void mnuEditPopup();
     void mnuInsertPopup();
     void mnuStylePopup();
@@ -1038,7 +1043,8 @@ public:
         Insert, InsertRow, InsertRowBelow, InsertCol, InsertColRight, DeleteRow, DeleteCol, DeleteTable,
         SelectTable, MergeCells, SplitCells, AutoSizeAll, DefaultSizeAll, CopyWholeTable, PasteWholeTable,
         BorderLeft, BorderRight, BorderTop, BorderBottom, BorderNone, BorderAll, BorderOuter, InsertSum,
-        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink
+        InsertAvg, InsertCount, InsertMax, InsertMin, RemoveFormula, FormatCells, OpenLink, Properties,
+        GridCopy, GridCut, GridPaste
     };
     QMenu* mnuTableBorder = nullptr;
     QMenu* mnuTableInsertFormula = nullptr;

@@ -469,6 +469,7 @@ void TfrmMain::createCaptionedItems()
         {QStringLiteral("mnuReloadNoteList"), ActionRefreshNotelist},
         {QStringLiteral("mnuPrint"), ActionPrint},
         {QStringLiteral("pbPrint"), ActionPrint},
+        {QStringLiteral("pbPrintPreview"), ActionPrintPreview},
         {QStringLiteral("mnuSelectFilePanel"), ActionSelectFolderPanel},
         {QStringLiteral("mnuMoveToTray"), ActionToTraybar},
         {QStringLiteral("mnuShowToday"), ActionShowToday},
@@ -486,6 +487,7 @@ void TfrmMain::createCaptionedItems()
         {QStringLiteral("mnuOptionToolbarCustomize"), &TfrmMain::mnuOptionToolbarCustomizeClick},
         {QStringLiteral("mnuOptionGeneral"), &TfrmMain::mnuOptionGeneralClick},
         {QStringLiteral("mnuExit"), &TfrmMain::mnuExitClick},
+        {QStringLiteral("mnuEditFontStyle"), &TfrmMain::mnuEditStylesClick},
     };
 
     // The delete-selection command of the notes module (the editor's, the

@@ -174,8 +174,9 @@ public:
     // Writes the XML form; true without writing when read-only. A table
     // that was damaged when this file was loaded is written over only when
     // the person confirms; declined, nothing is written, the result is false
-    // and LastSaveDeclined() is true.
-    bool SaveToFile(const QString& FileName);
+    // and LastSaveDeclined() is true. With a backupCount, the file's backup
+    // copies move on in the same step (SaveFileBytesWithBackups).
+    bool SaveToFile(const QString& FileName, int backupCount = 0);
     TableLoadResult LoadFromFile(const QString& FileName);
     QByteArray GetXml();
     TableLoadResult LoadFromXml(const QByteArray& bytes);

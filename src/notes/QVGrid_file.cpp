@@ -147,7 +147,7 @@ QByteArray TQVGrid::GetXml()
     return xmlBytes();
 }
 
-bool TQVGrid::SaveToFile(const QString& FileName)
+bool TQVGrid::SaveToFile(const QString& FileName, int backupCount)
 {
     lastSaveDeclined_ = false;
     if (myReadOnly_)
@@ -161,7 +161,7 @@ bool TQVGrid::SaveToFile(const QString& FileName)
         }
     }
     const QByteArray xml = GetXml();
-    if (!SaveFileBytes(FileName, xml, true))
+    if (!SaveFileBytesWithBackups(FileName, xml, backupCount))
         return false; // the table stays modified
     SavedChecksum = StrChecksum(xml);
     cachedChecksum_ = SavedChecksum;
@@ -175,6 +175,19 @@ TableLoadResult TQVGrid::LoadFromFile(const QString& FileName)
     lastSaveDeclined_ = false;
     damagedFileName_.clear();
     Clear();
+    // A file that names no title (a legacy table without its header lines)
+    // must not show the title of the table loaded before.
+    TitleText.clear();
+    TitleBold = false;
+    TitleItalic = false;
+    TitleUnderlined = false;
+    TitleStrikeOut = false;
+    TitleColor = clWindowText;
+    // Nor where the table before was scrolled to.
+    if (topRow() != 1)
+        setTopRow(1);
+    if (leftCol() != 1)
+        setLeftCol(1);
     QByteArray bytes;
     LoadFileBytes(FileName, bytes); // a missing file gives empty bytes
     TableLoadResult result;

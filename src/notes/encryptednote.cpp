@@ -150,8 +150,11 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
     parts.HasChecksumLine = checksumLine.startsWith(kChecksumPrefix);
     if (parts.HasChecksumLine)
         parts.PlainChecksum = checksumLine.mid(kChecksumPrefix.size());
-    if (parts.Version >= 2)
-        parts.BodyChecksum = ExtractFirstLineA(rest, true).mid(kBodyChecksumPrefix.size());
+    if (parts.Version >= 2) {
+        const QByteArray bodyChecksumLine = ExtractFirstLineA(rest, true);
+        parts.HasBodyChecksumLine = bodyChecksumLine.startsWith(kBodyChecksumPrefix);
+        parts.BodyChecksum = bodyChecksumLine.mid(kBodyChecksumPrefix.size());
+    }
     parts.Body = rest;
     return parts;
 }
@@ -164,7 +167,11 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
         result.Status = TEncryptedNoteStatus::BadHeader;
         return result;
     }
-    if (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body)) {
+    // A damaged line end in the header can move the lines up: the body's
+    // checksum line must be there, or an empty checksum could let any body
+    // through (and a damaged note open as an empty one).
+    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine)
+        || (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }

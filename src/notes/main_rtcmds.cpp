@@ -281,6 +281,7 @@ void TfrmMain::createRichTextCommands()
         }
         mnuInsert->addSeparator();
         mnuInsert->addAction(item(mnuInsert, "mnuInsertImage", &TfrmMain::mnuInsertImageClick));
+        mnuInsert->addAction(item(mnuInsert, "mnuInsertFile", &TfrmMain::mnuInsertFileClick));
         mnuInsert->addAction(item(mnuInsert, "mnuInsertSymbol", &TfrmMain::mnuInsertSymbolClick));
         mnuInsert->addAction(
             item(mnuInsert, "mnuInsertHorizontalLine", &TfrmMain::mnuInsertHorizontalLineClick));
@@ -318,6 +319,10 @@ void TfrmMain::createRichTextCommands()
     // ---- The editor's menu -----------------------------------------------------
     if (mnuRight) {
         connect(mnuRight, &QMenu::aboutToShow, this, &TfrmMain::mnuRightSpellingPopup);
+        connect(mnuRight, &QMenu::aboutToShow, this, &TfrmMain::mnuRightPopup);
+        mnuRight->addAction(bound(mnuRight, "mnuRightCut", ActionCut));
+        mnuRight->addAction(bound(mnuRight, "mnuRightCopy", ActionCopy));
+        mnuRight->addAction(bound(mnuRight, "mnuRightPaste", ActionPaste));
         mnuRight->addAction(bound(mnuRight, "mnuRightSelectAll", ActionSelectAll));
         mnuRight->addAction(bound(mnuRight, "mnuRightReorganize", ActionReorganize));
         mnuRight->addSeparator();
@@ -331,6 +336,10 @@ void TfrmMain::createRichTextCommands()
         mnuRight->addAction(item(mnuRight, "mnuRightEditStyles", &TfrmMain::mnuEditStylesClick));
         mnuRight->addAction(
             item(mnuRight, "mnuRightEditItemProperties", &TfrmMain::mnuEditItemPropertiesClick));
+        mnuRight->addAction(
+            item(mnuRight, "mnuRightTableProperties", [this] { TableCommand(TableCmd::Properties); }));
+        mnuRight->addAction(
+            item(mnuRight, "mnuRightSelectTable", [this] { TableCommand(TableCmd::SelectTable); }));
         mnuRight->addSeparator();
         mnuRight->addAction(item(mnuRight, "mnuRightAddWord", &TfrmMain::mnuRightAddWordClick));
         mnuRight->addAction(item(mnuRight, "mnuRightIgnoreAllWords", &TfrmMain::mnuRightIgnoreAllWordsClick));
@@ -473,6 +482,7 @@ void TfrmMain::ApplyNoteCommandCaptions()
     set("mnuInsertSpecifiedDate", dots(2253));
     set("mnuInsertTime", withKey(GetText(2022), "Ctrl+T"));
     set("mnuInsertImage", dots(2180));
+
     set("mnuRightGraphPicture", dots(2180));
     set("mnuInsertSymbol", dots(2267));
     set("mnuInsertHorizontalLine", GetText(2268));
@@ -762,6 +772,26 @@ void TfrmMain::mnuEditPopup()
         mnuLiveSpelling->setEnabled(rich);
         setChecked(mnuLiveSpelling, rich && IsLiveSpelling(note->RichEdit));
     }
+}
+
+void TfrmMain::mnuRightPopup()
+{
+    QVRichEdit* editor = CurrentRichEdit();
+    const bool selection = editor && editor->hasSelection();
+    const bool editable = editor && editor == EditableRichEdit();
+    // The Delete item stays as it is: the diagram's Delete key runs it too.
+    enableItems(mnuRight, {"mnuRightCopy", "mnuRightReorganize", "mnuRightAddTodo"}, selection);
+    enableItems(mnuRight, {"mnuRightCut"}, selection && editable);
+    enableItems(mnuRight, {"mnuRightPaste"}, editable && richedit::CanPaste(editor));
+    const bool inTable = editor && richedit::IsCaretInTable(editor);
+    for (QAction* action : mnuRight->findChildren<QAction*>(QStringLiteral("mnuRightSelectTable")))
+        action->setVisible(inTable);
+    for (QAction* action : mnuRight->findChildren<QAction*>(QStringLiteral("mnuRightTableProperties"))) {
+        action->setVisible(inTable);
+        action->setEnabled(editable);
+    }
+    for (QAction* action : mnuRight->findChildren<QAction*>(QStringLiteral("mnuRightEditItemProperties")))
+        action->setVisible(IsPictureSelected());
 }
 
 void TfrmMain::mnuInsertPopup()

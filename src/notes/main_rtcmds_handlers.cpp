@@ -233,6 +233,12 @@ void TfrmMain::mnuEditItemPropertiesClick()
     richedit::ExecutePicturePropertiesDialog(EditableRichEdit(), this);
 }
 
+void TfrmMain::mnuInsertFileClick()
+{
+    if (QVRichEdit* editor = EditableRichEdit())
+        richedit::ExecuteInsertFileDialog(editor, this);
+}
+
 void TfrmMain::mnuInsertImageClick()
 {
     if (QVRichEdit* editor = EditableRichEdit()) {

@@ -27,6 +27,7 @@
 #include "mytranstext.h"
 #include "qvdialogs.h"
 #include "qvrichedit.h"
+#include "richtextdialogs.h"
 #include "tablecommands.h"
 
 namespace {
@@ -97,6 +98,7 @@ void TfrmMain::createTableCommands()
 
     // The "Table" menu.
     add(mnuTable, {"mnuTableInsert", Cmd::Insert, GetText(2270) + dots});
+    add(mnuTable, {"mnuTableProperties", Cmd::Properties, GetText(2271) + dots});
     mnuTable->addSeparator();
     add(mnuTable, {"mnuTableInsertRow", Cmd::InsertRow, GetText(2272) + QStringLiteral("\tCtrl+Shift+Ins")})
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Ins")));
@@ -165,6 +167,9 @@ void TfrmMain::createTableCommands()
 
     // The grid's popup menu.
     add(mnuRightGrid, {"mnuRightTableOpenLink", Cmd::OpenLink, GetText(2292)});
+    add(mnuRightGrid, {"mnuRightTableCut", Cmd::GridCut, GetText(2009)});
+    add(mnuRightGrid, {"mnuRightTableCopy", Cmd::GridCopy, GetText(2007)});
+    add(mnuRightGrid, {"mnuRightTablePaste", Cmd::GridPaste, GetText(2008)});
     add(mnuRightGrid, {"mnuRightTableInsertRow", Cmd::InsertRow, GetText(2272)});
     add(mnuRightGrid, {"mnuRightTableAutoSizeAll", Cmd::AutoSizeAll, GetText(2276)});
     mnuRightGrid->addSeparator();
@@ -182,7 +187,8 @@ void TfrmMain::createTableCommands()
         const char* name;
         Cmd command;
         int text;
-    } buttons[] = {{"pbTableInsert", Cmd::Insert, 2270},       {"pbTableInsertRow", Cmd::InsertRow, 2272},
+    } buttons[] = {{"pbTableInsert", Cmd::Insert, 2270},       {"pbTableProperties", Cmd::Properties, 2271},
+                   {"pbTableInsertRow", Cmd::InsertRow, 2272},
                    {"pbTableInsertCol", Cmd::InsertCol, 2273}, {"pbTableDeleteRow", Cmd::DeleteRow, 2274},
                    {"pbTableDeleteCol", Cmd::DeleteCol, 2275}};
     for (const auto& b : buttons) {
@@ -226,6 +232,11 @@ void TfrmMain::TableCommand(TableCmd command)
         QTextCursor cursor = editor->textCursor();
         const QTextCharFormat charFormat = cursor.charFormat();
         const QTextBlockFormat blockFormat = cursor.blockFormat();
+        if (command == Cmd::Properties) {
+            if (!readOnly)
+                richedit::ExecuteTablePropertiesDialog(editor, this);
+            return;
+        }
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
@@ -263,11 +274,26 @@ void TfrmMain::TableCommand(TableCmd command)
         return;
     }
 
-    if (!note->IsTable() || readOnly)
+    if (!note->IsTable())
+        return;
+    // The grid's popup: the selected cells (not the title line).
+    if (command == Cmd::GridCopy) {
+        note->Grid->copySelection();
+        return;
+    }
+    if (readOnly)
         return;
     TQVGrid& grid = *note->Grid;
     const bool title = gridTitleHasFocus(note);
     switch (command) {
+    case Cmd::GridCut:
+        if (!note->IsTableReadOnly() && !grid.MyReadOnly())
+            grid.cutSelection();
+        break;
+    case Cmd::GridPaste:
+        if (!note->IsTableReadOnly() && !grid.MyReadOnly())
+            grid.pasteFromClipboard();
+        break;
     case Cmd::InsertRow: grid.InsertRowAbove(); break;
     case Cmd::InsertRowBelow: grid.InsertRowBelow(); break;
     case Cmd::InsertCol: grid.InsertColLeft(); break;
@@ -352,6 +378,10 @@ void TfrmMain::mnuRightGridPopup()
     const TQVGrid& grid = *note->Grid;
     if (QAction* split = findChild<QAction*>(QStringLiteral("mnuRightTableSplitSheetCells")))
         split->setEnabled(IsCurrentCellMerged(grid));
+    const bool editable = !note->ReadOnly && !note->IsTableReadOnly() && !grid.MyReadOnly();
+    for (const char* name : {"mnuRightTableCut", "mnuRightTablePaste"})
+        if (QAction* item = findChild<QAction*>(QLatin1String(name)))
+            item->setEnabled(editable);
     if (QAction* link = findChild<QAction*>(QStringLiteral("mnuRightTableOpenLink")))
         link->setVisible(TQVGrid::IsLink(grid.sheet().displayText(grid.col(), grid.row())));
 }

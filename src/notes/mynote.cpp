@@ -449,6 +449,14 @@ bool TMyNote::LoadFromFile(const QString& fileName)
     auto newLock = std::make_unique<TMyLockFile>();
     bool openReadOnly = false;
     while (!newLock->Lock(fileName + QStringLiteral(".tmp"))) {
+        if (!newLock->HeldElsewhere()) {
+            // Nobody holds the note, but its lock file cannot be made: the
+            // note is shown read-only, and asking to try again would only
+            // repeat the same failure.
+            ShowInfoMessage(GetText(3392) + QStringLiteral("\r\n\r\n") + fileName);
+            openReadOnly = true;
+            break;
+        }
         if (!AAA.MessageOpenLockedNote || AskYesNoCancel(LockedNoteQuestion(fileName)) != IDYES) {
             openReadOnly = true;
             break;
@@ -572,8 +580,9 @@ bool TMyNote::Save()
     switch (Kind) {
     case NoteKindRichText: {
         ConvertBitmapsToPng(RichEdit);
-        RotateBackups(FileName, BakFiles);
-        const bool written = Password.isEmpty() ? SaveFileBytes(FileName, RichEdit->saveRvf(), true)
+        // The backup copies move on together with the write: a save that
+        // does not fit leaves the file and every copy as they were.
+        const bool written = Password.isEmpty() ? SaveFileBytesWithBackups(FileName, RichEdit->saveRvf(), BakFiles)
                                                 : saveEncrypted();
         if (!written) {
             ShowInfoMessage(QString::fromLatin1(NoteSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
@@ -591,8 +600,7 @@ bool TMyNote::Save()
         Grid->TitleUnderlined = font.underline();
         Grid->TitleStrikeOut = font.strikeOut();
         Grid->TitleColor = qvcolor::FromQColor(GridTitle->palette().color(QPalette::Text));
-        RotateBackups(FileName, BakFiles);
-        if (!Grid->SaveToFile(FileName)) {
+        if (!Grid->SaveToFile(FileName, BakFiles)) {
             if (!Grid->LastSaveDeclined())
                 ShowInfoMessage(QString::fromLatin1(TableSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
@@ -602,8 +610,7 @@ bool TMyNote::Save()
         return true;
     }
     case NoteKindDiagram: {
-        RotateBackups(FileName, BakFiles);
-        if (!Diagram->SaveToFile(FileName)) {
+        if (!Diagram->SaveToFile(FileName, BakFiles)) {
             ShowInfoMessage(QString::fromLatin1(DiagramSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }

@@ -69,10 +69,11 @@ public:
     // encrypted note while encrypted notes cannot be opened, are refused
     // before the lock or the tab change.
     bool LoadFromFile(const QString& fileName) override;
-    // Writes the note to FileName in the form of its kind after rotating its
-    // backup copies. True when written, or when there is nothing to write
-    // (no file, read-only, no note); false after a failure, which it has
-    // shown: the note then stays modified.
+    // Writes the note to FileName in the form of its kind and rotates its
+    // backup copies in the same step (SaveFileBytesWithBackups: a save that
+    // does not fit changes neither the file nor a copy). True when written,
+    // or when there is nothing to write (no file, read-only, no note); false
+    // after a failure, which it has shown: the note then stays modified.
     bool Save() override;
     // Releases and deletes the lock file, forgets file and password, shows
     // an empty read-only rich-text editor; does not save.

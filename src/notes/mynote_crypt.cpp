@@ -116,8 +116,7 @@ bool TMyNote::saveEncrypted()
     WipeSecret(plain);
     if (file.isEmpty())
         return false;
-    QMutexLocker locker(&GlobalFileLock);
-    return SaveFileBytes(FileName, file, true);
+    return SaveFileBytesWithBackups(FileName, file, BakFiles);
 }
 
 TNoteConversion TMyNote::ChangeEncryption(const QString& newPassword)

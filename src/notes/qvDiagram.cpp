@@ -90,13 +90,13 @@ bool TQVDiagram::LoadFromFile(const QString& fileName)
     return LoadDiagramFile(fileName) == TDiagramLoadResult::Loaded;
 }
 
-bool TQVDiagram::SaveToFile(const QString& fileName)
+bool TQVDiagram::SaveToFile(const QString& fileName, int backupCount)
 {
     if (readOnly_)
         return true;
     finishTextEdit(true);
     const QString text = GetStreamText();
-    if (!SaveFileBytes(fileName, BuildDiagramXml(text), true))
+    if (!SaveFileBytesWithBackups(fileName, BuildDiagramXml(text), backupCount))
         return false;
     savedChecksum_ = StrChecksum(text.toUtf8());
     cachedChecksum_ = savedChecksum_;

@@ -66,8 +66,10 @@ public:
     // The same, telling how it ended.
     TDiagramLoadResult LoadDiagramFile(const QString& fileName);
     // Read-only: true, nothing written. Else writes GetXml through the safe
-    // whole-file write; on success the saved state is recorded.
-    bool SaveToFile(const QString& fileName);
+    // whole-file write; on success the saved state is recorded. With a
+    // backupCount, the file's backup copies move on in the same step
+    // (SaveFileBytesWithBackups).
+    bool SaveToFile(const QString& fileName, int backupCount = 0);
     QByteArray GetXml() const;
     QString GetStreamText() const;
     // Replaces the diagram by a stream text and applies NormalizeAfterLoad;

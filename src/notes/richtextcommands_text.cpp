@@ -711,6 +711,40 @@ bool Paste(QVRichEdit* editor, PasteForm form)
     return clipboard && InsertMimeData(editor, clipboard->mimeData(), form);
 }
 
+bool InsertFile(QVRichEdit* editor, const QString& fileName)
+{
+    if (!Editable(editor) || fileName.isEmpty())
+        return false;
+    // Only a regular file: a pipe or device would block the reading.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > qvrichtext::MaxNoteFileBytes)
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(qvrichtext::MaxNoteFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > qvrichtext::MaxNoteFileBytes)
+        return false;
+    switch (qvrichtext::DetectFormat(bytes)) {
+    case qvrichtext::SourceFormat::Empty:
+        return true;
+    case qvrichtext::SourceFormat::Binary:
+        return false;
+    case qvrichtext::SourceFormat::PlainText:
+        return InsertText(editor, qvrichtext::DecodeText(bytes));
+    case qvrichtext::SourceFormat::Rvf:
+    case qvrichtext::SourceFormat::Html:
+    case qvrichtext::SourceFormat::Rtf: {
+        RichTextDocument content;
+        content.setDefaultFont(editor->document()->defaultFont());
+        if (!qvrichtext::ReadRvf(bytes, &content))
+            return false;
+        return insertDocument(editor, content);
+    }
+    }
+    return false;
+}
+
 bool CanPaste(const QVRichEdit* editor)
 {
     if (!Editable(editor))

@@ -830,6 +830,22 @@ bool ExecuteInsertPictureDialog(QVRichEdit* editor, QWidget* parent)
     return false;
 }
 
+bool ExecuteInsertFileDialog(QVRichEdit* editor, QWidget* parent)
+{
+    if (!editable(editor))
+        return false;
+    QString fileName;
+    if (!OpenFileDialog(parent, QString(),
+                        GetText(3391) + QStringLiteral(" (*.rvf;*.rtf;*.txt;*.htm;*.html)|"
+                                                       "*.rvf;*.rtf;*.txt;*.htm;*.html|*.*|*.*"),
+                        fileName))
+        return false;
+    if (InsertFile(editor, fileName))
+        return true;
+    ShowInfoMessage(GetText(3390) + QStringLiteral("\r\n\r\n") + fileName);
+    return false;
+}
+
 namespace {
 
 bool pickColor(QVRichEdit* editor, QWidget* parent, bool background)

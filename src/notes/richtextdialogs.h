@@ -221,6 +221,9 @@ bool ExecutePasteSpecialDialog(QVRichEdit* editor, QWidget* parent);
 // The file dialog for a picture, then InsertPictureFile; a file that is no
 // picture gets a message.
 bool ExecuteInsertPictureDialog(QVRichEdit* editor, QWidget* parent);
+// The file dialog, then InsertFile; a file that cannot be inserted gets a
+// message naming it.
+bool ExecuteInsertFileDialog(QVRichEdit* editor, QWidget* parent);
 // The colour dialog, then the text or background colour.
 bool ExecuteTextColorDialog(QVRichEdit* editor, QWidget* parent);
 bool ExecuteTextBackColorDialog(QVRichEdit* editor, QWidget* parent);

@@ -162,7 +162,9 @@ bool TAdrList::ImportLegacyFile()
         if (line.isEmpty() || equals < 0)
             continue;
         const QString key = line.left(equals + 1).toUpper();
-        const QString value = line.mid(equals + 1);
+        // The list file cannot hold NUL characters: they are left out here,
+        // so the imported contact is the one that is saved.
+        const QString value = line.mid(equals + 1).remove(QChar(0));
         if (key == QLatin1String("NAME=")) {
             current = Add();
             current->Name = value;

@@ -2,6 +2,8 @@
 
 #include "qvrtfreader.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -243,6 +245,13 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
         if (!empty.isValid() || empty.length() != 1 ||
             doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
             continue;
+        // Only the empty paragraph right behind the table, in the same
+        // frame as the marked one: when the block before is the last cell
+        // of a table, the character between is the table's own end, and
+        // removing it would take the whole table with it.
+        if (doc->characterAt(empty.position()) != QChar(QChar::ParagraphSeparator)
+            || QTextCursor(empty).currentFrame() != QTextCursor(block).currentFrame())
+            continue;
         const QTextBlockFormat blockFormat = block.blockFormat();
         const QTextCharFormat blockCharFormat = block.charFormat();
         QPointer<QTextList> list = block.textList();
@@ -260,6 +269,20 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
     }
 }
 
+// How many tables lie inside each other at the deepest point below frame
+// (the frames of pictures, which hold no block, not counted).
+int tableNestingDepth(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames()) {
+        const bool counted = child->lastPosition() >= child->firstPosition();
+        deepest = std::max(deepest, tableNestingDepth(child) + (counted ? 1 : 0));
+    }
+    return deepest;
+}
+
+// Leaves out control characters (tabs kept, line ends on request) and
+// replaces noncharacters and unpaired surrogates, which no note can hold.
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
     qsizetype out = 0;
@@ -268,8 +291,32 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
         const QChar c = data[i];
         const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t') &&
                              !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
-        if (!control)
-            data[out++] = c;
+        if (control)
+            continue;
+        const char16_t u = c.unicode();
+        // A bare object mark stands for no picture here, and Qt's writer
+        // leaves out the whole run of text around one: it goes.
+        if (u == 0xFFFC)
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF)) {
+            // Noncharacters: Qt's reader ends a note at U+FFFF and takes
+            // U+FDD0.. as its own table marks, so none reaches a document.
+            data[out++] = QChar(QChar::ReplacementCharacter);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            // A half of a surrogate pair on its own is no character: UTF-8
+            // would store it as "?", so it becomes the replacement
+            // character here, the same on every load and save.
+            if (c.isHighSurrogate() && i + 1 < text.size() && data[i + 1].isLowSurrogate()) {
+                data[out++] = c;
+                data[out++] = data[++i];
+            } else {
+                data[out++] = QChar(QChar::ReplacementCharacter);
+            }
+            continue;
+        }
+        data[out++] = c;
     }
     text.truncate(out);
 }
@@ -654,11 +701,22 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
     doc->clear();
     LoadResult result = checkHtmlNesting(html);
     if (result) {
+        // Control characters are left out as the writer leaves them out,
+        // so what is shown is what the next save keeps.
+        QString text = html;
+        removeControlCharacters(text, true);
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
-        doc->setHtml(html);
+        doc->setHtml(text);
         joinParagraphsAfterFrames(doc);
         doc->setUndoRedoEnabled(undo);
+        // Loose HTML can nest tables deeper than the count above sees (a
+        // stray end tag closes nothing in Qt's reader): the document itself
+        // decides, so a note that was read can always be read again.
+        if (tableNestingDepth(doc->rootFrame()) > qvrichtext::MaxTableNesting) {
+            doc->clear();
+            result = LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
+        }
     }
     resetHistory(doc);
     return result;

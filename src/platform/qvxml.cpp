@@ -572,6 +572,14 @@ void Node::SetTextBytes(QByteArrayView bytes)
     if (!m_node)
         return;
     RemoveAllChildren();
+    // XML cannot hold a NUL, and the writer would end the text at the first
+    // one, losing the rest: NULs are left out, the rest of the text stays.
+    QByteArray withoutNul;
+    if (bytes.contains('\0')) {
+        withoutNul = bytes.toByteArray();
+        withoutNul.removeIf([](char c) { return c == '\0'; });
+        bytes = withoutNul;
+    }
     if (bytes.isEmpty())
         return;
     pugi::xml_node text = wrap(m_node).append_child(pugi::node_pcdata);

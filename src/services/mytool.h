@@ -411,7 +411,18 @@ bool LoadTextFileToStrings(const QString& fileName, QStringList& strings);
 // Keeps up to backupCount (1..3) older copies fileName + "_bak", "_bak2",
 // "_bak3": "_bak2" and "_bak3" move on at most once a day, "_bak" always
 // becomes a copy of the file. Copies keep the file's modification time.
-void RotateBackups(const QString& fileName, int backupCount);
+// All copies or none: each is written in full before any replaces an older
+// one, so a full disk leaves every copy as it was (false then).
+bool RotateBackups(const QString& fileName, int backupCount);
+// Writes the whole file like SaveFileBytes (with the file lock) and rotates
+// its backup copies (RotateBackups, before the write: "_bak" becomes the
+// version the file held) in one step: the copies and the new content are
+// written to temporary files first and replace the old ones only when the
+// new content is complete, the copies before the file. A write that does
+// not fit changes nothing, neither the file nor any copy; when only the
+// copies do not fit, the file is written without moving them on. A
+// backupCount below 1 is a plain SaveFileBytes.
+bool SaveFileBytesWithBackups(const QString& fileName, const QByteArray& data, int backupCount);
 // Writes the document's readable form (qvxml.h) with SaveFileBytes and,
 // after a successful write, rotates its backups, so "_bak" holds the version
 // just written. On failure, with showError, a system-modal box says
@@ -452,10 +463,15 @@ public:
     // The companion file while locked, empty otherwise.
     const QString& FileName() const { return fileName; }
     bool IsLocked() const { return descriptor >= 0; }
+    // After a failed Lock: true when another holder has the lock, false
+    // when the companion file could not even be created (a read-only
+    // folder, a name too long for the file system, a missing folder).
+    bool HeldElsewhere() const { return heldElsewhere; }
 
 private:
     QString fileName;
     int descriptor = -1;
+    bool heldElsewhere = false;
 
     bool attempt(const QString& name);
 };

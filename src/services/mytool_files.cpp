@@ -211,10 +211,8 @@ bool SameFile(const QString& a, const QString& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool CopyFileKeepingTime(const QString& source, const QString& target, bool overwrite)
+bool StageCopyKeepingTime(const QString& source, const QString& target, StagedFile& staged)
 {
-    if (!overwrite && EntryExists(target))
-        return false;
     const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -223,9 +221,12 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
         ::close(in);
         return false;
     }
-    const bool written = AtomicWrite(
+    // The times go onto the temporary file before it replaces the target,
+    // so an interrupted copy never leaves a copy with a time of its own.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const bool written = StageWrite(
         target,
-        [in](int out) {
+        [in, &times](int out) {
             QByteArray buffer(1 << 20, Qt::Uninitialized);
             for (;;) {
                 const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
@@ -234,17 +235,25 @@ bool CopyFileKeepingTime(const QString& source, const QString& target, bool over
                 if (n < 0)
                     return false;
                 if (n == 0)
-                    return true;
+                    return ::futimens(out, times) == 0;
                 if (!WriteAll(out, buffer.constData(), n))
                     return false;
             }
         },
-        int(st.st_mode & 07777), nullptr);
+        int(st.st_mode & 07777), staged, nullptr);
     ::close(in);
-    if (!written)
+    return written;
+}
+
+bool CopyFileKeepingTime(const QString& source, const QString& target, bool overwrite)
+{
+    if (!overwrite && EntryExists(target))
         return false;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    return ::utimensat(AT_FDCWD, encoded(target).constData(), times, 0) == 0;
+    StagedFile staged;
+    if (!StageCopyKeepingTime(source, target, staged) || !CommitStaged(staged, nullptr))
+        return false;
+    SyncFolder(staged.folder);
+    return true;
 }
 
 bool RenameNoReplace(const QString& source, const QString& target)

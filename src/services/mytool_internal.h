@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the mytool file units; not for other units.
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,26 @@ bool WriteAll(int fd, const char* data, qint64 size);
 // write permission for its owner is refused.
 bool AtomicWrite(const QString& fileName, const std::function<bool(int fd)>& produce, int permissions,
                  QString* error);
+// A whole file written to a temporary file beside its target, flushed, not
+// yet in place: CommitStaged renames it over the target, DiscardStaged
+// removes it. Several staged files committed one after another replace
+// their targets in that order, each in one step.
+struct StagedFile
+{
+    QByteArray temporary; // empty once committed or discarded
+    QByteArray target;
+    QString folder;
+};
+// The first half of AtomicWrite. On failure nothing is left behind.
+bool StageWrite(const QString& fileName, const std::function<bool(int fd)>& produce, int permissions,
+                StagedFile& staged, QString* error);
+bool CommitStaged(StagedFile& staged, QString* error);
+void DiscardStaged(StagedFile& staged);
+// Flushes the folder's entries (after the renames of committed files).
+void SyncFolder(const QString& folder);
+// The copy of CopyFileKeepingTime, staged: content, permissions and times of
+// source in a temporary file beside target.
+bool StageCopyKeepingTime(const QString& source, const QString& target, StagedFile& staged);
 // Copies a file's content, permissions and times (the copy keeps the
 // source's modification time). With overwrite false an existing target
 // makes it fail.

@@ -24,10 +24,12 @@ bool TMyLockFile::attempt(const QString& name)
     const QByteArray path = QFile::encodeName(name);
     // Never truncated before the lock is ours: the holder's file stays as
     // it is when the lock is refused.
+    heldElsewhere = false;
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }
@@ -37,6 +39,7 @@ bool TMyLockFile::attempt(const QString& name)
     struct stat named;
     if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev
         || opened.st_ino != named.st_ino) {
+        heldElsewhere = true;
         ::close(fd);
         return false;
     }

@@ -87,14 +87,15 @@ void syncFolder(const QString& folder)
 
 namespace mytool_internal {
 
-bool AtomicWrite(const QString& fileName, const std::function<bool(int fd)>& produce, int permissions,
-                 QString* error)
+bool StageWrite(const QString& fileName, const std::function<bool(int fd)>& produce, int permissions,
+                StagedFile& staged, QString* error)
 {
     auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;
         return false;
     };
+    staged = StagedFile();
     if (fileName.isEmpty())
         return fail(QStringLiteral("empty file name"));
     const QString target = finalTarget(fileName);
@@ -140,12 +141,45 @@ bool AtomicWrite(const QString& fileName, const std::function<bool(int fd)>& pro
         ::unlink(temporary.constData());
         return fail(systemError("close", saved));
     }
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.constData());
-        return fail(systemError("rename", saved));
-    }
+    staged.temporary = temporary;
+    staged.target = QFile::encodeName(target);
+    staged.folder = folder;
+    return true;
+}
+
+bool CommitStaged(StagedFile& staged, QString* error)
+{
+    if (staged.temporary.isEmpty())
+        return false;
+    const bool renamed = ::rename(staged.temporary.constData(), staged.target.constData()) == 0;
+    const int saved = errno;
+    if (!renamed)
+        ::unlink(staged.temporary.constData());
+    staged.temporary.clear();
+    if (!renamed && error)
+        *error = systemError("rename", saved);
+    return renamed;
+}
+
+void DiscardStaged(StagedFile& staged)
+{
+    if (!staged.temporary.isEmpty())
+        ::unlink(staged.temporary.constData());
+    staged.temporary.clear();
+}
+
+void SyncFolder(const QString& folder)
+{
     syncFolder(folder);
+}
+
+bool AtomicWrite(const QString& fileName, const std::function<bool(int fd)>& produce, int permissions,
+                 QString* error)
+{
+    StagedFile staged;
+    if (!StageWrite(fileName, produce, permissions, staged, error) || !CommitStaged(staged, error))
+        return false;
+    syncFolder(staged.folder);
     return true;
 }
 

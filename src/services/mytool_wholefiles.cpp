@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QList>
 #include <QMutexLocker>
+#include <QPair>
 
 #include <sys/stat.h>
 
@@ -130,13 +132,16 @@ bool LoadTextFileToStrings(const QString& fileName, QStringList& strings)
     return ok;
 }
 
-void RotateBackups(const QString& fileName, int backupCount)
+namespace {
+
+// The copies a rotation makes, in the order they replace their targets:
+// "_bak2" to "_bak3", "_bak" to "_bak2" (both only when "_bak2" is missing
+// or a day old or more), the file to "_bak".
+QList<QPair<QString, QString>> rotationCopies(const QString& fileName, int backupCount)
 {
-    if (backupCount < 1)
-        return;
-    QMutexLocker locker(&GlobalFileLock);
-    if (!FileExistsEx(fileName))
-        return;
+    QList<QPair<QString, QString>> copies;
+    if (backupCount < 1 || !FileExistsEx(fileName))
+        return copies;
     const QString bak = fileName + QStringLiteral("_bak");
     const QString bak2 = fileName + QStringLiteral("_bak2");
     const QString bak3 = fileName + QStringLiteral("_bak3");
@@ -150,12 +155,90 @@ void RotateBackups(const QString& fileName, int backupCount)
         }
         if (shift) {
             if (backupCount >= 3 && FileExistsEx(bak2))
-                mytool_internal::CopyFileKeepingTime(bak2, bak3, true);
+                copies.append({bak2, bak3});
             if (backupCount >= 2)
-                mytool_internal::CopyFileKeepingTime(bak, bak2, true);
+                copies.append({bak, bak2});
         }
     }
-    mytool_internal::CopyFileKeepingTime(fileName, bak, true);
+    copies.append({fileName, bak});
+    return copies;
+}
+
+// Writes every copy of the rotation to a temporary file first; false (and
+// nothing staged) when one of them cannot be written, as on a full disk.
+bool stageRotation(const QString& fileName, int backupCount, QList<mytool_internal::StagedFile>& staged)
+{
+    staged.clear();
+    for (const auto& [source, target] : rotationCopies(fileName, backupCount)) {
+        mytool_internal::StagedFile copy;
+        if (!mytool_internal::StageCopyKeepingTime(source, target, copy)) {
+            for (mytool_internal::StagedFile& done : staged)
+                mytool_internal::DiscardStaged(done);
+            staged.clear();
+            return false;
+        }
+        staged.append(copy);
+    }
+    return true;
+}
+
+// One attempt of SaveFileBytesWithBackups.
+bool writeWithBackupsOnce(const QString& fileName, const QByteArray& data, int backupCount)
+{
+    QMutexLocker locker(&GlobalFileLock);
+    // Copies that do not fit are left out; the file itself may still fit.
+    QList<mytool_internal::StagedFile> copies;
+    stageRotation(fileName, backupCount, copies);
+    mytool_internal::StagedFile file;
+    const bool written = mytool_internal::StageWrite(
+        fileName, [&data](int fd) { return mytool_internal::WriteAll(fd, data.constData(), data.size()); }, -1,
+        file, nullptr);
+    if (!written) {
+        for (mytool_internal::StagedFile& copy : copies)
+            mytool_internal::DiscardStaged(copy);
+        return false;
+    }
+    for (mytool_internal::StagedFile& copy : copies)
+        mytool_internal::CommitStaged(copy, nullptr);
+    const bool replaced = mytool_internal::CommitStaged(file, nullptr);
+    mytool_internal::SyncFolder(file.folder);
+    return replaced;
+}
+
+} // namespace
+
+bool RotateBackups(const QString& fileName, int backupCount)
+{
+    QMutexLocker locker(&GlobalFileLock);
+    QList<mytool_internal::StagedFile> copies;
+    if (!stageRotation(fileName, backupCount, copies))
+        return false;
+    bool done = true;
+    for (mytool_internal::StagedFile& copy : copies)
+        done = mytool_internal::CommitStaged(copy, nullptr) && done;
+    if (!copies.isEmpty())
+        mytool_internal::SyncFolder(copies.first().folder);
+    return done;
+}
+
+bool SaveFileBytesWithBackups(const QString& fileName, const QByteArray& data, int backupCount)
+{
+    if (backupCount < 1)
+        return SaveFileBytes(fileName, data, true);
+    if (fileName.isEmpty())
+        return false;
+    if (writeWithBackupsOnce(fileName, data, backupCount))
+        return true;
+    mytool_internal::RetryWait(250);
+    if (isReadOnly(fileName))
+        SetFileReadOnly(fileName, false);
+    if (writeWithBackupsOnce(fileName, data, backupCount))
+        return true;
+    mytool_internal::RetryWait(500);
+    if (writeWithBackupsOnce(fileName, data, backupCount))
+        return true;
+    mytool_internal::RetryWait(250);
+    return writeWithBackupsOnce(fileName, data, backupCount);
 }
 
 bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showError, int backupCount)

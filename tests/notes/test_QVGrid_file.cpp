@@ -329,3 +329,23 @@ TEST(TableFile, OlderTextFormUnderAPointLocale)
     EXPECT_EQ(grid.sheet().colCount(), kSheetMaxCols);
     EXPECT_EQ(grid.sheet().rowCount(), 0);
 }
+
+TEST(TableFile, NextFileNeverShowsTheTitleOfTheTableBefore)
+{
+    Dialogs dialogs;
+    QTemporaryDir dir;
+    TQVGrid grid;
+    ASSERT_EQ(grid.LoadFromFile(fixture("legacy.tbl")), TableLoadResult::Loaded);
+    ASSERT_FALSE(grid.TitleText.isEmpty());
+    grid.setTopRow(3);
+    // An older text form whose header lines were damaged: nothing of the
+    // table before may stay, or the next save writes it into this file.
+    const QString damaged = dir.filePath("damaged.tbl");
+    ASSERT_TRUE(testsupport::writeBytes(damaged, "QVGridVersion=1\r\nhdrColC\xf6unt=5\r\nCell=1:1\r\nText=x\r\n"));
+    grid.LoadFromFile(damaged);
+    EXPECT_TRUE(grid.TitleText.isEmpty());
+    EXPECT_FALSE(grid.TitleBold);
+    EXPECT_FALSE(grid.TitleStrikeOut);
+    EXPECT_EQ(grid.TitleColor, clWindowText);
+    EXPECT_EQ(grid.topRow(), 1);
+}

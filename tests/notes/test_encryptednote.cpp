@@ -431,3 +431,17 @@ TEST(EncryptedNoteSecrets, WipeLeavesOtherCopiesAlone)
     EXPECT_TRUE(shared.isEmpty());
     EXPECT_EQ(copy, QStringLiteral("shared-secret"));
 }
+
+TEST(EncryptedNoteFile, DamagedLineEndInTheHeaderNeverOpensAnEmptyNote)
+{
+    // The first digit of the checksum turned into a line end moves the
+    // lines up: both checksums read as empty, and without the check of the
+    // body's checksum line any body would open as an empty note.
+    const QByteArray file = BuildEncryptedNote("a note that must not vanish", QStringLiteral("pw"));
+    QByteArray damaged = file;
+    const qsizetype digit = damaged.indexOf("checksum=") + 9;
+    damaged[digit] = '\n';
+    const TDecryptedNote opened = DecryptEncryptedNote(damaged, QStringLiteral("pw"));
+    EXPECT_NE(opened.Status, TEncryptedNoteStatus::Ok);
+    EXPECT_TRUE(opened.Plain.isEmpty());
+}

@@ -247,6 +247,53 @@ TEST(RvfForm, ParagraphsAroundTablesStayAsTheyAre)
     }
 }
 
+TEST(RvfForm, TextAfterNestedTablesKeepsTheTablesOverManySaves)
+{
+    // A table whose last row holds a table with a table inside, then text.
+    // The empty paragraph behind the outer table was once looked for in
+    // the last cell, and joining took all tables away on the second save.
+    RichTextDocument source;
+    ASSERT_TRUE(qvrichtext::ReadRvf("<html><body><p>before</p><table><tr><td>=</td><td><table><tr><td>a</td>"
+                                    "<td><p>there</p><table><tr><td>inner</td></tr></table></td></tr>"
+                                    "<tr><td></td><td></td></tr></table></td></tr></table><p>after</p>"
+                                    "</body></html>",
+                                    &source)
+                    .ok);
+    const QStringList words = {"before", "=", "a", "there", "inner", "after"};
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(qvrichtext::ToPlainText(doc).split("\r\n", Qt::SkipEmptyParts), words);
+        bytes = qvrichtext::WriteRvf(doc);
+    }
+}
+
+TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
+{
+    // A bare object mark made Qt's writer leave out its whole paragraph; a
+    // noncharacter or half a surrogate pair changed on every save.
+    const QString odd[] = {QString(QChar(0xFFFC)), QString(QChar(0xFFFF)), QString(QChar(0xFDD0)),
+                           QString(QChar(0xD800))};
+    for (const QString& c : odd) {
+        SCOPED_TRACE(int(c.at(0).unicode()));
+        RichTextDocument source;
+        qvrichtext::SetPlainText(&source, "before " + c + " after\nnext line");
+        QByteArray bytes = qvrichtext::WriteRvf(source);
+        for (int round = 0; round < 2; ++round) {
+            RichTextDocument doc;
+            ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+            const QString text = qvrichtext::ToPlainText(doc);
+            EXPECT_TRUE(text.startsWith("before ")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(" after\r\nnext line")) << text.toStdString();
+            const QByteArray next = qvrichtext::WriteRvf(doc);
+            EXPECT_EQ(next, bytes);
+            bytes = next;
+        }
+    }
+}
+
 TEST(RvfForm, WhatAFileMeans)
 {
     struct Case
