@@ -153,8 +153,8 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     grid->addWidget(label(GetText(2227) + QStringLiteral(":"), rzColor1), 2, 0);
     grid->addWidget(rzColor1, 2, 1, Qt::AlignLeft);
 
-    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2425));
-    StartTimeEdit = newTimeEdit(page, "StartTimeEdit", GetText(2425));
+    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2476));
+    StartTimeEdit = newTimeEdit(page, "StartTimeEdit", GetText(2915));
     grid->addWidget(label(GetText(2425) + QStringLiteral(":"), StartDateEdit), 3, 0);
     grid->addWidget(StartDateEdit, 3, 1);
     grid->addWidget(StartTimeEdit, 3, 2);
@@ -162,8 +162,8 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     cbAllDayEvent->setObjectName(QStringLiteral("cbAllDayEvent"));
     grid->addWidget(cbAllDayEvent, 3, 3);
 
-    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2426));
-    EndTimeEdit = newTimeEdit(page, "EndTimeEdit", GetText(2426));
+    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2477));
+    EndTimeEdit = newTimeEdit(page, "EndTimeEdit", GetText(2916));
     grid->addWidget(label(GetText(2426) + QStringLiteral(":"), EndDateEdit), 4, 0);
     grid->addWidget(EndDateEdit, 4, 1);
     grid->addWidget(EndTimeEdit, 4, 2);

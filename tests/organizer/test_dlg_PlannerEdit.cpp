@@ -1,7 +1,8 @@
 // The calendar entry dialog: its checks on OK (each refusal keeps it open),
 // the all-day and repeat boxes, the presets of a new entry from a view's
-// selection, a new series through the dialog, and the edit of an
-// occurrence, a former series' last entry and a generated entry.
+// selection, a new series through the dialog, the edit of an occurrence,
+// a former series' last entry and a generated entry, and the names of the
+// date and time edits.
 #include "dlg_PlannerEdit.h"
 
 #include "QVCheckBox.h"
@@ -357,6 +358,17 @@ TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
     };
     EXPECT_FALSE(EditPlannerItemIn(&planner, generated, nullptr));
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(PlannerDialogTest, DateAndTimeEditsHaveNamesOfTheirOwn)
+{
+    // A screen reader (and the end-to-end flows) tell the four edits apart
+    // by their names alone.
+    TdlgPlannerEdit dialog;
+    const QStringList names = {dialog.StartDateEdit->accessibleName(), dialog.StartTimeEdit->accessibleName(),
+                               dialog.EndDateEdit->accessibleName(), dialog.EndTimeEdit->accessibleName()};
+    EXPECT_EQ(names, QStringList({QStringLiteral("Start date"), QStringLiteral("Start time"),
+                                  QStringLiteral("End date"), QStringLiteral("End time")}));
 }
 
 } // namespace

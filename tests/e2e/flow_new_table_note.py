@@ -1,0 +1,78 @@
+"""A new table note through the File menu's new-table command: a name, OK;
+the table opens with its first cell current. A value typed into the cell
+and Enter, then another note opened: the table's file holds the value."""
+
+import base64
+import os
+import re
+import xml.etree.ElementTree as ElementTree
+
+from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+
+NAME = "Prices"
+VALUE = "Apples 1.85"
+
+
+def sheet_cells(session):
+    """The cells of the table file's sheet (base64 in the XML): its [cells]
+    section as {(column, row): {key: value}} ("Cell=column,row" opens each
+    block; column and row count from 1, after the header column and row)."""
+    path = session.note_path(NAME + ".tbl")
+    if not os.path.exists(path):
+        return {}
+    root = ElementTree.fromstring(read_text(path).encode("utf-8"))
+    sheet = root.findtext("spreadsheet/sheet") or ""
+    text = base64.b64decode(sheet).decode("utf-8", errors="replace")
+    match = re.search(r"\[cells\](.*)\[end\]", text, re.S)
+    cells, current = {}, None
+    for line in (match.group(1) if match else "").splitlines():
+        key, _, value = line.partition("=")
+        if key == "Cell":
+            current = cells.setdefault(tuple(int(part) for part in value.split(",")), {})
+        elif current is not None and key:
+            current[key] = value
+    return cells
+
+
+def first_cell_text(session):
+    return sheet_cells(session).get((1, 1), {}).get("Text")
+
+
+def run(session: Session):
+    app = session.start_app()
+    frame = session.find(app.root, "frame", "QV-Quorvane")
+    menu_bar = session.find(frame, "menu bar", "Main menu")
+    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
+    session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("New table")))
+    dialog = session.find(app.root, "dialog", "New table", max_depth=1)
+    name_field = session.find(dialog, "text", lambda name: name.startswith("Name"))
+    poll("the focus in the name field", lambda: has_state(name_field, "focused"))
+    session.key("ctrl+a")
+    session.type_text(NAME)
+    poll("the name typed", lambda: text_of(name_field) == NAME)
+    session.click(session.find(dialog, "push button", "OK"))
+
+    tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
+    session.find(tabs, "page tab", NAME)
+    check(os.path.isfile(session.note_path(NAME + ".tbl")), f"{NAME}.tbl was not created")
+    page = session.find(frame, "filler", NAME)
+    table = session.find(page, "table", "Table")
+    cell = poll("the current cell of the new table",
+                lambda: next((c for c in session.find_all(table, "table cell") if has_state(c, "focused")), None))
+    session.click(cell)
+    session.type_text(VALUE)
+    session.key("Return")
+    poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE)
+
+    # Opening another note in the same tab saves the table.
+    tree = session.find(frame, "tree", "Note tree")
+    session.click(session.find(tree, "table cell", "Hello"))
+    session.find(tabs, "page tab", "Hello")
+    poll(f"the value in the first cell of {NAME}.tbl", lambda: first_cell_text(session) == VALUE)
+
+    check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
+    check(first_cell_text(session) == VALUE, f"the value is gone from {NAME}.tbl after the end")
+
+
+if __name__ == "__main__":
+    flow_main(run)
