@@ -92,7 +92,9 @@ void TfrmMain::createNotePanelCommands()
     createRestoreBakCommand();
     createNotesByDateCommand();
     createWordCountCommand();
-    ApplyNotePanelCaptions();
+    // The captions follow with the others once the language file is loaded
+    // (ApplyComponentCaptions): a caption set before that would reach the
+    // accessibility tree as "TextNotFound" and stay there.
 }
 
 void TfrmMain::createClipCommands()

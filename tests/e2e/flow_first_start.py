@@ -2,9 +2,10 @@
 shown in the note tree, the first of them is open in a tab, and the main
 window has the program's caption."""
 
+import io
 import os
 
-from harness import MAIN_CAPTION, Session, check, flow_main, poll
+from harness import MAIN_CAPTION, Session, check, dump_tree, flow_main, poll
 
 EXAMPLE_NOTES = ["Hello", "Modules", "Spreadsheet"]
 
@@ -38,6 +39,12 @@ def run(session: Session):
     session.find(tabs, "page tab", "Hello")
     for file_name in ("Hello.rvf", "Modules.dgr", "Spreadsheet.tbl"):
         check(os.path.isfile(session.note_path(file_name)), f"{file_name} missing in the notes folder")
+
+    # Every name a screen reader reads comes from the language file.
+    tree_text = io.StringIO()
+    dump_tree(app.root, tree_text)
+    missing = [line.strip() for line in tree_text.getvalue().splitlines() if "TextNotFound" in line]
+    check(not missing, f"names without their language text: {missing}")
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
 
