@@ -13,8 +13,8 @@
 // IconIndex, HotKey and WindowState have no key in a desktop entry; they
 // are kept on the object and neither written nor read.
 //
-// Exec is written with the quoting and escapes of the Desktop Entry
-// specification, so a program path or argument with blanks, quotes, "$",
+// Exec is written with the quoting and escapes that desktop entries use
+// (freedesktop.org), so a program path or argument with blanks, quotes, "$",
 // "%" or backslashes reaches the program exactly as given.
 #include <QString>
 #include <QStringList>

@@ -91,27 +91,27 @@ QString FormatDisplayNumber(double value, const QString& format)
     if (first < 0)
         return format;
 
-    const QString spec = format.mid(first, last - first + 1);
-    const qsizetype point = spec.indexOf(QLatin1Char('.'));
-    const QString integerSpec = point < 0 ? spec : spec.left(point);
-    const QString fractionSpec = point < 0 ? QString() : spec.mid(point + 1);
+    const QString pattern = format.mid(first, last - first + 1);
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const QString integerPattern = point < 0 ? pattern : pattern.left(point);
+    const QString fractionPattern = point < 0 ? QString() : pattern.mid(point + 1);
 
     int maxDecimals = 0;
     int minDecimals = 0;
-    for (qsizetype i = 0; i < fractionSpec.size(); ++i) {
-        if (isDigitPlaceholder(fractionSpec.at(i))) {
+    for (qsizetype i = 0; i < fractionPattern.size(); ++i) {
+        if (isDigitPlaceholder(fractionPattern.at(i))) {
             ++maxDecimals;
-            if (fractionSpec.at(i) == QLatin1Char('0'))
+            if (fractionPattern.at(i) == QLatin1Char('0'))
                 minDecimals = maxDecimals;
         }
     }
     int minIntegerDigits = 0;
-    const qsizetype firstZero = integerSpec.indexOf(QLatin1Char('0'));
+    const qsizetype firstZero = integerPattern.indexOf(QLatin1Char('0'));
     if (firstZero >= 0)
-        for (qsizetype i = firstZero; i < integerSpec.size(); ++i)
-            if (isDigitPlaceholder(integerSpec.at(i)))
+        for (qsizetype i = firstZero; i < integerPattern.size(); ++i)
+            if (isDigitPlaceholder(integerPattern.at(i)))
                 ++minIntegerDigits;
-    const bool grouped = integerSpec.contains(QLatin1Char(','));
+    const bool grouped = integerPattern.contains(QLatin1Char(','));
 
     const QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
