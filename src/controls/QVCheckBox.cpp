@@ -50,6 +50,37 @@ int PlainAutoWidth(const QAbstractButton* button, const QString& caption, int ex
     return button->fontMetrics().horizontalAdvance(StripAccelerators(caption)) + ContentLeft(button) + extra;
 }
 
+void UpdateLayout(QAbstractButton* button, const LayoutState& state, const QString& htmlText, bool checked,
+                  TNextControls& nextControls, QPainter* painter)
+{
+    if (!state.isHtml) {
+        const QString caption = DistributeCaptionParts(button->text(), nextControls);
+        if (caption != button->text())
+            button->setText(caption);
+    }
+    int htmlWidth = 0;
+    if (state.isHtml && !htmlText.isEmpty())
+        htmlWidth = DrawCaption(button, htmlText, painter);
+    if (state.autoSize) {
+        const int w = state.isHtml ? htmlWidth + ScaleToDpi(5)
+                                   : PlainAutoWidth(button, button->text(), ScaleToDpi(state.autoSizeBorderRight)) +
+                                         ScaleToDpi(5);
+        if ((!state.isHtml || !htmlText.isEmpty()) && w != button->width())
+            button->resize(w, button->height());
+    }
+    LayoutNextControls(false, !button->testAttribute(Qt::WA_ForceDisabled), checked, button->x(), button->y(),
+                       button->width(), button->height(), state.nextAutoEnable, false, nextControls);
+}
+
+void TakeHtmlCaption(QAbstractButton* button, bool isHtml, QString& htmlText)
+{
+    if (!isHtml || button->text().isEmpty())
+        return;
+    htmlText = HtmlText(button, button->text());
+    button->setAccessibleName(StripHtmlTags(button->text(), true).trimmed());
+    button->setText(QString());
+}
+
 } // namespace qvbuttoncaption
 
 TQVCheckBox::TQVCheckBox(QWidget* parent) : QCheckBox(parent) {}
@@ -92,32 +123,14 @@ void TQVCheckBox::SetMyIsHtml(bool value)
 
 void TQVCheckBox::UpdateLayout(QPainter* painter)
 {
-    if (!FIsHtml) {
-        const QString caption = DistributeCaptionParts(text(), FNextControls);
-        if (caption != text())
-            setText(caption);
-    }
-    int htmlWidth = 0;
-    if (FIsHtml && !FHtmlText.isEmpty())
-        htmlWidth = qvbuttoncaption::DrawCaption(this, FHtmlText, painter);
-    if (FAutoSize) {
-        const int w = FIsHtml ? htmlWidth + ScaleToDpi(5)
-                              : qvbuttoncaption::PlainAutoWidth(this, text(), 0) + ScaleToDpi(5);
-        if ((!FIsHtml || !FHtmlText.isEmpty()) && w != width())
-            resize(w, height());
-    }
-    LayoutNextControls(false, !testAttribute(Qt::WA_ForceDisabled), Checked(), x(), y(), width(), height(),
-                       FNextAutoEnable, false, FNextControls);
+    qvbuttoncaption::UpdateLayout(this, {FIsHtml, FAutoSize, FNextAutoEnable, 0}, FHtmlText, Checked(), FNextControls,
+                                  painter);
 }
 
 void TQVCheckBox::paintEvent(QPaintEvent* event)
 {
-    if (FIsHtml && !text().isEmpty()) {
-        FHtmlText = qvbuttoncaption::HtmlText(this, text());
-        setAccessibleName(StripHtmlTags(text(), true).trimmed());
-        // Qt draws the box only; the caption is drawn beside it.
-        setText(QString());
-    }
+    // Qt draws the box only; the caption is drawn beside it.
+    qvbuttoncaption::TakeHtmlCaption(this, FIsHtml, FHtmlText);
     QCheckBox::paintEvent(event);
     QPainter painter(this);
     UpdateLayout(&painter);

@@ -28,6 +28,23 @@ int DrawCaption(const QAbstractButton* button, const QString& htmlText, QPainter
 // The automatic width of a plain caption: its text width without mnemonic
 // marks, plus the box, plus extra.
 int PlainAutoWidth(const QAbstractButton* button, const QString& caption, int extra);
+
+// What the check box and the radio button share of their layout.
+struct LayoutState
+{
+    bool isHtml = false;
+    bool autoSize = false;
+    bool nextAutoEnable = false;
+    int autoSizeBorderRight = 0; // extra room right of a plain caption, before scaling
+};
+// Caption parts, HTML caption, automatic width and the row of next
+// controls of a check box or radio button.
+void UpdateLayout(QAbstractButton* button, const LayoutState& state, const QString& htmlText, bool checked,
+                  TNextControls& nextControls, QPainter* painter);
+// Before the native paint of an HTML caption: keeps the caption as HTML
+// text and its plain form as the accessible name, and clears the native
+// caption so that Qt draws the box or circle only.
+void TakeHtmlCaption(QAbstractButton* button, bool isHtml, QString& htmlText);
 } // namespace qvbuttoncaption
 
 class TQVCheckBox : public QCheckBox, public TNextControlHolder

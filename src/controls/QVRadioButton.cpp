@@ -45,33 +45,14 @@ void TQVRadioButton::SetMyIsHtml(bool value)
 
 void TQVRadioButton::UpdateLayout(QPainter* painter)
 {
-    if (!FIsHtml) {
-        const QString caption = DistributeCaptionParts(text(), FNextControls);
-        if (caption != text())
-            setText(caption);
-    }
-    int htmlWidth = 0;
-    if (FIsHtml && !FHtmlText.isEmpty())
-        htmlWidth = qvbuttoncaption::DrawCaption(this, FHtmlText, painter);
-    if (FAutoSize) {
-        const int w = FIsHtml ? htmlWidth + ScaleToDpi(5)
-                              : qvbuttoncaption::PlainAutoWidth(this, text(), ScaleToDpi(FAutoSizeBorderRight)) +
-                                    ScaleToDpi(5);
-        if ((!FIsHtml || !FHtmlText.isEmpty()) && w != width())
-            resize(w, height());
-    }
-    LayoutNextControls(false, !testAttribute(Qt::WA_ForceDisabled), isChecked(), x(), y(), width(), height(),
-                       FNextAutoEnable, false, FNextControls);
+    qvbuttoncaption::UpdateLayout(this, {FIsHtml, FAutoSize, FNextAutoEnable, FAutoSizeBorderRight}, FHtmlText,
+                                  isChecked(), FNextControls, painter);
 }
 
 void TQVRadioButton::paintEvent(QPaintEvent* event)
 {
-    if (FIsHtml && !text().isEmpty()) {
-        FHtmlText = qvbuttoncaption::HtmlText(this, text());
-        setAccessibleName(StripHtmlTags(text(), true).trimmed());
-        // Qt draws the circle only; the caption is drawn beside it.
-        setText(QString());
-    }
+    // Qt draws the circle only; the caption is drawn beside it.
+    qvbuttoncaption::TakeHtmlCaption(this, FIsHtml, FHtmlText);
     QRadioButton::paintEvent(event);
     QPainter painter(this);
     UpdateLayout(&painter);
