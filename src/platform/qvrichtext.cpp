@@ -306,8 +306,9 @@ QList<TagMargins> tableTagMargins(const QString& html)
 {
     static const QRegularExpression tableTag(QStringLiteral("<table(?=[\\s>/])[^>]*>"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression styleAttribute(QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
-                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleAttribute(
+        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rootType(QStringLiteral("-qt-table-type\\s*:\\s*root"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression leftMargin(QStringLiteral("(?:^|[;\\s])margin-left\\s*:\\s*([^;]*)"),
@@ -320,13 +321,13 @@ QList<TagMargins> tableTagMargins(const QString& html)
     for (const QRegularExpressionMatch& tag : tableTag.globalMatch(html)) {
         const QString text = tag.captured(0);
         const QRegularExpressionMatch styleMatch = styleAttribute.match(text);
-        const QString style = styleMatch.hasMatch() ? styleMatch.captured(1) + styleMatch.captured(2) : QString();
+        const QString style =
+            styleMatch.hasMatch() ? styleMatch.captured(1) + styleMatch.captured(2) : QString();
         if (rootType.match(style).hasMatch())
             continue;
         TagMargins margins;
-        margins.known = !shorthand.match(style).hasMatch()
-                        && styleMargin(style, leftMargin, &margins.left)
-                        && styleMargin(style, rightMargin, &margins.right);
+        margins.known = !shorthand.match(style).hasMatch() && styleMargin(style, leftMargin, &margins.left) &&
+                        styleMargin(style, rightMargin, &margins.right);
         tags.append(margins);
     }
     return tags;

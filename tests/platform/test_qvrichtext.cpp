@@ -329,9 +329,10 @@ TEST(RvfForm, TablesInsideListsKeepTheirPlaceOverManySaves)
 
     // A note saved by an earlier build, whose table had already moved to
     // 80 px: it opens where it was when saved, and stays there.
-    const QByteArray earlier = "QV-Quorvane RVF 1\r\n<html><body><ul style=\"margin-left: 0px; -qt-list-indent: 1;\">"
-                               "<li>item</li><table style=\" margin-top:0px; margin-bottom:0px; margin-left:80px; "
-                               "margin-right:0px;\"><tr><td>cell</td></tr></table><li>next</li></ul></body></html>";
+    const QByteArray earlier =
+        "QV-Quorvane RVF 1\r\n<html><body><ul style=\"margin-left: 0px; -qt-list-indent: 1;\">"
+        "<li>item</li><table style=\" margin-top:0px; margin-bottom:0px; margin-left:80px; "
+        "margin-right:0px;\"><tr><td>cell</td></tr></table><li>next</li></ul></body></html>";
     RichTextDocument old;
     ASSERT_TRUE(qvrichtext::ReadRvf(earlier, &old).ok);
     ASSERT_NE(firstTable(old), nullptr);
