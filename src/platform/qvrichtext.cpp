@@ -3,6 +3,7 @@
 #include "qvrtfreader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QBuffer>
 #include <QFile>
@@ -269,6 +270,101 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
     }
 }
 
+// Qt's writer puts a table that stands between the items of a list inside
+// the <ul>/<ol>, and Qt's reader adds the list's indent (and the margins of
+// the list element) to the table's own margins, so such a table moved 40 px
+// to the right on every load. In a note the margins in the table's tag are
+// the ones the table had when it was saved: the reader sets them back.
+struct TagMargins
+{
+    bool known = false; // false: the tag states them in a form not read here
+    qreal left = 0;
+    qreal right = 0;
+};
+
+// One margin of a style text: 0 when it is not stated; false when its value
+// is no plain finite number of pixels.
+bool styleMargin(const QString& style, const QRegularExpression& declaration, qreal* value)
+{
+    const QRegularExpressionMatch match = declaration.match(style);
+    *value = 0;
+    if (!match.hasMatch())
+        return true;
+    QString text = match.captured(1).trimmed();
+    if (!text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
+        return false;
+    text.chop(2);
+    bool numeric = false;
+    *value = text.toDouble(&numeric);
+    return numeric && std::isfinite(*value) && std::abs(*value) <= 1e6;
+}
+
+// The horizontal margins each "<table>" tag of the HTML states, in the order
+// of the tags. The tag Qt's writer puts around the whole body for a root
+// frame of its own format is left out; it makes no table.
+QList<TagMargins> tableTagMargins(const QString& html)
+{
+    static const QRegularExpression tableTag(QStringLiteral("<table(?=[\\s>/])[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleAttribute(
+        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rootType(QStringLiteral("-qt-table-type\\s*:\\s*root"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leftMargin(QStringLiteral("(?:^|[;\\s])margin-left\\s*:\\s*([^;]*)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rightMargin(QStringLiteral("(?:^|[;\\s])margin-right\\s*:\\s*([^;]*)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shorthand(QStringLiteral("(?:^|[;\\s])margin\\s*:"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QList<TagMargins> tags;
+    for (const QRegularExpressionMatch& tag : tableTag.globalMatch(html)) {
+        const QString text = tag.captured(0);
+        const QRegularExpressionMatch styleMatch = styleAttribute.match(text);
+        const QString style =
+            styleMatch.hasMatch() ? styleMatch.captured(1) + styleMatch.captured(2) : QString();
+        if (rootType.match(style).hasMatch())
+            continue;
+        TagMargins margins;
+        margins.known = !shorthand.match(style).hasMatch() && styleMargin(style, leftMargin, &margins.left) &&
+                        styleMargin(style, rightMargin, &margins.right);
+        tags.append(margins);
+    }
+    return tags;
+}
+
+// The frames Qt's reader made for "<table>" tags, in the order of the tags
+// (the empty frames it makes for pictures left out).
+void framesInOpeningOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
+{
+    const QList<QTextFrame*> children = frame->childFrames();
+    for (QTextFrame* child : children) {
+        if (child->lastPosition() >= child->firstPosition())
+            frames.append(child);
+        framesInOpeningOrder(child, frames);
+    }
+}
+
+void restoreTableMargins(QTextDocument* doc, const QString& html)
+{
+    const QList<TagMargins> tags = tableTagMargins(html);
+    QList<QTextFrame*> frames;
+    framesInOpeningOrder(doc->rootFrame(), frames);
+    // Only where every table is matched with its tag.
+    if (tags.size() != frames.size())
+        return;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (!tags[i].known)
+            continue;
+        QTextFrameFormat format = frames[i]->frameFormat();
+        if (format.leftMargin() == tags[i].left && format.rightMargin() == tags[i].right)
+            continue;
+        format.setLeftMargin(tags[i].left);
+        format.setRightMargin(tags[i].right);
+        frames[i]->setFrameFormat(format);
+    }
+}
+
 // How many tables lie inside each other at the deepest point below frame
 // (the frames of pictures, which hold no block, not counted).
 int tableNestingDepth(QTextFrame* frame)
@@ -446,6 +542,40 @@ LoadResult readRvfHeader(const QByteArray& bytes, qsizetype* bodyStart)
     return LoadResult::Success();
 }
 
+// Where HTML comes from: a note of this program (".rvf"), whose tables keep
+// the margins their tags state, or anything else (read as Qt reads it).
+enum class HtmlSource { Note, Foreign };
+
+LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource source)
+{
+    if (!doc)
+        return LoadResult::Failure(QStringLiteral("no document"));
+    doc->clear();
+    LoadResult result = checkHtmlNesting(html);
+    if (result) {
+        // Control characters are left out as the writer leaves them out,
+        // so what is shown is what the next save keeps.
+        QString text = html;
+        removeControlCharacters(text, true);
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->setHtml(text);
+        if (source == HtmlSource::Note)
+            restoreTableMargins(doc, text);
+        joinParagraphsAfterFrames(doc);
+        doc->setUndoRedoEnabled(undo);
+        // Loose HTML can nest tables deeper than the count above sees (a
+        // stray end tag closes nothing in Qt's reader): the document itself
+        // decides, so a note that was read can always be read again.
+        if (tableNestingDepth(doc->rootFrame()) > qvrichtext::MaxTableNesting) {
+            doc->clear();
+            result = LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
+        }
+    }
+    resetHistory(doc);
+    return result;
+}
+
 LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
 {
     if (body.contains('\0'))
@@ -457,7 +587,7 @@ LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
     const QString trimmed = html.trimmed();
     if (!trimmed.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
         return LoadResult::Failure(QStringLiteral("damaged: the file is cut short"));
-    return qvrichtext::ReadHtml(trimmed, doc);
+    return readHtml(trimmed, doc, HtmlSource::Note);
 }
 
 qsizetype firstContentByte(const QByteArray& bytes)
@@ -696,30 +826,7 @@ LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc)
 
 LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
 {
-    if (!doc)
-        return LoadResult::Failure(QStringLiteral("no document"));
-    doc->clear();
-    LoadResult result = checkHtmlNesting(html);
-    if (result) {
-        // Control characters are left out as the writer leaves them out,
-        // so what is shown is what the next save keeps.
-        QString text = html;
-        removeControlCharacters(text, true);
-        const bool undo = doc->isUndoRedoEnabled();
-        doc->setUndoRedoEnabled(false);
-        doc->setHtml(text);
-        joinParagraphsAfterFrames(doc);
-        doc->setUndoRedoEnabled(undo);
-        // Loose HTML can nest tables deeper than the count above sees (a
-        // stray end tag closes nothing in Qt's reader): the document itself
-        // decides, so a note that was read can always be read again.
-        if (tableNestingDepth(doc->rootFrame()) > qvrichtext::MaxTableNesting) {
-            doc->clear();
-            result = LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
-        }
-    }
-    resetHistory(doc);
-    return result;
+    return readHtml(html, doc, HtmlSource::Foreign);
 }
 
 // ---------------------------------------------------------------------------

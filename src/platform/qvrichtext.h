@@ -86,8 +86,10 @@ QByteArray WriteRvf(const QTextDocument& doc);
 
 // Replaces the content of `doc` with a note's bytes, clears its undo history
 // and its modified flag.
-//   - With the ".rvf" header: the HTML after it. A newer version, a body that
-//     is not UTF-8, holds NUL bytes, is cut short (does not end with
+//   - With the ".rvf" header: the HTML after it; each table keeps the margins
+//     its tag states (Qt's reader alone would add the indent of a list the
+//     table stands in, moving it further on every load). A newer version, a
+//     body that is not UTF-8, holds NUL bytes, is cut short (does not end with
 //     "</html>"), or nests elements or tables beyond the limits, fails.
 //   - Without the header (a file put into the notes folder by hand or by an
 //     older tool): an empty file is an empty note; "{\rtf" is read as RTF;
@@ -99,7 +101,8 @@ LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc);
 // ReadRvf of a whole file; a file that cannot be read or is larger than
 // MaxNoteFileBytes fails.
 LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc);
-// HTML into the document (setHtml) after the nesting checks of ReadRvf.
+// HTML into the document (setHtml) after the nesting checks of ReadRvf, as
+// Qt reads it (a table inside a list is indented like the list's items).
 LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 
 // Plain text. SetPlainText replaces the content: with NewParagraph each line

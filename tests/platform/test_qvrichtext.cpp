@@ -270,6 +270,79 @@ TEST(RvfForm, TextAfterNestedTablesKeepsTheTablesOverManySaves)
     }
 }
 
+TEST(RvfForm, TablesInsideListsKeepTheirPlaceOverManySaves)
+{
+    // Qt writes a table that stands between list items inside the <ul>, and
+    // its reader adds the list's indent to the table's left margin: the
+    // table moved 40 px to the right on every load. Here a table with the
+    // default margins in a list, and one with a margin of its own in a
+    // nested list; the items around each stay in their list.
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextList* outer = cursor.createList(QTextListFormat::ListDecimal);
+    cursor.insertText("one");
+    QTextTable* plain = cursor.insertTable(1, 2);
+    plain->cellAt(0, 0).firstCursorPosition().insertText("plain");
+    cursor = plain->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertText("two");
+    outer->add(cursor.block());
+    cursor.insertBlock();
+    QTextListFormat nestedFormat;
+    nestedFormat.setStyle(QTextListFormat::ListDisc);
+    nestedFormat.setIndent(2);
+    QTextList* nested = cursor.createList(nestedFormat);
+    cursor.insertText("inner one");
+    QTextTableFormat marginFormat;
+    marginFormat.setLeftMargin(12.5);
+    QTextTable* indented = cursor.insertTable(1, 1, marginFormat);
+    indented->cellAt(0, 0).firstCursorPosition().insertText("indented");
+    cursor = indented->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertText("inner two");
+    nested->add(cursor.block());
+
+    const auto check = [](const QTextDocument& doc) {
+        const QTextTable* first = QTextCursor(doc.find("plain")).currentTable();
+        const QTextTable* second = QTextCursor(doc.find("indented")).currentTable();
+        ASSERT_TRUE(first && second);
+        EXPECT_DOUBLE_EQ(first->format().leftMargin(), 0.0);
+        EXPECT_DOUBLE_EQ(second->format().leftMargin(), 12.5);
+        const QTextList* list = doc.find("one").block().textList();
+        const QTextList* inner = doc.find("inner one").block().textList();
+        ASSERT_TRUE(list && inner);
+        EXPECT_EQ(doc.find("two").block().textList(), list);
+        EXPECT_EQ(doc.find("inner two").block().textList(), inner);
+        EXPECT_EQ(inner->format().indent(), 2);
+    };
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+        check(doc);
+        const QByteArray next = qvrichtext::WriteRvf(doc);
+        EXPECT_TRUE(round == 0 || next == bytes) << next.toStdString();
+        bytes = next;
+    }
+
+    // A note saved by an earlier build, whose table had already moved to
+    // 80 px: it opens where it was when saved, and stays there.
+    const QByteArray earlier =
+        "QV-Quorvane RVF 1\r\n<html><body><ul style=\"margin-left: 0px; -qt-list-indent: 1;\">"
+        "<li>item</li><table style=\" margin-top:0px; margin-bottom:0px; margin-left:80px; "
+        "margin-right:0px;\"><tr><td>cell</td></tr></table><li>next</li></ul></body></html>";
+    RichTextDocument old;
+    ASSERT_TRUE(qvrichtext::ReadRvf(earlier, &old).ok);
+    ASSERT_NE(firstTable(old), nullptr);
+    EXPECT_DOUBLE_EQ(firstTable(old)->format().leftMargin(), 80.0);
+    EXPECT_EQ(old.find("next").block().textList(), old.find("item").block().textList());
+    RichTextDocument reloaded;
+    ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(old), &reloaded).ok);
+    EXPECT_DOUBLE_EQ(firstTable(reloaded)->format().leftMargin(), 80.0);
+}
+
 TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
 {
     // A bare object mark made Qt's writer leave out its whole paragraph; a
