@@ -97,6 +97,8 @@ TdlgBackup::TdlgBackup(BackupHost& backupHost, QWidget* parent) : QDialog(parent
     cbConfig = named(new QCheckBox, "cbConfig");
     dfNoteDir = named(new QLineEdit, "dfNoteDir");
     dfNoteDir->setReadOnly(true);
+    // The label names the file field for screen readers.
+    LabelBackupFile->setBuddy(dfBackupFile);
     {
         auto* layout = new QVBoxLayout(tsBackup);
         QFont bold = LabelBackup->font();
@@ -133,6 +135,7 @@ TdlgBackup::TdlgBackup(BackupHost& backupHost, QWidget* parent) : QDialog(parent
     cbRestoreConfig->setEnabled(false);
     dfRestoreBookmarkFile = named(new QLineEdit, "dfRestoreBookmarkFile");
     dfRestoreBookmarkFile->setReadOnly(true);
+    LabelRestoreFile->setBuddy(dfRestoreFile);
     {
         auto* layout = new QVBoxLayout(tsRestore);
         QFont bold = LabelRestore->font();

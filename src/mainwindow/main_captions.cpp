@@ -32,6 +32,7 @@
 #include "myglobal.h"
 #include "mysptbx.h"
 #include "mytranstext.h"
+#include "notetree.h"
 
 namespace {
 
@@ -633,6 +634,9 @@ void TfrmMain::ApplyLanguage()
     for (const Caption& caption : captions)
         for (QObject* component : components.values(QLatin1String(caption.name)))
             SetComponentCaption(component, caption.text);
+    // The note tree's top node carries the module's name.
+    if (FNoteTreeModel && FRootNode)
+        FNoteTreeModel->RenameNode(FRootNode, GetText(2173));
 
     // 4. The column headers of the organizer grids.
     const Caption columns[] = {

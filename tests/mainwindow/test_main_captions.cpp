@@ -10,6 +10,7 @@
 
 #include "main_captions.h"
 #include "mytranstext.h"
+#include "notetree.h"
 #include "test_main_support.h"
 
 using namespace maintest;
@@ -200,4 +201,23 @@ TEST_F(CaptionsTest, UserTextItemsShowThirtyCharactersAndTheirKeys)
     AAA.UserdefText3 = "signature";
     form->UpdateUserTextMenu();
     EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef3")->text(), "&3: signature\tCtrl+3");
+}
+
+// A language chosen while the program runs reaches everything a restart in
+// that language would show: the toolbars' names and the note tree's top
+// node as well as the menus.
+TEST_F(CaptionsTest, ALanguageSwitchRenamesMenusAndToolbars)
+{
+    ASSERT_TRUE(QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    ASSERT_TRUE(ReloadLanguageFile("german.lng"));
+    form->ApplyLanguage();
+    EXPECT_EQ(withoutAccelerator(form->mnuFile->title()).toStdString(), "Datei");
+    EXPECT_EQ(form->TBFile->accessibleName().toStdString(), "Datei");
+    EXPECT_EQ(form->TBGraph->windowTitle().toStdString(), GetText(2540).toStdString());
+    EXPECT_EQ(form->TBGroups->accessibleName().toStdString(), GetText(2305).toStdString());
+    EXPECT_EQ(form->TBClips->accessibleName().toStdString(), GetText(2309).toStdString());
+    ASSERT_NE(form->FRootNode, nullptr);
+    EXPECT_EQ(form->FRootNode->Data.Name.toStdString(), "Notizen");
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }
