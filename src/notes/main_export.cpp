@@ -56,8 +56,8 @@ QString withDefaultExtension(QString fileName, const QString& ext)
     return fileName;
 }
 
-// Refusals of a single table or diagram export; true when refused (the
-// message was shown).
+// Refusals of a single export; true when refused (the message was shown).
+// A page written into the notes folder could land over a note.
 bool refusedTarget(const QString& target)
 {
     const QString refusal = SingleExportRefusal(target, AAA.ConfigDir, AAA.NotesDir, AAA.NotesRootDir);
@@ -80,6 +80,8 @@ void exportRichText(TfrmMain& form, TMyNote& note)
             QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt")))
         return;
     chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
+    if (refusedTarget(chosen))
+        return;
     const QString suffix = lowerSuffix(chosen);
     const QTextDocument& doc = *note.RichEdit->richDocument();
     ExportResult result;

@@ -448,4 +448,11 @@ TEST_F(ExportCommandTest, SingleRichTextExportByTheChosenExtension)
     EXPECT_TRUE(testsupport::readBytes(exported("Top.txt")).startsWith("Hello export\r\n"));
     EXPECT_EQ(imageSources(exported("Page.htm")), QStringList({"Page1.png", "Page2.jpg", "Page1.png"}));
     EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    // Never into the notes folder, where the page could replace a note.
+    const QByteArray note = testsupport::readBytes(notes("Top.rvf"));
+    dialogs.queueFileName(notes("Top.rvf"));
+    form->mnuExportClick();
+    EXPECT_EQ(messageTexts(), QStringList({"Cannot export into notes directory!"}));
+    EXPECT_EQ(testsupport::readBytes(notes("Top.rvf")), note);
 }
