@@ -116,6 +116,11 @@ void TfrmMain::ShowModule(QWidget* page)
                 QVPageBookRight->setCurrentWidget(tsRightCalendar);
                 EnsureNotesPanelWidth();
                 TBDock1->hide();
+                // One check of the day index for every period asked again
+                // and the side list.
+                plannerDayIndex();
+                ++FPlannerIndexFresh;
+                const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
                 if (FPlanner)
                     FPlanner->RemoveGeneratedItems();
                 FillPlannerList();

@@ -69,7 +69,16 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
 {
     if (!FPlanner)
         return;
-    AddGeneratedPlannerEntries(FPlanner, FTodoList, FAdrList, startTime, endTime);
+    AddGeneratedPlannerEntries(FPlanner, plannerDayIndex(), startTime, endTime);
+}
+
+TPlannerDayIndex& TfrmMain::plannerDayIndex()
+{
+    if (!FPlannerDayIndex)
+        FPlannerDayIndex = std::make_shared<TPlannerDayIndex>();
+    if (FPlannerIndexFresh == 0)
+        FPlannerDayIndex->Update(FTodoList, FAdrList);
+    return *FPlannerDayIndex;
 }
 
 void TfrmMain::RequestPlannerItems()
@@ -77,6 +86,10 @@ void TfrmMain::RequestPlannerItems()
     if (!SPPlannerSource1)
         return;
     const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
+    // One check of the index for all the periods the request splits into.
+    plannerDayIndex();
+    ++FPlannerIndexFresh;
+    const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
     SPPlannerSource1->RequestItems(date - 60, date + 60);
     UpdatePlannerDayFormats(RzCalendarLeft);
     UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
@@ -361,6 +374,9 @@ void TfrmMain::SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event)
 
 void TfrmMain::SPPlannerViewEndDrag()
 {
+    plannerDayIndex();
+    ++FPlannerIndexFresh;
+    const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
     if (FPlanner)
         FPlanner->RemoveGeneratedItems();
 }
@@ -389,7 +405,7 @@ void TfrmMain::FillPlannerList()
 {
     qvtPlanner->BeginUpdate();
     qvtPlanner->Clear();
-    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, FTodoList, FAdrList, qvdt::Now());
+    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), qvdt::Now());
     for (const TPlannerListGroup& group : groups) {
         TQVVTreeItem* header = qvtPlanner->AddItem();
         header->SetCellText(0, group.Header);
@@ -416,20 +432,31 @@ TSPPlanItem* TfrmMain::plannerRowItem(int row) const
 
 void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
 {
+    fillPlannerRow(row, item, PlannerTableColumns(NextGridPlanner1));
+}
+
+TfrmMain::PlannerTableColumns::PlannerTableColumns(const TQVNextGrid* grid)
+    : Image(grid->ColumnIndex(QStringLiteral("colPlannerImage"))),
+      Subject(grid->ColumnIndex(QStringLiteral("colPlannerSubject"))),
+      StartDate(grid->ColumnIndex(QStringLiteral("colPlannerStartDate"))),
+      EndDate(grid->ColumnIndex(QStringLiteral("colPlannerEndDate"))),
+      StartTime(grid->ColumnIndex(QStringLiteral("colPlannerStartTime"))),
+      EndTime(grid->ColumnIndex(QStringLiteral("colPlannerEndTime")))
+{
+}
+
+void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item, const PlannerTableColumns& columns)
+{
     const TPlannerItem* data = PlannerItemOf(item);
     if (!data)
         return;
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerImage"), row)
-        .SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerSubject"), row).SetAsString(data->Subject);
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row)
-        .SetAsDateTime(dayOf(item->StartTime()));
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndDate"), row).SetAsDateTime(dayOf(item->EndTime()));
+    NextGridPlanner1->Cell(columns.Image, row).SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
+    NextGridPlanner1->Cell(columns.Subject, row).SetAsString(data->Subject);
+    NextGridPlanner1->Cell(columns.StartDate, row).SetAsDateTime(dayOf(item->StartTime()));
+    NextGridPlanner1->Cell(columns.EndDate, row).SetAsDateTime(dayOf(item->EndTime()));
     const bool timed = !item->AllDay();
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartTime"), row)
-        .SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndTime"), row)
-        .SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
+    NextGridPlanner1->Cell(columns.StartTime, row).SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
+    NextGridPlanner1->Cell(columns.EndTime, row).SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
 }
 
 void TfrmMain::FillPlannerTable()
@@ -439,10 +466,15 @@ void TfrmMain::FillPlannerTable()
         FPlanner->DeleteOldItems();
     NextGridPlanner1->BeginUpdate();
     NextGridPlanner1->ClearRows();
-    for (const TSPPlanItem* item : PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text())) {
-        const int row = NextGridPlanner1->AddRow();
-        NextGridPlanner1->SetRowItemId(row, item->Id());
-        fillPlannerRow(row, item);
+    const QList<TSPPlanItem*> entries = PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text());
+    if (!entries.isEmpty()) {
+        // The columns are looked up once and the rows added at once.
+        const PlannerTableColumns columns(NextGridPlanner1);
+        const int first = NextGridPlanner1->AddRow(static_cast<int>(entries.size()));
+        for (int i = 0; i < entries.size(); ++i) {
+            NextGridPlanner1->SetRowItemId(first + i, entries.at(i)->Id());
+            fillPlannerRow(first + i, entries.at(i), columns);
+        }
     }
     NextGridPlanner1->Resort();
     NextGridPlanner1->EndUpdate();
