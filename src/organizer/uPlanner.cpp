@@ -269,7 +269,7 @@ bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
 {
     if (!Source)
         return false;
-    const TPlannerItem fresh;
+    static const TPlannerItem fresh;
     const QString subject = JoinSubjectAndMemo(text, QString());
     const TDateTime start = AllDayStart(day);
     const TDateTime end = AllDayEnd(day);
