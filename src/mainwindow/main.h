@@ -98,6 +98,7 @@ class QModelIndex;
 class QPoint;
 class TPlanner;
 class TPlannerDayIndex;
+struct TPlannerGeneratedStamp;
 class TDgrColorSelector;
 class TDgrListSelector;
 class TDiagramAction;
@@ -1738,6 +1739,15 @@ public:
     // brought it up to date and changes no to-do or contact.
     std::shared_ptr<TPlannerDayIndex> FPlannerDayIndex;
     int FPlannerIndexFresh = 0;
+    // What the generated entries were last brought up to date from when
+    // the module was shown, and the source's change count after the table
+    // was last filled with that find text.
+    std::shared_ptr<TPlannerGeneratedStamp> FPlannerGeneratedStamp;
+    // Set by the first generated period.
+    bool FPlannerGeneratedAny = false;
+    quint64 FPlannerTableChanges = 0;
+    QString FPlannerTableFind;
+    bool FPlannerTableFilled = false;
     // The index, brought up to date unless a step holds it fresh.
     TPlannerDayIndex& plannerDayIndex();
 

@@ -1,6 +1,7 @@
 // The module switch (notes, to-do, calendar, contacts), the navigation bar
 // and the width rules of the notes panel.
 #include "main.h"
+#include "main_planner_logic.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -118,11 +119,17 @@ void TfrmMain::ShowModule(QWidget* page)
                 TBDock1->hide();
                 // One check of the day index for every period asked again
                 // and the side list.
-                plannerDayIndex();
+                TPlannerDayIndex& index = plannerDayIndex();
                 ++FPlannerIndexFresh;
                 const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
-                if (FPlanner)
+                // Asked again only when something they are made from has
+                // changed since.
+                if (FPlanner && (!FPlannerGeneratedStamp ||
+                                 !(*FPlannerGeneratedStamp == PlannerGeneratedStamp(FPlanner, index)))) {
                     FPlanner->RemoveGeneratedItems();
+                    FPlannerGeneratedStamp =
+                        std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
+                }
                 FillPlannerList();
             }
             FocusPlannerView();

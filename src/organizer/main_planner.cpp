@@ -69,7 +69,16 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
 {
     if (!FPlanner)
         return;
-    AddGeneratedPlannerEntries(FPlanner, plannerDayIndex(), startTime, endTime);
+    TPlannerDayIndex& index = plannerDayIndex();
+    // Entries made for a new period from unchanged lists leave the generated
+    // entries as current as they were (before the first period there are
+    // none, which is current too).
+    const bool current = !FPlannerGeneratedAny || (FPlannerGeneratedStamp && *FPlannerGeneratedStamp ==
+                                                                               PlannerGeneratedStamp(FPlanner, index));
+    FPlannerGeneratedAny = true;
+    AddGeneratedPlannerEntries(FPlanner, index, startTime, endTime);
+    if (current)
+        FPlannerGeneratedStamp = std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
 }
 
 TPlannerDayIndex& TfrmMain::plannerDayIndex()
@@ -287,7 +296,12 @@ void TfrmMain::PageControlPlannerChange()
     }
 
     if (table) {
-        FillPlannerTable();
+        // The rows stay while no entry has changed since they were filled.
+        if (FPlanner)
+            FPlanner->DeleteOldItems();
+        if (!FPlannerTableFilled || FPlannerTableChanges != SPPlannerSource1->ChangeCount() ||
+            FPlannerTableFind != dfPlannerFind->text())
+            FillPlannerTable();
         FPlannerView = nullptr;
         FocusPlannerView();
     } else {
@@ -478,6 +492,9 @@ void TfrmMain::FillPlannerTable()
     }
     NextGridPlanner1->Resort();
     NextGridPlanner1->EndUpdate();
+    FPlannerTableFilled = true;
+    FPlannerTableChanges = SPPlannerSource1->ChangeCount();
+    FPlannerTableFind = dfPlannerFind->text();
 }
 
 void TfrmMain::dfPlannerFindChange()

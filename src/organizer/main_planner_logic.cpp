@@ -106,9 +106,9 @@ int monthDayIndex(TDateTime date)
 
 } // namespace
 
-bool TPlannerDayIndex::matches(const TTodoList* todos, const TAdrList* contacts) const
+bool TPlannerDayIndex::todosMatch(const TTodoList* todos) const
 {
-    if (!FBuilt || FTodoWord != GetText(2409) || FBirthdayWord != GetText(2387))
+    if (!FBuilt || FTodoWord != GetText(2409))
         return false;
     size_t next = 0;
     if (todos) {
@@ -121,9 +121,14 @@ bool TPlannerDayIndex::matches(const TTodoList* todos, const TAdrList* contacts)
             ++next;
         }
     }
-    if (next != FTodos.size())
+    return next == FTodos.size();
+}
+
+bool TPlannerDayIndex::birthdaysMatch(const TAdrList* contacts) const
+{
+    if (!FBuilt || FBirthdayWord != GetText(2387))
         return false;
-    next = 0;
+    size_t next = 0;
     if (contacts) {
         for (const TAdrItem* contact : contacts->Items()) {
             for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
@@ -140,15 +145,11 @@ bool TPlannerDayIndex::matches(const TTodoList* todos, const TAdrList* contacts)
     return next == FBirthdays.size();
 }
 
-void TPlannerDayIndex::build(const TTodoList* todos, const TAdrList* contacts)
+void TPlannerDayIndex::buildTodos(const TTodoList* todos)
 {
     FTodos.clear();
     FTodosByDue.clear();
-    FBirthdays.clear();
-    for (std::vector<int>& day : FBirthdaysByDay)
-        day.clear();
     FTodoWord = GetText(2409);
-    FBirthdayWord = GetText(2387);
     if (todos) {
         for (const TTodoListItem* todo : todos->Items()) {
             if (isOpenTodo(todo))
@@ -160,6 +161,14 @@ void TPlannerDayIndex::build(const TTodoList* todos, const TAdrList* contacts)
         FTodosByDue[i] = static_cast<int>(i);
     std::stable_sort(FTodosByDue.begin(), FTodosByDue.end(),
                      [this](int a, int b) { return FTodos[size_t(a)].DueDate < FTodos[size_t(b)].DueDate; });
+}
+
+void TPlannerDayIndex::buildBirthdays(const TAdrList* contacts)
+{
+    FBirthdays.clear();
+    for (std::vector<int>& day : FBirthdaysByDay)
+        day.clear();
+    FBirthdayWord = GetText(2387);
     if (contacts) {
         for (const TAdrItem* contact : contacts->Items()) {
             for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
@@ -172,14 +181,22 @@ void TPlannerDayIndex::build(const TTodoList* todos, const TAdrList* contacts)
             }
         }
     }
-    FBuilt = true;
-    ++FBuildCount;
 }
 
 void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts)
 {
-    if (!matches(todos, contacts))
-        build(todos, contacts);
+    // Each half is made again on its own, so that the birthday texts made
+    // so far stay when only a to-do has changed.
+    const bool todosOk = todosMatch(todos);
+    const bool birthdaysOk = birthdaysMatch(contacts);
+    if (todosOk && birthdaysOk)
+        return;
+    if (!todosOk)
+        buildTodos(todos);
+    if (!birthdaysOk)
+        buildBirthdays(contacts);
+    FBuilt = true;
+    ++FBuildCount;
 }
 
 QList<TPlannerDayIndex::Todo*> TPlannerDayIndex::TodosDue(TDateTime startTime, TDateTime endTime)
@@ -222,6 +239,22 @@ const QString& TPlannerDayIndex::BirthdaySubject(Birthday& birthday)
     if (birthday.Subject.isEmpty())
         birthday.Subject = BirthdayEntrySubject(birthday.Name, birthday.Date);
     return birthday.Subject;
+}
+
+TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPlannerDayIndex& index)
+{
+    TPlannerGeneratedStamp stamp;
+    stamp.IndexBuild = index.BuildCount();
+    if (!planner)
+        return stamp;
+    if (planner->Source)
+        stamp.SourceChanges = planner->Source->ChangeCount();
+    for (const TPlannerItemYearly* yearly : planner->Yearly()) {
+        stamp.YearlySubjects.append(yearly->Subject);
+        stamp.YearlyDates.append(yearly->Date);
+        stamp.YearlyColors.append(yearly->Color);
+    }
+    return stamp;
 }
 
 QString BirthdayEntrySubject(const QString& name, TDateTime date)

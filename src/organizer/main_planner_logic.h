@@ -33,7 +33,7 @@ class TPlannerDayIndex
 public:
     // Brings the index up to date with the lists (either may be null).
     void Update(const TTodoList* todos, const TAdrList* contacts);
-    // Number of times the index was built (for tests).
+    // Raised each time a part of the index was built again.
     int BuildCount() const { return FBuildCount; }
 
     struct Todo
@@ -74,8 +74,10 @@ private:
     bool FBuilt = false;
     int FBuildCount = 0;
 
-    bool matches(const TTodoList* todos, const TAdrList* contacts) const;
-    void build(const TTodoList* todos, const TAdrList* contacts);
+    bool todosMatch(const TTodoList* todos) const;
+    bool birthdaysMatch(const TAdrList* contacts) const;
+    void buildTodos(const TTodoList* todos);
+    void buildBirthdays(const TAdrList* contacts);
 };
 
 // Colours of the generated entries (Windows colour values, $00BBGGRR).
@@ -95,6 +97,21 @@ void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const
 // The same from an index that is up to date with the to-dos and contacts.
 void AddGeneratedPlannerEntries(TPlanner* planner, TPlannerDayIndex& index, TDateTime startTime,
                                 TDateTime endTime);
+
+// What the generated entries were last made from: the build of the day
+// index, the source's change count and the yearly entries. While it stays
+// equal, asking again for every period (TPlanner::RemoveGeneratedItems)
+// would change nothing.
+struct TPlannerGeneratedStamp
+{
+    int IndexBuild = -1;
+    quint64 SourceChanges = 0;
+    QList<QString> YearlySubjects;
+    QList<TDateTime> YearlyDates;
+    QList<TColor> YearlyColors;
+    bool operator==(const TPlannerGeneratedStamp& other) const = default;
+};
+TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPlannerDayIndex& index);
 
 // The subject of the generated birthday entry of a slot.
 QString BirthdayEntrySubject(const QString& name, TDateTime date);
