@@ -1750,6 +1750,10 @@ public:
     bool FPlannerTableFilled = false;
     // The index, brought up to date unless a step holds it fresh.
     TPlannerDayIndex& plannerDayIndex();
+    // Brings the index up to date and holds it so while the returned guard
+    // lives: for a step that changes no to-do or contact but generates many
+    // periods (the views each ask for their own).
+    std::shared_ptr<void> holdPlannerIndexFresh();
 
     // Generated entries of a period the source asks for (OnRequestItems).
     void SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime);

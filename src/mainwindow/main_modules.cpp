@@ -119,9 +119,8 @@ void TfrmMain::ShowModule(QWidget* page)
                 TBDock1->hide();
                 // One check of the day index for every period asked again
                 // and the side list.
+                const auto fresh = holdPlannerIndexFresh();
                 TPlannerDayIndex& index = plannerDayIndex();
-                ++FPlannerIndexFresh;
-                const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
                 // Asked again only when something they are made from has
                 // changed since.
                 if (FPlanner && (!FPlannerGeneratedStamp ||

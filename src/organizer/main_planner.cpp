@@ -81,6 +81,13 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
         FPlannerGeneratedStamp = std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
 }
 
+std::shared_ptr<void> TfrmMain::holdPlannerIndexFresh()
+{
+    plannerDayIndex();
+    ++FPlannerIndexFresh;
+    return std::shared_ptr<void>(nullptr, [this](void*) { --FPlannerIndexFresh; });
+}
+
 TPlannerDayIndex& TfrmMain::plannerDayIndex()
 {
     if (!FPlannerDayIndex)
@@ -96,9 +103,7 @@ void TfrmMain::RequestPlannerItems()
         return;
     const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
     // One check of the index for all the periods the request splits into.
-    plannerDayIndex();
-    ++FPlannerIndexFresh;
-    const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
+    const auto fresh = holdPlannerIndexFresh();
     SPPlannerSource1->RequestItems(date - 60, date + 60);
     UpdatePlannerDayFormats(RzCalendarLeft);
     UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
@@ -106,6 +111,7 @@ void TfrmMain::RequestPlannerItems()
 
 void TfrmMain::GotoPlannerDate(TDateTime date, bool sync)
 {
+    const auto fresh = holdPlannerIndexFresh();
     const QDate day = qvdt::ToDate(date);
     {
         FPlannerDateSync = false;
@@ -121,6 +127,8 @@ void TfrmMain::GotoPlannerDate(TDateTime date, bool sync)
 
 void TfrmMain::SyncPlannerViews()
 {
+    // The views each ask for their own period.
+    const auto fresh = holdPlannerIndexFresh();
     if (RzDateTimeEditPlanner->date() != RzCalendarLeft->selectedDate())
         RzDateTimeEditPlanner->setDate(RzCalendarLeft->selectedDate());
     RequestPlannerItems();
@@ -388,9 +396,7 @@ void TfrmMain::SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event)
 
 void TfrmMain::SPPlannerViewEndDrag()
 {
-    plannerDayIndex();
-    ++FPlannerIndexFresh;
-    const auto fresh = qScopeGuard([this] { --FPlannerIndexFresh; });
+    const auto fresh = holdPlannerIndexFresh();
     if (FPlanner)
         FPlanner->RemoveGeneratedItems();
 }
