@@ -479,3 +479,34 @@ TEST_F(ContactsViewTest, ColumnItemsOfTheViewMenu)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, AHiddenViewShowsAnEntryAddedWhileItWasHiddenWhenShown)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectMonth->trigger();
+    form->GotoPlannerDate(at(2024, 5, 20), true);
+    form->ActionSelectDay->trigger();
+    TPlannerEntryValues values;
+    values.Subject = QStringLiteral("Concert");
+    values.Start = at(2024, 5, 21, 19);
+    values.End = at(2024, 5, 21, 21);
+    TSPPlanItem* concert = AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    // Changed while hidden: only marked.
+    EXPECT_TRUE(form->SPMonthPlanner1->SourceStale());
+    EXPECT_FALSE(form->SPDayPlanner1->SourceStale());
+    form->ActionSelectMonth->trigger();
+    EXPECT_FALSE(form->SPMonthPlanner1->SourceStale());
+    const TSPMonthPlanner* month = form->SPMonthPlanner1;
+    bool shown = false;
+    for (int col = 0; col < 7; ++col) {
+        for (int row = 0; row < month->RowCount(); ++row) {
+            if (month->CellDate(col, row) == at(2024, 5, 21))
+                shown = month->FindDisplayItem(concert, col, row) != nullptr;
+        }
+    }
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
