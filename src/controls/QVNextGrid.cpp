@@ -403,8 +403,10 @@ void TQVNextGrid::Refresh()
 
 void TQVNextGrid::BeginUpdate()
 {
-    if (FUpdateCount++ == 0)
+    if (FUpdateCount++ == 0) {
         viewport()->setUpdatesEnabled(false);
+        FModel->HoldCellSignals(true);
+    }
 }
 
 void TQVNextGrid::EndUpdate()
@@ -412,6 +414,7 @@ void TQVNextGrid::EndUpdate()
     if (FUpdateCount == 0)
         return;
     if (--FUpdateCount == 0) {
+        FModel->HoldCellSignals(false);
         viewport()->setUpdatesEnabled(true);
         viewport()->update();
     }

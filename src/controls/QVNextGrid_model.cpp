@@ -510,8 +510,22 @@ void TNxGridModel::SetValue(int column, int row, const QVariant& value)
         return;
     const TNxColumn* col = FGrid->Column(column);
     Row(row).Cells[column] = ConvertValue(FKinds[column], value, col ? col->Items() : QStringList());
+    if (FHoldCellSignals) {
+        FHeldCellChanges = true;
+        return;
+    }
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at);
+}
+
+void TNxGridModel::HoldCellSignals(bool hold)
+{
+    FHoldCellSignals = hold;
+    if (hold || !FHeldCellChanges)
+        return;
+    FHeldCellChanges = false;
+    if (!FRows.empty() && !FKinds.isEmpty())
+        emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, int(FKinds.size()) - 1));
 }
 
 void TNxGridModel::NotifyRowChanged(int row)

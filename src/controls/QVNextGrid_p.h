@@ -50,6 +50,10 @@ public:
     quint64 Generation() const { return FGeneration; }
 
     void NotifyRowChanged(int row);
+    // While the grid is in an update, cell changes are told once, at its
+    // end, as a change of the whole table (a fill of many rows would
+    // otherwise send one signal per cell).
+    void HoldCellSignals(bool hold);
     void NotifyColumnChanged(int column);
     void NotifyHeaderChanged(int column);
     // Stable sort of the rows by one column; selection and current cell
@@ -57,6 +61,8 @@ public:
     void SortRows(int column, bool descending, TNxSortType type);
 
 private:
+    bool FHoldCellSignals = false;
+    bool FHeldCellChanges = false;
     int compareCells(int column, TNxSortType type, const QVariant& a, const QVariant& b) const;
 
     TQVNextGrid* FGrid;

@@ -45,6 +45,7 @@
 #include "qvdiagramdata.h"
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCalendarWidget;
@@ -96,6 +97,8 @@ class TNoteTreeModel;
 class QModelIndex;
 class QPoint;
 class TPlanner;
+class TPlannerDayIndex;
+struct TPlannerGeneratedStamp;
 class TDgrColorSelector;
 class TDgrListSelector;
 class TDiagramAction;
@@ -1731,6 +1734,26 @@ public:
     TSPBasePlanner* FPlannerView = nullptr;
     // False while GotoPlannerDate sets the date box and the side calendar.
     bool FPlannerDateSync = true;
+    // The to-dos and birthdays by day for the generated entries and the
+    // side list. While FPlannerIndexFresh is above 0 a step runs that has
+    // brought it up to date and changes no to-do or contact.
+    std::shared_ptr<TPlannerDayIndex> FPlannerDayIndex;
+    int FPlannerIndexFresh = 0;
+    // What the generated entries were last brought up to date from when
+    // the module was shown, and the source's change count after the table
+    // was last filled with that find text.
+    std::shared_ptr<TPlannerGeneratedStamp> FPlannerGeneratedStamp;
+    // Set by the first generated period.
+    bool FPlannerGeneratedAny = false;
+    quint64 FPlannerTableChanges = 0;
+    QString FPlannerTableFind;
+    bool FPlannerTableFilled = false;
+    // The index, brought up to date unless a step holds it fresh.
+    TPlannerDayIndex& plannerDayIndex();
+    // Brings the index up to date and holds it so while the returned guard
+    // lives: for a step that changes no to-do or contact but generates many
+    // periods (the views each ask for their own).
+    std::shared_ptr<void> holdPlannerIndexFresh();
 
     // Generated entries of a period the source asks for (OnRequestItems).
     void SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTime);
@@ -1787,6 +1810,13 @@ private:
     // The entry a row of the table shows; none when it is gone.
     TSPPlanItem* plannerRowItem(int row) const;
     void fillPlannerRow(int row, const TSPPlanItem* item);
+    // The table's columns, looked up by name once for a whole fill.
+    struct PlannerTableColumns
+    {
+        explicit PlannerTableColumns(const TQVNextGrid* grid);
+        int Image, Subject, StartDate, EndDate, StartTime, EndTime;
+    };
+    void fillPlannerRow(int row, const TSPPlanItem* item, const PlannerTableColumns& columns);
     // Follows the user's click or key in the week, month and year views.
     void followPlannerViewDate(TSPBasePlanner* view);
     // Brings the focused cell of the month or year view into its scroll box.

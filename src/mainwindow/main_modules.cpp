@@ -1,6 +1,7 @@
 // The module switch (notes, to-do, calendar, contacts), the navigation bar
 // and the width rules of the notes panel.
 #include "main.h"
+#include "main_planner_logic.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -116,8 +117,18 @@ void TfrmMain::ShowModule(QWidget* page)
                 QVPageBookRight->setCurrentWidget(tsRightCalendar);
                 EnsureNotesPanelWidth();
                 TBDock1->hide();
-                if (FPlanner)
+                // One check of the day index for every period asked again
+                // and the side list.
+                const auto fresh = holdPlannerIndexFresh();
+                TPlannerDayIndex& index = plannerDayIndex();
+                // Asked again only when something they are made from has
+                // changed since.
+                if (FPlanner && (!FPlannerGeneratedStamp ||
+                                 !(*FPlannerGeneratedStamp == PlannerGeneratedStamp(FPlanner, index)))) {
                     FPlanner->RemoveGeneratedItems();
+                    FPlannerGeneratedStamp =
+                        std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
+                }
                 FillPlannerList();
             }
             FocusPlannerView();

@@ -209,7 +209,13 @@ TSPBasePlanner::TSPBasePlanner(QWidget* parent)
       FResources([this] { ResourcesChanged(); }),
       FColumns([this] { ColumnsChanged(); })
 {
-    FLink.OnChange = [this](TSPCustomSource*) { SourceChanged(); };
+    FLink.OnChange = [this](TSPCustomSource*) {
+        if (FRefillOnlyWhenShown && !isVisible()) {
+            FSourceStale = true;
+            return;
+        }
+        SourceChanged();
+    };
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -813,8 +819,18 @@ TSPPlanItem* TSPBasePlanner::HotItem() const
     return ItemById(FHotItem);
 }
 
+void TSPBasePlanner::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (FSourceStale) {
+        FSourceStale = false;
+        SourceChanged();
+    }
+}
+
 void TSPBasePlanner::SourceChanged()
 {
+    FSourceStale = false;
     PruneSelection();
     viewport()->update();
 }

@@ -404,6 +404,10 @@ public:
     // Keeps the selected entries the source still holds; the views rebuild
     // their display items.
     virtual void SourceChanged();
+    // When on, a change of the source while the view is hidden only marks
+    // it stale; it rebuilds when it is shown. Off unless switched on.
+    void SetRefillOnlyWhenShown(bool on) { FRefillOnlyWhenShown = on; }
+    bool SourceStale() const { return FSourceStale; }
 
     // The surface the band backgrounds are drawn on: the whole window
     // (client coordinates) when the background and frame elements agree,
@@ -426,6 +430,7 @@ public:
     virtual ThemeElement GetThemeFrameElement() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // ---- Painting (Paint calls them in this order, cells last) ----
     virtual void FillBackground(QPainter& canvas, const TSPRect& rect);
     virtual void DrawHeader(QPainter& canvas, const TSPRect& rect);
@@ -533,6 +538,8 @@ private:
     bool FAllowInplaceEdit = true;
     bool FAllowResize = true;
     bool FReadOnly = false;
+    bool FRefillOnlyWhenShown = false;
+    bool FSourceStale = false;
     bool FCopyOnDrop = false;
     TSPWeekStart FWeekStart = wsMonday;
     TSPGroupBy FGroupBy = grResource;

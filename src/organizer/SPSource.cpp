@@ -459,6 +459,7 @@ void TSPCustomSource::EndUpdate()
 
 void TSPCustomSource::notifyChanged()
 {
+    ++FChangeCount;
     if (FUpdateCount > 0)
         FChangePending = true;
     else
@@ -491,6 +492,7 @@ void TSPCustomSource::DoItemDelete(TSPPlanItem* item)
 
 void TSPCustomSource::DoItemSave(TSPPlanItem* item)
 {
+    ++FChangeCount;
     if (OnItemSave)
         OnItemSave(this, item);
 }

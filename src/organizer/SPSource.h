@@ -244,6 +244,10 @@ public:
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool ChangePending() const { return FChangePending; }
+    // Raised by every change of the entries (added, changed, deleted) and
+    // every save of one, also inside an update: equal counts mean that
+    // nothing has happened in between.
+    quint64 ChangeCount() const { return FChangeCount; }
     int UpdateCount() const { return FUpdateCount; }
 
     // Makes sure the entries of the period have been asked for (see the
@@ -279,6 +283,7 @@ private:
     // The longest entry (end minus start) ever held, for ItemsInPeriod.
     TDateTime FLongestSpan = 0;
     bool FChangePending = false;
+    quint64 FChangeCount = 0;
     int FUpdateCount = 0;
     QPointer<QObject> FImages;
     bool FReadOnly = false;

@@ -69,7 +69,32 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
 {
     if (!FPlanner)
         return;
-    AddGeneratedPlannerEntries(FPlanner, FTodoList, FAdrList, startTime, endTime);
+    TPlannerDayIndex& index = plannerDayIndex();
+    // Entries made for a new period from unchanged lists leave the generated
+    // entries as current as they were (before the first period there are
+    // none, which is current too).
+    const bool current = !FPlannerGeneratedAny || (FPlannerGeneratedStamp && *FPlannerGeneratedStamp ==
+                                                                               PlannerGeneratedStamp(FPlanner, index));
+    FPlannerGeneratedAny = true;
+    AddGeneratedPlannerEntries(FPlanner, index, startTime, endTime);
+    if (current)
+        FPlannerGeneratedStamp = std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
+}
+
+std::shared_ptr<void> TfrmMain::holdPlannerIndexFresh()
+{
+    plannerDayIndex();
+    ++FPlannerIndexFresh;
+    return std::shared_ptr<void>(nullptr, [this](void*) { --FPlannerIndexFresh; });
+}
+
+TPlannerDayIndex& TfrmMain::plannerDayIndex()
+{
+    if (!FPlannerDayIndex)
+        FPlannerDayIndex = std::make_shared<TPlannerDayIndex>();
+    if (FPlannerIndexFresh == 0)
+        FPlannerDayIndex->Update(FTodoList, FAdrList);
+    return *FPlannerDayIndex;
 }
 
 void TfrmMain::RequestPlannerItems()
@@ -77,6 +102,8 @@ void TfrmMain::RequestPlannerItems()
     if (!SPPlannerSource1)
         return;
     const TDateTime date = qvdt::FromDate(RzCalendarLeft->selectedDate());
+    // One check of the index for all the periods the request splits into.
+    const auto fresh = holdPlannerIndexFresh();
     SPPlannerSource1->RequestItems(date - 60, date + 60);
     UpdatePlannerDayFormats(RzCalendarLeft);
     UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
@@ -84,6 +111,7 @@ void TfrmMain::RequestPlannerItems()
 
 void TfrmMain::GotoPlannerDate(TDateTime date, bool sync)
 {
+    const auto fresh = holdPlannerIndexFresh();
     const QDate day = qvdt::ToDate(date);
     {
         FPlannerDateSync = false;
@@ -99,6 +127,8 @@ void TfrmMain::GotoPlannerDate(TDateTime date, bool sync)
 
 void TfrmMain::SyncPlannerViews()
 {
+    // The views each ask for their own period.
+    const auto fresh = holdPlannerIndexFresh();
     if (RzDateTimeEditPlanner->date() != RzCalendarLeft->selectedDate())
         RzDateTimeEditPlanner->setDate(RzCalendarLeft->selectedDate());
     RequestPlannerItems();
@@ -274,7 +304,12 @@ void TfrmMain::PageControlPlannerChange()
     }
 
     if (table) {
-        FillPlannerTable();
+        // The rows stay while no entry has changed since they were filled.
+        if (FPlanner)
+            FPlanner->DeleteOldItems();
+        if (!FPlannerTableFilled || FPlannerTableChanges != SPPlannerSource1->ChangeCount() ||
+            FPlannerTableFind != dfPlannerFind->text())
+            FillPlannerTable();
         FPlannerView = nullptr;
         FocusPlannerView();
     } else {
@@ -361,6 +396,7 @@ void TfrmMain::SPPlannerViewKeyDown(TSPBasePlanner* view, QKeyEvent* event)
 
 void TfrmMain::SPPlannerViewEndDrag()
 {
+    const auto fresh = holdPlannerIndexFresh();
     if (FPlanner)
         FPlanner->RemoveGeneratedItems();
 }
@@ -389,7 +425,7 @@ void TfrmMain::FillPlannerList()
 {
     qvtPlanner->BeginUpdate();
     qvtPlanner->Clear();
-    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, FTodoList, FAdrList, qvdt::Now());
+    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), qvdt::Now());
     for (const TPlannerListGroup& group : groups) {
         TQVVTreeItem* header = qvtPlanner->AddItem();
         header->SetCellText(0, group.Header);
@@ -416,20 +452,31 @@ TSPPlanItem* TfrmMain::plannerRowItem(int row) const
 
 void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item)
 {
+    fillPlannerRow(row, item, PlannerTableColumns(NextGridPlanner1));
+}
+
+TfrmMain::PlannerTableColumns::PlannerTableColumns(const TQVNextGrid* grid)
+    : Image(grid->ColumnIndex(QStringLiteral("colPlannerImage"))),
+      Subject(grid->ColumnIndex(QStringLiteral("colPlannerSubject"))),
+      StartDate(grid->ColumnIndex(QStringLiteral("colPlannerStartDate"))),
+      EndDate(grid->ColumnIndex(QStringLiteral("colPlannerEndDate"))),
+      StartTime(grid->ColumnIndex(QStringLiteral("colPlannerStartTime"))),
+      EndTime(grid->ColumnIndex(QStringLiteral("colPlannerEndTime")))
+{
+}
+
+void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item, const PlannerTableColumns& columns)
+{
     const TPlannerItem* data = PlannerItemOf(item);
     if (!data)
         return;
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerImage"), row)
-        .SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerSubject"), row).SetAsString(data->Subject);
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartDate"), row)
-        .SetAsDateTime(dayOf(item->StartTime()));
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndDate"), row).SetAsDateTime(dayOf(item->EndTime()));
+    NextGridPlanner1->Cell(columns.Image, row).SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
+    NextGridPlanner1->Cell(columns.Subject, row).SetAsString(data->Subject);
+    NextGridPlanner1->Cell(columns.StartDate, row).SetAsDateTime(dayOf(item->StartTime()));
+    NextGridPlanner1->Cell(columns.EndDate, row).SetAsDateTime(dayOf(item->EndTime()));
     const bool timed = !item->AllDay();
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerStartTime"), row)
-        .SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
-    NextGridPlanner1->Cell(QStringLiteral("colPlannerEndTime"), row)
-        .SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
+    NextGridPlanner1->Cell(columns.StartTime, row).SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
+    NextGridPlanner1->Cell(columns.EndTime, row).SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
 }
 
 void TfrmMain::FillPlannerTable()
@@ -439,13 +486,21 @@ void TfrmMain::FillPlannerTable()
         FPlanner->DeleteOldItems();
     NextGridPlanner1->BeginUpdate();
     NextGridPlanner1->ClearRows();
-    for (const TSPPlanItem* item : PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text())) {
-        const int row = NextGridPlanner1->AddRow();
-        NextGridPlanner1->SetRowItemId(row, item->Id());
-        fillPlannerRow(row, item);
+    const QList<TSPPlanItem*> entries = PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text());
+    if (!entries.isEmpty()) {
+        // The columns are looked up once and the rows added at once.
+        const PlannerTableColumns columns(NextGridPlanner1);
+        const int first = NextGridPlanner1->AddRow(static_cast<int>(entries.size()));
+        for (int i = 0; i < entries.size(); ++i) {
+            NextGridPlanner1->SetRowItemId(first + i, entries.at(i)->Id());
+            fillPlannerRow(first + i, entries.at(i), columns);
+        }
     }
     NextGridPlanner1->Resort();
     NextGridPlanner1->EndUpdate();
+    FPlannerTableFilled = true;
+    FPlannerTableChanges = SPPlannerSource1->ChangeCount();
+    FPlannerTableFind = dfPlannerFind->text();
 }
 
 void TfrmMain::dfPlannerFindChange()

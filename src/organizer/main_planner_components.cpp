@@ -243,6 +243,8 @@ void TfrmMain::createPlannerViews()
         view->SetTabStop(false);
         view->SetShowHint(true);
         view->SetGroupBy(grNone);
+        // Only the shown page follows every change of the entries at once.
+        view->SetRefillOnlyWhenShown(true);
         view->Resources().Add(QStringLiteral("resource1"));
         view->SetWeekStart(SPCalendarWeekStart());
         view->setContextMenuPolicy(Qt::CustomContextMenu);

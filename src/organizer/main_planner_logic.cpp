@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 TDateTime dayOf(TDateTime value)
@@ -20,11 +22,6 @@ TDateTime dayOf(TDateTime value)
 bool isOpenTodo(const TTodoListItem* todo)
 {
     return !todo->Deleted && todo->Completion != 100 && todo->DueDate != 0;
-}
-
-QString todoText(const TTodoListItem* todo)
-{
-    return GetText(2409) + QStringLiteral(": ") + todo->Subject;
 }
 
 // The day a recurring date (yearly entry, birthday) falls on in a year; 0
@@ -48,26 +45,15 @@ QString shortDate(TDateTime value)
 
 // The lines of one day of the today and tomorrow groups, in their order:
 // to-dos, birthdays, yearly entries, all-day entries, timed entries.
-QList<TPlannerListLine> dayLines(const TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
-                                 TDateTime day)
+QList<TPlannerListLine> dayLines(const TPlanner* planner, TPlannerDayIndex& index, TDateTime day)
 {
     QList<TPlannerListLine> lines;
-    if (todos) {
-        for (const TTodoListItem* todo : todos->Items()) {
-            if (isOpenTodo(todo) && dayOf(todo->DueDate) == day)
-                lines.append({todoText(todo), PlannerListTodoColor, 0});
-        }
+    for (TPlannerDayIndex::Todo* todo : index.TodosDue(day, day + 1)) {
+        if (dayOf(todo->DueDate) == day)
+            lines.append({index.TodoText(*todo), PlannerListTodoColor, 0});
     }
-    if (contacts) {
-        for (TAdrItem* contact : contacts->Items()) {
-            for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
-                const TAdrBirthdaySlot birthday = contact->Birthday(slot);
-                if (!birthday.Name.isEmpty() && birthday.Date != 0 && SameDayAndMonth(birthday.Date, day))
-                    lines.append(
-                        {GetText(2387) + QStringLiteral(": ") + birthday.Name, PlannerListBirthdayColor, 0});
-            }
-        }
-    }
+    for (const TPlannerDayIndex::Birthday* birthday : index.BirthdaysOn(day))
+        lines.append({GetText(2387) + QStringLiteral(": ") + birthday->Name, PlannerListBirthdayColor, 0});
     if (!planner)
         return lines;
     for (const TPlannerItemYearly* yearly : planner->Yearly()) {
@@ -78,8 +64,7 @@ QList<TPlannerListLine> dayLines(const TPlanner* planner, const TTodoList* todos
     if (!source)
         return lines;
     QList<TPlannerListLine> timed;
-    for (int i = 0; i < source->Count(); ++i) {
-        const TSPPlanItem* entry = source->Items(i);
+    for (const TSPPlanItem* entry : source->ItemsInPeriod(day, day + 1)) {
         const TPlannerItem* data = PlannerItemOf(entry);
         if (!data || data->Generated || dayOf(entry->StartTime()) != day)
             continue;
@@ -102,6 +87,176 @@ QString countedHeader(const QString& text, qsizetype count)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The day index
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool countsAsBirthday(const QString& name, TDateTime date)
+{
+    return !name.isEmpty() && date != 0;
+}
+
+int monthDayIndex(TDateTime date)
+{
+    const QDate day = qvdt::ToDate(date);
+    return day.isValid() ? day.month() * 32 + day.day() : 0;
+}
+
+} // namespace
+
+bool TPlannerDayIndex::todosMatch(const TTodoList* todos) const
+{
+    if (!FBuilt || FTodoWord != GetText(2409))
+        return false;
+    size_t next = 0;
+    if (todos) {
+        for (const TTodoListItem* todo : todos->Items()) {
+            if (!isOpenTodo(todo))
+                continue;
+            if (next >= FTodos.size() || FTodos[next].DueDate != todo->DueDate ||
+                FTodos[next].Subject != todo->Subject)
+                return false;
+            ++next;
+        }
+    }
+    return next == FTodos.size();
+}
+
+bool TPlannerDayIndex::birthdaysMatch(const TAdrList* contacts) const
+{
+    if (!FBuilt || FBirthdayWord != GetText(2387))
+        return false;
+    size_t next = 0;
+    if (contacts) {
+        for (const TAdrItem* contact : contacts->Items()) {
+            for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+                const QString& name = contact->BirthdayName(slot);
+                const TDateTime date = contact->BirthdayDate(slot);
+                if (!countsAsBirthday(name, date))
+                    continue;
+                if (next >= FBirthdays.size() || FBirthdays[next].Date != date || FBirthdays[next].Name != name)
+                    return false;
+                ++next;
+            }
+        }
+    }
+    return next == FBirthdays.size();
+}
+
+void TPlannerDayIndex::buildTodos(const TTodoList* todos)
+{
+    FTodos.clear();
+    FTodosByDue.clear();
+    FTodoWord = GetText(2409);
+    if (todos) {
+        for (const TTodoListItem* todo : todos->Items()) {
+            if (isOpenTodo(todo))
+                FTodos.push_back({todo->DueDate, todo->Subject, QString()});
+        }
+    }
+    FTodosByDue.resize(FTodos.size());
+    for (size_t i = 0; i < FTodos.size(); ++i)
+        FTodosByDue[i] = static_cast<int>(i);
+    std::stable_sort(FTodosByDue.begin(), FTodosByDue.end(),
+                     [this](int a, int b) { return FTodos[size_t(a)].DueDate < FTodos[size_t(b)].DueDate; });
+}
+
+void TPlannerDayIndex::buildBirthdays(const TAdrList* contacts)
+{
+    FBirthdays.clear();
+    for (std::vector<int>& day : FBirthdaysByDay)
+        day.clear();
+    FBirthdayWord = GetText(2387);
+    if (contacts) {
+        for (const TAdrItem* contact : contacts->Items()) {
+            for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+                const QString& name = contact->BirthdayName(slot);
+                const TDateTime date = contact->BirthdayDate(slot);
+                if (!countsAsBirthday(name, date))
+                    continue;
+                FBirthdaysByDay[size_t(monthDayIndex(date))].push_back(static_cast<int>(FBirthdays.size()));
+                FBirthdays.push_back({name, date, QString()});
+            }
+        }
+    }
+}
+
+void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts)
+{
+    // Each half is made again on its own, so that the birthday texts made
+    // so far stay when only a to-do has changed.
+    const bool todosOk = todosMatch(todos);
+    const bool birthdaysOk = birthdaysMatch(contacts);
+    if (todosOk && birthdaysOk)
+        return;
+    if (!todosOk)
+        buildTodos(todos);
+    if (!birthdaysOk)
+        buildBirthdays(contacts);
+    FBuilt = true;
+    ++FBuildCount;
+}
+
+QList<TPlannerDayIndex::Todo*> TPlannerDayIndex::TodosDue(TDateTime startTime, TDateTime endTime)
+{
+    const auto first = std::partition_point(FTodosByDue.begin(), FTodosByDue.end(), [&](int i) {
+        return FTodos[size_t(i)].DueDate < startTime;
+    });
+    const auto last = std::partition_point(first, FTodosByDue.end(), [&](int i) {
+        return FTodos[size_t(i)].DueDate <= endTime;
+    });
+    std::vector<int> picked(first, last);
+    std::sort(picked.begin(), picked.end());
+    QList<Todo*> result;
+    result.reserve(static_cast<qsizetype>(picked.size()));
+    for (int i : picked)
+        result.append(&FTodos[size_t(i)]);
+    return result;
+}
+
+QList<TPlannerDayIndex::Birthday*> TPlannerDayIndex::BirthdaysOn(TDateTime day)
+{
+    QList<Birthday*> result;
+    const int key = monthDayIndex(day);
+    if (key == 0)
+        return result;
+    for (int i : FBirthdaysByDay[size_t(key)])
+        result.append(&FBirthdays[size_t(i)]);
+    return result;
+}
+
+const QString& TPlannerDayIndex::TodoText(Todo& todo)
+{
+    if (todo.Text.isEmpty())
+        todo.Text = FTodoWord + QStringLiteral(": ") + todo.Subject;
+    return todo.Text;
+}
+
+const QString& TPlannerDayIndex::BirthdaySubject(Birthday& birthday)
+{
+    if (birthday.Subject.isEmpty())
+        birthday.Subject = BirthdayEntrySubject(birthday.Name, birthday.Date);
+    return birthday.Subject;
+}
+
+TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPlannerDayIndex& index)
+{
+    TPlannerGeneratedStamp stamp;
+    stamp.IndexBuild = index.BuildCount();
+    if (!planner)
+        return stamp;
+    if (planner->Source)
+        stamp.SourceChanges = planner->Source->ChangeCount();
+    for (const TPlannerItemYearly* yearly : planner->Yearly()) {
+        stamp.YearlySubjects.append(yearly->Subject);
+        stamp.YearlyDates.append(yearly->Date);
+        stamp.YearlyColors.append(yearly->Color);
+    }
+    return stamp;
+}
+
 QString BirthdayEntrySubject(const QString& name, TDateTime date)
 {
     return GetText(2387) + QStringLiteral(": ") + name + QStringLiteral("\r\n") +
@@ -110,6 +265,14 @@ QString BirthdayEntrySubject(const QString& name, TDateTime date)
 
 void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
                                 TDateTime startTime, TDateTime endTime)
+{
+    TPlannerDayIndex index;
+    index.Update(todos, contacts);
+    AddGeneratedPlannerEntries(planner, index, startTime, endTime);
+}
+
+void AddGeneratedPlannerEntries(TPlanner* planner, TPlannerDayIndex& index, TDateTime startTime,
+                                TDateTime endTime)
 {
     if (!planner || !planner->Source)
         return;
@@ -130,26 +293,15 @@ void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const
                 addIfNew(planner, yearly->Subject, yearly->Color, day);
         }
     }
-    if (todos) {
-        for (const TTodoListItem* todo : todos->Items()) {
-            if (isOpenTodo(todo) && startTime <= todo->DueDate && todo->DueDate <= endTime)
-                addIfNew(planner, todoText(todo), PlannerTodoEntryColor, dayOf(todo->DueDate));
-        }
-    }
-    if (contacts) {
-        for (int year = firstYear; year <= lastYear; ++year) {
-            for (TAdrItem* contact : contacts->Items()) {
-                for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
-                    const TAdrBirthdaySlot birthday = contact->Birthday(slot);
-                    if (birthday.Name.isEmpty())
-                        continue;
-                    const TDateTime day = recurringDay(year, birthday.Date);
-                    if (inPeriod(day))
-                        addIfNew(planner, BirthdayEntrySubject(birthday.Name, birthday.Date),
-                                 PlannerBirthdayEntryColor, day);
-                }
-            }
-        }
+    for (TPlannerDayIndex::Todo* todo : index.TodosDue(startTime, endTime))
+        addIfNew(planner, index.TodoText(*todo), PlannerTodoEntryColor, dayOf(todo->DueDate));
+    // Day by day: the entries of one day come in contact order, as a walk
+    // of the contacts for each year would make them.
+    for (TDateTime day = firstDay; day <= lastDay; day += 1) {
+        if (day == 0)
+            continue;
+        for (TPlannerDayIndex::Birthday* birthday : index.BirthdaysOn(day))
+            addIfNew(planner, index.BirthdaySubject(*birthday), PlannerBirthdayEntryColor, day);
     }
     source->EndUpdate();
 }
@@ -157,19 +309,25 @@ void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const
 QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, const TTodoList* todos,
                                            const TAdrList* contacts, TDateTime now)
 {
+    TPlannerDayIndex index;
+    index.Update(todos, contacts);
+    return PlannerListGroups(planner, index, now);
+}
+
+QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayIndex& index, TDateTime now)
+{
     const TDateTime today = dayOf(now);
     QList<TPlannerListGroup> groups;
 
     TPlannerListGroup todayGroup;
-    todayGroup.Lines = dayLines(planner, todos, contacts, today);
+    todayGroup.Lines = dayLines(planner, index, today);
     todayGroup.Header = countedHeader(GetText(2357), todayGroup.Lines.size());
     groups.append(todayGroup);
 
     TPlannerListGroup running;
     if (planner && planner->Source) {
-        const TSPCustomSource* source = planner->Source;
-        for (int i = 0; i < source->Count(); ++i) {
-            const TSPPlanItem* entry = source->Items(i);
+        // Only entries over today can run through it.
+        for (const TSPPlanItem* entry : planner->Source->ItemsInPeriod(today, today + 1)) {
             const TPlannerItem* data = PlannerItemOf(entry);
             if (!data || data->Generated)
                 continue;
@@ -186,7 +344,7 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, const TTodoL
     }
 
     TPlannerListGroup tomorrow;
-    tomorrow.Lines = dayLines(planner, todos, contacts, today + 1);
+    tomorrow.Lines = dayLines(planner, index, today + 1);
     if (!tomorrow.Lines.isEmpty()) {
         tomorrow.Header = countedHeader(GetText(2475), tomorrow.Lines.size());
         groups.append(tomorrow);

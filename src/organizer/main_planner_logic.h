@@ -12,11 +12,73 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <vector>
+
 class TAdrList;
 class TPlanner;
 class TSPCustomSource;
 class TSPPlanItem;
 class TTodoList;
+
+// The open to-dos by due date and the named birthday slots of the contacts
+// by month and day, so that generating the entries of a period and filling
+// the side list look up the days they need instead of walking both lists
+// for every period and year. Update compares the lists with what the index
+// holds (no text is made on the way) and builds it again only when a to-do
+// or a birthday that counts has changed, come or gone; the texts of the
+// generated entries are made once, on first use.
+class TPlannerDayIndex
+{
+public:
+    // Brings the index up to date with the lists (either may be null).
+    void Update(const TTodoList* todos, const TAdrList* contacts);
+    // Raised each time a part of the index was built again.
+    int BuildCount() const { return FBuildCount; }
+
+    struct Todo
+    {
+        TDateTime DueDate = 0;
+        QString Subject;
+        // Text 2409 + ": " + subject, made on first use.
+        QString Text;
+    };
+    struct Birthday
+    {
+        QString Name;
+        TDateTime Date = 0;
+        // BirthdayEntrySubject, made on first use.
+        QString Subject;
+    };
+
+    // The open to-dos due from startTime to endTime (both included), in
+    // list order.
+    QList<Todo*> TodosDue(TDateTime startTime, TDateTime endTime);
+    // The birthdays on the month and day of day, in contact and slot order.
+    QList<Birthday*> BirthdaysOn(TDateTime day);
+
+    const QString& TodoText(Todo& todo);
+    const QString& BirthdaySubject(Birthday& birthday);
+
+private:
+    // Open to-dos in list order, and their indexes sorted by due date (ties
+    // in list order).
+    std::vector<Todo> FTodos;
+    std::vector<int> FTodosByDue;
+    // Named birthday slots in contact and slot order, and per month * 32 +
+    // day the indexes of those on that day.
+    std::vector<Birthday> FBirthdays;
+    std::array<std::vector<int>, 13 * 32> FBirthdaysByDay;
+    QString FTodoWord;
+    QString FBirthdayWord;
+    bool FBuilt = false;
+    int FBuildCount = 0;
+
+    bool todosMatch(const TTodoList* todos) const;
+    bool birthdaysMatch(const TAdrList* contacts) const;
+    void buildTodos(const TTodoList* todos);
+    void buildBirthdays(const TAdrList* contacts);
+};
 
 // Colours of the generated entries (Windows colour values, $00BBGGRR).
 constexpr TColor PlannerTodoEntryColor = 0x8080FF;     // RGB FF8080
@@ -32,6 +94,24 @@ constexpr TColor PlannerBirthdayEntryColor = 0x4080FF; // RGB FF8040
 // years. Dates that were never set (0) generate nothing.
 void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
                                 TDateTime startTime, TDateTime endTime);
+// The same from an index that is up to date with the to-dos and contacts.
+void AddGeneratedPlannerEntries(TPlanner* planner, TPlannerDayIndex& index, TDateTime startTime,
+                                TDateTime endTime);
+
+// What the generated entries were last made from: the build of the day
+// index, the source's change count and the yearly entries. While it stays
+// equal, asking again for every period (TPlanner::RemoveGeneratedItems)
+// would change nothing.
+struct TPlannerGeneratedStamp
+{
+    int IndexBuild = -1;
+    quint64 SourceChanges = 0;
+    QList<QString> YearlySubjects;
+    QList<TDateTime> YearlyDates;
+    QList<TColor> YearlyColors;
+    bool operator==(const TPlannerGeneratedStamp& other) const = default;
+};
+TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPlannerDayIndex& index);
 
 // The subject of the generated birthday entry of a slot.
 QString BirthdayEntrySubject(const QString& name, TDateTime date);
@@ -69,6 +149,8 @@ struct TPlannerListGroup
 // (only when there is anything).
 QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, const TTodoList* todos,
                                            const TAdrList* contacts, TDateTime now);
+// The same from an index that is up to date with the to-dos and contacts.
+QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayIndex& index, TDateTime now);
 
 // ---------------------------------------------------------------------------
 // The table

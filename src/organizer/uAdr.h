@@ -49,6 +49,23 @@ public:
     static constexpr int BirthdaySlotCount = 5;
     // Slot 1 to 5.
     TAdrBirthdaySlot Birthday(int slot);
+    // The name and date of a slot (1 to 5) without copying the slot.
+    const QString& BirthdayName(int slot) const
+    {
+        return slot == 1 ? Birthday1Name
+               : slot == 2 ? Birthday2Name
+               : slot == 3 ? Birthday3Name
+               : slot == 4 ? Birthday4Name
+                           : Birthday5Name;
+    }
+    TDateTime BirthdayDate(int slot) const
+    {
+        return slot == 1 ? Birthday1Date
+               : slot == 2 ? Birthday2Date
+               : slot == 3 ? Birthday3Date
+               : slot == 4 ? Birthday4Date
+                           : Birthday5Date;
+    }
 
     // Name, one blank, FirstName.
     QString GetDisplayName() const;

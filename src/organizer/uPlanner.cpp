@@ -1,5 +1,7 @@
 #include "uPlanner.h"
 
+#include <typeinfo>
+
 #include "uOrganizerXml.h"
 
 #include "myglobal.h"
@@ -20,7 +22,14 @@ qint64 dayNumber(TDateTime value)
 
 TPlannerItem* PlannerItemOf(const TSPPlanItem* item)
 {
-    return item ? dynamic_cast<TPlannerItem*>(item->Data()) : nullptr;
+    if (!item)
+        return nullptr;
+    TSPItemData* data = item->Data();
+    // Nearly every entry carries exactly a TPlannerItem: a type check is
+    // much cheaper than the cast, which the calendar asks for every entry.
+    if (data && typeid(*data) == typeid(TPlannerItem))
+        return static_cast<TPlannerItem*>(data);
+    return dynamic_cast<TPlannerItem*>(data);
 }
 
 QString JoinSubjectAndMemo(const QString& subject, const QString& memo)
@@ -260,7 +269,7 @@ bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
 {
     if (!Source)
         return false;
-    const TPlannerItem fresh;
+    static const TPlannerItem fresh;
     const QString subject = JoinSubjectAndMemo(text, QString());
     const TDateTime start = AllDayStart(day);
     const TDateTime end = AllDayEnd(day);

@@ -16,6 +16,7 @@
 #include "main_timer_windows.h"
 #include "uAdr.h"
 #include "uPlanner.h"
+#include "uPlannerSeries.h"
 
 #include "QVCheckBox.h"
 #include "QVRadioButton.h"
@@ -316,6 +317,39 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     // Generated entries never reach the table.
     form->ActionSelectTable->trigger();
     EXPECT_EQ(form->NextGridPlanner1->RowCount(), 0);
+
+    // Changed while another module shows: the calendar made its entries
+    // from the earlier lists and must make them again when shown.
+    form->ShowModule(form->tsRightNotes);
+    contact->Birthday1Name = QStringLiteral("Anna");
+    form->ShowModule(form->tsRightCalendar);
+    QStringList names;
+    for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+        const TPlannerItem* data = PlannerItemOf(form->SPPlannerSource1->Items(i));
+        if (data->Generated && data->Subject.startsWith(QStringLiteral("Birthday: Ann")))
+            names << data->Subject.section(QStringLiteral("\r\n"), 0, 0);
+    }
+    // 5 March of 2024 and of 2025, both asked for by now.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Birthday: Anna"), QStringLiteral("Birthday: Anna")}));
+}
+
+TEST_F(CalendarViewTest, TheTableShowsAnEntryChangedOnAnotherPage)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    TPlannerEntryValues values;
+    values.Subject = QStringLiteral("Old text");
+    values.Start = at(2024, 3, 4) + 10.0 / 24;
+    values.End = values.Start + 1.0 / 24;
+    TSPPlanItem* entry = AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 1);
+    form->ActionSelectDay->trigger();
+    PlannerItemOf(entry)->Subject = QStringLiteral("New text");
+    entry->SetSubject(QStringLiteral("New text"));
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 1);
+    EXPECT_EQ(form->NextGridPlanner1->Cell(QStringLiteral("colPlannerSubject"), 0).AsString(),
+              QStringLiteral("New text"));
 }
 
 TEST_F(CalendarViewTest, TheReminderWindowOpensCalendarAndContactDialogs)
@@ -442,6 +476,37 @@ TEST_F(ContactsViewTest, ColumnItemsOfTheViewMenu)
     address->trigger();
     EXPECT_TRUE(form->NextGridAdr1->ColumnByName(QStringLiteral("colAdrEMail"))->Visible());
     EXPECT_FALSE(form->NextGridAdr1->ColumnByName(QStringLiteral("colAdrPostAddress"))->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, AHiddenViewShowsAnEntryAddedWhileItWasHiddenWhenShown)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectMonth->trigger();
+    form->GotoPlannerDate(at(2024, 5, 20), true);
+    form->ActionSelectDay->trigger();
+    TPlannerEntryValues values;
+    values.Subject = QStringLiteral("Concert");
+    values.Start = at(2024, 5, 21, 19);
+    values.End = at(2024, 5, 21, 21);
+    TSPPlanItem* concert = AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    // Changed while hidden: only marked.
+    EXPECT_TRUE(form->SPMonthPlanner1->SourceStale());
+    EXPECT_FALSE(form->SPDayPlanner1->SourceStale());
+    form->ActionSelectMonth->trigger();
+    EXPECT_FALSE(form->SPMonthPlanner1->SourceStale());
+    const TSPMonthPlanner* month = form->SPMonthPlanner1;
+    bool shown = false;
+    for (int col = 0; col < 7; ++col) {
+        for (int row = 0; row < month->RowCount(); ++row) {
+            if (month->CellDate(col, row) == at(2024, 5, 21))
+                shown = month->FindDisplayItem(concert, col, row) != nullptr;
+        }
+    }
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

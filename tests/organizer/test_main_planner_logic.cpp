@@ -214,3 +214,40 @@ TEST_F(PlannerViewLogicTest, TableEntriesAndTheFindText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlannerViewLogicTest, TheDayIndexFollowsChangesOfTheListsAndIsKeptOtherwise)
+{
+    addTodo(QStringLiteral("Dentist"), at(2024, 12, 30, 9));
+    addContact(QStringLiteral("Dora"), 1, at(1980, 1, 2));
+    TPlannerDayIndex index;
+    index.Update(&todos, &contacts);
+    // Over the turn of the year, day by day.
+    AddGeneratedPlannerEntries(&planner, index, at(2024, 12, 28), at(2025, 1, 3));
+    EXPECT_EQ(generated(), (QStringList{QStringLiteral("2024-12-30 To-do list: Dentist"),
+                                        QStringLiteral("2025-01-02 Birthday: Dora / 02-Jan-1980")}));
+    index.Update(&todos, &contacts);
+    EXPECT_EQ(index.BuildCount(), 1);
+
+    // A birthday added, a to-do moved, a name changed in place and a to-do
+    // completed after the index was built: the next update sees each.
+    addContact(QStringLiteral("Emil"), 4, at(1975, 12, 29));
+    todos.Items()[0]->DueDate = at(2025, 1, 1, 8);
+    addTodo(QStringLiteral("Finished"), at(2024, 12, 31), 50)->Completion = 100;
+    contacts.Items()[0]->Birthday1Name[0] = QLatin1Char('T');
+    index.Update(&todos, &contacts);
+    EXPECT_EQ(index.BuildCount(), 2);
+    planner.RemoveGeneratedItems();
+    AddGeneratedPlannerEntries(&planner, index, at(2024, 12, 28), at(2025, 1, 3));
+    EXPECT_EQ(generated(), (QStringList{QStringLiteral("2024-12-29 Birthday: Emil / 29-Dec-1975"),
+                                        QStringLiteral("2025-01-01 To-do list: Dentist"),
+                                        QStringLiteral("2025-01-02 Birthday: Tora / 02-Jan-1980")}));
+    const QList<TPlannerListGroup> groups = PlannerListGroups(&planner, index, at(2025, 1, 1, 10));
+    ASSERT_GE(groups.size(), 2);
+    ASSERT_EQ(groups.at(0).Lines.size(), 1);
+    EXPECT_EQ(groups.at(0).Lines.at(0).Text, QStringLiteral("To-do list: Dentist"));
+    EXPECT_EQ(groups.constLast().Lines.at(0).Text, QStringLiteral("Birthday: Tora"));
+}
+
+} // namespace
