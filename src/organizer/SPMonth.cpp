@@ -322,17 +322,7 @@ QList<int> TSPMonthPlanner::RowNeeds() const
 
 int TSPMonthPlanner::GrowthFor(int controlHeight) const
 {
-    TSPBandMetrics metrics;
-    metrics.TextHeight = TextHeight();
-    metrics.AverageCharWidth = AverageCharWidth();
-    metrics.HeaderLines = HeaderLines();
-    metrics.AllDayLines = AllDayLines();
-    metrics.FooterLines = FooterLines();
-    metrics.RulerChars = RulerChars();
-    const int clientHeight = controlHeight - 2 * frameWidth();
-    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, viewport()->width()), clientHeight),
-                                         metrics, IsRightToLeft());
-    return SPGrowthSteps(bands.Cells.Height(), RowNeeds(), GrowStep) * GrowStep;
+    return SPGrowthFor(*this, controlHeight, RowNeeds(), GrowStep);
 }
 
 void TSPMonthPlanner::UpdateGrowth()
@@ -345,28 +335,13 @@ void TSPMonthPlanner::UpdateGrowth()
 
 void TSPMonthPlanner::ApplyGrowth()
 {
-    if (!FAutoGrow)
-        return;
-    const int extra = GrowthFor(height());
-    if (extra <= 0)
-        return;
-    if (!FGrown) {
-        FNaturalHeight = height();
-        FGrown = true;
-    }
-    const int grown = height() + extra;
-    setMinimumHeight(grown);
-    resize(width(), grown);
+    if (FAutoGrow)
+        SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
 }
 
 void TSPMonthPlanner::ResetGrowth()
 {
-    FGrowTimer.stop();
-    if (!FGrown)
-        return;
-    FGrown = false;
-    const QScrollArea* area = SPOwningScrollArea(this);
-    ResetGrow(area ? area->viewport()->height() : FNaturalHeight);
+    SPResetGrowth(*this, FGrowTimer, FGrown, FNaturalHeight);
 }
 
 // ---- Geometry ---------------------------------------------------------------

@@ -1,11 +1,13 @@
 #include "SPViewSupport.h"
 
+#include "SPPlanners.h"
 #include "myglobal.h"
 
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -188,4 +190,42 @@ SPScopedDirection::SPScopedDirection(QPainter& canvas, Qt::LayoutDirection direc
 SPScopedDirection::~SPScopedDirection()
 {
     FCanvas.setLayoutDirection(FSaved);
+}
+
+int SPGrowthFor(const TSPBasePlanner& view, int controlHeight, const QList<int>& rowNeeds, int step)
+{
+    TSPBandMetrics metrics;
+    metrics.TextHeight = view.TextHeight();
+    metrics.AverageCharWidth = view.AverageCharWidth();
+    metrics.HeaderLines = view.HeaderLines();
+    metrics.AllDayLines = view.AllDayLines();
+    metrics.FooterLines = view.FooterLines();
+    metrics.RulerChars = view.RulerChars();
+    const int clientHeight = controlHeight - 2 * view.frameWidth();
+    const TSPBands bands = SPLayoutBands(TSPRect(0, 0, std::max(1, view.viewport()->width()), clientHeight),
+                                         metrics, view.IsRightToLeft());
+    return SPGrowthSteps(bands.Cells.Height(), rowNeeds, step) * step;
+}
+
+void SPGrowBy(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight)
+{
+    if (extra <= 0)
+        return;
+    if (!grown) {
+        naturalHeight = view.height();
+        grown = true;
+    }
+    const int height = view.height() + extra;
+    view.setMinimumHeight(height);
+    view.resize(view.width(), height);
+}
+
+void SPResetGrowth(TSPBasePlanner& view, QTimer& growTimer, bool& grown, int naturalHeight)
+{
+    growTimer.stop();
+    if (!grown)
+        return;
+    grown = false;
+    const QScrollArea* area = SPOwningScrollArea(&view);
+    view.ResetGrow(area ? area->viewport()->height() : naturalHeight);
 }

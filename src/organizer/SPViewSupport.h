@@ -7,6 +7,9 @@
 
 #include "qvdatetime.h"
 
+class QTimer;
+class TSPBasePlanner;
+
 #include <QColor>
 #include <QList>
 #include <QLocale>
@@ -67,6 +70,15 @@ QScrollArea* SPOwningScrollArea(const QWidget* view);
 // Pages the owning scroll area up or down (the wheel over a month or year
 // view); false when the view has no such parent.
 bool SPScrollOwnerPage(const QWidget* view, bool down);
+
+// The growth of the month and year views (SPMonth.h), which keep their own
+// state: the pixels the view must grow by (a multiple of step) for every
+// row's lines to fit at controlHeight; growing by extra pixels, remembering
+// the height before the first growth; and giving the view back its owner's
+// height (or the remembered one) after it grew.
+int SPGrowthFor(const TSPBasePlanner& view, int controlHeight, const QList<int>& rowNeeds, int step);
+void SPGrowBy(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight);
+void SPResetGrowth(TSPBasePlanner& view, QTimer& growTimer, bool& grown, int naturalHeight);
 
 // The smallest print font size the fit-to-page print of a view goes down
 // to; what still does not fit is cut off at the page.
