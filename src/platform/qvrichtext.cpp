@@ -19,6 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 namespace {
@@ -213,6 +214,68 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
             return;
         html.insert(tagEnd + 1, marker);
         from = tagEnd + 1 + marker.size();
+    }
+}
+
+// Loose HTML can leave one list with items in different places: some in
+// the body, some inside a table's cell (an item tag inside a cell that
+// continues a list opened outside the table). Qt's writer then opens the
+// list outside the table and closes it inside the cell, and its reader
+// builds another shape from that HTML on every load. The items of each cell
+// (and of the body or any other frame) that share a list are given a list
+// of their own, with the same format, so each list lies within one place.
+void keepListsWithinOnePlace(QTextDocument* doc)
+{
+    struct Place
+    {
+        QTextFrame* frame = nullptr;
+        int row = -1;
+        int column = -1;
+        bool operator==(const Place& other) const
+        {
+            return frame == other.frame && row == other.row && column == other.column;
+        }
+    };
+    const auto placeOf = [](const QTextBlock& block) {
+        Place place;
+        place.frame = QTextCursor(block).currentFrame();
+        if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            place.row = cell.row();
+            place.column = cell.column();
+        }
+        return place;
+    };
+    struct ListPlaces
+    {
+        QTextList* list = nullptr;
+        QList<Place> places;           // places[0] keeps the list itself
+        QList<QTextList*> replacement; // the list of each further place
+    };
+    QList<ListPlaces> seen;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextList* list = block.textList();
+        if (!list)
+            continue;
+        auto entry = std::find_if(seen.begin(), seen.end(), [list](const ListPlaces& e) { return e.list == list; });
+        if (entry == seen.end()) {
+            seen.append(ListPlaces{list, {placeOf(block)}, {nullptr}});
+            continue;
+        }
+        const Place place = placeOf(block);
+        const qsizetype index = entry->places.indexOf(place);
+        if (index == 0)
+            continue;
+        if (index > 0) {
+            entry->replacement[index]->add(block);
+            continue;
+        }
+        const QTextListFormat format = list->format();
+        QTextCursor cursor(block);
+        QTextList* fresh = cursor.createList(format);
+        entry = std::find_if(seen.begin(), seen.end(), [list](const ListPlaces& e) { return e.list == list; });
+        entry->places.append(place);
+        entry->replacement.append(fresh);
     }
 }
 
@@ -563,6 +626,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         if (source == HtmlSource::Note)
             restoreTableMargins(doc, text);
         joinParagraphsAfterFrames(doc);
+        keepListsWithinOnePlace(doc);
         doc->setUndoRedoEnabled(undo);
         // Loose HTML can nest tables deeper than the count above sees (a
         // stray end tag closes nothing in Qt's reader): the document itself

@@ -343,6 +343,27 @@ TEST(RvfForm, TablesInsideListsKeepTheirPlaceOverManySaves)
     EXPECT_DOUBLE_EQ(firstTable(reloaded)->format().leftMargin(), 80.0);
 }
 
+TEST(RvfForm, NestedTablesInsideListsSettleAfterOneSave)
+{
+    // A list holding a table whose cell holds a list and a table of its
+    // own, in loose, partly broken HTML: after the first save the bytes
+    // stay the same on every later load and save.
+    const QByteArray input = testsupport::readBytes(QStringLiteral(QV_SOURCE_DIR) +
+                                       QStringLiteral("/tests/fuzz/corpus/rvf/regression-nested-table-in-list"));
+    ASSERT_FALSE(input.isEmpty());
+    RichTextDocument first;
+    ASSERT_TRUE(qvrichtext::ReadRvf(input, &first).ok);
+    const QByteArray settled = qvrichtext::WriteRvf(first);
+    QByteArray bytes = settled;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        bytes = qvrichtext::WriteRvf(doc);
+        EXPECT_EQ(bytes, settled) << bytes.toStdString();
+    }
+}
+
 TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
 {
     // A bare object mark made Qt's writer leave out its whole paragraph; a
