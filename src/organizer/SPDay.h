@@ -20,6 +20,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TSPDayViewMode { vmDays, vmOneDay, vmWorkWeek, vmLongWorkWeek, vmWeek };
@@ -151,6 +152,10 @@ protected:
                     TColor lineColor, int page) override;
 
 private:
+    // The groups of the all-day band: a day list and the column that stands
+    // for it (its days are those of that column's group).
+    std::vector<std::pair<int, int>> AllDayGroups() const;
+
     TSPDayViewMode FViewMode = vmDays;
     int FDayCount = 1;
     TDateTime FDate = 0;

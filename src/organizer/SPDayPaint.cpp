@@ -157,14 +157,8 @@ void TSPDayPlanner::PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* dis
     SPDrawClippedText(canvas, textArea, textFlags(mirrored) | Qt::AlignTop, SPPaintText(item->Subject()));
 }
 
-void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
+std::vector<std::pair<int, int>> TSPDayPlanner::AllDayGroups() const
 {
-    const SPScopedDirection direction(canvas, layoutDirection());
-    TSPBasePlanner::DrawAllDayBand(canvas, rect);
-    if (rect.IsEmpty() || Columns().Count() == 0)
-        return;
-    // The groups to draw: a list of the day lists and the column that
-    // stands for each (its days are those of that column's group).
     std::vector<std::pair<int, int>> groups;
     if (GroupBy() == grDate && Resources().Count() > 0) {
         for (int day = 0; day < FDayCount; ++day) {
@@ -177,6 +171,16 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
     } else {
         groups.emplace_back(0, 0);
     }
+    return groups;
+}
+
+void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
+{
+    const SPScopedDirection direction(canvas, layoutDirection());
+    TSPBasePlanner::DrawAllDayBand(canvas, rect);
+    if (rect.IsEmpty() || Columns().Count() == 0)
+        return;
+    const std::vector<std::pair<int, int>> groups = AllDayGroups();
     for (const auto& [group, col] : groups) {
         const TSPDisplayItems* list = DayList(group);
         if (!list)
@@ -547,18 +551,7 @@ void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor h
     const TSPRect& band = PrintLayout().AllDay;
     if (band.IsEmpty() || Columns().Count() == 0)
         return;
-    std::vector<std::pair<int, int>> groups;
-    if (GroupBy() == grDate && Resources().Count() > 0) {
-        for (int day = 0; day < FDayCount; ++day) {
-            for (int g = 0; g < GroupCount(); ++g)
-                groups.emplace_back(g, ColumnOf(day, g));
-        }
-    } else if (GroupBy() == grResource && GroupCount() > 1) {
-        for (int g = 0; g < GroupCount(); ++g)
-            groups.emplace_back(g, ColumnOf(0, g));
-    } else {
-        groups.emplace_back(0, 0);
-    }
+    const std::vector<std::pair<int, int>> groups = AllDayGroups();
     for (const auto& [group, col] : groups) {
         const TSPDisplayItems* list = DayList(group);
         for (int i = 0; list && i < list->Count(); ++i) {
