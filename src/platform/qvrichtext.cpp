@@ -224,28 +224,32 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
 // builds another shape from that HTML on every load. The items of each cell
 // (and of the body or any other frame) that share a list are given a list
 // of their own, with the same format, so each list lies within one place.
+// Where a block lies: the frame that holds it and, in a table, its cell.
+struct Place
+{
+    QTextFrame* frame = nullptr;
+    int row = -1;
+    int column = -1;
+    bool operator==(const Place& other) const
+    {
+        return frame == other.frame && row == other.row && column == other.column;
+    }
+};
+
+Place placeOf(const QTextBlock& block)
+{
+    Place place;
+    place.frame = QTextCursor(block).currentFrame();
+    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        place.row = cell.row();
+        place.column = cell.column();
+    }
+    return place;
+}
+
 void keepListsWithinOnePlace(QTextDocument* doc)
 {
-    struct Place
-    {
-        QTextFrame* frame = nullptr;
-        int row = -1;
-        int column = -1;
-        bool operator==(const Place& other) const
-        {
-            return frame == other.frame && row == other.row && column == other.column;
-        }
-    };
-    const auto placeOf = [](const QTextBlock& block) {
-        Place place;
-        place.frame = QTextCursor(block).currentFrame();
-        if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
-            const QTextTableCell cell = table->cellAt(block.position());
-            place.row = cell.row();
-            place.column = cell.column();
-        }
-        return place;
-    };
     struct ListPlaces
     {
         QTextList* list = nullptr;
@@ -276,6 +280,91 @@ void keepListsWithinOnePlace(QTextDocument* doc)
         entry = std::find_if(seen.begin(), seen.end(), [list](const ListPlaces& e) { return e.list == list; });
         entry->places.append(place);
         entry->replacement.append(fresh);
+    }
+}
+
+// Qt's writer leaves a list item open when the next block is an item of a
+// list with a greater indent, taking that list for a sublist, even when the
+// next block lies in another place (the first cell of a table right behind
+// the item, the next cell, the body behind a table). The item's end tags
+// then come out inside that other place, and Qt's reader builds another
+// table from the HTML: cells move out of their table on the next load. Such
+// an item is written with a marked paragraph behind it, in its own place;
+// the reader removes the paragraph again.
+const QString listBreakMarker = QStringLiteral("\u2060qv-list-break");
+const QString listBreakText = QStringLiteral("\u2060");
+
+bool needsListBreak(const QTextBlock& block)
+{
+    const QTextList* list = block.textList();
+    const QTextBlock next = block.next();
+    if (!list || !next.isValid() || !next.textList())
+        return false;
+    return next.textList()->format().indent() > list->format().indent() && !(placeOf(next) == placeOf(block));
+}
+
+bool hasListBreakNeed(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (needsListBreak(block))
+            return true;
+    return false;
+}
+
+void insertListBreaks(QTextDocument* doc)
+{
+    QList<int> ends;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (needsListBreak(block))
+            ends.append(block.position() + block.length() - 1);
+    QTextCharFormat marker;
+    marker.setAnchor(true);
+    marker.setAnchorNames({listBreakMarker});
+    QTextCursor cursor(doc);
+    for (qsizetype i = ends.size() - 1; i >= 0; --i) {
+        cursor.setPosition(ends[i]);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(listBreakText, marker);
+    }
+}
+
+bool isListBreak(const QTextBlock& block)
+{
+    if (block.text() != listBreakText)
+        return false;
+    const QTextBlock::iterator first = block.begin();
+    return !first.atEnd() && first.fragment().charFormat().anchorNames().contains(listBreakMarker);
+}
+
+void removeListBreaks(QTextDocument* doc)
+{
+    QList<int> marked;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlock item = block.previous();
+        // Only where the writer puts them: right behind a list item, in the
+        // same place. Any other stays as it is and is written again as it is.
+        if (isListBreak(block) && item.isValid() && item.textList() && placeOf(item) == placeOf(block))
+            marked.append(block.position());
+    }
+    QTextCursor cursor(doc);
+    for (qsizetype i = marked.size() - 1; i >= 0; --i) {
+        const QTextBlock block = doc->findBlock(marked[i]);
+        const QTextBlock item = block.previous();
+        const QTextBlockFormat blockFormat = item.blockFormat();
+        const QTextCharFormat blockCharFormat = item.charFormat();
+        QPointer<QTextList> list = item.textList();
+        const QTextListFormat listFormat = list->format();
+        cursor.setPosition(item.position() + item.length() - 1);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(blockFormat);
+        cursor.setBlockCharFormat(blockCharFormat);
+        if (list) {
+            if (cursor.block().textList() != list)
+                list->add(cursor.block());
+        } else {
+            cursor.createList(listFormat);
+        }
     }
 }
 
@@ -623,8 +712,10 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->setHtml(text);
-        if (source == HtmlSource::Note)
+        if (source == HtmlSource::Note) {
             restoreTableMargins(doc, text);
+            removeListBreaks(doc);
+        }
         joinParagraphsAfterFrames(doc);
         keepListsWithinOnePlace(doc);
         doc->setUndoRedoEnabled(undo);
@@ -738,6 +829,42 @@ template <class Drop> int removeAnchorNames(QTextDocument* doc, Drop drop)
     return removed;
 }
 
+// The HTML of a note's body: Qt's, with every picture and bookmark kept and
+// the paragraphs behind tables marked.
+QString rvfHtml(const QTextDocument& doc)
+{
+    QString html = doc.toHtml();
+    embedResourceImages(doc, html);
+    writeAllAnchorNames(doc, html);
+    markParagraphsAfterFrames(doc, html);
+    return html;
+}
+
+// The text, formats, settings and pictures of one document in another.
+void copyDocument(const QTextDocument& from, QTextDocument* copy)
+{
+    copy->setDefaultFont(from.defaultFont());
+    copy->setDefaultStyleSheet(from.defaultStyleSheet());
+    copy->setDefaultTextOption(from.defaultTextOption());
+    copy->setDocumentMargin(from.documentMargin());
+    copy->setIndentWidth(from.indentWidth());
+    copy->setUseDesignMetrics(from.useDesignMetrics());
+    copy->setPageSize(from.pageSize());
+    copy->setBaseUrl(from.baseUrl());
+    copy->setMetaInformation(QTextDocument::DocumentTitle, from.metaInformation(QTextDocument::DocumentTitle));
+    copy->setMetaInformation(QTextDocument::DocumentUrl, from.metaInformation(QTextDocument::DocumentUrl));
+    if (!from.isEmpty()) {
+        QTextCursor cursor(copy);
+        cursor.insertFragment(QTextDocumentFragment(&from));
+    }
+    copy->rootFrame()->setFrameFormat(from.rootFrame()->frameFormat());
+    for (const QString& name : imageNames(from)) {
+        const QVariant picture = from.resource(QTextDocument::ImageResource, QUrl(name));
+        if (picture.isValid())
+            copy->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -748,26 +875,7 @@ RichTextDocument::RichTextDocument(QObject* parent) : QTextDocument(parent) {}
 RichTextDocument* RichTextDocument::cloneDocument(QObject* parent) const
 {
     auto* copy = new RichTextDocument(parent);
-    copy->setDefaultFont(defaultFont());
-    copy->setDefaultStyleSheet(defaultStyleSheet());
-    copy->setDefaultTextOption(defaultTextOption());
-    copy->setDocumentMargin(documentMargin());
-    copy->setIndentWidth(indentWidth());
-    copy->setUseDesignMetrics(useDesignMetrics());
-    copy->setPageSize(pageSize());
-    copy->setBaseUrl(baseUrl());
-    copy->setMetaInformation(DocumentTitle, metaInformation(DocumentTitle));
-    copy->setMetaInformation(DocumentUrl, metaInformation(DocumentUrl));
-    if (!isEmpty()) {
-        QTextCursor cursor(copy);
-        cursor.insertFragment(QTextDocumentFragment(this));
-    }
-    copy->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
-    for (const QString& name : imageNames(*this)) {
-        const QVariant picture = resource(ImageResource, QUrl(name));
-        if (picture.isValid())
-            copy->addResource(ImageResource, QUrl(name), picture);
-    }
+    copyDocument(*this, copy);
     copy->setUndoRedoEnabled(isUndoRedoEnabled());
     resetHistory(copy);
     return copy;
@@ -819,10 +927,15 @@ SourceFormat DetectFormat(const QByteArray& bytes)
 
 QByteArray WriteRvf(const QTextDocument& doc)
 {
-    QString html = doc.toHtml();
-    embedResourceImages(doc, html);
-    writeAllAnchorNames(doc, html);
-    markParagraphsAfterFrames(doc, html);
+    QString html;
+    if (hasListBreakNeed(doc)) {
+        RichTextDocument copy;
+        copyDocument(doc, &copy);
+        insertListBreaks(&copy);
+        html = rvfHtml(copy);
+    } else {
+        html = rvfHtml(doc);
+    }
     removeControlCharacters(html, true);
     QByteArray out = QByteArray(RvfHeaderName) + ' ' + QByteArray::number(RvfVersion) + "\r\n";
     out += html.toUtf8();
