@@ -284,12 +284,14 @@ void keepListsWithinOnePlace(QTextDocument* doc)
 }
 
 // Qt's writer leaves a list item open when the next block is an item of a
-// list with a greater indent, taking that list for a sublist, even when the
-// next block lies in another place (the first cell of a table right behind
-// the item, the next cell, the body behind a table). The item's end tags
-// then come out inside that other place, and Qt's reader builds another
-// table from the HTML: cells move out of their table on the next load. Such
-// an item is written with a marked paragraph behind it, in its own place;
+// list with a greater indent and writes that list inside the item's "<li>",
+// even when the next block lies in another place (the first cell of a table
+// right behind the item, the next cell, the body behind a table). Its
+// reader then gives the sublist's items the item's margins and character
+// format (they moved right and took on its bold on every load), and where
+// the places differ the item's end tags come out inside the other place, so
+// cells fell out of their table. Such an item is written with a marked
+// paragraph behind it, in its own place, and the sublist stands on its own;
 // the reader removes the paragraph again.
 const QString listBreakMarker = QStringLiteral("\u2060qv-list-break");
 const QString listBreakText = QStringLiteral("\u2060");
@@ -300,7 +302,7 @@ bool needsListBreak(const QTextBlock& block)
     const QTextBlock next = block.next();
     if (!list || !next.isValid() || !next.textList())
         return false;
-    return next.textList()->format().indent() > list->format().indent() && !(placeOf(next) == placeOf(block));
+    return next.textList()->format().indent() > list->format().indent();
 }
 
 bool hasListBreakNeed(const QTextDocument& doc)
@@ -436,19 +438,26 @@ struct TagMargins
 
 // One margin of a style text: 0 when it is not stated; false when its value
 // is no plain finite number of pixels.
-bool styleMargin(const QString& style, const QRegularExpression& declaration, qreal* value)
+// A CSS length in pixels; false for any other unit or no plain finite number.
+bool pixelValue(QString text, qreal* value)
 {
-    const QRegularExpressionMatch match = declaration.match(style);
+    text = text.trimmed();
     *value = 0;
-    if (!match.hasMatch())
-        return true;
-    QString text = match.captured(1).trimmed();
     if (!text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
         return false;
     text.chop(2);
     bool numeric = false;
     *value = text.toDouble(&numeric);
     return numeric && std::isfinite(*value) && std::abs(*value) <= 1e6;
+}
+
+bool styleMargin(const QString& style, const QRegularExpression& declaration, qreal* value)
+{
+    const QRegularExpressionMatch match = declaration.match(style);
+    *value = 0;
+    if (!match.hasMatch())
+        return true;
+    return pixelValue(match.captured(1), value);
 }
 
 // The horizontal margins each "<table>" tag of the HTML states, in the order
@@ -514,6 +523,77 @@ void restoreTableMargins(QTextDocument* doc, const QString& html)
         format.setLeftMargin(tags[i].left);
         format.setRightMargin(tags[i].right);
         frames[i]->setFrameFormat(format);
+    }
+}
+
+// Notes written by earlier builds hold sublists inside the "<li>" of the
+// item before them (see listBreakMarker), and Qt's reader adds that item's
+// left and right margins to every item of the sublist. Every item gets back
+// the margins its own tag states, so such a sublist stays where it was last
+// saved.
+// Where a tag states a property twice (Qt writes a second style attribute
+// for an item with a character format), the last one counts, as in Qt.
+QList<TagMargins> listItemTagMargins(const QString& html)
+{
+    static const QRegularExpression itemTag(QStringLiteral("<li(?=[\\s>/])[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleAttribute(
+        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression margin(
+        QStringLiteral("(?:^|[;\\s])margin(-left|-right|)\\s*:\\s*([^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<TagMargins> tags;
+    for (const QRegularExpressionMatch& tag : itemTag.globalMatch(html)) {
+        TagMargins margins;
+        margins.known = true;
+        const QString text = tag.captured(0);
+        for (const QRegularExpressionMatch& style : styleAttribute.globalMatch(text)) {
+            const QString declarations = style.captured(1) + style.captured(2);
+            for (const QRegularExpressionMatch& declaration : margin.globalMatch(declarations)) {
+                const QString side = declaration.captured(1).toLower();
+                qreal value = 0;
+                // The shorthand or a value in another unit: left as Qt read it.
+                if (side.isEmpty() || !pixelValue(declaration.captured(2), &value))
+                    margins.known = false;
+                else if (side == QLatin1String("-left"))
+                    margins.left = value;
+                else
+                    margins.right = value;
+            }
+        }
+        tags.append(margins);
+    }
+    return tags;
+}
+
+// Qt's writer leaves out an empty block right behind the start or end of a
+// frame; such a block has no tag in the file.
+bool writerLeavesOut(const QTextBlock& block)
+{
+    if (!block.begin().atEnd())
+        return false;
+    const QChar before = block.document()->characterAt(std::max(0, block.position() - 1));
+    return before == QChar(0xFDD0) || before == QChar(0xFDD1);
+}
+
+void restoreListItemMargins(QTextDocument* doc, const QString& html)
+{
+    const QList<TagMargins> tags = listItemTagMargins(html);
+    QList<QTextBlock> items;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (block.textList() && !writerLeavesOut(block))
+            items.append(block);
+    // Only where every item is matched with its tag.
+    if (tags.size() != items.size())
+        return;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QTextBlockFormat format = items[i].blockFormat();
+        if (!tags[i].known || (format.leftMargin() == tags[i].left && format.rightMargin() == tags[i].right))
+            continue;
+        format.setLeftMargin(tags[i].left);
+        format.setRightMargin(tags[i].right);
+        QTextCursor(items[i]).setBlockFormat(format);
     }
 }
 
@@ -714,6 +794,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         doc->setHtml(text);
         if (source == HtmlSource::Note) {
             restoreTableMargins(doc, text);
+            restoreListItemMargins(doc, text);
             removeListBreaks(doc);
         }
         joinParagraphsAfterFrames(doc);
@@ -930,6 +1011,7 @@ QByteArray WriteRvf(const QTextDocument& doc)
     QString html;
     if (hasListBreakNeed(doc)) {
         RichTextDocument copy;
+        copy.setUndoRedoEnabled(false);
         copyDocument(doc, &copy);
         insertListBreaks(&copy);
         html = rvfHtml(copy);

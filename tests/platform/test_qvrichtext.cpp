@@ -435,6 +435,45 @@ TEST(RvfForm, ListsInTableCellsKeepTheTableWhole)
     }
 }
 
+TEST(RvfForm, SublistsKeepTheirMarginsOverManySaves)
+{
+    // Qt writes a sublist inside the item before it, and its reader adds
+    // that item's margins to the sublist's items: they moved right by the
+    // item's margin on every load, and took on the item's character format
+    // (the text of a sublist below a bold item turned bold). Two levels below
+    // items with margins, one of them with a character format of its own.
+    const QByteArray input =
+        "QV-Quorvane RVF 1\r\n<html><body><ol><li style=\"margin-left:10px; margin-right:4px\">one</li>"
+        "<li style=\"font-weight:700;\" style=\"margin-left:6px\">two</li>"
+        "<ul style=\"-qt-list-indent:2\"><li>sub</li></ul><ul style=\"-qt-list-indent:3\"><li>subsub</li></ul>"
+        "<li>three</li></ol><p>after</p></body></html>";
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrichtext::ReadRvf(input, &doc).ok);
+    QByteArray bytes = qvrichtext::WriteRvf(doc);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument again;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &again).ok);
+        const QTextBlockFormat one = again.find("one").blockFormat();
+        EXPECT_DOUBLE_EQ(one.leftMargin(), 10.0);
+        EXPECT_DOUBLE_EQ(one.rightMargin(), 4.0);
+        EXPECT_DOUBLE_EQ(again.find("two").blockFormat().leftMargin(), 6.0);
+        for (const char* item : {"sub", "subsub"}) {
+            const QTextBlock block = again.find(item).block();
+            ASSERT_NE(block.textList(), nullptr);
+            EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), 0.0) << item;
+            EXPECT_DOUBLE_EQ(block.blockFormat().rightMargin(), 0.0) << item;
+            EXPECT_NE(block.charFormat().fontWeight(), QFont::Bold) << item;
+            EXPECT_NE(QTextCursor(block).charFormat().fontWeight(), QFont::Bold) << item;
+        }
+        // The list goes on behind its sublists.
+        EXPECT_EQ(again.find("three").block().textList(), again.find("one").block().textList());
+        const QByteArray next = qvrichtext::WriteRvf(again);
+        EXPECT_EQ(next, bytes);
+        bytes = next;
+    }
+}
+
 TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
 {
     // A bare object mark made Qt's writer leave out its whole paragraph; a
