@@ -283,6 +283,16 @@ void keepListsWithinOnePlace(QTextDocument* doc)
     }
 }
 
+// Qt's writer leaves out an empty block right behind the start or end of a
+// frame; such a block has no tag in the file.
+bool writerLeavesOut(const QTextBlock& block)
+{
+    if (!block.begin().atEnd())
+        return false;
+    const QChar before = block.document()->characterAt(std::max(0, block.position() - 1));
+    return before == QChar(0xFDD0) || before == QChar(0xFDD1);
+}
+
 // Qt's writer leaves a list item open when the next block is an item of a
 // list with a greater indent and writes that list inside the item's "<li>",
 // even when the next block lies in another place (the first cell of a table
@@ -300,7 +310,8 @@ bool needsListBreak(const QTextBlock& block)
 {
     const QTextList* list = block.textList();
     const QTextBlock next = block.next();
-    if (!list || !next.isValid() || !next.textList())
+    // An item the writer leaves out has no tag to leave open.
+    if (!list || !next.isValid() || !next.textList() || writerLeavesOut(block))
         return false;
     return next.textList()->format().indent() > list->format().indent();
 }
@@ -565,16 +576,6 @@ QList<TagMargins> listItemTagMargins(const QString& html)
         tags.append(margins);
     }
     return tags;
-}
-
-// Qt's writer leaves out an empty block right behind the start or end of a
-// frame; such a block has no tag in the file.
-bool writerLeavesOut(const QTextBlock& block)
-{
-    if (!block.begin().atEnd())
-        return false;
-    const QChar before = block.document()->characterAt(std::max(0, block.position() - 1));
-    return before == QChar(0xFDD0) || before == QChar(0xFDD1);
 }
 
 void restoreListItemMargins(QTextDocument* doc, const QString& html)
