@@ -180,6 +180,11 @@ int TQVNextGrid::AddRow(int count)
     return FModel->AppendRows(count);
 }
 
+int TQVNextGrid::AddSourceRows(const QVector<quint64>& itemIds, TNxCellSource source)
+{
+    return FModel->AppendSourceRows(itemIds, std::move(source));
+}
+
 void TQVNextGrid::DeleteRow(int row)
 {
     if (!FModel->IsValidRow(row))
@@ -595,7 +600,9 @@ void TQVNextGrid::Resort()
     const TNxColumn* column = Column(FSortedColumn);
     if (!column)
         return;
-    FModel->SortRows(FSortedColumn, column->SortKind() == skDescending, column->EffectiveSortType());
+    // Hidden rows stay hidden where the sort has moved them.
+    if (!FModel->SortRows(FSortedColumn, column->SortKind() == skDescending, column->EffectiveSortType()))
+        return;
     for (int row = 0; row < RowCount(); ++row)
         setRowHidden(row, !FModel->Row(row).Visible);
 }

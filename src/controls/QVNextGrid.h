@@ -197,6 +197,12 @@ private:
     int FRow;
 };
 
+// The cells of rows that the grid reads instead of storing them
+// (AddSourceRows): the value of a column in the row number index of its block
+// (0 for the first row). The value converts by the column kind as it does
+// through SetCellValue; an invalid QVariant stands for the column's default.
+using TNxCellSource = std::function<QVariant(int column, int index)>;
+
 // ---------------------------------------------------------------------------
 // Hint engine
 // ---------------------------------------------------------------------------
@@ -303,6 +309,15 @@ public:
     int RowCount() const;
     // Appends rows; returns the index of the first one.
     int AddRow(int count = 1);
+    // Appends one row per item id in one insertion. Their cells are asked of
+    // source whenever they are read (painted, sorted by, looked at) instead
+    // of being made and stored one by one, so a view fills many rows at once
+    // and only the rows shown are ever formatted. source must give the same
+    // value for a cell every time and must not change the grid; the grid
+    // keeps it until the rows are cleared. A write to a cell gives its row
+    // cells of its own, taken from source first. Returns the index of the
+    // first new row.
+    int AddSourceRows(const QVector<quint64>& itemIds, TNxCellSource source);
     void DeleteRow(int row);
     // Removes every row and starts a new refill generation.
     void ClearRows();

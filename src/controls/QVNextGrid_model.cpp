@@ -457,9 +457,20 @@ void TNxGridModel::AppendColumn(TNxColumnKind kind)
     const int at = int(FKinds.size());
     beginInsertColumns(QModelIndex(), at, at);
     FKinds.append(kind);
-    for (TNxRow& row : FRows)
-        row.Cells.append(DefaultValue(kind));
+    // Rows of a cell source ask it for the new column too.
+    for (TNxRow& row : FRows) {
+        if (row.Source < 0)
+            row.Cells.append(DefaultValue(kind));
+    }
     endInsertColumns();
+}
+
+void TNxGridModel::reserveRows(size_t count)
+{
+    // Grows by at least half, so that rows added one at a time stay cheap.
+    const size_t needed = FRows.size() + count;
+    if (FRows.capacity() < needed)
+        FRows.reserve(std::max(needed, FRows.capacity() + FRows.capacity() / 2));
 }
 
 int TNxGridModel::AppendRows(int count)
@@ -467,13 +478,40 @@ int TNxGridModel::AppendRows(int count)
     const int first = int(FRows.size());
     if (count <= 0)
         return first;
+    // Every new row starts with a shared copy of the default cells; a row
+    // gets cells of its own at its first write.
+    QVector<QVariant> defaults;
+    defaults.reserve(FKinds.size());
+    for (TNxColumnKind kind : FKinds)
+        defaults.append(DefaultValue(kind));
     beginInsertRows(QModelIndex(), first, first + count - 1);
+    reserveRows(size_t(count));
     for (int i = 0; i < count; ++i) {
         TNxRow row;
         row.Serial = FNextSerial++;
-        row.Cells.reserve(FKinds.size());
-        for (TNxColumnKind kind : FKinds)
-            row.Cells.append(DefaultValue(kind));
+        row.Cells = defaults;
+        FRows.push_back(std::move(row));
+    }
+    endInsertRows();
+    return first;
+}
+
+int TNxGridModel::AppendSourceRows(const QVector<quint64>& itemIds, TNxCellSource source)
+{
+    const int first = int(FRows.size());
+    if (itemIds.isEmpty())
+        return first;
+    const int sourceNumber = int(FSources.size());
+    FSources.push_back(std::move(source));
+    const int count = int(itemIds.size());
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    reserveRows(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TNxRow row;
+        row.Serial = FNextSerial++;
+        row.ItemId = itemIds.at(i);
+        row.Source = sourceNumber;
+        row.SourceIndex = i;
         FRows.push_back(std::move(row));
     }
     endInsertRows();
@@ -493,23 +531,77 @@ void TNxGridModel::Clear()
 {
     beginResetModel();
     FRows.clear();
+    FSources.clear();
     ++FGeneration;
     endResetModel();
+}
+
+namespace {
+
+// The type a cell of the kind stores (see ConvertValue).
+QMetaType storedType(TNxColumnKind kind)
+{
+    switch (kind) {
+    case nckText:
+    case nckComboBox:
+        return QMetaType::fromType<QString>();
+    case nckCheckBox:
+        return QMetaType::fromType<bool>();
+    case nckImage:
+    case nckList:
+    case nckProgress:
+        return QMetaType::fromType<int>();
+    default:
+        return QMetaType::fromType<double>();
+    }
+}
+
+} // namespace
+
+QVariant TNxGridModel::cellOf(int column, QVariant value) const
+{
+    const TNxColumnKind kind = FKinds[column];
+    // A value of the stored type converts to itself.
+    if (value.metaType() == storedType(kind))
+        return value;
+    const TNxColumn* col = kind == nckList ? FGrid->Column(column) : nullptr;
+    return ConvertValue(kind, value, col ? col->Items() : QStringList());
+}
+
+QVariant TNxGridModel::cellValue(const TNxRow& row, int column) const
+{
+    if (row.Source < 0)
+        return row.Cells.value(column);
+    QVariant value = FSources[size_t(row.Source)](column, row.SourceIndex);
+    return value.isValid() ? cellOf(column, std::move(value)) : DefaultValue(FKinds[column]);
+}
+
+void TNxGridModel::ownCells(TNxRow& row)
+{
+    if (row.Source < 0)
+        return;
+    QVector<QVariant> cells;
+    cells.reserve(FKinds.size());
+    for (int column = 0; column < FKinds.size(); ++column)
+        cells.append(cellValue(row, column));
+    row.Cells = std::move(cells);
+    row.Source = -1;
 }
 
 QVariant TNxGridModel::Value(int column, int row) const
 {
     if (!IsValidRow(row) || column < 0 || column >= FKinds.size())
         return QVariant();
-    return Row(row).Cells.value(column);
+    return cellValue(Row(row), column);
 }
 
 void TNxGridModel::SetValue(int column, int row, const QVariant& value)
 {
     if (!IsValidRow(row) || column < 0 || column >= FKinds.size())
         return;
-    const TNxColumn* col = FGrid->Column(column);
-    Row(row).Cells[column] = ConvertValue(FKinds[column], value, col ? col->Items() : QStringList());
+    TNxRow& target = Row(row);
+    ownCells(target);
+    target.Cells[column] = cellOf(column, value);
     if (FHoldCellSignals) {
         FHeldCellChanges = true;
         return;
@@ -546,38 +638,61 @@ void TNxGridModel::NotifyHeaderChanged(int column)
         emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-int TNxGridModel::compareCells(int column, TNxSortType type, const QVariant& a, const QVariant& b) const
+namespace {
+
+// The stable order of the rows by their keys, as std::stable_sort gives it;
+// empty when the rows stand in that order already.
+template <class Key, class Less>
+std::vector<int> stableOrder(const std::vector<Key>& keys, Less less)
 {
-    switch (type) {
-    case stCaseInsensitive:
-        return FCaseInsensitive.compare(a.toString(), b.toString());
-    case stAlphabetic:
-        return FCaseSensitive.compare(a.toString(), b.toString());
-    case stBoolean: {
-        const int x = a.toBool() ? 1 : 0;
-        const int y = b.toBool() ? 1 : 0;
-        return x - y;
-    }
-    default: {
-        Q_UNUSED(column);
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    }
+    bool inOrder = true;
+    for (size_t i = 1; i < keys.size() && inOrder; ++i)
+        inOrder = !less(keys[i], keys[i - 1]);
+    if (inOrder)
+        return {};
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int left, int right) { return less(keys[size_t(left)], keys[size_t(right)]); });
+    return order;
 }
 
-void TNxGridModel::SortRows(int column, bool descending, TNxSortType type)
+} // namespace
+
+bool TNxGridModel::SortRows(int column, bool descending, TNxSortType type)
 {
     if (column < 0 || column >= FKinds.size() || FRows.size() < 2)
-        return;
+        return false;
+    // Each cell is read once into a key of the comparison's type; the
+    // comparisons then work on the keys.
+    std::vector<int> order;
+    if (type == stCaseInsensitive || type == stAlphabetic) {
+        std::vector<QString> keys;
+        keys.reserve(FRows.size());
+        for (const TNxRow& row : FRows)
+            keys.push_back(cellValue(row, column).toString());
+        const QCollator& collator = type == stCaseInsensitive ? FCaseInsensitive : FCaseSensitive;
+        order = stableOrder(keys, [&](const QString& left, const QString& right) {
+            const int c = collator.compare(left, right);
+            return descending ? c > 0 : c < 0;
+        });
+    } else {
+        std::vector<double> keys;
+        keys.reserve(FRows.size());
+        for (const TNxRow& row : FRows) {
+            const QVariant cell = cellValue(row, column);
+            keys.push_back(type == stBoolean ? (cell.toBool() ? 1.0 : 0.0) : cell.toDouble());
+        }
+        order = stableOrder(keys, [&](double x, double y) {
+            const int c = x < y ? -1 : (x > y ? 1 : 0);
+            return descending ? c > 0 : c < 0;
+        });
+    }
+    // Rows already in order stay where they are, and the views keep their
+    // layout.
+    if (order.empty())
+        return false;
     emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(FRows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int left, int right) {
-        const int c = compareCells(column, type, FRows[size_t(left)].Cells[column], FRows[size_t(right)].Cells[column]);
-        return descending ? c > 0 : c < 0;
-    });
     std::vector<TNxRow> sorted;
     sorted.reserve(FRows.size());
     std::vector<int> newPosition(FRows.size());
@@ -593,4 +708,5 @@ void TNxGridModel::SortRows(int column, bool descending, TNxSortType type)
         to.append(index(newPosition[size_t(at.row())], at.column()));
     changePersistentIndexList(from, to);
     emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+    return true;
 }

@@ -17,6 +17,11 @@ struct TNxRow
     quint64 Serial = 0;
     quint64 ItemId = 0;
     bool Visible = true;
+    // A row of a cell source (Source >= 0) stores no cells: they are read
+    // from the source, as the row number SourceIndex of its block, until the
+    // first write gives the row cells of its own.
+    int Source = -1;
+    int SourceIndex = 0;
     QVector<QVariant> Cells;
 };
 
@@ -39,6 +44,8 @@ public:
 
     void AppendColumn(TNxColumnKind kind);
     int AppendRows(int count);
+    // Appends one row per item id whose cells come from source.
+    int AppendSourceRows(const QVector<quint64>& itemIds, TNxCellSource source);
     void RemoveRow(int row);
     void Clear();
 
@@ -57,16 +64,27 @@ public:
     void NotifyColumnChanged(int column);
     void NotifyHeaderChanged(int column);
     // Stable sort of the rows by one column; selection and current cell
-    // follow their rows.
-    void SortRows(int column, bool descending, TNxSortType type);
+    // follow their rows. False when the rows stood in that order already
+    // (nothing moved, the views were told nothing).
+    bool SortRows(int column, bool descending, TNxSortType type);
 
 private:
+    // A value as a cell of the column keeps it: converted to the column's
+    // kind.
+    QVariant cellOf(int column, QVariant value) const;
+    // The value of a cell, stored or read from the row's source (an invalid
+    // value from the source gives the column's default).
+    QVariant cellValue(const TNxRow& row, int column) const;
+    // Gives a row of a cell source cells of its own.
+    void ownCells(TNxRow& row);
+    void reserveRows(size_t count);
+
     bool FHoldCellSignals = false;
     bool FHeldCellChanges = false;
-    int compareCells(int column, TNxSortType type, const QVariant& a, const QVariant& b) const;
 
     TQVNextGrid* FGrid;
     std::vector<TNxRow> FRows;
+    std::vector<TNxCellSource> FSources;
     QVector<TNxColumnKind> FKinds;
     quint64 FNextSerial = 1;
     quint64 FGeneration = 1;

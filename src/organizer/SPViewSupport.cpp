@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 TSPWeekStart SPWeekStartFromSetting(int calendarWeekStartDay, Qt::DayOfWeek localeFirstDay)
 {
@@ -46,7 +47,19 @@ TDateTime SPFirstDayOfWeek(TDateTime date, TSPWeekStart weekStart)
 
 QString SPTimeText(TDateTime time)
 {
-    return qvdt::ToTime(time).toString(QStringLiteral("hh:mm"));
+    const QTime clock = qvdt::ToTime(time);
+    if (!clock.isValid())
+        return QString();
+    // A day has 1,440 minute texts: each is made once and then shared
+    // (the table of the calendar shows two per entry, for every entry).
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> all;
+        all.reserve(24 * 60);
+        for (int minute = 0; minute < 24 * 60; ++minute)
+            all.push_back(QTime(minute / 60, minute % 60).toString(QStringLiteral("hh:mm")));
+        return all;
+    }();
+    return texts[size_t(clock.hour() * 60 + clock.minute())];
 }
 
 QString SPFormatDate(TDateTime date, const QString& format)

@@ -35,11 +35,33 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 TDateTime dayOf(TDateTime value)
 {
     return qvdt::DateOf(value);
+}
+
+// The value of a cell of the table; none (the column's default) for a
+// column the table does not fill.
+template <class Columns> QVariant plannerTableCell(const TPlannerTableRow& row, const Columns& columns, int column)
+{
+    if (column == columns.Image)
+        return row.Repeated ? 1 : 0;
+    if (column == columns.Subject)
+        return row.Subject;
+    if (column == columns.StartDate)
+        return dayOf(row.Start);
+    if (column == columns.EndDate)
+        return dayOf(row.End);
+    if (column == columns.StartTime)
+        return row.Timed ? SPTimeText(row.Start) : QString();
+    if (column == columns.EndTime)
+        return row.Timed ? SPTimeText(row.End) : QString();
+    return QVariant();
 }
 
 // Runs a step that may fail (focusing a control); a failure is ignored.
@@ -305,10 +327,15 @@ void TfrmMain::PageControlPlannerChange()
 
     if (table) {
         // The rows stay while no entry has changed since they were filled.
-        if (FPlanner)
+        // A fill deletes the outdated entries itself; kept rows are checked
+        // again once they are gone.
+        const auto tableCurrent = [this] {
+            return FPlannerTableFilled && FPlannerTableChanges == SPPlannerSource1->ChangeCount() &&
+                   FPlannerTableFind == dfPlannerFind->text();
+        };
+        if (FPlanner && tableCurrent())
             FPlanner->DeleteOldItems();
-        if (!FPlannerTableFilled || FPlannerTableChanges != SPPlannerSource1->ChangeCount() ||
-            FPlannerTableFind != dfPlannerFind->text())
+        if (!tableCurrent())
             FillPlannerTable();
         FPlannerView = nullptr;
         FocusPlannerView();
@@ -470,13 +497,10 @@ void TfrmMain::fillPlannerRow(int row, const TSPPlanItem* item, const PlannerTab
     const TPlannerItem* data = PlannerItemOf(item);
     if (!data)
         return;
-    NextGridPlanner1->Cell(columns.Image, row).SetAsInteger(data->RepeatID.isEmpty() ? 0 : 1);
-    NextGridPlanner1->Cell(columns.Subject, row).SetAsString(data->Subject);
-    NextGridPlanner1->Cell(columns.StartDate, row).SetAsDateTime(dayOf(item->StartTime()));
-    NextGridPlanner1->Cell(columns.EndDate, row).SetAsDateTime(dayOf(item->EndTime()));
-    const bool timed = !item->AllDay();
-    NextGridPlanner1->Cell(columns.StartTime, row).SetAsString(timed ? SPTimeText(item->StartTime()) : QString());
-    NextGridPlanner1->Cell(columns.EndTime, row).SetAsString(timed ? SPTimeText(item->EndTime()) : QString());
+    const TPlannerTableRow values = PlannerTableRowOf(item, data);
+    for (const int column : {columns.Image, columns.Subject, columns.StartDate, columns.EndDate, columns.StartTime,
+                             columns.EndTime})
+        NextGridPlanner1->SetCellValue(column, row, plannerTableCell(values, columns, column));
 }
 
 void TfrmMain::FillPlannerTable()
@@ -486,15 +510,21 @@ void TfrmMain::FillPlannerTable()
         FPlanner->DeleteOldItems();
     NextGridPlanner1->BeginUpdate();
     NextGridPlanner1->ClearRows();
-    const QList<TSPPlanItem*> entries = PlannerTableEntries(SPPlannerSource1, dfPlannerFind->text());
-    if (!entries.isEmpty()) {
-        // The columns are looked up once and the rows added at once.
-        const PlannerTableColumns columns(NextGridPlanner1);
-        const int first = NextGridPlanner1->AddRow(static_cast<int>(entries.size()));
-        for (int i = 0; i < entries.size(); ++i) {
-            NextGridPlanner1->SetRowItemId(first + i, entries.at(i)->Id());
-            fillPlannerRow(first + i, entries.at(i), columns);
-        }
+    auto rows = std::make_shared<const std::vector<TPlannerTableRow>>(
+        PlannerTableRows(SPPlannerSource1, dfPlannerFind->text()));
+    if (!rows->empty()) {
+        // The rows are added at once with the values they show; the grid
+        // makes a cell's value from them only when it reads the cell (the
+        // rows shown, the sort column), not every cell of every entry up
+        // front.
+        QVector<quint64> ids;
+        ids.reserve(qsizetype(rows->size()));
+        for (const TPlannerTableRow& row : *rows)
+            ids.append(row.Id);
+        NextGridPlanner1->AddSourceRows(
+            ids, [rows, columns = PlannerTableColumns(NextGridPlanner1)](int column, int index) {
+                return plannerTableCell((*rows)[size_t(index)], columns, column);
+            });
     }
     NextGridPlanner1->Resort();
     NextGridPlanner1->EndUpdate();

@@ -352,11 +352,13 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
     return groups;
 }
 
-QList<TSPPlanItem*> PlannerTableEntries(const TSPCustomSource* source, const QString& findText)
+namespace {
+
+// Calls take(entry, data) for every entry the table lists, in source order.
+template <class Take> void forEachPlannerTableEntry(const TSPCustomSource* source, const QString& findText, Take take)
 {
-    QList<TSPPlanItem*> result;
     if (!source)
-        return result;
+        return;
     const QString find = findText.toLower();
     const bool filtered = !IsEmptyTrimmed(findText);
     for (int i = 0; i < source->Count(); ++i) {
@@ -366,7 +368,42 @@ QList<TSPPlanItem*> PlannerTableEntries(const TSPCustomSource* source, const QSt
             continue;
         if (filtered && !entry->Subject().toLower().contains(find))
             continue;
-        result.append(entry);
+        take(entry, data);
     }
+}
+
+} // namespace
+
+QList<TSPPlanItem*> PlannerTableEntries(const TSPCustomSource* source, const QString& findText)
+{
+    QList<TSPPlanItem*> result;
+    forEachPlannerTableEntry(source, findText, [&](TSPPlanItem* entry, const TPlannerItem*) { result.append(entry); });
     return result;
+}
+
+TPlannerTableRow PlannerTableRowOf(const TSPPlanItem* entry, const TPlannerItem* data)
+{
+    TPlannerTableRow row;
+    row.Id = entry->Id();
+    row.Repeated = !data->RepeatID.isEmpty();
+    row.Timed = !entry->AllDay();
+    row.Start = entry->StartTime();
+    row.End = entry->EndTime();
+    row.Subject = data->Subject;
+    return row;
+}
+
+std::vector<TPlannerTableRow> PlannerTableRows(const TSPCustomSource* source, const QString& findText)
+{
+    std::vector<TPlannerTableRow> rows;
+    if (source)
+        rows.reserve(size_t(source->Count()));
+    forEachPlannerTableEntry(source, findText, [&](const TSPPlanItem* entry, const TPlannerItem* data) {
+        rows.push_back(PlannerTableRowOf(entry, data));
+    });
+    // The grid keeps the rows; a find that leaves few does not keep room
+    // for all.
+    if (rows.size() < rows.capacity() / 2)
+        rows.shrink_to_fit();
+    return rows;
 }

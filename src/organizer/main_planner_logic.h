@@ -17,6 +17,7 @@
 
 class TAdrList;
 class TPlanner;
+class TPlannerItem;
 class TSPCustomSource;
 class TSPPlanItem;
 class TTodoList;
@@ -160,3 +161,20 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
 // data that is not generated, and, when findText holds more than blanks,
 // whose displayed text contains it (letter case ignored).
 QList<TSPPlanItem*> PlannerTableEntries(const TSPCustomSource* source, const QString& findText);
+
+// What a row of the table shows of an entry, taken when the table is filled:
+// the rows keep these values, not the entry.
+struct TPlannerTableRow
+{
+    TItemId Id = 0;
+    bool Repeated = false; // one of a series
+    bool Timed = false;    // not all-day: the row shows the times
+    TDateTime Start = 0;
+    TDateTime End = 0;
+    QString Subject;
+};
+// The row of an entry with its organizer data.
+TPlannerTableRow PlannerTableRowOf(const TSPPlanItem* entry, const TPlannerItem* data);
+// The rows of the entries PlannerTableEntries lists, in the same order, taken
+// in the same single walk over the source.
+std::vector<TPlannerTableRow> PlannerTableRows(const TSPCustomSource* source, const QString& findText);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "QVNextGrid.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -423,4 +425,151 @@ TEST(NextGridSetup, FirstShowScalesPaddingAndDropsTheOwnFitHint)
     EXPECT_FALSE(text->HasOption(coShowTextFitHint));
     EXPECT_GE(grid.RowSize(), rowBefore);
     EXPECT_GE(grid.HeaderSize(), ScaleToDpi(18));
+}
+
+namespace {
+
+// One grid of every column kind, filled with the raw values of a table of
+// rows: cell by cell, or as rows of a cell source.
+struct KindsGrid
+{
+    KindsGrid()
+    {
+        grid.SetOptions(goGrid | goHeader | goSelectFullRow | goMultiSelect);
+        grid.AddColumn(nckText, "text", "Text");
+        grid.AddColumn(nckNumber, "number", "Number");
+        grid.AddColumn(nckCheckBox, "check", "Check");
+        grid.AddColumn(nckImage, "image", "Image");
+        grid.AddColumn(nckList, "list", "List")->SetItems({"Urgent", "High", "Normal", "Low"});
+        grid.AddColumn(nckComboBox, "combo", "Combo");
+        grid.AddColumn(nckDate, "date", "Date");
+        grid.AddColumn(nckTime, "time", "Time");
+        grid.AddColumn(nckProgress, "progress", "Progress");
+    }
+    TQVNextGrid grid;
+};
+
+// Raw values in column order; an invalid QVariant is a cell left as it is.
+// Some are of another type than the column keeps, so they convert.
+QList<QVariantList> sourceTable()
+{
+    const TDateTime day = qvdt::Encode(2024, 2, 29);
+    return {
+        {"beta", 2.5, true, 3, "Normal", "x", day + 0.5, 0.25, 40},
+        {"Alpha", "10", "True", QVariant(), 1, "", "2024-03-01", "7:05", "75"},
+        {"alpha", 2.5, false, -1, QVariant(), "y", day, QVariant(), 0},
+        {"", -1.0, 0, 7, 3, "z", QVariant(), 0.75, 100},
+        {"Gamma", 0.0, 1, 0, "Urgent", QVariant(), day - 400, 0.5, 5},
+    };
+}
+
+void fillCellByCell(TQVNextGrid& grid, const QList<QVariantList>& table)
+{
+    for (int i = 0; i < table.size(); ++i) {
+        const int row = grid.AddRow();
+        grid.SetRowItemId(row, quint64(100 + i));
+        for (int column = 0; column < table[i].size(); ++column)
+            if (table[i][column].isValid())
+                grid.SetCellValue(column, row, table[i][column]);
+    }
+}
+
+// Each cell's value, its text and its AsString, row by row.
+QStringList cellsOf(TQVNextGrid& grid)
+{
+    QStringList cells;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        QStringList line{QString::number(grid.RowItemId(row))};
+        for (int column = 0; column < grid.ColumnCount(); ++column)
+            line << grid.CellValue(column, row).toString() + "|" + grid.CellText(column, row) + "|" +
+                        grid.Cell(column, row).AsString();
+        cells << line.join(" ; ");
+    }
+    return cells;
+}
+
+} // namespace
+
+TEST(NextGridSourceRows, ReadSortAndHideLikeRowsFilledCellByCell)
+{
+    const QList<QVariantList> table = sourceTable();
+    KindsGrid byCell;
+    fillCellByCell(byCell.grid, table);
+    KindsGrid bySource;
+    QVector<quint64> ids;
+    for (int i = 0; i < table.size(); ++i)
+        ids << quint64(100 + i);
+    int asked = 0;
+    EXPECT_EQ(bySource.grid.AddSourceRows(ids,
+                                          [&](int column, int index) {
+                                              ++asked;
+                                              return table[index].value(column);
+                                          }),
+              0);
+    EXPECT_EQ(asked, 0) << "no cell is made before it is read";
+    ASSERT_EQ(bySource.grid.RowCount(), byCell.grid.RowCount());
+    EXPECT_EQ(cellsOf(bySource.grid), cellsOf(byCell.grid));
+    EXPECT_EQ(bySource.grid.FindRowByItemId(103), 3);
+
+    // Both sort alike by every column in both directions (stable, letter
+    // case ignored for text), a hidden row staying hidden where it goes.
+    byCell.grid.SetRowVisible(1, false);
+    bySource.grid.SetRowVisible(1, false);
+    for (int column = 0; column < byCell.grid.ColumnCount(); ++column) {
+        for (const TNxSortKind kind : {skAscending, skDescending}) {
+            SCOPED_TRACE(byCell.grid.Column(column)->Name().toStdString() + (kind == skAscending ? " up" : " down"));
+            byCell.grid.SortByColumn(column, kind);
+            bySource.grid.SortByColumn(column, kind);
+            EXPECT_EQ(cellsOf(bySource.grid), cellsOf(byCell.grid));
+            const int hidden = bySource.grid.FindRowByItemId(101);
+            EXPECT_FALSE(bySource.grid.RowVisible(hidden));
+            EXPECT_TRUE(bySource.grid.isRowHidden(hidden));
+            EXPECT_EQ(bySource.grid.isRowHidden(hidden == 0 ? 1 : 0), false);
+        }
+    }
+}
+
+TEST(NextGridSourceRows, AWriteGivesTheRowItsOwnCellsAndAClearDropsTheSource)
+{
+    KindsGrid f;
+    auto values = std::make_shared<QStringList>(QStringList{"one", "two", "three"});
+    f.grid.AddRow(); // a stored row before the source rows
+    f.grid.Cell("text", 0).SetAsString("stored");
+    const int first = f.grid.AddSourceRows({1, 2, 3}, [values](int column, int index) {
+        // The text and the number column; every other column its default.
+        if (column == 0)
+            return QVariant(values->at(index));
+        if (column == 1)
+            return QVariant(index * 10);
+        return QVariant();
+    });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(f.grid.Cell("image", 2).AsInteger(), -1);
+    EXPECT_EQ(f.grid.CellText(f.grid.ColumnIndex("date"), 2), "");
+    EXPECT_DOUBLE_EQ(f.grid.Cell("number", 3).AsFloat(), 20.0);
+
+    // A cell written keeps its value; the row's other cells keep theirs.
+    f.grid.Cell("number", 2).SetAsFloat(99);
+    f.grid.Cell("check", 2).SetAsBoolean(true);
+    (*values)[1] = "changed";
+    EXPECT_EQ(f.grid.Cell("text", 2).AsString(), "two");
+    EXPECT_DOUBLE_EQ(f.grid.Cell("number", 2).AsFloat(), 99.0);
+    EXPECT_TRUE(f.grid.Cell("check", 2).AsBoolean());
+    EXPECT_EQ(f.grid.Cell("text", 3).AsString(), "three");
+    EXPECT_EQ(f.grid.Cell("text", 0).AsString(), "stored");
+
+    // A column added later starts with its default in every row.
+    f.grid.AddColumn(nckImage, "late", "Late");
+    for (int row = 0; row < f.grid.RowCount(); ++row)
+        EXPECT_EQ(f.grid.Cell("late", row).AsInteger(), -1) << row;
+    EXPECT_EQ(f.grid.Cell("text", 1).AsString(), "one");
+
+    // Removing a row keeps the others' cells; a clear lets the source go.
+    f.grid.DeleteRow(1);
+    EXPECT_EQ(f.grid.Cell("text", 2).AsString(), "three");
+    EXPECT_EQ(f.grid.RowItemId(2), 3u);
+    f.grid.ClearRows();
+    EXPECT_EQ(values.use_count(), 1);
+    EXPECT_EQ(f.grid.AddSourceRows({}, [](int, int) { return QVariant(); }), 0);
+    EXPECT_EQ(f.grid.RowCount(), 0);
 }

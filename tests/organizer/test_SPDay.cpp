@@ -113,6 +113,12 @@ TEST_F(DayView, RulerLabelsAndHeaderDates)
     EXPECT_TRUE(SPHeaderDateFormat(37).isEmpty()) << "the long date";
     EXPECT_EQ(SPPrintHeaderDateFormat(40), "dddd dd MMMM");
     EXPECT_EQ(SPPrintHeaderDateFormat(7), "d");
+
+    // Times of entries: hours and minutes, the seconds dropped.
+    EXPECT_EQ(SPTimeText(Monday15), "00:00");
+    EXPECT_EQ(SPTimeText(Monday15 + 0.5), "12:00");
+    EXPECT_EQ(SPTimeText(Monday15 + (7 * 60 + 5) / 1440.0), "07:05");
+    EXPECT_EQ(SPTimeText(Monday15 + (23 * 3600 + 59 * 60 + 59) / 86400.0), "23:59");
 }
 
 TEST_F(DayView, WeekModesStartOnTheWeekStart)

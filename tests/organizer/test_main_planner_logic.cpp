@@ -211,6 +211,20 @@ TEST_F(PlannerViewLogicTest, TableEntriesAndTheFindText)
     EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("lunch")), (QList<TSPPlanItem*>{lunch, call}));
     EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("MENU")), QList<TSPPlanItem*>{call});
     EXPECT_TRUE(PlannerTableEntries(&source, QStringLiteral("dinner")).isEmpty());
+
+    // The rows of the same entries, with what each shows.
+    const std::vector<TPlannerTableRow> rows = PlannerTableRows(&source, QStringLiteral("lunch"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Id, lunch->Id());
+    EXPECT_EQ(rows[0].Subject, QStringLiteral("Lunch"));
+    EXPECT_EQ(rows[0].Start, at(2024, 3, 4, 12));
+    EXPECT_EQ(rows[0].End, at(2024, 3, 4, 13));
+    EXPECT_TRUE(rows[0].Timed);
+    EXPECT_FALSE(rows[0].Repeated);
+    EXPECT_EQ(rows[1].Id, call->Id());
+    EXPECT_EQ(rows[1].Subject, QStringLiteral("Call"));
+    EXPECT_TRUE(PlannerTableRows(&source, QStringLiteral("dinner")).empty());
+    EXPECT_TRUE(PlannerTableRows(nullptr, QString()).empty());
 }
 
 } // namespace
