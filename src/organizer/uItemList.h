@@ -146,13 +146,21 @@ public:
         return removed;
     }
 
+    // Sorts by less, keeping the order of equal items. A list that is in
+    // order up to some item (as one read back from the file it was saved
+    // to, with items added at its end) has only the rest sorted and merged
+    // in: the same result with far fewer comparisons.
     template <typename Less>
     void StableSort(Less less)
     {
-        std::stable_sort(FItems.begin(), FItems.end(),
-                         [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                             return less(a.get(), b.get());
-                         });
+        const auto before = [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+            return less(a.get(), b.get());
+        };
+        const auto sortedEnd = std::is_sorted_until(FItems.begin(), FItems.end(), before);
+        if (sortedEnd == FItems.end())
+            return;
+        std::stable_sort(sortedEnd, FItems.end(), before);
+        std::inplace_merge(FItems.begin(), sortedEnd, FItems.end(), before);
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -112,6 +113,91 @@ bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
     }
     pos += count;
     return true;
+}
+
+// The element's own text: a view of its one text child (the usual case,
+// no copy), else its text and CDATA children joined into storage.
+QByteArrayView textOf(pugi::xml_node_struct* handle, QByteArray& storage)
+{
+    if (!handle)
+        return {};
+    const pugi::xml_node first = wrap(handle).first_child();
+    if (!first)
+        return {};
+    if (!first.next_sibling()) {
+        if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) {
+            const char* value = first.value();
+            return QByteArrayView(value, static_cast<qsizetype>(std::strlen(value)));
+        }
+        return {};
+    }
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            storage.append(child.value());
+    }
+    return storage;
+}
+
+// The typed values of a child element (null: not there), shared by the
+// reads by name and by index.
+QString stringOf(pugi::xml_node_struct* child, const QString& defaultValue)
+{
+    if (!child)
+        return defaultValue;
+    QByteArray storage;
+    return DecodeValueBytes(textOf(child, storage));
+}
+
+qint64 int64Of(pugi::xml_node_struct* child, qint64 defaultValue)
+{
+    QByteArray storage;
+    qint64 value = 0;
+    if (child && ParseInteger(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+int integerOf(pugi::xml_node_struct* child, int defaultValue)
+{
+    const qint64 value = int64Of(child, defaultValue);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+bool boolOf(pugi::xml_node_struct* child, bool defaultValue)
+{
+    if (!child)
+        return defaultValue;
+    QByteArray storage;
+    const int value = ParseBool(textOf(child, storage));
+    return value < 0 ? defaultValue : value == 1;
+}
+
+TDateTime dateTimeOf(pugi::xml_node_struct* child, TDateTime defaultValue)
+{
+    QByteArray storage;
+    TDateTime value = 0;
+    if (child && ParseDateTime(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+TColor colorOf(pugi::xml_node_struct* child, TColor defaultValue)
+{
+    QByteArray storage;
+    TColor value = 0;
+    if (child && ParseColor(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+quint32 nameHash(const char* lower, qsizetype length)
+{
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(lower[i])) * 16777619u;
+    return hash;
 }
 
 // ---- output -------------------------------------------------------------
@@ -286,11 +372,11 @@ QString DecodeValueBytes(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
-QString FormatDateTime(TDateTime value)
+int FormatDateTimeTo(TDateTime value, char* buffer)
 {
-    const QDate date = qvdt::ToDate(value);
+    int year = 0, month = 0, day = 0;
+    qvdt::ToDate(value).getDate(&year, &month, &day);
     const QTime time = qvdt::ToTime(value);
-    char buffer[32];
     char* p = buffer;
     auto put = [&p](int number, int digits) {
         for (int i = digits - 1; i >= 0; --i) {
@@ -299,23 +385,30 @@ QString FormatDateTime(TDateTime value)
         }
         p += digits;
     };
-    put(date.year(), 4);
+    put(year, 4);
     *p++ = '-';
-    put(date.month(), 2);
+    put(month, 2);
     *p++ = '-';
-    put(date.day(), 2);
-    if (time.msecsSinceStartOfDay() != 0) {
+    put(day, 2);
+    const int msecs = time.msecsSinceStartOfDay();
+    if (msecs != 0) {
         *p++ = 'T';
-        put(time.hour(), 2);
+        put(msecs / 3600000, 2);
         *p++ = ':';
-        put(time.minute(), 2);
+        put(msecs / 60000 % 60, 2);
         *p++ = ':';
-        put(time.second(), 2);
+        put(msecs / 1000 % 60, 2);
         *p++ = '.';
-        put(time.msec(), 3);
+        put(msecs % 1000, 3);
         *p++ = 'Z';
     }
-    return QString::fromLatin1(buffer, p - buffer);
+    return static_cast<int>(p - buffer);
+}
+
+QString FormatDateTime(TDateTime value)
+{
+    char buffer[FormattedValueSize];
+    return QString::fromLatin1(buffer, FormatDateTimeTo(value, buffer));
 }
 
 bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
@@ -376,10 +469,20 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     return true;
 }
 
+int FormatColorTo(TColor value, char* buffer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const quint32 v = static_cast<quint32>(qvcolor::ResolveForData(value));
+    buffer[0] = '$';
+    for (int i = 0; i < 8; ++i)
+        buffer[1 + i] = digits[(v >> (28 - 4 * i)) & 0xF];
+    return 9;
+}
+
 QString FormatColor(TColor value)
 {
-    const quint32 v = static_cast<quint32>(qvcolor::ResolveForData(value));
-    return QStringLiteral("$%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+    char buffer[FormattedValueSize];
+    return QString::fromLatin1(buffer, FormatColorTo(value, buffer));
 }
 
 bool ParseColor(QByteArrayView text, TColor& value)
@@ -537,29 +640,17 @@ void Node::RemoveAllChildren()
 
 QByteArray Node::TextBytes() const
 {
-    if (!m_node)
-        return {};
-    const pugi::xml_node node = wrap(m_node);
-    const pugi::xml_node first = node.first_child();
-    if (!first)
-        return {};
-    // The usual case, one text child, needs no joining.
-    if (!first.next_sibling()) {
-        if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)
-            return QByteArray(first.value());
-        return {};
-    }
-    QByteArray result;
-    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            result.append(child.value());
-    }
-    return result;
+    QByteArray storage;
+    const QByteArrayView text = textOf(m_node, storage);
+    if (text.data() == storage.constData())
+        return storage;
+    return text.isNull() ? QByteArray() : QByteArray(text.data(), text.size());
 }
 
 QString Node::Text() const
 {
-    return DecodeValueBytes(TextBytes());
+    QByteArray storage;
+    return DecodeValueBytes(textOf(m_node, storage));
 }
 
 void Node::SetText(const QString& text)
@@ -613,8 +704,7 @@ void Node::SetAttribute(QByteArrayView name, const QString& value)
 
 QString Node::ReadString(QByteArrayView name, const QString& defaultValue) const
 {
-    const Node child = Child(name);
-    return child ? child.Text() : defaultValue;
+    return stringOf(Child(name).m_node, defaultValue);
 }
 
 QByteArray Node::ReadBytes(QByteArrayView name, const QByteArray& defaultValue) const
@@ -625,46 +715,149 @@ QByteArray Node::ReadBytes(QByteArrayView name, const QByteArray& defaultValue) 
 
 int Node::ReadInteger(QByteArrayView name, int defaultValue) const
 {
-    const qint64 value = ReadInt64(name, defaultValue);
-    if (value < INT32_MIN || value > INT32_MAX)
-        return defaultValue;
-    return static_cast<int>(value);
+    return integerOf(Child(name).m_node, defaultValue);
 }
 
 qint64 Node::ReadInt64(QByteArrayView name, qint64 defaultValue) const
 {
-    const Node child = Child(name);
-    qint64 value = 0;
-    if (child && ParseInteger(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return int64Of(Child(name).m_node, defaultValue);
 }
 
 bool Node::ReadBool(QByteArrayView name, bool defaultValue) const
 {
-    const Node child = Child(name);
-    if (!child)
-        return defaultValue;
-    const int value = ParseBool(child.TextBytes());
-    return value < 0 ? defaultValue : value == 1;
+    return boolOf(Child(name).m_node, defaultValue);
 }
 
 TDateTime Node::ReadDateTime(QByteArrayView name, TDateTime defaultValue) const
 {
-    const Node child = Child(name);
-    TDateTime value = 0;
-    if (child && ParseDateTime(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return dateTimeOf(Child(name).m_node, defaultValue);
 }
 
 TColor Node::ReadColor(QByteArrayView name, TColor defaultValue) const
 {
-    const Node child = Child(name);
-    TColor value = 0;
-    if (child && ParseColor(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return colorOf(Child(name).m_node, defaultValue);
+}
+
+// ---- ChildNames, NamedChildren -----------------------------------------------
+
+ChildNames::ChildNames(std::initializer_list<const char*> names)
+{
+    Q_ASSERT(names.size() <= static_cast<size_t>(MaxCount));
+    size_t slotCount = 8;
+    while (slotCount < 2 * names.size())
+        slotCount *= 2;
+    m_slots.assign(slotCount, 0);
+    for (const char* name : names) {
+        if (m_names.size() >= static_cast<size_t>(MaxCount))
+            break;
+        const QByteArray lower = QByteArray(name).toLower();
+        Q_ASSERT(isAscii(lower) && lower.size() <= MaxNameLength);
+        size_t slot = nameHash(lower.constData(), lower.size()) & (slotCount - 1);
+        bool duplicate = false;
+        while (m_slots[slot] != 0) {
+            if (m_names[static_cast<size_t>(m_slots[slot] - 1)].toLower() == lower) {
+                duplicate = true;
+                break;
+            }
+            slot = (slot + 1) & (slotCount - 1);
+        }
+        // A name given twice keeps its first index; the second finds nothing.
+        Q_ASSERT(!duplicate);
+        m_names.emplace_back(name);
+        if (!duplicate)
+            m_slots[slot] = static_cast<qint8>(m_names.size());
+        m_longest = std::max(m_longest, static_cast<int>(lower.size()));
+    }
+}
+
+int ChildNames::IndexOf(const char* elementName) const
+{
+    char lower[MaxNameLength + 1];
+    qsizetype length = 0;
+    bool tooLong = false;
+    for (const char* p = elementName; *p; ++p) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // Other letters fold as text does (see sameName): compared one
+            // by one, which is rare.
+            for (size_t i = 0; i < m_names.size(); ++i) {
+                if (sameName(elementName, m_names[i]))
+                    return static_cast<int>(i);
+            }
+            return -1;
+        }
+        if (length < m_longest && length < MaxNameLength)
+            lower[length++] = asciiLower(c);
+        else
+            tooLong = true;
+    }
+    if (tooLong)
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = nameHash(lower, length) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const int index = m_slots[slot] - 1;
+        const QByteArray& name = m_names[static_cast<size_t>(index)];
+        if (name.size() != length)
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < length && same; ++i)
+            same = asciiLower(name[i]) == lower[i];
+        if (same)
+            return index;
+    }
+    return -1;
+}
+
+NamedChildren::NamedChildren(const Node& parent, const ChildNames& names)
+{
+    if (!parent)
+        return;
+    int missing = names.Count();
+    for (pugi::xml_node child = wrap(parent.Handle()).first_child(); child && missing > 0;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const int index = names.IndexOf(child.name());
+        if (index >= 0 && !m_found[index]) {
+            m_found[index] = child.internal_object();
+            --missing;
+        }
+    }
+}
+
+Node NamedChildren::operator[](int index) const
+{
+    return index >= 0 && index < ChildNames::MaxCount ? Node(m_found[index]) : Node();
+}
+
+QString NamedChildren::ReadString(int index, const QString& defaultValue) const
+{
+    return stringOf((*this)[index].Handle(), defaultValue);
+}
+
+int NamedChildren::ReadInteger(int index, int defaultValue) const
+{
+    return integerOf((*this)[index].Handle(), defaultValue);
+}
+
+qint64 NamedChildren::ReadInt64(int index, qint64 defaultValue) const
+{
+    return int64Of((*this)[index].Handle(), defaultValue);
+}
+
+bool NamedChildren::ReadBool(int index, bool defaultValue) const
+{
+    return boolOf((*this)[index].Handle(), defaultValue);
+}
+
+TDateTime NamedChildren::ReadDateTime(int index, TDateTime defaultValue) const
+{
+    return dateTimeOf((*this)[index].Handle(), defaultValue);
+}
+
+TColor NamedChildren::ReadColor(int index, TColor defaultValue) const
+{
+    return colorOf((*this)[index].Handle(), defaultValue);
 }
 
 Node Node::WriteString(QByteArrayView name, const QString& value)
@@ -697,6 +890,90 @@ Node Node::WriteDateTime(QByteArrayView name, TDateTime value)
 Node Node::WriteColor(QByteArrayView name, TColor value)
 {
     return WriteBytes(name, FormatColor(value).toLatin1());
+}
+
+// ---- StreamWriter -----------------------------------------------------------
+
+StreamWriter::StreamWriter(QByteArrayView rootName)
+{
+    m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    StartElement(rootName);
+}
+
+void StreamWriter::closeStartTag()
+{
+    if (m_startOpen) {
+        m_out.append(">\r\n");
+        m_startOpen = false;
+    }
+}
+
+void StreamWriter::StartElement(QByteArrayView name)
+{
+    closeStartTag();
+    appendIndent(m_out, static_cast<int>(m_open.size()));
+    m_out.append('<');
+    m_out.append(name);
+    m_open.emplace_back(name.toByteArray());
+    m_startOpen = true;
+}
+
+void StreamWriter::EndElement()
+{
+    if (m_open.empty())
+        return;
+    if (m_startOpen) {
+        m_out.append(" />\r\n");
+        m_startOpen = false;
+    } else {
+        appendIndent(m_out, static_cast<int>(m_open.size()) - 1);
+        m_out.append("</");
+        m_out.append(m_open.back());
+        m_out.append(">\r\n");
+    }
+    m_open.pop_back();
+}
+
+void StreamWriter::TextElement(QByteArrayView name, QByteArrayView text)
+{
+    closeStartTag();
+    appendIndent(m_out, static_cast<int>(m_open.size()));
+    m_out.append('<');
+    m_out.append(name);
+    // The writer of a tree ends a text at its first NUL: like SetTextBytes,
+    // the NULs are left out and the rest stays.
+    QByteArray withoutNul;
+    if (text.contains('\0')) {
+        withoutNul = text.toByteArray();
+        withoutNul.removeIf([](char c) { return c == '\0'; });
+        text = withoutNul;
+    }
+    if (text.isEmpty()) {
+        m_out.append(" />\r\n");
+        return;
+    }
+    m_out.append('>');
+    const char* run = text.data();
+    const char* end = text.data() + text.size();
+    for (const char* p = run; p != end; ++p) {
+        const char* reference = escapeOf(static_cast<unsigned char>(*p), false);
+        if (!reference)
+            continue;
+        m_out.append(run, p - run);
+        m_out.append(reference);
+        run = p + 1;
+    }
+    m_out.append(run, end - run);
+    m_out.append("</");
+    m_out.append(name);
+    m_out.append(">\r\n");
+}
+
+QByteArray StreamWriter::Finish()
+{
+    while (!m_open.empty())
+        EndElement();
+    return std::move(m_out);
 }
 
 // ---- Document -------------------------------------------------------------

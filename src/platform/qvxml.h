@@ -24,7 +24,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -35,6 +37,11 @@ namespace qvxml {
 
 // Texts of the value forms, usable without a document.
 QString FormatDateTime(TDateTime value);
+// The same texts as ASCII into a buffer of FormattedValueSize bytes; the
+// length is returned.
+constexpr int FormattedValueSize = 32;
+int FormatDateTimeTo(TDateTime value, char* buffer);
+int FormatColorTo(TColor value, char* buffer);
 bool ParseDateTime(QByteArrayView text, TDateTime& value);
 QString FormatColor(TColor value);
 bool ParseColor(QByteArrayView text, TColor& value);
@@ -45,6 +52,51 @@ int ParseBool(QByteArrayView text);
 QString DecodeValueBytes(QByteArrayView bytes);
 
 class Node;
+
+// A fixed set of child names, made once by a reader (usually a static) and
+// used with NamedChildren to find many children of one element in one walk
+// over them. Names are ASCII and must differ without regard to case.
+class ChildNames
+{
+public:
+    static constexpr int MaxCount = 64;
+    static constexpr int MaxNameLength = 63;
+
+    ChildNames(std::initializer_list<const char*> names);
+
+    int Count() const { return static_cast<int>(m_names.size()); }
+    const QByteArray& Name(int index) const { return m_names[static_cast<size_t>(index)]; }
+    // The index of the name that elementName equals without regard to
+    // case (as Node::Child compares), -1 when none does.
+    int IndexOf(const char* elementName) const;
+
+private:
+    std::vector<QByteArray> m_names;
+    // Open addressing over the lower-case names: index + 1, 0 for empty.
+    std::vector<qint8> m_slots;
+    int m_longest = 0;
+};
+
+// The element children of the given names: for each name the first child
+// that Node::Child would find, and the typed reads of Node by index, with
+// the same rules and defaults.
+class NamedChildren
+{
+public:
+    NamedChildren(const Node& parent, const ChildNames& names);
+
+    Node operator[](int index) const;
+
+    QString ReadString(int index, const QString& defaultValue = QString()) const;
+    int ReadInteger(int index, int defaultValue) const;
+    qint64 ReadInt64(int index, qint64 defaultValue) const;
+    bool ReadBool(int index, bool defaultValue) const;
+    TDateTime ReadDateTime(int index, TDateTime defaultValue) const;
+    TColor ReadColor(int index, TColor defaultValue) const;
+
+private:
+    pugi::xml_node_struct* m_found[ChildNames::MaxCount] = {};
+};
 
 // The element children of a node, in document order (text, comments and
 // other node kinds are skipped).
@@ -133,6 +185,36 @@ public:
 
 private:
     pugi::xml_node_struct* m_node = nullptr;
+};
+
+// Writes the readable form of a UTF-8 document element by element, without
+// building a tree: the bytes are those that Document::ToBytes gives for the
+// same elements made with AddChild and SetTextBytes.
+class StreamWriter
+{
+public:
+    // Starts with the declaration (version 1.0, UTF-8) and the root element.
+    explicit StreamWriter(QByteArrayView rootName);
+
+    // A child element of the current one, which it becomes.
+    void StartElement(QByteArrayView name);
+    // Closes the current element; its parent becomes the current one.
+    void EndElement();
+    // A child element holding only this UTF-8 text (NULs left out, as
+    // SetTextBytes does); an empty text gives an empty element.
+    void TextElement(QByteArrayView name, QByteArrayView text);
+    // Closes every open element and hands over the bytes.
+    QByteArray Finish();
+
+    void Reserve(qsizetype size) { m_out.reserve(size); }
+
+private:
+    QByteArray m_out;
+    std::vector<QByteArray> m_open;
+    // The last started element has no content yet: its start tag is open.
+    bool m_startOpen = false;
+
+    void closeStartTag();
 };
 
 class Document
