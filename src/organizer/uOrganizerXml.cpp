@@ -257,10 +257,12 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
     QByteArray bytes;
     if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
         return TOrganizerFileState::Damaged;
-    if (!document.Parse(bytes))
+    // The stamp is taken first: the parse consumes the bytes.
+    const TOrganizerFileStamp read = stamp ? stampOf(fileName, bytes) : TOrganizerFileStamp();
+    if (!document.ParseInPlace(std::move(bytes)))
         return TOrganizerFileState::Damaged;
     if (stamp)
-        *stamp = stampOf(fileName, bytes);
+        *stamp = read;
     return TOrganizerFileState::Loaded;
 }
 

@@ -995,6 +995,7 @@ void Document::Clear()
     if (!m_doc)
         m_doc = std::make_unique<pugi::xml_document>();
     m_doc->reset();
+    m_buffer.clear();
     m_version = QStringLiteral("1.0");
     m_encoding = QStringLiteral("UTF-8");
 }
@@ -1011,21 +1012,42 @@ Node Document::SetRoot(QByteArrayView name)
     if (!m_doc)
         m_doc = std::make_unique<pugi::xml_document>();
     m_doc->reset();
+    m_buffer.clear();
     pugi::xml_node root = m_doc->append_child(pugi::node_element);
     root.set_name(toName(name).c_str());
     return Node(root.internal_object());
 }
 
+namespace {
+
+// Line breaks inside values stay as they are (no end-of-line
+// normalisation); a value of only blanks is kept when it is the element's
+// only content.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single
+    | pugi::parse_declaration | pugi::parse_comments;
+
+} // namespace
+
 bool Document::Parse(QByteArrayView bytes, QString* errorText)
 {
     Clear();
-    // Line breaks inside values stay as they are (no end-of-line
-    // normalisation); a value of only blanks is kept when it is the
-    // element's only content.
-    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single
-        | pugi::parse_declaration | pugi::parse_comments;
-    const pugi::xml_parse_result result
-        = m_doc->load_buffer(bytes.data(), static_cast<size_t>(bytes.size()), options, pugi::encoding_auto);
+    return finishParse(
+        m_doc->load_buffer(bytes.data(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto),
+        errorText);
+}
+
+bool Document::ParseInPlace(QByteArray&& bytes, QString* errorText)
+{
+    Clear();
+    m_buffer = std::move(bytes);
+    m_buffer.detach();
+    return finishParse(m_doc->load_buffer_inplace(m_buffer.data(), static_cast<size_t>(m_buffer.size()),
+                                                  kParseOptions, pugi::encoding_auto),
+                       errorText);
+}
+
+bool Document::finishParse(const pugi::xml_parse_result& result, QString* errorText)
+{
     const pugi::xml_node declaration = m_doc->first_child();
     if (declaration && declaration.type() == pugi::node_declaration) {
         if (const pugi::xml_attribute v = declaration.attribute("version"))

@@ -30,6 +30,7 @@
 
 namespace pugi {
 class xml_document;
+struct xml_parse_result;
 struct xml_node_struct;
 } // namespace pugi
 
@@ -245,12 +246,19 @@ public:
     // the tree then holds what was read before the error, and errorText (when
     // given) a description with the byte offset.
     bool Parse(QByteArrayView bytes, QString* errorText = nullptr);
+    // The same, parsing in the given buffer, which the document keeps (no
+    // copy of the bytes is made; the buffer's content is consumed).
+    bool ParseInPlace(QByteArray&& bytes, QString* errorText = nullptr);
     // The readable form as bytes in the declared encoding (UTF-8 unless the
     // document declares another encoding that the system can encode).
     QByteArray ToBytes() const;
 
 private:
     std::unique_ptr<pugi::xml_document> m_doc;
+    // The buffer an in-place parse left the tree's texts in.
+    QByteArray m_buffer;
+
+    bool finishParse(const pugi::xml_parse_result& result, QString* errorText);
     QString m_version = QStringLiteral("1.0");
     QString m_encoding = QStringLiteral("UTF-8");
 };
