@@ -38,19 +38,18 @@ int askRecoveryChoice(const QString& caption, const QString& text, const QString
 class DigestStream
 {
 public:
-    DigestStream() { m_buffer.reserve(kChunk); }
-
     void add(const void* data, size_t size)
     {
         const char* bytes = static_cast<const char*>(data);
         m_total += size;
-        if (m_buffer.size() + size > kChunk)
+        if (m_used + size > kChunk)
             flush();
         if (size >= kChunk) {
             hashInto(bytes, size);
             return;
         }
-        m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+        std::memcpy(m_buffer + m_used, bytes, size);
+        m_used += size;
     }
     template <typename T>
     void addValue(T value)
@@ -68,8 +67,9 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = 64 * 1024;
-    std::vector<char> m_buffer;
+    static constexpr size_t kChunk = 16 * 1024;
+    char m_buffer[kChunk];
+    size_t m_used = 0;
     size_t m_lanes[2] = {size_t(0x9E3779B97F4A7C15ull), size_t(0xC2B2AE3D27D4EB4Full)};
     quint64 m_total = 0;
 
@@ -80,9 +80,9 @@ private:
     }
     void flush()
     {
-        if (!m_buffer.empty())
-            hashInto(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
+        if (m_used != 0)
+            hashInto(m_buffer, m_used);
+        m_used = 0;
     }
 };
 
@@ -159,7 +159,7 @@ public:
         m_xml.StartElement(name);
         m_inEntry = true;
     }
-    void Text(QByteArrayView name, const QString& value) override { m_xml.TextElement(name, value.toUtf8()); }
+    void Text(QByteArrayView name, const QString& value) override { m_xml.TextElement(name, QStringView(value)); }
     void Word(QByteArrayView name, const char* value) override { m_xml.TextElement(name, value); }
     void DateTime(QByteArrayView name, TDateTime value) override
     {

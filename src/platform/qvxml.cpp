@@ -894,16 +894,86 @@ Node Node::WriteColor(QByteArrayView name, TColor value)
 
 // ---- StreamWriter -----------------------------------------------------------
 
+namespace {
+
+// Bytes that element text cannot hold as they are (see escapeOf): markup
+// characters and control characters other than TAB, CR and LF; NUL is left
+// out of a text altogether.
+struct TextEscapes
+{
+    bool special[256] = {};
+    TextEscapes()
+    {
+        for (int c = 0; c < 256; ++c)
+            special[c] = c == 0 || escapeOf(static_cast<unsigned char>(c), false) != nullptr;
+    }
+};
+
+const TextEscapes& textEscapes()
+{
+    static const TextEscapes escapes;
+    return escapes;
+}
+
+} // namespace
+
 StreamWriter::StreamWriter(QByteArrayView rootName)
 {
-    m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     StartElement(rootName);
+}
+
+void StreamWriter::Reserve(qsizetype size)
+{
+    if (size > m_out.size()) {
+        m_out.resize(size);
+        m_data = m_out.data();
+    }
+}
+
+char* StreamWriter::grow(qsizetype size)
+{
+    Reserve(std::max(m_used + size, std::max<qsizetype>(4096, m_out.size() * 2)));
+    return m_data + m_used;
+}
+
+void StreamWriter::put(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    std::memcpy(room(size), data, static_cast<size_t>(size));
+    m_used += size;
+}
+
+void StreamWriter::putIndent(qsizetype depth)
+{
+    const qsizetype size = 2 * depth;
+    std::memset(room(size), ' ', static_cast<size_t>(size));
+    m_used += size;
+}
+
+// The bytes with the references of escapeOf, NULs left out.
+void StreamWriter::putEscaped(const char* data, qsizetype size)
+{
+    const bool* special = textEscapes().special;
+    const char* run = data;
+    const char* end = data + size;
+    for (const char* p = data; p != end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!special[c])
+            continue;
+        put(run, p - run);
+        if (c != 0)
+            put(QByteArrayView(escapeOf(c, false)));
+        run = p + 1;
+    }
+    put(run, end - run);
 }
 
 void StreamWriter::closeStartTag()
 {
     if (m_startOpen) {
-        m_out.append(">\r\n");
+        put(">\r\n");
         m_startOpen = false;
     }
 }
@@ -911,9 +981,9 @@ void StreamWriter::closeStartTag()
 void StreamWriter::StartElement(QByteArrayView name)
 {
     closeStartTag();
-    appendIndent(m_out, static_cast<int>(m_open.size()));
-    m_out.append('<');
-    m_out.append(name);
+    putIndent(static_cast<qsizetype>(m_open.size()));
+    put('<');
+    put(name);
     m_open.emplace_back(name.toByteArray());
     m_startOpen = true;
 }
@@ -923,56 +993,74 @@ void StreamWriter::EndElement()
     if (m_open.empty())
         return;
     if (m_startOpen) {
-        m_out.append(" />\r\n");
+        put(" />\r\n");
         m_startOpen = false;
     } else {
-        appendIndent(m_out, static_cast<int>(m_open.size()) - 1);
-        m_out.append("</");
-        m_out.append(m_open.back());
-        m_out.append(">\r\n");
+        putIndent(static_cast<qsizetype>(m_open.size()) - 1);
+        put("</");
+        put(m_open.back());
+        put(">\r\n");
     }
     m_open.pop_back();
 }
 
-void StreamWriter::TextElement(QByteArrayView name, QByteArrayView text)
+void StreamWriter::openTextElement(QByteArrayView name)
 {
     closeStartTag();
-    appendIndent(m_out, static_cast<int>(m_open.size()));
-    m_out.append('<');
-    m_out.append(name);
-    // The writer of a tree ends a text at its first NUL: like SetTextBytes,
-    // the NULs are left out and the rest stays.
-    QByteArray withoutNul;
-    if (text.contains('\0')) {
-        withoutNul = text.toByteArray();
-        withoutNul.removeIf([](char c) { return c == '\0'; });
-        text = withoutNul;
-    }
-    if (text.isEmpty()) {
-        m_out.append(" />\r\n");
+    putIndent(static_cast<qsizetype>(m_open.size()));
+    put('<');
+    put(name);
+    put('>');
+}
+
+// An element whose text came to nothing (empty, or only NULs, which the
+// tree's writer would have ended the text at) is written as an empty one.
+void StreamWriter::closeTextElement(QByteArrayView name, qsizetype contentStart)
+{
+    if (m_used == contentStart) {
+        m_used = contentStart - 1; // the '>'
+        put(" />\r\n");
         return;
     }
-    m_out.append('>');
-    const char* run = text.data();
-    const char* end = text.data() + text.size();
-    for (const char* p = run; p != end; ++p) {
-        const char* reference = escapeOf(static_cast<unsigned char>(*p), false);
-        if (!reference)
-            continue;
-        m_out.append(run, p - run);
-        m_out.append(reference);
-        run = p + 1;
+    put("</");
+    put(name);
+    put(">\r\n");
+}
+
+void StreamWriter::TextElement(QByteArrayView name, QByteArrayView text)
+{
+    openTextElement(name);
+    const qsizetype contentStart = m_used;
+    putEscaped(text.data(), text.size());
+    closeTextElement(name, contentStart);
+}
+
+void StreamWriter::TextElement(QByteArrayView name, QStringView text)
+{
+    openTextElement(name);
+    const qsizetype contentStart = m_used;
+    // ASCII goes straight into the buffer; from the first other character
+    // on, the rest is converted as QString::toUtf8 converts it (a split
+    // before a character that is not ASCII cuts no surrogate pair).
+    const bool* special = textEscapes().special;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    char* out = room(end - p);
+    for (; p != end && *p < 0x80 && !special[*p]; ++p)
+        *out++ = static_cast<char>(*p);
+    m_used = out - m_data;
+    if (p != end) {
+        const QByteArray rest = QStringView(p, end).toUtf8();
+        putEscaped(rest.constData(), rest.size());
     }
-    m_out.append(run, end - run);
-    m_out.append("</");
-    m_out.append(name);
-    m_out.append(">\r\n");
+    closeTextElement(name, contentStart);
 }
 
 QByteArray StreamWriter::Finish()
 {
     while (!m_open.empty())
         EndElement();
+    m_out.resize(m_used);
     return std::move(m_out);
 }
 

@@ -190,7 +190,7 @@ private:
 
 // Writes the readable form of a UTF-8 document element by element, without
 // building a tree: the bytes are those that Document::ToBytes gives for the
-// same elements made with AddChild and SetTextBytes.
+// same elements made with AddChild and SetTextBytes (SetText for a text).
 class StreamWriter
 {
 public:
@@ -204,18 +204,37 @@ public:
     // A child element holding only this UTF-8 text (NULs left out, as
     // SetTextBytes does); an empty text gives an empty element.
     void TextElement(QByteArrayView name, QByteArrayView text);
+    // The same with the UTF-8 form of a text (as QString::toUtf8 gives it).
+    void TextElement(QByteArrayView name, QStringView text);
     // Closes every open element and hands over the bytes.
     QByteArray Finish();
 
-    void Reserve(qsizetype size) { m_out.reserve(size); }
+    // Room for that many bytes in all, so that the buffer need not grow.
+    void Reserve(qsizetype size);
 
 private:
+    // m_out is the buffer (m_data its bytes); its first m_used bytes are
+    // written.
     QByteArray m_out;
+    char* m_data = nullptr;
+    qsizetype m_used = 0;
     std::vector<QByteArray> m_open;
     // The last started element has no content yet: its start tag is open.
     bool m_startOpen = false;
 
+    char* grow(qsizetype size);
+    void put(const char* data, qsizetype size);
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+    char* room(qsizetype size)
+    {
+        return m_used + size <= m_out.size() ? m_data + m_used : grow(size);
+    }
+    void put(char c) { *room(1) = c; ++m_used; }
+    void putIndent(qsizetype depth);
+    void putEscaped(const char* data, qsizetype size);
     void closeStartTag();
+    void openTextElement(QByteArrayView name);
+    void closeTextElement(QByteArrayView name, qsizetype contentStart);
 };
 
 class Document
