@@ -157,11 +157,14 @@ bool TAdrList::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), AddressFileDescription());
-    case TOrganizerFileState::Loaded:
-        for (const qvxml::Node node : document.Root().Child("contacts").Children())
+    case TOrganizerFileState::Loaded: {
+        const qvxml::Node body = document.Root().Child("contacts");
+        FItems.Reserve(FItems.Count() + body.ChildCount());
+        for (const qvxml::Node node : body.Children())
             readContact(node, Add());
         read = true;
         break;
+    }
     }
 
     const QString legacy = OrganizerFileName(QStringLiteral("quorvane.adr"));

@@ -102,7 +102,9 @@ bool TAlarmList::LoadFromFile()
         static const qvxml::ChildNames names({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Month", "Year",
                                               "Info", "RemindTime", "LastAlarm"});
         enum { Info = 9, RemindTime, LastAlarm };
-        for (const qvxml::Node node : document.Root().Child("body").Children()) {
+        const qvxml::Node body = document.Root().Child("body");
+        FItems.Reserve(FItems.Count() + body.ChildCount());
+        for (const qvxml::Node node : body.Children()) {
             const qvxml::NamedChildren values(node, names);
             TAlarmItem* item = Add();
             item->Info = values.ReadString(Info);

@@ -86,6 +86,15 @@ public:
         return -1;
     }
 
+    // Room for count items in all (a list about to be read).
+    void Reserve(int count)
+    {
+        if (count > Count()) {
+            FItems.reserve(static_cast<size_t>(count));
+            FById.reserve(count);
+        }
+    }
+
     T* Append(std::unique_ptr<T> item)
     {
         T* raw = item.get();

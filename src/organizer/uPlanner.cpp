@@ -152,7 +152,9 @@ bool TPlanner::LoadFromFile()
                                           "WarnAgainIn", "RepeatID", "RemindMinutesBeforeDone",
                                           "RemindAtEventStartDone"});
     Source->BeginUpdate();
-    for (const qvxml::Node node : document.Root().Child("body").Children()) {
+    const qvxml::Node body = document.Root().Child("body");
+    Source->Reserve(Source->Count() + body.ChildCount());
+    for (const qvxml::Node node : body.Children()) {
         const qvxml::NamedChildren values(node, names);
         const QString subject = values.ReadString(Subject);
         const QString memo = values.ReadString(Memo);

@@ -121,7 +121,9 @@ bool TTodoList::LoadFromFile()
     enum { Subject, Group, Priority, Done, Completion, FinishDate, DueDate, ReminderDate, Memo, GroupColor };
     static const qvxml::ChildNames names({"subject", "group", "priority", "done", "completion", "FinishDate",
                                           "DueDate", "ReminderDate", "memo", "GroupColor"});
-    for (const qvxml::Node node : document.Root().Child("todo").Children()) {
+    const qvxml::Node body = document.Root().Child("todo");
+    FItems.Reserve(body.ChildCount());
+    for (const qvxml::Node node : body.Children()) {
         const qvxml::NamedChildren values(node, names);
         TTodoListItem* item = Add();
         item->Subject = values.ReadString(Subject);

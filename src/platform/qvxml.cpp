@@ -812,12 +812,27 @@ NamedChildren::NamedChildren(const Node& parent, const ChildNames& names)
 {
     if (!parent)
         return;
-    int missing = names.Count();
+    const int count = names.Count();
+    int missing = count;
+    // Files written by the program hold the names in the order of the set,
+    // some left out: the next few names are tried as they stand first.
+    int expected = 0;
     for (pugi::xml_node child = wrap(parent.Handle()).first_child(); child && missing > 0;
          child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const int index = names.IndexOf(child.name());
+        const char* name = child.name();
+        int index = -1;
+        for (int next = expected; next < count && next < expected + 3; ++next) {
+            if (std::strcmp(name, names.Name(next).constData()) == 0) {
+                index = next;
+                break;
+            }
+        }
+        if (index < 0)
+            index = names.IndexOf(name);
+        if (index >= 0)
+            expected = index + 1;
         if (index >= 0 && !m_found[index]) {
             m_found[index] = child.internal_object();
             --missing;
