@@ -115,16 +115,34 @@ bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
     return true;
 }
 
-// The element's own text: a view of its one text child (the usual case,
-// no copy), else its text and CDATA children joined into storage.
+// The text a parse in place keeps in an element itself (its first text,
+// found before any child); nullptr when it keeps none. Such a text comes
+// before the element's children.
+const char* embeddedText(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_element)
+        return nullptr;
+    const char* value = node.value();
+    return *value ? value : nullptr;
+}
+
+// The element's own text: a view of its one text (the usual case, no
+// copy), else its texts and CDATA children joined into storage.
 QByteArrayView textOf(pugi::xml_node_struct* handle, QByteArray& storage)
 {
     if (!handle)
         return {};
-    const pugi::xml_node first = wrap(handle).first_child();
-    if (!first)
+    const pugi::xml_node node = wrap(handle);
+    const char* embedded = embeddedText(node);
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        if (embedded)
+            return QByteArrayView(embedded, static_cast<qsizetype>(std::strlen(embedded)));
         return {};
-    if (!first.next_sibling()) {
+    }
+    if (embedded)
+        storage.append(embedded);
+    else if (!first.next_sibling()) {
         if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) {
             const char* value = first.value();
             return QByteArrayView(value, static_cast<qsizetype>(std::strlen(value)));
@@ -278,10 +296,12 @@ void appendLeaf(QByteArray& out, pugi::xml_node node, int depth)
     switch (node.type()) {
     case pugi::node_element:
         appendStartTag(out, node);
-        if (!node.first_child()) {
+        if (!node.first_child() && !embeddedText(node)) {
             out.append(" />");
         } else {
             out.append('>');
+            if (const char* embedded = embeddedText(node))
+                appendEscaped(out, embedded, false);
             for (pugi::xml_node t = node.first_child(); t; t = t.next_sibling())
                 appendText(out, t);
             out.append("</");
@@ -332,6 +352,12 @@ void appendTree(QByteArray& out, pugi::xml_node document)
             appendIndent(out, depth);
             appendStartTag(out, node);
             out.append(">\r\n");
+            // A text kept in the element is its first text child.
+            if (const char* embedded = embeddedText(node)) {
+                appendIndent(out, depth + 1);
+                appendEscaped(out, embedded, false);
+                out.append("\r\n");
+            }
             node = node.first_child();
             ++depth;
             descended = true;
@@ -595,7 +621,7 @@ Node Node::AddChild(QByteArrayView name)
         return {};
     pugi::xml_node node = wrap(m_node);
     // Text of an element that gets element children would mix content.
-    if (node.first_child() && hasOnlyTextChildren(node))
+    if ((node.first_child() || embeddedText(node)) && hasOnlyTextChildren(node))
         RemoveAllChildren();
     pugi::xml_node child = node.append_child(pugi::node_element);
     child.set_name(toName(name).c_str());
@@ -636,6 +662,9 @@ void Node::RemoveAllChildren()
     pugi::xml_node node = wrap(m_node);
     while (node.first_child())
         node.remove_child(node.first_child());
+    // A text kept in the element goes too (set empty, it is none).
+    if (embeddedText(node))
+        node.text().set("");
 }
 
 QByteArray Node::TextBytes() const
@@ -1144,8 +1173,11 @@ bool Document::ParseInPlace(QByteArray&& bytes, QString* errorText)
     Clear();
     m_buffer = std::move(bytes);
     m_buffer.detach();
+    // An element's first text is kept in the element itself, not in a node
+    // of its own: half the nodes for files of one-text elements. Every
+    // operation here treats such a text as the element's first text child.
     return finishParse(m_doc->load_buffer_inplace(m_buffer.data(), static_cast<size_t>(m_buffer.size()),
-                                                  kParseOptions, pugi::encoding_auto),
+                                                  kParseOptions | pugi::parse_embed_pcdata, pugi::encoding_auto),
                        errorText);
 }
 

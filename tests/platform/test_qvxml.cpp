@@ -284,11 +284,36 @@ TEST(QvXml, StreamWriterWritesWhatTheTreeWrites)
     EXPECT_EQ(qvxml::StreamWriter("root").Finish(), Document("root").ToBytes());
 }
 
-TEST(QvXml, ParsingInPlaceReadsLikeParsing)
+namespace {
+
+// The elements of two trees side by side: names, texts and children.
+void expectSameTree(const Node& a, const Node& b, const std::string& where)
+{
+    ASSERT_EQ(a.IsNull(), b.IsNull()) << where;
+    if (a.IsNull())
+        return;
+    EXPECT_EQ(a.NameBytes(), b.NameBytes()) << where;
+    EXPECT_EQ(a.TextBytes(), b.TextBytes()) << where;
+    EXPECT_EQ(a.TextBytes().isNull(), b.TextBytes().isNull()) << where;
+    EXPECT_EQ(a.Text(), b.Text()) << where;
+    ASSERT_EQ(a.ChildCount(), b.ChildCount()) << where;
+    auto other = b.Children().begin();
+    for (const Node child : a.Children()) {
+        expectSameTree(child, *other, where + "/" + child.NameBytes().toStdString());
+        ++other;
+    }
+}
+
+} // namespace
+
+TEST(QvXml, ParsingInPlaceReadsAndWritesLikeParsing)
 {
     const QList<QByteArray> inputs = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root><a>x &amp; y</a><b><![CDATA[<c>]]></b></root>",
-        QByteArray("\xFF\xFE<\0r\0/\0>\0", 10), // UTF-16 with its byte-order mark
+        // Texts before, between and after children, comments, blanks.
+        "<root><mixed>first<x>1</x>middle<!-- c -->last</mixed><blank> </blank><empty></empty><e/>"
+        "<cdata>t<![CDATA[c]]>u</cdata><deep><d1><d2>v</d2></d1></deep></root>",
+        QByteArray("\xFF\xFE<\0r\0>\0t\0<\0/\0r\0>\0", 18), // UTF-16 with its byte-order mark
         "<root><a>broken</root>",
     };
     for (const QByteArray& input : inputs) {
@@ -301,6 +326,24 @@ TEST(QvXml, ParsingInPlaceReadsLikeParsing)
         EXPECT_EQ(inPlace.ParseInPlace(std::move(buffer), &inPlaceError), copiedOk);
         EXPECT_EQ(inPlaceError, copiedError);
         EXPECT_EQ(inPlace.ToBytes(), copied.ToBytes());
+        expectSameTree(inPlace.Root(), copied.Root(), "root");
+
+        // Changes act alike on both.
+        for (Document* doc : {&copied, &inPlace}) {
+            for (Node child : doc->Root().Children()) {
+                if (child.NameBytes() == "mixed" || child.NameBytes() == "a")
+                    child.SetText(QStringLiteral("new"));
+                else if (child.NameBytes() == "blank")
+                    child.AddChild("inner");
+                else if (child.NameBytes() == "cdata")
+                    child.RemoveAllChildren();
+                else if (child.NameBytes() == "deep")
+                    child.Child("d1").Child("d2").SetText(QString());
+            }
+            doc->Root().WriteString("b", QStringLiteral("written"));
+        }
+        EXPECT_EQ(inPlace.ToBytes(), copied.ToBytes());
+        expectSameTree(inPlace.Root(), copied.Root(), "root");
     }
     // A moved document keeps its texts.
     Document doc;
