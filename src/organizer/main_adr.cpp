@@ -119,14 +119,19 @@ void TfrmMain::FillAdrGrid()
     const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
     const QString find = dfAdrFind->text().toLower();
     if (FAdrList) {
+        QList<const TAdrItem*> shown;
+        shown.reserve(FAdrList->Items().Count());
+        for (TAdrItem* contact : FAdrList->Items()) {
+            if (!filtered || contactSearchText(contact).contains(find))
+                shown.append(contact);
+        }
+        // All rows at once, then their cells.
+        const int first = shown.isEmpty() ? 0 : NextGridAdr1->AddRow(int(shown.size()));
         const AdrColumns columns(*NextGridAdr1);
         const QLocale locale;
-        for (TAdrItem* contact : FAdrList->Items()) {
-            if (filtered && !contactSearchText(contact).contains(find))
-                continue;
-            const int row = NextGridAdr1->AddRow();
-            NextGridAdr1->SetRowItemId(row, contact->Id());
-            writeAdrCells(*NextGridAdr1, columns, locale, row, contact);
+        for (int i = 0; i < shown.size(); ++i) {
+            NextGridAdr1->SetRowItemId(first + i, shown[i]->Id());
+            writeAdrCells(*NextGridAdr1, columns, locale, first + i, shown[i]);
         }
     }
     NextGridAdr1->Resort();
