@@ -224,28 +224,32 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
 // builds another shape from that HTML on every load. The items of each cell
 // (and of the body or any other frame) that share a list are given a list
 // of their own, with the same format, so each list lies within one place.
+// Where a block lies: the frame that holds it and, in a table, its cell.
+struct Place
+{
+    QTextFrame* frame = nullptr;
+    int row = -1;
+    int column = -1;
+    bool operator==(const Place& other) const
+    {
+        return frame == other.frame && row == other.row && column == other.column;
+    }
+};
+
+Place placeOf(const QTextBlock& block)
+{
+    Place place;
+    place.frame = QTextCursor(block).currentFrame();
+    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        place.row = cell.row();
+        place.column = cell.column();
+    }
+    return place;
+}
+
 void keepListsWithinOnePlace(QTextDocument* doc)
 {
-    struct Place
-    {
-        QTextFrame* frame = nullptr;
-        int row = -1;
-        int column = -1;
-        bool operator==(const Place& other) const
-        {
-            return frame == other.frame && row == other.row && column == other.column;
-        }
-    };
-    const auto placeOf = [](const QTextBlock& block) {
-        Place place;
-        place.frame = QTextCursor(block).currentFrame();
-        if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
-            const QTextTableCell cell = table->cellAt(block.position());
-            place.row = cell.row();
-            place.column = cell.column();
-        }
-        return place;
-    };
     struct ListPlaces
     {
         QTextList* list = nullptr;
@@ -276,6 +280,104 @@ void keepListsWithinOnePlace(QTextDocument* doc)
         entry = std::find_if(seen.begin(), seen.end(), [list](const ListPlaces& e) { return e.list == list; });
         entry->places.append(place);
         entry->replacement.append(fresh);
+    }
+}
+
+// Qt's writer leaves out an empty block right behind the start or end of a
+// frame; such a block has no tag in the file.
+bool writerLeavesOut(const QTextBlock& block)
+{
+    if (!block.begin().atEnd())
+        return false;
+    const QChar before = block.document()->characterAt(std::max(0, block.position() - 1));
+    return before == QChar(0xFDD0) || before == QChar(0xFDD1);
+}
+
+// Qt's writer leaves a list item open when the next block is an item of a
+// list with a greater indent and writes that list inside the item's "<li>",
+// even when the next block lies in another place (the first cell of a table
+// right behind the item, the next cell, the body behind a table). Its
+// reader then gives the sublist's items the item's margins and character
+// format (they moved right and took on its bold on every load), and where
+// the places differ the item's end tags come out inside the other place, so
+// cells fell out of their table. Such an item is written with a marked
+// paragraph behind it, in its own place, and the sublist stands on its own;
+// the reader removes the paragraph again.
+const QString listBreakMarker = QStringLiteral("\u2060qv-list-break");
+const QString listBreakText = QStringLiteral("\u2060");
+
+bool needsListBreak(const QTextBlock& block)
+{
+    const QTextList* list = block.textList();
+    const QTextBlock next = block.next();
+    // An item the writer leaves out has no tag to leave open.
+    if (!list || !next.isValid() || !next.textList() || writerLeavesOut(block))
+        return false;
+    return next.textList()->format().indent() > list->format().indent();
+}
+
+bool hasListBreakNeed(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (needsListBreak(block))
+            return true;
+    return false;
+}
+
+void insertListBreaks(QTextDocument* doc)
+{
+    QList<int> ends;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (needsListBreak(block))
+            ends.append(block.position() + block.length() - 1);
+    QTextCharFormat marker;
+    marker.setAnchor(true);
+    marker.setAnchorNames({listBreakMarker});
+    QTextCursor cursor(doc);
+    for (qsizetype i = ends.size() - 1; i >= 0; --i) {
+        cursor.setPosition(ends[i]);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertText(listBreakText, marker);
+    }
+}
+
+bool isListBreak(const QTextBlock& block)
+{
+    if (block.text() != listBreakText)
+        return false;
+    const QTextBlock::iterator first = block.begin();
+    return !first.atEnd() && first.fragment().charFormat().anchorNames().contains(listBreakMarker);
+}
+
+void removeListBreaks(QTextDocument* doc)
+{
+    QList<int> marked;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlock item = block.previous();
+        // Only where the writer puts them: right behind a list item, in the
+        // same place. Any other stays as it is and is written again as it is.
+        if (isListBreak(block) && item.isValid() && item.textList() && placeOf(item) == placeOf(block))
+            marked.append(block.position());
+    }
+    QTextCursor cursor(doc);
+    for (qsizetype i = marked.size() - 1; i >= 0; --i) {
+        const QTextBlock block = doc->findBlock(marked[i]);
+        const QTextBlock item = block.previous();
+        const QTextBlockFormat blockFormat = item.blockFormat();
+        const QTextCharFormat blockCharFormat = item.charFormat();
+        QPointer<QTextList> list = item.textList();
+        const QTextListFormat listFormat = list->format();
+        cursor.setPosition(item.position() + item.length() - 1);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockFormat(blockFormat);
+        cursor.setBlockCharFormat(blockCharFormat);
+        if (list) {
+            if (cursor.block().textList() != list)
+                list->add(cursor.block());
+        } else {
+            cursor.createList(listFormat);
+        }
     }
 }
 
@@ -347,19 +449,26 @@ struct TagMargins
 
 // One margin of a style text: 0 when it is not stated; false when its value
 // is no plain finite number of pixels.
-bool styleMargin(const QString& style, const QRegularExpression& declaration, qreal* value)
+// A CSS length in pixels; false for any other unit or no plain finite number.
+bool pixelValue(QString text, qreal* value)
 {
-    const QRegularExpressionMatch match = declaration.match(style);
+    text = text.trimmed();
     *value = 0;
-    if (!match.hasMatch())
-        return true;
-    QString text = match.captured(1).trimmed();
     if (!text.endsWith(QLatin1String("px"), Qt::CaseInsensitive))
         return false;
     text.chop(2);
     bool numeric = false;
     *value = text.toDouble(&numeric);
     return numeric && std::isfinite(*value) && std::abs(*value) <= 1e6;
+}
+
+bool styleMargin(const QString& style, const QRegularExpression& declaration, qreal* value)
+{
+    const QRegularExpressionMatch match = declaration.match(style);
+    *value = 0;
+    if (!match.hasMatch())
+        return true;
+    return pixelValue(match.captured(1), value);
 }
 
 // The horizontal margins each "<table>" tag of the HTML states, in the order
@@ -425,6 +534,67 @@ void restoreTableMargins(QTextDocument* doc, const QString& html)
         format.setLeftMargin(tags[i].left);
         format.setRightMargin(tags[i].right);
         frames[i]->setFrameFormat(format);
+    }
+}
+
+// Notes written by earlier builds hold sublists inside the "<li>" of the
+// item before them (see listBreakMarker), and Qt's reader adds that item's
+// left and right margins to every item of the sublist. Every item gets back
+// the margins its own tag states, so such a sublist stays where it was last
+// saved.
+// Where a tag states a property twice (Qt writes a second style attribute
+// for an item with a character format), the last one counts, as in Qt.
+QList<TagMargins> listItemTagMargins(const QString& html)
+{
+    static const QRegularExpression itemTag(QStringLiteral("<li(?=[\\s>/])[^>]*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression styleAttribute(
+        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression margin(
+        QStringLiteral("(?:^|[;\\s])margin(-left|-right|)\\s*:\\s*([^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<TagMargins> tags;
+    for (const QRegularExpressionMatch& tag : itemTag.globalMatch(html)) {
+        TagMargins margins;
+        margins.known = true;
+        const QString text = tag.captured(0);
+        for (const QRegularExpressionMatch& style : styleAttribute.globalMatch(text)) {
+            const QString declarations = style.captured(1) + style.captured(2);
+            for (const QRegularExpressionMatch& declaration : margin.globalMatch(declarations)) {
+                const QString side = declaration.captured(1).toLower();
+                qreal value = 0;
+                // The shorthand or a value in another unit: left as Qt read it.
+                if (side.isEmpty() || !pixelValue(declaration.captured(2), &value))
+                    margins.known = false;
+                else if (side == QLatin1String("-left"))
+                    margins.left = value;
+                else
+                    margins.right = value;
+            }
+        }
+        tags.append(margins);
+    }
+    return tags;
+}
+
+void restoreListItemMargins(QTextDocument* doc, const QString& html)
+{
+    const QList<TagMargins> tags = listItemTagMargins(html);
+    QList<QTextBlock> items;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (block.textList() && !writerLeavesOut(block))
+            items.append(block);
+    // Only where every item is matched with its tag.
+    if (tags.size() != items.size())
+        return;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QTextBlockFormat format = items[i].blockFormat();
+        if (!tags[i].known || (format.leftMargin() == tags[i].left && format.rightMargin() == tags[i].right))
+            continue;
+        format.setLeftMargin(tags[i].left);
+        format.setRightMargin(tags[i].right);
+        QTextCursor(items[i]).setBlockFormat(format);
     }
 }
 
@@ -623,8 +793,11 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->setHtml(text);
-        if (source == HtmlSource::Note)
+        if (source == HtmlSource::Note) {
             restoreTableMargins(doc, text);
+            restoreListItemMargins(doc, text);
+            removeListBreaks(doc);
+        }
         joinParagraphsAfterFrames(doc);
         keepListsWithinOnePlace(doc);
         doc->setUndoRedoEnabled(undo);
@@ -738,6 +911,42 @@ template <class Drop> int removeAnchorNames(QTextDocument* doc, Drop drop)
     return removed;
 }
 
+// The HTML of a note's body: Qt's, with every picture and bookmark kept and
+// the paragraphs behind tables marked.
+QString rvfHtml(const QTextDocument& doc)
+{
+    QString html = doc.toHtml();
+    embedResourceImages(doc, html);
+    writeAllAnchorNames(doc, html);
+    markParagraphsAfterFrames(doc, html);
+    return html;
+}
+
+// The text, formats, settings and pictures of one document in another.
+void copyDocument(const QTextDocument& from, QTextDocument* copy)
+{
+    copy->setDefaultFont(from.defaultFont());
+    copy->setDefaultStyleSheet(from.defaultStyleSheet());
+    copy->setDefaultTextOption(from.defaultTextOption());
+    copy->setDocumentMargin(from.documentMargin());
+    copy->setIndentWidth(from.indentWidth());
+    copy->setUseDesignMetrics(from.useDesignMetrics());
+    copy->setPageSize(from.pageSize());
+    copy->setBaseUrl(from.baseUrl());
+    copy->setMetaInformation(QTextDocument::DocumentTitle, from.metaInformation(QTextDocument::DocumentTitle));
+    copy->setMetaInformation(QTextDocument::DocumentUrl, from.metaInformation(QTextDocument::DocumentUrl));
+    if (!from.isEmpty()) {
+        QTextCursor cursor(copy);
+        cursor.insertFragment(QTextDocumentFragment(&from));
+    }
+    copy->rootFrame()->setFrameFormat(from.rootFrame()->frameFormat());
+    for (const QString& name : imageNames(from)) {
+        const QVariant picture = from.resource(QTextDocument::ImageResource, QUrl(name));
+        if (picture.isValid())
+            copy->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -748,26 +957,7 @@ RichTextDocument::RichTextDocument(QObject* parent) : QTextDocument(parent) {}
 RichTextDocument* RichTextDocument::cloneDocument(QObject* parent) const
 {
     auto* copy = new RichTextDocument(parent);
-    copy->setDefaultFont(defaultFont());
-    copy->setDefaultStyleSheet(defaultStyleSheet());
-    copy->setDefaultTextOption(defaultTextOption());
-    copy->setDocumentMargin(documentMargin());
-    copy->setIndentWidth(indentWidth());
-    copy->setUseDesignMetrics(useDesignMetrics());
-    copy->setPageSize(pageSize());
-    copy->setBaseUrl(baseUrl());
-    copy->setMetaInformation(DocumentTitle, metaInformation(DocumentTitle));
-    copy->setMetaInformation(DocumentUrl, metaInformation(DocumentUrl));
-    if (!isEmpty()) {
-        QTextCursor cursor(copy);
-        cursor.insertFragment(QTextDocumentFragment(this));
-    }
-    copy->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
-    for (const QString& name : imageNames(*this)) {
-        const QVariant picture = resource(ImageResource, QUrl(name));
-        if (picture.isValid())
-            copy->addResource(ImageResource, QUrl(name), picture);
-    }
+    copyDocument(*this, copy);
     copy->setUndoRedoEnabled(isUndoRedoEnabled());
     resetHistory(copy);
     return copy;
@@ -819,10 +1009,16 @@ SourceFormat DetectFormat(const QByteArray& bytes)
 
 QByteArray WriteRvf(const QTextDocument& doc)
 {
-    QString html = doc.toHtml();
-    embedResourceImages(doc, html);
-    writeAllAnchorNames(doc, html);
-    markParagraphsAfterFrames(doc, html);
+    QString html;
+    if (hasListBreakNeed(doc)) {
+        RichTextDocument copy;
+        copy.setUndoRedoEnabled(false);
+        copyDocument(doc, &copy);
+        insertListBreaks(&copy);
+        html = rvfHtml(copy);
+    } else {
+        html = rvfHtml(doc);
+    }
     removeControlCharacters(html, true);
     QByteArray out = QByteArray(RvfHeaderName) + ' ' + QByteArray::number(RvfVersion) + "\r\n";
     out += html.toUtf8();

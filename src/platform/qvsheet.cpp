@@ -523,6 +523,43 @@ void SheetModel::adjustFormulas(const SheetStructureEdit& edit)
         engine_->adjustReferences(*this, edit);
 }
 
+namespace {
+
+// Moves merged ranges along one axis (rows: top/bottom, columns: left/right)
+// for a line inserted before `at`: ranges behind it move on, ranges across
+// it grow.
+void shiftMergesForInsert(std::vector<SheetRect>& merges, int at, int SheetRect::*first, int SheetRect::*last)
+{
+    for (SheetRect& m : merges) {
+        if (m.*first >= at) {
+            ++(m.*first);
+            ++(m.*last);
+        } else if (m.*last >= at) {
+            ++(m.*last);
+        }
+    }
+}
+
+// The same for the line `removed` taken out: ranges across it shrink, and a
+// range left with one cell is no merge any more.
+void shiftMergesForDelete(std::vector<SheetRect>& merges, int removed, int SheetRect::*first, int SheetRect::*last)
+{
+    std::vector<SheetRect> kept;
+    for (SheetRect m : merges) {
+        if (m.*first > removed) {
+            --(m.*first);
+            --(m.*last);
+        } else if (m.*last >= removed) {
+            --(m.*last);
+        }
+        if (m.isValid() && (m.width() > 1 || m.height() > 1))
+            kept.push_back(m);
+    }
+    merges = std::move(kept);
+}
+
+} // namespace
+
 bool SheetModel::insertRow(int at)
 {
     Content& d = *content_;
@@ -533,14 +570,7 @@ bool SheetModel::insertRow(int at)
     d.cells.insert(d.cells.begin() + at, std::map<int, SheetCell>());
     d.rowHeights.insert(d.rowHeights.begin() + at, d.defaultRowHeight);
     ++d.rows;
-    for (SheetRect& m : d.merges) {
-        if (m.top >= at) {
-            ++m.top;
-            ++m.bottom;
-        } else if (m.bottom >= at) {
-            ++m.bottom;
-        }
-    }
+    shiftMergesForInsert(d.merges, at, &SheetRect::top, &SheetRect::bottom);
     pendingRecalc_ = true;
     flushSignals();
     return true;
@@ -557,18 +587,7 @@ bool SheetModel::deleteRow(int row)
     d.cells.erase(d.cells.begin() + row);
     d.rowHeights.erase(d.rowHeights.begin() + row);
     --d.rows;
-    std::vector<SheetRect> kept;
-    for (SheetRect m : d.merges) {
-        if (m.top > row) {
-            --m.top;
-            --m.bottom;
-        } else if (m.bottom >= row) {
-            --m.bottom;
-        }
-        if (m.isValid() && (m.width() > 1 || m.height() > 1))
-            kept.push_back(m);
-    }
-    d.merges = std::move(kept);
+    shiftMergesForDelete(d.merges, row, &SheetRect::top, &SheetRect::bottom);
     pendingRecalc_ = true;
     flushSignals();
     return true;
@@ -589,14 +608,7 @@ bool SheetModel::insertCol(int at)
     }
     d.colWidths.insert(d.colWidths.begin() + at, d.defaultColWidth);
     ++d.cols;
-    for (SheetRect& m : d.merges) {
-        if (m.left >= at) {
-            ++m.left;
-            ++m.right;
-        } else if (m.right >= at) {
-            ++m.right;
-        }
-    }
+    shiftMergesForInsert(d.merges, at, &SheetRect::left, &SheetRect::right);
     pendingRecalc_ = true;
     flushSignals();
     return true;
@@ -622,18 +634,7 @@ bool SheetModel::deleteCol(int col)
     }
     d.colWidths.erase(d.colWidths.begin() + col);
     --d.cols;
-    std::vector<SheetRect> kept;
-    for (SheetRect m : d.merges) {
-        if (m.left > col) {
-            --m.left;
-            --m.right;
-        } else if (m.right >= col) {
-            --m.right;
-        }
-        if (m.isValid() && (m.width() > 1 || m.height() > 1))
-            kept.push_back(m);
-    }
-    d.merges = std::move(kept);
+    shiftMergesForDelete(d.merges, col, &SheetRect::left, &SheetRect::right);
     pendingRecalc_ = true;
     flushSignals();
     return true;

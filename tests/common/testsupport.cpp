@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "qvrichtext.h"
+
 namespace testsupport {
 
 QString resourceDir()
@@ -31,6 +33,21 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QByteArray rvf(const QString& text)
+{
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, text);
+    return qvrichtext::WriteRvf(doc);
+}
+
+QString noteText(const QString& path)
+{
+    RichTextDocument doc;
+    if (!qvrichtext::ReadRvfFile(path, &doc))
+        return QStringLiteral("<unreadable>");
+    return qvrichtext::ToPlainText(doc);
 }
 
 } // namespace testsupport

@@ -13,4 +13,9 @@ QString dataPath(const QString& relative);
 QByteArray readBytes(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
+// The ".rvf" bytes of a rich-text note whose paragraphs are the lines of text.
+QByteArray rvf(const QString& text);
+// The plain text of an ".rvf" file, or "<unreadable>".
+QString noteText(const QString& path);
+
 } // namespace testsupport

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "main.h"
+#include "mainwindow_fixture.h"
 #include "main_cleanup.h"
 #include "myzip.h"
 #include "dlg_backup_engine.h"
@@ -21,66 +22,25 @@
 #include "mysinglestart.h"
 #include "mytranstext.h"
 #include "noteobject.h"
-#include "noteroad_support.h"
 #include "notetree.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 
 namespace {
 
-QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
+using windowfixture::noteText;
+using windowfixture::rvf;
 
-QString noteText(const QString& path)
-{
-    RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
-        return QStringLiteral("<unreadable>");
-    return qvrichtext::ToPlainText(doc);
-}
-
-class NoteRoadTest : public ::testing::Test
+class NoteRoadTest : public windowfixture::ShownWindowTest
 {
 protected:
-    void SetUp() override
+    void writeNotes() override
     {
-        RegisterMyNoteFactory();
         for (const char* name : {"Alpha.rvf", "Beta.rvf", "Work/Gamma.rvf", "Private/Secret.rvf",
                                  "Private2/Other.rvf"})
             env.write(env.notes(QLatin1String(name)), rvf(QLatin1String(name)));
-        window = std::make_unique<TfrmMain>();
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->FillNoteTree();
-        // As at start: one tab with a closed note.
-        window->OpenNewTab();
-        window->ClearCurrentTab();
-    }
-    void TearDown() override
-    {
-        // The window's own shutdown runs with FormDestroy; here the notes
-        // (and their lock files) go first, then the window.
-        for (int index = window->QVPageControl1->count() - 1; index >= 0; --index) {
-            TNoteTabSheet* sheet = window->TabSheet(index);
-            delete sheet->Note;
-            sheet->Note = nullptr;
-        }
-        window.reset();
-        SetNoteObjectFactory({});
     }
 
-    TMyNote* current() const { return dynamic_cast<TMyNote*>(window->CurrentNote()); }
-    int tabCount() const { return window->QVPageControl1->count(); }
-    static void type(TMyNote* note, const QString& text)
-    {
-        note->RichEdit->moveCursor(QTextCursor::End);
-        QTest::keyClicks(note->RichEdit, text);
-    }
     void clickNode(const QString& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         TNoteNode* found = nullptr;
@@ -94,9 +54,6 @@ protected:
         QTest::mouseClick(window->vtNotes->viewport(), Qt::LeftButton, modifiers,
                           window->vtNotes->visualRect(index).center());
     }
-
-    noteroad::Environment env;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(NoteRoadTest, TreeShowsTheNotesFolder)

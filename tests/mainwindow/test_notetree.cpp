@@ -8,16 +8,11 @@
 #include "notetree.h"
 #include "qvrichtext.h"
 #include "qvxml.h"
+#include "testsupport.h"
 
 namespace {
 
-QString noteText(const QString& path)
-{
-    RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
-        return QStringLiteral("<unreadable>");
-    return qvrichtext::ToPlainText(doc);
-}
+using testsupport::noteText;
 
 // "name:kind" of the children of a node, in their order.
 QStringList childList(const TNoteNode* node)

@@ -2,38 +2,17 @@
 // A shown main window on a throw-away data folder with real note objects,
 // for the tests of the tray, the window messages and the tab groups. The
 // settings these tests change are put back at the end.
-#include <gtest/gtest.h>
-
 #include <QTabWidget>
-#include <QTest>
 
-#include <memory>
-
-#include "main.h"
-#include "mynote.h"
-#include "noteobject.h"
-#include "noteroad_support.h"
-#include "qvrichedit.h"
+#include "mainwindow_fixture.h"
 #include "qvrichtext.h"
 
 namespace traytest {
 
-inline QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
+using windowfixture::noteText;
+using windowfixture::rvf;
 
-inline QString noteText(const QString& path)
-{
-    RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
-        return QStringLiteral("<unreadable>");
-    return qvrichtext::ToPlainText(doc);
-}
-
-class WindowTest : public ::testing::Test
+class WindowTest : public windowfixture::ShownWindowTest
 {
 protected:
     // Note files written before the window is created (relative to the
@@ -41,6 +20,11 @@ protected:
     virtual QStringList noteFiles() const
     {
         return {QStringLiteral("Alpha.rvf"), QStringLiteral("Beta.rvf"), QStringLiteral("Private/Secret.rvf")};
+    }
+    void writeNotes() override
+    {
+        for (const QString& name : noteFiles())
+            env.write(env.notes(name), rvf(name));
     }
 
     void SetUp() override
@@ -55,28 +39,12 @@ protected:
         QDir().mkpath(AAA.TrashDir);
         QDir().mkpath(AAA.ConfigDir);
         SetTrayAvailableCheck([this] { return trayAvailable; });
-        RegisterMyNoteFactory();
-        for (const QString& name : noteFiles())
-            env.write(env.notes(name), rvf(name));
-        window = std::make_unique<TfrmMain>();
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->FillNoteTree();
-        // As at start: one tab with a closed note.
-        window->OpenNewTab();
-        window->ClearCurrentTab();
+        ShownWindowTest::SetUp();
     }
 
     void TearDown() override
     {
-        for (int index = window->QVPageControl1->count() - 1; index >= 0; --index) {
-            TNoteTabSheet* sheet = window->TabSheet(index);
-            delete sheet->Note;
-            sheet->Note = nullptr;
-        }
-        window.reset();
-        SetNoteObjectFactory({});
+        ShownWindowTest::TearDown();
         SetTrayAvailableCheck({});
         OrganizerDialogOpen = false;
         AAA.TrashDir = saved.TrashDir;
@@ -87,8 +55,6 @@ protected:
         AAA.Closing = saved.Closing;
     }
 
-    TMyNote* current() const { return dynamic_cast<TMyNote*>(window->CurrentNote()); }
-    int tabCount() const { return window->QVPageControl1->count(); }
     // The note files of the tabs, first to last (empty for a closed note).
     QStringList tabFiles() const
     {
@@ -98,11 +64,6 @@ protected:
             files.append(note ? note->FileName : QString());
         }
         return files;
-    }
-    static void type(TMyNote* note, const QString& text)
-    {
-        note->RichEdit->moveCursor(QTextCursor::End);
-        QTest::keyClicks(note->RichEdit, text);
     }
     // Marks the folder (relative to the notes folder) in the note-folder
     // list: its notes close when the window goes away.
@@ -114,8 +75,6 @@ protected:
     // Runs the calls the window has posted to itself.
     void runPosted() { QCoreApplication::sendPostedEvents(window.get()); }
 
-    noteroad::Environment env;
-    std::unique_ptr<TfrmMain> window;
     bool trayAvailable = true;
 
 private:

@@ -19,7 +19,7 @@
 namespace {
 
 using notepanels::rvf;
-using notepanels::rvfText;
+using notepanels::noteText;
 
 QByteArray tableBytes(const QString& cellText)
 {
@@ -202,7 +202,7 @@ TEST_F(RestoreTest, LockedTabAndACopyGoneMeanwhileRestoreNothing)
     dialogs.queueAnswer(IDYES);
     EXPECT_FALSE(dialog.RestoreCopy(2));
     EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak3"));
-    EXPECT_EQ(rvfText(notes("Plan.rvf")), QStringLiteral("jetzt"));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
     EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
     EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("jetzt"));
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
+using notepanels::noteText;
 using notepanels::rvf;
-using notepanels::rvfText;
 
 class ClipsTest : public notepanels::WindowTest
 {
@@ -83,14 +83,14 @@ TEST_F(ClipsTest, NewClipsAndFoldersRefuseTakenAndUnsafeNames)
     answerNextNameQuestion(QStringLiteral("Neu"));
     form->pbClipNewClipClick();
     ASSERT_TRUE(exists(clips("Neu.rvf")));
-    EXPECT_EQ(rvfText(clips("Neu.rvf")), QString());
+    EXPECT_EQ(noteText(clips("Neu.rvf")), QString());
     EXPECT_EQ(tabFiles().last(), clips("Neu.rvf"));
     EXPECT_TRUE(currentNote()->IsClip);
     EXPECT_EQ(rows(), (QStringList{"folder:Archiv", "folder:Vorlagen", "clip:Gruss", "clip:Neu"}));
 
     EXPECT_FALSE(form->NewClip(QStringLiteral("Gruss")));
     EXPECT_EQ(messageTexts().last(), GetText(2331));
-    EXPECT_EQ(rvfText(clips("Gruss.rvf")), QString::fromUtf8("Viele Grüße"));
+    EXPECT_EQ(noteText(clips("Gruss.rvf")), QString::fromUtf8("Viele Grüße"));
     EXPECT_FALSE(form->NewClip(QStringLiteral("../draussen")));
     EXPECT_EQ(messageTexts().last(), GetText(1005));
     EXPECT_FALSE(exists(clips("../draussen.rvf")));
@@ -108,7 +108,7 @@ TEST_F(ClipsTest, ClipFromTheSelectionButNeverFromAnEncryptedNote)
     TMyNote* note = currentNote();
     note->RichEdit->setSelection(5, 18); // "geehrte Damen"
     ASSERT_TRUE(form->SaveClipFromSelection(QStringLiteral("Anrede")));
-    EXPECT_EQ(rvfText(clips("Anrede.rvf")), QStringLiteral("geehrte Damen"));
+    EXPECT_EQ(noteText(clips("Anrede.rvf")), QStringLiteral("geehrte Damen"));
     EXPECT_FALSE(form->SaveClipFromSelection(QStringLiteral("Anrede")));
     EXPECT_EQ(messageTexts().last(), GetText(2331));
 
@@ -191,7 +191,7 @@ TEST_F(ClipsTest, RenameKeepsTheBackupsAndRefusesOpenClipsAndTakenNames)
     EXPECT_FALSE(form->RenameClipRow(form->SelectedClipRow(), QStringLiteral("Andere")));
     EXPECT_EQ(messageTexts().last(), GetText(2331));
     ASSERT_TRUE(form->RenameClipRow(form->SelectedClipRow(), QStringLiteral("Grüße")));
-    EXPECT_EQ(rvfText(clips("Grüße.rvf")), QString::fromUtf8("Viele Grüße"));
+    EXPECT_EQ(noteText(clips("Grüße.rvf")), QString::fromUtf8("Viele Grüße"));
     EXPECT_TRUE(exists(clips("Gruss.rvf_bak")));
     EXPECT_EQ(form->SelectedClipRow()->text(), QString::fromUtf8("Grüße"));
 
@@ -209,7 +209,7 @@ TEST_F(ClipsTest, RenameKeepsTheBackupsAndRefusesOpenClipsAndTakenNames)
     EXPECT_FALSE(form->RenameClipRow(row(QStringLiteral("Vorlagen")), QStringLiteral("Archiv")));
     EXPECT_EQ(messageTexts().last(), GetText(2324));
     ASSERT_TRUE(form->RenameClipRow(row(QStringLiteral("Vorlagen")), QStringLiteral("Muster")));
-    EXPECT_EQ(rvfText(clips("Muster/Absender.rvf")), QString::fromUtf8("geändert Absender"));
+    EXPECT_EQ(noteText(clips("Muster/Absender.rvf")), QString::fromUtf8("geändert Absender"));
     EXPECT_FALSE(tabFiles().contains(clips("Vorlagen/Absender.rvf")));
     EXPECT_TRUE(rows().contains(QStringLiteral("folder:Muster")));
 }
@@ -286,7 +286,7 @@ TEST_F(ClipsTest, DragAndDropMovesClipsAndFoldersIntoFolderRowsOnly)
 
     // Into a folder, with its backups.
     ASSERT_TRUE(form->MoveClipRow(row(QStringLiteral("Gruss")), row(QStringLiteral("Vorlagen"))));
-    EXPECT_EQ(rvfText(clips("Vorlagen/Gruss.rvf")), QString::fromUtf8("Viele Grüße"));
+    EXPECT_EQ(noteText(clips("Vorlagen/Gruss.rvf")), QString::fromUtf8("Viele Grüße"));
     EXPECT_TRUE(exists(clips("Vorlagen/Gruss.rvf_bak")));
     EXPECT_FALSE(exists(clips("Gruss.rvf")));
     EXPECT_FALSE(row(QStringLiteral("Gruss")));
@@ -299,7 +299,7 @@ TEST_F(ClipsTest, DragAndDropMovesClipsAndFoldersIntoFolderRowsOnly)
     write(clips("Gruss.rvf"), rvf(QStringLiteral("neu")));
     EXPECT_FALSE(form->MoveClipRow(row(QStringLiteral("Gruss")), row(QStringLiteral(".."))));
     EXPECT_EQ(messageTexts().last(), GetText(2331));
-    EXPECT_EQ(rvfText(clips("Gruss.rvf")), QStringLiteral("neu"));
+    EXPECT_EQ(noteText(clips("Gruss.rvf")), QStringLiteral("neu"));
 
     // A clip open in a tab is in use.
     ASSERT_TRUE(form->EditClip(QStringLiteral("Gruss")));

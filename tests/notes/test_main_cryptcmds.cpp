@@ -2,111 +2,40 @@
 // with real note objects: the tree node follows the note, another password
 // changes nothing, a read-only note is refused with its reason, and the
 // menu items follow the current note.
-#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 
-#include "dlg_password.h"
 #include "encryptednote.h"
-#include "main.h"
-#include "myglobal.h"
-#include "mynote.h"
-#include "mytool.h"
-#include "mytool_start.h"
+#include "mainwindow_fixture.h"
 #include "mytranstext.h"
 #include "notetree.h"
-#include "qvdialogs.h"
-#include "qvrichedit.h"
-#include "qvrichtext.h"
-#include "testsupport.h"
 
 namespace {
 
-QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
+using windowfixture::rvf;
 
-class CryptCommandsTest : public ::testing::Test
+class CryptCommandsTest : public windowfixture::StartedWindowTest
 {
 protected:
-    QTemporaryDir root;
-    ScriptedDialogProvider dialogs;
-    ScopedDialogProvider installed{&dialogs};
-    std::deque<QString> passwords;
-    QList<bool> confirmModes;
-    ScopedNotePasswordPrompt prompt{[this](bool confirm, QString& entry) {
-        confirmModes.append(confirm);
-        if (passwords.empty())
-            return false;
-        entry = passwords.front();
-        passwords.pop_front();
-        return true;
-    }};
-    QByteArray savedDataHome;
-    QByteArray savedConfigHome;
-    std::unique_ptr<TfrmMain> form;
+    void writeNotes() override
+    {
+        writeNote("Plan.rvf", rvf("secret plan"));
+        writeNote("Plan.rvf_bak", rvf("older plan"));
+    }
 
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        const QString programDir = root.path() + "/program";
-        QDir().mkpath(programDir + "/lang");
-        QDir().mkpath(programDir + "/templates");
-        QFile::copy(testsupport::resourceDir() + "/lang/english.lng", programDir + "/lang/english.lng");
-        ASSERT_TRUE(
-            testsupport::writeBytes(programDir + "/templates/today.htm", "<html><body>today</body></html>"));
-        savedDataHome = qgetenv("XDG_DATA_HOME");
-        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-        SetProgramFolderOverride(programDir, "quorvane");
-        SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
-        SetFileRetryWaitPercent(0);
-        StartServices();
-        RegisterMyNoteFactory();
-        QDir().mkpath(notes());
-        ASSERT_TRUE(testsupport::writeBytes(notes("Plan.rvf"), rvf("secret plan")));
-        ASSERT_TRUE(testsupport::writeBytes(notes("Plan.rvf_bak"), rvf("older plan")));
-
-        form = std::make_unique<TfrmMain>();
-        form->FormCreate();
-        form->show();
-        bool done = false;
-        form->ApplicationIdle(done);
-        QCoreApplication::sendPostedEvents(form.get());
-        ASSERT_TRUE(AAA.StartupComplete);
+        StartedWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         form->OpenNote(notes("Plan.rvf"), false);
         ASSERT_EQ(currentNote()->FileName, notes("Plan.rvf"));
         ASSERT_TRUE(form->SelectNoteNodeByPath(notes("Plan.rvf")));
     }
 
-    void TearDown() override
-    {
-        form.reset();
-        SetNoteObjectFactory({});
-        SetHardExitHandler(nullptr);
-        SetProgramFolderOverride(QString());
-        SetFileRetryWaitPercent(100);
-        FreeGlobals();
-        AAA = AAA_STRUCT{};
-        qputenv("XDG_DATA_HOME", savedDataHome);
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
-    }
-
-    QString notes(const QString& name = QString()) const
-    {
-        const QString folder = root.path() + "/data/tulvek/QV-Quorvane/notes";
-        return name.isEmpty() ? folder : folder + "/" + name;
-    }
-    TMyNote* currentNote() const { return dynamic_cast<TMyNote*>(form->CurrentNote()); }
     TNoteNode* selectedNode() const { return form->FirstSelectedNode(); }
 };
 

@@ -260,7 +260,7 @@ protected:
     void writeNotes() override
     {
         writeNote("Top.rvf", pictureNoteRvf());
-        writeNote("A/B/Deep.rvf", exporttest::rvfOf("deep note"));
+        writeNote("A/B/Deep.rvf", exporttest::rvf("deep note"));
         writeNote("A/Table.tbl", testsupport::readBytes(testsupport::dataPath("table/shopping.tbl")));
         writeNote("Diagram.dgr",
                   testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));

@@ -45,7 +45,7 @@ protected:
             testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr");
         writeNote("Modules.dgr", diagram);
         writeNote(QStringLiteral("\u0421\u0445\u0435\u043c\u0430.dgr"), diagram);
-        writeNote("Vault.rvfenc", BuildEncryptedNote(exporttest::rvfOf("secret text"), "pw"));
+        writeNote("Vault.rvfenc", BuildEncryptedNote(exporttest::rvf("secret text"), "pw"));
     }
     void SetUp() override
     {

@@ -12,35 +12,24 @@
 
 #include <memory>
 
-#include "../mainwindow/noteroad_support.h"
 #include "QVGrid.h"
 #include "main.h"
+#include "mainwindow_fixture.h"
 #include "mynote.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 
 namespace {
 
-class MainTableCommands : public ::testing::Test
+class MainTableCommands : public windowfixture::ShownWindowTest
 {
 protected:
-    void SetUp() override
+    void writeNotes() override
     {
-        RegisterMyNoteFactory();
         writeTable(QStringLiteral("One.tbl"), 3, 3);
         writeTable(QStringLiteral("Two.tbl"), 2, 2);
-        RichTextDocument doc;
-        qvrichtext::SetPlainText(&doc, QStringLiteral("text"));
-        env.write(env.notes(QStringLiteral("Rich.rvf")), qvrichtext::WriteRvf(doc));
-        window = std::make_unique<TfrmMain>();
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->FillNoteTree();
-        window->OpenNewTab();
-        window->ClearCurrentTab();
+        env.write(env.notes(QStringLiteral("Rich.rvf")), windowfixture::rvf(QStringLiteral("text")));
     }
-    void TearDown() override { window.reset(); }
 
     void writeTable(const QString& name, int dataCols, int dataRows)
     {
@@ -65,9 +54,6 @@ protected:
         ASSERT_TRUE(action) << name;
         action->trigger();
     }
-
-    noteroad::Environment env;
-    std::unique_ptr<TfrmMain> window;
 };
 
 } // namespace

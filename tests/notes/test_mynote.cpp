@@ -20,6 +20,7 @@
 #include "qvdiagramscene.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -41,20 +42,8 @@ const bool lockHolderProcess = [] {
     _exit(0);
 }();
 
-QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
-
-QString noteText(const QString& path)
-{
-    RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
-        return QStringLiteral("<unreadable>");
-    return qvrichtext::ToPlainText(doc);
-}
+using testsupport::noteText;
+using testsupport::rvf;
 
 void typeAtEnd(TMyNote& note, const QString& text)
 {

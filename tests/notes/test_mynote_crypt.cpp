@@ -18,6 +18,7 @@
 #include "mytranstext.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ namespace {
 // encrypted.
 const QString kMarker = QStringLiteral("PlainMarker-93Xq");
 
-QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
+using testsupport::rvf;
 
 QString plainTextOf(const QByteArray& rvfBytes)
 {

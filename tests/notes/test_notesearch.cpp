@@ -33,12 +33,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-QByteArray rvf(const QString& text)
-{
-    RichTextDocument doc;
-    qvrichtext::SetPlainText(&doc, text);
-    return qvrichtext::WriteRvf(doc);
-}
+using testsupport::rvf;
 
 QByteArray rvfHtml(const QString& html)
 {

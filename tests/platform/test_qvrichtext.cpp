@@ -348,19 +348,129 @@ TEST(RvfForm, NestedTablesInsideListsSettleAfterOneSave)
     // A list holding a table whose cell holds a list and a table of its
     // own, in loose, partly broken HTML: after the first save the bytes
     // stay the same on every later load and save.
-    const QByteArray input = testsupport::readBytes(QStringLiteral(QV_SOURCE_DIR) +
-                                       QStringLiteral("/tests/fuzz/corpus/rvf/regression-nested-table-in-list"));
-    ASSERT_FALSE(input.isEmpty());
-    RichTextDocument first;
-    ASSERT_TRUE(qvrichtext::ReadRvf(input, &first).ok);
-    const QByteArray settled = qvrichtext::WriteRvf(first);
-    QByteArray bytes = settled;
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
+    for (const char* name : {"regression-nested-table-in-list", "regression-nested-table-in-list-2"}) {
+        SCOPED_TRACE(name);
+        const QByteArray input = testsupport::readBytes(QStringLiteral(QV_SOURCE_DIR) +
+                                                        QStringLiteral("/tests/fuzz/corpus/rvf/") + QLatin1String(name));
+        ASSERT_FALSE(input.isEmpty());
+        RichTextDocument first;
+        ASSERT_TRUE(qvrichtext::ReadRvf(input, &first).ok);
+        const QByteArray settled = qvrichtext::WriteRvf(first);
+        QByteArray bytes = settled;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            RichTextDocument doc;
+            ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+            bytes = qvrichtext::WriteRvf(doc);
+            EXPECT_EQ(bytes, settled) << bytes.toStdString();
+        }
+    }
+}
+
+// The tables of a document with the text of each cell, row by row:
+// "[a|b][c]" for a table of two cells and one of one cell.
+QString tableShape(const QTextDocument& doc)
+{
+    QString shape;
+    QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        shape += QLatin1Char('[');
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                if (row + column > 0)
+                    shape += QLatin1Char('|');
+                shape += cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('/'));
+            }
+        shape += QLatin1Char(']');
+    }
+    return shape;
+}
+
+TEST(RvfForm, ListsInTableCellsKeepTheTableWhole)
+{
+    // A list item followed by a list of greater indent in another place (a
+    // cell of the table right behind the item, the next cell): Qt's writer
+    // took the second list for a sublist of the item and closed the item
+    // inside the cell, and on the next load the rest of the table fell out
+    // of it.
+    struct Case
+    {
+        const char* body;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"<ol><li>one</li></ol><table border=\"1\"><tr><td><ul style=\"-qt-list-indent:2\"><li>x</li><li>y</li></ul>"
+         "<p>cell after</p></td><td>c2</td></tr></table><p>after</p>",
+         "[x/y/cell after|c2]"},
+        {"<ol><li>one</li><table border=\"1\"><tr><td><ul style=\"-qt-list-indent:2\"><li>x</li></ul><p>c</p></td>"
+         "<td>d</td></tr></table><li>two</li></ol>",
+         "[x/c|d]"},
+        {"<table border=\"1\"><tr><td><ol><li>a</li></ol></td><td><ul style=\"-qt-list-indent:3\"><li>x</li></ul>"
+         "</td><td>z</td></tr></table><p>after</p>",
+         "[a|x|z]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
         RichTextDocument doc;
-        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
-        bytes = qvrichtext::WriteRvf(doc);
-        EXPECT_EQ(bytes, settled) << bytes.toStdString();
+        ASSERT_TRUE(qvrichtext::ReadRvf(QByteArray("QV-Quorvane RVF 1\r\n<html><body>") + c.body + "</body></html>", &doc).ok);
+        ASSERT_EQ(tableShape(doc), QLatin1String(c.shape));
+        const QString text = qvrichtext::ToPlainText(doc);
+        QByteArray bytes = qvrichtext::WriteRvf(doc);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            RichTextDocument again;
+            ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &again).ok);
+            EXPECT_EQ(tableShape(again), QLatin1String(c.shape));
+            EXPECT_EQ(qvrichtext::ToPlainText(again), text);
+            const QByteArray next = qvrichtext::WriteRvf(again);
+            EXPECT_EQ(next, bytes);
+            bytes = next;
+        }
+    }
+}
+
+TEST(RvfForm, SublistsKeepTheirMarginsOverManySaves)
+{
+    // Qt writes a sublist inside the item before it, and its reader adds
+    // that item's margins to the sublist's items: they moved right by the
+    // item's margin on every load, and took on the item's character format
+    // (the text of a sublist below a bold item turned bold). Two levels below
+    // items with margins, one of them with a character format of its own.
+    const QByteArray input =
+        "QV-Quorvane RVF 1\r\n<html><body><ol><li style=\"margin-left:10px; margin-right:4px\">one</li>"
+        "<li style=\"font-weight:700;\" style=\"margin-left:6px\">two</li>"
+        "<ul style=\"-qt-list-indent:2\"><li>sub</li></ul><ul style=\"-qt-list-indent:3\"><li>subsub</li></ul>"
+        "<li>three</li></ol><p>after</p></body></html>";
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrichtext::ReadRvf(input, &doc).ok);
+    QByteArray bytes = qvrichtext::WriteRvf(doc);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument again;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &again).ok);
+        const QTextBlockFormat one = again.find("one").blockFormat();
+        EXPECT_DOUBLE_EQ(one.leftMargin(), 10.0);
+        EXPECT_DOUBLE_EQ(one.rightMargin(), 4.0);
+        EXPECT_DOUBLE_EQ(again.find("two").blockFormat().leftMargin(), 6.0);
+        for (const char* item : {"sub", "subsub"}) {
+            const QTextBlock block = again.find(item).block();
+            ASSERT_NE(block.textList(), nullptr);
+            EXPECT_DOUBLE_EQ(block.blockFormat().leftMargin(), 0.0) << item;
+            EXPECT_DOUBLE_EQ(block.blockFormat().rightMargin(), 0.0) << item;
+            EXPECT_NE(block.charFormat().fontWeight(), QFont::Bold) << item;
+            EXPECT_NE(QTextCursor(block).charFormat().fontWeight(), QFont::Bold) << item;
+        }
+        // The list goes on behind its sublists.
+        EXPECT_EQ(again.find("three").block().textList(), again.find("one").block().textList());
+        const QByteArray next = qvrichtext::WriteRvf(again);
+        EXPECT_EQ(next, bytes);
+        bytes = next;
     }
 }
 
