@@ -60,8 +60,8 @@ using TOrganizerContent = std::function<void(TOrganizerWriter&)>;
 // content's bodies appended, in the readable form.
 // A size near the result (the file's last size) saves the buffer's growth.
 QByteArray OrganizerFileBytes(const TOrganizerContent& content, qsizetype expectedSize = 0);
-// A digest of the content's values (not of the bytes): equal digests mean
-// that the file bytes are equal too.
+// A 128-bit digest of the content's values (not of the bytes): equal
+// digests mean (but for a hash collision) that the file bytes are equal too.
 QByteArray OrganizerContentDigest(const TOrganizerContent& content);
 // A 128-bit digest of bytes (fast; not for secrets).
 QByteArray OrganizerBytesDigest(QByteArrayView bytes);

@@ -266,7 +266,9 @@ public:
     // given) a description with the byte offset.
     bool Parse(QByteArrayView bytes, QString* errorText = nullptr);
     // The same, parsing in the given buffer, which the document keeps (no
-    // copy of the bytes is made; the buffer's content is consumed).
+    // copy of the bytes is made; the buffer's content is consumed). The tree
+    // holds fewer nodes (an element's first text is kept in the element);
+    // every operation reads, changes and writes it as Parse's tree.
     bool ParseInPlace(QByteArray&& bytes, QString* errorText = nullptr);
     // The readable form as bytes in the declared encoding (UTF-8 unless the
     // document declares another encoding that the system can encode).
