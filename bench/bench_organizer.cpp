@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kCount = 100000;
@@ -80,8 +82,8 @@ void BM_TodoSave(benchmark::State& state)
     }
 }
 
-// A save with nothing changed: the list is serialised and compared, the
-// file is not written.
+// A save with nothing changed since the last save: the digest of the
+// list's values is compared, the file is neither produced nor written.
 void BM_TodoSaveUnchanged(benchmark::State& state)
 {
     TTodoList list;
@@ -89,6 +91,32 @@ void BM_TodoSaveUnchanged(benchmark::State& state)
     list.SaveToFile();
     for (auto _ : state)
         benchmark::DoNotOptimize(list.SaveToFile());
+}
+
+// The first save after a load with nothing changed: the file's bytes are
+// produced once and compared (the file may hold the list in another form
+// or order), not written.
+void BM_TodoSaveUnchangedFirstAfterLoad(benchmark::State& state)
+{
+    {
+        TTodoList list;
+        fillTodos(list);
+        list.SaveToFile();
+        // Written again in the order of a loaded list.
+        TTodoList loaded;
+        loaded.LoadFromFile();
+        loaded.SaveToFile();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TTodoList>();
+        list->LoadFromFile();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list->SaveToFile());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
 }
 
 void BM_TodoLoad(benchmark::State& state)
@@ -216,6 +244,7 @@ void BM_RemoveGeneratedItems(benchmark::State& state)
 
 BENCHMARK(BM_TodoSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TodoSaveUnchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodoSaveUnchangedFirstAfterLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TodoLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlannerSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlannerLoad)->Unit(benchmark::kMillisecond);

@@ -548,8 +548,13 @@ void TfrmMain::loadOrganizerListsAtFirstShow()
     trace(QStringLiteral("LoadAdrList"));
     const bool adrRead = FAdrList->LoadFromFile();
     FAdrListRead = true;
-    if (adrRead)
-        FillAdrGrid();
+    // A hidden contacts grid is filled when it is first shown.
+    if (adrRead) {
+        if (IsContactsModule())
+            FillAdrGrid();
+        else
+            FAdrGridPending = true;
+    }
     trace(QStringLiteral("LoadAlarmList"));
     FAlarmList->LoadFromFile();
     FAlarmListRead = true;

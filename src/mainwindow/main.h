@@ -263,6 +263,9 @@ private:
     // Lists whose file has been read (or found missing) at the first show.
     bool FTodoListRead = false;
     bool FAdrListRead = false;
+    // The contacts grid waits for its first show: it is filled then (or
+    // before anything reads its rows), not at start.
+    bool FAdrGridPending = false;
     bool FPlannerRead = false;
     bool FAlarmListRead = false;
     // The window last put on top by the idle handler (always-on-top mode).
@@ -1855,6 +1858,8 @@ public:
     bool FOpenContactAtNotes = false;
 
     void FillAdrGrid();
+    // Fills the contacts grid when its fill is still pending.
+    void EnsureAdrGridFilled();
     void FillAdrRow(int row, const TAdrItem* item);
     // The contact dialog for an existing contact; true after OK (also the
     // reminder window's edit command).

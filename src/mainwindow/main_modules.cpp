@@ -141,6 +141,7 @@ void TfrmMain::ShowModule(QWidget* page)
             QVPageBookLeft->setCurrentWidget(tsLeftAdr);
             QVPageBookRight->setCurrentWidget(tsRightAdr);
             TBDock1->hide();
+            EnsureAdrGridFilled();
             selectFirstRowWhenNoneSelected(NextGridAdr1);
             ignoringFailure([this] { dfAdrFind->setFocus(); });
         }

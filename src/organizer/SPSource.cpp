@@ -330,6 +330,14 @@ TSPPlanItem* TSPCustomSource::insertItem(std::unique_ptr<TSPPlanItem> owned)
     return item;
 }
 
+void TSPCustomSource::Reserve(int count)
+{
+    if (count > GetCount()) {
+        FItems.reserve(static_cast<size_t>(count));
+        FById.reserve(count);
+    }
+}
+
 TSPPlanItem* TSPCustomSource::NewItem()
 {
     return insertItem(FItemClass());

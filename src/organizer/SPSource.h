@@ -231,6 +231,8 @@ public:
     // A new entry with these values; sorted in, backed up, announced.
     TSPPlanItem* AddItem(const QString& resource, const QString& subject, TDateTime startTime, TDateTime endTime,
                          bool allDay, bool isPrivate, TColor color, quint8 kind);
+    // Room for count entries in all (a calendar about to be read).
+    void Reserve(int count);
     // A new, empty entry of the item class, appended and sorted in.
     TSPPlanItem* NewItem();
     // OnItemDelete for the entry, then frees it (which notifies).

@@ -52,24 +52,96 @@ TAdrItem* TfrmMain::selectedContact() const
     return FAdrList->FindById(NextGridAdr1->RowItemId(row));
 }
 
+namespace {
+
+// The columns of a contact row, looked up by name once for all the rows of
+// a fill (-1 for a column the grid does not have, as Cell by name gives).
+struct AdrColumns
+{
+    explicit AdrColumns(const TQVNextGrid& grid)
+        : Image(grid.ColumnIndex(QStringLiteral("colAdrImage"))),
+          Memo(grid.ColumnIndex(QStringLiteral("colAdrMemo"))),
+          Name(grid.ColumnIndex(QStringLiteral("colAdrName"))),
+          Company(grid.ColumnIndex(QStringLiteral("colAdrCompany"))),
+          PostAddress(grid.ColumnIndex(QStringLiteral("colAdrPostAddress"))),
+          Phone1(grid.ColumnIndex(QStringLiteral("colAdrPhone1"))),
+          Phone2(grid.ColumnIndex(QStringLiteral("colAdrPhone2"))),
+          Nickname(grid.ColumnIndex(QStringLiteral("colAdrNickname"))),
+          Street(grid.ColumnIndex(QStringLiteral("colAdrStreet"))),
+          Country(grid.ColumnIndex(QStringLiteral("colAdrCountry"))),
+          EMail(grid.ColumnIndex(QStringLiteral("colAdrEMail"))),
+          Homepage(grid.ColumnIndex(QStringLiteral("colAdrHomepage"))),
+          Info(grid.ColumnIndex(QStringLiteral("colAdrInfo")))
+    {
+        for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot)
+            Birthday[slot - 1] = grid.ColumnIndex(QStringLiteral("colAdrBirthday") + QString::number(slot));
+    }
+
+    int Image, Memo, Name, Company, PostAddress, Phone1, Phone2, Nickname, Street, Country, EMail, Homepage, Info;
+    int Birthday[TAdrItem::BirthdaySlotCount];
+};
+
+void writeAdrCells(TQVNextGrid& grid, const AdrColumns& columns, const QLocale& locale, int row,
+                   const TAdrItem* item)
+{
+    auto* contact = const_cast<TAdrItem*>(item);
+    grid.Cell(columns.Image, row).SetAsInteger(2);
+    grid.Cell(columns.Memo, row).SetAsInteger(contact->Memo.isEmpty() ? -1 : 3);
+    grid.Cell(columns.Name, row).SetAsString(contact->GetDisplayName());
+    grid.Cell(columns.Company, row).SetAsString(contact->Company);
+    grid.Cell(columns.PostAddress, row).SetAsString(contact->Address);
+    grid.Cell(columns.Phone1, row).SetAsString(contact->Phone);
+    grid.Cell(columns.Phone2, row).SetAsString(contact->Phone2);
+    grid.Cell(columns.Nickname, row).SetAsString(contact->NickName);
+    grid.Cell(columns.Street, row).SetAsString(contact->Street);
+    grid.Cell(columns.Country, row).SetAsString(contact->Country);
+    grid.Cell(columns.EMail, row).SetAsString(contact->EMail);
+    grid.Cell(columns.Homepage, row).SetAsString(contact->Homepage);
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
+        const QString value = birthday.Name.isEmpty()
+            ? QString()
+            : birthday.Name + QStringLiteral(" (") + locale.toString(qvdt::ToDate(birthday.Date), QLocale::ShortFormat)
+                + QLatin1Char(')');
+        grid.Cell(columns.Birthday[slot - 1], row).SetAsString(value);
+    }
+    grid.Cell(columns.Info, row).SetAsString(contact->Info);
+}
+
+} // namespace
+
 void TfrmMain::FillAdrGrid()
 {
+    FAdrGridPending = false;
     loadOrganizerImages();
     NextGridAdr1->BeginUpdate();
     NextGridAdr1->ClearRows();
     const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
     const QString find = dfAdrFind->text().toLower();
     if (FAdrList) {
+        QList<const TAdrItem*> shown;
+        shown.reserve(FAdrList->Items().Count());
         for (TAdrItem* contact : FAdrList->Items()) {
-            if (filtered && !contactSearchText(contact).contains(find))
-                continue;
-            const int row = NextGridAdr1->AddRow();
-            NextGridAdr1->SetRowItemId(row, contact->Id());
-            FillAdrRow(row, contact);
+            if (!filtered || contactSearchText(contact).contains(find))
+                shown.append(contact);
+        }
+        // All rows at once, then their cells.
+        const int first = shown.isEmpty() ? 0 : NextGridAdr1->AddRow(int(shown.size()));
+        const AdrColumns columns(*NextGridAdr1);
+        const QLocale locale;
+        for (int i = 0; i < shown.size(); ++i) {
+            NextGridAdr1->SetRowItemId(first + i, shown[i]->Id());
+            writeAdrCells(*NextGridAdr1, columns, locale, first + i, shown[i]);
         }
     }
     NextGridAdr1->Resort();
     NextGridAdr1->EndUpdate();
+}
+
+void TfrmMain::EnsureAdrGridFilled()
+{
+    if (FAdrGridPending)
+        FillAdrGrid();
 }
 
 void TfrmMain::FillAdrRow(int row, const TAdrItem* item)
@@ -77,32 +149,7 @@ void TfrmMain::FillAdrRow(int row, const TAdrItem* item)
     if (!item || row < 0 || row >= NextGridAdr1->RowCount())
         return;
     loadOrganizerImages();
-    auto* contact = const_cast<TAdrItem*>(item);
-    auto text = [this, row](const char* column, const QString& value) {
-        NextGridAdr1->Cell(QLatin1String(column), row).SetAsString(value);
-    };
-    NextGridAdr1->Cell(QStringLiteral("colAdrImage"), row).SetAsInteger(2);
-    NextGridAdr1->Cell(QStringLiteral("colAdrMemo"), row).SetAsInteger(contact->Memo.isEmpty() ? -1 : 3);
-    text("colAdrName", contact->GetDisplayName());
-    text("colAdrCompany", contact->Company);
-    text("colAdrPostAddress", contact->Address);
-    text("colAdrPhone1", contact->Phone);
-    text("colAdrPhone2", contact->Phone2);
-    text("colAdrNickname", contact->NickName);
-    text("colAdrStreet", contact->Street);
-    text("colAdrCountry", contact->Country);
-    text("colAdrEMail", contact->EMail);
-    text("colAdrHomepage", contact->Homepage);
-    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
-        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
-        const QString value = birthday.Name.isEmpty() ? QString()
-                                                      : birthday.Name + QStringLiteral(" (") +
-                                                            QLocale().toString(qvdt::ToDate(birthday.Date),
-                                                                               QLocale::ShortFormat) +
-                                                            QLatin1Char(')');
-        NextGridAdr1->Cell(QStringLiteral("colAdrBirthday") + QString::number(slot), row).SetAsString(value);
-    }
-    text("colAdrInfo", contact->Info);
+    writeAdrCells(*NextGridAdr1, AdrColumns(*NextGridAdr1), QLocale(), row, item);
 }
 
 bool TfrmMain::EditContact(TAdrItem* item)
@@ -121,6 +168,7 @@ bool TfrmMain::EditContact(TAdrItem* item)
 
 void TfrmMain::ActionAdrNewExecute()
 {
+    EnsureAdrGridFilled();
     TdlgAdrEdit dialog(FAdrList, this);
     dialog.LoadEmpty();
     if (RunOrganizerDialog(dialog) != QDialog::Accepted || !dialog.Contact())
@@ -133,6 +181,7 @@ void TfrmMain::ActionAdrNewExecute()
 
 void TfrmMain::ActionAdrEditExecute()
 {
+    EnsureAdrGridFilled();
     TAdrItem* contact = selectedContact();
     if (!contact)
         return;
@@ -145,6 +194,7 @@ void TfrmMain::ActionAdrEditExecute()
 
 void TfrmMain::ActionAdrDeleteExecute()
 {
+    EnsureAdrGridFilled();
     TAdrItem* contact = selectedContact();
     if (!contact)
         return;

@@ -91,6 +91,7 @@ bool TfrmMain::PrintPlanner(bool /*Preview*/)
 
 bool TfrmMain::PrintAddresses(bool /*Preview*/)
 {
+    EnsureAdrGridFilled();
     QList<ListPrintFields> rows;
     forEachShownRow(NextGridAdr1, [&](TQVNextGrid& grid, int row) {
         const TAdrItem* item = FAdrList ? FAdrList->FindById(grid.RowItemId(row)) : nullptr;

@@ -114,17 +114,44 @@ int TfrmMain::todoColumn(const char* name) const
     return NextGridTodo1->ColumnIndex(QLatin1String(name));
 }
 
+namespace {
+
+// The columns of a to-do row, looked up by name once for all the rows of a
+// fill (-1 for a column the grid does not have, as Cell by name gives).
+struct TodoColumns
+{
+    explicit TodoColumns(const TQVNextGrid& grid)
+        : Done(grid.ColumnIndex(QLatin1String(todocol::Done))),
+          Memo(grid.ColumnIndex(QLatin1String(todocol::Memo))),
+          Priority(grid.ColumnIndex(QLatin1String(todocol::Priority))),
+          Subject(grid.ColumnIndex(QLatin1String(todocol::Subject))),
+          Group(grid.ColumnIndex(QLatin1String(todocol::Group))),
+          DueDate(grid.ColumnIndex(QLatin1String(todocol::DueDate))),
+          Completion(grid.ColumnIndex(QLatin1String(todocol::Completion))),
+          FinishDate(grid.ColumnIndex(QLatin1String(todocol::FinishDate)))
+    {
+    }
+
+    int Done, Memo, Priority, Subject, Group, DueDate, Completion, FinishDate;
+};
+
+void writeTodoCellsTo(TQVNextGrid& grid, const TodoColumns& columns, int row, const TTodoListItem* item)
+{
+    grid.Cell(columns.Done, row).SetAsBoolean(item->Done);
+    grid.Cell(columns.Memo, row).SetAsInteger(item->Memo.isEmpty() ? -1 : 0);
+    grid.Cell(columns.Priority, row).SetAsInteger(item->GetPriority());
+    grid.Cell(columns.Subject, row).SetAsString(item->Subject);
+    grid.Cell(columns.Group, row).SetAsString(item->Group);
+    grid.Cell(columns.DueDate, row).SetAsDateTime(qvdt::DateOf(item->DueDate));
+    grid.Cell(columns.Completion, row).SetAsInteger(item->Completion);
+    grid.Cell(columns.FinishDate, row).SetAsDateTime(qvdt::DateOf(item->FinishDate));
+}
+
+} // namespace
+
 void TfrmMain::writeTodoCells(int row, const TTodoListItem* item)
 {
-    TQVNextGrid* grid = NextGridTodo1;
-    grid->Cell(todoColumn(todocol::Done), row).SetAsBoolean(item->Done);
-    grid->Cell(todoColumn(todocol::Memo), row).SetAsInteger(item->Memo.isEmpty() ? -1 : 0);
-    grid->Cell(todoColumn(todocol::Priority), row).SetAsInteger(item->GetPriority());
-    grid->Cell(todoColumn(todocol::Subject), row).SetAsString(item->Subject);
-    grid->Cell(todoColumn(todocol::Group), row).SetAsString(item->Group);
-    grid->Cell(todoColumn(todocol::DueDate), row).SetAsDateTime(qvdt::DateOf(item->DueDate));
-    grid->Cell(todoColumn(todocol::Completion), row).SetAsInteger(item->Completion);
-    grid->Cell(todoColumn(todocol::FinishDate), row).SetAsDateTime(qvdt::DateOf(item->FinishDate));
+    writeTodoCellsTo(*NextGridTodo1, TodoColumns(*NextGridTodo1), row, item);
 }
 
 int TfrmMain::appendTodoRow(TTodoListItem* item)
@@ -188,9 +215,10 @@ void TfrmMain::FillTodoGrid()
             shown.append(item);
     }
     const int first = grid->AddRow(int(shown.size()));
+    const TodoColumns columns(*grid);
     for (int i = 0; i < shown.size(); ++i) {
         grid->SetRowItemId(first + i, shown[i]->Id());
-        writeTodoCells(first + i, shown[i]);
+        writeTodoCellsTo(*grid, columns, first + i, shown[i]);
     }
     grid->Resort();
     if (FTodoToSelect != 0) {

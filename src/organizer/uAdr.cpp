@@ -5,6 +5,8 @@
 #include "mytool.h"
 #include "qvxml.h"
 
+#include <iterator>
+
 namespace {
 
 // The text fields in file order after "Name".
@@ -21,26 +23,48 @@ const TextField kTextFields[] = {
     {"Homepage", &TAdrItem::Homepage},   {"Info", &TAdrItem::Info},       {"Memo", &TAdrItem::Memo},
 };
 
-QByteArray slotElement(int slot, const char* suffix)
+// The element names a contact is read from: "Name", the text fields in
+// their order, the reminder pair, four per date slot, the last reminder.
+const qvxml::ChildNames& contactNames()
 {
-    return QByteArray("Birthday") + QByteArray::number(slot) + suffix;
+    static const qvxml::ChildNames names({
+        "Name", "FirstName", "Company", "NickName", "Street", "Address", "Country", "Phone", "Phone2", "EMail",
+        "Homepage", "Info", "Memo", "BirthdayReminder", "BirthdayReminderDaysBefore",
+        "Birthday1Name", "Birthday1Date", "Birthday1NameWarnAgainIn", "Birthday1DateWarnAgainIn",
+        "Birthday2Name", "Birthday2Date", "Birthday2NameWarnAgainIn", "Birthday2DateWarnAgainIn",
+        "Birthday3Name", "Birthday3Date", "Birthday3NameWarnAgainIn", "Birthday3DateWarnAgainIn",
+        "Birthday4Name", "Birthday4Date", "Birthday4NameWarnAgainIn", "Birthday4DateWarnAgainIn",
+        "Birthday5Name", "Birthday5Date", "Birthday5NameWarnAgainIn", "Birthday5DateWarnAgainIn",
+        "LastRemindDate",
+    });
+#ifndef QT_NO_DEBUG
+    for (int i = 0; i < static_cast<int>(std::size(kTextFields)); ++i)
+        Q_ASSERT(names.Name(1 + i) == kTextFields[i].element);
+#endif
+    return names;
 }
+constexpr int kTextFieldCount = static_cast<int>(std::size(kTextFields));
+constexpr int kBirthdayReminderIndex = 1 + kTextFieldCount;
+constexpr int kFirstSlotIndex = kBirthdayReminderIndex + 2;
+constexpr int kLastRemindDateIndex = kFirstSlotIndex + 4 * TAdrItem::BirthdaySlotCount;
 
 void readContact(const qvxml::Node& node, TAdrItem* item)
 {
-    item->Name = node.ReadString("Name");
-    for (const TextField& f : kTextFields)
-        item->*f.field = node.ReadString(f.element);
-    item->BirthdayReminder = node.ReadBool("BirthdayReminder", false);
-    item->BirthdayReminderDaysBefore = node.ReadInteger("BirthdayReminderDaysBefore", 0);
+    const qvxml::NamedChildren values(node, contactNames());
+    item->Name = values.ReadString(0);
+    for (int i = 0; i < kTextFieldCount; ++i)
+        item->*kTextFields[i].field = values.ReadString(1 + i);
+    item->BirthdayReminder = values.ReadBool(kBirthdayReminderIndex, false);
+    item->BirthdayReminderDaysBefore = values.ReadInteger(kBirthdayReminderIndex + 1, 0);
     for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        const int first = kFirstSlotIndex + 4 * (slot - 1);
         TAdrBirthdaySlot b = item->Birthday(slot);
-        b.Name = node.ReadString(slotElement(slot, "Name"));
-        b.Date = node.ReadDateTime(slotElement(slot, "Date"), 0);
-        b.NameWarnAgainIn = node.ReadString(slotElement(slot, "NameWarnAgainIn"));
-        b.DateWarnAgainIn = node.ReadDateTime(slotElement(slot, "DateWarnAgainIn"), 0);
+        b.Name = values.ReadString(first);
+        b.Date = values.ReadDateTime(first + 1, 0);
+        b.NameWarnAgainIn = values.ReadString(first + 2);
+        b.DateWarnAgainIn = values.ReadDateTime(first + 3, 0);
     }
-    item->LastRemindDate = node.ReadDateTime("LastRemindDate", 0);
+    item->LastRemindDate = values.ReadDateTime(kLastRemindDateIndex, 0);
 }
 
 } // namespace
@@ -81,39 +105,45 @@ QString TAdrList::FileName() const
     return OrganizerFileName(QStringLiteral("contacts.xml"));
 }
 
-bool TAdrList::SaveToFile()
+void TAdrList::writeContent(TOrganizerWriter& out) const
 {
-    if (FLoadFailed)
-        return false;
-    qvxml::Document document = NewOrganizerDocument();
-    qvxml::Node body = document.Root().AddChild("contacts");
+    const qvxml::ChildNames& names = contactNames();
+    out.BeginBody("contacts");
     for (TAdrItem* item : FItems) {
-        qvxml::Node node = body.AddChild("contact");
-        node.AddChild("Name").SetText(item->Name);
+        out.BeginEntry("contact");
+        out.Text("Name", item->Name);
         for (const TextField& f : kTextFields) {
             if (!(item->*f.field).isEmpty())
-                node.AddChild(f.element).SetText(item->*f.field);
+                out.Text(f.element, item->*f.field);
         }
-        node.AddChild("BirthdayReminder").SetTextBytes(item->BirthdayReminder ? "True" : "False");
-        node.AddChild("BirthdayReminderDaysBefore").SetTextBytes(QByteArray::number(item->BirthdayReminderDaysBefore));
+        out.Bool("BirthdayReminder", item->BirthdayReminder);
+        out.Integer("BirthdayReminderDaysBefore", item->BirthdayReminderDaysBefore);
         for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
             const TAdrBirthdaySlot b = item->Birthday(slot);
             if (b.Name.isEmpty())
                 continue;
-            node.AddChild(slotElement(slot, "Name")).SetText(b.Name);
-            node.AddChild(slotElement(slot, "Date")).SetText(qvxml::FormatDateTime(b.Date));
+            const int first = kFirstSlotIndex + 4 * (slot - 1);
+            out.Text(names.Name(first), b.Name);
+            out.DateTime(names.Name(first + 1), b.Date);
         }
         if (item->LastRemindDate != 0)
-            node.AddChild("LastRemindDate").SetText(qvxml::FormatDateTime(item->LastRemindDate));
+            out.DateTime("LastRemindDate", item->LastRemindDate);
         for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
             const TAdrBirthdaySlot b = item->Birthday(slot);
             if (b.NameWarnAgainIn.isEmpty())
                 continue;
-            node.AddChild(slotElement(slot, "NameWarnAgainIn")).SetText(b.NameWarnAgainIn);
-            node.AddChild(slotElement(slot, "DateWarnAgainIn")).SetText(qvxml::FormatDateTime(b.DateWarnAgainIn));
+            const int first = kFirstSlotIndex + 4 * (slot - 1);
+            out.Text(names.Name(first + 2), b.NameWarnAgainIn);
+            out.DateTime(names.Name(first + 3), b.DateWarnAgainIn);
         }
     }
-    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
+}
+
+bool TAdrList::SaveToFile()
+{
+    if (FLoadFailed)
+        return false;
+    return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TAdrList::LoadFromFile()
@@ -127,11 +157,14 @@ bool TAdrList::LoadFromFile()
     case TOrganizerFileState::Damaged:
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), AddressFileDescription());
-    case TOrganizerFileState::Loaded:
-        for (const qvxml::Node node : document.Root().Child("contacts").Children())
+    case TOrganizerFileState::Loaded: {
+        const qvxml::Node body = document.Root().Child("contacts");
+        FItems.Reserve(FItems.Count() + body.ChildCount());
+        for (const qvxml::Node node : body.Children())
             readContact(node, Add());
         read = true;
         break;
+    }
     }
 
     const QString legacy = OrganizerFileName(QStringLiteral("quorvane.adr"));

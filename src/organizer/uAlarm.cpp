@@ -63,24 +63,27 @@ QString TAlarmList::FileName() const
     return OrganizerFileName(QStringLiteral("alarm.xml"));
 }
 
+void TAlarmList::writeContent(TOrganizerWriter& out) const
+{
+    out.BeginBody("body");
+    for (const TAlarmItem* item : FItems) {
+        out.BeginEntry("alarm");
+        out.Text("Info", item->Info);
+        out.DateTime("RemindTime", item->RemindTime);
+        for (const Flag& f : kFlags) {
+            if (item->*f.field)
+                out.Word(f.element, "True");
+        }
+        if (item->LastAlarm != 0)
+            out.DateTime("LastAlarm", item->LastAlarm);
+    }
+}
+
 bool TAlarmList::SaveToFile()
 {
     if (FLoadFailed)
         return false;
-    qvxml::Document document = NewOrganizerDocument();
-    qvxml::Node body = document.Root().AddChild("body");
-    for (const TAlarmItem* item : FItems) {
-        qvxml::Node node = body.AddChild("alarm");
-        node.AddChild("Info").SetText(item->Info);
-        node.AddChild("RemindTime").SetText(qvxml::FormatDateTime(item->RemindTime));
-        for (const Flag& f : kFlags) {
-            if (item->*f.field)
-                node.AddChild(f.element).SetTextBytes("True");
-        }
-        if (item->LastAlarm != 0)
-            node.AddChild("LastAlarm").SetText(qvxml::FormatDateTime(item->LastAlarm));
-    }
-    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
+    return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TAlarmList::LoadFromFile()
@@ -95,13 +98,20 @@ bool TAlarmList::LoadFromFile()
         FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), AlarmFileDescription());
     case TOrganizerFileState::Loaded:
-        for (const qvxml::Node node : document.Root().Child("body").Children()) {
+        // The nine flags first, in their order, then the other values.
+        static const qvxml::ChildNames names({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Month", "Year",
+                                              "Info", "RemindTime", "LastAlarm"});
+        enum { Info = 9, RemindTime, LastAlarm };
+        const qvxml::Node body = document.Root().Child("body");
+        FItems.Reserve(FItems.Count() + body.ChildCount());
+        for (const qvxml::Node node : body.Children()) {
+            const qvxml::NamedChildren values(node, names);
             TAlarmItem* item = Add();
-            item->Info = node.ReadString("Info");
-            item->RemindTime = node.ReadDateTime("RemindTime", 0);
-            for (const Flag& f : kFlags)
-                item->*f.field = node.ReadBool(f.element, false);
-            item->LastAlarm = qvdt::DateOf(node.ReadDateTime("LastAlarm", 0));
+            item->Info = values.ReadString(Info);
+            item->RemindTime = values.ReadDateTime(RemindTime, 0);
+            for (int i = 0; i < 9; ++i)
+                item->*kFlags[i].field = values.ReadBool(i, false);
+            item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
         }
         read = true;
         break;

@@ -86,6 +86,15 @@ public:
         return -1;
     }
 
+    // Room for count items in all (a list about to be read).
+    void Reserve(int count)
+    {
+        if (count > Count()) {
+            FItems.reserve(static_cast<size_t>(count));
+            FById.reserve(count);
+        }
+    }
+
     T* Append(std::unique_ptr<T> item)
     {
         T* raw = item.get();
@@ -146,13 +155,21 @@ public:
         return removed;
     }
 
+    // Sorts by less, keeping the order of equal items. A list that is in
+    // order up to some item (as one read back from the file it was saved
+    // to, with items added at its end) has only the rest sorted and merged
+    // in: the same result with far fewer comparisons.
     template <typename Less>
     void StableSort(Less less)
     {
-        std::stable_sort(FItems.begin(), FItems.end(),
-                         [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                             return less(a.get(), b.get());
-                         });
+        const auto before = [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+            return less(a.get(), b.get());
+        };
+        const auto sortedEnd = std::is_sorted_until(FItems.begin(), FItems.end(), before);
+        if (sortedEnd == FItems.end())
+            return;
+        std::stable_sort(sortedEnd, FItems.end(), before);
+        std::inplace_merge(FItems.begin(), sortedEnd, FItems.end(), before);
     }
 
 private:

@@ -4,8 +4,11 @@
 #include "mytool.h"
 #include "mytool_start.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QHash>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,10 +33,180 @@ int askRecoveryChoice(const QString& caption, const QString& text, const QString
     }
 }
 
-QByteArray bytesDigest(const QByteArray& bytes)
+// Two lanes of Qt's seeded hash over the data in chunks, each chunk's hash
+// the seed of the next: 128 bits in all.
+class DigestStream
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-}
+public:
+    void add(const void* data, size_t size)
+    {
+        const char* bytes = static_cast<const char*>(data);
+        m_total += size;
+        if (m_used + size > kChunk)
+            flush();
+        if (size >= kChunk) {
+            hashInto(bytes, size);
+            return;
+        }
+        std::memcpy(m_buffer + m_used, bytes, size);
+        m_used += size;
+    }
+    template <typename T>
+    void addValue(T value)
+    {
+        add(&value, sizeof value);
+    }
+
+    QByteArray result()
+    {
+        flush();
+        hashInto(&m_total, sizeof m_total);
+        QByteArray digest(2 * sizeof(size_t), Qt::Uninitialized);
+        std::memcpy(digest.data(), m_lanes, sizeof m_lanes);
+        return digest;
+    }
+
+private:
+    static constexpr size_t kChunk = 16 * 1024;
+    char m_buffer[kChunk];
+    size_t m_used = 0;
+    size_t m_lanes[2] = {size_t(0x9E3779B97F4A7C15ull), size_t(0xC2B2AE3D27D4EB4Full)};
+    quint64 m_total = 0;
+
+    void hashInto(const void* data, size_t size)
+    {
+        m_lanes[0] = qHashBits(data, size, m_lanes[0] | 1);
+        m_lanes[1] = qHashBits(data, size, m_lanes[1] | 1);
+    }
+    void flush()
+    {
+        if (m_used != 0)
+            hashInto(m_buffer, m_used);
+        m_used = 0;
+    }
+};
+
+// The content's values in a form that tells every value, its kind and its
+// element name apart (texts and names with their lengths).
+class DigestWriter : public TOrganizerWriter
+{
+public:
+    void BeginBody(QByteArrayView name) override { tag(1, name); }
+    void BeginEntry(QByteArrayView name) override { tag(2, name); }
+    void Text(QByteArrayView name, const QString& value) override
+    {
+        tag(3, name);
+        m_stream.addValue(static_cast<qint64>(value.size()));
+        m_stream.add(value.constData(), static_cast<size_t>(value.size()) * sizeof(QChar));
+    }
+    void Word(QByteArrayView name, const char* value) override
+    {
+        tag(4, name);
+        const size_t length = std::strlen(value);
+        m_stream.addValue(static_cast<qint64>(length));
+        m_stream.add(value, length);
+    }
+    void Integer(QByteArrayView name, qint64 value) override
+    {
+        tag(5, name);
+        m_stream.addValue(value);
+    }
+    void DateTime(QByteArrayView name, TDateTime value) override
+    {
+        tag(6, name);
+        m_stream.addValue(value);
+    }
+    void Color(QByteArrayView name, TColor value) override
+    {
+        tag(7, name);
+        m_stream.addValue(static_cast<qint64>(value));
+    }
+
+    QByteArray result() { return m_stream.result(); }
+
+private:
+    DigestStream m_stream;
+
+    void tag(char kind, QByteArrayView name)
+    {
+        char head[2] = {kind, static_cast<char>(qMin<qsizetype>(name.size(), 255))};
+        m_stream.add(head, 2);
+        m_stream.add(name.data(), static_cast<size_t>(name.size()));
+    }
+};
+
+// The file's readable form, element by element.
+class BytesWriter : public TOrganizerWriter
+{
+public:
+    BytesWriter() : m_xml("root")
+    {
+        m_xml.StartElement("header");
+        m_xml.TextElement("version", "1");
+        m_xml.EndElement();
+    }
+
+    void BeginBody(QByteArrayView name) override
+    {
+        closeEntry();
+        closeBody();
+        m_xml.StartElement(name);
+        m_inBody = true;
+    }
+    void BeginEntry(QByteArrayView name) override
+    {
+        closeEntry();
+        m_xml.StartElement(name);
+        m_inEntry = true;
+    }
+    void Text(QByteArrayView name, const QString& value) override { m_xml.TextElement(name, QStringView(value)); }
+    void Word(QByteArrayView name, const char* value) override { m_xml.TextElement(name, value); }
+    void DateTime(QByteArrayView name, TDateTime value) override
+    {
+        char text[qvxml::FormattedValueSize];
+        m_xml.TextElement(name, QByteArrayView(text, qvxml::FormatDateTimeTo(value, text)));
+    }
+    void Color(QByteArrayView name, TColor value) override
+    {
+        char text[qvxml::FormattedValueSize];
+        m_xml.TextElement(name, QByteArrayView(text, qvxml::FormatColorTo(value, text)));
+    }
+    void Integer(QByteArrayView name, qint64 value) override
+    {
+        char text[qvxml::FormattedValueSize];
+        char* end = text + sizeof text;
+        char* p = end;
+        quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            *--p = '-';
+        m_xml.TextElement(name, QByteArrayView(p, end - p));
+    }
+
+    QByteArray result() { return m_xml.Finish(); }
+    void reserve(qsizetype size) { m_xml.Reserve(size); }
+
+private:
+    qvxml::StreamWriter m_xml;
+    bool m_inBody = false;
+    bool m_inEntry = false;
+
+    void closeEntry()
+    {
+        if (m_inEntry)
+            m_xml.EndElement();
+        m_inEntry = false;
+    }
+    void closeBody()
+    {
+        if (m_inBody)
+            m_xml.EndElement();
+        m_inBody = false;
+    }
+};
 
 // The stamp of a file that now holds bytes.
 TOrganizerFileStamp stampOf(const QString& fileName, const QByteArray& bytes)
@@ -44,8 +217,17 @@ TOrganizerFileStamp stampOf(const QString& fileName, const QByteArray& bytes)
         return stamp;
     stamp.Size = info.size();
     stamp.Modified = info.lastModified();
-    stamp.Digest = bytesDigest(bytes);
+    stamp.Digest = OrganizerBytesDigest(bytes);
     return stamp;
+}
+
+// True when the file still has the size and time of the stamp.
+bool fileAsStamped(const QString& fileName, const TOrganizerFileStamp& stamp)
+{
+    if (stamp.Digest.isEmpty())
+        return false;
+    const QFileInfo info(fileName);
+    return info.exists() && info.size() == stamp.Size && info.lastModified() == stamp.Modified;
 }
 
 } // namespace
@@ -75,22 +257,43 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
     QByteArray bytes;
     if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
         return TOrganizerFileState::Damaged;
-    if (!document.Parse(bytes))
+    // The stamp is taken first: the parse consumes the bytes.
+    const TOrganizerFileStamp read = stamp ? stampOf(fileName, bytes) : TOrganizerFileStamp();
+    if (!document.ParseInPlace(std::move(bytes)))
         return TOrganizerFileState::Damaged;
     if (stamp)
-        *stamp = stampOf(fileName, bytes);
+        *stamp = read;
     return TOrganizerFileState::Loaded;
 }
 
-bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName, TOrganizerFileStamp* stamp)
+QByteArray OrganizerBytesDigest(QByteArrayView bytes)
 {
-    const QByteArray bytes = document.ToBytes();
-    if (stamp && !stamp->Digest.isEmpty()) {
-        const QFileInfo info(fileName);
-        if (info.exists() && info.size() == stamp->Size && info.lastModified() == stamp->Modified &&
-            info.size() == bytes.size() && bytesDigest(bytes) == stamp->Digest)
-            return true;
-    }
+    DigestStream stream;
+    stream.add(bytes.data(), static_cast<size_t>(bytes.size()));
+    return stream.result();
+}
+
+QByteArray OrganizerFileBytes(const TOrganizerContent& content, qsizetype expectedSize)
+{
+    BytesWriter writer;
+    if (expectedSize > 0)
+        writer.reserve(expectedSize + expectedSize / 16 + 4096);
+    content(writer);
+    return writer.result();
+}
+
+QByteArray OrganizerContentDigest(const TOrganizerContent& content)
+{
+    DigestWriter writer;
+    content(writer);
+    return writer.result();
+}
+
+namespace {
+
+// Writes the bytes (backups rotated), renewing or clearing the stamp.
+bool writeListFile(const QByteArray& bytes, const QString& fileName, TOrganizerFileStamp* stamp)
+{
     if (stamp)
         stamp->Clear();
     if (!SaveFileBytes(fileName, bytes, true)) {
@@ -100,6 +303,39 @@ bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileN
     if (stamp)
         *stamp = stampOf(fileName, bytes);
     RotateBackups(fileName, 3);
+    return true;
+}
+
+bool sameBytesAsStamped(const QByteArray& bytes, const QString& fileName, const TOrganizerFileStamp& stamp)
+{
+    return fileAsStamped(fileName, stamp) && bytes.size() == stamp.Size && OrganizerBytesDigest(bytes) == stamp.Digest;
+}
+
+} // namespace
+
+bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName, TOrganizerFileStamp* stamp)
+{
+    const QByteArray bytes = document.ToBytes();
+    if (stamp && sameBytesAsStamped(bytes, fileName, *stamp))
+        return true;
+    return writeListFile(bytes, fileName, stamp);
+}
+
+bool SaveOrganizerList(const TOrganizerContent& content, const QString& fileName, TOrganizerFileStamp& stamp)
+{
+    const QByteArray digest = OrganizerContentDigest(content);
+    if (!stamp.Content.isEmpty() && stamp.Content == digest && fileAsStamped(fileName, stamp))
+        return true;
+    const QByteArray bytes = OrganizerFileBytes(content, stamp.Size);
+    if (sameBytesAsStamped(bytes, fileName, stamp)) {
+        stamp.Content = digest;
+        return true;
+    }
+    if (!writeListFile(bytes, fileName, &stamp))
+        return false;
+    // A stamp only when the file is there to compare with.
+    if (!stamp.Digest.isEmpty())
+        stamp.Content = digest;
     return true;
 }
 

@@ -10,6 +10,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "qvcolor.h"
+#include "qvdatetime.h"
+
+#include <functional>
 
 // The full path of a list file: the configuration folder and the name.
 QString OrganizerFileName(const QString& fileName);
@@ -24,15 +28,59 @@ enum class TOrganizerFileState {
     Damaged, // exists but cannot be read, is empty, or does not parse
 };
 
+// Where a list writes its content: the list's one writing routine runs into
+// the file's bytes and, for the check whether anything changed since the
+// last read or write, into a digest of the same values in the same order.
+// So every value the file holds is in the digest: no change can be missed.
+// Values belong to the last entry begun, entries to the last body begun.
+class TOrganizerWriter
+{
+public:
+    virtual ~TOrganizerWriter() = default;
+
+    // A body element of the root ("todo", "body", ...).
+    virtual void BeginBody(QByteArrayView name) = 0;
+    // An entry element of the current body ("item", ...).
+    virtual void BeginEntry(QByteArrayView name) = 0;
+    // Value elements of the current entry, in their file forms.
+    virtual void Text(QByteArrayView name, const QString& value) = 0;
+    // A fixed ASCII word ("True", "False").
+    virtual void Word(QByteArrayView name, const char* value) = 0;
+    virtual void Integer(QByteArrayView name, qint64 value) = 0;
+    virtual void DateTime(QByteArrayView name, TDateTime value) = 0;
+    virtual void Color(QByteArrayView name, TColor value) = 0;
+
+    void Bool(QByteArrayView name, bool value) { Word(name, value ? "True" : "False"); }
+};
+
+// A list's writing routine.
+using TOrganizerContent = std::function<void(TOrganizerWriter&)>;
+
+// The bytes of a list file: the document of NewOrganizerDocument with the
+// content's bodies appended, in the readable form.
+// A size near the result (the file's last size) saves the buffer's growth.
+QByteArray OrganizerFileBytes(const TOrganizerContent& content, qsizetype expectedSize = 0);
+// A 128-bit digest of the content's values (not of the bytes): equal
+// digests mean (but for a hash collision) that the file bytes are equal too.
+QByteArray OrganizerContentDigest(const TOrganizerContent& content);
+// A 128-bit digest of bytes (fast; not for secrets).
+QByteArray OrganizerBytesDigest(QByteArrayView bytes);
+
 // What a list last read from or wrote to its file: the file's size and
-// time and a digest of its bytes. A save that would write bytes of the same
-// digest over a file that still has that size and time changes nothing, and
-// is skipped: a list is written only when its content differs from the file.
+// time, a digest of its bytes, and, once a save has produced the list's
+// bytes, the digest of the content they came from. A save that would write
+// bytes of the same digest over a file that still has that size and time is
+// skipped; so is, without even producing the bytes, a save of content whose
+// digest is unchanged. A list is written only when its content differs
+// from the file. (After a read the content digest is not known yet: the
+// file may hold the list in another form or order, which the first save
+// writes in the list's own.)
 struct TOrganizerFileStamp
 {
     qint64 Size = -1;
     QDateTime Modified;
     QByteArray Digest;
+    QByteArray Content;
 
     void Clear() { *this = TOrganizerFileStamp(); }
 };
@@ -49,6 +97,12 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
 // a failed one cleared.
 bool SaveOrganizerDocument(const qvxml::Document& document, const QString& fileName,
                            TOrganizerFileStamp* stamp = nullptr);
+
+// Writes a list's content like SaveOrganizerDocument, but first compares
+// its content digest with the stamp's: unchanged content over an unchanged
+// file is not even turned into bytes. After the call the stamp holds the
+// content digest of what the file holds (unless the write failed).
+bool SaveOrganizerList(const TOrganizerContent& content, const QString& fileName, TOrganizerFileStamp& stamp);
 
 // The description lines of the recovery dialog, one per list file.
 QString TodoFileDescription();

@@ -73,54 +73,56 @@ QString TPlanner::FileName() const
     return OrganizerFileName(QStringLiteral("planner.xml"));
 }
 
-bool TPlanner::SaveToFile()
+void TPlanner::writeContent(TOrganizerWriter& out) const
 {
-    if (!Source || FLoadFailed)
-        return false;
-    qvxml::Document document = NewOrganizerDocument();
-    qvxml::Node body = document.Root().AddChild("body");
-    qvxml::Node yearly = document.Root().AddChild("yearly");
-
+    out.BeginBody("body");
     for (int i = 0; i < Source->Count(); ++i) {
         const TSPPlanItem* entry = Source->Items(i);
         const TPlannerItem* data = PlannerItemOf(entry);
         if (!data || data->Generated)
             continue;
-        qvxml::Node node = body.AddChild("item");
-        node.AddChild("subject").SetText(data->Subject);
-        node.AddChild("StartTime").SetText(qvxml::FormatDateTime(entry->StartTime()));
-        node.AddChild("EndTime").SetText(qvxml::FormatDateTime(entry->EndTime()));
-        node.AddChild("AddDayEvent").SetTextBytes(entry->AllDay() ? "True" : "False");
-        node.AddChild("Color").SetText(qvxml::FormatColor(entry->Color()));
+        out.BeginEntry("item");
+        out.Text("subject", data->Subject);
+        out.DateTime("StartTime", entry->StartTime());
+        out.DateTime("EndTime", entry->EndTime());
+        out.Bool("AddDayEvent", entry->AllDay());
+        out.Color("Color", entry->Color());
         if (data->RemindMinutesBefore != 0)
-            node.AddChild("RemindMinutesBefore").SetTextBytes(QByteArray::number(data->RemindMinutesBefore));
+            out.Integer("RemindMinutesBefore", data->RemindMinutesBefore);
         if (data->RemindMinutesBeforeEH != QLatin1String("mm"))
-            node.AddChild("RemindMinutesBeforeEH").SetText(data->RemindMinutesBeforeEH);
-        node.AddChild("RemindAtEventStart").SetTextBytes(data->RemindAtEventStart ? "True" : "False");
+            out.Text("RemindMinutesBeforeEH", data->RemindMinutesBeforeEH);
+        out.Bool("RemindAtEventStart", data->RemindAtEventStart);
         if (data->WarnAgainIn != 0)
-            node.AddChild("WarnAgainIn").SetText(qvxml::FormatDateTime(data->WarnAgainIn));
+            out.DateTime("WarnAgainIn", data->WarnAgainIn);
         if (!data->RepeatID.isEmpty())
-            node.AddChild("RepeatID").SetText(data->RepeatID);
+            out.Text("RepeatID", data->RepeatID);
         if (data->RemindMinutesBeforeDone)
-            node.AddChild("RemindMinutesBeforeDone").SetTextBytes("True");
+            out.Word("RemindMinutesBeforeDone", "True");
         if (data->RemindAtEventStartDone)
-            node.AddChild("RemindAtEventStartDone").SetTextBytes("True");
+            out.Word("RemindAtEventStartDone", "True");
         if (!data->Memo.isEmpty())
-            node.AddChild("Memo").SetText(data->Memo);
+            out.Text("Memo", data->Memo);
     }
 
+    out.BeginBody("yearly");
     for (const TPlannerItemYearly* entry : FYearly) {
-        qvxml::Node node = yearly.AddChild("item");
-        node.AddChild("subject").SetText(entry->Subject);
-        node.AddChild("date").SetText(qvxml::FormatDateTime(entry->Date));
-        node.AddChild("Color").SetText(qvxml::FormatColor(entry->Color));
-        node.AddChild("RemindAtEventStart").SetTextBytes(entry->RemindAtEventStart ? "True" : "False");
-        node.AddChild("RemindDaysBefore").SetTextBytes(QByteArray::number(entry->RemindDaysBefore));
-        node.AddChild("LastRemindDate").SetText(qvxml::FormatDateTime(entry->LastRemindDate));
+        out.BeginEntry("item");
+        out.Text("subject", entry->Subject);
+        out.DateTime("date", entry->Date);
+        out.Color("Color", entry->Color);
+        out.Bool("RemindAtEventStart", entry->RemindAtEventStart);
+        out.Integer("RemindDaysBefore", entry->RemindDaysBefore);
+        out.DateTime("LastRemindDate", entry->LastRemindDate);
         if (entry->WarnAgainIn != 0)
-            node.AddChild("WarnAgainIn").SetText(qvxml::FormatDateTime(entry->WarnAgainIn));
+            out.DateTime("WarnAgainIn", entry->WarnAgainIn);
     }
-    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
+}
+
+bool TPlanner::SaveToFile()
+{
+    if (!Source || FLoadFailed)
+        return false;
+    return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TPlanner::LoadFromFile()
@@ -141,46 +143,62 @@ bool TPlanner::LoadFromFile()
     }
 
     // One notification for the whole file instead of one per entry.
+    enum {
+        Subject, Memo, StartTime, EndTime, AddDayEvent, Color, RemindMinutesBefore, RemindMinutesBeforeEH,
+        RemindAtEventStart, WarnAgainIn, RepeatID, RemindMinutesBeforeDone, RemindAtEventStartDone
+    };
+    static const qvxml::ChildNames names({"subject", "Memo", "StartTime", "EndTime", "AddDayEvent", "Color",
+                                          "RemindMinutesBefore", "RemindMinutesBeforeEH", "RemindAtEventStart",
+                                          "WarnAgainIn", "RepeatID", "RemindMinutesBeforeDone",
+                                          "RemindAtEventStartDone"});
     Source->BeginUpdate();
-    for (const qvxml::Node node : document.Root().Child("body").Children()) {
-        const QString subject = node.ReadString("subject");
-        const QString memo = node.ReadString("Memo");
-        TDateTime start = node.ReadDateTime("StartTime", 0);
-        TDateTime end = node.ReadDateTime("EndTime", 0);
-        const bool allDay = node.ReadBool("AddDayEvent", false);
+    const qvxml::Node body = document.Root().Child("body");
+    Source->Reserve(Source->Count() + body.ChildCount());
+    for (const qvxml::Node node : body.Children()) {
+        const qvxml::NamedChildren values(node, names);
+        const QString subject = values.ReadString(Subject);
+        const QString memo = values.ReadString(Memo);
+        TDateTime start = values.ReadDateTime(StartTime, 0);
+        TDateTime end = values.ReadDateTime(EndTime, 0);
+        const bool allDay = values.ReadBool(AddDayEvent, false);
         if (allDay) {
             start = AllDayStart(start);
             end = AllDayEnd(end);
         }
-        const TColor color = node.ReadColor("Color", kDefaultEntryColor);
+        const TColor color = values.ReadColor(Color, kDefaultEntryColor);
         TSPPlanItem* entry
             = Source->AddItem(kResource, JoinSubjectAndMemo(subject, memo), start, end, allDay, false, color, 2);
 
         auto data = std::make_unique<TPlannerItem>();
-        data->RemindMinutesBefore = node.ReadInteger("RemindMinutesBefore", 0);
-        data->RemindMinutesBeforeEH = node.ReadString("RemindMinutesBeforeEH", QStringLiteral("mm"));
+        data->RemindMinutesBefore = values.ReadInteger(RemindMinutesBefore, 0);
+        data->RemindMinutesBeforeEH = values.ReadString(RemindMinutesBeforeEH, QStringLiteral("mm"));
         if (data->RemindMinutesBeforeEH.isEmpty() || !QStringLiteral("mmhhdd").contains(data->RemindMinutesBeforeEH))
             data->RemindMinutesBeforeEH = QStringLiteral("mm");
-        data->RemindAtEventStart = node.ReadBool("RemindAtEventStart", false);
-        data->WarnAgainIn = node.ReadDateTime("WarnAgainIn", 0);
-        data->RepeatID = node.ReadString("RepeatID");
-        data->RemindMinutesBeforeDone = node.ReadBool("RemindMinutesBeforeDone", false);
-        data->RemindAtEventStartDone = node.ReadBool("RemindAtEventStartDone", false);
+        data->RemindAtEventStart = values.ReadBool(RemindAtEventStart, false);
+        data->WarnAgainIn = values.ReadDateTime(WarnAgainIn, 0);
+        data->RepeatID = values.ReadString(RepeatID);
+        data->RemindMinutesBeforeDone = values.ReadBool(RemindMinutesBeforeDone, false);
+        data->RemindAtEventStartDone = values.ReadBool(RemindAtEventStartDone, false);
         data->Subject = subject;
         data->Memo = memo;
         entry->SetData(std::move(data));
     }
     Source->EndUpdate();
 
+    enum { YearlySubject, YearlyDate, YearlyColor, YearlyRemindAtEventStart, YearlyRemindDaysBefore,
+           YearlyLastRemindDate, YearlyWarnAgainIn };
+    static const qvxml::ChildNames yearlyNames({"subject", "date", "Color", "RemindAtEventStart", "RemindDaysBefore",
+                                                "LastRemindDate", "WarnAgainIn"});
     for (const qvxml::Node node : document.Root().Child("yearly").Children()) {
+        const qvxml::NamedChildren values(node, yearlyNames);
         TPlannerItemYearly* entry = AddYearly();
-        entry->Subject = node.ReadString("subject");
-        entry->Date = node.ReadDateTime("date", 0);
-        entry->Color = node.ReadColor("Color", clRed);
-        entry->RemindAtEventStart = node.ReadBool("RemindAtEventStart", false);
-        entry->RemindDaysBefore = node.ReadInteger("RemindDaysBefore", 0);
-        entry->LastRemindDate = node.ReadDateTime("LastRemindDate", 0);
-        entry->WarnAgainIn = node.ReadDateTime("WarnAgainIn", 0);
+        entry->Subject = values.ReadString(YearlySubject);
+        entry->Date = values.ReadDateTime(YearlyDate, 0);
+        entry->Color = values.ReadColor(YearlyColor, clRed);
+        entry->RemindAtEventStart = values.ReadBool(YearlyRemindAtEventStart, false);
+        entry->RemindDaysBefore = values.ReadInteger(YearlyRemindDaysBefore, 0);
+        entry->LastRemindDate = values.ReadDateTime(YearlyLastRemindDate, 0);
+        entry->WarnAgainIn = values.ReadDateTime(YearlyWarnAgainIn, 0);
     }
     return true;
 }

@@ -128,4 +128,7 @@ private:
     bool FLoadFailed = false;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
+
+    // The file's content, for the file and its change check.
+    void writeContent(TOrganizerWriter& out) const;
 };

@@ -27,14 +27,23 @@ void TTodoListItem::SetPriorityByName(const QString& name)
         FPriority = 2;
 }
 
-QString TodoPriorityName(int priority)
+namespace {
+
+const char* priorityWord(int priority)
 {
     switch (priority) {
-    case 0: return QStringLiteral("urgent");
-    case 2: return QStringLiteral("normal");
-    case 3: return QStringLiteral("low");
-    default: return QStringLiteral("high");
+    case 0: return "urgent";
+    case 2: return "normal";
+    case 3: return "low";
+    default: return "high";
     }
+}
+
+} // namespace
+
+QString TodoPriorityName(int priority)
+{
+    return QString::fromLatin1(priorityWord(priority));
 }
 
 void TTodoList::Clear()
@@ -52,34 +61,37 @@ QString TTodoList::FileName() const
     return OrganizerFileName(QStringLiteral("todo.xml"));
 }
 
-bool TTodoList::SaveToFile()
+void TTodoList::writeContent(TOrganizerWriter& out) const
 {
-    if (FLoadFailed)
-        return false;
-    qvxml::Document document = NewOrganizerDocument();
-    qvxml::Node body = document.Root().AddChild("todo");
+    out.BeginBody("todo");
     const TColor plainText = qvcolor::ResolveForData(clWindowText);
     for (const TTodoListItem* item : FItems) {
         if (item->Deleted)
             continue;
-        qvxml::Node node = body.AddChild("item");
-        node.AddChild("subject").SetText(item->Subject);
-        node.AddChild("group").SetText(item->Group);
-        node.AddChild("priority").SetText(TodoPriorityName(item->GetPriority()));
-        node.AddChild("done").SetTextBytes(item->Done ? "True" : "False");
-        node.AddChild("completion").SetTextBytes(QByteArray::number(item->Completion));
+        out.BeginEntry("item");
+        out.Text("subject", item->Subject);
+        out.Text("group", item->Group);
+        out.Word("priority", priorityWord(item->GetPriority()));
+        out.Bool("done", item->Done);
+        out.Integer("completion", item->Completion);
         if (item->FinishDate != 0)
-            node.WriteDateTime("FinishDate", item->FinishDate);
+            out.DateTime("FinishDate", item->FinishDate);
         if (item->DueDate != 0)
-            node.WriteDateTime("DueDate", item->DueDate);
+            out.DateTime("DueDate", item->DueDate);
         if (item->ReminderDate != 0)
-            node.WriteDateTime("ReminderDate", item->ReminderDate);
+            out.DateTime("ReminderDate", item->ReminderDate);
         if (!item->Memo.isEmpty())
-            node.WriteString("memo", item->Memo);
+            out.Text("memo", item->Memo);
         if (!item->Group.isEmpty() && qvcolor::ResolveForData(item->GroupColor) != plainText)
-            node.WriteColor("GroupColor", item->GroupColor);
+            out.Color("GroupColor", item->GroupColor);
     }
-    return SaveOrganizerDocument(document, FileName(), &FFileStamp);
+}
+
+bool TTodoList::SaveToFile()
+{
+    if (FLoadFailed)
+        return false;
+    return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TTodoList::LoadFromFile()
@@ -106,10 +118,16 @@ bool TTodoList::LoadFromFile()
         known.insert(group.toCaseFolded(), group);
     bool first = true;
 
-    for (const qvxml::Node node : document.Root().Child("todo").Children()) {
+    enum { Subject, Group, Priority, Done, Completion, FinishDate, DueDate, ReminderDate, Memo, GroupColor };
+    static const qvxml::ChildNames names({"subject", "group", "priority", "done", "completion", "FinishDate",
+                                          "DueDate", "ReminderDate", "memo", "GroupColor"});
+    const qvxml::Node body = document.Root().Child("todo");
+    FItems.Reserve(body.ChildCount());
+    for (const qvxml::Node node : body.Children()) {
+        const qvxml::NamedChildren values(node, names);
         TTodoListItem* item = Add();
-        item->Subject = node.ReadString("subject");
-        const QString group = node.ReadString("group");
+        item->Subject = values.ReadString(Subject);
+        const QString group = values.ReadString(Group);
         const QString folded = group.toCaseFolded();
         item->Group = known.value(folded, group);
         if (first) {
@@ -118,16 +136,16 @@ bool TTodoList::LoadFromFile()
         }
         if (!item->Group.trimmed().isEmpty() && !known.contains(folded))
             known.insert(folded, item->Group);
-        item->SetPriorityByName(node.ReadString("priority"));
-        item->Done = node.ReadBool("done", false);
-        item->Completion = node.ReadInteger("completion", 0);
+        item->SetPriorityByName(values.ReadString(Priority));
+        item->Done = values.ReadBool(Done, false);
+        item->Completion = values.ReadInteger(Completion, 0);
         if (item->Done)
             item->Completion = 100;
-        item->FinishDate = node.ReadDateTime("FinishDate", 0);
-        item->DueDate = node.ReadDateTime("DueDate", 0);
-        item->ReminderDate = node.ReadDateTime("ReminderDate", 0);
-        item->Memo = node.ReadString("memo");
-        item->GroupColor = node.ReadColor("GroupColor", clWindowText);
+        item->FinishDate = values.ReadDateTime(FinishDate, 0);
+        item->DueDate = values.ReadDateTime(DueDate, 0);
+        item->ReminderDate = values.ReadDateTime(ReminderDate, 0);
+        item->Memo = values.ReadString(Memo);
+        item->GroupColor = values.ReadColor(GroupColor, clWindowText);
     }
     if (!first) {
         FGroups = known.values();

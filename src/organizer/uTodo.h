@@ -91,4 +91,6 @@ private:
     TOrganizerFileStamp FFileStamp;
 
     void sortGroups();
+    // The file's content, for the file and its change check.
+    void writeContent(TOrganizerWriter& out) const;
 };

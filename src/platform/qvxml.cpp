@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -114,6 +115,109 @@ bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
     return true;
 }
 
+// The text a parse in place keeps in an element itself (its first text,
+// found before any child); nullptr when it keeps none. Such a text comes
+// before the element's children.
+const char* embeddedText(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_element)
+        return nullptr;
+    const char* value = node.value();
+    return *value ? value : nullptr;
+}
+
+// The element's own text: a view of its one text (the usual case, no
+// copy), else its texts and CDATA children joined into storage.
+QByteArrayView textOf(pugi::xml_node_struct* handle, QByteArray& storage)
+{
+    if (!handle)
+        return {};
+    const pugi::xml_node node = wrap(handle);
+    const char* embedded = embeddedText(node);
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        if (embedded)
+            return QByteArrayView(embedded, static_cast<qsizetype>(std::strlen(embedded)));
+        return {};
+    }
+    if (embedded)
+        storage.append(embedded);
+    else if (!first.next_sibling()) {
+        if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) {
+            const char* value = first.value();
+            return QByteArrayView(value, static_cast<qsizetype>(std::strlen(value)));
+        }
+        return {};
+    }
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            storage.append(child.value());
+    }
+    return storage;
+}
+
+// The typed values of a child element (null: not there), shared by the
+// reads by name and by index.
+QString stringOf(pugi::xml_node_struct* child, const QString& defaultValue)
+{
+    if (!child)
+        return defaultValue;
+    QByteArray storage;
+    return DecodeValueBytes(textOf(child, storage));
+}
+
+qint64 int64Of(pugi::xml_node_struct* child, qint64 defaultValue)
+{
+    QByteArray storage;
+    qint64 value = 0;
+    if (child && ParseInteger(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+int integerOf(pugi::xml_node_struct* child, int defaultValue)
+{
+    const qint64 value = int64Of(child, defaultValue);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+bool boolOf(pugi::xml_node_struct* child, bool defaultValue)
+{
+    if (!child)
+        return defaultValue;
+    QByteArray storage;
+    const int value = ParseBool(textOf(child, storage));
+    return value < 0 ? defaultValue : value == 1;
+}
+
+TDateTime dateTimeOf(pugi::xml_node_struct* child, TDateTime defaultValue)
+{
+    QByteArray storage;
+    TDateTime value = 0;
+    if (child && ParseDateTime(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+TColor colorOf(pugi::xml_node_struct* child, TColor defaultValue)
+{
+    QByteArray storage;
+    TColor value = 0;
+    if (child && ParseColor(textOf(child, storage), value))
+        return value;
+    return defaultValue;
+}
+
+quint32 nameHash(const char* lower, qsizetype length)
+{
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(lower[i])) * 16777619u;
+    return hash;
+}
+
 // ---- output -------------------------------------------------------------
 
 // The entity or character reference of a character that cannot stand as
@@ -192,10 +296,12 @@ void appendLeaf(QByteArray& out, pugi::xml_node node, int depth)
     switch (node.type()) {
     case pugi::node_element:
         appendStartTag(out, node);
-        if (!node.first_child()) {
+        if (!node.first_child() && !embeddedText(node)) {
             out.append(" />");
         } else {
             out.append('>');
+            if (const char* embedded = embeddedText(node))
+                appendEscaped(out, embedded, false);
             for (pugi::xml_node t = node.first_child(); t; t = t.next_sibling())
                 appendText(out, t);
             out.append("</");
@@ -246,6 +352,12 @@ void appendTree(QByteArray& out, pugi::xml_node document)
             appendIndent(out, depth);
             appendStartTag(out, node);
             out.append(">\r\n");
+            // A text kept in the element is its first text child.
+            if (const char* embedded = embeddedText(node)) {
+                appendIndent(out, depth + 1);
+                appendEscaped(out, embedded, false);
+                out.append("\r\n");
+            }
             node = node.first_child();
             ++depth;
             descended = true;
@@ -286,11 +398,11 @@ QString DecodeValueBytes(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
-QString FormatDateTime(TDateTime value)
+int FormatDateTimeTo(TDateTime value, char* buffer)
 {
-    const QDate date = qvdt::ToDate(value);
+    int year = 0, month = 0, day = 0;
+    qvdt::ToDate(value).getDate(&year, &month, &day);
     const QTime time = qvdt::ToTime(value);
-    char buffer[32];
     char* p = buffer;
     auto put = [&p](int number, int digits) {
         for (int i = digits - 1; i >= 0; --i) {
@@ -299,23 +411,30 @@ QString FormatDateTime(TDateTime value)
         }
         p += digits;
     };
-    put(date.year(), 4);
+    put(year, 4);
     *p++ = '-';
-    put(date.month(), 2);
+    put(month, 2);
     *p++ = '-';
-    put(date.day(), 2);
-    if (time.msecsSinceStartOfDay() != 0) {
+    put(day, 2);
+    const int msecs = time.msecsSinceStartOfDay();
+    if (msecs != 0) {
         *p++ = 'T';
-        put(time.hour(), 2);
+        put(msecs / 3600000, 2);
         *p++ = ':';
-        put(time.minute(), 2);
+        put(msecs / 60000 % 60, 2);
         *p++ = ':';
-        put(time.second(), 2);
+        put(msecs / 1000 % 60, 2);
         *p++ = '.';
-        put(time.msec(), 3);
+        put(msecs % 1000, 3);
         *p++ = 'Z';
     }
-    return QString::fromLatin1(buffer, p - buffer);
+    return static_cast<int>(p - buffer);
+}
+
+QString FormatDateTime(TDateTime value)
+{
+    char buffer[FormattedValueSize];
+    return QString::fromLatin1(buffer, FormatDateTimeTo(value, buffer));
 }
 
 bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
@@ -376,10 +495,20 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     return true;
 }
 
+int FormatColorTo(TColor value, char* buffer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const quint32 v = static_cast<quint32>(qvcolor::ResolveForData(value));
+    buffer[0] = '$';
+    for (int i = 0; i < 8; ++i)
+        buffer[1 + i] = digits[(v >> (28 - 4 * i)) & 0xF];
+    return 9;
+}
+
 QString FormatColor(TColor value)
 {
-    const quint32 v = static_cast<quint32>(qvcolor::ResolveForData(value));
-    return QStringLiteral("$%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+    char buffer[FormattedValueSize];
+    return QString::fromLatin1(buffer, FormatColorTo(value, buffer));
 }
 
 bool ParseColor(QByteArrayView text, TColor& value)
@@ -492,7 +621,7 @@ Node Node::AddChild(QByteArrayView name)
         return {};
     pugi::xml_node node = wrap(m_node);
     // Text of an element that gets element children would mix content.
-    if (node.first_child() && hasOnlyTextChildren(node))
+    if ((node.first_child() || embeddedText(node)) && hasOnlyTextChildren(node))
         RemoveAllChildren();
     pugi::xml_node child = node.append_child(pugi::node_element);
     child.set_name(toName(name).c_str());
@@ -533,33 +662,24 @@ void Node::RemoveAllChildren()
     pugi::xml_node node = wrap(m_node);
     while (node.first_child())
         node.remove_child(node.first_child());
+    // A text kept in the element goes too (set empty, it is none).
+    if (embeddedText(node))
+        node.text().set("");
 }
 
 QByteArray Node::TextBytes() const
 {
-    if (!m_node)
-        return {};
-    const pugi::xml_node node = wrap(m_node);
-    const pugi::xml_node first = node.first_child();
-    if (!first)
-        return {};
-    // The usual case, one text child, needs no joining.
-    if (!first.next_sibling()) {
-        if (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)
-            return QByteArray(first.value());
-        return {};
-    }
-    QByteArray result;
-    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            result.append(child.value());
-    }
-    return result;
+    QByteArray storage;
+    const QByteArrayView text = textOf(m_node, storage);
+    if (text.data() == storage.constData())
+        return storage;
+    return text.isNull() ? QByteArray() : QByteArray(text.data(), text.size());
 }
 
 QString Node::Text() const
 {
-    return DecodeValueBytes(TextBytes());
+    QByteArray storage;
+    return DecodeValueBytes(textOf(m_node, storage));
 }
 
 void Node::SetText(const QString& text)
@@ -613,8 +733,7 @@ void Node::SetAttribute(QByteArrayView name, const QString& value)
 
 QString Node::ReadString(QByteArrayView name, const QString& defaultValue) const
 {
-    const Node child = Child(name);
-    return child ? child.Text() : defaultValue;
+    return stringOf(Child(name).m_node, defaultValue);
 }
 
 QByteArray Node::ReadBytes(QByteArrayView name, const QByteArray& defaultValue) const
@@ -625,46 +744,164 @@ QByteArray Node::ReadBytes(QByteArrayView name, const QByteArray& defaultValue) 
 
 int Node::ReadInteger(QByteArrayView name, int defaultValue) const
 {
-    const qint64 value = ReadInt64(name, defaultValue);
-    if (value < INT32_MIN || value > INT32_MAX)
-        return defaultValue;
-    return static_cast<int>(value);
+    return integerOf(Child(name).m_node, defaultValue);
 }
 
 qint64 Node::ReadInt64(QByteArrayView name, qint64 defaultValue) const
 {
-    const Node child = Child(name);
-    qint64 value = 0;
-    if (child && ParseInteger(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return int64Of(Child(name).m_node, defaultValue);
 }
 
 bool Node::ReadBool(QByteArrayView name, bool defaultValue) const
 {
-    const Node child = Child(name);
-    if (!child)
-        return defaultValue;
-    const int value = ParseBool(child.TextBytes());
-    return value < 0 ? defaultValue : value == 1;
+    return boolOf(Child(name).m_node, defaultValue);
 }
 
 TDateTime Node::ReadDateTime(QByteArrayView name, TDateTime defaultValue) const
 {
-    const Node child = Child(name);
-    TDateTime value = 0;
-    if (child && ParseDateTime(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return dateTimeOf(Child(name).m_node, defaultValue);
 }
 
 TColor Node::ReadColor(QByteArrayView name, TColor defaultValue) const
 {
-    const Node child = Child(name);
-    TColor value = 0;
-    if (child && ParseColor(child.TextBytes(), value))
-        return value;
-    return defaultValue;
+    return colorOf(Child(name).m_node, defaultValue);
+}
+
+// ---- ChildNames, NamedChildren -----------------------------------------------
+
+ChildNames::ChildNames(std::initializer_list<const char*> names)
+{
+    Q_ASSERT(names.size() <= static_cast<size_t>(MaxCount));
+    size_t slotCount = 8;
+    while (slotCount < 2 * names.size())
+        slotCount *= 2;
+    m_slots.assign(slotCount, 0);
+    for (const char* name : names) {
+        if (m_names.size() >= static_cast<size_t>(MaxCount))
+            break;
+        const QByteArray lower = QByteArray(name).toLower();
+        Q_ASSERT(isAscii(lower) && lower.size() <= MaxNameLength);
+        size_t slot = nameHash(lower.constData(), lower.size()) & (slotCount - 1);
+        bool duplicate = false;
+        while (m_slots[slot] != 0) {
+            if (m_names[static_cast<size_t>(m_slots[slot] - 1)].toLower() == lower) {
+                duplicate = true;
+                break;
+            }
+            slot = (slot + 1) & (slotCount - 1);
+        }
+        // A name given twice keeps its first index; the second finds nothing.
+        Q_ASSERT(!duplicate);
+        m_names.emplace_back(name);
+        if (!duplicate)
+            m_slots[slot] = static_cast<qint8>(m_names.size());
+        m_longest = std::max(m_longest, static_cast<int>(lower.size()));
+    }
+}
+
+int ChildNames::IndexOf(const char* elementName) const
+{
+    char lower[MaxNameLength + 1];
+    qsizetype length = 0;
+    bool tooLong = false;
+    for (const char* p = elementName; *p; ++p) {
+        const char c = *p;
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // Other letters fold as text does (see sameName): compared one
+            // by one, which is rare.
+            for (size_t i = 0; i < m_names.size(); ++i) {
+                if (sameName(elementName, m_names[i]))
+                    return static_cast<int>(i);
+            }
+            return -1;
+        }
+        if (length < m_longest && length < MaxNameLength)
+            lower[length++] = asciiLower(c);
+        else
+            tooLong = true;
+    }
+    if (tooLong)
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = nameHash(lower, length) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const int index = m_slots[slot] - 1;
+        const QByteArray& name = m_names[static_cast<size_t>(index)];
+        if (name.size() != length)
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < length && same; ++i)
+            same = asciiLower(name[i]) == lower[i];
+        if (same)
+            return index;
+    }
+    return -1;
+}
+
+NamedChildren::NamedChildren(const Node& parent, const ChildNames& names)
+{
+    if (!parent)
+        return;
+    const int count = names.Count();
+    int missing = count;
+    // Files written by the program hold the names in the order of the set,
+    // some left out: the next few names are tried as they stand first.
+    int expected = 0;
+    for (pugi::xml_node child = wrap(parent.Handle()).first_child(); child && missing > 0;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        int index = -1;
+        for (int next = expected; next < count && next < expected + 3; ++next) {
+            if (std::strcmp(name, names.Name(next).constData()) == 0) {
+                index = next;
+                break;
+            }
+        }
+        if (index < 0)
+            index = names.IndexOf(name);
+        if (index >= 0)
+            expected = index + 1;
+        if (index >= 0 && !m_found[index]) {
+            m_found[index] = child.internal_object();
+            --missing;
+        }
+    }
+}
+
+Node NamedChildren::operator[](int index) const
+{
+    return index >= 0 && index < ChildNames::MaxCount ? Node(m_found[index]) : Node();
+}
+
+QString NamedChildren::ReadString(int index, const QString& defaultValue) const
+{
+    return stringOf((*this)[index].Handle(), defaultValue);
+}
+
+int NamedChildren::ReadInteger(int index, int defaultValue) const
+{
+    return integerOf((*this)[index].Handle(), defaultValue);
+}
+
+qint64 NamedChildren::ReadInt64(int index, qint64 defaultValue) const
+{
+    return int64Of((*this)[index].Handle(), defaultValue);
+}
+
+bool NamedChildren::ReadBool(int index, bool defaultValue) const
+{
+    return boolOf((*this)[index].Handle(), defaultValue);
+}
+
+TDateTime NamedChildren::ReadDateTime(int index, TDateTime defaultValue) const
+{
+    return dateTimeOf((*this)[index].Handle(), defaultValue);
+}
+
+TColor NamedChildren::ReadColor(int index, TColor defaultValue) const
+{
+    return colorOf((*this)[index].Handle(), defaultValue);
 }
 
 Node Node::WriteString(QByteArrayView name, const QString& value)
@@ -699,6 +936,178 @@ Node Node::WriteColor(QByteArrayView name, TColor value)
     return WriteBytes(name, FormatColor(value).toLatin1());
 }
 
+// ---- StreamWriter -----------------------------------------------------------
+
+namespace {
+
+// Bytes that element text cannot hold as they are (see escapeOf): markup
+// characters and control characters other than TAB, CR and LF; NUL is left
+// out of a text altogether.
+struct TextEscapes
+{
+    bool special[256] = {};
+    TextEscapes()
+    {
+        for (int c = 0; c < 256; ++c)
+            special[c] = c == 0 || escapeOf(static_cast<unsigned char>(c), false) != nullptr;
+    }
+};
+
+const TextEscapes& textEscapes()
+{
+    static const TextEscapes escapes;
+    return escapes;
+}
+
+} // namespace
+
+StreamWriter::StreamWriter(QByteArrayView rootName)
+{
+    put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+    StartElement(rootName);
+}
+
+void StreamWriter::Reserve(qsizetype size)
+{
+    if (size > m_out.size()) {
+        m_out.resize(size);
+        m_data = m_out.data();
+    }
+}
+
+char* StreamWriter::grow(qsizetype size)
+{
+    Reserve(std::max(m_used + size, std::max<qsizetype>(4096, m_out.size() * 2)));
+    return m_data + m_used;
+}
+
+void StreamWriter::put(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    std::memcpy(room(size), data, static_cast<size_t>(size));
+    m_used += size;
+}
+
+void StreamWriter::putIndent(qsizetype depth)
+{
+    const qsizetype size = 2 * depth;
+    std::memset(room(size), ' ', static_cast<size_t>(size));
+    m_used += size;
+}
+
+// The bytes with the references of escapeOf, NULs left out.
+void StreamWriter::putEscaped(const char* data, qsizetype size)
+{
+    const bool* special = textEscapes().special;
+    const char* run = data;
+    const char* end = data + size;
+    for (const char* p = data; p != end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!special[c])
+            continue;
+        put(run, p - run);
+        if (c != 0)
+            put(QByteArrayView(escapeOf(c, false)));
+        run = p + 1;
+    }
+    put(run, end - run);
+}
+
+void StreamWriter::closeStartTag()
+{
+    if (m_startOpen) {
+        put(">\r\n");
+        m_startOpen = false;
+    }
+}
+
+void StreamWriter::StartElement(QByteArrayView name)
+{
+    closeStartTag();
+    putIndent(static_cast<qsizetype>(m_open.size()));
+    put('<');
+    put(name);
+    m_open.emplace_back(name.toByteArray());
+    m_startOpen = true;
+}
+
+void StreamWriter::EndElement()
+{
+    if (m_open.empty())
+        return;
+    if (m_startOpen) {
+        put(" />\r\n");
+        m_startOpen = false;
+    } else {
+        putIndent(static_cast<qsizetype>(m_open.size()) - 1);
+        put("</");
+        put(m_open.back());
+        put(">\r\n");
+    }
+    m_open.pop_back();
+}
+
+void StreamWriter::openTextElement(QByteArrayView name)
+{
+    closeStartTag();
+    putIndent(static_cast<qsizetype>(m_open.size()));
+    put('<');
+    put(name);
+    put('>');
+}
+
+// An element whose text came to nothing (empty, or only NULs, which the
+// tree's writer would have ended the text at) is written as an empty one.
+void StreamWriter::closeTextElement(QByteArrayView name, qsizetype contentStart)
+{
+    if (m_used == contentStart) {
+        m_used = contentStart - 1; // the '>'
+        put(" />\r\n");
+        return;
+    }
+    put("</");
+    put(name);
+    put(">\r\n");
+}
+
+void StreamWriter::TextElement(QByteArrayView name, QByteArrayView text)
+{
+    openTextElement(name);
+    const qsizetype contentStart = m_used;
+    putEscaped(text.data(), text.size());
+    closeTextElement(name, contentStart);
+}
+
+void StreamWriter::TextElement(QByteArrayView name, QStringView text)
+{
+    openTextElement(name);
+    const qsizetype contentStart = m_used;
+    // ASCII goes straight into the buffer; from the first other character
+    // on, the rest is converted as QString::toUtf8 converts it (a split
+    // before a character that is not ASCII cuts no surrogate pair).
+    const bool* special = textEscapes().special;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    char* out = room(end - p);
+    for (; p != end && *p < 0x80 && !special[*p]; ++p)
+        *out++ = static_cast<char>(*p);
+    m_used = out - m_data;
+    if (p != end) {
+        const QByteArray rest = QStringView(p, end).toUtf8();
+        putEscaped(rest.constData(), rest.size());
+    }
+    closeTextElement(name, contentStart);
+}
+
+QByteArray StreamWriter::Finish()
+{
+    while (!m_open.empty())
+        EndElement();
+    m_out.resize(m_used);
+    return std::move(m_out);
+}
+
 // ---- Document -------------------------------------------------------------
 
 Document::Document() : m_doc(std::make_unique<pugi::xml_document>()) {}
@@ -718,6 +1127,7 @@ void Document::Clear()
     if (!m_doc)
         m_doc = std::make_unique<pugi::xml_document>();
     m_doc->reset();
+    m_buffer.clear();
     m_version = QStringLiteral("1.0");
     m_encoding = QStringLiteral("UTF-8");
 }
@@ -734,21 +1144,45 @@ Node Document::SetRoot(QByteArrayView name)
     if (!m_doc)
         m_doc = std::make_unique<pugi::xml_document>();
     m_doc->reset();
+    m_buffer.clear();
     pugi::xml_node root = m_doc->append_child(pugi::node_element);
     root.set_name(toName(name).c_str());
     return Node(root.internal_object());
 }
 
+namespace {
+
+// Line breaks inside values stay as they are (no end-of-line
+// normalisation); a value of only blanks is kept when it is the element's
+// only content.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single
+    | pugi::parse_declaration | pugi::parse_comments;
+
+} // namespace
+
 bool Document::Parse(QByteArrayView bytes, QString* errorText)
 {
     Clear();
-    // Line breaks inside values stay as they are (no end-of-line
-    // normalisation); a value of only blanks is kept when it is the
-    // element's only content.
-    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single
-        | pugi::parse_declaration | pugi::parse_comments;
-    const pugi::xml_parse_result result
-        = m_doc->load_buffer(bytes.data(), static_cast<size_t>(bytes.size()), options, pugi::encoding_auto);
+    return finishParse(
+        m_doc->load_buffer(bytes.data(), static_cast<size_t>(bytes.size()), kParseOptions, pugi::encoding_auto),
+        errorText);
+}
+
+bool Document::ParseInPlace(QByteArray&& bytes, QString* errorText)
+{
+    Clear();
+    m_buffer = std::move(bytes);
+    m_buffer.detach();
+    // An element's first text is kept in the element itself, not in a node
+    // of its own: half the nodes for files of one-text elements. Every
+    // operation here treats such a text as the element's first text child.
+    return finishParse(m_doc->load_buffer_inplace(m_buffer.data(), static_cast<size_t>(m_buffer.size()),
+                                                  kParseOptions | pugi::parse_embed_pcdata, pugi::encoding_auto),
+                       errorText);
+}
+
+bool Document::finishParse(const pugi::xml_parse_result& result, QString* errorText)
+{
     const pugi::xml_node declaration = m_doc->first_child();
     if (declaration && declaration.type() == pugi::node_declaration) {
         if (const pugi::xml_attribute v = declaration.attribute("version"))

@@ -24,10 +24,13 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace pugi {
 class xml_document;
+struct xml_parse_result;
 struct xml_node_struct;
 } // namespace pugi
 
@@ -35,6 +38,11 @@ namespace qvxml {
 
 // Texts of the value forms, usable without a document.
 QString FormatDateTime(TDateTime value);
+// The same texts as ASCII into a buffer of FormattedValueSize bytes; the
+// length is returned.
+constexpr int FormattedValueSize = 32;
+int FormatDateTimeTo(TDateTime value, char* buffer);
+int FormatColorTo(TColor value, char* buffer);
 bool ParseDateTime(QByteArrayView text, TDateTime& value);
 QString FormatColor(TColor value);
 bool ParseColor(QByteArrayView text, TColor& value);
@@ -45,6 +53,51 @@ int ParseBool(QByteArrayView text);
 QString DecodeValueBytes(QByteArrayView bytes);
 
 class Node;
+
+// A fixed set of child names, made once by a reader (usually a static) and
+// used with NamedChildren to find many children of one element in one walk
+// over them. Names are ASCII and must differ without regard to case.
+class ChildNames
+{
+public:
+    static constexpr int MaxCount = 64;
+    static constexpr int MaxNameLength = 63;
+
+    ChildNames(std::initializer_list<const char*> names);
+
+    int Count() const { return static_cast<int>(m_names.size()); }
+    const QByteArray& Name(int index) const { return m_names[static_cast<size_t>(index)]; }
+    // The index of the name that elementName equals without regard to
+    // case (as Node::Child compares), -1 when none does.
+    int IndexOf(const char* elementName) const;
+
+private:
+    std::vector<QByteArray> m_names;
+    // Open addressing over the lower-case names: index + 1, 0 for empty.
+    std::vector<qint8> m_slots;
+    int m_longest = 0;
+};
+
+// The element children of the given names: for each name the first child
+// that Node::Child would find, and the typed reads of Node by index, with
+// the same rules and defaults.
+class NamedChildren
+{
+public:
+    NamedChildren(const Node& parent, const ChildNames& names);
+
+    Node operator[](int index) const;
+
+    QString ReadString(int index, const QString& defaultValue = QString()) const;
+    int ReadInteger(int index, int defaultValue) const;
+    qint64 ReadInt64(int index, qint64 defaultValue) const;
+    bool ReadBool(int index, bool defaultValue) const;
+    TDateTime ReadDateTime(int index, TDateTime defaultValue) const;
+    TColor ReadColor(int index, TColor defaultValue) const;
+
+private:
+    pugi::xml_node_struct* m_found[ChildNames::MaxCount] = {};
+};
 
 // The element children of a node, in document order (text, comments and
 // other node kinds are skipped).
@@ -135,6 +188,55 @@ private:
     pugi::xml_node_struct* m_node = nullptr;
 };
 
+// Writes the readable form of a UTF-8 document element by element, without
+// building a tree: the bytes are those that Document::ToBytes gives for the
+// same elements made with AddChild and SetTextBytes (SetText for a text).
+class StreamWriter
+{
+public:
+    // Starts with the declaration (version 1.0, UTF-8) and the root element.
+    explicit StreamWriter(QByteArrayView rootName);
+
+    // A child element of the current one, which it becomes.
+    void StartElement(QByteArrayView name);
+    // Closes the current element; its parent becomes the current one.
+    void EndElement();
+    // A child element holding only this UTF-8 text (NULs left out, as
+    // SetTextBytes does); an empty text gives an empty element.
+    void TextElement(QByteArrayView name, QByteArrayView text);
+    // The same with the UTF-8 form of a text (as QString::toUtf8 gives it).
+    void TextElement(QByteArrayView name, QStringView text);
+    // Closes every open element and hands over the bytes.
+    QByteArray Finish();
+
+    // Room for that many bytes in all, so that the buffer need not grow.
+    void Reserve(qsizetype size);
+
+private:
+    // m_out is the buffer (m_data its bytes); its first m_used bytes are
+    // written.
+    QByteArray m_out;
+    char* m_data = nullptr;
+    qsizetype m_used = 0;
+    std::vector<QByteArray> m_open;
+    // The last started element has no content yet: its start tag is open.
+    bool m_startOpen = false;
+
+    char* grow(qsizetype size);
+    void put(const char* data, qsizetype size);
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+    char* room(qsizetype size)
+    {
+        return m_used + size <= m_out.size() ? m_data + m_used : grow(size);
+    }
+    void put(char c) { *room(1) = c; ++m_used; }
+    void putIndent(qsizetype depth);
+    void putEscaped(const char* data, qsizetype size);
+    void closeStartTag();
+    void openTextElement(QByteArrayView name);
+    void closeTextElement(QByteArrayView name, qsizetype contentStart);
+};
+
 class Document
 {
 public:
@@ -163,12 +265,21 @@ public:
     // the tree then holds what was read before the error, and errorText (when
     // given) a description with the byte offset.
     bool Parse(QByteArrayView bytes, QString* errorText = nullptr);
+    // The same, parsing in the given buffer, which the document keeps (no
+    // copy of the bytes is made; the buffer's content is consumed). The tree
+    // holds fewer nodes (an element's first text is kept in the element);
+    // every operation reads, changes and writes it as Parse's tree.
+    bool ParseInPlace(QByteArray&& bytes, QString* errorText = nullptr);
     // The readable form as bytes in the declared encoding (UTF-8 unless the
     // document declares another encoding that the system can encode).
     QByteArray ToBytes() const;
 
 private:
     std::unique_ptr<pugi::xml_document> m_doc;
+    // The buffer an in-place parse left the tree's texts in.
+    QByteArray m_buffer;
+
+    bool finishParse(const pugi::xml_parse_result& result, QString* errorText);
     QString m_version = QStringLiteral("1.0");
     QString m_encoding = QStringLiteral("UTF-8");
 };

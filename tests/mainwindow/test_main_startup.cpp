@@ -12,8 +12,10 @@
 #include <csignal>
 
 #include "MyExceptionHandler.h"
+#include "QVNextGrid.h"
 #include "main2.h"
 #include "SPSource.h"
+#include "uAdr.h"
 #include "dlg_reminder.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
@@ -307,6 +309,48 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     form->hide();
     form->show(); // a later show, as after the tray
     EXPECT_TRUE(form->IsCalendarModule());
+}
+
+TEST_F(StartupTest, AHiddenContactsGridIsFilledAtItsFirstShowWithTheListAsItIsThen)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(configDir() + "/contacts.xml",
+                           "<?xml version=\"1.0\"?><root><header><version>1</version></header><contacts>"
+                           "<contact><Name>Zeta</Name></contact><contact><Name>Alpha</Name></contact>"
+                           "</contacts></root>"));
+    auto names = [](TfrmMain& form) {
+        QStringList result;
+        const int column = form.NextGridAdr1->ColumnIndex(QStringLiteral("colAdrName"));
+        for (int row = 0; row < form.NextGridAdr1->RowCount(); ++row)
+            result << form.NextGridAdr1->CellText(column, row).trimmed();
+        return result;
+    };
+
+    // Started in the notes module: the grid waits; a contact added to the
+    // list meanwhile is there when the module is first shown.
+    {
+        auto form = createWindow();
+        showAndStart(*form);
+        ASSERT_TRUE(form->IsNotesModule());
+        EXPECT_EQ(form->FAdrList->Items().Count(), 2);
+        EXPECT_EQ(form->NextGridAdr1->RowCount(), 0);
+        form->FAdrList->Add()->Name = QStringLiteral("Mid");
+        form->mnuModuleContactsClick();
+        EXPECT_EQ(names(*form), (QStringList{"Alpha", "Mid", "Zeta"}));
+        EXPECT_EQ(form->NextGridAdr1->GetValidSelectedRow(), 0);
+        // Later shows keep the rows as the module's own commands left them.
+        form->mnuModuleNotesClick();
+        form->mnuModuleContactsClick();
+        EXPECT_EQ(form->NextGridAdr1->RowCount(), 3);
+        form->FAdrList->Delete(form->FAdrList->Items()[2]);
+    }
+
+    // Started in the contacts module: filled at once.
+    ASSERT_TRUE(writeBytes(iniFile(), "[General]\r\nStartWithModule=4\r\n"));
+    auto form = createWindow();
+    showAndStart(*form);
+    ASSERT_TRUE(form->IsContactsModule());
+    EXPECT_EQ(names(*form), (QStringList{"Alpha", "Zeta"}));
 }
 
 TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 // File bytes as a std::string, so that a failed comparison prints text.
@@ -84,5 +87,29 @@ protected:
     static void setNow(const QDateTime& now)
     {
         qvdt::SetClock([now] { return now; });
+    }
+
+    struct ListChange
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+
+    // Applies the changes one by one, saving after each with save: the
+    // file must differ from before each change, and a second save right
+    // after it must write nothing (its "_bak" copy stays as it is).
+    template <typename Save>
+    void expectEveryChangeWritten(const QString& fileName, Save save, const std::vector<ListChange>& changes)
+    {
+        const QString backup = fileName + QStringLiteral("_bak");
+        for (const ListChange& change : changes) {
+            const QByteArray before = readConfigFile(fileName);
+            change.apply();
+            ASSERT_TRUE(save()) << change.what;
+            EXPECT_NE(fileText(readConfigFile(fileName)), fileText(before)) << change.what;
+            writeConfigFile(backup, "marker");
+            ASSERT_TRUE(save()) << change.what;
+            EXPECT_EQ(readConfigFile(backup), QByteArray("marker")) << change.what;
+        }
     }
 };

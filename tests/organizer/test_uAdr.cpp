@@ -140,3 +140,32 @@ TEST_F(AdrTest, DeleteAndLookupById)
     EXPECT_EQ(list.FindById(b->Id()), b);
     EXPECT_EQ(list.Items().Count(), 1);
 }
+
+TEST_F(AdrTest, EveryKindOfChangeIsWritten)
+{
+    writeConfigFile(QStringLiteral("contacts.xml"), golden(QStringLiteral("contacts.xml")));
+    TAdrList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_TRUE(list.SaveToFile());
+    auto contact = [&list](int index) { return list.Items()[index]; };
+    std::vector<ListChange> changes;
+    for (QString TAdrItem::*field :
+         {&TAdrItem::Name, &TAdrItem::FirstName, &TAdrItem::Company, &TAdrItem::NickName, &TAdrItem::Street,
+          &TAdrItem::Address, &TAdrItem::Country, &TAdrItem::Phone, &TAdrItem::Phone2, &TAdrItem::EMail,
+          &TAdrItem::Homepage, &TAdrItem::Memo, &TAdrItem::Info})
+        changes.push_back({"a text field", [=] { contact(1)->*field += QStringLiteral("x"); }});
+    changes.push_back({"reminder", [&] { contact(1)->BirthdayReminder = true; }});
+    changes.push_back({"days before", [&] { contact(1)->BirthdayReminderDaysBefore = 2; }});
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        changes.push_back({"slot name", [=] { contact(1)->Birthday(slot).Name = QStringLiteral("Day %1").arg(slot); }});
+        changes.push_back({"slot date", [=] { contact(1)->Birthday(slot).Date = qvdt::Encode(1990, 1, slot); }});
+        changes.push_back({"slot postponed name",
+                           [=] { contact(1)->Birthday(slot).NameWarnAgainIn = QStringLiteral("Later %1").arg(slot); }});
+        changes.push_back({"slot postponed date",
+                           [=] { contact(1)->Birthday(slot).DateWarnAgainIn = qvdt::Encode(2024, 2, slot); }});
+    }
+    changes.push_back({"last reminder", [&] { contact(1)->LastRemindDate = qvdt::Encode(2024, 1, 1); }});
+    changes.push_back({"added", [&] { list.Add()->Name = QStringLiteral("New"); }});
+    changes.push_back({"deleted", [&] { list.Delete(contact(0)); }});
+    expectEveryChangeWritten(QStringLiteral("contacts.xml"), [&] { return list.SaveToFile(); }, changes);
+}

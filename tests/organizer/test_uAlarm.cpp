@@ -126,3 +126,24 @@ TEST_F(AlarmTest, DeleteWhileWalkingBackwards)
     list.Delete(&stranger);
     EXPECT_EQ(list.Items().Count(), 2);
 }
+
+TEST_F(AlarmTest, EveryKindOfChangeIsWritten)
+{
+    writeConfigFile(QStringLiteral("alarm.xml"), golden(QStringLiteral("alarm.xml")));
+    TAlarmList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_TRUE(list.SaveToFile());
+    auto alarm = [&list](int index) { return list.Items()[index]; };
+    std::vector<ListChange> changes = {
+        {"info", [&] { alarm(0)->Info += QStringLiteral("!"); }},
+        {"time", [&] { alarm(0)->RemindTime += 1.0 / 1440; }},
+        {"last alarm", [&] { alarm(0)->LastAlarm = qvdt::Encode(2024, 1, 2); }},
+    };
+    for (bool TAlarmItem::*flag : {&TAlarmItem::Mon, &TAlarmItem::Tue, &TAlarmItem::Wed, &TAlarmItem::Thu,
+                                   &TAlarmItem::Fri, &TAlarmItem::Sat, &TAlarmItem::Sun, &TAlarmItem::Month,
+                                   &TAlarmItem::Year})
+        changes.push_back({"flag", [=] { alarm(1)->*flag = !(alarm(1)->*flag); }});
+    changes.push_back({"added", [&] { list.Add()->Info = QStringLiteral("New"); }});
+    changes.push_back({"deleted", [&] { list.Delete(alarm(0)); }});
+    expectEveryChangeWritten(QStringLiteral("alarm.xml"), [&] { return list.SaveToFile(); }, changes);
+}

@@ -293,3 +293,71 @@ TEST_F(PlannerTest, WritesTheFileOnlyWhenTheCalendarChanged)
     ASSERT_TRUE(other.SaveToFile());
     EXPECT_TRUE(readConfigFile(QStringLiteral("planner.xml")).contains("Anniversary"));
 }
+
+TEST_F(PlannerTest, EveryKindOfChangeIsWritten)
+{
+    writeConfigFile(QStringLiteral("planner.xml"), golden(QStringLiteral("planner.xml")));
+    ASSERT_TRUE(planner.LoadFromFile());
+    ASSERT_TRUE(planner.SaveToFile());
+    ASSERT_EQ(source.Count(), 2);
+    ASSERT_EQ(planner.Yearly().Count(), 2);
+    auto entry = [this](const QString& subject) {
+        for (int i = 0; i < source.Count(); ++i) {
+            if (PlannerItemOf(source.Items(i)) && PlannerItemOf(source.Items(i))->Subject == subject)
+                return source.Items(i);
+        }
+        return static_cast<TSPPlanItem*>(nullptr);
+    };
+    auto data = [&](const QString& subject) { return PlannerItemOf(entry(subject)); };
+    auto yearly = [this](int index) { return planner.Yearly()[index]; };
+    const QString dentist = QStringLiteral("Dentist");
+    const QString holiday = QStringLiteral("Holiday");
+    expectEveryChangeWritten(
+        QStringLiteral("planner.xml"), [&] { return planner.SaveToFile(); },
+        {
+            // Through the entry, as the views change it.
+            {"start", [&] { entry(dentist)->SetStartTime(at(2024, 5, 2, 9)); }},
+            {"end", [&] { entry(dentist)->SetEndTime(at(2024, 5, 2, 11)); }},
+            {"moved before the other entry (order)", [&] { entry(dentist)->MoveBy(-2); }},
+            {"all day", [&] { entry(dentist)->SetAllDay(true); }},
+            {"colour", [&] { entry(holiday)->SetColor(clBlue); }},
+            // The organizer record.
+            {"subject", [&] { data(holiday)->Subject = QStringLiteral("Vacation"); }},
+            {"memo", [&] { data(dentist)->Memo = QStringLiteral("Card"); }},
+            {"minutes before", [&] { data(dentist)->RemindMinutesBefore = 15; }},
+            {"unit of minutes", [&] { data(dentist)->RemindMinutesBeforeEH = QStringLiteral("dd"); }},
+            {"remind at start", [&] { data(dentist)->RemindAtEventStart = false; }},
+            {"warn again", [&] { data(dentist)->WarnAgainIn = 0; }},
+            {"repeat id", [&] { data(dentist)->RepeatID = QStringLiteral("R2"); }},
+            {"minutes done", [&] { data(dentist)->RemindMinutesBeforeDone = false; }},
+            {"start done", [&] { data(dentist)->RemindAtEventStartDone = false; }},
+            {"record replaced", [&] {
+                 auto fresh = std::make_unique<TPlannerItem>();
+                 fresh->Subject = QStringLiteral("Fresh");
+                 entry(dentist)->SetData(std::move(fresh));
+             }},
+            {"entry added", [&] { addEntry(QStringLiteral("Gym"), QString(), at(2024, 7, 1, 18), at(2024, 7, 1, 19),
+                                           false, clRed); }},
+            {"entry deleted", [&] { source.DeleteItem(entry(QStringLiteral("Gym"))); }},
+            {"old entries deleted", [&] { planner.DeleteOldItems(0); }},
+            // The yearly entries.
+            {"yearly subject", [&] { yearly(0)->Subject = QStringLiteral("Wedding day"); }},
+            {"yearly date", [&] { yearly(0)->Date += 1; }},
+            {"yearly colour", [&] { yearly(0)->Color = clGreen; }},
+            {"yearly remind at start", [&] { yearly(0)->RemindAtEventStart = false; }},
+            {"yearly days before", [&] { yearly(0)->RemindDaysBefore = 4; }},
+            {"yearly last reminder", [&] { yearly(0)->LastRemindDate = 0; }},
+            {"yearly warn again", [&] { yearly(1)->WarnAgainIn = at(2024, 1, 1, 8); }},
+            {"yearly added", [&] { planner.AddYearly()->Subject = QStringLiteral("Name day"); }},
+            {"yearly deleted", [&] { planner.Yearly().RemoveAt(0); }},
+        });
+
+    // What the file does not hold changes nothing: generated entries, the
+    // view's own text of an entry.
+    writeConfigFile(QStringLiteral("planner.xml_bak"), "marker");
+    planner.AddGeneratedItem(QStringLiteral("Birthday"), clYellow, at(2024, 8, 1), at(2024, 8, 1));
+    ASSERT_TRUE(planner.SaveToFile());
+    source.Items(0)->SetSubject(QStringLiteral("shown text"));
+    ASSERT_TRUE(planner.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("planner.xml_bak")), QByteArray("marker"));
+}

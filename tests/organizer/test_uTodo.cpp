@@ -246,3 +246,56 @@ TEST_F(TodoTest, WritesTheFileOnlyWhenTheListChanged)
     ASSERT_TRUE(list.SaveToFile());
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), written);
 }
+
+TEST_F(TodoTest, EveryKindOfChangeIsWritten)
+{
+    writeConfigFile(QStringLiteral("todo.xml"), golden(QStringLiteral("todo.xml")));
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_TRUE(list.SaveToFile());
+    auto item = [&list](int index) { return list.Items()[index]; };
+    const TDateTime day = qvdt::Encode(2024, 6, 1);
+    expectEveryChangeWritten(QStringLiteral("todo.xml"), [&] { return list.SaveToFile(); },
+                             {
+                                 {"subject", [&] { item(0)->Subject = QStringLiteral("buy oat milk"); }},
+                                 {"group", [&] { item(0)->Group = QStringLiteral("Home"); }},
+                                 {"priority", [&] { item(0)->SetPriority(0); }},
+                                 {"done", [&] { item(2)->Done = true; }},
+                                 {"completion", [&] { item(0)->Completion = 41; }},
+                                 {"finish date set", [&] { item(0)->FinishDate = day; }},
+                                 {"due date by a millisecond", [&] { item(1)->DueDate += 1.0 / 86400000; }},
+                                 {"reminder cleared", [&] { item(1)->ReminderDate = 0; }},
+                                 // The same day moved from one date to the other.
+                                 {"date swapped",
+                                  [&] {
+                                      item(2)->DueDate = day;
+                                      list.SaveToFile();
+                                      item(2)->DueDate = 0;
+                                      item(2)->FinishDate = day;
+                                  }},
+                                 {"memo", [&] { item(1)->Memo += QLatin1Char('!'); }},
+                                 {"group colour", [&] { item(2)->GroupColor = clBlue; }},
+                                 {"texts moved between fields",
+                                  [&] {
+                                      item(0)->Subject = QStringLiteral("ab");
+                                      item(0)->Group = QStringLiteral("c");
+                                      list.SaveToFile();
+                                      item(0)->Subject = QStringLiteral("a");
+                                      item(0)->Group = QStringLiteral("bc");
+                                  }},
+                                 {"marked deleted", [&] { item(2)->Deleted = true; }},
+                                 {"added", [&] { list.Add()->Subject = QStringLiteral("new"); }},
+                                 {"old finished ones deleted", [&] { list.DeleteOldFinished(0); }},
+                                 {"cleared", [&] { list.Clear(); }},
+                             });
+
+    // A change undone before the save leaves the file alone.
+    TTodoListItem* added = list.Add();
+    added->Subject = QStringLiteral("kept");
+    ASSERT_TRUE(list.SaveToFile());
+    writeConfigFile(QStringLiteral("todo.xml_bak"), "marker");
+    added->Subject = QStringLiteral("changed");
+    added->Subject = QStringLiteral("kept");
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml_bak")), QByteArray("marker"));
+}

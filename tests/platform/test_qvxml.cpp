@@ -210,3 +210,146 @@ TEST(QvXml, DamagedInputFailsAndKeepsWhatWasRead)
     EXPECT_TRUE(doc.Parse("\xEF\xBB\xBF<root><x>1</x></root>"));
     EXPECT_EQ(doc.Root().ReadInteger("x", 0), 1);
 }
+
+TEST(QvXml, NamedChildrenFindWhatChildFindsForEveryName)
+{
+    // Names in other letter case, a name that only starts like another, a
+    // second child of a name (the first counts), other node kinds between
+    // and a name with a letter that folds to an ASCII one ("\u017F" is a
+    // long s, which compares equal to "s" as text).
+    const QByteArray input = "<root><item>"
+                             "<!-- c --><SUBJECT>one</SUBJECT>text<Phone2>p2</Phone2><phone>p1</phone>"
+                             "<subject>second</subject><Done>True</Done><Due>2024-03-02</Due>"
+                             "<colour>$000000FF</colour><Count>12</Count><\xC5\xBF" "tatus>ok</\xC5\xBF" "tatus>"
+                             "<averyveryveryveryveryveryveryveryveryveryveryveryveryverylongname>x"
+                             "</averyveryveryveryveryveryveryveryveryveryveryveryveryverylongname>"
+                             "</item></root>";
+    Document doc;
+    ASSERT_TRUE(doc.Parse(input));
+    const Node item = doc.Root().Child("item");
+    static const qvxml::ChildNames names({"subject", "Phone", "phone2", "done", "due", "colour", "count", "status",
+                                          "missing", "pho"});
+    const qvxml::NamedChildren found(item, names);
+    for (int i = 0; i < names.Count(); ++i)
+        EXPECT_EQ(found[i], item.Child(names.Name(i))) << names.Name(i).constData();
+    EXPECT_EQ(found.ReadString(0), QStringLiteral("one"));
+    EXPECT_EQ(found.ReadString(7), QStringLiteral("ok"));
+    EXPECT_TRUE(found[8].IsNull());
+    EXPECT_EQ(found.ReadString(8, QStringLiteral("dflt")), QStringLiteral("dflt"));
+    // The typed reads follow the reads by name.
+    EXPECT_EQ(found.ReadBool(3, false), item.ReadBool("done", false));
+    EXPECT_EQ(found.ReadDateTime(4, 0), item.ReadDateTime("due", 0));
+    EXPECT_EQ(found.ReadColor(5, clNone), item.ReadColor("colour", clNone));
+    EXPECT_EQ(found.ReadInteger(6, 0), 12);
+    EXPECT_EQ(found.ReadInt64(6, 0), 12);
+    EXPECT_EQ(found.ReadInteger(1, -1), -1); // "p1" is no number
+    EXPECT_EQ(names.IndexOf("averyveryveryveryveryveryveryveryveryveryveryveryveryverylongname"), -1);
+    EXPECT_EQ(names.IndexOf("PHONE2"), 2);
+    EXPECT_EQ(names.IndexOf(""), -1);
+
+    // A null parent finds nothing.
+    const qvxml::NamedChildren none(Node(), names);
+    EXPECT_TRUE(none[0].IsNull());
+    EXPECT_EQ(none.ReadInteger(6, 7), 7);
+}
+
+TEST(QvXml, StreamWriterWritesWhatTheTreeWrites)
+{
+    // The same elements through a tree and through the stream writer.
+    const QByteArray nul("a\0b", 3);
+    const QByteArray onlyNul("\0", 1);
+    const QList<QByteArray> texts = {"plain", "", "a<b & c>\"d\" 'e'", "line\r\nbreak\ttab", "\x01\x1F control",
+                                     "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", nul, onlyNul, "]]> <![CDATA["};
+    Document doc("root");
+    qvxml::StreamWriter stream("root");
+    doc.Root().AddChild("header").SetTextBytes("1");
+    stream.TextElement("header", "1");
+    Node body = doc.Root().AddChild("body");
+    stream.StartElement("body");
+    for (const QByteArray& text : texts) {
+        body.AddChild("item").AddChild("value").SetTextBytes(text);
+        stream.StartElement("item");
+        stream.TextElement("value", text);
+        stream.EndElement();
+    }
+    body.AddChild("empty");
+    stream.StartElement("empty");
+    stream.EndElement();
+    doc.Root().AddChild("after");
+    stream.EndElement();
+    stream.StartElement("after");
+    EXPECT_EQ(stream.Finish(), doc.ToBytes());
+
+    // Only the root.
+    EXPECT_EQ(qvxml::StreamWriter("root").Finish(), Document("root").ToBytes());
+}
+
+namespace {
+
+// The elements of two trees side by side: names, texts and children.
+void expectSameTree(const Node& a, const Node& b, const std::string& where)
+{
+    ASSERT_EQ(a.IsNull(), b.IsNull()) << where;
+    if (a.IsNull())
+        return;
+    EXPECT_EQ(a.NameBytes(), b.NameBytes()) << where;
+    EXPECT_EQ(a.TextBytes(), b.TextBytes()) << where;
+    EXPECT_EQ(a.TextBytes().isNull(), b.TextBytes().isNull()) << where;
+    EXPECT_EQ(a.Text(), b.Text()) << where;
+    ASSERT_EQ(a.ChildCount(), b.ChildCount()) << where;
+    auto other = b.Children().begin();
+    for (const Node child : a.Children()) {
+        expectSameTree(child, *other, where + "/" + child.NameBytes().toStdString());
+        ++other;
+    }
+}
+
+} // namespace
+
+TEST(QvXml, ParsingInPlaceReadsAndWritesLikeParsing)
+{
+    const QList<QByteArray> inputs = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root><a>x &amp; y</a><b><![CDATA[<c>]]></b></root>",
+        // Texts before, between and after children, comments, blanks.
+        "<root><mixed>first<x>1</x>middle<!-- c -->last</mixed><blank> </blank><empty></empty><e/>"
+        "<cdata>t<![CDATA[c]]>u</cdata><deep><d1><d2>v</d2></d1></deep></root>",
+        QByteArray("\xFF\xFE<\0r\0>\0t\0<\0/\0r\0>\0", 18), // UTF-16 with its byte-order mark
+        "<root><a>broken</root>",
+    };
+    for (const QByteArray& input : inputs) {
+        Document copied;
+        Document inPlace;
+        QString copiedError;
+        QString inPlaceError;
+        const bool copiedOk = copied.Parse(input, &copiedError);
+        QByteArray buffer = input;
+        EXPECT_EQ(inPlace.ParseInPlace(std::move(buffer), &inPlaceError), copiedOk);
+        EXPECT_EQ(inPlaceError, copiedError);
+        EXPECT_EQ(inPlace.ToBytes(), copied.ToBytes());
+        expectSameTree(inPlace.Root(), copied.Root(), "root");
+
+        // Changes act alike on both.
+        for (Document* doc : {&copied, &inPlace}) {
+            for (Node child : doc->Root().Children()) {
+                if (child.NameBytes() == "mixed" || child.NameBytes() == "a")
+                    child.SetText(QStringLiteral("new"));
+                else if (child.NameBytes() == "blank")
+                    child.AddChild("inner");
+                else if (child.NameBytes() == "cdata")
+                    child.RemoveAllChildren();
+                else if (child.NameBytes() == "deep")
+                    child.Child("d1").Child("d2").SetText(QString());
+            }
+            doc->Root().WriteString("b", QStringLiteral("written"));
+        }
+        EXPECT_EQ(inPlace.ToBytes(), copied.ToBytes());
+        expectSameTree(inPlace.Root(), copied.Root(), "root");
+    }
+    // A moved document keeps its texts.
+    Document doc;
+    ASSERT_TRUE(doc.ParseInPlace(QByteArray("<root><a>kept</a></root>")));
+    Document moved = std::move(doc);
+    EXPECT_EQ(moved.Root().ReadString("a"), QStringLiteral("kept"));
+    moved.Root().WriteString("a", QStringLiteral("changed"));
+    EXPECT_EQ(moved.Root().ReadString("a"), QStringLiteral("changed"));
+}
