@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -131,6 +133,16 @@ int main(int argc, char** argv)
         settle();
     settle();
     std::printf("%-40s %8.0f ms\n", "start in process (to the idle window)", timer.nsecsElapsed() / 1e6);
+    // The event loop waits for a moment, as it does before anybody clicks:
+    // the window does its idle work then (it fills the hidden contacts grid).
+    timer.restart();
+    {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    settle();
+    std::printf("%-40s %8.0f ms\n", "first idle moment (20 ms wait included)", timer.nsecsElapsed() / 1e6);
 
     const QStringList notes = typicalNotes(base + QStringLiteral("/notes"), 20);
     form->mnuModuleNotesClick();

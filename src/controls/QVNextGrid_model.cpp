@@ -667,15 +667,32 @@ bool TNxGridModel::SortRows(int column, bool descending, TNxSortType type)
     // comparisons then work on the keys.
     std::vector<int> order;
     if (type == stCaseInsensitive || type == stAlphabetic) {
-        std::vector<QString> keys;
-        keys.reserve(FRows.size());
-        for (const TNxRow& row : FRows)
-            keys.push_back(cellValue(row, column).toString());
         const QCollator& collator = type == stCaseInsensitive ? FCaseInsensitive : FCaseSensitive;
-        order = stableOrder(keys, [&](const QString& left, const QString& right) {
-            const int c = collator.compare(left, right);
-            return descending ? c > 0 : c < 0;
-        });
+        if (collator.locale().language() == QLocale::C) {
+            // The C locale compares the texts themselves (case-folded when
+            // the case does not count): fold each text once.
+            std::vector<QString> keys;
+            keys.reserve(FRows.size());
+            for (const TNxRow& row : FRows) {
+                const QString text = cellValue(row, column).toString();
+                keys.push_back(type == stCaseInsensitive ? text.toCaseFolded() : text);
+            }
+            order = stableOrder(keys, [&](const QString& left, const QString& right) {
+                const int c = QString::compare(left, right, Qt::CaseSensitive);
+                return descending ? c > 0 : c < 0;
+            });
+        } else {
+            // Sort keys of the locale's collation order compare as the
+            // collator does, at a fraction of its cost per comparison.
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(FRows.size());
+            for (const TNxRow& row : FRows)
+                keys.push_back(collator.sortKey(cellValue(row, column).toString()));
+            order = stableOrder(keys, [&](const QCollatorSortKey& left, const QCollatorSortKey& right) {
+                const int c = left.compare(right);
+                return descending ? c > 0 : c < 0;
+            });
+        }
     } else {
         std::vector<double> keys;
         keys.reserve(FRows.size());

@@ -582,6 +582,11 @@ void TfrmMain::ApplicationIdle(bool& done)
         PostMainMessage(WM_USER_DeferredStartup);
     }
 
+    // A contacts grid left unfilled at the start is filled at the first idle
+    // moment after it, so the first switch to the contacts finds it ready.
+    if (AAA.StartupComplete && !AAA.Closing && FAdrGridPending)
+        FillAdrGrid();
+
     // Diagnostic switch for timing the start (README): with
     // QV_QUIT_WHEN_READY set, the first idle moment after the deferred start
     // prints "QV-Quorvane ready" and closes the program the ordinary way.

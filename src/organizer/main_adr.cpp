@@ -18,6 +18,10 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The text the find box searches in.
@@ -81,31 +85,85 @@ struct AdrColumns
     int Birthday[TAdrItem::BirthdaySlotCount];
 };
 
+// What a contact row shows, taken when the grid is filled: the grid reads
+// its cells from these values later, and never from a contact that may
+// have gone since.
+struct AdrRowValues
+{
+    bool HasMemo = false;
+    QString Name, Company, PostAddress, Phone1, Phone2, Nickname, Street, Country, EMail, Homepage, Info;
+    QString BirthdayName[TAdrItem::BirthdaySlotCount];
+    TDateTime BirthdayDate[TAdrItem::BirthdaySlotCount] = {};
+};
+
+AdrRowValues adrRowValuesOf(const TAdrItem* item)
+{
+    auto* contact = const_cast<TAdrItem*>(item);
+    AdrRowValues values;
+    values.HasMemo = !contact->Memo.isEmpty();
+    values.Name = contact->GetDisplayName();
+    values.Company = contact->Company;
+    values.PostAddress = contact->Address;
+    values.Phone1 = contact->Phone;
+    values.Phone2 = contact->Phone2;
+    values.Nickname = contact->NickName;
+    values.Street = contact->Street;
+    values.Country = contact->Country;
+    values.EMail = contact->EMail;
+    values.Homepage = contact->Homepage;
+    values.Info = contact->Info;
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
+        values.BirthdayName[slot - 1] = birthday.Name;
+        values.BirthdayDate[slot - 1] = birthday.Date;
+    }
+    return values;
+}
+
+// The value of one cell of a contact row; none (the column's default) for a
+// column the row does not fill.
+QVariant adrCell(const AdrRowValues& values, const AdrColumns& columns, const QLocale& locale, int column)
+{
+    if (column < 0)
+        return QVariant();
+    if (column == columns.Image)
+        return 2;
+    if (column == columns.Memo)
+        return values.HasMemo ? 3 : -1;
+    const std::pair<int, const QString*> texts[] = {
+        {columns.Name, &values.Name},         {columns.Company, &values.Company},
+        {columns.PostAddress, &values.PostAddress}, {columns.Phone1, &values.Phone1},
+        {columns.Phone2, &values.Phone2},     {columns.Nickname, &values.Nickname},
+        {columns.Street, &values.Street},     {columns.Country, &values.Country},
+        {columns.EMail, &values.EMail},       {columns.Homepage, &values.Homepage},
+        {columns.Info, &values.Info}};
+    for (const auto& [index, text] : texts)
+        if (column == index)
+            return *text;
+    for (int slot = 0; slot < TAdrItem::BirthdaySlotCount; ++slot) {
+        if (column != columns.Birthday[slot])
+            continue;
+        const QString& name = values.BirthdayName[slot];
+        if (name.isEmpty())
+            return QString();
+        return name + QStringLiteral(" (") + locale.toString(qvdt::ToDate(values.BirthdayDate[slot]), QLocale::ShortFormat) +
+               QLatin1Char(')');
+    }
+    return QVariant();
+}
+
 void writeAdrCells(TQVNextGrid& grid, const AdrColumns& columns, const QLocale& locale, int row,
                    const TAdrItem* item)
 {
-    auto* contact = const_cast<TAdrItem*>(item);
-    grid.Cell(columns.Image, row).SetAsInteger(2);
-    grid.Cell(columns.Memo, row).SetAsInteger(contact->Memo.isEmpty() ? -1 : 3);
-    grid.Cell(columns.Name, row).SetAsString(contact->GetDisplayName());
-    grid.Cell(columns.Company, row).SetAsString(contact->Company);
-    grid.Cell(columns.PostAddress, row).SetAsString(contact->Address);
-    grid.Cell(columns.Phone1, row).SetAsString(contact->Phone);
-    grid.Cell(columns.Phone2, row).SetAsString(contact->Phone2);
-    grid.Cell(columns.Nickname, row).SetAsString(contact->NickName);
-    grid.Cell(columns.Street, row).SetAsString(contact->Street);
-    grid.Cell(columns.Country, row).SetAsString(contact->Country);
-    grid.Cell(columns.EMail, row).SetAsString(contact->EMail);
-    grid.Cell(columns.Homepage, row).SetAsString(contact->Homepage);
-    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
-        const TAdrBirthdaySlot birthday = contact->Birthday(slot);
-        const QString value = birthday.Name.isEmpty()
-            ? QString()
-            : birthday.Name + QStringLiteral(" (") + locale.toString(qvdt::ToDate(birthday.Date), QLocale::ShortFormat)
-                + QLatin1Char(')');
-        grid.Cell(columns.Birthday[slot - 1], row).SetAsString(value);
-    }
-    grid.Cell(columns.Info, row).SetAsString(contact->Info);
+    const AdrRowValues values = adrRowValuesOf(item);
+    QList<int> filled = {columns.Image,  columns.Memo,     columns.Name,    columns.Company, columns.PostAddress,
+                         columns.Phone1, columns.Phone2,   columns.Nickname, columns.Street, columns.Country,
+                         columns.EMail,  columns.Homepage, columns.Info};
+    for (int slot = 0; slot < TAdrItem::BirthdaySlotCount; ++slot)
+        filled.append(columns.Birthday[slot]);
+    for (const int column : filled)
+        if (column >= 0)
+            grid.SetCellValue(column, row, adrCell(values, columns, locale, column));
 }
 
 } // namespace
@@ -125,13 +183,23 @@ void TfrmMain::FillAdrGrid()
             if (!filtered || contactSearchText(contact).contains(find))
                 shown.append(contact);
         }
-        // All rows at once, then their cells.
-        const int first = shown.isEmpty() ? 0 : NextGridAdr1->AddRow(int(shown.size()));
-        const AdrColumns columns(*NextGridAdr1);
-        const QLocale locale;
-        for (int i = 0; i < shown.size(); ++i) {
-            NextGridAdr1->SetRowItemId(first + i, shown[i]->Id());
-            writeAdrCells(*NextGridAdr1, columns, locale, first + i, shown[i]);
+        // All rows at once with the values they show; the grid makes a
+        // cell from them only when it reads it (the rows shown, the sort
+        // column).
+        if (!shown.isEmpty()) {
+            auto rows = std::make_shared<std::vector<AdrRowValues>>();
+            rows->reserve(size_t(shown.size()));
+            QVector<quint64> ids;
+            ids.reserve(shown.size());
+            for (const TAdrItem* contact : shown) {
+                rows->push_back(adrRowValuesOf(contact));
+                ids.append(contact->Id());
+            }
+            NextGridAdr1->AddSourceRows(ids, [rows = std::shared_ptr<const std::vector<AdrRowValues>>(rows),
+                                              columns = AdrColumns(*NextGridAdr1),
+                                              locale = QLocale()](int column, int index) {
+                return adrCell((*rows)[size_t(index)], columns, locale, column);
+            });
         }
     }
     NextGridAdr1->Resort();

@@ -1,6 +1,7 @@
 // The list grid: row-change event, keys, sorting, cells, editing, hot
 // tracking and the delayed cell hint.
 #include <QApplication>
+#include <QCollator>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "QVNextGrid.h"
@@ -196,6 +198,32 @@ TEST(NextGridSort, HeaderClicksToggleTheDirectionAndRowsKeepTheirState)
     f.grid.Column(0)->SetOption(coCanSort, false);
     clickHeader(f.grid, 0);
     EXPECT_TRUE(f.grid.Column(1)->Sorted());
+}
+
+TEST(NextGridSort, TextsFollowTheCollationOfTheLocale)
+{
+    // The grid sorts by keys made once per cell; the order must be the
+    // collator's, in the C locale and in a real one.
+    const QStringList texts = {"Zeta", "\u00c4pfel", "apfel", "B\u00e4r", "Apfel", "bar", "\u00e9cole", "Ecole", "zeta"};
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QLocale saved;
+        QLocale::setDefault(locale);
+        QStringList expected = texts;
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        Fixture f;
+        for (const QString& text : texts)
+            f.addRow(text, 0);
+        QLocale::setDefault(saved);
+        clickHeader(f.grid, 0);
+        QStringList sorted;
+        for (int row = 0; row < f.grid.RowCount(); ++row)
+            sorted << f.grid.Cell(0, row).AsString();
+        EXPECT_EQ(sorted, expected);
+    }
 }
 
 TEST(NextGridCells, ValuesConvertByColumnKind)
