@@ -25,6 +25,9 @@ fi
 
 failed=()
 for b in "${programs[@]}"; do
+  # What the previous program wrote reaches the disk first, so its
+  # write-back does not run into the next program's figures.
+  sync
   echo "== $(basename "$b")"
   start=$SECONDS
   # Qt's notes about the offscreen platform are not figures.

@@ -211,13 +211,21 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
     busy.setFontWeight(QFont::Bold);
     QTextCharFormat busyWeekend = busy;
     busyWeekend.setForeground(QColor(0xFF, 0x00, 0x00));
+    // The days with entries first, then one format per day: a busy month
+    // has thousands of entries on its few dozen days.
+    const int days = int(lastDay - firstDay) + 1;
+    std::vector<bool> busyDays(size_t(std::max(days, 0)), false);
     for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
         const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
         const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
-        for (TDateTime day = from; day <= to; day += 1) {
-            const QDate date = qvdt::ToDate(day);
-            calendar->setDateTextFormat(date, date.dayOfWeek() >= Qt::Saturday ? busyWeekend : busy);
-        }
+        for (TDateTime day = from; day <= to; day += 1)
+            busyDays[size_t(day - firstDay)] = true;
+    }
+    for (int i = 0; i < days; ++i) {
+        if (!busyDays[size_t(i)])
+            continue;
+        const QDate date = first.addDays(i);
+        calendar->setDateTextFormat(date, date.dayOfWeek() >= Qt::Saturday ? busyWeekend : busy);
     }
 }
 
