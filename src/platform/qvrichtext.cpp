@@ -471,6 +471,14 @@ bool styleMargin(const QString& style, const QRegularExpression& declaration, qr
     return pixelValue(match.captured(1), value);
 }
 
+// A style attribute of a tag; its text is in the first or second capture.
+const QRegularExpression& styleAttribute()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
 // The horizontal margins each "<table>" tag of the HTML states, in the order
 // of the tags. The tag Qt's writer puts around the whole body for a root
 // frame of its own format is left out; it makes no table.
@@ -478,9 +486,6 @@ QList<TagMargins> tableTagMargins(const QString& html)
 {
     static const QRegularExpression tableTag(QStringLiteral("<table(?=[\\s>/])[^>]*>"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression styleAttribute(
-        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rootType(QStringLiteral("-qt-table-type\\s*:\\s*root"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression leftMargin(QStringLiteral("(?:^|[;\\s])margin-left\\s*:\\s*([^;]*)"),
@@ -492,7 +497,7 @@ QList<TagMargins> tableTagMargins(const QString& html)
     QList<TagMargins> tags;
     for (const QRegularExpressionMatch& tag : tableTag.globalMatch(html)) {
         const QString text = tag.captured(0);
-        const QRegularExpressionMatch styleMatch = styleAttribute.match(text);
+        const QRegularExpressionMatch styleMatch = styleAttribute().match(text);
         const QString style =
             styleMatch.hasMatch() ? styleMatch.captured(1) + styleMatch.captured(2) : QString();
         if (rootType.match(style).hasMatch())
@@ -548,9 +553,6 @@ QList<TagMargins> listItemTagMargins(const QString& html)
 {
     static const QRegularExpression itemTag(QStringLiteral("<li(?=[\\s>/])[^>]*>"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression styleAttribute(
-        QStringLiteral("\\sstyle\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression margin(
         QStringLiteral("(?:^|[;\\s])margin(-left|-right|)\\s*:\\s*([^;]*)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -559,7 +561,7 @@ QList<TagMargins> listItemTagMargins(const QString& html)
         TagMargins margins;
         margins.known = true;
         const QString text = tag.captured(0);
-        for (const QRegularExpressionMatch& style : styleAttribute.globalMatch(text)) {
+        for (const QRegularExpressionMatch& style : styleAttribute().globalMatch(text)) {
             const QString declarations = style.captured(1) + style.captured(2);
             for (const QRegularExpressionMatch& declaration : margin.globalMatch(declarations)) {
                 const QString side = declaration.captured(1).toLower();
