@@ -22,6 +22,7 @@
 #include "../mainwindow/noteroad_support.h"
 #include "QVGrid.h"
 #include "mynote.h"
+#include "testsupport.h"
 #include "qvAnsiIniFiles.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
@@ -30,31 +31,10 @@
 
 namespace {
 
+using testsupport::FileSizeLimit;
+
 using reliability::FileBytesOrMissing;
 
-// Lowers the file-size limit of the process: writes beyond it fail as on a
-// full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    struct rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
 
 // A file and its backup copies: each name with its size and a hash of its
 // bytes, in a form a failure prints readably.

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "mytool.h"
+#include "testsupport.h"
 #include "qvxml.h"
 #include "test_filesupport.h"
 #include "test_printers.h"
@@ -20,6 +21,8 @@ using testsupport::readBytes;
 using testsupport::writeBytes;
 
 namespace {
+
+using testsupport::FileSizeLimit;
 
 class WholeFiles : public ::testing::Test
 {
@@ -39,29 +42,6 @@ protected:
     }
 };
 
-// Lowers the file-size limit of the process for the lifetime of the
-// object: writes beyond it fail as they do on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    struct rlimit saved {};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
