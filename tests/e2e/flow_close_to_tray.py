@@ -4,7 +4,7 @@ everything is saved on the way (the note typed into, the open tabs). A
 second start brings the window back from the tray to the front. The tray
 is fake_tray.py; a desktop's tray works the same way for the program."""
 
-from harness import MAIN_CAPTION, Session, check, flow_main, poll, read_text, text_of
+from harness import MAIN_CAPTION, Session, check, flow_main, poll, read_text
 
 LINE = "Kept while in the tray 1414"
 
@@ -18,14 +18,8 @@ def run(session: Session):
     tray_log = session.start_tray()
     check(session.system_tray_present(), "the system tray did not come up")
     app = session.start_app()
-    frame = session.find(app.root, "frame", "QV-Quorvane")
-    tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    editor = session.find(frame, "text", "Note text")
-    session.click(editor)
-    session.key("ctrl+End", "Return")
-    session.type_text(LINE)
-    poll("the typed line in the editor", lambda: LINE in (text_of(editor) or ""))
+    frame, tree, editor = session.open_note(app)
+    session.append_line(editor, LINE)
     session.xdotool("keydown", "shift")
     try:
         session.click(session.find(tree, "table cell", "Modules"))

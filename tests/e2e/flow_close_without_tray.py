@@ -6,7 +6,7 @@ note lock left behind."""
 
 import os
 
-from harness import MAIN_CAPTION, Session, check, flow_main, poll, read_text, text_of
+from harness import MAIN_CAPTION, Session, check, flow_main, poll, read_text
 
 LINE = "Saved by the close button 2718"
 
@@ -21,14 +21,8 @@ def run(session: Session):
 
     app = session.start_app()
     check(not session.system_tray_present(), "the test display has a system tray; this flow is the one without")
-    frame = session.find(app.root, "frame", "QV-Quorvane")
-    tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    editor = session.find(frame, "text", "Note text")
-    session.click(editor)
-    session.key("ctrl+End", "Return")
-    session.type_text(LINE)
-    poll("the typed line in the editor", lambda: LINE in (text_of(editor) or ""))
+    frame, tree, editor = session.open_note(app)
+    session.append_line(editor, LINE)
     # Modules in a second tab, Hello stays open and modified in the first.
     session.xdotool("keydown", "shift")
     try:

@@ -41,14 +41,8 @@ def type_password(session, field):
 
 def run(session: Session):
     app = session.start_app()
-    frame = session.find(app.root, "frame", "QV-Quorvane")
-    tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    editor = session.find(frame, "text", "Note text")
-    session.click(editor)
-    session.key("ctrl+End", "Return")
-    session.type_text(LINE)
-    poll("the typed line in the editor", lambda: LINE in (text_of(editor) or ""))
+    frame, tree, editor = session.open_note(app)
+    session.append_line(editor, LINE)
 
     menu_bar = session.find(frame, "menu bar", "Main menu")
     session.click(session.find(menu_bar, "menu item", "File", max_depth=1))

@@ -23,16 +23,10 @@ def run(session: Session):
     target = os.path.join(target_dir, "Hello page.htm")
 
     app = session.start_app()
-    frame = session.find(app.root, "frame", "QV-Quorvane")
-    tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    editor = session.find(frame, "text", "Note text")
+    frame, _, editor = session.open_note(app)
     heading = poll("the note's text", lambda: (text_of(editor) or "").strip())
     heading = heading.splitlines()[0].strip()
-    session.click(editor)
-    session.key("ctrl+End", "Return")
-    session.type_text(LINE)
-    poll("the typed line in the editor", lambda: LINE in (text_of(editor) or ""))
+    session.append_line(editor, LINE)
 
     menu_bar = session.find(frame, "menu bar", "Main menu")
     session.click(session.find(menu_bar, "menu item", "File", max_depth=1))

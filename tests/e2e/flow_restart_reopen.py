@@ -22,14 +22,8 @@ def run(session: Session):
     # First run: type a line into Hello, open Spreadsheet in a second tab
     # (shift+click), end as the session manager does it.
     app = session.start_app()
-    frame = session.find(app.root, "frame", "QV-Quorvane")
-    tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    editor = session.find(frame, "text", "Note text")
-    session.click(editor)
-    session.key("ctrl+End", "Return")
-    session.type_text(LINE)
-    poll("the typed line in the editor", lambda: LINE in (text_of(editor) or ""))
+    frame, tree, editor = session.open_note(app)
+    session.append_line(editor, LINE)
     session.xdotool("keydown", "shift")
     try:
         session.click(session.find(tree, "table cell", "Spreadsheet"))

@@ -655,6 +655,20 @@ class Session:
     def key(self, *keys):
         self.xdotool("key", "--delay", 30, *keys)
 
+    def open_note(self, app, name="Hello"):
+        """Clicks the note in the tree; returns the main window, the tree and the note's editor."""
+        frame = self.find(app.root, "frame", "QV-Quorvane")
+        tree = self.find(frame, "tree", "Note tree")
+        self.click(self.find(tree, "table cell", name))
+        return frame, tree, self.find(frame, "text", "Note text")
+
+    def append_line(self, editor, line):
+        """Types the line as a new paragraph at the end of the note and waits until the editor shows it."""
+        self.click(editor)
+        self.key("ctrl+End", "Return")
+        self.type_text(line)
+        poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
+
     def window_viewable(self, window):
         """Whether the X window is mapped and all its ancestors too."""
         result = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
