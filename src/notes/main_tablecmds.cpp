@@ -8,13 +8,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSpinBox>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QToolBar>
@@ -51,30 +47,14 @@ bool gridTitleHasFocus(const TMyNote* note)
     return note && note->GridTitle && note->GridTitle->hasFocus();
 }
 
-// The size of a new table in rich text: a small dialog with the presets.
-bool askRichTableSize(QWidget* owner, RichTableSettings& settings)
+// The insert-table dialog with the presets of a new table: the last size
+// and width rule; false when it was cancelled.
+bool askRichTableSettings(QWidget* owner, richedit::TableSettings& settings)
 {
-    if (!WidgetDialogProvider::canShowDialogs())
-        return false;
-    QDialog dialog(owner);
-    dialog.setWindowTitle(GetText(2270));
-    auto* rows = new QSpinBox(&dialog);
-    rows->setRange(1, 1000);
-    rows->setValue(settings.rows);
-    auto* cols = new QSpinBox(&dialog);
-    cols->setRange(1, 64);
-    cols->setValue(settings.cols);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(GetText(2272), rows);
-    form->addRow(GetText(2273), cols);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    TdlgRichTable dialog(settings, true, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings.rows = rows->value();
-    settings.cols = cols->value();
+    settings = dialog.Settings();
     return true;
 }
 
@@ -211,17 +191,32 @@ void TfrmMain::TableCommand(TableCmd command)
 {
     TMyNote* note = currentNote(this);
     if (command == Cmd::OpenLink) {
-        // Works in any module, for a table note.
+        // Works in any module, for a table note; the link opener asks
+        // before opening as the settings say and opens note links in a tab.
         if (!note || !note->IsTable())
             return;
-        const QUrl target = TableCellLinkTarget(note->Grid->sheet().displayText(note->Grid->col(), note->Grid->row()));
-        if (target.isValid())
-            QDesktopServices::openUrl(target);
+        const QString target =
+            TableCellLinkTarget(note->Grid->sheet().displayText(note->Grid->col(), note->Grid->row()));
+        if (!target.isEmpty())
+            OpenLink(target, true);
         return;
     }
     if (!IsNotesModule() || !note)
         return;
     const bool readOnly = note->ReadOnly;
+    if (command == Cmd::FormatCells) {
+        // A number format only changes how values show, so it is offered
+        // on read-only table notes too.
+        if (!note->IsTable())
+            return;
+        TQVGrid& grid = *note->Grid;
+        TdlgSpreadsheetFormat dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            SetSelectionNumberFormat(grid, dialog.dfFormatCode->text());
+        if (!gridTitleHasFocus(note))
+            UpdateTableFormatControls(grid.col(), grid.row());
+        return;
+    }
 
     if (note->IsRichText() || (command == Cmd::SelectTable && note->IsRichTextReadOnly())) {
         QVRichEdit* editor = note->RichEdit;
@@ -240,8 +235,11 @@ void TfrmMain::TableCommand(TableCmd command)
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
-            RichTableSettings settings{AAA.NewTableRows, AAA.NewTableCols, AAA.NewTableBestWidth};
-            if (!askRichTableSize(this, settings))
+            richedit::TableSettings settings;
+            settings.rows = AAA.NewTableRows;
+            settings.cols = AAA.NewTableCols;
+            settings.bestWidth = AAA.NewTableBestWidth;
+            if (!askRichTableSettings(this, settings))
                 return; // cancelled: the settings keep their values
             InsertRichTable(cursor, settings, charFormat, blockFormat);
             AAA.NewTableRows = settings.rows;
@@ -324,12 +322,6 @@ void TfrmMain::TableCommand(TableCmd command)
     case Cmd::InsertMax: grid.InsertFormula(QStringLiteral("MAX")); break;
     case Cmd::InsertMin: grid.InsertFormula(QStringLiteral("MIN")); break;
     case Cmd::RemoveFormula: grid.RemoveFormula(); break;
-    case Cmd::FormatCells: {
-        TdlgSpreadsheetFormat dialog(this);
-        if (WidgetDialogProvider::canShowDialogs() && dialog.exec() == QDialog::Accepted)
-            SetSelectionNumberFormat(grid, dialog.dfFormatCode->text());
-        break;
-    }
     default: break;
     }
     if (!title)

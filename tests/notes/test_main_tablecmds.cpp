@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -13,11 +16,13 @@
 #include <memory>
 
 #include "QVGrid.h"
+#include "dlg_SpreadSheetFormat.h"
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "mynote.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "richtextdialogs.h"
 
 namespace {
 
@@ -150,4 +155,60 @@ TEST_F(MainTableCommands, RowsOfATableInRichText)
 
     note->RichEdit->moveCaretToStart();
     EXPECT_FALSE(window->IsCaretInRichTable());
+}
+
+TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    AAA.NewTableRows = 2;
+    AAA.NewTableCols = 2;
+    AAA.NewTableBestWidth = 0;
+    windowfixture::answerDialog<TdlgRichTable>([](TdlgRichTable* dialog) {
+        EXPECT_EQ(dialog->dfRows->value(), 2);
+        EXPECT_EQ(dialog->cbWidthMode->currentIndex(), 0); // fits the text
+        dialog->dfRows->setValue(3);
+        dialog->dfCols->setValue(4);
+        dialog->cbWidthMode->setCurrentIndex(2); // percent of the page
+        dialog->dfWidth->setValue(50);
+        dialog->accept();
+    });
+    trigger("mnuTableInsert");
+    QTextTable* table = note->RichEdit->textCursor().currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
+    EXPECT_EQ(table->format().width().type(), QTextLength::PercentageLength);
+    EXPECT_EQ(table->format().width().rawValue(), 50);
+    EXPECT_EQ(AAA.NewTableRows, 3);
+    EXPECT_EQ(AAA.NewTableCols, 4);
+    EXPECT_EQ(AAA.NewTableBestWidth, -50);
+
+    // The next insertion starts with the last choice; Cancel keeps it.
+    windowfixture::answerDialog<TdlgRichTable>([](TdlgRichTable* dialog) {
+        EXPECT_EQ(dialog->dfCols->value(), 4);
+        EXPECT_EQ(dialog->cbWidthMode->currentIndex(), 2);
+        EXPECT_EQ(dialog->dfWidth->value(), 50);
+        dialog->dfCols->setValue(7);
+        dialog->reject();
+    });
+    trigger("mnuTableInsert");
+    EXPECT_EQ(AAA.NewTableCols, 4);
+    AAA.NewTableRows = 2;
+    AAA.NewTableCols = 2;
+    AAA.NewTableBestWidth = 0;
+}
+
+TEST_F(MainTableCommands, FormatCellsWorksOnReadOnlyTableNotes)
+{
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    note->SetReadOnly(true);
+    note->Grid->setSelectionRect({1, 1, 2, 2});
+    windowfixture::answerDialog<TdlgSpreadsheetFormat>([](TdlgSpreadsheetFormat* dialog) {
+        dialog->dfFormatCode->setText(QStringLiteral("0.00"));
+        dialog->accept();
+    });
+    trigger("mnuTableFormatCells");
+    EXPECT_EQ(note->Grid->sheet().cell(2, 2).numberFormat, "0.00");
 }
