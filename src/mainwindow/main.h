@@ -100,6 +100,7 @@ class TPlanner;
 class TPlannerDayIndex;
 struct TPlannerGeneratedStamp;
 class TDgrColorSelector;
+class TQVColorPalette;
 class TDgrListSelector;
 class TDiagramAction;
 class QDateEdit;
@@ -1056,8 +1057,20 @@ public:
     QMenu* mnuTableInsertFormula = nullptr;
     QMenu* mnuRightTableBorder = nullptr;
     QMenu* mnuRightTableInsert = nullptr;
+    // The colour drop-downs of table notes on the colour toolbar: the font
+    // and background colour of the selected cells; "Automatic" gives the
+    // cells the notes' background colour.
+    QAction* pbGridTextColor = nullptr;
+    QAction* pbGridBackColor = nullptr;
+    TQVColorPalette* pbGridTextColorPalette = nullptr;
+    TQVColorPalette* pbGridBackColorPalette = nullptr;
+    QAction* mnuGridBackColorAutomatic = nullptr;
 
     void createTableCommands();
+    void createGridColorDropDowns();
+    void pbGridTextColorPaletteChange(TColor color);
+    void pbGridBackColorPaletteChange(TColor color);
+    void mnuGridBackColorAutomaticClick();
     void TableCommand(TableCmd command);
     void UpdateTableFormatControls(int col, int row);
     void mnuTablePopup();

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "QVGrid.h"
 #include "dlg_SpreadSheetFormat.h"
@@ -21,6 +22,7 @@
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
+#include "qvColorPalette.h"
 #include "qvdialogs.h"
 #include "qvrichedit.h"
 #include "richtextdialogs.h"
@@ -178,11 +180,120 @@ void TfrmMain::createTableCommands()
         connect(button, &QAction::triggered, this, [this, command] { TableCommand(command); });
     }
     TBTable->setVisible(true);
+    createGridColorDropDowns();
 
     SetUpdateTableFormatControlsHandler([](int col, int row) {
         if (frmMain)
             frmMain->UpdateTableFormatControls(col, row);
     });
+}
+
+// The font and background colour drop-downs of table notes: the button part
+// gives the selection the colour shown, the arrow opens the palette.
+void TfrmMain::createGridColorDropDowns()
+{
+    if (!TBColor)
+        return;
+    auto dropDown = [this](const char* name, const char* paletteName, QMenu* menu) {
+        auto* palette = new TQVColorPalette(menu);
+        palette->setObjectName(QLatin1String(paletteName));
+        palette->SetMoreColorsText(GetText(3306) + QStringLiteral("..."));
+        TQVColorPalette::AddToMenu(menu, palette);
+        auto* action = new QAction(TBColor);
+        action->setObjectName(QLatin1String(name));
+        action->setMenu(menu);
+        TBColor->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(TBColor->widgetForAction(action)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(palette, &TQVColorPalette::colorChanged, action,
+                [action](TColor color) { action->setIcon(TQVColorPalette::SwatchIcon(color)); });
+        connect(action, &QAction::triggered, palette, [palette] {
+            if (palette->Color() != clNone)
+                emit palette->colorChanged(palette->Color());
+        });
+        return std::pair{action, palette};
+    };
+
+    auto* textMenu = new QMenu(this);
+    textMenu->setObjectName(QStringLiteral("mnuGridTextColor"));
+    std::tie(pbGridTextColor, pbGridTextColorPalette) = dropDown("pbGridTextColor", "pbGridTextColorPalette", textMenu);
+    connect(pbGridTextColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridTextColorPaletteChange);
+
+    auto* backMenu = new QMenu(this);
+    backMenu->setObjectName(QStringLiteral("mnuGridBackColor"));
+    mnuGridBackColorAutomatic = backMenu->addAction(GetText(3303));
+    mnuGridBackColorAutomatic->setObjectName(QStringLiteral("mnuGridBackColorAutomatic"));
+    connect(mnuGridBackColorAutomatic, &QAction::triggered, this, &TfrmMain::mnuGridBackColorAutomaticClick);
+    backMenu->addSeparator();
+    std::tie(pbGridBackColor, pbGridBackColorPalette) = dropDown("pbGridBackColor", "pbGridBackColorPalette", backMenu);
+    connect(pbGridBackColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridBackColorPaletteChange);
+
+    // The Style menu holds the same drop-downs, after the rich-text colours.
+    if (mnuStyle) {
+        QAction* before = nullptr;
+        const QList<QAction*> items = mnuStyle->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String("mnuTextBackground") && i + 1 < items.size())
+                before = items[i + 1];
+        for (QMenu* menu : {textMenu, backMenu}) {
+            menu->setTitle(GetText(menu == textMenu ? 2255 : 2256));
+            mnuStyle->insertMenu(before, menu);
+        }
+    }
+    pbGridTextColorPalette->SetColor(clBlack);
+    pbGridTextColor->setIcon(TQVColorPalette::SwatchIcon(clBlack));
+    pbGridBackColorPalette->SetColor(clNone);
+    pbGridBackColor->setIcon(TQVColorPalette::SwatchIcon(clWhite));
+    for (QAction* action : {pbGridTextColor, pbGridBackColor})
+        action->setVisible(false); // shown for table notes
+}
+
+namespace {
+
+// The note a colour command of the table may change: a table note of the
+// notes module that is not read-only. The pending events go first (the
+// palette's menu closing), as for every colour command.
+TMyNote* colorCommandNote(TfrmMain* window)
+{
+    if (window->FUpdatingControls)
+        return nullptr;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TMyNote* note = currentNote(window);
+    if (!window->IsNotesModule() || !note || !note->IsTable() || note->ReadOnly)
+        return nullptr;
+    return note;
+}
+
+void focusGrid(TMyNote* note)
+{
+    if (note->Grid && note->Grid->isVisible() && note->Grid->isEnabled())
+        note->Grid->setFocus();
+}
+
+} // namespace
+
+void TfrmMain::pbGridTextColorPaletteChange(TColor color)
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFontColor(color);
+        focusGrid(note);
+    }
+}
+
+void TfrmMain::pbGridBackColorPaletteChange(TColor color)
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFillColor(color);
+        focusGrid(note);
+    }
+}
+
+void TfrmMain::mnuGridBackColorAutomaticClick()
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFillColor(AAA.NoteBackgroundColor);
+        focusGrid(note);
+    }
 }
 
 // ---- the commands -------------------------------------------------------------------
@@ -405,6 +516,7 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
     int fontSize = 0;
     int style = 0;
     TColor color = clWindowText;
+    TColor background = AAA.NoteBackgroundColor;
     bool sides[4] = {false, false, false, false};
     const TQVGrid& grid = *note->Grid;
     bool known = false;
@@ -423,6 +535,7 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
         fontSize = f.pointSize();
         style = cell.font.style;
         color = cell.font.color;
+        background = cell.color;
         sides[0] = cell.border[SheetSideLeft].width != 0;
         sides[1] = cell.border[SheetSideRight].width != 0;
         sides[2] = cell.border[SheetSideTop].width != 0;
@@ -443,6 +556,10 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
         check("mnuRed", "pbRed", data == 0x0000FF);
         check("mnuGreen", "pbGreen", data == 0x008000);
         check("mnuBlue", "pbBlue", data == 0xFF0000);
+        if (pbGridTextColorPalette)
+            pbGridTextColorPalette->SetColor(data);
+        if (pbGridBackColorPalette)
+            pbGridBackColorPalette->SetColor(qvcolor::ResolveForData(background));
         const char* mainSides[] = {"mnuTableBorderLeft", "mnuTableBorderRight", "mnuTableBorderTop",
                                    "mnuTableBorderBottom"};
         const char* popupSides[] = {"mnuRightTableBorderLeft", "mnuRightTableBorderRight", "mnuRightTableBorderTop",

@@ -17,6 +17,8 @@
 
 #include "QVGrid.h"
 #include "dlg_SpreadSheetFormat.h"
+#include "myglobal.h"
+#include "qvColorPalette.h"
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "mynote.h"
@@ -211,4 +213,54 @@ TEST_F(MainTableCommands, FormatCellsWorksOnReadOnlyTableNotes)
     });
     trigger("mnuTableFormatCells");
     EXPECT_EQ(note->Grid->sheet().cell(2, 2).numberFormat, "0.00");
+}
+
+TEST_F(MainTableCommands, ColourDropDownsColourTheSelectedCells)
+{
+    TMyNote* rich = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(rich);
+    ASSERT_TRUE(window->pbGridTextColor && window->pbGridBackColor);
+    EXPECT_FALSE(window->pbGridTextColor->isVisible());
+
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    EXPECT_TRUE(window->pbGridTextColor->isVisible());
+    EXPECT_TRUE(window->pbGridBackColor->isVisible());
+    TQVGrid& grid = *note->Grid;
+    SheetModel& m = grid.sheet();
+    grid.setSelectionRect({1, 1, 2, 2});
+
+    const TColor orange = qvcolor::FromQColor(QColor(0xFF9900));
+    window->pbGridTextColorPalette->PickColor(clRed);
+    window->pbGridBackColorPalette->PickColor(orange);
+    EXPECT_EQ(m.cell(2, 2).font.color, clRed);
+    EXPECT_EQ(m.cell(1, 1).color, orange);
+    EXPECT_EQ(m.cell(3, 3).color, clNone); // outside the selection
+
+    // The button part repeats the colour shown on another selection.
+    grid.setSelectionRect({3, 3, 3, 3});
+    window->pbGridBackColor->trigger();
+    EXPECT_EQ(m.cell(3, 3).color, orange);
+
+    // "Automatic" gives the cells the notes' background colour.
+    window->mnuGridBackColorAutomatic->trigger();
+    EXPECT_EQ(m.cell(3, 3).color, AAA.NoteBackgroundColor);
+
+    // Selecting a cell shows its colours in the drop-downs.
+    grid.setCurrentCell(2, 2);
+    EXPECT_EQ(window->pbGridBackColorPalette->Color(), orange);
+    EXPECT_EQ(window->pbGridTextColorPalette->Color(), clRed);
+
+    // The Style menu holds the same drop-downs while a table note is shown.
+    window->mnuStylePopup();
+    QMenu* styleText = window->findChild<QMenu*>(QStringLiteral("mnuGridTextColor"));
+    ASSERT_TRUE(styleText);
+    EXPECT_TRUE(styleText->menuAction()->isVisible());
+    EXPECT_TRUE(window->mnuStyle->actions().contains(styleText->menuAction()));
+
+    // Read-only notes keep their colours.
+    note->SetReadOnly(true);
+    grid.setSelectionRect({1, 1, 1, 1});
+    window->pbGridBackColorPalette->PickColor(clBlue);
+    EXPECT_EQ(m.cell(1, 1).color, orange);
 }
