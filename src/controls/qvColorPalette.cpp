@@ -171,6 +171,12 @@ QWidgetAction* TQVColorPalette::AddToMenu(QMenu* menu, TQVColorPalette* palette)
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(palette);
     menu->addAction(action);
-    connect(palette, &TQVColorPalette::picked, menu, [menu] { menu->close(); });
+    // Like a menu item, a pick closes the whole chain of open menus (the
+    // palette may sit in a submenu of the menu bar).
+    connect(palette, &TQVColorPalette::picked, menu, [menu] {
+        menu->close();
+        for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+            QApplication::activePopupWidget()->close();
+    });
     return action;
 }
