@@ -215,7 +215,8 @@ TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
     EXPECT_FALSE(form->mnuAlwaysOnTop->isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 
-    QDir().mkpath(dataHome + "/applications");
+    // A fresh account: the start-menu folder does not exist yet.
+    ASSERT_FALSE(QFileInfo::exists(dataHome + "/applications"));
     const QString shortcut = ShortcutFileName("START MENU");
     Portable = true;
     form->mnuIconStartMenuClick();

@@ -19,6 +19,8 @@
 #include "dlg_reminder.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
+#include "myBaseShellLink.h"
+#include "myshellLink.h"
 #include "mytranstext.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
@@ -63,6 +65,13 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     // note background (set after the tree and again with the editor colours).
     EXPECT_EQ(noteLog, QStringList({"note created", "close", "background FFFFE1", "background FFFFE1"}));
     EXPECT_FALSE(FileExistsEx(iniFile())); // creation reads, never writes
+    // The first start of a fresh account (no autostart folder yet) adds the
+    // start-up shortcut, which starts the program minimized.
+    ASSERT_TRUE(ShortcutExists("STARTUP"));
+    TMyBaseShellLink startupLink;
+    startupLink.LinkFile = ShortcutFileName("STARTUP");
+    ASSERT_TRUE(startupLink.Read());
+    EXPECT_EQ(startupLink.Arguments, "/minimize");
 
     // Before the first show the idle handler posts nothing.
     bool done = false;
