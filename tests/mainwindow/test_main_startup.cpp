@@ -22,6 +22,7 @@
 #include "myBaseShellLink.h"
 #include "myshellLink.h"
 #include "mytranstext.h"
+#include "uProfiler.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
 
@@ -98,6 +99,21 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     EXPECT_TRUE(form->TimerClock->isActive());
     EXPECT_EQ(form->TimerClock->interval(), 10000);
     EXPECT_TRUE(FileExistsEx(notesDir() + "/Hello.rvf"));
+}
+
+TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
+{
+    // Outside debug mode no timer is made, so nothing is reported at the end.
+    auto form = createWindow();
+    ASSERT_NE(Profiler, nullptr);
+    EXPECT_EQ(Profiler->Count(), 0);
+
+    DebugMode = true;
+    form->FillNoteTree();
+    DebugMode = false;
+    ASSERT_EQ(Profiler->Count(), 1);
+    EXPECT_EQ(Profiler->Timer(0)->Name(), "FillNoteTree");
+    EXPECT_EQ(Profiler->Timer(0)->Hits, 1u);
 }
 
 TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
