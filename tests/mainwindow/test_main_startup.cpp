@@ -101,6 +101,32 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     EXPECT_TRUE(FileExistsEx(notesDir() + "/Hello.rvf"));
 }
 
+TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOfAnyName)
+{
+    // Data below a folder with a Cyrillic name, and a further note folder.
+    const QString data = root.path() + QString::fromUtf8("/данные");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    const QString config = data + "/tulvek/QV-Quorvane/config";
+    const QString notes = data + "/tulvek/QV-Quorvane/notes";
+    const QString other = root.path() + "/network notes";
+    ASSERT_TRUE(writeBytes(config + "/quorvane.paths", "Net\t" + PathToPortable(other).toUtf8() + "\t0\r\n"));
+    const QStringList leftOver = {config + "/.qvsave-a1b2c3", notes + "/.qvsave-d4e5f6",
+                                  notes + "/folder/.qvsave-G7H8I9", other + "/deep/.qvsave-jklmno"};
+    const QStringList saved = {notes + "/folder/kept.rvf", other + "/deep/kept.rvf"};
+    for (const QString& file : leftOver + saved)
+        ASSERT_TRUE(writeBytes(file, "data")) << file.toStdString();
+
+    auto form = createWindow();
+    expectInOrder(form->StartupTrace(), {"LoadLanguageFile", "RemoveInterruptedSaves", "FillNoteTree"});
+    for (const QString& file : leftOver)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : saved)
+        EXPECT_EQ(readBytes(file), "data") << file.toStdString();
+
+    ASSERT_EQ(AAA.ConfigDir, config);
+    EXPECT_EQ(CrashReportLogFile(), config + "/quorvane.err");
+}
+
 TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
 {
     // Outside debug mode no timer is made, so nothing is reported at the end.
