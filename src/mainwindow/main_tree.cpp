@@ -15,7 +15,6 @@
 #include "mytranstext.h"
 #include "notetree.h"
 #include "qvxml.h"
-#include "uProfiler.h"
 
 namespace {
 
@@ -82,12 +81,9 @@ void TfrmMain::FillNoteTree()
         FNoteTreeModel->BeginUpdate();
         FNoteTreeModel->Clear();
         FRootNode = FNoteTreeModel->AddNode(nullptr, GetText(2173), nkFolder);
-        TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("FillNoteTree")) : nullptr;
-        if (timer)
-            timer->Start();
+        ProfileStart(QStringLiteral("FillNoteTree"));
         ScanNoteFolder(AAA.NotesDir, FRootNode, *FNoteTreeModel, result);
-        if (timer)
-            timer->Stop();
+        ProfileStop(QStringLiteral("FillNoteTree"));
         FNoteTreeModel->EndUpdate();
     };
 
@@ -227,16 +223,13 @@ void TfrmMain::LoadFolderIndex()
     const QString path = FolderIndexPath();
     if (!FileExistsEx(path))
         return;
-    TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("LoadFolderIndex")) : nullptr;
-    if (timer)
-        timer->Start();
+    ProfileStart(QStringLiteral("LoadFolderIndex"));
     qvxml::Document doc;
     if (LoadXmlFile(doc, path)) {
         ApplyFolderIndex(doc, *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
                          [this](TNoteNode* node) { vtNotes->expand(FNoteTreeModel->IndexOf(node)); });
     }
-    if (timer)
-        timer->Stop();
+    ProfileStop(QStringLiteral("LoadFolderIndex"));
 }
 
 QString TfrmMain::NoteFolderCaption(const QString& folder) const

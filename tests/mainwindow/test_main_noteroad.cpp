@@ -283,7 +283,7 @@ TEST_F(NoteRoadTest, AutomaticBackupSavesTheTypingAndPacksTheNotesOncePerDay)
     const QString zip = AutoBackupFileName(AAA.AutoBackupDirectory, qvdt::Now());
     ASSERT_TRUE(QFileInfo::exists(zip));
     EXPECT_FALSE(current()->IsModified());
-    EXPECT_EQ(LoadTextFromZip(zip, QStringLiteral("qvquorvane_notes/Alpha.rvf")), testsupport::readBytes(alpha));
+    EXPECT_EQ(LoadTextFromZip(zip, QStringLiteral("qvquorvane_notes/Alpha.rvf"), ""), testsupport::readBytes(alpha));
     EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed before the backup"));
     EXPECT_GT(AAA.AutoBackupLastExecution, qvdt::Now() - 1);
 

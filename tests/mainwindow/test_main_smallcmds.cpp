@@ -186,6 +186,33 @@ TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChose
     EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir);
 }
 
+TEST_F(SmallCommandsTest, NoteFoldersThatDifferOnlyInLetterCaseAreTwoFolders)
+{
+    auto form = createWindow();
+    // A second folder beside the notes folder, named like it in capitals.
+    const QString root = ExcludeTrailingBackslashes(AAA.NotesRootDir);
+    const qsizetype slash = root.lastIndexOf('/');
+    const QString upper = root.left(slash + 1) + root.mid(slash + 1).toUpper();
+    ASSERT_NE(upper, root);
+    ASSERT_TRUE(QDir().mkpath(upper));
+    writeText(NoteFolderListFileName(), "Own\t" + PathToPortable(root).toUtf8() + "\t0\r\nUpper\t"
+                                            + PathToPortable(upper).toUtf8() + "\t0\r\n");
+
+    form->mnuSelectNotesLocationClick(2);
+    EXPECT_EQ(AAA.NotesDir, upper);
+    EXPECT_EQ(form->LabelNoteLocation->text(), "Upper");
+    EXPECT_FALSE(form->PanelNoteLocation->isHidden());
+    form->mnuNotesLocationsPopup();
+    EXPECT_FALSE(form->mnuDefaultNoteFolder->isChecked());
+    const QList<QAction*> items = form->mnuNotesLocations->actions();
+    ASSERT_EQ(items.size(), 4); // default, separator, Own, Upper
+    EXPECT_FALSE(items[2]->isChecked());
+    EXPECT_TRUE(items[3]->isChecked());
+
+    EXPECT_FALSE(SameNoteFolder(root, upper));
+    EXPECT_TRUE(SameNoteFolder(root, root + "/"));
+}
+
 TEST_F(SmallCommandsTest, TheLanguageChangesAtRunTimeAndABrokenFileKeepsTheTexts)
 {
     testsupport::writeBytes(programDir + "/lang/Broken.LNG", "1002,Kaputt\r\nnot a text line\r\n");
@@ -215,7 +242,8 @@ TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
     EXPECT_FALSE(form->mnuAlwaysOnTop->isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 
-    QDir().mkpath(dataHome + "/applications");
+    // A fresh account: the start-menu folder does not exist yet.
+    ASSERT_FALSE(QFileInfo::exists(dataHome + "/applications"));
     const QString shortcut = ShortcutFileName("START MENU");
     Portable = true;
     form->mnuIconStartMenuClick();

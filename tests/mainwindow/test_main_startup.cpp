@@ -19,7 +19,10 @@
 #include "dlg_reminder.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
+#include "myBaseShellLink.h"
+#include "myshellLink.h"
 #include "mytranstext.h"
+#include "uProfiler.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
 
@@ -63,6 +66,13 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     // note background (set after the tree and again with the editor colours).
     EXPECT_EQ(noteLog, QStringList({"note created", "close", "background FFFFE1", "background FFFFE1"}));
     EXPECT_FALSE(FileExistsEx(iniFile())); // creation reads, never writes
+    // The first start of a fresh account (no autostart folder yet) adds the
+    // start-up shortcut, which starts the program minimized.
+    ASSERT_TRUE(ShortcutExists("STARTUP"));
+    TMyBaseShellLink startupLink;
+    startupLink.LinkFile = ShortcutFileName("STARTUP");
+    ASSERT_TRUE(startupLink.Read());
+    EXPECT_EQ(startupLink.Arguments, "/minimize");
 
     // Before the first show the idle handler posts nothing.
     bool done = false;
@@ -89,6 +99,47 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     EXPECT_TRUE(form->TimerClock->isActive());
     EXPECT_EQ(form->TimerClock->interval(), 10000);
     EXPECT_TRUE(FileExistsEx(notesDir() + "/Hello.rvf"));
+}
+
+TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOfAnyName)
+{
+    // Data below a folder with a Cyrillic name, and a further note folder.
+    const QString data = root.path() + QString::fromUtf8("/данные");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    const QString config = data + "/tulvek/QV-Quorvane/config";
+    const QString notes = data + "/tulvek/QV-Quorvane/notes";
+    const QString other = root.path() + "/network notes";
+    ASSERT_TRUE(writeBytes(config + "/quorvane.paths", "Net\t" + PathToPortable(other).toUtf8() + "\t0\r\n"));
+    const QStringList leftOver = {config + "/.qvsave-a1b2c3", notes + "/.qvsave-d4e5f6",
+                                  notes + "/folder/.qvsave-G7H8I9", other + "/deep/.qvsave-jklmno"};
+    const QStringList saved = {notes + "/folder/kept.rvf", other + "/deep/kept.rvf"};
+    for (const QString& file : leftOver + saved)
+        ASSERT_TRUE(writeBytes(file, "data")) << file.toStdString();
+
+    auto form = createWindow();
+    expectInOrder(form->StartupTrace(), {"LoadLanguageFile", "RemoveInterruptedSaves", "FillNoteTree"});
+    for (const QString& file : leftOver)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : saved)
+        EXPECT_EQ(readBytes(file), "data") << file.toStdString();
+
+    ASSERT_EQ(AAA.ConfigDir, config);
+    EXPECT_EQ(CrashReportLogFile(), config + "/quorvane.err");
+}
+
+TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
+{
+    // Outside debug mode no timer is made, so nothing is reported at the end.
+    auto form = createWindow();
+    ASSERT_NE(Profiler, nullptr);
+    EXPECT_EQ(Profiler->Count(), 0);
+
+    DebugMode = true;
+    form->FillNoteTree();
+    DebugMode = false;
+    ASSERT_EQ(Profiler->Count(), 1);
+    EXPECT_EQ(Profiler->Timer(0)->Name(), "FillNoteTree");
+    EXPECT_EQ(Profiler->Timer(0)->Hits, 1u);
 }
 
 TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
