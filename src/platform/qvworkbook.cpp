@@ -151,7 +151,13 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
         }
         case WorkbookCell::Kind::Formula: {
             const QByteArray formula = (QStringLiteral("=") + c.formula).toUtf8();
-            worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.resultIsNumber ? c.number : 0);
+            // The last result goes with the formula, for readers that do not compute.
+            if (c.resultIsNumber) {
+                worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.number);
+            } else {
+                const QByteArray result = c.text.left(32767).toUtf8();
+                worksheet_write_formula_str(ws, r, col, formula.constData(), format, result.constData());
+            }
             break;
         }
         }
