@@ -225,7 +225,7 @@ public:
             operand_ = Value::boolean(false);
         else
             operand_ = Value::str(t);
-        if (operand_.kind == Value::Kind::Text && (op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
+        if (operand_.kind == Value::Kind::Text && (op_.isEmpty() || op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
             t.contains(QRegularExpression(QStringLiteral("[*?]")))) {
             pattern_ = wildcardPattern(t);
         }
@@ -235,7 +235,7 @@ public:
     {
         if (op_ == QLatin1String("<>"))
             return !equals(v);
-        if (op_ == QLatin1String("="))
+        if (op_.isEmpty() || op_ == QLatin1String("="))
             return equals(v);
         // Ordering compares values of the operand's own kind only.
         if (v.kind != operand_.kind || v.isError())

@@ -743,7 +743,8 @@ bool SheetModel::loadPropertyTextFrom(const QString& text, const QString& curren
     qsizetype from = prefix >= start0 + cellLine.size() ? text.lastIndexOf(cellLine, prefix - cellLine.size()) : -1;
     if (from < start0)
         from = start0;
-    const qsizetype toText = nextBlock(text, std::max(from + 1, text.size() - suffix));
+    // The common end may start inside the line break of a block's first line.
+    const qsizetype toText = nextBlock(text, std::max(from + 1, text.size() - suffix - 2));
     const qsizetype toCurrent = toText < 0 ? -1 : toText - text.size() + current.size();
     if (toText < 0 || toCurrent < from || QStringView(current).mid(toCurrent, 7) != QStringView(text).mid(toText, 7))
         return loadPropertyText(text);
