@@ -8,7 +8,7 @@
 // sign %, and the unary signs. Operands are numbers, texts in double quotes
 // (a doubled quote stands for one), TRUE and FALSE, error values, cell
 // references and function calls (any letter case); the functions are listed
-// in formulaFunctions() in qvformula_functions.cpp.
+// in the table of qvformula_functions.cpp.
 //
 // Values follow the usual spreadsheet rules: an empty cell is 0 in
 // arithmetic and "" in text; a text that reads as a number counts as one in

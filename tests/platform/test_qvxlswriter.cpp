@@ -67,7 +67,7 @@ WorkbookSheet sampleSheet()
     sum.number = 3.75;
     // A function BIFF8 does not have: the file gets the last result.
     WorkbookCell& unknown = add(3, 1, WorkbookCell::Kind::Formula, 0);
-    unknown.formula = QStringLiteral("IFERROR(A2/0,\"none\")");
+    unknown.formula = QStringLiteral("IFERROR(A2/0;\"no;ne\")");
     unknown.resultIsNumber = false;
     unknown.text = QStringLiteral("none");
     s.merges.push_back({0, 0, 0, 2});
@@ -252,6 +252,10 @@ TEST(XlsxWriter, PackageReadsBack)
     EXPECT_DOUBLE_EQ(cells["A2"].child("v").text().as_double(), 1.5);
     EXPECT_STREQ(cells["A4"].child("f").text().get(), "SUM(A2:A3)");
     EXPECT_DOUBLE_EQ(cells["A4"].child("v").text().as_double(), 3.75);
+    // "," between arguments; a text result goes with its formula.
+    EXPECT_STREQ(cells["B4"].child("f").text().get(), "IFERROR(A2/0,\"no;ne\")");
+    EXPECT_STREQ(cells["B4"].attribute("t").value(), "str");
+    EXPECT_STREQ(cells["B4"].child("v").text().get(), "none");
     EXPECT_STREQ(ws.child("mergeCells").child("mergeCell").attribute("ref").value(), "A1:C1");
     const pugi::xml_node firstRow = ws.child("sheetData").child("row");
     EXPECT_DOUBLE_EQ(firstRow.attribute("ht").as_double(), 30);
