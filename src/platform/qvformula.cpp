@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxNesting = 100;
 constexpr int kMaxNodes = 100000;
+constexpr int kMaxHeight = 1000;
 
 const char* const kErrors[] = {ErrorName, ErrorRef, ErrorDivZero, ErrorValue, ErrorNum, ErrorCycle, ErrorNA, "#NULL!"};
 
@@ -75,15 +76,32 @@ bool looksLikeRef(const QString& text)
 const QRegularExpression& wholeColumnsPattern()
 {
     static const QRegularExpression re(
-        QStringLiteral("\\G(\\$?)([A-Za-z]{1,3})\\s*:\\s*(\\$?)([A-Za-z]{1,3})(?![A-Za-z0-9_.$(])"));
+        QStringLiteral("(\\$?)([A-Za-z]{1,3})\\s*:\\s*(\\$?)([A-Za-z]{1,3})(?![A-Za-z0-9_.$(])"));
     return re;
 }
 
 // "2:4" or "$2:$4": a span of whole rows.
 const QRegularExpression& wholeRowsPattern()
 {
-    static const QRegularExpression re(QStringLiteral("\\G(\\$?)([0-9]{1,7})\\s*:\\s*(\\$?)([0-9]{1,7})(?![A-Za-z0-9_.$(])"));
+    static const QRegularExpression re(QStringLiteral("(\\$?)([0-9]{1,7})\\s*:\\s*(\\$?)([0-9]{1,7})(?![A-Za-z0-9_.$(])"));
     return re;
+}
+
+// A span pattern matched at a position, on the few characters a span can
+// take (so a long formula is not read again for every position).
+QRegularExpressionMatch matchSpan(const QRegularExpression& re, const QString& text, qsizetype at)
+{
+    // Only a word followed by ":" can start a span.
+    qsizetype p = at;
+    if (p < text.size() && text.at(p) == QLatin1Char('$'))
+        ++p;
+    while (p < text.size() && text.at(p).unicode() < 128 && text.at(p).isLetterOrNumber())
+        ++p;
+    while (p < text.size() && text.at(p).isSpace())
+        ++p;
+    if (p >= text.size() || text.at(p) != QLatin1Char(':'))
+        return {};
+    return re.match(text.mid(at, 64), 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
 }
 
 int columnOfLetters(const QString& letters)
@@ -113,11 +131,17 @@ public:
 private:
     int add(Node node)
     {
-        if (int(out_->nodes.size()) >= kMaxNodes) {
+        // The height of the tree stays small, so computing it (which walks
+        // the tree) never runs deep: a chain like 1+1+...+1 grows it too.
+        int height = 1;
+        for (int a : node.args)
+            height = std::max(height, heights_[size_t(a)] + 1);
+        if (int(out_->nodes.size()) >= kMaxNodes || height > kMaxHeight) {
             failed_ = true;
             return -1;
         }
         out_->nodes.push_back(std::move(node));
+        heights_.push_back(height);
         return int(out_->nodes.size()) - 1;
     }
 
@@ -308,10 +332,10 @@ private:
     // A span of whole rows at the position; -2 when there is none.
     int wholeRows()
     {
-        const QRegularExpressionMatch m = wholeRowsPattern().match(s_, pos_);
+        const QRegularExpressionMatch m = matchSpan(wholeRowsPattern(), s_, pos_);
         if (!m.hasMatch())
             return -2;
-        pos_ = m.capturedEnd();
+        pos_ += m.capturedEnd();
         Node n;
         n.kind = Node::Kind::Range;
         n.row = m.captured(2).toInt();
@@ -332,10 +356,10 @@ private:
     // A span of whole columns at the position; -2 when there is none.
     int wholeColumns()
     {
-        const QRegularExpressionMatch m = wholeColumnsPattern().match(s_, pos_);
+        const QRegularExpressionMatch m = matchSpan(wholeColumnsPattern(), s_, pos_);
         if (!m.hasMatch())
             return -2;
-        pos_ = m.capturedEnd();
+        pos_ += m.capturedEnd();
         Node n;
         n.kind = Node::Kind::Range;
         n.col = columnOfLetters(m.captured(2));
@@ -534,6 +558,7 @@ private:
     qsizetype pos_ = 0;
     bool failed_ = false;
     Parsed* out_ = nullptr;
+    std::vector<int> heights_; // of each node's subtree
 };
 
 
@@ -634,10 +659,10 @@ bool adjustWholeSpan(const QString& formula, qsizetype i, const SheetStructureEd
     const bool insert = edit.kind == K::InsertRow || edit.kind == K::InsertCol;
     for (const bool spanRows : {true, false}) {
         const QRegularExpression& re = spanRows ? wholeRowsPattern() : wholeColumnsPattern();
-        const QRegularExpressionMatch m = re.match(formula, i);
+        const QRegularExpressionMatch m = matchSpan(re, formula, i);
         if (!m.hasMatch())
             continue;
-        end = m.capturedEnd();
+        end = i + m.capturedEnd();
         if (spanRows != editRows) {
             span = m.captured(0);
             return true;

@@ -95,6 +95,10 @@ inline constexpr char ErrorNA[] = "#N/A";
 inline constexpr char ErrorCycle[] = "#CYCLE!";
 bool IsErrorValue(const QString& text);
 
+// The longest text a formula gives; a longer one is #VALUE! (so joined
+// texts cannot grow without bound through a chain of cells).
+inline constexpr qsizetype kMaxFormulaText = 32767;
+
 // A value of the language.
 struct Value
 {

@@ -191,8 +191,13 @@ Value Evaluator::binary(const Node& n)
     const Value right = value(n.args[1]);
     if (right.isError())
         return right;
-    if (n.op == '&')
-        return Value::str(left.toText() + right.toText());
+    if (n.op == '&') {
+        const QString l = left.toText();
+        const QString r = right.toText();
+        if (l.size() + r.size() > kMaxFormulaText)
+            return Value::err(ErrorValue);
+        return Value::str(l + r);
+    }
     if (std::strchr("=<>lgn", n.op)) {
         const int c = compareValues(left, right);
         switch (n.op) {

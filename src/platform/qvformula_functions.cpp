@@ -578,6 +578,8 @@ const QHash<QString, Function>& functions()
              QString out;
              for (size_t i = 0; i < c.args.size(); ++i) {
                  QV_TAKE(t, textArg(ev, c, i));
+                 if (out.size() + t.text.size() > kMaxFormulaText)
+                     return Value::err(ErrorValue);
                  out += t.text;
              }
              return Value::str(out);
@@ -612,6 +614,9 @@ const QHash<QString, Function>& functions()
              if (from.text.isEmpty())
                  return t;
              if (c.args.size() < 4) {
+                 const qsizetype count = t.text.count(from.text);
+                 if (t.text.size() + count * (to.text.size() - from.text.size()) > kMaxFormulaText)
+                     return Value::err(ErrorValue);
                  QString out = t.text;
                  return Value::str(out.replace(from.text, to.text));
              }
@@ -624,6 +629,8 @@ const QHash<QString, Function>& functions()
                  if (at < 0)
                      return t;
              }
+             if (t.text.size() + to.text.size() - from.text.size() > kMaxFormulaText)
+                 return Value::err(ErrorValue);
              QString out = t.text;
              return Value::str(out.replace(at, from.text.size(), to.text));
          }}},

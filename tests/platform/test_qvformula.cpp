@@ -343,6 +343,40 @@ TEST(FormulaEngine, LongChainDoesNotRecurse)
     EXPECT_EQ(sheet.displayText(1, rows), QString::number(rows));
 }
 
+// Long operator chains parse up to a height and texts stop growing at 32767
+// characters, so no formula exhausts the stack or the memory.
+TEST(FormulaEngine, LimitsOfChainsAndTexts)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(3, 22);
+    QString sum = QStringLiteral("1");
+    for (int i = 1; i < 500; ++i)
+        sum += QStringLiteral("+1");
+    sheet.setCellFormula(1, 1, sum);
+    EXPECT_EQ(sheet.displayText(1, 1), "500");
+    sheet.setCellFormula(1, 1, sum.repeated(20));
+    EXPECT_EQ(sheet.displayText(1, 1), "#NAME?");
+
+    // Each cell joins the one above with itself: B15 holds 2^14 characters,
+    // B16 would hold 2^15, too many.
+    sheet.setCellText(2, 1, QStringLiteral("x"));
+    for (int r = 2; r <= 21; ++r)
+        sheet.setCellFormula(2, r, QStringLiteral("B%1&B%1").arg(r - 1));
+    EXPECT_EQ(sheet.displayText(2, 15).size(), 16384);
+    EXPECT_EQ(sheet.displayText(2, 16), "#VALUE!");
+    EXPECT_EQ(sheet.displayText(2, 21), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("CONCATENATE(B15;B15;\"x\")"));
+    EXPECT_EQ(sheet.displayText(1, 2), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("SUBSTITUTE(B15;\"x\";\"yy\")"));
+    EXPECT_EQ(sheet.displayText(1, 2), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("LEN(SUBSTITUTE(B15;\"x\";\"yy\";3))"));
+    EXPECT_EQ(sheet.displayText(1, 2), "16385");
+    QLocale::setDefault(QLocale::system());
+}
+
 TEST(FormulaEngine, LocalDecimalCommaAndArgumentSemicolon)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
