@@ -375,6 +375,8 @@ Value roundTo(Evaluator& ev, const Node& call, Rounding how)
     const int digits = int(std::clamp(std::trunc(d.number), -308.0, 308.0));
     const double scale = std::pow(10.0, std::abs(digits));
     const double scaled = toShownDigits(digits >= 0 ? x.number * scale : x.number / scale);
+    if (!std::isfinite(scaled))
+        return x; // more digits than the number has
     double r;
     switch (how) {
     case Rounding::Nearest: r = std::round(scaled); break; // halves away from zero

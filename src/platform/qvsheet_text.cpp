@@ -752,6 +752,7 @@ bool SheetModel::loadPropertyTextFrom(const QString& text, const QString& curren
     // The cells of the differing blocks, read through the usual reader from a
     // text of their own.
     auto readBlocks = [&](const QString& all, qsizetype to, Content& out) {
+        // (the grid part only gives the size)
         QString part = QStringLiteral("QVSheet %1 profgrid\r\n[grid]\r\nColCount=%2\r\nRowCount=%3\r\n[cells]")
                            .arg(kFormatVersion)
                            .arg(d.cols)
@@ -762,10 +763,21 @@ bool SheetModel::loadPropertyTextFrom(const QString& text, const QString& curren
         QString why;
         return reader.read(part, out, why);
     };
-    Content oldCells;
     Content newCells;
-    if (!readBlocks(current, toCurrent, oldCells) || !readBlocks(text, toText, newCells))
+    if (!readBlocks(text, toText, newCells))
         return loadPropertyText(text);
+    // The cells the differing blocks of the current text name.
+    std::vector<std::pair<int, int>> oldCells;
+    for (qsizetype at = current.indexOf(cellLine, from); at >= 0 && at < toCurrent;
+         at = current.indexOf(cellLine, at + cellLine.size())) {
+        const qsizetype value = at + cellLine.size();
+        const qsizetype eol = current.indexOf(QLatin1Char('\r'), value);
+        int v[2];
+        if (!parseInts(QStringView(current).mid(value, (eol < 0 ? current.size() : eol) - value), v, 2, 0, kSheetMaxRows) ||
+            v[0] >= d.cols || v[1] >= d.rows)
+            return loadPropertyText(text);
+        oldCells.emplace_back(v[0], v[1]);
+    }
 
     // Written back, the new cells must give their blocks again; then the
     // whole grid gives the text.
@@ -777,17 +789,17 @@ bool SheetModel::loadPropertyTextFrom(const QString& text, const QString& curren
     const bool blocksExact = (w.text.isEmpty() ? QString() : QStringLiteral("\r\n") + w.text) ==
                              QStringView(text).mid(from, toText - from);
 
-    if (d.storedCells - oldCells.storedCells + newCells.storedCells > kSheetMaxStoredCells)
+    if (d.storedCells + newCells.storedCells > kSheetMaxStoredCells)
         return loadPropertyText(text);
     beginUpdate();
     SheetRect changed;
     Content& m = *content_;
+    for (const auto& [col, r] : oldCells) {
+        if (m.cells[r].erase(col) > 0)
+            --m.storedCells;
+        changed = changed.united(SheetRect::cell(col, r));
+    }
     for (int r = 0; r < d.rows; ++r) {
-        for (const auto& [col, c] : oldCells.cells[r]) {
-            if (m.cells[r].erase(col) > 0)
-                --m.storedCells;
-            changed = changed.united(SheetRect::cell(col, r));
-        }
         for (const auto& [col, c] : newCells.cells[r]) {
             if (m.cells[r].insert_or_assign(col, c).second)
                 ++m.storedCells;

@@ -241,6 +241,7 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"ROUND(2.675;2)", "2.68"},
         {"ROUND(-1.5;0)", "-2"},
         {"ROUND(1234.5;-2)", "1200"},
+        {"ROUND(1.5;400)", "1.5"},
         {"ROUNDUP(1.21;1)", "1.3"},
         {"ROUNDUP(-1.21;1)", "-1.3"},
         {"ROUNDDOWN(1.29;1)", "1.2"},
