@@ -2,16 +2,10 @@
 // rows or columns move.
 #include "qvformula.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <deque>
-
-#include "qvnumberformat.h"
 
 namespace qvformula {
 
