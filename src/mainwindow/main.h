@@ -16,10 +16,6 @@
 //   src/mainwindow/main_<area>.cpp     the other main-window areas
 //   src/notes/main_<area>.cpp          note, table and diagram commands
 //   src/organizer/main_<area>.cpp      to-do, calendar, contacts, alarms
-// Until an area is built, its routines that other code already calls are
-// placeholders in main_pending_mainwindow.cpp, main_pending_notes.cpp and
-// main_pending_organizer.cpp; whoever builds a routine deletes its
-// placeholder there (a routine defined twice does not link).
 //
 // Components are created in main_components.cpp with the object names the
 // rest of the program uses (findChild works with them) and an accessible

@@ -31,7 +31,6 @@
 #include "SPSource.h"
 #include "main_navigationbar.h"
 #include "QVPageBook.h"
-#include "main_standins.h"
 #include "myglobal.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"

@@ -11,7 +11,6 @@
 #include <QTextCharFormat>
 
 #include "QVNextGrid.h"
-#include "main_standins.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "mynote.h"

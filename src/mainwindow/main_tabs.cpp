@@ -12,7 +12,6 @@
 #include <QToolBar>
 
 #include "QVGrid.h"
-#include "main_standins.h"
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "mynote.h"
