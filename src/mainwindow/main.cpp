@@ -194,7 +194,7 @@ int StartModuleIndex(int startWithModule, int lastModule)
 // Construction and destruction
 // ---------------------------------------------------------------------------
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setAccessibleName(QStringLiteral("QV-Quorvane"));

@@ -36,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "myMouseWheelHandler.h"
 #include "qvcolor.h"
 #include "qvdatetime.h"
 #include "qvdiagramdata.h"
@@ -176,7 +177,7 @@ struct TCommandLine
 // arguments[0] is the program and is not looked at.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public TForm
 {
     Q_OBJECT
     friend class TfrmMainTestAccess;
