@@ -596,6 +596,8 @@ bool TMyNote::Save()
         return true;
     }
     case NoteKindTable: {
+        // The text of a cell still being edited belongs to the table.
+        Grid->commitEditor();
         Grid->TitleText = GridTitle->text();
         const QFont font = GridTitle->font();
         Grid->TitleBold = font.bold();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -267,11 +268,24 @@ TEST_F(MyNoteTest, TableNoteOpensEditsAndSavesWithBackups)
     EXPECT_FALSE(note.IsModified());
     EXPECT_EQ(testsupport::readBytes(path + "_bak"), original);
 
+    // A cell editor still open when the note is saved gives its text to
+    // the file.
+    note.Grid->setCurrentCell(3, 4);
+    note.Grid->edit(note.Grid->currentIndex());
+    ASSERT_TRUE(note.Grid->isEditing());
+    auto* cellEditor = note.Grid->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(cellEditor);
+    cellEditor->setPlainText(QStringLiteral("typed"));
+    ASSERT_TRUE(note.IsModified());
+    ASSERT_TRUE(note.Save());
+    EXPECT_FALSE(note.IsModified());
+
     TNoteTabSheet otherTab;
     TMyNote reread(&otherTab, NoteKindRichText);
     note.Close();
     ASSERT_TRUE(reread.LoadFromFile(path));
     EXPECT_EQ(reread.Grid->sheet().editText(2, 3), QStringLiteral("4711"));
+    EXPECT_EQ(reread.Grid->sheet().editText(3, 4), QStringLiteral("typed"));
     EXPECT_EQ(reread.GridTitle->text(), QStringLiteral("Budget 2027"));
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
 }
