@@ -291,8 +291,6 @@ void TfrmMain::createMenus()
     mnuHelp = newMenu(this, "mnuHelp");
     connect(mnuHelp, &QMenu::aboutToShow, this, &TfrmMain::mnuHelpPopup);
     mnuHelpContents = newAction(mnuHelp, "mnuHelpContents");
-    mnuHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelpContents->setShortcutContext(Qt::ApplicationShortcut);
     connect(mnuHelpContents, &QAction::triggered, this, &TfrmMain::mnuHelpContentsClick);
     mnuHelp->addAction(mnuHelpContents);
     mnuHelp->addSeparator();

@@ -99,11 +99,16 @@ void TfrmMain::createSmallCommands()
         connect(pbDefaultNoteFolder, &QAction::triggered, this, &TfrmMain::pbDefaultNoteFolderClick);
     }
 
-    // View: maximize (F11).
+    // Context help on F1 while the main window is active; a dialog's F1
+    // stays with the dialog and its own topic. The help menu's contents
+    // item opens the contents page without a key of its own.
     ActionHilfe = new QAction(ActionList1);
     ActionHilfe->setObjectName(QStringLiteral("ActionHilfe"));
+    ActionHilfe->setShortcut(QKeySequence(Qt::Key_F1));
+    ActionHilfe->setShortcutContext(Qt::WindowShortcut);
     connect(ActionHilfe, &QAction::triggered, this, &TfrmMain::ActionHilfeExecute);
     addAction(ActionHilfe);
+    // View: maximize (F11).
     ActionMaximize = new QAction(ActionList1);
     ActionMaximize->setObjectName(QStringLiteral("ActionMaximize"));
     ActionMaximize->setShortcut(QKeySequence(Qt::Key_F11));

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -21,6 +23,8 @@
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "main_cleanup.h"
+#include "dlg_options.h"
+#include "myHTMLHelp.h"
 #include "myMouseWheelHandler.h"
 #include "myzip.h"
 #include "dlg_backup_engine.h"
@@ -233,6 +237,48 @@ TEST_F(NoteRoadTest, TheWheelOverTheFontBoxesWhileTypingLeavesTheFontAlone)
     EXPECT_TRUE(current()->RichEdit->hasFocus());
     // The note tree under the pointer still takes the wheel.
     EXPECT_FALSE(ShouldDropMouseWheel(window.get(), window->vtNotes->viewport()));
+}
+
+TEST_F(NoteRoadTest, F1OpensTheHelpTopicOfTheModuleAndNoteKindWhileDialogsKeepTheirOwn)
+{
+    QList<QUrl> opened;
+    SetHelpUrlOpener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restoreOpener = qScopeGuard([] { SetHelpUrlOpener({}); });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto pressF1 = [&](QWidget* where) {
+        opened.clear();
+        QTest::keyClick(where, Qt::Key_F1);
+        return opened;
+    };
+    const auto topic = [](int number) { return QList<QUrl>{HelpContextUrl(number)}; };
+
+    EXPECT_EQ(pressF1(window.get()), topic(106)); // no note in the tab
+    const QString table = env.notes(QStringLiteral("Sheet.tbl"));
+    env.write(table, testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Spreadsheet.tbl"));
+    open(table);
+    EXPECT_EQ(pressF1(window.get()), topic(2020));
+    const QString diagram = env.notes(QStringLiteral("Modules.dgr"));
+    env.write(diagram, testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    open(diagram);
+    EXPECT_EQ(pressF1(window.get()), topic(2120));
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    EXPECT_EQ(pressF1(current()->RichEdit), topic(106));
+    const std::pair<QWidget*, int> modules[] = {
+        {window->tsRightTodo, 2070}, {window->tsRightCalendar, 2080}, {window->tsRightAdr, 2090}};
+    for (const auto& [page, number] : modules) {
+        window->ShowModule(page);
+        EXPECT_EQ(pressF1(window.get()), topic(number)) << number;
+    }
+
+    TdlgOptions options(window.get(), window.get());
+    options.show();
+    QApplication::setActiveWindow(&options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&options));
+    EXPECT_EQ(pressF1(&options), topic(2040));
 }
 
 TEST_F(NoteRoadTest, OpenCommandOpensANewTabOrSwitchesToIt)
