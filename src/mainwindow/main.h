@@ -634,7 +634,10 @@ public:
     QAction* mnuBugReport = nullptr;
     QAction* mnuDeleteVEDEVORE_INI = nullptr;
     QMenu* mnuDebug1 = nullptr;
+    QAction* mnuDebugTestImageListDPI = nullptr;
+    QAction* mnuDebugNew = nullptr;
     QAction* mnuDEBUGACT = nullptr;
+    QAction* ActionDEBUG = nullptr;
     QAction* mnuAbout = nullptr;
     // Popup menus (filled by the areas that use them).
     QMenu* mnuRight = nullptr;
@@ -693,6 +696,12 @@ public:
     void mnuAboutClick();
     void mnuBugReportClick();
     void mnuDeleteVEDEVORE_INIClick();
+    // The hidden debug menu: the image-list check windows (one per set of
+    // the window's pictures, each at 96 DPI and two larger sizes), and two
+    // commands that do nothing.
+    void mnuDebugTestImageListDPIClick();
+    void mnuDebugNewClick();
+    void ActionDEBUGExecute();
     void mnuOptionsPopup();
     void ShowUninstallDialog();
 
