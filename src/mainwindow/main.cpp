@@ -42,11 +42,11 @@
 #include "main_navigationbar.h"
 #include "main_signals.h"
 #include "MyExceptionHandler.h"
-#include "main_standins.h"
 #include "myHTMLHelp.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
+#include "myvt.h"
 #include "mysinglestart.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -217,7 +217,7 @@ int StartModuleIndex(int startWithModule, int lastModule)
 // Construction and destruction
 // ---------------------------------------------------------------------------
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setAccessibleName(QStringLiteral("QV-Quorvane"));
@@ -382,7 +382,7 @@ void TfrmMain::FormCreate()
     if (AAA.ListsFont) {
         for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
-                            NxGridDefaultRowHeight(grid) + AAA.ListsFont->IncreaseRowSize);
+                            grid->RowSize() + AAA.ListsFont->IncreaseRowSize);
     }
 
     // 20. The first, empty tab.

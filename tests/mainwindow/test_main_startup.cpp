@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +16,8 @@
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
 #include "main2.h"
+#include "qvAnsiIniFiles.h"
+#include "myvt.h"
 #include "SPSource.h"
 #include "uAdr.h"
 #include "dlg_reminder.h"
@@ -21,6 +25,7 @@
 #include "main_timer_windows.h"
 #include "myBaseShellLink.h"
 #include "myshellLink.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "uProfiler.h"
 #include "qvrichtext.h"
@@ -290,6 +295,39 @@ TEST(DefaultWindowRect, SizeFollowsTheScreenWidthAndThePositionCentresTheCurrent
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultWindowRect(c.screen, c.current), c.expected) << c.screen.width() << "x" << c.screen.height();
+}
+
+TEST_F(StartupTest, TheListFontsGiveTheNoteTreeAndTheOrganizerGridsTheirFontAndRowHeight)
+{
+    ASSERT_TRUE(writeBytes(iniFile(), "[Notelist]\r\nUseDefaultFont=0\r\nFontName=DejaVu Serif\r\nFontSize=15\r\n"
+                                      "IncreaseRowSize=20\r\n[Lists]\r\nUseDefaultFont=0\r\nFontName=DejaVu Sans Mono\r\n"
+                                      "FontSize=13\r\nIncreaseRowSize=20\r\n"));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    EXPECT_EQ(form->vtNotes->font().family(), "DejaVu Serif");
+    EXPECT_EQ(form->vtNotes->header()->font().pointSize(), 15);
+    EXPECT_GE(VtNodeHeight(form->vtNotes), ScaleToDpi(17 + 20));
+    // The first show gives grids without a font of their own the UI font;
+    // the list font applied at creation stays.
+    for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridPlanner1, form->NextGridAdr1}) {
+        EXPECT_EQ(grid->font().family(), "DejaVu Sans Mono") << grid->objectName().toStdString();
+        EXPECT_EQ(grid->font().pointSize(), 13);
+        EXPECT_GE(grid->RowSize(), 19 + 20);
+    }
+}
+
+TEST_F(StartupTest, SavingEverythingWritesTheColumnLayoutsOfTheOrganizerGrids)
+{
+    auto form = createWindow();
+    form->NextGridTodo1->Column(0)->SetWidth(123);
+    // Also before start-up is complete.
+    form->SaveAll(false, false);
+    TAnsiIniFile layouts(configDir() + "/quorvane2.ini");
+    const QString todo = layouts.ReadString("TodoColumns", form->NextGridTodo1->Column(0)->Name(), QString());
+    EXPECT_EQ(todo.split(',').value(2), "123");
+    EXPECT_TRUE(layouts.ValueExists("PlannerColumns", form->NextGridPlanner1->Column(0)->Name()));
+    EXPECT_TRUE(layouts.ValueExists("AdrColumns", form->NextGridAdr1->Column(0)->Name()));
 }
 
 TEST_F(StartupTest, TheNextStartReadsThePlacementAndTheViewSettingsBack)
