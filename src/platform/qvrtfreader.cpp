@@ -2,6 +2,7 @@
 
 #include "qvrtfreader_p.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QMap>
@@ -12,14 +13,29 @@
 #include <QTextTable>
 
 #include <map>
-#include <variant>
+#include <vector>
 
 namespace {
 
 using qvrichtext::LoadResult;
 using namespace qvrtf::detail;
 
-enum class Destination { Normal, Skip, FontTable, ColorTable, Picture, FieldInstruction, BookmarkName };
+enum class Destination {
+    Normal,
+    Skip,
+    FontTable,
+    ColorTable,
+    Picture,
+    FieldInstruction,
+    BookmarkName,
+    ShapeInstruction, // a drawing shape: only its pictures and text boxes are read
+    ListText,         // the typed marker of a list paragraph
+    ListTable,
+    ListDefinition,
+    LevelText,
+    ListOverrideTable,
+    OldList, // the list properties of an older writer (\pn)
+};
 
 struct CharState
 {
@@ -43,7 +59,13 @@ struct ParaState
     int spaceBefore = 0;
     int spaceAfter = 0;
     bool inTable = false;
+    int tableLevel = 0; // \itap: 1 a table, 2 a table inside its cell ...
     bool pageBreakBefore = false;
+    int list = 0;      // \ls
+    int listLevel = 0; // \ilvl
+    int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
+    int oldListLevel = 0;
+    int oldListStart = 1;
 };
 
 struct GroupState
@@ -54,67 +76,72 @@ struct GroupState
     int unicodeSkip = 1;
     int field = -1; // the field whose group this is inside
     QString linkHref;
+    bool inNote = false;       // inside a footnote or endnote
+    bool nestedRowProps = false; // inside the row properties of a table in a cell
 };
 
-struct Run
+struct Font
 {
-    QString text;
-    QTextCharFormat format;
-    bool isPicture = false;
-    QTextImageFormat picture;
-    QImage image;
+    QString name;
+    int charset = -1; // -1: none given
+    SymbolFont symbol = SymbolFont::None;
 };
 
-struct Paragraph
+struct ListLevelDefinition
 {
-    QTextBlockFormat format;
-    QTextCharFormat markFormat; // the paragraph mark's own format (height of an empty line)
-    QList<Run> runs;
+    QTextListFormat::Style style = QTextListFormat::ListDecimal;
+    bool none = false; // a level without marker
+    int start = 1;
+    QString text; // \leveltext: its length, the marker's characters
 };
 
-struct CellDefinition
+// One table being built, for each level of tables inside table cells.
+struct TableBuilder
 {
-    int right = 0; // twips from the row's left edge
-    bool mergeFirst = false;
-    bool mergeNext = false;
-    bool verticalFirst = false;
-    bool verticalNext = false;
-    int background = 0;
+    Table table;
+    Row row;
+    Cell cell;
 };
 
-struct Cell
+// The row properties last given for the tables of one level.
+struct RowProperties
 {
-    QList<Paragraph> paragraphs;
-};
-
-struct Row
-{
-    QList<Cell> cells;
     QList<CellDefinition> definitions;
+    CellDefinition definition;
     int gap = 108;
     int left = 0;
     int align = 0;
     bool borders = false;
 };
 
-struct Table
+// What a footnote's text interrupts: the text around its reference.
+struct NoteContext
 {
-    QList<Row> rows;
+    QList<Item> items;
+    Paragraph paragraph;
+    std::vector<TableBuilder> levels;
+    QString listText;
 };
 
-using Item = std::variant<Paragraph, Table>;
-
-struct Font
+QString lowerRoman(int number)
 {
-    QString name;
-    int charset = 0;
-};
+    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                         {1, "i"}};
+    QString text;
+    number = qBound(1, number, 3999);
+    for (const auto& [value, letters] : digits)
+        for (; number >= value; number -= value)
+            text += QLatin1String(letters);
+    return text;
+}
 
 struct Picture
 {
     QByteArray hex;
     QByteArray binary;
-    QByteArray type; // "png", "jpeg", or empty for a kind not read
+    QByteArray type; // "png", "jpeg", "dib", "meta" (a metafile), empty when not named
     int width = 0;
     int height = 0;
     int widthGoal = 0; // twips
@@ -122,14 +149,6 @@ struct Picture
     int scaleX = 100;
     int scaleY = 100;
 };
-
-constexpr int MaxTableColumns = 256;
-constexpr int MaxTableCells = 200000;
-
-qreal twipsToPixels(int twips)
-{
-    return qRound(qBound(-150000, twips, 150000) / 15.0);
-}
 
 class RtfReader
 {
@@ -151,15 +170,24 @@ private:
     void flushText();
     void appendText(const QString& text);
     void appendPicture();
-    void endParagraph(bool intoCell);
-    void endCell();
-    void endRow();
-    void closeTable();
+    void endParagraph(int level);
+    void endCell(int level);
+    void endRow(int level);
+    int paragraphLevel() const;
+    void closeLevelsAbove(int level);
+    void openLevels(int level);
+    void appendItem(int level, Item item);
+    RowProperties& rowProperties();
+    ListPlace listPlace() const;
+    void beginNote();
+    void endNote();
+    void appendNoteMark();
     void finish();
     QTextCharFormat charFormat();
     QTextBlockFormat blockFormat();
     QString decode(const QByteArray& bytes);
     int currentCodePage() const;
+    SymbolFont currentSymbolFont() const;
 
     const QByteArray& data_;
     qsizetype pos_ = 0;
@@ -177,7 +205,7 @@ private:
     int defaultFont_ = 0;
     int codePage_ = 1252;
     int fontNumber_ = -1;
-    int fontCharset_ = 0;
+    int fontCharset_ = -1;
     QString fontName_;
     QList<QColor> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;
@@ -194,16 +222,35 @@ private:
 
     QList<Item> items_;
     Paragraph paragraph_;
-    Table table_;
-    Row row_;
-    Cell cell_;
-    QList<CellDefinition> definitions_;
-    CellDefinition definition_;
-    int rowGap_ = 108;
-    int rowLeft_ = 0;
-    int rowAlign_ = 0;
-    bool rowBorders_ = false;
+    QString listText_;
+    std::vector<TableBuilder> levels_; // [0] the outermost table being built
+    RowProperties rowProperties_[qvrichtext::MaxTableNesting];
     bool pageBreakPending_ = false;
+
+    // Groups deeper than MaxRtfGroupDepth: their text is read in the
+    // formatting of the deepest group kept; only their destinations are
+    // remembered.
+    QList<Destination> overflow_;
+
+    // Lists: definitions by \listid, \ls numbers to list ids, the list
+    // and level being read, the properties of an older list group.
+    QHash<int, QList<ListLevelDefinition>> listDefinitions_;
+    QHash<int, int> listOverrides_;
+    QList<ListLevelDefinition> readingList_;
+    int readingListId_ = 0;
+    int overrideListId_ = 0;
+    ParaState oldList_;
+
+    // Footnotes and endnotes: their text goes to the end of the document.
+    NoteContext noteContext_;
+    QList<Item> footnotes_;
+    QList<Item> endnotes_;
+    int footnoteCount_ = 0;
+    int endnoteCount_ = 0;
+    bool noteIsEndnote_ = false;
+    int markRun_ = -1; // the reference mark in the text, as run and position
+    qsizetype markOffset_ = 0;
+    qsizetype markLength_ = 0;
 };
 
 LoadResult RtfReader::parse()
@@ -263,8 +310,8 @@ void RtfReader::openGroup()
     flushText();
     skipCount_ = 0;
     starred_ = false;
-    if (stack_.size() >= qvrtf::MaxRtfGroupDepth) {
-        failure_ = LoadResult::Failure(QStringLiteral("RTF groups are nested too deeply"));
+    if (stack_.size() >= qvrtf::MaxRtfGroupDepth || !overflow_.isEmpty()) {
+        overflow_.append(state_.destination);
         return;
     }
     stack_.append(state_);
@@ -275,6 +322,14 @@ void RtfReader::closeGroup()
     flushText();
     skipCount_ = 0;
     starred_ = false;
+    if (!overflow_.isEmpty()) {
+        const Destination parent = overflow_.takeLast();
+        if (state_.destination == Destination::Picture && parent != Destination::Picture)
+            appendPicture();
+        state_.destination = parent;
+        formatDirty_ = true;
+        return;
+    }
     if (stack_.isEmpty()) {
         done_ = true;
         return;
@@ -282,6 +337,24 @@ void RtfReader::closeGroup()
     const GroupState& parent = stack_.last();
     if (state_.destination == Destination::Picture && parent.destination != Destination::Picture)
         appendPicture();
+    if (state_.inNote && !parent.inNote)
+        endNote();
+    if (state_.destination == Destination::ListDefinition && parent.destination != Destination::ListDefinition) {
+        listDefinitions_.insert(readingListId_, readingList_);
+        readingList_.clear();
+        readingListId_ = 0;
+    }
+    if (state_.destination == Destination::OldList && parent.destination != Destination::OldList) {
+        const ParaState properties = oldList_;
+        state_ = stack_.takeLast();
+        state_.para.oldListStyle = properties.oldListStyle;
+        state_.para.oldListLevel = properties.oldListLevel;
+        state_.para.oldListStart = properties.oldListStart;
+        formatDirty_ = true;
+        if (stack_.isEmpty())
+            done_ = true;
+        return;
+    }
     if (state_.destination == Destination::BookmarkName && parent.destination != Destination::BookmarkName) {
         const QString name = bookmarkName_.trimmed();
         if (!name.isEmpty())
@@ -290,7 +363,7 @@ void RtfReader::closeGroup()
     }
     if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
         !fontName_.trimmed().isEmpty()) {
-        fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+        fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
         fontName_.clear();
     }
     state_ = stack_.takeLast();
@@ -452,7 +525,8 @@ void RtfReader::textByte(char byte)
     case Destination::FontTable:
         if (byte == ';') {
             flushText();
-            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+            fonts_.insert(fontNumber_,
+                          {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontName_.clear();
             return;
         }
@@ -466,20 +540,41 @@ void RtfReader::textByte(char byte)
 
 int RtfReader::currentCodePage() const
 {
-    int charset = 0;
+    int charset = -1;
     if (state_.destination == Destination::FontTable) {
         charset = fontCharset_;
     } else {
         const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
-        charset = fonts_.value(font).charset;
+        const auto found = fonts_.constFind(font);
+        if (found != fonts_.constEnd()) {
+            if (found->symbol != SymbolFont::None)
+                return SymbolCodePage;
+            charset = found->charset;
+        }
     }
     const int codePage = CodePageOfCharset(charset);
     return codePage ? codePage : codePage_;
 }
 
+SymbolFont RtfReader::currentSymbolFont() const
+{
+    if (state_.destination == Destination::FontTable)
+        return SymbolFont::None;
+    const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
+    return fonts_.value(font).symbol;
+}
+
 QString RtfReader::decode(const QByteArray& bytes)
 {
     const int codePage = currentCodePage();
+    if (codePage == SymbolCodePage) {
+        const SymbolFont symbol = currentSymbolFont();
+        QString text;
+        text.reserve(bytes.size());
+        for (const char byte : bytes)
+            text += QChar(symbol == SymbolFont::None ? char16_t(uchar(byte)) : SymbolCharacter(symbol, uchar(byte)));
+        return text;
+    }
     auto it = decoders_.find(codePage);
     if (it == decoders_.end()) {
         QStringDecoder decoder(CodecName(codePage).constData(), QStringDecoder::Flag::Stateless);
@@ -502,6 +597,13 @@ void RtfReader::flushText()
     case Destination::Normal:
         appendText(text);
         break;
+    case Destination::ListText:
+        listText_ += text;
+        break;
+    case Destination::LevelText:
+        if (!readingList_.isEmpty())
+            readingList_.last().text += text;
+        break;
     case Destination::FontTable:
         fontName_ += text;
         break;
@@ -520,9 +622,22 @@ void RtfReader::flushText()
 void RtfReader::appendUnicode(char16_t value)
 {
     flushText();
+    // Symbol fonts write their characters in the private-use area.
+    if (value >= 0xF020 && value <= 0xF0FF && state_.destination != Destination::FontTable) {
+        const SymbolFont symbol = currentSymbolFont();
+        if (symbol != SymbolFont::None)
+            value = SymbolCharacter(symbol, uchar(value - 0xF000));
+    }
     switch (state_.destination) {
     case Destination::Normal:
         appendText(QString(QChar(value)));
+        break;
+    case Destination::ListText:
+        listText_ += QChar(value);
+        break;
+    case Destination::LevelText:
+        if (!readingList_.isEmpty())
+            readingList_.last().text += QChar(value);
         break;
     case Destination::FontTable:
         fontName_ += QChar(value);
@@ -607,19 +722,94 @@ void RtfReader::appendText(const QString& input)
     newRun_ = false;
 }
 
+// A device-independent bitmap (the bitmap header and pixels, without the
+// file header) as the bytes of a BMP file.
+QByteArray bmpFile(const QByteArray& dib)
+{
+    if (dib.size() < 40)
+        return {};
+    const auto le = [&dib](int at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | uchar(dib[at + i]);
+        return value;
+    };
+    const quint32 headerSize = le(0, 4);
+    if (headerSize < 40 || headerSize > quint32(dib.size()))
+        return {};
+    const quint32 bitCount = le(14, 2);
+    const quint32 compression = le(16, 4);
+    quint32 colors = le(32, 4);
+    if (colors == 0 && bitCount <= 8)
+        colors = 1u << bitCount;
+    quint32 offset = 14 + headerSize + qMin<quint32>(colors, 256) * 4;
+    if (compression == 3 && headerSize == 40)
+        offset += 12;
+    QByteArray file("BM");
+    const quint32 total = quint32(dib.size()) + 14;
+    for (const quint32 value : {total, quint32(0), offset})
+        for (int i = 0; i < 4; ++i)
+            file += char((value >> (8 * i)) & 0xFF);
+    return file + dib;
+}
+
+// Shown for a picture kind that cannot be drawn here (Windows and Mac
+// metafiles): a grey frame of the picture's size.
+QImage picturePlaceholder(QSize size)
+{
+    QImage image(size.boundedTo(QSize(400, 400)).expandedTo(QSize(8, 8)), QImage::Format_RGB32);
+    image.fill(QColor(0xE4, 0xE4, 0xE4));
+    const QColor edge(0x9A, 0x9A, 0x9A);
+    for (int x = 0; x < image.width(); ++x) {
+        image.setPixelColor(x, 0, edge);
+        image.setPixelColor(x, image.height() - 1, edge);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        image.setPixelColor(0, y, edge);
+        image.setPixelColor(image.width() - 1, y, edge);
+    }
+    return image;
+}
+
 void RtfReader::appendPicture()
 {
     Picture picture = std::move(picture_);
     picture_ = Picture();
-    if (state_.destination != Destination::Picture || picture.type.isEmpty())
+    if (state_.destination != Destination::Picture)
         return;
-    const QByteArray bytes = picture.binary.isEmpty() ? QByteArray::fromHex(picture.hex) : picture.binary;
+    QByteArray bytes = picture.binary.isEmpty() ? QByteArray::fromHex(picture.hex) : picture.binary;
     QByteArray format;
-    const QImage image = qvrichtext::DecodeImage(bytes, &format);
+    QImage image;
+    const bool metafile = picture.type.isEmpty() || picture.type == "meta";
+    if (picture.type == "dib") {
+        image = qvrichtext::DecodeImage(bmpFile(bytes), &format);
+        bytes.clear();
+    } else if (!metafile) {
+        image = qvrichtext::DecodeImage(bytes, &format);
+    }
+    // The size it is shown with: the goal size in twips, else the picture's
+    // own (a metafile's in hundredths of a millimetre).
+    qreal width = picture.widthGoal > 0 ? picture.widthGoal / 15.0
+                  : metafile            ? picture.width * 96.0 / 2540.0
+                                        : image.width();
+    qreal height = picture.heightGoal > 0 ? picture.heightGoal / 15.0
+                   : metafile             ? picture.height * 96.0 / 2540.0
+                                          : image.height();
+    if (metafile) {
+        if (width < 1 || height < 1)
+            width = height = 32;
+        image = picturePlaceholder(QSize(qRound(qBound(1.0, width, 4000.0)), qRound(qBound(1.0, height, 4000.0))));
+        bytes.clear();
+    }
     if (image.isNull())
         return;
-    qreal width = picture.widthGoal > 0 ? picture.widthGoal / 15.0 : image.width();
-    qreal height = picture.heightGoal > 0 ? picture.heightGoal / 15.0 : image.height();
+    if (bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            return;
+        format = "png";
+    }
     width = qBound(1.0, width * qBound(1, picture.scaleX, 10000) / 100.0, 100000.0);
     height = qBound(1.0, height * qBound(1, picture.scaleY, 10000) / 100.0, 100000.0);
     Run run;
@@ -651,81 +841,236 @@ QTextBlockFormat RtfReader::blockFormat()
         break;
     }
     if (p.leftIndent)
-        f.setLeftMargin(twipsToPixels(p.leftIndent));
+        f.setLeftMargin(TwipsToPixels(p.leftIndent));
     if (p.rightIndent)
-        f.setRightMargin(twipsToPixels(p.rightIndent));
+        f.setRightMargin(TwipsToPixels(p.rightIndent));
     if (p.firstIndent)
-        f.setTextIndent(twipsToPixels(p.firstIndent));
+        f.setTextIndent(TwipsToPixels(p.firstIndent));
     if (p.spaceBefore)
-        f.setTopMargin(twipsToPixels(p.spaceBefore));
+        f.setTopMargin(TwipsToPixels(p.spaceBefore));
     if (p.spaceAfter)
-        f.setBottomMargin(twipsToPixels(p.spaceAfter));
+        f.setBottomMargin(TwipsToPixels(p.spaceAfter));
     if (p.pageBreakBefore || pageBreakPending_)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
 }
 
-void RtfReader::endParagraph(bool intoCell)
+// The table level of the paragraph being read: 0 outside tables.
+int RtfReader::paragraphLevel() const
+{
+    const ParaState& p = state_.para;
+    if (!p.inTable)
+        return 0;
+    return qBound(1, p.tableLevel, qvrichtext::MaxTableNesting);
+}
+
+RowProperties& RtfReader::rowProperties()
+{
+    const int level = state_.nestedRowProps ? qBound(2, state_.para.tableLevel, qvrichtext::MaxTableNesting) : 1;
+    return rowProperties_[level - 1];
+}
+
+void RtfReader::appendItem(int level, Item item)
+{
+    if (level <= 0)
+        items_.append(std::move(item));
+    else
+        levels_[level - 1].cell.items.append(std::move(item));
+}
+
+void RtfReader::openLevels(int level)
+{
+    while (int(levels_.size()) < level)
+        levels_.emplace_back();
+}
+
+// Ends the tables deeper than level: each goes, as it stands, into the cell
+// of the table around it (or into the document).
+void RtfReader::closeLevelsAbove(int level)
+{
+    while (int(levels_.size()) > level) {
+        TableBuilder& builder = levels_.back();
+        if (!builder.cell.items.isEmpty())
+            builder.row.cells.append(std::move(builder.cell));
+        if (!builder.row.cells.isEmpty()) {
+            const RowProperties& properties = rowProperties_[levels_.size() - 1];
+            builder.row.definitions = properties.definitions;
+            builder.row.gap = properties.gap;
+            builder.row.left = properties.left;
+            builder.row.align = properties.align;
+            builder.row.borders = properties.borders;
+            builder.table.rows.append(std::move(builder.row));
+        }
+        auto table = std::make_shared<Table>(std::move(builder.table));
+        levels_.pop_back();
+        if (!table->rows.isEmpty())
+            appendItem(int(levels_.size()), std::move(table));
+    }
+}
+
+ListPlace RtfReader::listPlace() const
+{
+    ListPlace place;
+    const ParaState& p = state_.para;
+    if (p.list > 0) {
+        const auto definition = listDefinitions_.constFind(listOverrides_.value(p.list, -1));
+        ListLevelDefinition level;
+        if (definition != listDefinitions_.constEnd() && p.listLevel < definition->size()) {
+            level = definition->at(p.listLevel);
+        } else {
+            level.style = QTextListFormat::ListDisc;
+        }
+        if (level.none)
+            return place;
+        place.key = p.list;
+        place.level = p.listLevel;
+        place.style = level.style;
+        place.start = level.start;
+        if (level.style == QTextListFormat::ListDisc) {
+            // The marker character tells the kind of bullet.
+            const QString marker = level.text.mid(1).remove(QLatin1Char(';')).trimmed();
+            const QChar c = marker.isEmpty() ? QChar() : marker.front();
+            if (c == QLatin1Char('o') || c == QChar(0x25CB) || c == QChar(0x25E6))
+                place.style = QTextListFormat::ListCircle;
+            else if (c == QChar(0x25AA) || c == QChar(0x25A0) || c == QChar(0x00A7))
+                place.style = QTextListFormat::ListSquare;
+        }
+        return place;
+    }
+    if (p.oldListStyle < 0) {
+        // The older list form: one list per level and kind, in the whole text.
+        place.key = -(1 + p.oldListLevel * 16 - p.oldListStyle);
+        place.level = p.oldListLevel >= 10 ? 0 : qBound(0, p.oldListLevel - 1, 8);
+        place.style = QTextListFormat::Style(p.oldListStyle);
+        place.start = p.oldListStart;
+    }
+    return place;
+}
+
+void RtfReader::endParagraph(int level)
 {
     flushText();
-    paragraph_.format = blockFormat();
+    paragraph_.list = listPlace();
+    if (paragraph_.list.key == 0) {
+        if (!listText_.isEmpty()) {
+            // A marker typed as text, for a list this reader does not know.
+            const QTextCharFormat format = paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
+            paragraph_.runs.prepend({listText_, format, false, {}, {}});
+        }
+        paragraph_.format = blockFormat();
+    } else {
+        // A list item takes its indent from its list's level.
+        paragraph_.format = blockFormat();
+        paragraph_.format.clearProperty(QTextFormat::BlockLeftMargin);
+        paragraph_.format.clearProperty(QTextFormat::TextIndent);
+    }
+    listText_.clear();
     pageBreakPending_ = false;
     QTextCharFormat mark = charFormat();
     mark.setAnchor(false);
     mark.clearProperty(QTextFormat::AnchorHref);
     mark.clearProperty(QTextFormat::AnchorName);
     paragraph_.markFormat = mark;
-    if (intoCell || state_.para.inTable) {
-        cell_.paragraphs.append(std::move(paragraph_));
-    } else {
-        closeTable();
-        items_.append(std::move(paragraph_));
-    }
+    closeLevelsAbove(level);
+    openLevels(level);
+    appendItem(level, std::move(paragraph_));
     paragraph_ = Paragraph();
     newRun_ = true;
 }
 
-void RtfReader::endCell()
+void RtfReader::endCell(int level)
 {
-    endParagraph(true);
-    row_.cells.append(std::move(cell_));
-    cell_ = Cell();
+    endParagraph(level);
+    TableBuilder& builder = levels_[level - 1];
+    builder.row.cells.append(std::move(builder.cell));
+    builder.cell = Cell();
 }
 
-void RtfReader::endRow()
+void RtfReader::endRow(int level)
 {
     flushText();
-    if (!paragraph_.runs.isEmpty() || !cell_.paragraphs.isEmpty())
-        endCell();
-    row_.definitions = definitions_;
-    row_.gap = rowGap_;
-    row_.left = rowLeft_;
-    row_.align = rowAlign_;
-    row_.borders = rowBorders_;
-    table_.rows.append(std::move(row_));
-    row_ = Row();
+    closeLevelsAbove(level);
+    openLevels(level);
+    if (!paragraph_.runs.isEmpty() || !levels_[level - 1].cell.items.isEmpty())
+        endCell(level);
+    TableBuilder& builder = levels_[level - 1];
+    const RowProperties& properties = rowProperties_[level - 1];
+    builder.row.definitions = properties.definitions;
+    builder.row.gap = properties.gap;
+    builder.row.left = properties.left;
+    builder.row.align = properties.align;
+    builder.row.borders = properties.borders;
+    builder.table.rows.append(std::move(builder.row));
+    builder.row = Row();
 }
 
-void RtfReader::closeTable()
+// A footnote's or endnote's text is read on its own and put at the end of
+// the document; the text around it continues after it.
+void RtfReader::beginNote()
 {
-    if (!cell_.paragraphs.isEmpty()) {
-        row_.cells.append(std::move(cell_));
-        cell_ = Cell();
-    }
-    if (!row_.cells.isEmpty())
-        endRow();
-    if (!table_.rows.isEmpty()) {
-        items_.append(std::move(table_));
-        table_ = Table();
+    flushText();
+    noteContext_.items = std::move(items_);
+    noteContext_.paragraph = std::move(paragraph_);
+    noteContext_.levels = std::move(levels_);
+    noteContext_.listText = std::move(listText_);
+    items_.clear();
+    paragraph_ = Paragraph();
+    levels_.clear();
+    listText_.clear();
+    state_.inNote = true;
+    state_.para = ParaState();
+    noteIsEndnote_ = false;
+    ++footnoteCount_;
+    newRun_ = true;
+}
+
+void RtfReader::endNote()
+{
+    flushText();
+    if (!paragraph_.runs.isEmpty())
+        endParagraph(paragraphLevel());
+    closeLevelsAbove(0);
+    (noteIsEndnote_ ? endnotes_ : footnotes_).append(items_);
+    items_ = std::move(noteContext_.items);
+    paragraph_ = std::move(noteContext_.paragraph);
+    levels_ = std::move(noteContext_.levels);
+    listText_ = std::move(noteContext_.listText);
+    noteContext_ = NoteContext();
+    markRun_ = -1;
+    newRun_ = true;
+}
+
+// The automatic number of a note: in the text, the number of the note that
+// follows it; in the note, its own.
+void RtfReader::appendNoteMark()
+{
+    if (state_.destination != Destination::Normal)
+        return;
+    QString number;
+    if (state_.inNote)
+        number = noteIsEndnote_ ? lowerRoman(endnoteCount_) : QString::number(footnoteCount_);
+    else
+        number = QString::number(footnoteCount_ + 1);
+    appendText(number);
+    if (!state_.inNote && !paragraph_.runs.isEmpty()) {
+        markRun_ = int(paragraph_.runs.size()) - 1;
+        markLength_ = number.size();
+        markOffset_ = paragraph_.runs.last().text.size() - markLength_;
     }
 }
 
 void RtfReader::finish()
 {
     flushText();
+    while (!stack_.isEmpty() && state_.inNote && !stack_.last().inNote) {
+        endNote();
+        state_ = stack_.takeLast();
+    }
     if (!paragraph_.runs.isEmpty())
-        endParagraph(false);
-    closeTable();
+        endParagraph(paragraphLevel());
+    closeLevelsAbove(0);
+    items_.append(footnotes_);
+    items_.append(endnotes_);
 }
 
 void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parameter)
@@ -790,6 +1135,84 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ShapePicture:
         return; // its picture is read where it stands
+    case Word::ShapeInstruction:
+        // A drawing shape: its pictures and text boxes; the rest of the
+        // shape (and its result for older readers) is passed over.
+        setDestination(state_.destination == Destination::Normal ? Destination::ShapeInstruction
+                                                                 : Destination::Skip);
+        return;
+    case Word::ShapeProperty:
+    case Word::ShapeValue:
+        if (state_.destination != Destination::ShapeInstruction)
+            setDestination(Destination::Skip);
+        return;
+    case Word::ShapeName:
+        setDestination(Destination::Skip);
+        return;
+    case Word::ShapeText:
+        if (state_.destination == Destination::ShapeInstruction)
+            state_.destination = Destination::Normal;
+        else if (state_.destination != Destination::Normal)
+            setDestination(Destination::Skip);
+        return;
+    case Word::Footnote:
+        if (state_.destination != Destination::Normal || state_.inNote)
+            setDestination(Destination::Skip);
+        else if (overflow_.isEmpty())
+            beginNote();
+        return; // deeper than the group limit: read where it stands
+    case Word::Endnote:
+        if (state_.inNote && !noteIsEndnote_) {
+            noteIsEndnote_ = true;
+            --footnoteCount_;
+            ++endnoteCount_;
+            QList<Run>& runs = noteContext_.paragraph.runs;
+            if (markRun_ >= 0 && markRun_ < runs.size() && markOffset_ >= 0
+                && markOffset_ + markLength_ <= runs[markRun_].text.size())
+                runs[markRun_].text.replace(markOffset_, markLength_, lowerRoman(endnoteCount_));
+        }
+        return;
+    case Word::ListText:
+        if (state_.destination != Destination::Normal) {
+            setDestination(Destination::Skip);
+        } else {
+            listText_.clear();
+            state_.destination = Destination::ListText;
+        }
+        return;
+    case Word::ListTable:
+        setDestination(Destination::ListTable);
+        return;
+    case Word::ListDefinition:
+        if (state_.destination != Destination::ListTable) {
+            setDestination(Destination::Skip);
+        } else {
+            readingList_.clear();
+            readingListId_ = 0;
+            state_.destination = Destination::ListDefinition;
+        }
+        return;
+    case Word::LevelText:
+        setDestination(state_.destination == Destination::ListDefinition ? Destination::LevelText
+                                                                         : Destination::Skip);
+        return;
+    case Word::ListOverrideTable:
+        overrideListId_ = 0;
+        setDestination(Destination::ListOverrideTable);
+        return;
+    case Word::OldList:
+        if (state_.destination != Destination::Normal) {
+            setDestination(Destination::Skip);
+        } else {
+            oldList_ = ParaState();
+            oldList_.oldListStyle = QTextListFormat::ListDecimal;
+            oldList_.oldListLevel = 1;
+            state_.destination = Destination::OldList;
+        }
+        return;
+    case Word::NestTableProperties:
+        state_.nestedRowProps = true;
+        return;
     case Word::Skip:
         setDestination(Destination::Skip);
         return;
@@ -803,12 +1226,99 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     }
 
     switch (state_.destination) {
+    case Destination::ShapeInstruction:
+    case Destination::ListTable:
+        return;
+    case Destination::ListDefinition:
+        switch (w) {
+        case Word::ListLevel:
+            if (readingList_.size() < 9)
+                readingList_.append(ListLevelDefinition());
+            break;
+        case Word::LevelFormat:
+            if (!readingList_.isEmpty()) {
+                ListLevelDefinition& level = readingList_.last();
+                level.none = parameter == 255;
+                switch (parameter) {
+                case 1:
+                    level.style = QTextListFormat::ListUpperRoman;
+                    break;
+                case 2:
+                    level.style = QTextListFormat::ListLowerRoman;
+                    break;
+                case 3:
+                    level.style = QTextListFormat::ListUpperAlpha;
+                    break;
+                case 4:
+                    level.style = QTextListFormat::ListLowerAlpha;
+                    break;
+                case 23:
+                    level.style = QTextListFormat::ListDisc;
+                    break;
+                default:
+                    level.style = QTextListFormat::ListDecimal;
+                    break;
+                }
+            }
+            break;
+        case Word::LevelStart:
+            if (!readingList_.isEmpty())
+                readingList_.last().start = qBound(0, parameter, 32767);
+            break;
+        case Word::ListId:
+            readingListId_ = parameter;
+            break;
+        default:
+            break;
+        }
+        return;
+    case Destination::ListOverrideTable:
+        if (w == Word::ListId)
+            overrideListId_ = parameter;
+        else if (w == Word::ListNumber && listOverrides_.size() < 100000)
+            listOverrides_.insert(parameter, overrideListId_);
+        return;
+    case Destination::OldList:
+        switch (w) {
+        case Word::OldListBullet:
+            oldList_.oldListStyle = QTextListFormat::ListDisc;
+            oldList_.oldListLevel = 11;
+            break;
+        case Word::OldListBody:
+            oldList_.oldListLevel = 10;
+            break;
+        case Word::OldListLevel:
+            oldList_.oldListLevel = qBound(1, parameter, 9);
+            break;
+        case Word::OldListDecimal:
+            oldList_.oldListStyle = QTextListFormat::ListDecimal;
+            break;
+        case Word::OldListUpperLetter:
+            oldList_.oldListStyle = QTextListFormat::ListUpperAlpha;
+            break;
+        case Word::OldListLowerLetter:
+            oldList_.oldListStyle = QTextListFormat::ListLowerAlpha;
+            break;
+        case Word::OldListUpperRoman:
+            oldList_.oldListStyle = QTextListFormat::ListUpperRoman;
+            break;
+        case Word::OldListLowerRoman:
+            oldList_.oldListStyle = QTextListFormat::ListLowerRoman;
+            break;
+        case Word::OldListStart:
+            oldList_.oldListStart = qBound(0, parameter, 32767);
+            break;
+        default:
+            break;
+        }
+        return;
     case Destination::FontTable:
         if (w == Word::Font) {
             if (!fontName_.trimmed().isEmpty())
-                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+                fonts_.insert(fontNumber_,
+                              {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontNumber_ = parameter;
-            fontCharset_ = 0;
+            fontCharset_ = -1;
             fontName_.clear();
         } else if (w == Word::FontCharset) {
             fontCharset_ = parameter;
@@ -832,8 +1342,11 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         case Word::JpegBlip:
             picture_.type = "jpeg";
             break;
+        case Word::BitmapBlip:
+            picture_.type = "dib";
+            break;
         case Word::OtherBlip:
-            picture_.type.clear();
+            picture_.type = "meta";
             break;
         case Word::PicWidth:
             picture_.width = parameter;
@@ -963,13 +1476,11 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
-        endParagraph(false);
-        break;
     case Word::Section:
-        endParagraph(false);
+        endParagraph(paragraphLevel());
         break;
     case Word::Page:
-        endParagraph(false);
+        endParagraph(paragraphLevel());
         pageBreakPending_ = true;
         break;
     case Word::Pard:
@@ -1008,59 +1519,72 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::InTable:
         p.inTable = true;
         break;
+    case Word::TableLevel:
+        p.tableLevel = qBound(0, parameter, qvrichtext::MaxTableNesting);
+        if (p.tableLevel > 0)
+            p.inTable = true;
+        break;
+    case Word::ListNumber:
+        p.list = parameter;
+        break;
+    case Word::ListLevelNumber:
+        p.listLevel = qBound(0, parameter, 8);
+        break;
     case Word::Cell:
-        endCell();
+        endCell(qMax(1, paragraphLevel()));
         break;
     case Word::NestCell:
-        endParagraph(true);
-        break;
-    case Word::NestRow:
+        endCell(qMax(2, paragraphLevel()));
         break;
     case Word::Row:
-        endRow();
+        endRow(1);
+        break;
+    case Word::NestRow:
+        endRow(qMax(2, paragraphLevel()));
         break;
     case Word::RowDefaults:
-        definitions_.clear();
-        definition_ = CellDefinition();
-        rowGap_ = 108;
-        rowLeft_ = 0;
-        rowAlign_ = 0;
-        rowBorders_ = false;
+        rowProperties() = RowProperties();
         break;
-    case Word::CellX:
-        definition_.right = parameter;
-        definitions_.append(definition_);
-        definition_ = CellDefinition();
+    case Word::CellX: {
+        RowProperties& row = rowProperties();
+        row.definition.right = parameter;
+        if (row.definitions.size() < MaxTableColumns * 4)
+            row.definitions.append(row.definition);
+        row.definition = CellDefinition();
         break;
+    }
     case Word::MergeFirst:
-        definition_.mergeFirst = true;
+        rowProperties().definition.mergeFirst = true;
         break;
     case Word::MergeNext:
-        definition_.mergeNext = true;
+        rowProperties().definition.mergeNext = true;
         break;
     case Word::VerticalFirst:
-        definition_.verticalFirst = true;
+        rowProperties().definition.verticalFirst = true;
         break;
     case Word::VerticalNext:
-        definition_.verticalNext = true;
+        rowProperties().definition.verticalNext = true;
         break;
     case Word::CellBackground:
-        definition_.background = parameter;
+        rowProperties().definition.background = parameter;
         break;
     case Word::CellBorder:
-        rowBorders_ = true;
+        rowProperties().borders = true;
         break;
     case Word::RowGap:
-        rowGap_ = parameter;
+        rowProperties().gap = parameter;
         break;
     case Word::RowLeft:
-        rowLeft_ = parameter;
+        rowProperties().left = parameter;
         break;
     case Word::RowCenter:
-        rowAlign_ = 1;
+        rowProperties().align = 1;
         break;
     case Word::RowRight:
-        rowAlign_ = 2;
+        rowProperties().align = 2;
+        break;
+    case Word::FootnoteMark:
+        appendNoteMark();
         break;
     case Word::Line:
         appendUnicode(QChar::LineSeparator);
@@ -1109,135 +1633,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     }
 }
 
-void insertRuns(QTextCursor& cursor, QTextDocument* doc, const QList<Run>& runs)
-{
-    for (const Run& run : runs) {
-        if (run.isPicture) {
-            doc->addResource(QTextDocument::ImageResource, QUrl(run.picture.name()), run.image);
-            cursor.insertImage(run.picture);
-        } else {
-            cursor.insertText(run.text, run.format);
-        }
-    }
-}
-
-void insertParagraphs(QTextCursor& cursor, QTextDocument* doc, const QList<Paragraph>& paragraphs,
-                      bool blockUsed)
-{
-    for (const Paragraph& paragraph : paragraphs) {
-        if (blockUsed) {
-            cursor.insertBlock(paragraph.format, paragraph.markFormat);
-        } else {
-            cursor.setBlockFormat(paragraph.format);
-            cursor.setBlockCharFormat(paragraph.markFormat);
-        }
-        insertRuns(cursor, doc, paragraph.runs);
-        blockUsed = true;
-    }
-}
-
 LoadResult RtfReader::emitInto(QTextDocument* doc)
 {
-    for (const Item& item : items_) {
-        if (const Table* table = std::get_if<Table>(&item)) {
-            qsizetype columns = 1;
-            for (const Row& row : table->rows)
-                columns = qMax(columns, row.cells.size());
-            if (columns > MaxTableColumns || columns * table->rows.size() > MaxTableCells)
-                return LoadResult::Failure(QStringLiteral("an RTF table is too large"));
-        }
-    }
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    bool blockUsed = false;
-    for (const Item& item : items_) {
-        if (const Paragraph* paragraph = std::get_if<Paragraph>(&item)) {
-            insertParagraphs(cursor, doc, {*paragraph}, blockUsed);
-            blockUsed = true;
-            continue;
-        }
-        const Table& table = std::get<Table>(item);
-        const int rows = int(table.rows.size());
-        int columns = 1;
-        for (const Row& row : table.rows)
-            columns = qMax(columns, int(row.cells.size()));
-        const Row& first = table.rows.first();
-        QTextTableFormat tableFormat;
-        tableFormat.setBorder(first.borders ? 1 : 0);
-        tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tableFormat.setBorderCollapse(true);
-        tableFormat.setCellSpacing(0);
-        tableFormat.setCellPadding(qBound(0.0, twipsToPixels(first.gap), 30.0));
-        if (first.align == 1)
-            tableFormat.setAlignment(Qt::AlignHCenter);
-        else if (first.align == 2)
-            tableFormat.setAlignment(Qt::AlignRight);
-        if (first.definitions.size() == columns) {
-            QList<QTextLength> widths;
-            int left = first.left;
-            for (const CellDefinition& definition : first.definitions) {
-                widths.append(
-                    QTextLength(QTextLength::FixedLength, qMax(1.0, twipsToPixels(definition.right - left))));
-                left = definition.right;
-            }
-            tableFormat.setColumnWidthConstraints(widths);
-        }
-        QTextTable* textTable = cursor.insertTable(rows, columns, tableFormat);
-        for (int r = 0; r < rows; ++r) {
-            const Row& row = table.rows[r];
-            for (int c = 0; c < row.cells.size(); ++c) {
-                QTextTableCell cell = textTable->cellAt(r, c);
-                QTextCursor cellCursor = cell.firstCursorPosition();
-                insertParagraphs(cellCursor, doc, row.cells[c].paragraphs, false);
-                const int background = c < row.definitions.size() ? row.definitions[c].background : 0;
-                if (background > 0 && background < colors_.size() && colors_[background].isValid()) {
-                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-                    cellFormat.setBackground(colors_[background]);
-                    cell.setFormat(cellFormat);
-                }
-            }
-        }
-        // Merged cells, where they do not overlap one another.
-        QList<QList<bool>> covered(rows, QList<bool>(columns, false));
-        auto definitionAt = [&](int r, int c) -> const CellDefinition* {
-            const QList<CellDefinition>& definitions = table.rows[r].definitions;
-            return c < definitions.size() ? &definitions[c] : nullptr;
-        };
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const CellDefinition* definition = definitionAt(r, c);
-                if (!definition || covered[r][c])
-                    continue;
-                int columnSpan = 1;
-                if (definition->mergeFirst)
-                    while (c + columnSpan < columns && definitionAt(r, c + columnSpan) &&
-                           definitionAt(r, c + columnSpan)->mergeNext)
-                        ++columnSpan;
-                int rowSpan = 1;
-                if (definition->verticalFirst)
-                    while (r + rowSpan < rows && definitionAt(r + rowSpan, c) &&
-                           definitionAt(r + rowSpan, c)->verticalNext)
-                        ++rowSpan;
-                if (rowSpan == 1 && columnSpan == 1)
-                    continue;
-                bool free = true;
-                for (int rr = r; rr < r + rowSpan; ++rr)
-                    for (int cc = c; cc < c + columnSpan; ++cc)
-                        free = free && !covered[rr][cc];
-                if (!free)
-                    continue;
-                for (int rr = r; rr < r + rowSpan; ++rr)
-                    for (int cc = c; cc < c + columnSpan; ++cc)
-                        covered[rr][cc] = true;
-                textTable->mergeCells(r, c, rowSpan, columnSpan);
-            }
-        }
-        cursor = textTable->lastCursorPosition();
-        cursor.movePosition(QTextCursor::NextBlock);
-        blockUsed = false;
-    }
-    cursor.endEditBlock();
-    return LoadResult::Success();
+    return EmitDocument(items_, colors_, doc);
 }
 
 } // namespace

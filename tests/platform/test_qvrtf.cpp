@@ -314,7 +314,7 @@ TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
         "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
     const QList<Case> cases = {
         {"not rtf", "hello", false},
-        {"groups nested too deeply", deep, false},
+        {"groups nested very deeply", deep, true},
         {"a row wider than any table", wideRow, false},
         {"unclosed groups", "{\\rtf1 {\\b text", true},
         {"extra closing braces", "{\\rtf1 a}}}}} b", true},
