@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 #include <QTextTable>
 
 // Readable failure messages for Qt strings.
@@ -287,18 +288,48 @@ TEST(RtfWriter, RoundTripThroughReader)
     EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
 }
 
-TEST(RtfWriter, ListsAndEmptyParagraphsKeepTheirLines)
+TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
 {
     RichTextDocument source;
-    source.setHtml("<ul><li>one</li><li>two</li></ul><ol><li>first</li></ol><p>x</p>");
+    source.setHtml("<ul><li>one</li><li>two<ul><li>inner</li></ul></li></ul><ol><li>first</li></ol>"
+                   "<ol type=\"a\"><li>letter</li></ol><ol type=\"I\"><li>roman</li></ol><p>x</p>"
+                   "<table border=\"1\"><tr><td>outer<table><tr><td>in 1</td><td>in 2</td></tr>"
+                   "<tr><td>in 3<table><tr><td>deepest</td></tr></table></td><td></td></tr></table>after</td>"
+                   "<td>right</td></tr></table>");
     QTextCursor cursor(&source);
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     cursor.insertBlock();
     RichTextDocument doc;
     ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &doc).ok);
-    EXPECT_EQ(qvrichtext::ToPlainText(doc),
-              QString::fromUtf8("\u2022\tone\r\n\u2022\ttwo\r\n1.\tfirst\r\nx\r\n\r\n"));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+    const auto lists = [](const QTextDocument& d) {
+        QStringList found;
+        for (QTextBlock block = d.begin(); block.isValid(); block = block.next())
+            if (QTextList* list = block.textList())
+                found << block.text() + ':' + QString::number(list->format().style()) + ':'
+                             + QString::number(list->format().indent()) + ':' + list->itemText(block);
+        return found;
+    };
+    EXPECT_EQ(lists(doc), lists(source));
+    EXPECT_EQ(lists(doc).size(), 6);
+    const auto depths = [](const QTextDocument& d) {
+        QStringList found;
+        for (QTextBlock block = d.begin(); block.isValid(); block = block.next()) {
+            int depth = 0;
+            for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
+                depth += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+            if (!block.text().isEmpty())
+                found << block.text() + ':' + QString::number(depth);
+        }
+        return found;
+    };
+    EXPECT_EQ(depths(doc), depths(source));
+    EXPECT_TRUE(depths(doc).contains("deepest:3"));
+    // Written again, the document read back gives the same RTF.
+    RichTextDocument again;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &again).ok);
+    EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
 }
 
 TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
