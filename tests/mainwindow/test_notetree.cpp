@@ -8,6 +8,7 @@
 #include "notetree.h"
 #include "qvrichtext.h"
 #include "qvxml.h"
+#include "rtfcorpus.h"
 #include "testsupport.h"
 
 namespace {
@@ -127,6 +128,23 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf", "secret.rtf",
                              "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
+}
+
+TEST_F(NoteTreeTest, OutsideRtfDocumentsBecomeNotesWithoutLoss)
+{
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus())
+        env.write(env.notes(QLatin1String(e.name) + QStringLiteral(".rtf")),
+                  testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")));
+    NoteScanResult result;
+    scan(&result);
+    EXPECT_FALSE(result.Failed) << result.Problems.join(QLatin1Char('\n')).toStdString();
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus()) {
+        const QString note = env.notes(QLatin1String(e.name) + QStringLiteral(".rvf"));
+        EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(e.name) + QStringLiteral(".rtf")))) << e.name;
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvfFile(note, &doc).ok) << e.name;
+        rtfcorpus::CheckDocument(e, doc);
+    }
 }
 
 TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNote)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qvrichtext.h"
+#include "rtfcorpus.h"
 #include "qvrtfreader.h"
 #include "qvrtfwriter.h"
 #include "testsupport.h"
@@ -289,5 +290,22 @@ TEST(RtfImport, EmptyParagraphsInCellsAndDeepGroupsKeepTheirText)
         RichTextDocument again;
         ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(doc), &again).ok);
         EXPECT_EQ(qvrichtext::WriteRvf(again), qvrichtext::WriteRvf(doc));
+    }
+}
+
+TEST(RtfImport, CorpusKeepsWordsTablesListsPicturesAndLinks)
+{
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus()) {
+        SCOPED_TRACE(e.name);
+        RichTextDocument read;
+        const auto result = qvrichtext::ReadRvf(testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")), &read);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        RichTextDocument saved;
+        ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(read), &saved).ok);
+        rtfcorpus::CheckDocument(e, saved);
+        // The RTF writer keeps what was read.
+        RichTextDocument written;
+        ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(saved), &written).ok);
+        rtfcorpus::CheckDocument(e, written);
     }
 }
