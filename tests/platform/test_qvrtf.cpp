@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 // Readable failure messages for Qt strings.
 static void PrintTo(const QString& text, std::ostream* out)
@@ -394,14 +395,25 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
         GTEST_SKIP() << "LibreOffice Writer is not installed";
     RichTextDocument source;
     buildRichDocument(&source);
+    // Lists and a table inside a table cell, as the office reads them.
+    QTextCursor cursor(&source);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml("<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
+                      "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
     QProcess process;
-    process.start(office, {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+    // A profile of its own, so it never meets another office.
+    process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                           "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
                            dir.filePath("note.rtf")});
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString text = QString::fromUtf8(testsupport::readBytes(dir.filePath("note.txt")));
     EXPECT_TRUE(text.contains("Heading {braces} \\ back"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Plain é€ 日本")));
     EXPECT_TRUE(text.contains("After table"));
+    // The office numbers the lists itself.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("• bullet item"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("1. numbered item")) << text.toStdString();
+    EXPECT_TRUE(text.contains("outer cell\ninner cell")) << text.toStdString();
 }
