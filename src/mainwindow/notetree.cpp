@@ -554,6 +554,7 @@ QStringList NewConversionProblems(const NoteScanResult& result, const QString& l
         if (QFileInfo::exists(listFile))
             DeleteFileLocked(listFile);
     } else if (known != result.ProblemKeys) {
+        QDir().mkpath(QFileInfo(listFile).path());
         SaveTextFile(listFile, result.ProblemKeys.join(QLatin1Char('\n')) + QLatin1Char('\n'), false);
     }
     return fresh;
