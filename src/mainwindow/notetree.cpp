@@ -444,8 +444,9 @@ bool writeVerifiedNote(const RichTextDocument& document, const QString& target, 
     const qvrichtext::LoadResult read = qvrichtext::ReadRvfFile(target, &check);
     if (!read || !SameReadableText(qvrichtext::ToPlainText(check), qvrichtext::ToPlainText(document))) {
         DeleteFileLocked(target);
-        return fail(reason, read ? QStringLiteral("the converted note does not keep the same text")
-                                 : QStringLiteral("the converted note does not read back: %1").arg(read.error));
+        return fail(reason,
+                    read ? QStringLiteral("the converted note does not keep the same text")
+                         : QStringLiteral("the converted note does not read back: %1").arg(read.error));
     }
     return true;
 }
@@ -490,8 +491,8 @@ bool SameReadableText(const QString& a, const QString& b)
 QString ConversionProblemKey(const QString& path)
 {
     const QFileInfo info(path);
-    return info.absoluteFilePath() + QLatin1Char('\t') + QString::number(info.size()) + QLatin1Char('\t')
-           + QString::number(info.lastModified().toMSecsSinceEpoch());
+    return info.absoluteFilePath() + QLatin1Char('\t') + QString::number(info.size()) + QLatin1Char('\t') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 bool HasEncryptedNoteHeader(const QString& fileName)

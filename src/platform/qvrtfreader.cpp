@@ -103,7 +103,8 @@ void RtfReader::closeGroup()
         appendPicture();
     if (state_.inNote && !parent.inNote)
         endNote();
-    if (state_.destination == Destination::ListDefinition && parent.destination != Destination::ListDefinition) {
+    if (state_.destination == Destination::ListDefinition &&
+        parent.destination != Destination::ListDefinition) {
         listDefinitions_.insert(readingListId_, readingList_);
         readingList_.clear();
         readingListId_ = 0;
@@ -127,7 +128,8 @@ void RtfReader::closeGroup()
     }
     if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
         !fontName_.trimmed().isEmpty()) {
-        fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
+        fonts_.insert(fontNumber_,
+                      {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
         fontName_.clear();
     }
     state_ = stack_.takeLast();
@@ -289,8 +291,8 @@ void RtfReader::textByte(char byte)
     case Destination::FontTable:
         if (byte == ';') {
             flushText();
-            fonts_.insert(fontNumber_,
-                          {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
+            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
+                                        SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontName_.clear();
             return;
         }
@@ -336,7 +338,8 @@ QString RtfReader::decode(const QByteArray& bytes)
         QString text;
         text.reserve(bytes.size());
         for (const char byte : bytes)
-            text += QChar(symbol == SymbolFont::None ? char16_t(uchar(byte)) : SymbolCharacter(symbol, uchar(byte)));
+            text += QChar(symbol == SymbolFont::None ? char16_t(uchar(byte))
+                                                     : SymbolCharacter(symbol, uchar(byte)));
         return text;
     }
     auto it = decoders_.find(codePage);
@@ -582,8 +585,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             --footnoteCount_;
             ++endnoteCount_;
             QList<Run>& runs = noteContext_.paragraph.runs;
-            if (markRun_ >= 0 && markRun_ < runs.size() && markOffset_ >= 0
-                && markOffset_ + markLength_ <= runs[markRun_].text.size())
+            if (markRun_ >= 0 && markRun_ < runs.size() && markOffset_ >= 0 &&
+                markOffset_ + markLength_ <= runs[markRun_].text.size())
                 runs[markRun_].text.replace(markOffset_, markLength_, lowerRoman(endnoteCount_));
         }
         return;
@@ -730,8 +733,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Destination::FontTable:
         if (w == Word::Font) {
             if (!fontName_.trimmed().isEmpty())
-                fonts_.insert(fontNumber_,
-                              {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
+                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
+                                            SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontNumber_ = parameter;
             fontCharset_ = -1;
             fontName_.clear();

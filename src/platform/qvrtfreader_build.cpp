@@ -84,7 +84,8 @@ void RtfReader::appendPicture()
     if (metafile) {
         if (width < 1 || height < 1)
             width = height = 32;
-        image = picturePlaceholder(QSize(qRound(qBound(1.0, width, 4000.0)), qRound(qBound(1.0, height, 4000.0))));
+        image = picturePlaceholder(
+            QSize(qRound(qBound(1.0, width, 4000.0)), qRound(qBound(1.0, height, 4000.0))));
         bytes.clear();
     }
     if (image.isNull())
@@ -152,7 +153,8 @@ int RtfReader::paragraphLevel() const
 
 RowProperties& RtfReader::rowProperties()
 {
-    const int level = state_.nestedRowProps ? qBound(2, state_.para.tableLevel, qvrichtext::MaxTableNesting) : 1;
+    const int level =
+        state_.nestedRowProps ? qBound(2, state_.para.tableLevel, qvrichtext::MaxTableNesting) : 1;
     return rowProperties_[level - 1];
 }
 
@@ -240,7 +242,8 @@ void RtfReader::endParagraph(int level)
     if (paragraph_.list.key == 0) {
         if (!listText_.isEmpty()) {
             // A marker typed as text, for a list this reader does not know.
-            const QTextCharFormat format = paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
+            const QTextCharFormat format =
+                paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
             paragraph_.runs.prepend({listText_, format, false, {}, {}});
         }
         paragraph_.format = blockFormat();

@@ -190,7 +190,8 @@ TableLayout layoutOf(const Table& table)
         for (int c = 0; c < places.size(); ++c) {
             if (places[c].merged || c >= row.definitions.size() || !row.definitions[c].mergeFirst)
                 continue;
-            for (int n = c + 1; n < places.size() && n < row.definitions.size() && row.definitions[n].mergeNext; ++n) {
+            for (int n = c + 1;
+                 n < places.size() && n < row.definitions.size() && row.definitions[n].mergeNext; ++n) {
                 places[n].merged = true;
                 places[c].columnSpan = places[n].column + places[n].columnSpan - places[c].column;
             }
@@ -202,8 +203,8 @@ TableLayout layoutOf(const Table& table)
                 const Row& next = table.rows[below];
                 int found = -1;
                 for (int n = 0; n < layout.cells[below].size(); ++n)
-                    if (layout.cells[below][n].column == places[c].column && n < next.definitions.size()
-                        && next.definitions[n].verticalNext && !layout.cells[below][n].merged)
+                    if (layout.cells[below][n].column == places[c].column && n < next.definitions.size() &&
+                        next.definitions[n].verticalNext && !layout.cells[below][n].merged)
                         found = n;
                 if (found < 0)
                     break;

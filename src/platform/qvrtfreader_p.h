@@ -239,6 +239,7 @@ qreal TwipsToPixels(int twips);
 
 // Puts what was read into the document (at its start); fails when a table
 // is larger than the limits above.
-qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors, QTextDocument* doc);
+qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors,
+                                    QTextDocument* doc);
 
 } // namespace qvrtf::detail

@@ -13,7 +13,6 @@
 
 namespace qvrtf::detail {
 
-
 using qvrichtext::LoadResult;
 
 enum class Destination {
@@ -57,8 +56,8 @@ struct ParaState
     bool inTable = false;
     int tableLevel = 0; // \itap: 1 a table, 2 a table inside its cell ...
     bool pageBreakBefore = false;
-    int list = 0;      // \ls
-    int listLevel = 0; // \ilvl
+    int list = 0;         // \ls
+    int listLevel = 0;    // \ilvl
     int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
     int oldListLevel = 0;
     int oldListStart = 1;
@@ -72,7 +71,7 @@ struct GroupState
     int unicodeSkip = 1;
     int field = -1; // the field whose group this is inside
     QString linkHref;
-    bool inNote = false;       // inside a footnote or endnote
+    bool inNote = false;         // inside a footnote or endnote
     bool nestedRowProps = false; // inside the row properties of a table in a cell
 };
 
@@ -121,10 +120,9 @@ struct NoteContext
 
 inline QString lowerRoman(int number)
 {
-    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                         {1, "i"}};
+    static const std::pair<int, const char*> digits[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
     QString text;
     number = qBound(1, number, 3999);
     for (const auto& [value, letters] : digits)

@@ -181,9 +181,10 @@ QByteArray RtfWriter::listTables() const
             if (nfc != 23)
                 text = "\\'02\\'0" + QByteArray::number(level) + ".;";
             const QByteArray numbers = nfc != 23 ? "\\'01;" : ";";
-            out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" + QByteArray::number(nfc)
-                   + "\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext" + text + "}{\\levelnumbers" + numbers
-                   + "}\\fi-360\\li" + QByteArray::number(720 * (level + 1)) + "}";
+            out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
+                   QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext" + text +
+                   "}{\\levelnumbers" + numbers + "}\\fi-360\\li" + QByteArray::number(720 * (level + 1)) +
+                   "}";
         }
         out += "\\listid" + id + "}";
     }
@@ -447,8 +448,8 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
     body_ += "\\plain" + charProperties(block.charFormat()) + ' ';
     if (list) {
         // The list, and its marker as text for readers without lists.
-        body_ += "\\ls" + QByteArray::number(listNumber(list)) + "\\ilvl"
-                 + QByteArray::number(qBound(0, list->format().indent() - 1, 8));
+        body_ += "\\ls" + QByteArray::number(listNumber(list)) + "\\ilvl" +
+                 QByteArray::number(qBound(0, list->format().indent() - 1, 8));
         body_ += "{\\listtext" + charProperties(block.charFormat()) + ' ';
         appendEscaped(body_, listMarker(list, block));
         body_ += "\\tab}";

@@ -37,8 +37,14 @@ inline const QList<Expectation>& Corpus()
     static const QList<Expectation> corpus = {
         {"lo-charsets", 0, 0, 0, 0, 0, {}},
         {"lo-lists", 0, 0, 14, 0, 0, {}},
-        {"lo-notes", 0, 0, 0, 0, 0, {"Some", "say", "it", "was", "early", "summer.", "For", "eleven", "years.",
-                                     "Longer", "in", "the", "north.", "The", "archive", "of", "the", "town", "hall."}},
+        {"lo-notes",
+         0,
+         0,
+         0,
+         0,
+         0,
+         {"Some", "say", "it", "was", "early", "summer.", "For", "eleven", "years.", "Longer", "in", "the",
+          "north.", "The", "archive", "of", "the", "town", "hall."}},
         {"lo-pictures", 0, 0, 0, 2, 0, {}},
         {"lo-tables", 1, 1, 0, 0, 1, {}},
         {"word-japanese", 1, 1, 4, 2, 0, {}},
@@ -54,7 +60,8 @@ inline const QList<Expectation>& Corpus()
 
 inline QString FilePath(const Expectation& e, const char* extension)
 {
-    return testsupport::dataPath(QStringLiteral("rtfimport/") + QLatin1String(e.name) + QLatin1String(extension));
+    return testsupport::dataPath(QStringLiteral("rtfimport/") + QLatin1String(e.name) +
+                                 QLatin1String(extension));
 }
 
 inline QStringList Words(QString text)

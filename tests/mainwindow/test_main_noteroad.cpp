@@ -73,7 +73,8 @@ TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
     ASSERT_EQ(env.dialogs.messages().size(), 1);
     const QString text = env.dialogs.messages().first().text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Error converting notes, please restart QV-Quorvane")));
-    EXPECT_TRUE(text.contains(env.notes(QStringLiteral("Wide.rtf")) + QStringLiteral(": "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(env.notes(QStringLiteral("Wide.rtf")) + QStringLiteral(": ")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
     // The same file again: no message; once it changes, it is named again.

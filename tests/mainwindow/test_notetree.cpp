@@ -108,8 +108,8 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_TRUE(first.Converted);
     EXPECT_FALSE(first.Failed);
     TNoteNode* top = scan();
-    EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2", "secret:3",
-                                           "utf16:2", "utf8:2"}));
+    EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2",
+                                           "secret:3", "utf16:2", "utf8:2"}));
     EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
 
     EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
@@ -117,7 +117,8 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf16.rvf"))), QStringLiteral("hi"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("dup-1.rvf"))), QStringLiteral("second"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("cell.rvf"))), QStringLiteral("\r\n\r\nA\r\nAfter"));
-    EXPECT_EQ(noteText(env.notes(QStringLiteral("letter.rvf"))), QString::fromUtf8("Dear Müller,\r\nthanks."));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("letter.rvf"))),
+              QString::fromUtf8("Dear Müller,\r\nthanks."));
     EXPECT_TRUE(noteText(env.notes(QStringLiteral("Sub/sample.rvf"))).startsWith(QStringLiteral("Title line\r\n")));
     // A text becomes one paragraph whose lines are line breaks.
     RichTextDocument ansi;
@@ -125,8 +126,8 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_EQ(ansi.blockCount(), 1);
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("secret.rvfenc"))),
               QByteArray("*** QV-Quorvane encrypted file ***\r\npayload"));
-    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf", "secret.rtf",
-                             "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
+    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf",
+                             "secret.rtf", "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
 }
 
@@ -169,8 +170,10 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     QStringList problems = NewConversionProblems(result, list);
     problems.sort();
     ASSERT_EQ(problems.size(), 2);
-    EXPECT_TRUE(problems[0].startsWith(env.notes(QStringLiteral("image.rtf")) + ": ")) << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": ")) << problems[1].toStdString();
+    EXPECT_TRUE(problems[0].startsWith(env.notes(QStringLiteral("image.rtf")) + ": "))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+        << problems[1].toStdString();
     EXPECT_TRUE(problems[1].contains("too large")) << problems[1].toStdString();
     NoteScanResult again;
     scan(&again);

@@ -8,8 +8,8 @@
 #include "qvrtfwriter.h"
 #include "testsupport.h"
 
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -308,8 +308,8 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
         QStringList found;
         for (QTextBlock block = d.begin(); block.isValid(); block = block.next())
             if (QTextList* list = block.textList())
-                found << block.text() + ':' + QString::number(list->format().style()) + ':'
-                             + QString::number(list->format().indent()) + ':' + list->itemText(block);
+                found << block.text() + ':' + QString::number(list->format().style()) + ':' +
+                             QString::number(list->format().indent()) + ':' + list->itemText(block);
         return found;
     };
     EXPECT_EQ(lists(doc), lists(source));
@@ -398,8 +398,9 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
     // Lists and a table inside a table cell, as the office reads them.
     QTextCursor cursor(&source);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertHtml("<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
-                      "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
+    cursor.insertHtml(
+        "<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
+        "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
     QProcess process;

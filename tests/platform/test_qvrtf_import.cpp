@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "qvrichtext.h"
-#include "rtfcorpus.h"
 #include "qvrtfreader.h"
 #include "qvrtfwriter.h"
+#include "rtfcorpus.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -111,21 +111,23 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     };
     // A document made on Japanese Windows; every font names its own set.
     const QList<Case> cases = {
-        {"0", "4dfc6e6368656e", "München"},        {"128", "93fa967b", "日本"},
-        {"204", "cceef1eae2e0", "Москва"},         {"238", "a3f3649f", "Łódź"},
-        {"161", "c1e8deede1", "Αθήνα"},            {"162", "dd7374616e62756c", "İstanbul"},
-        {"177", "f9ece5ed", "שלום"},               {"129", "c7d1b1b9", "한국"},
-        {"134", "d6d0cec4", "中文"},               {"136", "a4a4a4e5", "中文"},
-        {"222", "e4b7c2", "ไทย"},                  {"186", "52ee6761", "Rīga"},
-        {"178", "dad1c8ed", "عربي"},               {"77", "8a", "ä"},
+        {"0", "4dfc6e6368656e", "München"}, {"128", "93fa967b", "日本"},
+        {"204", "cceef1eae2e0", "Москва"},  {"238", "a3f3649f", "Łódź"},
+        {"161", "c1e8deede1", "Αθήνα"},     {"162", "dd7374616e62756c", "İstanbul"},
+        {"177", "f9ece5ed", "שלום"},        {"129", "c7d1b1b9", "한국"},
+        {"134", "d6d0cec4", "中文"},        {"136", "a4a4a4e5", "中文"},
+        {"222", "e4b7c2", "ไทย"},           {"186", "52ee6761", "Rīga"},
+        {"178", "dad1c8ed", "عربي"},        {"77", "8a", "ä"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
         QByteArray escaped;
         for (const char byte : QByteArray::fromHex(c.bytes))
             escaped += "\\'" + QByteArray(1, byte).toHex();
-        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}"
-                               "{\\f1\\fnil\\fcharset" + QByteArray(c.charset) + " Font;}}\\f1 " + escaped + "\\par}";
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}"
+            "{\\f1\\fnil\\fcharset" +
+            QByteArray(c.charset) + " Font;}}\\f1 " + escaped + "\\par}";
         RichTextDocument doc;
         ASSERT_TRUE(importThroughNote(rtf, &doc));
         EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
@@ -133,10 +135,11 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     // Bullets and signs of the symbol fonts, as bytes and as private-use
     // characters; a font without a character set uses the document's.
     RichTextDocument doc;
-    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil Plain;}{\\f1\\fnil\\fcharset2 Symbol;}"
-                                  "{\\f2\\fnil\\fcharset2 Wingdings;}}\\f1\\'b7 \\'61\\'62 {\\u-3913 ?} "
-                                  "\\f2\\'a7\\'fc\\'d8 \\f0\\'c4\\'e0\\par}",
-                                  &doc));
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil Plain;}{\\f1\\fnil\\fcharset2 Symbol;}"
+        "{\\f2\\fnil\\fcharset2 Wingdings;}}\\f1\\'b7 \\'61\\'62 {\\u-3913 ?} "
+        "\\f2\\'a7\\'fc\\'d8 \\f0\\'c4\\'e0\\par}",
+        &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("• αβ • ▪✓➢ Да"));
 }
 
@@ -148,8 +151,9 @@ TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
         "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second\\par with two paragraphs.}"
         " and{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} An endnote.}.\\par Last.\\par}",
         &doc));
-    EXPECT_EQ(qvrichtext::ToPlainText(doc),
-              "Main1 text2 andi.\r\nLast.\r\n1 First note.\r\n2 Second\r\nwith two paragraphs.\r\ni An endnote.");
+    EXPECT_EQ(
+        qvrichtext::ToPlainText(doc),
+        "Main1 text2 andi.\r\nLast.\r\n1 First note.\r\n2 Second\r\nwith two paragraphs.\r\ni An endnote.");
     const QTextCursor mark = doc.find("1");
     EXPECT_EQ(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
 }
@@ -161,10 +165,14 @@ TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
     RichTextDocument doc;
     ASSERT_TRUE(importThroughNote(
         "{\\rtf1\\ansi Floating {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}"
-        "{\\sp{\\sn pib}{\\sv{\\pict\\pngblip\\picwgoal900\\pichgoal600 " + red + "}}}"
-        "{\\shptxt \\pard Box text\\par}}{\\shprslt{\\pict\\wmetafile8 0100}}}"
-        " inline {\\*\\shppict{\\pict\\pngblip " + blue + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}"
-        " metafile {\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 0100090000}.\\par}",
+        "{\\sp{\\sn pib}{\\sv{\\pict\\pngblip\\picwgoal900\\pichgoal600 " +
+            red +
+            "}}}"
+            "{\\shptxt \\pard Box text\\par}}{\\shprslt{\\pict\\wmetafile8 0100}}}"
+            " inline {\\*\\shppict{\\pict\\pngblip " +
+            blue +
+            "}}{\\nonshppict{\\pict\\wmetafile8 0100}}"
+            " metafile {\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 0100090000}.\\par}",
         &doc));
     const QList<QTextImageFormat> found = pictures(doc);
     ASSERT_EQ(found.size(), 3);
@@ -173,7 +181,8 @@ TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
     QByteArray kind;
     EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[0].name(), &kind)).pixelColor(2, 2),
               QColor(Qt::red));
-    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[1].name(), &kind)).size(), QSize(5, 5));
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[1].name(), &kind)).size(),
+              QSize(5, 5));
     // The metafile: a placeholder of its size.
     EXPECT_EQ(found[2].width(), 96);
     EXPECT_EQ(found[2].height(), 48);
@@ -188,11 +197,15 @@ TEST(RtfImport, ListsBecomeLists)
     // whose second level uses letters; the typed markers are left out.
     const QByteArray word =
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Calibri;}{\\f1\\fcharset2 Symbol;}{\\f2 Courier New;}}"
-        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-3913 ?;}"
-        "{\\levelnumbers;}\\f1\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}\\f2}"
-        "\\listid11}{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-"
+        "3913 ?;}"
+        "{\\levelnumbers;}\\f1\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}"
+        "\\f2}"
+        "\\listid11}{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{"
+        "\\levelnumbers\\'01;}}"
         "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc2"
-        "{\\leveltext\\'02\\'02.;}}\\listid22}}{\\*\\listoverridetable{\\listoverride\\listid11\\listoverridecount0\\ls1}"
+        "{\\leveltext\\'02\\'02.;}}\\listid22}}{\\*\\listoverridetable{"
+        "\\listoverride\\listid11\\listoverridecount0\\ls1}"
         "{\\listoverride\\listid22\\listoverridecount0\\ls2}}"
         "\\pard Intro\\par"
         "{\\listtext\\pard\\plain\\f1\\'b7\\tab}\\pard\\fi-360\\li720\\ls1 Apple\\par"
@@ -203,8 +216,8 @@ TEST(RtfImport, ListsBecomeLists)
     RichTextDocument doc;
     ASSERT_TRUE(importThroughNote(word, &doc));
     const QList<ListItem> expected = {
-        {"Apple", QTextListFormat::ListDisc, 1},  {"Green", QTextListFormat::ListCircle, 2},
-        {"One", QTextListFormat::ListDecimal, 1}, {"Sub", QTextListFormat::ListLowerAlpha, 2},
+        {"Apple", QTextListFormat::ListDisc, 1},        {"Green", QTextListFormat::ListCircle, 2},
+        {"One", QTextListFormat::ListDecimal, 1},       {"Sub", QTextListFormat::ListLowerAlpha, 2},
         {"Deeper", QTextListFormat::ListLowerRoman, 3}, {"Two", QTextListFormat::ListDecimal, 1},
         {"Unknown list", QTextListFormat::ListDisc, 1}};
     EXPECT_EQ(listItems(doc), expected);
@@ -233,7 +246,8 @@ TEST(RtfImport, TablesInsideTableCellsStayNested)
     // by \nestcell and its row properties in \nesttableprops.
     const QByteArray rtf =
         "{\\rtf1\\ansi\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 Outer A\\par"
-        "\\pard\\intbl\\itap2 In 1\\nestcell In 2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+        "\\pard\\intbl\\itap2 In 1\\nestcell In "
+        "2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
         "{\\nonesttables\\par}\\pard\\intbl\\itap2 In 3\\nestcell In 4\\nestcell"
         "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
         "\\pard\\intbl\\itap1 after inner\\cell Outer B\\cell\\trowd\\cellx3000\\cellx6000\\row"
@@ -249,13 +263,14 @@ TEST(RtfImport, TablesInsideTableCellsStayNested)
     EXPECT_EQ(inner->rows(), 2);
     EXPECT_EQ(inner->columns(), 2);
     EXPECT_EQ(outer->cellAt(inner->firstPosition()).column(), 0);
-    EXPECT_EQ(qvrichtext::ToPlainText(doc).simplified(), "Outer A In 1 In 2 In 3 In 4 after inner Outer B After.");
+    EXPECT_EQ(qvrichtext::ToPlainText(doc).simplified(),
+              "Outer A In 1 In 2 In 3 In 4 after inner Outer B After.");
 
     // Deeper than a note may nest: the deepest levels share the last table.
     QByteArray deep = "{\\rtf1\\ansi";
     for (int level = 60; level >= 2; --level)
-        deep += "\\pard\\intbl\\itap" + QByteArray::number(level) + " L" + QByteArray::number(level) + "\\nestcell"
-                + "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+        deep += "\\pard\\intbl\\itap" + QByteArray::number(level) + " L" + QByteArray::number(level) +
+                "\\nestcell" + "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
     deep += "\\pard\\intbl x\\cell\\row\\pard End\\par}";
     ASSERT_TRUE(importThroughNote(deep, &doc));
     EXPECT_NE(tableIn(doc, qvrichtext::MaxTableNesting), nullptr);
@@ -273,13 +288,15 @@ TEST(RtfImport, EmptyParagraphsInCellsAndDeepGroupsKeepTheirText)
     };
     const QList<Case> cases = {
         {"a cell that begins with an empty paragraph",
-         "{\\rtf1\\ansi \\trowd\\cellx2000\\pard\\intbl \\par A\\cell\\row\\pard After\\par}", "\r\n\r\nA\r\nAfter"},
+         "{\\rtf1\\ansi \\trowd\\cellx2000\\pard\\intbl \\par A\\cell\\row\\pard After\\par}",
+         "\r\n\r\nA\r\nAfter"},
         {"empty paragraphs at the top of every cell",
          "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\par\\par B\\cell\\par C\\cell\\row"
          "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\par\\cell D\\cell\\row\\pard After\\par}",
          "\r\n\r\n\r\nB\r\n\r\nC\r\n\r\n\r\nD\r\nAfter"},
         {"text deeper than the group limit",
-         "{\\rtf1 before " + QByteArray(400, '{') + "{\\b deep}" + QByteArray(400, '}') + " after}", "before deep after"},
+         "{\\rtf1 before " + QByteArray(400, '{') + "{\\b deep}" + QByteArray(400, '}') + " after}",
+         "before deep after"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +315,8 @@ TEST(RtfImport, CorpusKeepsWordsTablesListsPicturesAndLinks)
     for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus()) {
         SCOPED_TRACE(e.name);
         RichTextDocument read;
-        const auto result = qvrichtext::ReadRvf(testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")), &read);
+        const auto result =
+            qvrichtext::ReadRvf(testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")), &read);
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         RichTextDocument saved;
         ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(read), &saved).ok);
