@@ -214,6 +214,22 @@ ListPlace RtfReader::listPlace() const
         place.level = p.listLevel;
         place.style = level.style;
         place.start = level.start;
+        // The level text: its length, then the marker, where the characters
+        // 0 to 8 stand for the numbers of the levels.
+        const QString text =
+            level.text.isEmpty() ? QString() : level.text.mid(1, level.text.front().unicode());
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i].unicode() < 9) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        if (level.style != QTextListFormat::ListDisc && first >= 0) {
+            place.prefix = text.left(first);
+            place.suffix = text.mid(last + 1);
+        }
         if (level.style == QTextListFormat::ListDisc) {
             // The marker character tells the kind of bullet.
             const QString marker = level.text.mid(1).remove(QLatin1Char(';')).trimmed();

@@ -100,6 +100,10 @@ void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUse
             QTextListFormat format;
             format.setStyle(place.style);
             format.setIndent(place.level + 1);
+            if (!place.prefix.isEmpty())
+                format.setNumberPrefix(place.prefix);
+            if (place.suffix != QLatin1String("."))
+                format.setNumberSuffix(place.suffix);
             list = cursor.createList(format);
         }
     }

@@ -180,6 +180,8 @@ struct ListPlace
     int level = 0; // 0..8
     QTextListFormat::Style style = QTextListFormat::ListDisc;
     int start = 1;
+    QString prefix; // around a number: "(" and ")" of "(1)"
+    QString suffix = QStringLiteral(".");
 };
 
 struct Run

@@ -122,7 +122,7 @@ private:
     QHash<QString, int> fontIndex_;
     QList<QColor> colors_;
     QHash<QRgb, int> colorIndex_;
-    QList<QTextListFormat::Style> lists_; // the style of list \ls N at N - 1
+    QList<QTextListFormat> lists_; // the format of list \ls N at N - 1
     QHash<QTextList*, int> listNumbers_;
     QByteArray body_;
 };
@@ -132,7 +132,7 @@ int RtfWriter::listNumber(QTextList* list)
     const auto found = listNumbers_.constFind(list);
     if (found != listNumbers_.constEnd())
         return *found;
-    lists_.append(list->format().style());
+    lists_.append(list->format());
     const int number = int(lists_.size());
     listNumbers_.insert(list, number);
     return number;
@@ -146,7 +146,7 @@ QByteArray RtfWriter::listTables() const
         return {};
     QByteArray out = "{\\*\\listtable";
     for (int i = 0; i < lists_.size(); ++i) {
-        const QTextListFormat::Style style = lists_[i];
+        const QTextListFormat::Style style = lists_[i].style();
         const QByteArray id = QByteArray::number(i + 1);
         out += "\r\n{\\list\\listtemplateid" + id + "\\listsimple0";
         for (int level = 0; level < 9; ++level) {
@@ -178,8 +178,21 @@ QByteArray RtfWriter::listTables() const
                 text = "\\'01\\u8226 ?;";
                 break;
             }
-            if (nfc != 23)
-                text = "\\'02\\'0" + QByteArray::number(level) + ".;";
+            if (nfc != 23) {
+                // The number between its prefix and suffix.
+                QString prefix = lists_[i].numberPrefix();
+                QString suffix = lists_[i].hasProperty(QTextFormat::ListNumberSuffix)
+                                     ? lists_[i].numberSuffix()
+                                     : QStringLiteral(".");
+                prefix.remove(QLatin1Char(';'));
+                suffix.remove(QLatin1Char(';'));
+                const int length = qMin(255, int(prefix.size() + 1 + suffix.size()));
+                text = "\\'" + QByteArray::number(length + 256, 16).right(2);
+                appendEscaped(text, prefix);
+                text += "\\'0" + QByteArray::number(level);
+                appendEscaped(text, suffix);
+                text += ';';
+            }
             const QByteArray numbers = nfc != 23 ? "\\'01;" : ";";
             out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
                    QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext" + text +

@@ -293,10 +293,16 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
 {
     RichTextDocument source;
     source.setHtml("<ul><li>one</li><li>two<ul><li>inner</li></ul></li></ul><ol><li>first</li></ol>"
-                   "<ol type=\"a\"><li>letter</li></ol><ol type=\"I\"><li>roman</li></ol><p>x</p>"
+                   "<ol type=\"a\"><li>letter</li></ol><ol type=\"I\"><li>roman</li></ol>"
+                   "<ol><li>paren</li></ol><p>x</p>"
                    "<table border=\"1\"><tr><td>outer<table><tr><td>in 1</td><td>in 2</td></tr>"
                    "<tr><td>in 3<table><tr><td>deepest</td></tr></table></td><td></td></tr></table>after</td>"
                    "<td>right</td></tr></table>");
+    QTextList* paren = source.find("paren").block().textList();
+    QTextListFormat parenFormat = paren->format();
+    parenFormat.setNumberPrefix("(");
+    parenFormat.setNumberSuffix(")");
+    paren->setFormat(parenFormat);
     QTextCursor cursor(&source);
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
@@ -313,7 +319,9 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
         return found;
     };
     EXPECT_EQ(lists(doc), lists(source));
-    EXPECT_EQ(lists(doc).size(), 6);
+    EXPECT_EQ(lists(doc).size(), 7);
+    EXPECT_TRUE(lists(doc).contains(QString::number(QTextListFormat::ListDecimal).prepend("paren:") + ":1:(1)"))
+        << lists(doc).join(' ').toStdString();
     const auto depths = [](const QTextDocument& d) {
         QStringList found;
         for (QTextBlock block = d.begin(); block.isValid(); block = block.next()) {

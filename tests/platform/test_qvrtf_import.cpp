@@ -221,6 +221,9 @@ TEST(RtfImport, ListsBecomeLists)
         {"Deeper", QTextListFormat::ListLowerRoman, 3}, {"Two", QTextListFormat::ListDecimal, 1},
         {"Unknown list", QTextListFormat::ListDisc, 1}};
     EXPECT_EQ(listItems(doc), expected);
+    // The markers keep what stands around their numbers.
+    EXPECT_EQ(doc.findBlockByNumber(4).textList()->itemText(doc.findBlockByNumber(4)), "a)");
+    EXPECT_EQ(doc.findBlockByNumber(3).textList()->itemText(doc.findBlockByNumber(3)), "1.");
     // "One" and "Two" are items of one list.
     EXPECT_EQ(doc.findBlockByNumber(3).textList(), doc.findBlockByNumber(6).textList());
     EXPECT_EQ(doc.findBlockByNumber(6).textList()->itemNumber(doc.findBlockByNumber(6)), 1);
