@@ -320,7 +320,8 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
     };
     EXPECT_EQ(lists(doc), lists(source));
     EXPECT_EQ(lists(doc).size(), 7);
-    EXPECT_TRUE(lists(doc).contains(QString::number(QTextListFormat::ListDecimal).prepend("paren:") + ":1:(1)"))
+    EXPECT_TRUE(
+        lists(doc).contains(QString::number(QTextListFormat::ListDecimal).prepend("paren:") + ":1:(1)"))
         << lists(doc).join(' ').toStdString();
     const auto depths = [](const QTextDocument& d) {
         QStringList found;
