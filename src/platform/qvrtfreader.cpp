@@ -103,6 +103,8 @@ void RtfReader::closeGroup()
         appendPicture();
     if (state_.inNote && !parent.inNote)
         endNote();
+    if (state_.inBox && !parent.inBox)
+        endBox();
     if (state_.destination == Destination::ListDefinition &&
         parent.destination != Destination::ListDefinition) {
         listDefinitions_.insert(readingListId_, readingList_);
@@ -568,15 +570,21 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         setDestination(Destination::Skip);
         return;
     case Word::ShapeText:
-        if (state_.destination == Destination::ShapeInstruction)
-            state_.destination = Destination::Normal;
-        else if (state_.destination != Destination::Normal)
-            setDestination(Destination::Skip);
+        if (state_.destination != Destination::ShapeInstruction) {
+            if (state_.destination != Destination::Normal)
+                setDestination(Destination::Skip);
+            return;
+        }
+        state_.destination = Destination::Normal;
+        // Deeper than the group limit, or a box in a box or a note: read
+        // where it stands.
+        if (overflow_.isEmpty() && !state_.inBox && !state_.inNote)
+            beginBox();
         return;
     case Word::Footnote:
         if (state_.destination != Destination::Normal || state_.inNote)
             setDestination(Destination::Skip);
-        else if (overflow_.isEmpty())
+        else if (overflow_.isEmpty() && !state_.inBox)
             beginNote();
         return; // deeper than the group limit: read where it stands
     case Word::Endnote:

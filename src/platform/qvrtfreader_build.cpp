@@ -345,6 +345,42 @@ void RtfReader::endNote()
     newRun_ = true;
 }
 
+void RtfReader::beginBox()
+{
+    flushText();
+    boxLevel_ = paragraphLevel();
+    boxContext_.items = std::move(items_);
+    boxContext_.paragraph = std::move(paragraph_);
+    boxContext_.levels = std::move(levels_);
+    boxContext_.listText = std::move(listText_);
+    items_.clear();
+    paragraph_ = Paragraph();
+    levels_.clear();
+    listText_.clear();
+    state_.inBox = true;
+    state_.para = ParaState();
+    newRun_ = true;
+}
+
+void RtfReader::endBox()
+{
+    flushText();
+    if (!paragraph_.runs.isEmpty())
+        endParagraph(paragraphLevel());
+    closeLevelsAbove(0);
+    QList<Item> box = std::move(items_);
+    items_ = std::move(boxContext_.items);
+    paragraph_ = std::move(boxContext_.paragraph);
+    levels_ = std::move(boxContext_.levels);
+    listText_ = std::move(boxContext_.listText);
+    boxContext_ = NoteContext();
+    closeLevelsAbove(boxLevel_);
+    openLevels(boxLevel_);
+    for (Item& item : box)
+        appendItem(boxLevel_, std::move(item));
+    newRun_ = true;
+}
+
 // The automatic number of a note: in the text, the number of the note that
 // follows it; in the note, its own.
 void RtfReader::appendNoteMark()
@@ -367,9 +403,14 @@ void RtfReader::appendNoteMark()
 void RtfReader::finish()
 {
     flushText();
-    while (!stack_.isEmpty() && state_.inNote && !stack_.last().inNote) {
-        endNote();
-        state_ = stack_.takeLast();
+    // A document cut short inside a text box or a note.
+    while (!stack_.isEmpty() && (state_.inBox || state_.inNote)) {
+        const GroupState parent = stack_.takeLast();
+        if (state_.inNote && !parent.inNote)
+            endNote();
+        if (state_.inBox && !parent.inBox)
+            endBox();
+        state_ = parent;
     }
     if (!paragraph_.runs.isEmpty())
         endParagraph(paragraphLevel());

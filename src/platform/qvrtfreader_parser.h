@@ -72,6 +72,7 @@ struct GroupState
     int field = -1; // the field whose group this is inside
     QString linkHref;
     bool inNote = false;         // inside a footnote or endnote
+    bool inBox = false;          // inside the text box of a drawing shape
     bool nestedRowProps = false; // inside the row properties of a table in a cell
 };
 
@@ -174,6 +175,8 @@ private:
     RowProperties& rowProperties();
     ListPlace listPlace() const;
     void beginNote();
+    void beginBox();
+    void endBox();
     void endNote();
     void appendNoteMark();
     void finish();
@@ -237,6 +240,9 @@ private:
 
     // Footnotes and endnotes: their text goes to the end of the document.
     NoteContext noteContext_;
+    // A text box: its paragraphs go before the paragraph that holds it.
+    NoteContext boxContext_;
+    int boxLevel_ = 0;
     QList<Item> footnotes_;
     QList<Item> endnotes_;
     int footnoteCount_ = 0;

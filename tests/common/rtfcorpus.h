@@ -29,7 +29,7 @@ struct Expectation
     int listItems;
     int pictures;
     int links;
-    QStringList extraWords; // beyond the text file: footnotes LibreOffice leaves out
+    QStringList extraWords; // beyond the text file: footnotes and text boxes LibreOffice leaves out
 };
 
 inline const QList<Expectation>& Corpus()
@@ -46,6 +46,7 @@ inline const QList<Expectation>& Corpus()
          {"Some", "say", "it", "was", "early", "summer.", "For", "eleven", "years.", "Longer", "in", "the",
           "north.", "The", "archive", "of", "the", "town", "hall."}},
         {"lo-pictures", 0, 0, 0, 2, 0, {}},
+        {"lo-frames", 1, 0, 0, 2, 1, {"Words", "in", "a", "text", "box."}},
         {"lo-tables", 1, 1, 0, 0, 1, {}},
         {"word-japanese", 1, 1, 4, 2, 0, {}},
         {"wordpad", 0, 0, 4, 1, 0, {}},
@@ -106,10 +107,12 @@ inline void CheckDocument(const Expectation& e, const QTextDocument& doc)
     SCOPED_TRACE(e.name);
     const QStringList words = Words(qvrichtext::ToPlainText(doc));
     const QStringList expected = ExpectedWords(e);
-    if (QByteArray(e.name).startsWith("lo-"))
-        EXPECT_TRUE(InOrder(expected + e.extraWords, words)) << qvrichtext::ToPlainText(doc).toStdString();
-    else
+    if (QByteArray(e.name).startsWith("lo-")) {
+        EXPECT_TRUE(InOrder(expected, words)) << qvrichtext::ToPlainText(doc).toStdString();
+        EXPECT_TRUE(InOrder(e.extraWords, words)) << qvrichtext::ToPlainText(doc).toStdString();
+    } else {
         EXPECT_EQ(words.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    }
     int tables = 0;
     int nested = 0;
     int listItems = 0;

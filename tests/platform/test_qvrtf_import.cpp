@@ -187,7 +187,11 @@ TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
     EXPECT_EQ(found[2].width(), 96);
     EXPECT_EQ(found[2].height(), 48);
     EXPECT_FALSE(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[2].name(), &kind)).isNull());
-    EXPECT_TRUE(qvrichtext::ToPlainText(doc).contains("Box text"));
+    // The text box stands before the paragraph that holds the shape, which
+    // stays whole.
+    EXPECT_EQ(doc.firstBlock().text(), "Box text");
+    EXPECT_TRUE(doc.firstBlock().next().text().startsWith("Floating "));
+    EXPECT_TRUE(doc.firstBlock().next().text().endsWith("."));
     EXPECT_FALSE(qvrichtext::ToPlainText(doc).contains("75"));
 }
 
