@@ -595,7 +595,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             QList<Run>& runs = noteContext_.paragraph.runs;
             if (markRun_ >= 0 && markRun_ < runs.size() && markOffset_ >= 0 &&
                 markOffset_ + markLength_ <= runs[markRun_].text.size())
-                runs[markRun_].text.replace(markOffset_, markLength_, lowerRoman(endnoteCount_));
+                runs[markRun_].text.replace(markOffset_, markLength_,
+                                            noteNumber(endnoteCount_, endnoteNumbering_));
         }
         return;
     case Word::ListText:
@@ -1012,6 +1013,17 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::FootnoteMark:
         appendNoteMark();
         break;
+    case Word::FootnoteNumbering:
+    case Word::EndnoteNumbering: {
+        int kind = 0;
+        for (const char* ending : {"nar", "nrlc", "nruc", "nalc", "nauc"}) {
+            if (word.endsWith(ending))
+                break;
+            ++kind;
+        }
+        (w == Word::FootnoteNumbering ? footnoteNumbering_ : endnoteNumbering_) = kind;
+        break;
+    }
     case Word::Line:
         appendUnicode(QChar::LineSeparator);
         break;

@@ -389,9 +389,10 @@ void RtfReader::appendNoteMark()
         return;
     QString number;
     if (state_.inNote)
-        number = noteIsEndnote_ ? lowerRoman(endnoteCount_) : QString::number(footnoteCount_);
+        number = noteIsEndnote_ ? noteNumber(endnoteCount_, endnoteNumbering_)
+                                : noteNumber(footnoteCount_, footnoteNumbering_);
     else
-        number = QString::number(footnoteCount_ + 1);
+        number = noteNumber(footnoteCount_ + 1, footnoteNumbering_);
     appendText(number);
     if (!state_.inNote && !paragraph_.runs.isEmpty()) {
         markRun_ = int(paragraph_.runs.size()) - 1;

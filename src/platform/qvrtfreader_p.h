@@ -36,6 +36,8 @@ enum class Word {
     Footnote,
     FootnoteMark,
     Endnote,
+    FootnoteNumbering, // parameter: 0 arabic, 1 lower and 2 upper roman, 3 lower and 4 upper letters
+    EndnoteNumbering,
     ListText,
     ListTable,
     ListDefinition,

@@ -119,6 +119,29 @@ struct NoteContext
     QString listText;
 };
 
+inline QString lowerRoman(int number);
+
+// The number of a note in one of the kinds of \ftnnar ... \ftnnauc: 0
+// arabic, 1 lower and 2 upper roman, 3 lower and 4 upper letters (a ... z,
+// aa ...).
+inline QString noteNumber(int number, int kind)
+{
+    switch (kind) {
+    case 1:
+        return lowerRoman(number);
+    case 2:
+        return lowerRoman(number).toUpper();
+    case 3:
+    case 4: {
+        number = qBound(1, number, 2600);
+        const QChar letter = QChar(char16_t((kind == 3 ? 'a' : 'A') + (number - 1) % 26));
+        return QString((number - 1) / 26 + 1, letter);
+    }
+    default:
+        return QString::number(number);
+    }
+}
+
 inline QString lowerRoman(int number)
 {
     static const std::pair<int, const char*> digits[] = {
@@ -246,6 +269,8 @@ private:
     QList<Item> footnotes_;
     QList<Item> endnotes_;
     int footnoteCount_ = 0;
+    int footnoteNumbering_ = 0; // a kind of noteNumber
+    int endnoteNumbering_ = 1;
     int endnoteCount_ = 0;
     bool noteIsEndnote_ = false;
     int markRun_ = -1; // the reference mark in the text, as run and position

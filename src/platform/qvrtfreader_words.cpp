@@ -23,6 +23,15 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("footnote", Word::Footnote);
         t.insert("chftn", Word::FootnoteMark);
         t.insert("ftnalt", Word::Endnote);
+        // How notes are numbered, for the document and for a section; the
+        // parameter given to the word is the kind of number.
+        for (const char* prefix : {"", "s"}) {
+            const QByteArray kinds[] = {"nar", "nrlc", "nruc", "nalc", "nauc"};
+            for (const QByteArray& kind : kinds) {
+                t.insert(QByteArray(prefix) + "ftn" + kind, Word::FootnoteNumbering);
+                t.insert(QByteArray(prefix) + "aftn" + kind, Word::EndnoteNumbering);
+            }
+        }
         t.insert("listtext", Word::ListText);
         t.insert("pntext", Word::ListText);
         t.insert("listtable", Word::ListTable);

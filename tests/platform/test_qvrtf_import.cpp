@@ -156,6 +156,13 @@ TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
         "Main1 text2 andi.\r\nLast.\r\n1 First note.\r\n2 Second\r\nwith two paragraphs.\r\ni An endnote.");
     const QTextCursor mark = doc.find("1");
     EXPECT_EQ(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    // The numbering the document asks for: letters for footnotes, numbers
+    // for endnotes.
+    ASSERT_TRUE(
+        importThroughNote("{\\rtf1\\ansi\\ftnnalc\\aftnnar A{\\super\\chftn}{\\footnote{\\super\\chftn} F.}"
+                          " B{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} E.}\\par}",
+                          &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "Aa B1\r\na F.\r\n1 E.");
 }
 
 TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
