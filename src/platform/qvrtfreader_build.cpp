@@ -206,7 +206,13 @@ ListPlace RtfReader::listPlace() const
         if (definition != listDefinitions_.constEnd() && p.listLevel < definition->size()) {
             level = definition->at(p.listLevel);
         } else {
-            level.style = QTextListFormat::ListDisc;
+            // No definition: the typed marker tells numbers from bullets.
+            const QString marker = listText_.trimmed();
+            const QChar c = marker.isEmpty() ? QChar() : marker.front();
+            level.style = c.isDigit()                        ? QTextListFormat::ListDecimal
+                          : c.isLower() && marker.size() > 1 ? QTextListFormat::ListLowerAlpha
+                          : c.isUpper() && marker.size() > 1 ? QTextListFormat::ListUpperAlpha
+                                                             : QTextListFormat::ListDisc;
         }
         if (level.none)
             return place;

@@ -230,7 +230,7 @@ TEST(RtfImport, ListsBecomeLists)
         {"Apple", QTextListFormat::ListDisc, 1},        {"Green", QTextListFormat::ListCircle, 2},
         {"One", QTextListFormat::ListDecimal, 1},       {"Sub", QTextListFormat::ListLowerAlpha, 2},
         {"Deeper", QTextListFormat::ListLowerRoman, 3}, {"Two", QTextListFormat::ListDecimal, 1},
-        {"Unknown list", QTextListFormat::ListDisc, 1}};
+        {"Unknown list", QTextListFormat::ListDecimal, 1}};
     EXPECT_EQ(listItems(doc), expected);
     // The markers keep what stands around their numbers.
     EXPECT_EQ(doc.findBlockByNumber(4).textList()->itemText(doc.findBlockByNumber(4)), "a)");
