@@ -109,8 +109,15 @@ void TfrmMain::FillNoteTree()
     // notes (and whatever stayed behind).
     if (result.Converted) {
         SetBusyCursor(1);
-        if (result.Failed)
-            ShowInfoMessage(QStringLiteral("Error converting notes, please restart QV-Quorvane"));
+        // Each file that cannot be converted is named once, with the reason;
+        // it stays as it is, and the same unchanged file is not reported
+        // again at the next start.
+        const QStringList problems = NewConversionProblems(result, IncludeTrailingBackslash(AAA.ConfigDir) +
+                                                                       QStringLiteral("unconverted.lst"));
+        if (result.Failed && (!problems.isEmpty() || result.Problems.isEmpty()))
+            ShowInfoMessage(
+                QStringLiteral("Error converting notes, please restart QV-Quorvane") +
+                (problems.isEmpty() ? QString() : QLatin1String("\n\n") + problems.join(QLatin1Char('\n'))));
         NoteScanResult second;
         scan(second);
         SetBusyCursor(0);

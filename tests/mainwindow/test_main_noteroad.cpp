@@ -66,6 +66,38 @@ protected:
     }
 };
 
+// A file of the notes folder that cannot become a note.
+class UnconvertibleNoteTest : public windowfixture::ShownWindowTest
+{
+protected:
+    const QByteArray tooWide =
+        "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
+    void writeNotes() override { env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide); }
+};
+
+} // namespace
+
+TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
+{
+    // The window's first fill met it.
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    const QString text = env.dialogs.messages().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error converting notes, please restart QV-Quorvane")));
+    EXPECT_TRUE(text.contains(env.notes(QStringLiteral("Wide.rtf")) + QStringLiteral(": ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
+    // The same file again: no message; once it changes, it is named again.
+    env.dialogs.clear();
+    window->FillNoteTree();
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide + " ");
+    window->FillNoteTree();
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
+}
+
+namespace {
+
 TEST_F(NoteRoadTest, TreeShowsTheNotesFolder)
 {
     ASSERT_TRUE(window->FRootNode);
