@@ -613,6 +613,11 @@ bool TfrmMain::RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event)
     }
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // An Alt+letter that no menu took as its accelerator reaches the editor
+    // as a typed character: it types nothing.
+    if ((modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        !event->text().isEmpty() && event->text().at(0).isPrint())
+        return true;
     if (key == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         mnuEditPasteSpecialClick();
         return true;

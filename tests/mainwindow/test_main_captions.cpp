@@ -101,6 +101,55 @@ TEST_F(CaptionsTest, EveryItemOfTheWindowHasATextFromTheLanguageFile)
     EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
 }
 
+TEST_F(CaptionsTest, SubmenusHoldTheirItemsAndNoMenuShowsAnItemTwice)
+{
+    auto form = createWindow();
+    auto namesIn = [](const QMenu* menu) {
+        QStringList names;
+        for (const QAction* item : menu->actions())
+            names << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+        return names;
+    };
+    struct Case
+    {
+        const char* submenu;
+        const char* parent;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"mnuFileNew", "mnuFile", {"mnuNew", "mnuNewTable", "mnuNewGraph", "mnuFolderCreate"}},
+        {"mnuToolsPanel", "mnuView", {"mnuSelectFilePanel", "mnuGlobalSearchPanel", "mnuGroups", "mnuClips"}},
+    };
+    for (const Case& c : cases) {
+        const auto* submenu = form->findChild<QMenu*>(QLatin1String(c.submenu));
+        const auto* parent = form->findChild<QMenu*>(QLatin1String(c.parent));
+        ASSERT_TRUE(submenu && parent) << c.submenu;
+        EXPECT_EQ(namesIn(submenu), c.items) << c.submenu;
+        EXPECT_TRUE(parent->actions().contains(submenu->menuAction())) << c.submenu;
+        for (const QString& item : c.items)
+            EXPECT_FALSE(namesIn(parent).contains(item)) << qPrintable(item);
+    }
+    // The New submenu comes first in File.
+    EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().value(0),
+              form->findChild<QMenu*>(QStringLiteral("mnuFileNew"))->menuAction());
+
+    // No visible caption twice in a menu of the menu bar.
+    for (QAction* top : form->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        emit menu->aboutToShow();
+        QStringList seen;
+        for (QAction* item : menu->actions()) {
+            if (!item->isVisible() || item->isSeparator())
+                continue;
+            const QString text = withoutAccelerator(item->text());
+            EXPECT_FALSE(seen.contains(text)) << menu->objectName().toStdString() << ": " << text.toStdString();
+            seen << text;
+        }
+    }
+}
+
 TEST_F(CaptionsTest, CaptionsFollowTheNotationOfDotsSuffixesAndShortcutTexts)
 {
     auto form = createWindow();

@@ -310,3 +310,16 @@ TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
     }
     EXPECT_EQ(edit->saveRvf(), before);
 }
+
+TEST_F(RichTextCommandsTest, AltLettersThatOpenNoMenuTypeNothing)
+{
+    edit->loadPlainText(QStringLiteral("abc"));
+    edit->setSelection(3, 3);
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_Z})
+        QTest::keyClick(edit, key, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->plainText(), QStringLiteral("abc"));
+    // Plain and shifted letters still type.
+    QTest::keyClicks(edit, QStringLiteral("dE"));
+    EXPECT_EQ(edit->plainText(), QStringLiteral("abcdE"));
+}
