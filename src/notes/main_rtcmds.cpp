@@ -873,11 +873,27 @@ void TfrmMain::mnuApplyStylePopup(QMenu* menu)
 {
     auto* note = notesModuleNote(this);
     const bool rich = note && note->IsRichText();
+    UpdateStyleMenu(menu);
+    for (QAction* item : menu->actions())
+        item->setEnabled(rich);
+}
+
+void TfrmMain::UpdateStyleMenu(QMenu* menu)
+{
+    if (!menu)
+        return;
     const QList<QAction*> items = menu->actions();
     for (int k = 0; k < 9 && k < items.size(); ++k) {
         const QString name = AAA.Styles[size_t(k)].Name;
         items[k]->setText(name);
-        items[k]->setEnabled(rich);
         items[k]->setVisible(!name.isEmpty() && name != QLatin1String("(unused)"));
     }
+}
+
+void TfrmMain::UpdateStyleMenus()
+{
+    // The captions are there before a menu first opens: a menu measured
+    // before them would cut them, and a screen reader finds the items.
+    for (QMenu* menu : {mnuApplyStyle, mnuFontStyles, mnuRightApplyStyle})
+        UpdateStyleMenu(menu);
 }

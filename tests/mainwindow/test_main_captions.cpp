@@ -1,6 +1,7 @@
 // The captions of the main window from the language texts: every item of
 // every menu, popup and toolbar has a text from the language file, shortcut
 // texts are appended once, accelerators are unique per menu level.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -146,6 +147,28 @@ TEST_F(CaptionsTest, SubmenusHoldTheirItemsAndNoMenuShowsAnItemTwice)
             const QString text = withoutAccelerator(item->text());
             EXPECT_FALSE(seen.contains(text)) << menu->objectName().toStdString() << ": " << text.toStdString();
             seen << text;
+        }
+    }
+}
+
+TEST_F(CaptionsTest, StyleListsCarryTheStyleNamesBeforeTheyFirstOpen)
+{
+    auto form = createWindow();
+    const QStringList named = {"Default", "Header", "Smaller", "Courier New"};
+    for (const char* name : {"mnuApplyStyle", "mnuRightApplyStyle", "mnuFontStyles"}) {
+        auto* menu = form->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_TRUE(menu) << name;
+        const QList<QAction*> items = menu->actions();
+        ASSERT_GE(items.size(), 9) << name; // the hidden list also holds its Edit styles item
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_TRUE(list) << name;
+        for (int k = 0; k < 9; ++k) {
+            // The unnamed styles 5 to 9 are not offered.
+            EXPECT_EQ(items[k]->text(), named.value(k)) << name << k;
+            EXPECT_EQ(items[k]->isVisible(), k < 4) << name << k;
+            QAccessibleInterface* item = list->child(k);
+            ASSERT_TRUE(item) << name << k;
+            EXPECT_EQ(item->text(QAccessible::Name), named.value(k)) << name << k;
         }
     }
 }
