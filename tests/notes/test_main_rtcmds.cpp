@@ -324,6 +324,22 @@ TEST_F(RichTextCommandsTest, AltLettersThatOpenNoMenuTypeNothing)
     // Plain and shifted letters still type.
     QTest::keyClicks(edit, QStringLiteral("dE"));
     EXPECT_EQ(edit->plainText(), QStringLiteral("abcdE"));
+
+    // Nor into a table's cell.
+    const QString tablePath = env.notes(QStringLiteral("Sheet.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    TQVGrid* grid = current()->Grid;
+    grid->setCurrentCell(1, 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "no cell editor opened";
+    EXPECT_TRUE(grid->sheet().displayText(1, 1).isEmpty());
 }
 
 TEST_F(RichTextCommandsTest, EditPropertiesIsOnlyForASelectedPicture)
