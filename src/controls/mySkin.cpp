@@ -359,8 +359,21 @@ QSize TMySkinMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* 
     if (type != CT_MenuItem || !item)
         return given;
     const int icon = pixelMetric(PM_SmallIconSize, option, widget);
-    return MeasureSkinMenuItem(item->text, item->menuItemType == QStyleOptionMenuItem::Separator, false, given,
-                               item->maxIconWidth > 0, QSize(icon, icon), QFontMetrics(QApplication::font("QMenu")));
+    const QFontMetrics font(QApplication::font("QMenu"));
+    QSize measured = MeasureSkinMenuItem(item->text, item->menuItemType == QStyleOptionMenuItem::Separator, false,
+                                         given, item->maxIconWidth > 0, QSize(icon, icon), font);
+    if (item->menuItemType != QStyleOptionMenuItem::Separator) {
+        // drawControl puts the text after the image bar: without room for
+        // the bar, the end of the widest caption would be cut off.
+        const int bar = item->maxIconWidth > 0 ? icon + ScaleToDpi(8) : ScaleToDpi(24);
+        QString caption;
+        QString shortcutText;
+        SplitMenuCaption(item->text, caption, shortcutText);
+        caption.remove(QLatin1Char('&'));
+        const int drawn = bar + ScaleToDpi(6) + font.horizontalAdvance(caption + shortcutText) + ScaleToDpi(20);
+        measured.setWidth(qMax(measured.width(), drawn));
+    }
+    return measured;
 }
 
 void TMySkinMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

@@ -546,6 +546,7 @@ void TfrmMain::ShowOptions(const QString& page)
         VtApplyFont(this, vtNotes, AAA.NotelistFont->FontName, AAA.NotelistFont->FontSize,
                     AAA.NotelistFont->IncreaseRowSize + 16);
     UpdateUserTextMenu();
+    UpdateStyleMenus();
     ApplyPlannerTimeScale();
     if (AAA.Tray && IsTrayAvailable())
         showTrayIcon();

@@ -420,6 +420,7 @@ void TfrmMain::FormCreate()
     trace(QStringLiteral("ApplyLanguage"));
     ApplyLanguage();
     UpdateUserTextMenu();
+    UpdateStyleMenus();
 
     // 27. Check marks of the shortcut items.
     mnuIconAutostart->setChecked(ShortcutExists(QStringLiteral("STARTUP")));

@@ -941,6 +941,9 @@ public:
     void mnuEditStylesClick();
     // The nine style items of a style submenu before it opens.
     void mnuApplyStylePopup(QMenu* menu);
+    // The style names as the captions of the style lists' items.
+    void UpdateStyleMenu(QMenu* menu);
+    void UpdateStyleMenus();
     void dfFontNameSelectFontName();
     void dfFontSizeChange();
     void dfFontNameCloseUp();
@@ -1004,6 +1007,9 @@ public:
     void ApplyCryptCommandCaptions();
     // Enables and shows the four items for the current note and tree node.
     void UpdateCryptCommands();
+    // The show and enable rules of the File menu and the note-tree menu.
+    void mnuFilePopup();
+    void mnuRightFilePopup();
     void mnuEncryptClick();
     void mnuDecryptClick();
     void mnuFileEncryptClick();

@@ -126,7 +126,7 @@ const Place MenuStructure[] = {
     {"mnuStyle", "mnuIncLeftIndent"},
     {"mnuStyle", "mnuDecLeftIndent"},
     {"mnuStyle", "mnuFontStyles", Sub},
-    {"mnuStyle", "mnuEditFontStyle"},
+    {"mnuFontStyles", "mnuEditFontStyle"},
     {"mnuStyle", "mnuHighlightAllUrls"},
     // Insert
     {"mnuInsert", "mnuInsertDate"},
@@ -433,6 +433,26 @@ const Place MenuStructure[] = {
     {"TBTools", "pbBackup"},
 };
 
+// Separators at the start or end of a menu, or after another separator.
+void dropStraySeparators(QWidget* menu)
+{
+    QAction* last = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!last || last->isSeparator())) {
+            menu->removeAction(action);
+            if (action->parent() == menu)
+                delete action;
+            continue;
+        }
+        last = action;
+    }
+    if (last && last->isSeparator()) {
+        menu->removeAction(last);
+        if (last->parent() == menu)
+            delete last;
+    }
+}
+
 } // namespace
 
 QStringList MenuStructureNames()
@@ -549,7 +569,26 @@ void TfrmMain::createCaptionedItems()
             auto* menu = new QMenu(parent);
             menu->setObjectName(name);
             menu->menuAction()->setObjectName(name + QStringLiteral("Item"));
-            parent->insertAction(before, menu->menuAction());
+            // Items of this submenu that an area put straight into the
+            // parent menu move into it; the submenu takes the place of the
+            // first of them.
+            QList<QAction*> children;
+            for (const Place& child : MenuStructure)
+                if (QLatin1String(child.parent) == name && child.kind != Kind::Separator)
+                    if (auto* action = qobject_cast<QAction*>(existing.value(QLatin1String(child.name))))
+                        if (present.contains(action))
+                            children << action;
+            if (!children.isEmpty()) {
+                before = children.first();
+                parent->insertAction(before, menu->menuAction());
+                for (QAction* child : std::as_const(children)) {
+                    parent->removeAction(child);
+                    menu->addAction(child);
+                }
+                dropStraySeparators(parent);
+            } else {
+                parent->insertAction(before, menu->menuAction());
+            }
             existing.insert(name, menu);
             createdHere.insert(menu);
             continue;

@@ -398,6 +398,8 @@ void TfrmMain::createNoteMoveCommands()
     mnuRightFileDelete = item(mnuRightFile, "mnuRightFileDelete", &TfrmMain::mnuDeleteClick);
     mnuRightFile->addSeparator();
     mnuRightFile->addActions({mnuRightFileRename, mnuRightFileDelete});
+    connect(mnuFile, &QMenu::aboutToShow, this, &TfrmMain::mnuFilePopup);
+    connect(mnuRightFile, &QMenu::aboutToShow, this, &TfrmMain::mnuRightFilePopup);
 
     vtNotes->viewport()->installEventFilter(new NoteTreeDragFilter(this));
     vtNotes->viewport()->setAcceptDrops(true);

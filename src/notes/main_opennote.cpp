@@ -214,3 +214,31 @@ void TfrmMain::UpdateNoteCommands()
     for (const char* name : {"DgrTextColorSelector1", "DgrColorSelector1", "DgrPenColorSelector1"})
         setCommandState(this, name, diagram, true);
 }
+
+void TfrmMain::mnuRightFilePopup()
+{
+    TNoteNode* node = FirstSelectedNode();
+    const bool root = node && node == FRootNode;
+    setCommandState(this, "mnuRightOpenInNewTab", node != nullptr);
+    setCommandState(this, "mnuRightFileRename", node && !root);
+    setCommandState(this, "mnuRightFileDelete", node && !root);
+    setCommandState(this, "mnuRightNewNote", true);
+    setCommandState(this, "mnuRightNewFolder", true);
+}
+
+void TfrmMain::mnuFilePopup()
+{
+    const bool notes = IsNotesModule();
+    for (const char* name : {"mnuSave", "mnuCloseWithoutSaving", "mnuReloadNoteList", "mnuRename", "mnuFileEncrypt",
+                             "mnuFileDecrypt", "mnuDelete", "mnuCloseTab", "mnuCloseAllTabs", "mnuExport",
+                             "mnuExportAllNotes", "mnuSendByMail", "mnuNewTab", "mnuPrintSettings"})
+        setCommandState(this, name, notes, true);
+    const bool treeShown = QVPageControlLeft && QVPageControlLeft->currentWidget() == TabSheetNotes;
+    TNoteNode* node = FirstSelectedNode();
+    const bool root = node && node == FRootNode;
+    const bool locked = QVPageControl1 && IsTabLocked(TabSheet(QVPageControl1->currentIndex()));
+    setCommandState(this, "mnuRename", treeShown && !root);
+    setCommandState(this, "mnuDelete", treeShown && !root && !locked);
+    setCommandState(this, "mnuCloseWithoutSaving", notes && !locked);
+    setCommandState(this, "mnuCloseTab", notes && !locked);
+}

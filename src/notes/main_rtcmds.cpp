@@ -619,6 +619,11 @@ bool TfrmMain::RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event)
     }
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // An Alt+letter that no menu took as its accelerator reaches the editor
+    // as a typed character: it types nothing.
+    if ((modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier)) &&
+        !event->text().isEmpty() && event->text().at(0).isPrint())
+        return true;
     if (key == Qt::Key_V && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         mnuEditPasteSpecialClick();
         return true;
@@ -878,11 +883,27 @@ void TfrmMain::mnuApplyStylePopup(QMenu* menu)
 {
     auto* note = notesModuleNote(this);
     const bool rich = note && note->IsRichText();
+    UpdateStyleMenu(menu);
+    for (QAction* item : menu->actions())
+        item->setEnabled(rich);
+}
+
+void TfrmMain::UpdateStyleMenu(QMenu* menu)
+{
+    if (!menu)
+        return;
     const QList<QAction*> items = menu->actions();
     for (int k = 0; k < 9 && k < items.size(); ++k) {
         const QString name = AAA.Styles[size_t(k)].Name;
         items[k]->setText(name);
-        items[k]->setEnabled(rich);
         items[k]->setVisible(!name.isEmpty() && name != QLatin1String("(unused)"));
     }
+}
+
+void TfrmMain::UpdateStyleMenus()
+{
+    // The captions are there before a menu first opens: a menu measured
+    // before them would cut them, and a screen reader finds the items.
+    for (QMenu* menu : {mnuApplyStyle, mnuFontStyles, mnuRightApplyStyle})
+        UpdateStyleMenu(menu);
 }

@@ -77,6 +77,13 @@ public:
 
     TSPDayViewMode ViewMode() const { return FViewMode; }
     void SetViewMode(TSPDayViewMode value);
+
+    // The format of the date captions: on screen by the header width
+    // (headerWidth pixels) of one column in average characters, in print by
+    // the print column width in widths of "0" (zeroWidth pixels). Under
+    // date grouping the captions of the groups take the same format.
+    QString HeaderDateFormat(int headerWidth) const;
+    QString PrintHeaderDateFormat(int zeroWidth) const;
     int DayCount() const { return FDayCount; }
     // Switches to vmDays; kept within 1 .. MaxDayCount.
     void SetDayCount(int value);

@@ -93,6 +93,19 @@ void TSPDayPlanner::DrawGroupCaptions(QPainter& canvas, const TSPRect& band, con
     }
 }
 
+QString TSPDayPlanner::HeaderDateFormat(int headerWidth) const
+{
+    // One column's width also under date grouping: the width of the whole
+    // header by the resource count would be several date groups wide in a
+    // view of more days than resources, and the captions would be cut.
+    return SPHeaderDateFormat(headerWidth / std::max(1, Columns().Count()) / std::max(1, AverageCharWidth()));
+}
+
+QString TSPDayPlanner::PrintHeaderDateFormat(int zeroWidth) const
+{
+    return SPPrintHeaderDateFormat(PrintLayout().ColumnWidth / std::max(1, zeroWidth));
+}
+
 void TSPDayPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
 {
     const SPScopedDirection direction(canvas, layoutDirection());
@@ -102,9 +115,7 @@ void TSPDayPlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
     const bool grouped = GroupBy() != grNone && Resources().Count() > 0;
     const bool byDate = GroupBy() == grDate && grouped;
     const int lineHeight = TextHeight() + 6;
-    const int dateColumns = byDate ? FDayCount : Columns().Count();
-    const int chars = rect.Width() / std::max(1, dateColumns) / std::max(1, AverageCharWidth());
-    const QString format = SPHeaderDateFormat(chars);
+    const QString format = HeaderDateFormat(rect.Width());
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(SPQColor(clWindowText));
     if (!byDate) {
@@ -516,8 +527,7 @@ void TSPDayPlanner::PrintHeader(QPainter& canvas, TColor backColor, TColor heade
     const bool byDate = GroupBy() == grDate && grouped;
     const int zero =
         std::max(1, QFontMetrics(canvas.font(), canvas.device()).horizontalAdvance(QLatin1Char('0')));
-    const int dateWidth = byDate ? print.ColumnWidth * GroupCount() : print.ColumnWidth;
-    const QString format = SPPrintHeaderDateFormat(dateWidth / zero);
+    const QString format = PrintHeaderDateFormat(zero);
     const QPen pen = canvas.pen();
     const QBrush brush = canvas.brush();
     canvas.setBrush(Qt::NoBrush);

@@ -381,8 +381,10 @@ void TdlgPlannerEdit::enableRepeatControls()
 
 void TdlgPlannerEdit::cbRepeatTaskClick()
 {
-    // The end date keeps what the dialog was preset with (the end day of
-    // the new entry).
+    // A series begun by ticking the box ends today until the user picks
+    // another day.
+    if (cbRepeatTask->isChecked())
+        dfRepeatEndDate->setDate(qvdt::ToDate(qvdt::Today()));
     enableRepeatControls();
 }
 

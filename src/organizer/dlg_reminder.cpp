@@ -11,6 +11,7 @@
 #include "uTodo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -24,7 +25,11 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 TdlgReminder::TdlgReminder(const TReminderLists& lists, TReminderHost* host)
     : QDialog(nullptr), FRows(new TReminderRows(this)), FLists(lists), FHost(host)
@@ -143,9 +148,62 @@ void TdlgReminder::MyShow()
         show();
     }
     SetFormTopMost(this, true);
+    // Over an open dialog the window neither comes to the front nor takes
+    // the keys that are typed into the dialog.
+    if (keepUsableBesideModalDialog())
+        return;
     raise();
     // Only takes effect once the user activates the window.
     dfWarnInWert->setFocus();
+}
+
+bool TdlgReminder::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        QTimer::singleShot(0, this, [this] { keepUsableBesideModalDialog(); });
+    return QDialog::event(event);
+}
+
+bool TdlgReminder::keepUsableBesideModalDialog()
+{
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog == this || !isVisible())
+        return false;
+    dialog = dialog->window();
+    // A window that belongs to the modal dialog is not blocked by it.
+    dialog->winId();
+    winId();
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(dialog->windowHandle());
+
+    // Beside the dialog, not over it: to its right, left, below or above,
+    // the first place where the whole window fits on the dialog's screen.
+    const QRect area = dialog->screen() ? dialog->screen()->availableGeometry() : QRect();
+    const QRect busy = dialog->frameGeometry();
+    const QRect own = frameGeometry();
+    const QPoint offset = pos() - own.topLeft();
+    const int gap = ScaleToDpi(8);
+    const QPoint places[] = {
+        {busy.right() + 1 + gap, busy.top()},
+        {busy.left() - gap - own.width(), busy.top()},
+        {busy.left(), busy.bottom() + 1 + gap},
+        {busy.left(), busy.top() - gap - own.height()},
+    };
+    const bool fits = own.width() <= area.width() && own.height() <= area.height();
+    if (fits && own.intersects(busy)) {
+        for (const QPoint& place : places) {
+            QRect candidate(place, own.size());
+            if (candidate.top() < area.top() || candidate.bottom() > area.bottom())
+                candidate.moveTop(std::clamp(candidate.top(), area.top(), area.bottom() - own.height() + 1));
+            if (candidate.left() < area.left() || candidate.right() > area.right())
+                candidate.moveLeft(std::clamp(candidate.left(), area.left(), area.right() - own.width() + 1));
+            if (area.contains(candidate) && !candidate.intersects(busy)) {
+                move(candidate.topLeft() + offset);
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 void TdlgReminder::RefreshAndScrollToTop()

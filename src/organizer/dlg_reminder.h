@@ -65,6 +65,9 @@ public:
 protected:
     // The window manager's close dismisses the reminders like OK with 0.
     void closeEvent(QCloseEvent* event) override;
+    // A modal dialog that would block the window (one open when it shows,
+    // or one opened while it is shown) takes it as its own window instead.
+    bool event(QEvent* event) override;
 
 public slots:
     // Escape does not dismiss the reminders; OK or closing the window does.
@@ -78,5 +81,8 @@ private:
     void FormCreate();
     void FormShow();
     void dismiss();
+    // While a modal dialog is open: the window stays usable beside it,
+    // neither covering nor blocked by it; true when such a dialog is open.
+    bool keepUsableBesideModalDialog();
     void selectFirstUnit();
 };

@@ -141,22 +141,20 @@ void TAdrList::writeContent(TOrganizerWriter& out) const
 
 bool TAdrList::SaveToFile()
 {
-    if (FLoadFailed)
-        return false;
     return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TAdrList::LoadFromFile()
 {
-    FLoadFailed = false;
     bool read = false;
     qvxml::Document document;
     switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         break;
     case TOrganizerFileState::Damaged:
-        FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), AddressFileDescription());
+    case TOrganizerFileState::Unreadable:
+        EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded: {
         const qvxml::Node body = document.Root().Child("contacts");
         FItems.Reserve(FItems.Count() + body.ChildCount());
@@ -180,7 +178,7 @@ bool TAdrList::LoadFromFile()
             FItems.RemoveAt(FItems.Count() - 1);
         return read;
     }
-    RetireConvertedLegacyFile(legacy);
+    RetireConvertedLegacyFile(legacy, true);
     return true;
 }
 

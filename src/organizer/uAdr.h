@@ -87,8 +87,7 @@ public:
     void Delete(const TAdrItem* item);
 
     QString FileName() const;
-    // Writes "contacts.xml"; false when not written (a failed write, or a
-    // file that was damaged at load and must not be replaced).
+    // Writes "contacts.xml"; false when the write failed.
     bool SaveToFile();
     // Reads "contacts.xml" (a damaged file raises the recovery dialog),
     // then converts "quorvane.adr" when it exists: its contacts are added
@@ -98,14 +97,12 @@ public:
     // taken out again and the old file stays for the next start. True when
     // a file was read or converted and saved.
     bool LoadFromFile();
-    bool LoadFailed() const { return FLoadFailed; }
 
     // Appends the contacts of "quorvane.adr"; false when it cannot be read.
     bool ImportLegacyFile();
 
 private:
     TOwnedItemList<TAdrItem> FItems;
-    bool FLoadFailed = false;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
 

@@ -81,22 +81,29 @@ void TAlarmList::writeContent(TOrganizerWriter& out) const
 
 bool TAlarmList::SaveToFile()
 {
-    if (FLoadFailed)
-        return false;
     return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TAlarmList::LoadFromFile()
 {
-    FLoadFailed = false;
-    bool read = false;
+    // An older alarm file replaces "alarm.xml": that file is not read in
+    // this run, and the save of the conversion writes over it.
+    const QString legacy = OrganizerFileName(QStringLiteral("quorvane.clo"));
+    if (FileExistsEx(legacy) && ImportLegacyFile()) {
+        if (!SaveToFile())
+            return false; // the old file stays and is converted again next time
+        RetireConvertedLegacyFile(legacy, false);
+        return true;
+    }
+
     qvxml::Document document;
     switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
-        break;
+        return false;
     case TOrganizerFileState::Damaged:
-        FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), AlarmFileDescription());
+    case TOrganizerFileState::Unreadable:
+        EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded:
         // The nine flags first, in their order, then the other values.
         static const qvxml::ChildNames names({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Month", "Year",
@@ -113,25 +120,9 @@ bool TAlarmList::LoadFromFile()
                 item->*kFlags[i].field = values.ReadBool(i, false);
             item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
         }
-        read = true;
-        break;
+        return true;
     }
-
-    const QString legacy = OrganizerFileName(QStringLiteral("quorvane.clo"));
-    if (!FileExistsEx(legacy))
-        return read;
-    const int before = FItems.Count();
-    if (!ImportLegacyFile())
-        return read; // unreadable now: left for the next start
-    if (!SaveToFile()) {
-        // Not converted after all: the old file stays and is converted at
-        // the next start, so its alarms must not be saved from here too.
-        while (FItems.Count() > before)
-            FItems.RemoveAt(FItems.Count() - 1);
-        return read;
-    }
-    RetireConvertedLegacyFile(legacy);
-    return true;
+    return false;
 }
 
 bool TAlarmList::ImportLegacyFile()

@@ -47,24 +47,23 @@ public:
     void Delete(const TAlarmItem* item);
 
     QString FileName() const;
-    // Writes "alarm.xml"; false when not written (a failed write, or a file
-    // that was damaged at load and must not be replaced).
+    // Writes "alarm.xml"; false when the write failed.
     bool SaveToFile();
-    // Reads "alarm.xml" (a damaged file raises the recovery dialog), then
-    // converts "quorvane.clo" when it exists: its alarms are added to those
-    // read, the list is saved, and only then the old file goes (deleted, or
-    // renamed when it cannot be deleted). When that save fails the converted
-    // alarms are taken out again and the old file stays. True when a file
-    // was read or converted and saved.
+    // When "quorvane.clo" exists and can be read, converts it in place of
+    // reading "alarm.xml": its alarms are added, the list is saved over
+    // "alarm.xml", and only then the old file and its backup copies are
+    // deleted (an old file that cannot be deleted stays and is converted
+    // again at the next start). When that save fails the list keeps the
+    // converted alarms, the old file stays and the result is false.
+    // Otherwise reads "alarm.xml" (a damaged file raises the recovery
+    // dialog). True when a file was read, or converted and saved.
     bool LoadFromFile();
-    bool LoadFailed() const { return FLoadFailed; }
 
     // Appends the alarms of "quorvane.clo"; false when it cannot be read.
     bool ImportLegacyFile();
 
 private:
     TOwnedItemList<TAlarmItem> FItems;
-    bool FLoadFailed = false;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
 

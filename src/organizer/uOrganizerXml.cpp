@@ -3,6 +3,7 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_start.h"
+#include "myTaskDialog.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -11,27 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The choice of the recovery question: 1 restore, 2 delete, 3 exit; any
-// other value when the dialog was closed otherwise.
-int askRecoveryChoice(const QString& caption, const QString& text, const QStringList& buttons)
-{
-    // A topmost Yes/No/Cancel question stands in for the three-button task
-    // dialog: Yes is the first button, No the second, Cancel the third.
-    MessageRequest request;
-    request.title = caption;
-    request.text = text + QStringLiteral("\r\n\r\n") + QStringLiteral("Yes: ") + buttons.value(0)
-        + QStringLiteral("\r\nNo: ") + buttons.value(1) + QStringLiteral("\r\nCancel: ") + buttons.value(2);
-    request.icon = MessageIcon::Question;
-    request.buttons = MessageButtons::YesNoCancel;
-    request.systemModal = true;
-    switch (DialogProvider::instance()->messageBox(request)) {
-    case IDYES: return 1;
-    case IDNO: return 2;
-    case IDCANCEL: return 3;
-    default: return 0;
-    }
-}
 
 // Two lanes of Qt's seeded hash over the data in chunks, each chunk's hash
 // the seed of the next: 128 bits in all.
@@ -249,13 +229,17 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
 {
     if (stamp)
         stamp->Clear();
-    if (!FileExistsEx(fileName))
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return TOrganizerFileState::Missing;
-    // A list file that exists but cannot be read, or holds no bytes, is
-    // damaged like one that does not parse: read as an empty list, the next
-    // save would write over the last good version.
+    // Something that is there but cannot be read (a folder, no permission,
+    // an I/O error) is not known to be damaged: nothing may touch it.
     QByteArray bytes;
-    if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
+    if (info.isDir() || !LoadFileBytes(fileName, bytes))
+        return TOrganizerFileState::Unreadable;
+    // A list file without bytes counts as damaged: read as an empty list, the
+    // next saves would push the last good version out of the backup copies.
+    if (bytes.isEmpty())
         return TOrganizerFileState::Damaged;
     // The stamp is taken first: the parse consumes the bytes.
     const TOrganizerFileStamp read = stamp ? stampOf(fileName, bytes) : TOrganizerFileStamp();
@@ -381,8 +365,10 @@ void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLi
 {
     const QStringList buttons = {QStringLiteral("Restore BAK file"), QStringLiteral("Delete all items"),
                                  QStringLiteral("Exit QV-Quorvane")};
-    const int choice = askRecoveryChoice(QStringLiteral("Error reading file"),
-                                         DamagedFileDialogText(fileName, descriptionLine), buttons);
+    // Topmost and without owner: no window of the program exists yet that
+    // it could belong to, and it must not hide behind another program.
+    const int choice = TaskQuestionTopMost(QStringLiteral("Error reading file"),
+                                           DamagedFileDialogText(fileName, descriptionLine), buttons);
     if (choice == 1) {
         const QString backup = fileName + QStringLiteral("_bak");
         if (!FileExistsEx(backup)) {
@@ -408,13 +394,21 @@ void ShowDamagedFileDialog(const QString& fileName, const QString& descriptionLi
     HardExit(0);
 }
 
-void RetireConvertedLegacyFile(const QString& fileName)
+void EndStartOnUnreadableFile(const QString& fileName)
 {
-    if (!DeleteFileWithRetry(fileName, true) && FileExistsEx(fileName))
-        MoveFileLocked(fileName, UniqueFileName(fileName + QStringLiteral(".converted")));
+    ShowInfoMessageSysModal(QStringLiteral("Error: Could not read file: ") + fileName);
+    HardExit(ExitCodeFatal);
+}
+
+bool RetireConvertedLegacyFile(const QString& fileName, bool renameWhenKept)
+{
+    bool gone = DeleteFileWithRetry(fileName, true) || !FileExistsEx(fileName);
+    if (!gone && renameWhenKept)
+        gone = MoveFileLocked(fileName, UniqueFileName(fileName + QStringLiteral(".converted")));
     for (const char* suffix : {"_bak", "_bak2", "_bak3"}) {
         const QString backup = fileName + QLatin1String(suffix);
         if (FileExistsEx(backup))
             DeleteFileLocked(backup);
     }
+    return gone;
 }

@@ -25,7 +25,8 @@ qvxml::Document NewOrganizerDocument();
 enum class TOrganizerFileState {
     Missing, // no such file: an empty list, nothing shown
     Loaded,  // parsed; the document holds it
-    Damaged, // exists but cannot be read, is empty, or does not parse
+    Damaged,    // holds no bytes or does not parse
+    Unreadable, // there, but cannot be read (a folder, no permission, I/O)
 };
 
 // Where a list writes its content: the list's one writing routine runs into
@@ -119,9 +120,15 @@ QString AlarmFileDescription();
 // The text of the recovery question (pieces joined with CR LF).
 QString DamagedFileDialogText(const QString& fileName, const QString& descriptionLine);
 
+// A list file that is there but cannot be read: the start ends with
+// "Error: Could not read file: " and the path (HardExit with ExitCodeFatal);
+// nothing is deleted or written.
+[[noreturn]] void EndStartOnUnreadableFile(const QString& fileName);
+
 // After an older list file ("quorvane.adr", "quorvane.clo") was converted
 // and the new list saved: deletes it (asking to retry when that fails) and
-// its three backup copies. When it cannot be deleted it is renamed to a
-// free name with ".converted" appended, so that it is not converted again
-// at the next start.
-void RetireConvertedLegacyFile(const QString& fileName);
+// its three backup copies. When the user gives up on a file that cannot be
+// deleted it stays and is converted again at the next start (false); with
+// renameWhenKept it is renamed instead to a free name with ".converted"
+// appended. True when the file is gone from its name.
+bool RetireConvertedLegacyFile(const QString& fileName, bool renameWhenKept);

@@ -120,7 +120,7 @@ void TPlanner::writeContent(TOrganizerWriter& out) const
 
 bool TPlanner::SaveToFile()
 {
-    if (!Source || FLoadFailed)
+    if (!Source)
         return false;
     return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
@@ -128,7 +128,6 @@ bool TPlanner::SaveToFile()
 bool TPlanner::LoadFromFile()
 {
     FreeItemData();
-    FLoadFailed = false;
     if (!Source)
         return false;
     qvxml::Document document;
@@ -136,8 +135,9 @@ bool TPlanner::LoadFromFile()
     case TOrganizerFileState::Missing:
         return false;
     case TOrganizerFileState::Damaged:
-        FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), CalendarFileDescription());
+    case TOrganizerFileState::Unreadable:
+        EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded:
         break;
     }

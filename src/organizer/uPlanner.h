@@ -81,13 +81,12 @@ public:
 
     QString FileName() const;
     // Writes "planner.xml"; false when not written (no source, a failed
-    // write, or a file that was damaged at load and must not be replaced).
+    // write).
     bool SaveToFile();
     // Reads "planner.xml"; true when a file was read. A damaged file raises
-    // the recovery dialog, which restarts or ends the run; the calendar is
-    // marked as failed first, so that nothing can save over the file.
+    // the recovery dialog, which restarts or ends the run; one that cannot
+    // be read ends the run with a message. Neither returns.
     bool LoadFromFile();
-    bool LoadFailed() const { return FLoadFailed; }
 
     // Deletes the entries with a TPlannerItem that ended more than
     // deleteAfterDays days before now (the setting DeleteTasksAfterDays
@@ -125,7 +124,6 @@ private:
     bool FClaiming = false;
 
     bool claimGenerated(const QString& text, TColor color, TDateTime day);
-    bool FLoadFailed = false;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
 

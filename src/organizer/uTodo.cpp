@@ -89,22 +89,20 @@ void TTodoList::writeContent(TOrganizerWriter& out) const
 
 bool TTodoList::SaveToFile()
 {
-    if (FLoadFailed)
-        return false;
     return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
 }
 
 bool TTodoList::LoadFromFile()
 {
     Clear();
-    FLoadFailed = false;
     qvxml::Document document;
     switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
     case TOrganizerFileState::Missing:
         return false;
     case TOrganizerFileState::Damaged:
-        FLoadFailed = true;
         ShowDamagedFileDialog(FileName(), TodoFileDescription());
+    case TOrganizerFileState::Unreadable:
+        EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded:
         break;
     }

@@ -58,15 +58,13 @@ public:
 
     QString FileName() const;
     // Writes "todo.xml" (entries not marked Deleted). False when the write
-    // failed, or when the list's file was damaged at load: a list that did
-    // not load is never written over its file.
+    // failed.
     bool SaveToFile();
     // Clears the list and reads "todo.xml"; true when a file was read. A
-    // damaged file (unreadable, empty or not parseable) raises the recovery
-    // dialog, which restarts or ends the run; the list is marked as failed
-    // first, so that nothing can save over the file.
+    // damaged file (empty or not parseable) raises the recovery dialog,
+    // which restarts or ends the run; one that cannot be read ends the run
+    // with a message. Neither returns.
     bool LoadFromFile();
-    bool LoadFailed() const { return FLoadFailed; }
 
     // Removes the entries whose FinishDate lies more than deleteAfterDays
     // days before now (the setting DeleteTodosAfterDays without argument).
@@ -86,7 +84,6 @@ public:
 private:
     TOwnedItemList<TTodoListItem> FItems;
     QStringList FGroups;
-    bool FLoadFailed = false;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
 

@@ -362,11 +362,14 @@ QTextTable* QVRichEdit::tableAtCaret() const
 
 QTextImageFormat QVRichEdit::selectedImage() const
 {
+    // A default-made image format counts as valid: "no picture" is the
+    // image form of an invalid format.
+    const QTextImageFormat none = QTextFormat().toImageFormat();
     const QTextCursor cursor = textCursor();
     if (cursor.selectionEnd() - cursor.selectionStart() != 1)
-        return {};
+        return none;
     const QTextCharFormat format = formatOfCharacter(document_, cursor.selectionStart());
-    return format.isImageFormat() ? format.toImageFormat() : QTextImageFormat();
+    return format.isImageFormat() ? format.toImageFormat() : none;
 }
 
 // A bookmark belongs to one character: text typed after it must not carry

@@ -1,12 +1,14 @@
 // The DPI rule of toolbars and menus, the skin manager's colours and menu
 // measuring, the disabled glyph, the toolbar button style and the group
 // bar's fitting.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QSplitter>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -81,6 +83,24 @@ TEST(SkinMenus, CaptionsSplitAndItemsMeasure)
     const QSize withImages = MeasureSkinMenuItem("Open", false, false, given, true, QSize(32, 32), metrics);
     EXPECT_EQ(withImages.height(), qMax(textHeight, 32 + ScaleToDpi(7)));
     EXPECT_EQ(withImages.width(), 32 + metrics.horizontalAdvance("Open") + ScaleToDpi(20));
+}
+
+TEST(SkinMenus, AnItemIsWideEnoughForItsTextAfterTheImageBar)
+{
+    // A list without images or check marks (the style names): the text
+    // starts after the image bar, and its last letters must fit too.
+    TMySkinMenuStyle style(nullptr);
+    const QFontMetrics metrics(QApplication::font("QMenu"));
+    for (bool images : {false, true}) {
+        QStyleOptionMenuItem item;
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        item.text = QStringLiteral("Courier New");
+        item.maxIconWidth = images ? 16 : 0;
+        const QSize size = style.sizeFromContents(QStyle::CT_MenuItem, &item, QSize(10, 10), nullptr);
+        const int icon = style.pixelMetric(QStyle::PM_SmallIconSize, &item, nullptr);
+        const int textStart = (images ? icon + ScaleToDpi(8) : ScaleToDpi(24)) + ScaleToDpi(6);
+        EXPECT_GE(size.width(), textStart + metrics.horizontalAdvance(item.text)) << images;
+    }
 }
 
 TEST(SkinMenus, DisabledGlyphShadesTheBackgroundUnderTheGlyphOnly)

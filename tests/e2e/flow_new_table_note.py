@@ -43,6 +43,7 @@ def run(session: Session):
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
     session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
+    session.click(session.find(menu_bar, "menu item", "New"))
     session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("New table")))
     dialog = session.find(app.root, "dialog", "New table", max_depth=1)
     name_field = session.find(dialog, "text", lambda name: name.startswith("Name"))

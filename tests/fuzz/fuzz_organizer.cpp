@@ -33,12 +33,11 @@ QByteArray fileBytes(const QString& path)
 template <typename List>
 bool loadAndSave(List& list)
 {
+    const QByteArray before = fileBytes(list.FileName());
     try {
         list.LoadFromFile();
     } catch (const HardExitRequest&) {
-        FUZZ_CHECK(list.LoadFailed(), QByteArray("a damaged list must be marked as failed"));
-        const QByteArray before = fileBytes(list.FileName());
-        FUZZ_CHECK(!list.SaveToFile(), QByteArray("a damaged list must not be saved"));
+        // The recovery dialog ended the run (its answers keep the file).
         FUZZ_CHECK(fileBytes(list.FileName()) == before, QByteArray("a damaged list file was changed"));
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include "myglobal.h"
 #include "mytool.h"
+#include "myTaskDialog.h"
 #include "mytool_start.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
@@ -33,6 +34,13 @@ public:
     QString saveFile(const SaveFileRequest&) override { return QString(); }
     void beep() override {}
     int answered = 0;
+};
+
+// Leaves every task dialog without a button, and keeps nothing either.
+class AnsweringTaskDialogs : public TaskDialogProvider
+{
+public:
+    TaskDialogAnswer showTaskDialog(const TaskDialogRequest&) override { return TaskDialogAnswer(); }
 };
 
 AnsweringDialogs* dialogs = nullptr;
@@ -57,6 +65,7 @@ void FuzzSetUp()
     new QApplication(argc, argv);
     dialogs = new AnsweringDialogs;
     DialogProvider::setInstance(dialogs);
+    TaskDialogProvider::setInstance(new AnsweringTaskDialogs);
     SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
     SetRestartStarter([](const QString&, const QStringList&, const QString&) { return true; });
     SetFileRetryWaitPercent(0);

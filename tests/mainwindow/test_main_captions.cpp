@@ -1,6 +1,7 @@
 // The captions of the main window from the language texts: every item of
 // every menu, popup and toolbar has a text from the language file, shortcut
 // texts are appended once, accelerators are unique per menu level.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -99,6 +100,77 @@ TEST_F(CaptionsTest, EveryItemOfTheWindowHasATextFromTheLanguageFile)
         if (!form->findChild<QAction*>(name) && !form->findChild<QMenu*>(name))
             missing << name;
     EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+}
+
+TEST_F(CaptionsTest, SubmenusHoldTheirItemsAndNoMenuShowsAnItemTwice)
+{
+    auto form = createWindow();
+    auto namesIn = [](const QMenu* menu) {
+        QStringList names;
+        for (const QAction* item : menu->actions())
+            names << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+        return names;
+    };
+    struct Case
+    {
+        const char* submenu;
+        const char* parent;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"mnuFileNew", "mnuFile", {"mnuNew", "mnuNewTable", "mnuNewGraph", "mnuFolderCreate"}},
+        {"mnuToolsPanel", "mnuView", {"mnuSelectFilePanel", "mnuGlobalSearchPanel", "mnuGroups", "mnuClips"}},
+    };
+    for (const Case& c : cases) {
+        const auto* submenu = form->findChild<QMenu*>(QLatin1String(c.submenu));
+        const auto* parent = form->findChild<QMenu*>(QLatin1String(c.parent));
+        ASSERT_TRUE(submenu && parent) << c.submenu;
+        EXPECT_EQ(namesIn(submenu), c.items) << c.submenu;
+        EXPECT_TRUE(parent->actions().contains(submenu->menuAction())) << c.submenu;
+        for (const QString& item : c.items)
+            EXPECT_FALSE(namesIn(parent).contains(item)) << qPrintable(item);
+    }
+    // The New submenu comes first in File.
+    EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().value(0),
+              form->findChild<QMenu*>(QStringLiteral("mnuFileNew"))->menuAction());
+
+    // No visible caption twice in a menu of the menu bar.
+    for (QAction* top : form->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        emit menu->aboutToShow();
+        QStringList seen;
+        for (QAction* item : menu->actions()) {
+            if (!item->isVisible() || item->isSeparator())
+                continue;
+            const QString text = withoutAccelerator(item->text());
+            EXPECT_FALSE(seen.contains(text)) << menu->objectName().toStdString() << ": " << text.toStdString();
+            seen << text;
+        }
+    }
+}
+
+TEST_F(CaptionsTest, StyleListsCarryTheStyleNamesBeforeTheyFirstOpen)
+{
+    auto form = createWindow();
+    const QStringList named = {"Default", "Header", "Smaller", "Courier New"};
+    for (const char* name : {"mnuApplyStyle", "mnuRightApplyStyle", "mnuFontStyles"}) {
+        auto* menu = form->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_TRUE(menu) << name;
+        const QList<QAction*> items = menu->actions();
+        ASSERT_GE(items.size(), 9) << name; // the hidden list also holds its Edit styles item
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_TRUE(list) << name;
+        for (int k = 0; k < 9; ++k) {
+            // The unnamed styles 5 to 9 are not offered.
+            EXPECT_EQ(items[k]->text(), named.value(k)) << name << k;
+            EXPECT_EQ(items[k]->isVisible(), k < 4) << name << k;
+            QAccessibleInterface* item = list->child(k);
+            ASSERT_TRUE(item) << name << k;
+            EXPECT_EQ(item->text(QAccessible::Name), named.value(k)) << name << k;
+        }
+    }
 }
 
 TEST_F(CaptionsTest, CaptionsFollowTheNotationOfDotsSuffixesAndShortcutTexts)

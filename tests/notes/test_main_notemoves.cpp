@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QMenu>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -436,4 +437,63 @@ TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
     EXPECT_FALSE(window->MoveNoteNode(node(folderOf("Other/Work")), window->FRootNode));
     EXPECT_EQ(env.messageTexts(), QStringList({GetText(2325), GetText(2324)}));
     EXPECT_TRUE(exists(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))));
+}
+
+TEST_F(NoteMovesTest, FileMenusShowAndEnableTheirItemsByModuleNodeAndTab)
+{
+    auto state = [this](const char* name) {
+        const QAction* item = action(name);
+        return item ? QString(item->isVisible() ? "v" : "h") + (item->isEnabled() ? "e" : "d") : QString("?");
+    };
+    auto openFileMenu = [this] { emit window->mnuFile->aboutToShow(); };
+    auto openTreeMenu = [this] { emit window->mnuRightFile->aboutToShow(); };
+
+    // A note of the tree: everything there and enabled.
+    window->SelectTreeNode(node(env.notes(QStringLiteral("Alpha.rvf"))));
+    openFileMenu();
+    for (const char* name : {"mnuSave", "mnuCloseWithoutSaving", "mnuCloseTab", "mnuNewTab", "mnuRename",
+                             "mnuDelete"})
+        EXPECT_EQ(state(name), "ve") << name;
+    openTreeMenu();
+    for (const char* name : {"mnuRightOpenInNewTab", "mnuRightFileRename", "mnuRightFileDelete"})
+        EXPECT_EQ(state(name), "ve") << name;
+
+    // The root folder is neither renamed nor deleted.
+    window->SelectTreeNode(window->FRootNode);
+    openFileMenu();
+    EXPECT_EQ(state("mnuRename"), "vd");
+    EXPECT_EQ(state("mnuDelete"), "vd");
+    openTreeMenu();
+    EXPECT_EQ(state("mnuRightOpenInNewTab"), "ve");
+    EXPECT_EQ(state("mnuRightFileRename"), "vd");
+    EXPECT_EQ(state("mnuRightFileDelete"), "vd");
+
+    // No node: nothing to open in a new tab, but new notes and folders.
+    window->vtNotes->selectionModel()->clearSelection();
+    openTreeMenu();
+    for (const char* name : {"mnuRightOpenInNewTab", "mnuRightFileRename", "mnuRightFileDelete"})
+        EXPECT_EQ(state(name), "vd") << name;
+    for (const char* name : {"mnuRightNewNote", "mnuRightNewFolder"})
+        EXPECT_EQ(state(name), "ve") << name;
+
+    // A locked tab is neither closed nor has its note deleted.
+    window->SelectTreeNode(node(env.notes(QStringLiteral("Alpha.rvf"))));
+    window->SetTabLocked(window->TabSheet(window->QVPageControl1->currentIndex()), true);
+    openFileMenu();
+    for (const char* name : {"mnuDelete", "mnuCloseWithoutSaving", "mnuCloseTab"})
+        EXPECT_EQ(state(name), "vd") << name;
+    EXPECT_EQ(state("mnuRename"), "ve");
+    window->SetTabLocked(window->TabSheet(window->QVPageControl1->currentIndex()), false);
+
+    // Outside the notes module the note items are not there at all.
+    for (QWidget* module : {window->tsRightTodo, window->tsRightCalendar, window->tsRightAdr}) {
+        window->ShowModule(module);
+        openFileMenu();
+        for (const char* name : {"mnuSave", "mnuCloseWithoutSaving", "mnuCloseTab", "mnuCloseAllTabs", "mnuNewTab",
+                                 "mnuRename", "mnuDelete", "mnuReloadNoteList", "mnuExport", "mnuPrintSettings"})
+            EXPECT_EQ(state(name).left(1), "h") << name;
+    }
+    window->ShowModule(window->tsRightNotes);
+    openFileMenu();
+    EXPECT_EQ(state("mnuSave"), "ve");
 }

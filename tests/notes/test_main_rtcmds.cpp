@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "QVGrid.h"
 #include "myspell.h"
@@ -309,4 +311,98 @@ TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
         EXPECT_TRUE(window->dfTodoInputLine->hasFocus());
     }
     EXPECT_EQ(edit->saveRvf(), before);
+}
+
+TEST_F(RichTextCommandsTest, AltLettersThatOpenNoMenuTypeNothing)
+{
+    edit->loadPlainText(QStringLiteral("abc"));
+    edit->setSelection(3, 3);
+    for (Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_Z})
+        QTest::keyClick(edit, key, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->plainText(), QStringLiteral("abc"));
+    // Plain and shifted letters still type.
+    QTest::keyClicks(edit, QStringLiteral("dE"));
+    EXPECT_EQ(edit->plainText(), QStringLiteral("abcdE"));
+
+    // Nor into a table's cell.
+    const QString tablePath = env.notes(QStringLiteral("Sheet.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    TQVGrid* grid = current()->Grid;
+    grid->setCurrentCell(1, 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "no cell editor opened";
+    EXPECT_TRUE(grid->sheet().displayText(1, 1).isEmpty());
+}
+
+TEST_F(RichTextCommandsTest, EditPropertiesIsOnlyForASelectedPicture)
+{
+    auto* properties = window->findChild<QAction*>(QStringLiteral("mnuEditItemProperties"));
+    ASSERT_TRUE(properties);
+    edit->loadPlainText(QStringLiteral("no picture"));
+    edit->setSelection(0, 1);
+    emit window->mnuEdit->aboutToShow();
+    EXPECT_FALSE(properties->isEnabled());
+    // Its command opens nothing without a picture either.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a dialog opened";
+            dialog->close();
+        }
+    });
+    window->mnuEditItemPropertiesClick();
+
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    edit->setSelection(2, 2);
+    ASSERT_TRUE(richedit::InsertPictureFile(edit, picture));
+    edit->setSelection(2, 3);
+    emit window->mnuEdit->aboutToShow();
+    EXPECT_TRUE(properties->isEnabled());
+}
+
+TEST_F(RichTextCommandsTest, CtrlRJoinsLinesInTextAndSizesTheColumnsOfATable)
+{
+    // From the start, before any menu opened: one command owns the key.
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (sink)
+            sink->append(text);
+    });
+    window->show();
+    edit->setFocus();
+    edit->loadPlainText(QStringLiteral("one\ntwo"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(edit->plainText(), QStringLiteral("one two"));
+
+    const QString tablePath = env.notes(QStringLiteral("Sheet.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    int runs = 0;
+    QObject::connect(window->ActionReorganize, &QAction::triggered, window.get(), [&runs] { ++runs; });
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    qInstallMessageHandler(previous);
+    sink = nullptr;
+    EXPECT_FALSE(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Ambiguous"))) << warnings.join('\n').toStdString();
 }

@@ -351,6 +351,37 @@ TEST_F(DayView, HitTestingFindsTheEdgesTheGripAndTheBody)
     EXPECT_EQ(view.ItemAt(view.Columns()[1]->Left() + 10, barY), trip);
 }
 
+TEST_F(DayView, DateCaptionsUnderDateGroupingTakeTheFormatOfOneColumn)
+{
+    // Three days of two resources grouped by date: six columns.
+    TSPDayPlanner view;
+    view.SetDayCount(3);
+    view.SetDate(Monday15);
+    view.Resources().Add("A");
+    view.Resources().Add("B");
+    view.SetGroupBy(grDate);
+    view.SetSource(&source);
+    view.resize(600, 800);
+    view.show();
+    ASSERT_EQ(view.Columns().Count(), 6);
+    const int avg = view.AverageCharWidth();
+    ASSERT_GT(avg, 0);
+    struct Case
+    {
+        int charsPerColumn;
+        QString format;
+    };
+    for (const Case& c : {Case{30, "ddd dd MMMM"}, Case{10, "ddd d"}, Case{7, "d"}, Case{40, QString()}})
+        EXPECT_EQ(view.HeaderDateFormat(6 * c.charsPerColumn * avg), c.format) << c.charsPerColumn;
+
+    PdfCanvas pdf;
+    view.PageCount(&pdf.canvas, pdf.page);
+    const int column = view.PrintLayout().ColumnWidth;
+    ASSERT_GT(column, 0);
+    for (const Case& c : {Case{30, "ddd dd MMMM"}, Case{10, "ddd d"}, Case{7, "d"}, Case{40, "dddd dd MMMM"}})
+        EXPECT_EQ(view.PrintHeaderDateFormat(column / c.charsPerColumn), c.format) << c.charsPerColumn;
+}
+
 TEST_F(DayView, ResourcesSplitTheColumns)
 {
     TSPDayPlanner view;

@@ -195,12 +195,19 @@ TEST_F(PlannerDialogTest, AllDayAndRepeatBoxes)
     EXPECT_EQ(dialog.StartTimeEdit->time(), QTime(10, 15));
     EXPECT_EQ(dialog.EndTimeEdit->time(), QTime(16, 45));
 
-    // Repeat enables its controls and keeps the preset end date.
+    // Ticking repeat enables its controls and sets the end date to today
+    // (the clock's 3 June); unticking leaves the date alone.
     EXPECT_FALSE(dialog.dfRepeatEndDate->isEnabled());
     dialog.cbRepeatTask->click();
     EXPECT_TRUE(dialog.dfRepeatEndDate->isEnabled());
     EXPECT_TRUE(dialog.rbRepeatWeekly->isEnabled());
-    EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 5));
+    EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 3));
+    dialog.dfRepeatEndDate->setDate(QDate(2024, 6, 9));
+    dialog.cbRepeatTask->click();
+    EXPECT_FALSE(dialog.dfRepeatEndDate->isEnabled());
+    EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 9));
+    dialog.cbRepeatTask->click();
+    EXPECT_EQ(dialog.dfRepeatEndDate->date(), QDate(2024, 6, 3));
 
     dialog.cmbReminderBeforeEH->setCurrentIndex(2);
     dialog.dfReminderBefore->setValue(2);

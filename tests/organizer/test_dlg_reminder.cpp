@@ -14,11 +14,18 @@
 
 #include <QGroupBox>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QComboBox>
 #include <QFont>
 #include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -353,4 +360,40 @@ TEST_F(ReminderWindowTest, RemindersRaisedWhileOkSavesStayShown)
     ASSERT_EQ(rows().RowCount(), 1);
     EXPECT_EQ(rows().Row(0).Text, QStringLiteral("Raised meanwhile"));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReminderWindowTest, ShownOverAnOpenDialogItNeitherBlocksNorCoversItAndCanBeClosed)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("todo", todo->Id());
+    // A modal dialog with a field the user types into, as the contact
+    // dialog is; the reminder comes due while it is open.
+    QDialog dialog;
+    auto* field = new QLineEdit(&dialog);
+    dialog.setGeometry(100, 100, 400, 300);
+    bool shownUsable = false;
+    bool typedIntoDialog = false;
+    bool closedByOk = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        field->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        window->move(dialog.pos());
+        window->MyShow();
+        // Still the dialog's keys.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ann"));
+        typedIntoDialog = field->text() == QStringLiteral("Ann");
+        shownUsable = QTest::qWaitFor([&] {
+            return window->windowHandle() && window->windowHandle()->transientParent() == dialog.windowHandle();
+        });
+        EXPECT_FALSE(window->frameGeometry().intersects(dialog.frameGeometry()));
+        // Its OK works while the dialog is open.
+        QTest::mouseClick(window->pbOK, Qt::LeftButton);
+        closedByOk = QTest::qWaitFor([&] { return !window->isVisible(); });
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(typedIntoDialog);
+    EXPECT_TRUE(shownUsable);
+    EXPECT_TRUE(closedByOk);
+    EXPECT_EQ(rows().RowCount(), 0);
 }

@@ -114,11 +114,13 @@ TEST_F(AdrTest, LegacyContactsAreAddedToTheListOnce)
 
 TEST_F(AdrTest, FailedConversionSaveKeepsTheOldFileAndAddsNothing)
 {
-    // contacts.xml cannot be written: a folder stands in its place.
-    ASSERT_TRUE(QDir().mkpath(configFile(QStringLiteral("contacts.xml"))));
     writeConfigFile(QStringLiteral("quorvane.adr"), "NAME=Legacy\r\n");
     TAdrList list;
-    EXPECT_FALSE(list.LoadFromFile());
+    {
+        // contacts.xml cannot be written, as on a full disk.
+        testsupport::FileSizeLimit full(16);
+        EXPECT_FALSE(list.LoadFromFile());
+    }
     EXPECT_EQ(list.Items().Count(), 0);
     EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("quorvane.adr"))));
     ASSERT_EQ(dialogs.messages().size(), 1);

@@ -60,14 +60,17 @@ TEST_F(AlarmTest, ReadingRules)
     EXPECT_EQ(list.Items()[1]->RemindTime, 0);
 }
 
-TEST_F(AlarmTest, LegacyAlarmsAreAddedToTheListOnce)
+TEST_F(AlarmTest, LegacyAlarmsReplaceTheListFile)
 {
-    writeConfigFile(QStringLiteral("alarm.xml"), golden(QStringLiteral("alarm.xml")));
+    // "alarm.xml" is not read in a run that converts: a damaged one raises
+    // no recovery dialog, and the converted list is saved over it.
+    writeConfigFile(QStringLiteral("alarm.xml"), "<root><body><alarm>cut off");
     writeConfigFile(QStringLiteral("quorvane.clo"), golden(QStringLiteral("quorvane.clo")));
     writeConfigFile(QStringLiteral("quorvane.clo_bak2"), "x");
     TAlarmList list;
     ASSERT_TRUE(list.LoadFromFile());
-    ASSERT_EQ(list.Items().Count(), 3 + 5); // the file's alarms, then the converted ones
+    ASSERT_EQ(list.Items().Count(), 5);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 
     struct Expected
     {
@@ -85,7 +88,7 @@ TEST_F(AlarmTest, LegacyAlarmsAreAddedToTheListOnce)
         {"Caf\u00e9", QDateTime(fallback, QTime(12, 0)), "000000000", 0},
     };
     for (int i = 0; i < 5; ++i) {
-        const TAlarmItem* a = list.Items()[3 + i];
+        const TAlarmItem* a = list.Items()[i];
         const Expected& e = expected[i];
         EXPECT_EQ(a->Info, QString::fromUtf8(e.info)) << i;
         EXPECT_EQ(qvdt::ToDateTime(a->RemindTime), e.remind) << i;
@@ -97,17 +100,27 @@ TEST_F(AlarmTest, LegacyAlarmsAreAddedToTheListOnce)
 
     TAlarmList again;
     ASSERT_TRUE(again.LoadFromFile());
-    EXPECT_EQ(again.Items().Count(), 8);
+    EXPECT_EQ(again.Items().Count(), 5);
 }
 
-TEST_F(AlarmTest, FailedConversionSaveKeepsTheOldFileAndAddsNothing)
+TEST_F(AlarmTest, ConversionThatCannotFinishKeepsTheOldFile)
 {
+    // The save fails: the list still holds the converted alarms (the next
+    // full save may succeed), the old file stays for the next start.
     ASSERT_TRUE(QDir().mkpath(configFile(QStringLiteral("alarm.xml"))));
     writeConfigFile(QStringLiteral("quorvane.clo"), "20240301\t073000\tx\r\n");
     TAlarmList list;
     EXPECT_FALSE(list.LoadFromFile());
-    EXPECT_EQ(list.Items().Count(), 0);
+    ASSERT_EQ(list.Items().Count(), 1);
+    EXPECT_EQ(list.Items()[0]->Info, QStringLiteral("x"));
     EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
+    ASSERT_TRUE(QDir(configFile(QStringLiteral("alarm.xml"))).removeRecursively());
+
+    // At the next start the conversion is done.
+    TAlarmList again;
+    EXPECT_TRUE(again.LoadFromFile());
+    EXPECT_EQ(again.Items().Count(), 1);
+    EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
 }
 
 TEST_F(AlarmTest, DeleteWhileWalkingBackwards)

@@ -1,23 +1,34 @@
 #include "organizertest.h"
+#include "myTaskDialog.h"
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
 #include "uTodo.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 class RecoveryTest : public OrganizerTest
 {
 protected:
+    ScriptedTaskDialogProvider questions;
+    ScopedTaskDialogProvider installedQuestions{&questions};
+
     const QByteArray damaged = "<root><todo><item><subject>cut off";
     const QByteArray backup = "<root><todo><item><subject>from the backup</subject></item></todo></root>";
 
-    // Loads a damaged "todo.xml" with the answers queued: the recovery
-    // choice (IDYES restore, IDNO delete, IDCANCEL exit) and, for the first
-    // two, the confirmation. Returns the exit code the run ended with.
-    int runRecovery(std::initializer_list<int> answers)
+    // Loads a damaged "todo.xml": the recovery question is answered with
+    // the button (1 restore, 2 delete, 3 exit, -1 closed), the
+    // confirmations that follow with the answers. Returns the exit code the
+    // run ended with.
+    int runRecovery(int button, std::initializer_list<int> confirmations = {})
     {
-        for (int answer : answers)
+        questions.clear();
+        dialogs.clear();
+        questions.queuePress(button);
+        for (int answer : confirmations)
             dialogs.queueAnswer(answer);
         TTodoList list;
         return endingCode([&] { list.LoadFromFile(); });
@@ -34,49 +45,53 @@ protected:
 
 } // namespace
 
-TEST_F(RecoveryTest, QuestionNamesTheFileAndItsList)
+TEST_F(RecoveryTest, QuestionNamesTheFileAndItsListAndHasThreeButtons)
 {
     writeConfigFile(QStringLiteral("todo.xml"), damaged);
-    EXPECT_EQ(runRecovery({IDCANCEL}), 0);
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const MessageRequest& question = dialogs.messages()[0];
-    EXPECT_EQ(question.title, QStringLiteral("Error reading file"));
-    EXPECT_TRUE(question.systemModal);
-    EXPECT_TRUE(question.text.startsWith(DamagedFileDialogText(configFile(QStringLiteral("todo.xml")),
-                                                               TodoFileDescription())));
-    for (const char* button : {"Restore BAK file", "Delete all items", "Exit QV-Quorvane"})
-        EXPECT_TRUE(question.text.contains(QLatin1String(button))) << button;
+    EXPECT_EQ(runRecovery(3), 0);
+    ASSERT_EQ(questions.requests().size(), 1);
+    const TaskDialogRequest& question = questions.requests()[0];
+    EXPECT_EQ(question.kind, TaskDialogKind::Question);
+    EXPECT_EQ(question.caption, QStringLiteral("Error reading file"));
+    EXPECT_TRUE(question.topMost);
+    EXPECT_EQ(question.owner, nullptr);
+    EXPECT_EQ(question.text, DamagedFileDialogText(configFile(QStringLiteral("todo.xml")), TodoFileDescription()));
+    EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Restore BAK file"), QStringLiteral("Delete all items"),
+                                             QStringLiteral("Exit QV-Quorvane")}));
     EXPECT_EQ(DamagedFileDialogText(QStringLiteral("/c/todo.xml"), QStringLiteral("<b>D</b>"))
                   .split(QStringLiteral("\r\n"))
                   .mid(0, 5),
               (QStringList{QStringLiteral("<u>The following file seems to be damaged:</u>"), QStringLiteral("/c/todo.xml"),
                            QString(), QStringLiteral("<b>D</b>"), QString()}));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(restarts, 0);
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), damaged);
+
+    // Closed without a button: the same immediate end.
+    EXPECT_EQ(runRecovery(-1), 0);
+    EXPECT_EQ(restarts, 0);
 }
 
 TEST_F(RecoveryTest, RestoreTheBackupCopy)
 {
     // Without a backup copy: the hint, then the restart.
     writeConfigFile(QStringLiteral("todo.xml"), damaged);
-    EXPECT_EQ(runRecovery({IDYES}), ExitCodeRestart);
+    EXPECT_EQ(runRecovery(1), ExitCodeRestart);
     EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(messageTexts().value(1),
-              QStringLiteral("BAK file not found, please try another solution and restart QV-Quorvane"));
+    EXPECT_EQ(messageTexts(),
+              QStringList(QStringLiteral("BAK file not found, please try another solution and restart QV-Quorvane")));
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), damaged);
 
     // With one, declined: nothing copied, restarted all the same.
     writeConfigFile(QStringLiteral("todo.xml_bak"), backup);
-    dialogs.clear();
-    EXPECT_EQ(runRecovery({IDYES, IDNO}), ExitCodeRestart);
-    EXPECT_EQ(messageTexts().value(1), QStringLiteral("Restore BAK file now?"));
+    EXPECT_EQ(runRecovery(1, {IDNO}), ExitCodeRestart);
+    EXPECT_EQ(messageTexts().value(0), QStringLiteral("Restore BAK file now?"));
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), damaged);
 
     // Confirmed: the copy replaces the damaged file; the next start reads it.
-    dialogs.clear();
-    EXPECT_EQ(runRecovery({IDYES, IDYES}), ExitCodeRestart);
+    EXPECT_EQ(runRecovery(1, {IDYES}), ExitCodeRestart);
     EXPECT_EQ(restarts, 3);
-    EXPECT_EQ(messageTexts().value(2),
+    EXPECT_EQ(messageTexts().value(1),
               QStringLiteral("BAK file restored. QV-Quorvane should now be restarted automatically."));
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), backup);
     TTodoList list;
@@ -88,18 +103,58 @@ TEST_F(RecoveryTest, RestoreTheBackupCopy)
 TEST_F(RecoveryTest, DeleteAllItems)
 {
     writeConfigFile(QStringLiteral("todo.xml"), damaged);
-    EXPECT_EQ(runRecovery({IDNO, IDCANCEL}), ExitCodeRestart);
-    EXPECT_EQ(messageTexts().value(1), QStringLiteral("Delete that file and all items now?"));
+    EXPECT_EQ(runRecovery(2, {IDCANCEL}), ExitCodeRestart);
+    EXPECT_EQ(messageTexts(), QStringList(QStringLiteral("Delete that file and all items now?")));
     EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), damaged);
 
-    dialogs.clear();
-    EXPECT_EQ(runRecovery({IDNO, IDYES}), ExitCodeRestart);
+    EXPECT_EQ(runRecovery(2, {IDYES}), ExitCodeRestart);
     EXPECT_EQ(restarts, 2);
-    EXPECT_EQ(messageTexts().value(2), QStringLiteral("File deleted. QV-Quorvane should now be restarted automatically."));
+    EXPECT_EQ(messageTexts().value(1), QStringLiteral("File deleted. QV-Quorvane should now be restarted automatically."));
     EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("todo.xml"))));
     TTodoList list;
     EXPECT_FALSE(list.LoadFromFile());
-    EXPECT_EQ(dialogs.messages().size(), 3);
+}
+
+// Each button ends the real process: the damaged list is loaded in a child
+// process whose end is not replaced, and its exit code is checked.
+TEST_F(RecoveryTest, EveryButtonEndsTheProcess)
+{
+    writeConfigFile(QStringLiteral("todo.xml"), damaged);
+    writeConfigFile(QStringLiteral("todo.xml_bak"), backup);
+    struct Case
+    {
+        const char* what;
+        int button;
+        int confirmation;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"restore, declined", 1, IDNO, ExitCodeRestart},
+        {"delete, declined", 2, IDCANCEL, ExitCodeRestart},
+        {"exit", 3, 0, 0},
+        {"closed", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        questions.clear();
+        dialogs.clear();
+        questions.queuePress(c.button);
+        if (c.confirmation)
+            dialogs.queueAnswer(c.confirmation);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetHardExitHandler(nullptr);
+            TTodoList list;
+            list.LoadFromFile();
+            std::_Exit(99); // returned to the caller
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << c.what;
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.what;
+        EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), damaged) << c.what;
+    }
 }
 
 TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
@@ -110,7 +165,6 @@ TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
         QString file;
         QString description;
         std::function<void()> load;
-        std::function<bool()> save;
     };
     TTodoList todo;
     TAdrList contacts;
@@ -118,26 +172,48 @@ TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
     TPlanner planner;
     planner.Source = &source;
     const Case cases[] = {
-        {QStringLiteral("todo.xml"), TodoFileDescription(), [&] { todo.LoadFromFile(); }, [&] { return todo.SaveToFile(); }},
-        {QStringLiteral("contacts.xml"), AddressFileDescription(), [&] { contacts.LoadFromFile(); },
-         [&] { return contacts.SaveToFile(); }},
-        {QStringLiteral("alarm.xml"), AlarmFileDescription(), [&] { alarms.LoadFromFile(); },
-         [&] { return alarms.SaveToFile(); }},
-        {QStringLiteral("planner.xml"), CalendarFileDescription(), [&] { planner.LoadFromFile(); },
-         [&] { return planner.SaveToFile(); }},
+        {QStringLiteral("todo.xml"), TodoFileDescription(), [&] { todo.LoadFromFile(); }},
+        {QStringLiteral("contacts.xml"), AddressFileDescription(), [&] { contacts.LoadFromFile(); }},
+        {QStringLiteral("alarm.xml"), AlarmFileDescription(), [&] { alarms.LoadFromFile(); }},
+        {QStringLiteral("planner.xml"), CalendarFileDescription(), [&] { planner.LoadFromFile(); }},
     };
     for (const Case& c : cases) {
-        // An empty file is damaged too: read as an empty list, the next save
-        // would replace the last good version.
+        // An empty file is damaged too: read as an empty list, the next saves
+        // would push the last good version out of the backup copies.
         for (const QByteArray& content : {QByteArray(), QByteArray("<root><body><item>")}) {
             writeConfigFile(c.file, content);
-            dialogs.clear();
-            dialogs.queueAnswer(IDCANCEL);
+            questions.clear();
+            questions.queuePress(3);
             EXPECT_EQ(endingCode(c.load), 0) << qPrintable(c.file);
-            ASSERT_EQ(dialogs.messages().size(), 1) << qPrintable(c.file);
-            EXPECT_TRUE(dialogs.messages()[0].text.contains(c.description)) << qPrintable(c.file);
-            EXPECT_FALSE(c.save()) << qPrintable(c.file);
+            ASSERT_EQ(questions.requests().size(), 1) << qPrintable(c.file);
+            EXPECT_TRUE(questions.requests()[0].text.contains(c.description)) << qPrintable(c.file);
             EXPECT_EQ(readConfigFile(c.file), content) << qPrintable(c.file);
+        }
+
+        // Something there that cannot be read is not damaged: the start ends
+        // with a message naming it, and nothing is offered, deleted or written.
+        QFile::remove(configFile(c.file));
+        ASSERT_TRUE(QDir().mkpath(configFile(c.file + QStringLiteral("/inside"))));
+        questions.clear();
+        dialogs.clear();
+        EXPECT_EQ(endingCode(c.load), ExitCodeFatal) << qPrintable(c.file);
+        EXPECT_TRUE(questions.requests().isEmpty()) << qPrintable(c.file);
+        ASSERT_EQ(dialogs.messages().size(), 1) << qPrintable(c.file);
+        EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Error: Could not read file: ") + configFile(c.file));
+        EXPECT_TRUE(dialogs.messages()[0].systemModal);
+        EXPECT_TRUE(QFileInfo(configFile(c.file + QStringLiteral("/inside"))).isDir()) << qPrintable(c.file);
+        ASSERT_TRUE(QDir(configFile(c.file)).removeRecursively());
+
+        // The same for a file without read permission (root reads it anyway).
+        if (geteuid() != 0) {
+            writeConfigFile(c.file, "<root/>");
+            ASSERT_TRUE(QFile::setPermissions(configFile(c.file), QFileDevice::WriteOwner));
+            dialogs.clear();
+            EXPECT_EQ(endingCode(c.load), ExitCodeFatal) << qPrintable(c.file);
+            EXPECT_EQ(dialogs.messages().size(), 1) << qPrintable(c.file);
+            QFile::setPermissions(configFile(c.file), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(readConfigFile(c.file), QByteArray("<root/>")) << qPrintable(c.file);
+            QFile::remove(configFile(c.file));
         }
     }
 }

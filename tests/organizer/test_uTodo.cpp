@@ -122,26 +122,6 @@ TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST_F(TodoTest, DamagedFileIsNeverSavedOver)
-{
-    const QByteArray damaged = golden(QStringLiteral("todo.xml")).left(300);
-    for (const QByteArray& content : {damaged, QByteArray()}) {
-        writeConfigFile(QStringLiteral("todo.xml"), content);
-        dialogs.clear();
-        dialogs.queueAnswer(IDCANCEL); // "Exit QV-Quorvane"
-        TTodoList list;
-        EXPECT_EQ(endingCode([&] { list.LoadFromFile(); }), 0);
-        EXPECT_TRUE(list.LoadFailed());
-        ASSERT_EQ(dialogs.messages().size(), 1);
-        EXPECT_TRUE(dialogs.messages()[0].text.contains(TodoFileDescription()));
-        EXPECT_EQ(list.Items().Count(), 0);
-
-        list.Add()->Subject = QStringLiteral("typed after the damage");
-        EXPECT_FALSE(list.SaveToFile());
-        EXPECT_EQ(readConfigFile(QStringLiteral("todo.xml")), content);
-    }
-}
-
 TEST_F(TodoTest, DeleteOldFinishedGoesByFinishDateOnly)
 {
     TTodoList list;
