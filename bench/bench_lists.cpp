@@ -86,8 +86,9 @@ double loadMs(qint64* entries, ListTimes& times)
     times.contacts.push_back((contacts - todos) / 1e6);
     times.alarms.push_back((alarms - contacts) / 1e6);
     times.calendar.push_back(ms - alarms / 1e6);
-    *entries = qint64(lists->todos.Items().Count()) + lists->source.Count() + lists->planner.Yearly().Count()
-        + lists->contacts.Items().Count() + lists->alarms.Items().Count();
+    *entries = qint64(lists->todos.Items().Count()) + lists->source.Count() +
+               lists->planner.Yearly().Count() + lists->contacts.Items().Count() +
+               lists->alarms.Items().Count();
     return ms;
 }
 
@@ -120,8 +121,8 @@ int main(int argc, char** argv)
     const double load = median(loads);
     const double ratio = load / parse;
     std::printf("pugixml parse of the four list files: %8.1f ms\n", parse);
-    std::printf("loading the four lists:               %8.1f ms  (%lld entries)  ratio %.2f (goal %.0f)\n", load,
-                entries, ratio, kGoal);
+    std::printf("loading the four lists:               %8.1f ms  (%lld entries)  ratio %.2f (goal %.0f)\n",
+                load, entries, ratio, kGoal);
     std::printf("  to-dos %.1f ms, contacts %.1f ms, alarms %.1f ms, calendar %.1f ms\n", median(times.todos),
                 median(times.contacts), median(times.alarms), median(times.calendar));
     return ratio <= kGoal ? 0 : 3;
