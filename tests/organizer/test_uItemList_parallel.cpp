@@ -175,7 +175,7 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
     EXPECT_EQ(loaded.Groups().size(), 2);
 }
 
-// Large contact, alarm and calendar files: every entry back in file order
+// Large contact, alarm and calendar files (with yearly entries): every entry back in file order
 // with its values (the saved bytes are produced again unchanged).
 TEST_F(ParallelListTest, LargeContactAlarmAndCalendarFilesReadBackInFileOrder)
 {
@@ -210,6 +210,11 @@ TEST_F(ParallelListTest, LargeContactAlarmAndCalendarFilesReadBackInFileOrder)
             data->Subject = QStringLiteral("Entry %1").arg(i);
             data->RemindMinutesBefore = i % 30;
             entry->SetData(std::move(data));
+
+            TPlannerItemYearly* yearly = planner.AddYearly();
+            yearly->Subject = QStringLiteral("Yearly %1").arg(i);
+            yearly->Date = qvdt::Encode(1980, 1, 1) + i;
+            yearly->RemindDaysBefore = i % 5;
         }
         ASSERT_TRUE(contacts.SaveToFile());
         ASSERT_TRUE(alarms.SaveToFile());
@@ -234,6 +239,7 @@ TEST_F(ParallelListTest, LargeContactAlarmAndCalendarFilesReadBackInFileOrder)
     ASSERT_EQ(contacts.Items().Count(), count);
     ASSERT_EQ(alarms.Items().Count(), count);
     ASSERT_EQ(source.Count(), count);
+    ASSERT_EQ(planner.Yearly().Count(), count);
     for (int i = 0; i < count; ++i) {
         ASSERT_EQ(contacts.Items()[i]->Name, QStringLiteral("Name %1").arg(count - i));
         ASSERT_EQ(contacts.Items()[i]->Birthday1Date, qvdt::Encode(1970, 1, 1) + i);
