@@ -35,6 +35,8 @@
 namespace {
 
 constexpr double kLimitMs = 100.0;
+// Changing the calendar's date is done in quick runs: a tighter goal.
+constexpr double kDateChangeLimitMs = 50.0;
 int overLimit = 0;
 
 // Runs the event loop until nothing is left to do (the idle handler has run).
@@ -67,12 +69,14 @@ Figure timeSteps(int count, Step step)
     return {times[times.size() / 2], times.back()};
 }
 
-void report(const char* what, const Figure& figure)
+// A step whose worst time must stay under its limit (most steps have the
+// common one; some have a tighter goal of their own).
+void report(const char* what, const Figure& figure, double limitMs = kLimitMs)
 {
-    const bool over = figure.worstMs > kLimitMs;
+    const bool over = figure.worstMs > limitMs;
     overLimit += over ? 1 : 0;
     std::printf("%-40s median %8.2f ms  worst %8.2f ms  (limit %.0f ms)%s\n", what, figure.medianMs, figure.worstMs,
-                kLimitMs, over ? "  OVER" : "");
+                limitMs, over ? "  OVER" : "");
     std::fflush(stdout);
 }
 
@@ -202,7 +206,7 @@ int main(int argc, char** argv)
                timeSteps(2 * pages, [&](int i) { form->PageControlPlanner->setCurrentIndex(i % pages); }));
         report("calendar date change", timeSteps(12, [&](int i) {
                    form->GotoPlannerDate(qvdt::Today() + 31 * (i + 1), false);
-               }));
+               }), kDateChangeLimitMs);
     }
 
     // Typing in the note field of a to-do: every key updates its row.
@@ -228,6 +232,6 @@ int main(int argc, char** argv)
     form->mnuExitClick();
     settle();
     std::printf("%-40s %8.0f ms\n", "exit (everything saved)", timer.nsecsElapsed() / 1e6);
-    std::printf("%d interactive step(s) over %.0f ms\n", overLimit, kLimitMs);
+    std::printf("%d interactive step(s) over their limit\n", overLimit);
     return overLimit == 0 ? 0 : 3;
 }

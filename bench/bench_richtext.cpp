@@ -140,8 +140,8 @@ int main(int argc, char** argv)
     timer.restart();
     const bool editorOk = edit.loadRvf(rvf).ok;
     QApplication::processEvents();
-    std::printf("reload into the editor + show:     %6lld ms  %s\n", qint64(timer.elapsed()),
-                editorOk ? "ok" : "FAILED");
+    const qint64 editorMs = timer.elapsed();
+    std::printf("reload into the editor + show:     %6lld ms  %s\n", editorMs, editorOk ? "ok" : "FAILED");
     timer.restart();
     const QByteArray fromEditor = edit.saveRvf();
     std::printf("save from the editor:              %6lld ms\n", qint64(timer.elapsed()));
@@ -160,5 +160,19 @@ int main(int argc, char** argv)
     const QString text = qvrichtext::ToPlainText(loaded);
     std::printf("plain text:                        %6lld ms  %lld characters\n", qint64(timer.elapsed()),
                 qint64(text.size()));
-    return result.ok && editorOk && rtfOk && !fromEditor.isEmpty() ? 0 : 1;
+
+    // The baseline of opening the note: a document of the same text built
+    // with setPlainText. Goal: the editor at most 4 times that.
+    constexpr double openGoal = 4.0;
+    QTextDocument plain;
+    timer.restart();
+    plain.setPlainText(text);
+    const qint64 plainMs = std::max<qint64>(1, timer.elapsed());
+    const double openRatio = double(editorMs) / double(plainMs);
+    std::printf("setPlainText of the same text:     %6lld ms\n", plainMs);
+    std::printf("editor open to setPlainText:       ratio %.1f (goal %.0f)%s\n", openRatio, openGoal,
+                openRatio > openGoal ? "  OVER" : "");
+    if (!(result.ok && editorOk && rtfOk && !fromEditor.isEmpty()))
+        return 1;
+    return openRatio <= openGoal ? 0 : 3;
 }

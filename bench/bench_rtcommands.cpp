@@ -8,6 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
 #include "myglobal.h"
 #include "myspell.h"
 #include "qvrichedit.h"
@@ -83,14 +88,30 @@ void BM_TypingWithLiveSpelling(benchmark::State& state)
 }
 BENCHMARK(BM_TypingWithLiveSpelling)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The time to open the note, which each line command below must not exceed.
+void BM_OpenTheNote(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto shown = std::make_unique<ShownEditor>();
+        // Freeing the editor is not timed, here nor for the commands.
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTheNote)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SortAllLines(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        ShownEditor shown;
-        shown.edit.selectAll();
+        auto shown = std::make_unique<ShownEditor>();
+        shown->edit.selectAll();
         state.ResumeTiming();
-        richedit::SortSelectedLines(&shown.edit, true);
+        richedit::SortSelectedLines(&shown->edit, true);
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SortAllLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -99,10 +120,13 @@ void BM_JoinAllLines(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        ShownEditor shown;
-        shown.edit.selectAll();
+        auto shown = std::make_unique<ShownEditor>();
+        shown->edit.selectAll();
         state.ResumeTiming();
-        richedit::JoinSelectedLines(&shown.edit);
+        richedit::JoinSelectedLines(&shown->edit);
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_JoinAllLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -111,12 +135,53 @@ void BM_ReplaceAllOfAWord(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        ShownEditor shown;
+        auto shown = std::make_unique<ShownEditor>();
         state.ResumeTiming();
-        richedit::ReplaceAll(&shown.edit, QStringLiteral("wrld"), QStringLiteral("world"), {});
+        richedit::ReplaceAll(&shown->edit, QStringLiteral("wrld"), QStringLiteral("world"), {});
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReplaceAllOfAWord)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The console output, plus the goal: each line command on the whole note
+// takes at most the time to open the note.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    GoalReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+
+    int Check() const
+    {
+        const auto open = ms.find("BM_OpenTheNote/iterations:3");
+        if (open == ms.end())
+            return 0; // not run (a filter)
+        int over = 0;
+        for (const char* name : {"BM_SortAllLines/iterations:3", "BM_JoinAllLines/iterations:3",
+                                 "BM_ReplaceAllOfAWord/iterations:3"}) {
+            const auto command = ms.find(name);
+            if (command == ms.end())
+                continue;
+            const double ratio = command->second / open->second;
+            over += ratio > 1.0 ? 1 : 0;
+            std::printf("%-30s %8.0f ms  ratio %.2f to opening the note (goal 1)%s\n", name, command->second, ratio,
+                        ratio > 1.0 ? "  OVER" : "");
+        }
+        return over == 0 ? 0 : 3;
+    }
+
+private:
+    std::map<std::string, double> ms;
+};
 
 } // namespace
 
@@ -126,7 +191,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.Check();
 }

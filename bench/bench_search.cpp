@@ -234,10 +234,18 @@ int main(int argc, char** argv)
         same = cold.at(i).path == warm.at(i).path;
 
     std::printf("grep -r -i -l:            %8.3f s  (%d files)\n", grepSeconds, grepCount);
-    std::printf("global search, parsed:    %8.3f s  (%lld notes)  ratio %.1f\n", coldSeconds,
-                static_cast<long long>(cold.size()), coldSeconds / grepSeconds);
-    std::printf("global search, cached:    %8.3f s  (%lld notes)  ratio %.1f\n", warmSeconds,
-                static_cast<long long>(warm.size()), warmSeconds / grepSeconds);
+    // Goals: the first search at most twice grep's time, a repeated one
+    // (from the cache) at most 1.3 times.
+    constexpr double coldGoal = 2.0;
+    constexpr double warmGoal = 1.3;
+    const double coldRatio = coldSeconds / grepSeconds;
+    const double warmRatio = warmSeconds / grepSeconds;
+    std::printf("global search, parsed:    %8.3f s  (%lld notes)  ratio %.1f (goal %.1f)%s\n", coldSeconds,
+                static_cast<long long>(cold.size()), coldRatio, coldGoal, coldRatio > coldGoal ? "  OVER" : "");
+    std::printf("global search, cached:    %8.3f s  (%lld notes)  ratio %.1f (goal %.1f)%s\n", warmSeconds,
+                static_cast<long long>(warm.size()), warmRatio, warmGoal, warmRatio > warmGoal ? "  OVER" : "");
     std::printf("cached results %s the parsed ones\n", same ? "equal" : "DIFFER FROM");
-    return same ? 0 : 2;
+    if (!same)
+        return 2;
+    return coldRatio <= coldGoal && warmRatio <= warmGoal ? 0 : 3;
 }

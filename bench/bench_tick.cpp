@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kCount = 100000;
@@ -170,6 +172,28 @@ void BM_TickRaising1000OfEachKind(benchmark::State& state)
     }
 }
 
+// The console output, plus the goal: a tick with nothing due takes at most
+// 5 ms, whatever the size of the lists.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    GoalReporter() : ConsoleReporter(OO_Tabular) {}
+    static constexpr double kGoalMs = 5.0;
+    int over = 0;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.benchmark_name() != "BM_TickNothingDue")
+                continue;
+            const double ms = run.GetAdjustedRealTime();
+            over += ms > kGoalMs ? 1 : 0;
+            std::printf("tick with nothing due: %.2f ms (goal %.0f ms)%s\n", ms, kGoalMs, ms > kGoalMs ? "  OVER" : "");
+        }
+    }
+};
+
 } // namespace
 
 BENCHMARK(BM_TickNothingDue)->Unit(benchmark::kMillisecond);
@@ -182,7 +206,8 @@ int main(int argc, char** argv)
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    ::benchmark::RunSpecifiedBenchmarks(&reporter);
     ::benchmark::Shutdown();
-    return 0;
+    return reporter.over == 0 ? 0 : 3;
 }

@@ -156,10 +156,17 @@ bool TAdrList::LoadFromFile()
     case TOrganizerFileState::Unreadable:
         EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded: {
-        const qvxml::Node body = document.Root().Child("contacts");
-        FItems.Reserve(FItems.Count() + body.ChildCount());
-        for (const qvxml::Node node : body.Children())
-            readContact(node, Add());
+        // The contacts are made here, in file order, and their values read
+        // on several threads at once.
+        const std::vector<qvxml::Node> nodes = document.Root().Child("contacts").ChildElements();
+        const int firstNew = FItems.Count();
+        FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
+        for (size_t i = 0; i < nodes.size(); ++i)
+            Add();
+        ForRangesInParallel(static_cast<int>(nodes.size()), 1024, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                readContact(nodes[static_cast<size_t>(i)], FItems[firstNew + i]);
+        });
         read = true;
         break;
     }

@@ -109,17 +109,24 @@ bool TAlarmList::LoadFromFile()
         static const qvxml::ChildNames names({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Month", "Year",
                                               "Info", "RemindTime", "LastAlarm"});
         enum { Info = 9, RemindTime, LastAlarm };
-        const qvxml::Node body = document.Root().Child("body");
-        FItems.Reserve(FItems.Count() + body.ChildCount());
-        for (const qvxml::Node node : body.Children()) {
-            const qvxml::NamedChildren values(node, names);
-            TAlarmItem* item = Add();
-            item->Info = values.ReadString(Info);
-            item->RemindTime = values.ReadDateTime(RemindTime, 0);
-            for (int i = 0; i < 9; ++i)
-                item->*kFlags[i].field = values.ReadBool(i, false);
-            item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
-        }
+        // The alarms are made here, in file order, and their values read on
+        // several threads at once.
+        const std::vector<qvxml::Node> nodes = document.Root().Child("body").ChildElements();
+        const int firstNew = FItems.Count();
+        FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
+        for (size_t i = 0; i < nodes.size(); ++i)
+            Add();
+        ForRangesInParallel(static_cast<int>(nodes.size()), 2048, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
+                TAlarmItem* item = FItems[firstNew + i];
+                item->Info = values.ReadString(Info);
+                item->RemindTime = values.ReadDateTime(RemindTime, 0);
+                for (int flag = 0; flag < 9; ++flag)
+                    item->*kFlags[flag].field = values.ReadBool(flag, false);
+                item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
+            }
+        });
         return true;
     }
     return false;

@@ -639,6 +639,14 @@ ChildRange Node::Children() const
     return ChildRange(m_node ? firstElement(wrap(m_node)) : nullptr);
 }
 
+std::vector<Node> Node::ChildElements() const
+{
+    std::vector<Node> children;
+    for (Node child : Children())
+        children.push_back(child);
+    return children;
+}
+
 int Node::ChildCount() const
 {
     int count = 0;

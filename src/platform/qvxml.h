@@ -148,6 +148,8 @@ public:
     // Child(name), or a new child of that name when there is none.
     Node ChildOrAdd(QByteArrayView name);
     ChildRange Children() const;
+    // The element children in a vector (for work spread over threads).
+    std::vector<Node> ChildElements() const;
     int ChildCount() const;
     void RemoveChild(Node child);
     void RemoveAllChildren();
