@@ -208,6 +208,32 @@ QFont TSPYearPlanner::SmallFont() const
     return small;
 }
 
+QFont TSPYearPlanner::DayNumberFont(const QFont& small, int cellWidth)
+{
+    auto widestNumber = [](const QFont& font) {
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        int widest = 0;
+        for (int day = 10; day <= 31; ++day)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::number(day)));
+        return widest;
+    };
+    const int room = cellWidth - 2;
+    QFont font = small;
+    if (widestNumber(font) <= room)
+        return font;
+    int pixels = QFontMetrics(font).height();
+    constexpr int smallestPixels = 6;
+    while (pixels > smallestPixels) {
+        --pixels;
+        font.setPixelSize(pixels);
+        if (widestNumber(font) <= room)
+            break;
+    }
+    return font;
+}
+
 void TSPYearPlanner::UpdateLayout()
 {
     MeasureSmallFont();

@@ -240,3 +240,26 @@ TEST_F(YearView, PrintsTheYearOnOnePage)
     pdf.print(view);
     EXPECT_GT(pdf.finish(), 1000);
 }
+
+TEST_F(YearView, DayNumbersFitTheirCellsAtTheDefaultWindowSize)
+{
+    // At the main window's default size the view is about 500 pixels wide:
+    // 37 day columns of about 11 pixels after the month names.
+    TSPYearPlanner view;
+    showYear(view, 2025, 500, 480);
+    int narrowest = std::numeric_limits<int>::max();
+    for (int col = 0; col < TSPYearPlanner::ColumnCount; ++col)
+        narrowest = std::min(narrowest, view.Columns()[col]->Right() - view.Columns()[col]->Left());
+    ASSERT_LT(narrowest, 16);
+    const QFont numbers = TSPYearPlanner::DayNumberFont(view.SmallFont(), narrowest);
+    QFont bold = numbers;
+    bold.setBold(true);
+    for (int day = 1; day <= 31; ++day)
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(QString::number(day)), narrowest - 2) << day;
+
+    // Where the cells are wide enough the small font stays as it is.
+    const QFont wide = TSPYearPlanner::DayNumberFont(view.SmallFont(), 200);
+    EXPECT_EQ(wide, view.SmallFont());
+    // It never goes below 6 pixels, however narrow the cells.
+    EXPECT_GE(QFontMetrics(TSPYearPlanner::DayNumberFont(view.SmallFont(), 3)).height(), 6);
+}
