@@ -20,8 +20,23 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from harness import Session, find_all, poll  # noqa: E402
 
-MODULES = [("notes", "Notes"), ("todo", "To-do list"), ("calendar", "Calendar"), ("contacts", "Contacts")]
-GERMAN_MODULES = [("notes", "Notizen"), ("todo", "Aufgaben"), ("calendar", "Kalender"), ("contacts", "Kontakte")]
+# The modules by the language texts of their navigation buttons, and the
+# accessible names of their pages.
+MODULES = [("notes", 2173, "Notes"), ("todo", 2409, "To-do list"), ("calendar", 2406, "Calendar"),
+           ("contacts", 2407, "Contacts")]
+TOOLS_MENU, NEW_ALARM, BACKUP, OPTIONS_MENU, GENERAL_OPTIONS, NEW = 2084, 2383, 2198, 2023, 2024, 1002
+
+
+def language_texts(program, language):
+    """The texts of the language file beside the program, by number."""
+    texts = {}
+    path = os.path.join(os.path.dirname(os.path.abspath(program)), "lang", language + ".lng")
+    with open(path, encoding="utf-8-sig", errors="replace") as lines:
+        for line in lines:
+            number, _, text = line.rstrip("\r\n").partition(",")
+            if number.strip().isdigit():
+                texts.setdefault(int(number), text)
+    return texts
 
 
 def shoot(session, out, name):
@@ -45,9 +60,12 @@ def settle(session):
     poll("a still display", same, timeout=10, interval=0.3)
 
 
-def by_name(root, name):
-    found = [n for n in find_all(root, None, name, showing_only=True)
-             if n.get_role_name() in ("push button", "toggle button", "check box", "page tab")]
+def by_name(root, name, roles=("push button", "toggle button", "check box", "page tab")):
+    """A control on the screen whose name is the text (a menu item's may
+    add "..." and its shortcut)."""
+    def matches(node_name):
+        return node_name == name or node_name.split("\t")[0].rstrip(".") == name
+    found = [n for n in find_all(root, None, matches, showing_only=True) if n.get_role_name() in roles]
     return found[0] if found else None
 
 
@@ -69,10 +87,14 @@ def main():
             session.set_ini("General", "FirstStart", "0")
         app = session.start_app(extra_env={"QT_SCALE_FACTOR": options.scale})
         frame = session.find(app.root, "frame", lambda name: name.startswith("QV-Quorvane"))
-        modules = MODULES if options.language == "english" else GERMAN_MODULES
+        texts = language_texts(options.program, options.language)
 
-        def click(name):
-            session.click(poll(f"{name!r} on the screen", lambda: by_name(frame, name)))
+        def click(name, roles=("push button", "toggle button", "check box", "page tab")):
+            session.click(poll(f"{name!r} on the screen", lambda: by_name(app.root, name, roles)))
+
+        def menu(top, item):
+            click(texts[top], ("menu item",))
+            click(texts[item], ("menu item",))
 
         def dialog(shot, open_it):
             open_it()
@@ -85,8 +107,8 @@ def main():
             del found
 
         settle(session)
-        for key, caption in modules:
-            click(caption)
+        for key, number, page in MODULES:
+            click(texts[number])
             settle(session)
             shoot(session, options.out, "main-" + key)
             if key == "calendar":
@@ -97,6 +119,14 @@ def main():
                     session.click(tab)
                     settle(session)
                     shoot(session, options.out, f"calendar-view-{label}")
+            # The module's new-entry dialog (to-do, calendar entry, contact).
+            if key != "notes":
+                view = poll("the module's page", lambda: next(
+                    (n for n in find_all(frame, "filler", page, showing_only=True)), None))
+                dialog("dialog-" + key, lambda: session.click(poll("its New button", lambda: by_name(view, texts[NEW]))))
+        dialog("dialog-alarm", lambda: menu(TOOLS_MENU, NEW_ALARM))
+        dialog("dialog-backup", lambda: menu(TOOLS_MENU, BACKUP))
+        dialog("dialog-options", lambda: menu(OPTIONS_MENU, GENERAL_OPTIONS))
         print("done", options.out)
     finally:
         session.close()

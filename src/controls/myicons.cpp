@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QHash>
 #include <QToolBar>
 
@@ -109,6 +111,34 @@ int ApplyCommandIcons(QObject* root)
         ++applied;
     }
     return applied;
+}
+
+void ApplyPageIcons(QTabWidget* tabs)
+{
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QIcon icon = IconByName(CommandIconName(tabs->widget(i)->objectName()));
+        if (!icon.isNull())
+            tabs->setTabIcon(i, icon);
+    }
+    ShowTabIcons(tabs);
+}
+
+void ShowTabIcons(QTabWidget* tabs)
+{
+    if (!tabs)
+        return;
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString text = tabs->tabText(i);
+        if (!text.isEmpty()) {
+            bar->setAccessibleTabName(i, text);
+            tabs->setTabToolTip(i, text);
+        }
+        if (!tabs->tabIcon(i).isNull())
+            tabs->setTabText(i, QString());
+    }
 }
 
 void ShowToolbarIcons(QToolBar* toolbar, int iconSize)

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QObject;
+class QTabWidget;
 class QToolBar;
 
 // The icon theme that stands in for the desktop's where that lacks an icon
@@ -32,6 +33,15 @@ QString CommandIconName(const QString& objectName);
 // has a table entry its icon; the others keep theirs. Returns how many got
 // one.
 int ApplyCommandIcons(QObject* root);
+
+// The tabs of a tab widget whose pages have a table entry (by the page's
+// object name) get that icon.
+void ApplyPageIcons(QTabWidget* tabs);
+
+// Tabs that show an icon show no caption: the caption (the tab's text, or
+// the name given before) becomes the tab's tooltip and accessible name. Call
+// after every change of the captions and of the icons.
+void ShowTabIcons(QTabWidget* tabs);
 
 // A toolbar that shows its buttons as icons of the given size; a button
 // whose command has no icon keeps its caption. The caption stays the

@@ -32,6 +32,7 @@
 #include "main_navigationbar.h"
 #include "QVPageBook.h"
 #include "main_standins.h"
+#include "myicons.h"
 #include "myglobal.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -612,6 +613,8 @@ void TfrmMain::ApplyComponentCaptions()
     QVPageControlLeft->setTabText(1, GetText(2105));
     QVPageControlLeft->setTabText(2, GetText(2305));
     QVPageControlLeft->setTabText(3, GetText(2309));
+    // Icon tabs keep their captions as tooltips and names.
+    ShowTabIcons(QVPageControlLeft);
 
     ApplyTodoCaptions();
 

@@ -130,6 +130,9 @@ void TfrmMain::UpdateDpiImages()
         if (tabs)
             tabs->setIconSize(iconBox);
     }
+    // 7. The left page control's tabs are icons (their captions did not fit
+    // beside each other in the panel's width).
+    ApplyPageIcons(QVPageControlLeft);
 
     // 4. The tray icon at the new size (the window's icon is scalable).
     if (TrayIcon1 && !windowIcon().isNull())

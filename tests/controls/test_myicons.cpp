@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -142,4 +144,30 @@ TEST(CommandIconTable, EveryEntryOfTheProgramsTableResolves)
     EXPECT_GT(entries, 0);
     QIcon::setThemeName(savedTheme);
     AAA.ProgramDir = saved;
+}
+
+TEST_F(CommandIconsTest, IconTabsKeepTheirCaptionsAsTooltipAndNameAlsoAfterANewLanguage)
+{
+    QTabWidget tabs;
+    auto* withIcon = new QWidget;
+    withIcon->setObjectName("NavButton");
+    auto* plain = new QWidget;
+    plain->setObjectName("NoEntry");
+    tabs.addTab(withIcon, "Notes");
+    tabs.addTab(plain, "Search");
+    ApplyPageIcons(&tabs);
+
+    EXPECT_FALSE(tabs.tabIcon(0).isNull());
+    EXPECT_TRUE(tabs.tabText(0).isEmpty());
+    EXPECT_EQ(tabs.tabToolTip(0), "Notes");
+    EXPECT_EQ(tabs.tabBar()->accessibleTabName(0), "Notes");
+    EXPECT_EQ(tabs.tabText(1), "Search");
+
+    // New captions (another language) replace the names; the icon tab still
+    // shows no text.
+    tabs.setTabText(0, "Notizen");
+    ShowTabIcons(&tabs);
+    EXPECT_TRUE(tabs.tabText(0).isEmpty());
+    EXPECT_EQ(tabs.tabToolTip(0), "Notizen");
+    EXPECT_EQ(tabs.tabBar()->accessibleTabName(0), "Notizen");
 }
