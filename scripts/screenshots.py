@@ -18,13 +18,27 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Session, find_all, poll  # noqa: E402
+from harness import Session, extents_of, find_all, poll  # noqa: E402  (the harness folder is added above)
 
 # The modules by the language texts of their navigation buttons, and the
 # accessible names of their pages.
 MODULES = [("notes", 2173, "Notes"), ("todo", 2409, "To-do list"), ("calendar", 2406, "Calendar"),
            ("contacts", 2407, "Contacts")]
 TOOLS_MENU, NEW_ALARM, BACKUP, OPTIONS_MENU, GENERAL_OPTIONS, NEW = 2084, 2383, 2198, 2023, 2024, 1002
+
+
+class ShotSession(Session):
+    """The harness's session on a screen of a person's size (1400 x 1000),
+    scaled like the program."""
+
+    def __init__(self, program, artifacts, scale):
+        super().__init__(program, artifacts)
+        self.screen = f"{1400 * scale}x{1000 * scale}x24"
+
+    def _spawn(self, args, log_name, env=None, pass_fds=()):
+        if args and args[0] == "Xvfb":
+            args = [self.screen if arg.endswith("x24") and arg[0].isdigit() else arg for arg in args]
+        return super()._spawn(args, log_name, env=env, pass_fds=pass_fds)
 
 
 def language_texts(program, language):
@@ -73,24 +87,33 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--scale", default="1")
+    parser.add_argument("--scale", type=int, default=1, choices=[1, 2])
     parser.add_argument("--language", default="english", choices=["english", "german"])
     options = parser.parse_args()
     os.makedirs(options.out, exist_ok=True)
 
-    session = Session(options.program, os.path.join(options.out, "artifacts"))
+    session = ShotSession(options.program, os.path.join(options.out, "artifacts"), options.scale)
     os.makedirs(session.artifacts, exist_ok=True)
     try:
         session.start()
         if options.language != "english":
             session.set_ini("General", "Language", options.language + ".lng")
             session.set_ini("General", "FirstStart", "0")
-        app = session.start_app(extra_env={"QT_SCALE_FACTOR": options.scale})
+        app = session.start_app(extra_env={"QT_SCALE_FACTOR": str(options.scale)})
         frame = session.find(app.root, "frame", lambda name: name.startswith("QV-Quorvane"))
         texts = language_texts(options.program, options.language)
 
+        def press(node):
+            """A click in the middle of the node; the accessibility tree gives
+            unscaled positions, the screen has scaled ones."""
+            x, y, width, height = poll("a position on the screen",
+                                       lambda: (lambda e: e if e[2] > 0 and e[3] > 0 else None)(extents_of(node)))
+            scale = options.scale
+            session.xdotool("mousemove", "--sync", (x + width // 2) * scale, (y + height // 2) * scale)
+            session.xdotool("click", 1)
+
         def click(name, roles=("push button", "toggle button", "check box", "page tab")):
-            session.click(poll(f"{name!r} on the screen", lambda: by_name(app.root, name, roles)))
+            press(poll(f"{name!r} on the screen", lambda: by_name(app.root, name, roles)))
 
         def menu(top, item):
             click(texts[top], ("menu item",))
@@ -116,14 +139,14 @@ def main():
                         if n.get_name().strip()[:2] in ("1:", "2:", "3:", "4:", "5:")]
                 for tab in tabs:
                     label = tab.get_name().strip().split(":")[0]
-                    session.click(tab)
+                    press(tab)
                     settle(session)
                     shoot(session, options.out, f"calendar-view-{label}")
             # The module's new-entry dialog (to-do, calendar entry, contact).
             if key != "notes":
                 view = poll("the module's page", lambda: next(
                     (n for n in find_all(frame, "filler", page, showing_only=True)), None))
-                dialog("dialog-" + key, lambda: session.click(poll("its New button", lambda: by_name(view, texts[NEW]))))
+                dialog("dialog-" + key, lambda: press(poll("its New button", lambda: by_name(view, texts[NEW]))))
         dialog("dialog-alarm", lambda: menu(TOOLS_MENU, NEW_ALARM))
         dialog("dialog-backup", lambda: menu(TOOLS_MENU, BACKUP))
         dialog("dialog-options", lambda: menu(OPTIONS_MENU, GENERAL_OPTIONS))

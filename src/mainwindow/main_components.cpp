@@ -624,4 +624,6 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
     ApplyLinkAndSearchCaptions();
+    // Captions of another language may need a wider left panel.
+    FitNotesPanelToItsPages();
 }

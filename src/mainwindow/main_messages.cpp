@@ -17,7 +17,9 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QFontComboBox>
 #include <QLayout>
 #include <QSystemTrayIcon>
@@ -211,4 +213,31 @@ void TfrmMain::UpdateDpiImages()
 
     // 13. The tool entries with the icons of their programs.
     FillToolsMenu();
+
+    FitNotesPanelToItsPages();
+}
+
+void TfrmMain::FitNotesPanelToItsPages()
+{
+    if (!PanelNotes)
+        return;
+    // The check boxes and radio buttons of the organizer's filter pages show
+    // their whole captions beside their page's margins; the other controls
+    // of the panel shrink with it. The panel's own minimum would otherwise
+    // hide what the captions ask for.
+    int needed = ScaleToDpi(165);
+    for (QWidget* page : {tsLeftTodo, tsLeftCalendar, tsLeftAdr}) {
+        if (!page)
+            continue;
+        const QMargins margins = page->layout() ? page->layout()->contentsMargins() : QMargins();
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+                needed = qMax(needed, button->minimumSizeHint().width() + margins.left() + margins.right());
+        }
+    }
+    PanelNotes->setMinimumWidth(needed);
+    if (FFormShown && NotesPanelWidth() < needed)
+        SetNotesPanelWidth(needed);
+    else if (!FFormShown && FPendingNotesPanelWidth > 0 && FPendingNotesPanelWidth < needed)
+        FPendingNotesPanelWidth = needed;
 }
