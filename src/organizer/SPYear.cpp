@@ -210,28 +210,19 @@ QFont TSPYearPlanner::SmallFont() const
 
 QFont TSPYearPlanner::DayNumberFont(const QFont& small, int cellWidth)
 {
-    auto widestNumber = [](const QFont& font) {
-        QFont bold = font;
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        int widest = 0;
-        for (int day = 10; day <= 31; ++day)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::number(day)));
-        return widest;
-    };
-    const int room = cellWidth - 2;
-    QFont font = small;
-    if (widestNumber(font) <= room)
-        return font;
-    int pixels = QFontMetrics(font).height();
-    constexpr int smallestPixels = 6;
-    while (pixels > smallestPixels) {
-        --pixels;
-        font.setPixelSize(pixels);
-        if (widestNumber(font) <= room)
-            break;
+    // The widest number of a month, in bold as today's is written.
+    QFont bold = small;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QString widest = QStringLiteral("10");
+    for (int day = 11; day <= 31; ++day) {
+        const QString number = QString::number(day);
+        if (metrics.horizontalAdvance(number) > metrics.horizontalAdvance(widest))
+            widest = number;
     }
-    return font;
+    QFont fitted = SPFitTextFont(bold, widest, cellWidth - 2);
+    fitted.setBold(small.bold());
+    return fitted;
 }
 
 void TSPYearPlanner::UpdateLayout()

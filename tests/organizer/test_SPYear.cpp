@@ -2,6 +2,8 @@
 // ends, day cells and keys, new entries, growth and printing.
 #include "viewtest.h"
 
+#include "SPViewSupport.h"
+
 #include <QScrollArea>
 #include <QTest>
 
@@ -262,4 +264,24 @@ TEST_F(YearView, DayNumbersFitTheirCellsAtTheDefaultWindowSize)
     EXPECT_EQ(wide, view.SmallFont());
     // It never goes below 6 pixels, however narrow the cells.
     EXPECT_GE(QFontMetrics(TSPYearPlanner::DayNumberFont(view.SmallFont(), 3)).height(), 6);
+}
+
+TEST(PlannerText, AFontFitsTheTextIntoItsSpaceOrStopsAtSixPixels)
+{
+    const QFont font("DejaVu Sans", 9);
+    struct Case
+    {
+        const char* text;
+        int width;
+    };
+    for (const Case& c : {Case{"W", 7}, Case{"M", 9}, Case{"Wednesday", 40}, Case{"W", 200}, Case{"Wednesday", 2}}) {
+        SCOPED_TRACE(c.text);
+        const QFont fitted = SPFitTextFont(font, c.text, c.width);
+        const QFontMetrics metrics(fitted);
+        if (QFontMetrics(font).horizontalAdvance(c.text) <= c.width)
+            EXPECT_EQ(fitted, font);
+        else
+            EXPECT_TRUE(metrics.horizontalAdvance(c.text) <= c.width || fitted.pixelSize() == 6);
+        EXPECT_GE(metrics.height(), 6);
+    }
 }
