@@ -25,6 +25,9 @@ from harness import Session, extents_of, find_all, poll  # noqa: E402  (the harn
 MODULES = [("notes", 2173, "Notes"), ("todo", 2409, "To-do list"), ("calendar", 2406, "Calendar"),
            ("contacts", 2407, "Contacts")]
 TOOLS_MENU, NEW_ALARM, BACKUP, OPTIONS_MENU, GENERAL_OPTIONS, NEW = 2084, 2383, 2198, 2023, 2024, 1002
+VIEW_MENU = 2151
+# The column submenus of the View menu in the to-do and contacts modules.
+COLUMN_MENUS = {"todo": 2460, "contacts": 2461}
 
 
 class ShotSession(Session):
@@ -142,6 +145,14 @@ def main():
                     press(tab)
                     settle(session)
                     shoot(session, options.out, f"calendar-view-{label}")
+            # The View menu's column submenu, open.
+            if key in COLUMN_MENUS:
+                click(texts[VIEW_MENU], ("menu item",))
+                click(texts[COLUMN_MENUS[key]], ("menu item",))
+                settle(session)
+                shoot(session, options.out, "menu-columns-" + key)
+                session.key("Escape", "Escape")
+                poll("the menus closed", lambda: not by_name(app.root, texts[COLUMN_MENUS[key]], ("menu item",)))
             # The module's new-entry dialog (to-do, calendar entry, contact).
             if key != "notes":
                 view = poll("the module's page", lambda: next(
