@@ -4,6 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "QVGrid.h"
 
 namespace {
@@ -114,22 +119,24 @@ void BM_UndoStep(benchmark::State& state)
 }
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond);
 
+// The text of the whole grid, as a snapshot of a changed grid is written.
 void BM_Snapshot(benchmark::State& state)
 {
     TQVGrid grid;
     grid.LoadFromFile(fixture().path);
     for (auto _ : state)
-        benchmark::DoNotOptimize(grid.GetSnapshot());
+        benchmark::DoNotOptimize(grid.sheet().propertyText());
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
 
+// The whole grid read again from a snapshot.
 void BM_SetSnapshot(benchmark::State& state)
 {
     TQVGrid grid;
     grid.LoadFromFile(fixture().path);
     const QString text = grid.GetSnapshot();
     for (auto _ : state)
-        benchmark::DoNotOptimize(grid.SetSnapshot(text));
+        benchmark::DoNotOptimize(grid.sheet().loadPropertyText(text));
 }
 BENCHMARK(BM_SetSnapshot)->Unit(benchmark::kMillisecond);
 
@@ -169,13 +176,45 @@ BENCHMARK(BM_InsertRow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+namespace {
+
+// The console report, keeping the time per iteration of each benchmark.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    RecordingReporter() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+// One undo step (undo, redo and the snapshots after them) costs at most
+// this many snapshots of the whole table.
+constexpr double kUndoStepLimit = 3.0;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    const auto undo = reporter.times.find("BM_UndoStep");
+    const auto snapshot = reporter.times.find("BM_Snapshot");
+    if (undo == reporter.times.end() || snapshot == reporter.times.end() || snapshot->second <= 0)
+        return 0;
+    const double ratio = undo->second / snapshot->second;
+    const bool over = ratio > kUndoStepLimit;
+    std::printf("ratio undo step / snapshot: %.2f (limit %.0f)%s\n", ratio, kUndoStepLimit, over ? "  OVER" : "");
+    return over ? 3 : 0;
 }

@@ -1,18 +1,26 @@
 #include "myMouseWheelHandler.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSlider>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
 
 const char* const RoutedProperty = "qvWheelRouted";
+
+// Our counterparts of the controls that take the wheel without the focus,
+// by exact class name: the own grid and the grid pack, the tree controls
+// and the tree pack, the own tree, the track bar, the memo (plain and with
+// links), the spin edits.
+const char* const RoutedClassNames[] = {
+    "TQVNextGrid", "QTableView", "QTreeView", "QTreeWidget", "TQVVTree", "QSlider",
+    "QPlainTextEdit", "TUrlMemo", "QSpinBox", "QDoubleSpinBox",
+};
 
 // True when the widget lies inside a control of type T (itself excluded)
 // before its window.
@@ -21,6 +29,33 @@ template <typename T> bool insideA(const QWidget* widget)
     for (const QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
         if (qobject_cast<const T*>(at))
             return true;
+    return false;
+}
+
+// True when the widget is a part of the control it lies in, not a control
+// of its own.
+bool isPartOfParent(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || widget->isWindow())
+        return false;
+    if (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent))
+        return true;
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent)) {
+        // The viewport, the headers of an item view and the containers of
+        // the scroll bars (named by Qt) are direct children of the area.
+        if (widget == area->viewport() || qobject_cast<const QHeaderView*>(widget))
+            return true;
+        const QString name = widget->objectName();
+        if (name == QLatin1String("qt_scrollarea_vcontainer") || name == QLatin1String("qt_scrollarea_hcontainer"))
+            return true;
+        if (qobject_cast<const QScrollBar*>(widget))
+            return true;
+    }
+    // A scroll bar inside its container.
+    if (qobject_cast<const QScrollBar*>(widget) && parent->parentWidget() &&
+        qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
+        return true;
     return false;
 }
 
@@ -33,30 +68,33 @@ bool IsWheelRoutedControl(const QWidget* widget)
     const QVariant marked = widget->property(RoutedProperty);
     if (marked.isValid())
         return marked.toBool();
-    if (qobject_cast<const QAbstractItemView*>(widget))
-        return !insideA<QCalendarWidget>(widget) && !insideA<QComboBox>(widget);
-    if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    // A scroll bar belongs to the control it scrolls; a slider is a track bar.
-    if (qobject_cast<const QAbstractSlider*>(widget))
-        return !qobject_cast<const QScrollBar*>(widget);
+    // The inner views of a calendar or of a combo box's list are no grids
+    // of their own, whatever class Qt gives them.
+    if (insideA<QCalendarWidget>(widget) || insideA<QComboBox>(widget))
+        return false;
+    const char* className = widget->metaObject()->className();
+    for (const char* routed : RoutedClassNames)
+        if (qstrcmp(className, routed) == 0)
+            return true;
     return false;
+}
+
+const QWidget* WheelControlOf(const QWidget* widget)
+{
+    while (widget && isPartOfParent(widget))
+        widget = widget->parentWidget();
+    return widget;
 }
 
 bool ShouldDropMouseWheel(const QWidget* window, const QWidget* target)
 {
     if (!window || !target)
         return false;
+    const QWidget* control = WheelControlOf(target);
     const QWidget* focus = window->focusWidget();
-    if (focus && (focus == target || focus->isAncestorOf(target)))
+    if (focus && (focus == control || control->isAncestorOf(focus) || focus->isAncestorOf(control)))
         return false;
-    for (const QWidget* at = target; at; at = at->parentWidget()) {
-        if (IsWheelRoutedControl(at))
-            return false;
-        if (at == window || at->isWindow())
-            break;
-    }
-    return true;
+    return !IsWheelRoutedControl(control);
 }
 
 TMouseWheelRouter::TMouseWheelRouter(QWidget* window) : QObject(window), FWindow(window)

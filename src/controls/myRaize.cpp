@@ -22,6 +22,7 @@ TRzGroup::TRzGroup(const QString& caption, QWidget* parent) : QWidget(parent), F
     FCaptionHeight = ScaleToDpi(FCaptionHeight96);
     FContent = new QWidget(this);
     FContent->setObjectName(QStringLiteral("content"));
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometryOfGroup();
 }
@@ -83,18 +84,47 @@ void TRzGroup::resizeEvent(QResizeEvent* event)
     FContent->setGeometry(0, FCaptionHeight, width(), FOpenedHeight);
 }
 
+void TRzGroup::SetLook(const TRzGroupLook& look)
+{
+    FLook = look;
+    if (FLook.Color != clNone) {
+        QPalette colours = FContent->palette();
+        colours.setColor(QPalette::Window, qvcolor::ToQColor(FLook.Color));
+        FContent->setPalette(colours);
+        FContent->setAutoFillBackground(true);
+    } else {
+        FContent->setAutoFillBackground(false);
+    }
+    update();
+}
+
+void TRzGroup::setCaptionHot(bool hot)
+{
+    if (hot == FCaptionHot)
+        return;
+    FCaptionHot = hot;
+    update(0, 0, width(), FCaptionHeight);
+}
+
 void TRzGroup::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect band(0, 0, width(), FCaptionHeight);
     QLinearGradient gradient(band.topLeft(), band.bottomLeft());
-    gradient.setColorAt(0, qvcolor::ToQColor(clBtnHighlight));
-    gradient.setColorAt(1, qvcolor::ToQColor(clBtnFace));
+    gradient.setColorAt(0, qvcolor::ToQColor(FLook.CaptionColorStart));
+    gradient.setColorAt(1, qvcolor::ToQColor(FLook.CaptionColorStop));
     painter.fillRect(band, gradient);
-    painter.setPen(qvcolor::ToQColor(clBtnShadow));
-    painter.drawLine(band.bottomLeft(), band.bottomRight());
+    if (FLook.DividerVisible) {
+        painter.setPen(qvcolor::ToQColor(FLook.DividerColor));
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+    }
     painter.setFont(FCaptionFont);
-    painter.setPen(palette().color(QPalette::WindowText));
+    QColor text = palette().color(QPalette::WindowText);
+    if (FCaptionHot && FLook.CaptionHotColor != clNone)
+        text = qvcolor::ToQColor(FLook.CaptionHotColor);
+    else if (FLook.CaptionFontColor != clNone)
+        text = qvcolor::ToQColor(FLook.CaptionFontColor);
+    painter.setPen(text);
     const int indent = ScaleToDpi(6);
     painter.drawText(band.adjusted(indent, 0, -indent - FCaptionHeight, 0), Qt::AlignVCenter | Qt::AlignLeft,
                      FCaption);
@@ -105,6 +135,18 @@ void TRzGroup::paintEvent(QPaintEvent*)
     arrow.rect = QRect(width() - indent - size, (FCaptionHeight - size) / 2, size, size);
     style()->drawPrimitive(FOpened ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &painter,
                            this);
+}
+
+void TRzGroup::mouseMoveEvent(QMouseEvent* event)
+{
+    setCaptionHot(event->position().y() < FCaptionHeight);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TRzGroup::leaveEvent(QEvent* event)
+{
+    setCaptionHot(false);
+    QWidget::leaveEvent(event);
 }
 
 void TRzGroup::mousePressEvent(QMouseEvent* event)

@@ -12,6 +12,23 @@
 #include <QString>
 #include <QWidget>
 
+#include "qvcolor.h"
+
+// The look the groups of a group bar share (the group controller): the
+// caption band's gradient, its text colour (clNone: the palette's) and the
+// colour while the pointer is over it (clNone: none), the content colour
+// (clNone: the parent's) and the divider line under the band.
+struct TRzGroupLook
+{
+    TColor CaptionColorStart = clBtnHighlight;
+    TColor CaptionColorStop = clBtnFace;
+    TColor CaptionFontColor = clNone;
+    TColor CaptionHotColor = clNone;
+    TColor Color = clNone;
+    TColor DividerColor = clBtnShadow;
+    bool DividerVisible = true;
+};
+
 class TRzGroup : public QWidget
 {
     Q_OBJECT
@@ -41,16 +58,24 @@ public:
     // The area that holds the group's controls.
     QWidget* Content() const { return FContent; }
 
+    TRzGroupLook Look() const { return FLook; }
+    void SetLook(const TRzGroupLook& look);
+    // Whether the pointer is over the caption band.
+    bool CaptionHot() const { return FCaptionHot; }
+
 signals:
     void OpenedChanged(bool opened);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateGeometryOfGroup();
+    void setCaptionHot(bool hot);
 
     QString FCaption;
     QFont FCaptionFont;
@@ -59,6 +84,8 @@ private:
     int FOpenedHeight = 100;
     bool FOpened = true;
     QWidget* FContent = nullptr;
+    TRzGroupLook FLook;
+    bool FCaptionHot = false;
 };
 
 class TRzGroupBar : public QScrollArea

@@ -2,12 +2,19 @@
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 
+#include <algorithm>
+
+#include "QVButton.h"
+#include "QVIconImage.h"
 #include "QVPageBook.h"
 #include "QVPanel.h"
 #include "mytool_forms.h"
@@ -157,6 +164,111 @@ QString MemoWordSeparators()
     return QStringLiteral("\t\n\r \"$%&'()*+,-./:;<=>[\\]{}");
 }
 
+namespace {
+
+bool isWordChar(const QString& text, int at, const QString& separators)
+{
+    return at >= 0 && at < text.size() && !separators.contains(text.at(at));
+}
+
+} // namespace
+
+QPair<int, int> MemoWordAt(const QString& text, int position, const QString& separators)
+{
+    position = std::clamp(position, 0, int(text.size()));
+    int start = position;
+    if (!isWordChar(text, start, separators))
+        --start; // the word that ends here
+    if (!isWordChar(text, start, separators))
+        return {position, position};
+    while (isWordChar(text, start - 1, separators))
+        --start;
+    int end = start;
+    while (isWordChar(text, end, separators))
+        ++end;
+    return {start, end};
+}
+
+int MemoNextWordStart(const QString& text, int position, const QString& separators)
+{
+    int at = std::clamp(position, 0, int(text.size()));
+    while (isWordChar(text, at, separators))
+        ++at;
+    while (at < text.size() && !isWordChar(text, at, separators))
+        ++at;
+    return at;
+}
+
+int MemoPreviousWordStart(const QString& text, int position, const QString& separators)
+{
+    int at = std::clamp(position, 0, int(text.size()));
+    while (at > 0 && !isWordChar(text, at - 1, separators))
+        --at;
+    while (isWordChar(text, at - 1, separators))
+        --at;
+    return at;
+}
+
+namespace {
+
+// The word commands of a styled memo, on the memo (keys) and on its
+// viewport (double click).
+class MemoWordCommands : public QObject
+{
+public:
+    static constexpr const char* Name = "qvMemoWordCommands";
+
+    explicit MemoWordCommands(QPlainTextEdit* memo) : QObject(memo), memo(memo)
+    {
+        setObjectName(QLatin1String(Name));
+        memo->installEventFilter(this);
+        memo->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QString separators = memo->property("WordSeparators").toString();
+        if (separators.isEmpty())
+            return false;
+        if (watched == memo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() != Qt::LeftButton)
+                return false;
+            QTextCursor cursor = memo->cursorForPosition(click->position().toPoint());
+            const auto [start, end] = MemoWordAt(memo->toPlainText(), cursor.position(), separators);
+            if (start == end)
+                return false;
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cursor);
+            return true;
+        }
+        if (watched == memo && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() != Qt::Key_Left && key->key() != Qt::Key_Right) ||
+                (modifiers != Qt::ControlModifier && modifiers != (Qt::ControlModifier | Qt::ShiftModifier)))
+                return false;
+            QTextCursor cursor = memo->textCursor();
+            const QString text = memo->toPlainText();
+            const int target = key->key() == Qt::Key_Right
+                                   ? MemoNextWordStart(text, cursor.position(), separators)
+                                   : MemoPreviousWordStart(text, cursor.position(), separators);
+            cursor.setPosition(target, (modifiers & Qt::ShiftModifier) ? QTextCursor::KeepAnchor
+                                                                        : QTextCursor::MoveAnchor);
+            memo->setTextCursor(cursor);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit* memo;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // TqvFormStyler
 // ---------------------------------------------------------------------------
@@ -187,10 +299,15 @@ void TqvFormStyler::ApplyStyles(QWidget* form)
             StyleGroupBox(box);
         } else if (auto* buttons = qobject_cast<QDialogButtonBox*>(control)) {
             StyleDialogButtons(buttons);
-        } else if (qobject_cast<TRzGroupBar*>(control)) {
-            // Group bars keep their own look.
+        } else if (auto* groupBar = qobject_cast<TRzGroupBar*>(control)) {
+            // The bar itself keeps its look; what the group controller
+            // (the Qt counterpart is the bar's TRzGroupLook) gives its
+            // groups is restyled.
+            StyleGroupController(groupBar);
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
-            StyleButton(button);
+            // The own bitmap button is no button of the Raize pack.
+            if (!qobject_cast<TQVBitBtn*>(button))
+                StyleButton(button);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
             StyleMemo(memo);
         }
@@ -243,6 +360,27 @@ void TqvFormStyler::StyleDialogButtons(QDialogButtonBox* buttons)
     }
 }
 
+void TqvFormStyler::StyleGroupController(TRzGroupBar* groupBar)
+{
+    if (!groupBar)
+        return;
+    TRzGroupLook look;
+    look.CaptionColorStart = TColor(0xFDF2EA);
+    look.CaptionColorStop = clWhite;
+    look.CaptionFontColor = TColor(0x643C28);
+    look.CaptionHotColor = TColor(0xAA6644);
+    look.Color = clWhite;
+    look.DividerColor = TColor(0xAA6644);
+    look.DividerVisible = true;
+    for (TRzGroup* group : groupBar->Groups()) {
+        group->SetLook(look);
+        // The caption font follows the bar's (keeping its weight).
+        QFont font = groupBar->font();
+        font.setBold(group->CaptionFont().bold());
+        group->SetCaptionFont(font);
+    }
+}
+
 void TqvFormStyler::StyleButton(QPushButton* button)
 {
     const QVariant themeAware = button->property("ThemeAware");
@@ -259,4 +397,6 @@ void TqvFormStyler::StyleMemo(QPlainTextEdit* memo)
     // Painting updates at once; the separators are the memo's word breaks
     // for the code that moves or selects by words.
     memo->setProperty("WordSeparators", MemoWordSeparators());
+    if (!memo->findChild<QObject*>(QLatin1String(MemoWordCommands::Name), Qt::FindDirectChildrenOnly))
+        new MemoWordCommands(memo);
 }

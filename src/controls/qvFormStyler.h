@@ -15,6 +15,7 @@
 //  - QPushButton: "ThemeAware" (bool, default true): a button that is not
 //    theme-aware gets the flat look.
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include "qvcolor.h"
@@ -25,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
+class TRzGroupBar;
 class QWidget;
 
 // The description of a page or tab control the rules look at.
@@ -68,6 +70,15 @@ inline constexpr TColor GroupBoxCaptionColor = TColor(0x9B5C3E);
 // TAB, LF, CR, blank, the double quote and $%&'()*+,-./:;<=>[\]{}.
 QString MemoWordSeparators();
 
+// Words of a memo: runs of characters that are no separators. The word at
+// position (the one it lies in, else the one that ends there) as
+// [start, end); start == end when there is none.
+QPair<int, int> MemoWordAt(const QString& text, int position, const QString& separators);
+// Where Ctrl+Right and Ctrl+Left go: the start of the next word, the start
+// of the word before (the text's end and start when there is none).
+int MemoNextWordStart(const QString& text, int position, const QString& separators);
+int MemoPreviousWordStart(const QString& text, int position, const QString& separators);
+
 class TqvFormStyler : public QObject
 {
     Q_OBJECT
@@ -87,6 +98,11 @@ public:
     static void StyleTabControl(QTabBar* tabs);
     static void StyleGroupBox(QGroupBox* box);
     static void StyleDialogButtons(QDialogButtonBox* buttons);
+    // The group controller of a group bar: the caption, colour and divider
+    // look its groups share (TRzGroupLook).
+    static void StyleGroupController(TRzGroupBar* groupBar);
     static void StyleButton(QPushButton* button);
+    // The memo's word commands (double click, Ctrl+Left and Ctrl+Right, with
+    // Shift to select) then break words at MemoWordSeparators.
     static void StyleMemo(QPlainTextEdit* memo);
 };

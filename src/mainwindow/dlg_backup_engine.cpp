@@ -379,7 +379,7 @@ QString SetBackupFileDate(const QString& fileName, bool add, TDateTime today)
 
 bool IsSameNotesBackup(const QString& zipFile, const QString& notesDir)
 {
-    const QString text = DecodeTextBytes(LoadTextFromZip(zipFile, BackupNotesMarker));
+    const QString text = DecodeTextBytes(LoadTextFromZip(zipFile, BackupNotesMarker, QByteArray()));
     if (!IsValidBackupMarker(text) || !text.contains(QLatin1String("NoteDir=")))
         return false;
     const QString folder = MarkerNoteDir(text);

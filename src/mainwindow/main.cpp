@@ -38,14 +38,15 @@
 #include "dlg_ListFont.h"
 #include "dlg_tbcustomize.h"
 #include "main2.h"
+#include "main_listfiles.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
 #include "MyExceptionHandler.h"
-#include "main_standins.h"
 #include "myHTMLHelp.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
+#include "myvt.h"
 #include "mysinglestart.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -98,6 +99,28 @@ bool switchValue(const QString& argument, QLatin1String name, QString& value)
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+// Removes what saves interrupted in an earlier session left in the folders
+// the saves write into: the configuration folder, the notes folder set up
+// here and the one in use, and the further note folders of the list. Only
+// the instance that keeps running gets here (a second start hands over
+// before the main window exists), so no save of a running instance is cut.
+void removeInterruptedSaves()
+{
+    QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
+    for (const QString& line : ListFileEntries(NoteFolderListFileName()))
+        folders.append(NoteFolderFromLine(line).Directory);
+    QStringList done;
+    for (const QString& folder : folders) {
+        if (folder.trimmed().isEmpty())
+            continue;
+        const QString cleaned = QDir::cleanPath(folder);
+        if (done.contains(cleaned))
+            continue;
+        done.append(cleaned);
+        RemoveInterruptedSaves(cleaned);
+    }
 }
 
 } // namespace
@@ -194,7 +217,7 @@ int StartModuleIndex(int startWithModule, int lastModule)
 // Construction and destruction
 // ---------------------------------------------------------------------------
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setAccessibleName(QStringLiteral("QV-Quorvane"));
@@ -300,9 +323,9 @@ void TfrmMain::FormCreate()
         HardExit(0);
     }
 
-    // 8. The crash reporter writes into the configuration folder.
-    if (!HasNonAnsiChars(AAA.ConfigDir))
-        SetupCrashReport(QStringLiteral("QV-Quorvane"), inConfigDir(QStringLiteral("quorvane.err")));
+    // 8. The crash reporter writes into the configuration folder, whatever
+    // characters its path holds (file names are UTF-8 here).
+    SetupCrashReport(QStringLiteral("QV-Quorvane"), inConfigDir(QStringLiteral("quorvane.err")));
 
     // 9. The main settings.
     trace(QStringLiteral("LoadSettings"));
@@ -315,6 +338,10 @@ void TfrmMain::FormCreate()
 
     // 11. The command line.
     applyCommandLine(commandLine);
+
+    // Temporary files of saves that a crash or a power cut interrupted.
+    trace(QStringLiteral("RemoveInterruptedSaves"));
+    removeInterruptedSaves();
 
     // 12. The global hot key.
     QVHotKey1->SetKey(AAA.HotKey);
@@ -355,7 +382,7 @@ void TfrmMain::FormCreate()
     if (AAA.ListsFont) {
         for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,
-                            NxGridDefaultRowHeight(grid) + AAA.ListsFont->IncreaseRowSize);
+                            grid->RowSize() + AAA.ListsFont->IncreaseRowSize);
     }
 
     // 20. The first, empty tab.

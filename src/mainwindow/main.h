@@ -16,10 +16,6 @@
 //   src/mainwindow/main_<area>.cpp     the other main-window areas
 //   src/notes/main_<area>.cpp          note, table and diagram commands
 //   src/organizer/main_<area>.cpp      to-do, calendar, contacts, alarms
-// Until an area is built, its routines that other code already calls are
-// placeholders in main_pending_mainwindow.cpp, main_pending_notes.cpp and
-// main_pending_organizer.cpp; whoever builds a routine deletes its
-// placeholder there (a routine defined twice does not link).
 //
 // Components are created in main_components.cpp with the object names the
 // rest of the program uses (findChild works with them) and an accessible
@@ -40,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "myMouseWheelHandler.h"
 #include "qvcolor.h"
 #include "qvdatetime.h"
 #include "qvdiagramdata.h"
@@ -100,6 +97,7 @@ class TPlanner;
 class TPlannerDayIndex;
 struct TPlannerGeneratedStamp;
 class TDgrColorSelector;
+class TQVColorPalette;
 class TDgrListSelector;
 class TDiagramAction;
 class QDateEdit;
@@ -180,7 +178,7 @@ struct TCommandLine
 // arguments[0] is the program and is not looked at.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public TForm
 {
     Q_OBJECT
     friend class TfrmMainTestAccess;
@@ -640,7 +638,10 @@ public:
     QAction* mnuBugReport = nullptr;
     QAction* mnuDeleteVEDEVORE_INI = nullptr;
     QMenu* mnuDebug1 = nullptr;
+    QAction* mnuDebugTestImageListDPI = nullptr;
+    QAction* mnuDebugNew = nullptr;
     QAction* mnuDEBUGACT = nullptr;
+    QAction* ActionDEBUG = nullptr;
     QAction* mnuAbout = nullptr;
     // Popup menus (filled by the areas that use them).
     QMenu* mnuRight = nullptr;
@@ -699,6 +700,12 @@ public:
     void mnuAboutClick();
     void mnuBugReportClick();
     void mnuDeleteVEDEVORE_INIClick();
+    // The hidden debug menu: the image-list check windows (one per set of
+    // the window's pictures, each at 96 DPI and two larger sizes), and two
+    // commands that do nothing.
+    void mnuDebugTestImageListDPIClick();
+    void mnuDebugNewClick();
+    void ActionDEBUGExecute();
     void mnuOptionsPopup();
     void ShowUninstallDialog();
 
@@ -1059,8 +1066,20 @@ public:
     QMenu* mnuTableInsertFormula = nullptr;
     QMenu* mnuRightTableBorder = nullptr;
     QMenu* mnuRightTableInsert = nullptr;
+    // The colour drop-downs of table notes on the colour toolbar: the font
+    // and background colour of the selected cells; "Automatic" gives the
+    // cells the notes' background colour.
+    QAction* pbGridTextColor = nullptr;
+    QAction* pbGridBackColor = nullptr;
+    TQVColorPalette* pbGridTextColorPalette = nullptr;
+    TQVColorPalette* pbGridBackColorPalette = nullptr;
+    QAction* mnuGridBackColorAutomatic = nullptr;
 
     void createTableCommands();
+    void createGridColorDropDowns();
+    void pbGridTextColorPaletteChange(TColor color);
+    void pbGridBackColorPaletteChange(TColor color);
+    void mnuGridBackColorAutomaticClick();
     void TableCommand(TableCmd command);
     void UpdateTableFormatControls(int col, int row);
     void mnuTablePopup();

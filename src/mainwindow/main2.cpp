@@ -15,7 +15,6 @@
 #include "dlg_ListFont.h"
 #include "main.h"
 #include "main_navigationbar.h"
-#include "main_standins.h"
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "mytool.h"

@@ -1,7 +1,7 @@
 // The backup wizard and the automatic backup in the main window: the
 // window serves the wizard as its BackupHost (save, settings, tabs, note
 // tree, tray icon), opens it from its Backup command and runs it
-// unattended from the clock tick.
+// unattended from the clock tick; the daily clean-up of old files.
 #include "main.h"
 
 #include <QAction>
@@ -125,4 +125,9 @@ void TfrmMain::AutoBackup()
 {
     MainWindowBackupHost host(*this);
     ::AutoBackup(AAA, host, [this, &host](const QString& fileName) { RunUnattendedBackup(this, host, fileName); });
+}
+
+void TfrmMain::DailyCleanup(bool force)
+{
+    ::DailyCleanup(AAA, FLastCleanup, force, qvdt::Now());
 }

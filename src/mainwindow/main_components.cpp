@@ -31,7 +31,6 @@
 #include "SPSource.h"
 #include "main_navigationbar.h"
 #include "QVPageBook.h"
-#include "main_standins.h"
 #include "myicons.h"
 #include "myglobal.h"
 #include "mytool_forms.h"
@@ -293,8 +292,6 @@ void TfrmMain::createMenus()
     mnuHelp = newMenu(this, "mnuHelp");
     connect(mnuHelp, &QMenu::aboutToShow, this, &TfrmMain::mnuHelpPopup);
     mnuHelpContents = newAction(mnuHelp, "mnuHelpContents");
-    mnuHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelpContents->setShortcutContext(Qt::ApplicationShortcut);
     connect(mnuHelpContents, &QAction::triggered, this, &TfrmMain::mnuHelpContentsClick);
     mnuHelp->addAction(mnuHelpContents);
     mnuHelp->addSeparator();
@@ -312,8 +309,21 @@ void TfrmMain::createMenus()
     mnuHelp->addAction(mnuDeleteVEDEVORE_INI);
     mnuDebug1 = newMenu(mnuHelp, "mnuDebug1");
     mnuDebug1->setTitle(QStringLiteral("Debug"));
+    mnuDebugTestImageListDPI = newAction(mnuDebug1, "mnuDebugTestImageListDPI");
+    mnuDebugTestImageListDPI->setText(QStringLiteral("Test ImageList DPI"));
+    connect(mnuDebugTestImageListDPI, &QAction::triggered, this, &TfrmMain::mnuDebugTestImageListDPIClick);
+    mnuDebug1->addAction(mnuDebugTestImageListDPI);
+    mnuDebugNew = newAction(mnuDebug1, "mnuDebugNew");
+    mnuDebugNew->setText(QStringLiteral("new feature"));
+    connect(mnuDebugNew, &QAction::triggered, this, &TfrmMain::mnuDebugNewClick);
+    mnuDebug1->addAction(mnuDebugNew);
+    ActionDEBUG = newAction(this, "ActionDEBUG");
+    ActionDEBUG->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_D));
+    connect(ActionDEBUG, &QAction::triggered, this, &TfrmMain::ActionDEBUGExecute);
+    addAction(ActionDEBUG);
     mnuDEBUGACT = newAction(mnuDebug1, "mnuDEBUGACT");
     mnuDEBUGACT->setText(QStringLiteral("[DEBUG]"));
+    connect(mnuDEBUGACT, &QAction::triggered, ActionDEBUG, &QAction::trigger);
     mnuDebug1->addAction(mnuDEBUGACT);
     mnuHelp->addMenu(mnuDebug1);
     mnuHelp->addSeparator();

@@ -11,7 +11,6 @@
 #include <QTextCharFormat>
 
 #include "QVNextGrid.h"
-#include "main_standins.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "mynote.h"
@@ -72,6 +71,12 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
     }
     // Always, also before start-up is complete.
     QVPageControl1Change();
+    // What is typed into an open cell of the to-do grid goes into the list
+    // before it is written.
+    if (FTodoQuickEdit)
+        EndTodoQuickEdit();
+    else if (NextGridTodo1)
+        NextGridTodo1->EndEditing();
     SaveOrganizerLists();
     SaveFolderIndex();
     const QString columnsFile = IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane2.ini");

@@ -161,5 +161,6 @@ QString NoteFolderLine(const QString& name, const QString& directory, bool close
 
 bool SameNoteFolder(const QString& a, const QString& b)
 {
-    return IncludeTrailingBackslash(a).toLower() == IncludeTrailingBackslash(b).toLower();
+    // Folder names are told apart by letter case, as the file system does.
+    return IncludeTrailingBackslash(a) == IncludeTrailingBackslash(b);
 }

@@ -76,6 +76,6 @@ struct TNoteFolderEntry
 
 TNoteFolderEntry NoteFolderFromLine(const QString& line);
 QString NoteFolderLine(const QString& name, const QString& directory, bool closeNotesOnMinimize);
-// True when both name one folder: compared in lower case, each with a
-// trailing "/".
+// True when both name one folder: compared exactly (letter case counts),
+// each with a trailing "/".
 bool SameNoteFolder(const QString& a, const QString& b);

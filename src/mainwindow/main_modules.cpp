@@ -20,7 +20,6 @@
 
 #include "QVNextGrid.h"
 #include "main_navigationbar.h"
-#include "main_standins.h"
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "uPlanner.h"

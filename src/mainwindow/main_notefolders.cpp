@@ -23,7 +23,7 @@ void TfrmMain::fillLocationMenu(QMenu* menu, QAction* defaultItem, bool mainMenu
     if (!menu)
         return;
     if (defaultItem)
-        defaultItem->setChecked(AAA.NotesDir.toLower() == AAA.NotesRootDir.toLower());
+        defaultItem->setChecked(SameNoteFolder(AAA.NotesDir, AAA.NotesRootDir));
     const QList<QAction*> items = menu->actions();
     for (auto i = items.size() - 1; i >= 0 && !items.at(i)->isSeparator(); --i) {
         menu->removeAction(items.at(i));
@@ -90,7 +90,7 @@ void TfrmMain::switchToListedFolder(int tag, bool mainMenu)
     if (LabelNoteLocation)
         LabelNoteLocation->setText(entry.Name);
     if (PanelNoteLocation)
-        PanelNoteLocation->setVisible(AAA.NotesDir.toLower() != AAA.NotesRootDir.toLower());
+        PanelNoteLocation->setVisible(!SameNoteFolder(AAA.NotesDir, AAA.NotesRootDir));
 }
 
 void TfrmMain::switchToDefaultFolder(bool mainMenu)

@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "MyExceptionHandler.h"
+#include "MyTestImageListDPI.h"
+#include "QVIconImage.h"
 #include "dlg_BugReport.h"
 #include "dlg_about.h"
 #include "dlg_language.h"
@@ -23,6 +26,7 @@
 #include "mytool_start.h"
 #include "mytranstext.h"
 #include "noteobject.h"
+#include "notetree.h"
 
 namespace {
 
@@ -99,11 +103,16 @@ void TfrmMain::createSmallCommands()
         connect(pbDefaultNoteFolder, &QAction::triggered, this, &TfrmMain::pbDefaultNoteFolderClick);
     }
 
-    // View: maximize (F11).
+    // Context help on F1 while the main window is active; a dialog's F1
+    // stays with the dialog and its own topic. The help menu's contents
+    // item opens the contents page without a key of its own.
     ActionHilfe = new QAction(ActionList1);
     ActionHilfe->setObjectName(QStringLiteral("ActionHilfe"));
+    ActionHilfe->setShortcut(QKeySequence(Qt::Key_F1));
+    ActionHilfe->setShortcutContext(Qt::WindowShortcut);
     connect(ActionHilfe, &QAction::triggered, this, &TfrmMain::ActionHilfeExecute);
     addAction(ActionHilfe);
+    // View: maximize (F11).
     ActionMaximize = new QAction(ActionList1);
     ActionMaximize->setObjectName(QStringLiteral("ActionMaximize"));
     ActionMaximize->setShortcut(QKeySequence(Qt::Key_F11));
@@ -252,6 +261,52 @@ void TfrmMain::mnuBugReportClick()
         dialog.exec();
     }
     mnuErrorLog->menuAction()->setVisible(FileExistsEx(errorLogFileName()));
+}
+
+// ---- debug menu -------------------------------------------------------------
+
+void TfrmMain::mnuDebugTestImageListDPIClick()
+{
+    // The window's sets of pictures, each with the size it has at 96 DPI.
+    struct PictureSet
+    {
+        QList<QIcon> icons;
+        int size;
+    };
+    PictureSet priority{{}, 16};
+    if (ImageListTodoPriority)
+        for (int i = 0; i < ImageListTodoPriority->Count(); ++i)
+            priority.icons.append(ImageListTodoPriority->Icon(i));
+    PictureSet notes{{}, 16};
+    for (int index : {20, 22, 23, 30, 55, 120, 121})
+        if (const QIcon icon = NoteImageIcon(index); !icon.isNull())
+            notes.icons.append(icon);
+    // The navigation bar shows no pictures on this platform.
+    const PictureSet navigationLarge{{}, 24};
+    const PictureSet navigationSmall{{}, 16};
+    PictureSet tray{{}, 16};
+    if (const QIcon icon = TrayIcon1 && !TrayIcon1->icon().isNull() ? TrayIcon1->icon() : windowIcon();
+        !icon.isNull())
+        tray.icons.append(icon);
+
+    for (const PictureSet& set : {priority, notes, navigationLarge, navigationSmall, tray}) {
+        // The 96-DPI list, then the sizes for 144 and 192 DPI.
+        TQVImageList list1(set.size, set.size);
+        TQVImageList list2(set.size * 3 / 2, set.size * 3 / 2);
+        TQVImageList list3(set.size * 2, set.size * 2);
+        for (const QIcon& icon : set.icons)
+            for (TQVImageList* list : {&list1, &list2, &list3})
+                list->Add(icon);
+        ShowImageListDebugWindow(&list1, &list2, &list3, this);
+    }
+}
+
+void TfrmMain::mnuDebugNewClick()
+{
+}
+
+void TfrmMain::ActionDEBUGExecute()
+{
 }
 
 void TfrmMain::mnuDeleteVEDEVORE_INIClick()

@@ -12,7 +12,9 @@
 #include <QToolBar>
 
 #include "QVGrid.h"
-#include "main_standins.h"
+#include "qvdiagrambar.h"
+#include "qvdiagramview.h"
+#include "qvrichedit.h"
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "mynote.h"
@@ -179,8 +181,21 @@ void TfrmMain::QVPageControl1Change()
     UpdateNoteCommands();
     auto* note = dynamic_cast<TMyNote*>(CurrentNote());
     if (note) {
+        // The diagram tools start idle, and the element panel goes away
+        // until it is asked for again on a diagram.
         BindDiagramActions(nullptr);
+        if (mnuGraphIdle)
+            mnuGraphIdle->setChecked(true);
         UpdateNoteCommands();
+        if (PanelDiagramButtons1 && !PanelDiagramButtons1->isHidden()) {
+            PanelDiagramButtons1->hide();
+            if (DiagramButtons1)
+                DiagramButtons1->setDiagram(nullptr);
+        }
+        if (mnuDiagramElements) {
+            const QSignalBlocker blocker(mnuDiagramElements);
+            mnuDiagramElements->setChecked(false);
+        }
         const auto dockGraphToolbar = [this] {
             if (TBGraph && SpTBXDockGraph && TBGraph->parentWidget() != SpTBXDockGraph) {
                 TBGraph->hide();
@@ -191,7 +206,15 @@ void TfrmMain::QVPageControl1Change()
             }
         };
         if (note->IsRichText() || note->IsRichTextReadOnly()) {
+            // (This also gives an editor shown for the first time the
+            // window's view settings.)
             RichViewEdit1CurParaStyleChanged();
+            // The line-break items show the mode of this note's editor.
+            const bool atWindow = note->RichEdit->lineBreakAtWindow();
+            if (mnuLineBreakOnWindow)
+                mnuLineBreakOnWindow->setChecked(atWindow);
+            if (mnuLineBreakOnPrinterMargin)
+                mnuLineBreakOnPrinterMargin->setChecked(!atWindow);
             dockGraphToolbar();
         } else if (note->IsTable()) {
             UpdateTableFormatControls(note->Grid->col(), note->Grid->row());
@@ -291,6 +314,12 @@ void TfrmMain::mnuRightTabPopup(const QPoint& position)
     const bool active = FPopupTab >= 0 && FPopupTab == QVPageControl1->currentIndex();
     mnuRightTabClose->setEnabled(count > 1 && tab && !locked);
     mnuRightTabCloseAll->setEnabled(count > 1);
+    // Close without saving works on the active tab (the same command as in
+    // the file menu), so it is offered only on that tab.
+    if (auto* closeWithoutSaving = mnuRightTab ? mnuRightTab->findChild<QAction*>(
+                                                     QStringLiteral("mnuRightTabCloseWithoutSaving"))
+                                               : nullptr)
+        closeWithoutSaving->setEnabled(active && !locked);
     mnuRightTabSelectNoteInFolderPane->setEnabled(active);
     mnuLockTab->setEnabled(tab != nullptr);
     mnuLockTab->setChecked(locked);

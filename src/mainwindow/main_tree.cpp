@@ -15,7 +15,6 @@
 #include "mytranstext.h"
 #include "notetree.h"
 #include "qvxml.h"
-#include "uProfiler.h"
 
 namespace {
 
@@ -82,12 +81,9 @@ void TfrmMain::FillNoteTree()
         FNoteTreeModel->BeginUpdate();
         FNoteTreeModel->Clear();
         FRootNode = FNoteTreeModel->AddNode(nullptr, GetText(2173), nkFolder);
-        TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("FillNoteTree")) : nullptr;
-        if (timer)
-            timer->Start();
+        ProfileStart(QStringLiteral("FillNoteTree"));
         ScanNoteFolder(AAA.NotesDir, FRootNode, *FNoteTreeModel, result);
-        if (timer)
-            timer->Stop();
+        ProfileStop(QStringLiteral("FillNoteTree"));
         FNoteTreeModel->EndUpdate();
     };
 
@@ -113,8 +109,15 @@ void TfrmMain::FillNoteTree()
     // notes (and whatever stayed behind).
     if (result.Converted) {
         SetBusyCursor(1);
-        if (result.Failed)
-            ShowInfoMessage(QStringLiteral("Error converting notes, please restart QV-Quorvane"));
+        // Each file that cannot be converted is named once, with the reason;
+        // it stays as it is, and the same unchanged file is not reported
+        // again at the next start.
+        const QStringList problems = NewConversionProblems(result, IncludeTrailingBackslash(AAA.ConfigDir) +
+                                                                       QStringLiteral("unconverted.lst"));
+        if (result.Failed && (!problems.isEmpty() || result.Problems.isEmpty()))
+            ShowInfoMessage(
+                QStringLiteral("Error converting notes, please restart QV-Quorvane") +
+                (problems.isEmpty() ? QString() : QLatin1String("\n\n") + problems.join(QLatin1Char('\n'))));
         NoteScanResult second;
         scan(second);
         SetBusyCursor(0);
@@ -227,16 +230,13 @@ void TfrmMain::LoadFolderIndex()
     const QString path = FolderIndexPath();
     if (!FileExistsEx(path))
         return;
-    TProfilerTimer* timer = Profiler ? Profiler->GetTimerByName(QStringLiteral("LoadFolderIndex")) : nullptr;
-    if (timer)
-        timer->Start();
+    ProfileStart(QStringLiteral("LoadFolderIndex"));
     qvxml::Document doc;
     if (LoadXmlFile(doc, path)) {
         ApplyFolderIndex(doc, *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
                          [this](TNoteNode* node) { vtNotes->expand(FNoteTreeModel->IndexOf(node)); });
     }
-    if (timer)
-        timer->Stop();
+    ProfileStop(QStringLiteral("LoadFolderIndex"));
 }
 
 QString TfrmMain::NoteFolderCaption(const QString& folder) const

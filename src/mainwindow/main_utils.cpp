@@ -16,7 +16,6 @@
 #include <QMutexLocker>
 #include <QVBoxLayout>
 
-#include "main_standins.h"
 #include "mytool_forms.h"
 #include "myglobal.h"
 #include "mytool.h"

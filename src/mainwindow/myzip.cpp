@@ -23,6 +23,10 @@ namespace {
 constexpr qint64 kReadBlock = 256 * 1024;
 // MS-DOS attribute bit of a folder, kept beside the Unix mode.
 constexpr zip_uint32_t kDosFolderAttribute = 0x10;
+// The start value of the generator that scrambles ZIP passwords.
+constexpr quint32 kZipPasswordSeed = 0x2F6B93D1u;
+// The encryption of entries written with a password.
+constexpr zip_uint16_t kZipEncryption = ZIP_EM_AES_256;
 
 QByteArray encodedPath(const QString& path)
 {
@@ -221,6 +225,23 @@ struct TMyZipper::FileSource
 
 TMyZipper::TMyZipper() = default;
 
+void TMyZipper::SetPassword(const QByteArray& password)
+{
+    // libzip takes the password as a C string, which ends at the first zero
+    // byte, and a scrambled password may hold one. It gets the bytes as hex
+    // digits instead, two for each byte, so every byte counts.
+    passwordText = password.toHex();
+    if (archive)
+        zip_set_default_password(archive, passwordText.isEmpty() ? nullptr : passwordText.constData());
+}
+
+bool TMyZipper::encryptEntry(quint64 index)
+{
+    if (passwordText.isEmpty())
+        return true;
+    return zip_file_set_encryption(archive, index, kZipEncryption, passwordText.constData()) == 0;
+}
+
 TMyZipper::~TMyZipper()
 {
     Discard();
@@ -278,6 +299,8 @@ bool TMyZipper::Open(const QString& fileName, OpenMode mode)
     }
     if (mode != OpenMode::Read)
         zip_register_progress_callback_with_state(archive, 0.005, &TMyZipper::progressCallback, nullptr, this);
+    if (!passwordText.isEmpty())
+        zip_set_default_password(archive, passwordText.constData());
     return true;
 }
 
@@ -315,7 +338,7 @@ bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, bool 
     const zip_uint32_t mode = (static_cast<zip_uint32_t>(st.st_mode) & 0xFFFFu) << 16;
     if (zip_set_file_compression(archive, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0
         || zip_file_set_mtime(archive, i, st.st_mtime, 0) != 0
-        || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, mode) != 0) {
+        || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, mode) != 0 || !encryptEntry(i)) {
         setArchiveError();
         return false;
     }
@@ -348,7 +371,7 @@ bool TMyZipper::AddBytes(const QString& entryName, const QByteArray& data, bool 
     const auto i = static_cast<zip_uint64_t>(index);
     const zip_uint32_t mode = static_cast<zip_uint32_t>(S_IFREG | 0644) << 16;
     if (zip_set_file_compression(archive, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0
-        || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, mode) != 0) {
+        || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, mode) != 0 || !encryptEntry(i)) {
         setArchiveError();
         return false;
     }
@@ -520,7 +543,17 @@ bool TMyZipper::TestEntry(qint64 index)
 // The plain functions
 // ---------------------------------------------------------------------------
 
-bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, QIODevice& stream)
+QByteArray ScrambleZipPassword(const QByteArray& password)
+{
+    RandSeed = kZipPasswordSeed;
+    QByteArray scrambled = password;
+    for (char& byte : scrambled)
+        byte = static_cast<char>(static_cast<quint8>(byte) ^ static_cast<quint8>(RandomBelow(128) | 128));
+    return scrambled;
+}
+
+bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                      QIODevice& stream)
 {
     QMutexLocker locker(&GlobalFileLock);
     if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
@@ -537,6 +570,7 @@ bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, QIODevic
     TMyZipper zipper;
     if (!zipper.Open(zipFile, TMyZipper::OpenMode::Read))
         return false;
+    zipper.SetPassword(ScrambleZipPassword(password));
     const qint64 index = zipper.FindEntry(entryName);
     if (index < 0)
         return false;
@@ -549,18 +583,19 @@ bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, QIODevic
     return true;
 }
 
-QByteArray LoadTextFromZip(const QString& zipFile, const QString& entryName)
+QByteArray LoadTextFromZip(const QString& zipFile, const QString& entryName, const QByteArray& password)
 {
     if (entryName.isEmpty())
         return QByteArray();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    if (!LoadEntryFromZip(zipFile, ZipEntryNameFromWindows(entryName), buffer))
+    if (!LoadEntryFromZip(zipFile, ZipEntryNameFromWindows(entryName), password, buffer))
         return QByteArray();
     return buffer.data();
 }
 
-bool StoreStreamInZip(const QString& zipFile, const QString& entryName, QIODevice& stream)
+bool StoreStreamInZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                      QIODevice& stream)
 {
     QMutexLocker locker(&GlobalFileLock);
     if (entryName.isEmpty())
@@ -570,19 +605,21 @@ bool StoreStreamInZip(const QString& zipFile, const QString& entryName, QIODevic
     TMyZipper zipper;
     if (!zipper.Open(zipFile, TMyZipper::OpenMode::CreateOrAdd))
         return false;
+    zipper.SetPassword(ScrambleZipPassword(password));
     if (!zipper.AddBytes(entryName, data, false))
         return false;
     return zipper.Close();
 }
 
-bool StoreTextInZip(const QString& zipFile, const QString& entryName, const QByteArray& text)
+bool StoreTextInZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                    const QByteArray& text)
 {
     if (entryName.isEmpty())
         return false;
     QBuffer buffer;
     buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
-    return StoreStreamInZip(zipFile, entryName, buffer);
+    return StoreStreamInZip(zipFile, entryName, password, buffer);
 }
 
 bool ZipFolder(const QString& zipFile, const QString& folder, const QStringList& masks, bool pumpMessages)

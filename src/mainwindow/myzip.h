@@ -10,8 +10,12 @@
 // Entry names use "/" (the ZIP separator); names handed in with "\" are
 // converted. Names are written as UTF-8 and read back as UTF-8 (names of
 // archives without the UTF-8 mark are taken as code page 437 by libzip).
-// Archives carry no password. libzip writes ZIP64 extensions where an entry
-// or the archive needs them; both forms are read.
+// An archive's entries may be encrypted: with a password that is not empty
+// every entry written gets libzip's AES-256 encryption (WinZip AES), and
+// reading takes the same password; an empty password means no encryption.
+// The plain functions hand the password to libzip in scrambled form
+// (ScrambleZipPassword). libzip writes ZIP64 extensions where an entry or
+// the archive needs them; both forms are read.
 //
 // None of the functions reports anything to the user: failures show as a
 // false result or an empty text.
@@ -78,6 +82,10 @@ public:
     std::function<void(double percent)> OnOverallProgress;
 
     bool Open(const QString& fileName, OpenMode mode);
+    // The password of the entries read and added after the call (after
+    // Open); empty: entries are added without encryption and only entries
+    // without encryption can be read. Every byte counts, a zero byte too.
+    void SetPassword(const QByteArray& password);
     bool IsOpen() const { return archive != nullptr; }
     const QString& FileName() const { return archiveName; }
 
@@ -119,27 +127,44 @@ private:
     struct FileSource;
     zip* archive = nullptr;
     QString archiveName;
+    // The password as libzip takes it (a C string), empty for none.
+    QByteArray passwordText;
     QString errorText;
     QString failedFile;
     // The file sources of this session, so a failure can be named.
     QStringList addedFiles;
 
     void setArchiveError();
+    bool encryptEntry(quint64 index);
     void pumpMessages() const;
     static void progressCallback(zip* archive, double progress, void* userData);
     friend struct FileSource;
 };
 
+// The password as the functions below hand it to the archive: each byte
+// XOR a pseudo-random byte from 128 to 255, drawn by RandomBelow from a
+// fixed start value (set anew on every call), so a password scrambles the
+// same way for reading and writing. As long as the password; empty stays
+// empty.
+QByteArray ScrambleZipPassword(const QByteArray& password);
+
+// The functions below take an 8-bit password (empty: no encryption).
+
 // Reads the entry into stream (emptied first; a QBuffer or a file) and puts
-// its position at 0. True when the entry was read. Takes GlobalFileLock.
-bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, QIODevice& stream);
+// its position at 0. True when the entry was read (false for an encrypted
+// entry and a wrong or missing password). Takes GlobalFileLock.
+bool LoadEntryFromZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                      QIODevice& stream);
 // The entry's bytes; empty when it could not be read.
-QByteArray LoadTextFromZip(const QString& zipFile, const QString& entryName);
+QByteArray LoadTextFromZip(const QString& zipFile, const QString& entryName, const QByteArray& password);
 // Adds the stream's content (from its start) as an entry, replacing an
-// entry of that name, creating the ZIP file when missing. Nothing happens
-// for an empty entry name. Takes GlobalFileLock.
-bool StoreStreamInZip(const QString& zipFile, const QString& entryName, QIODevice& stream);
-bool StoreTextInZip(const QString& zipFile, const QString& entryName, const QByteArray& text);
+// entry of that name, creating the ZIP file when missing; encrypted with a
+// password that is not empty. Nothing happens for an empty entry name.
+// Takes GlobalFileLock.
+bool StoreStreamInZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                      QIODevice& stream);
+bool StoreTextInZip(const QString& zipFile, const QString& entryName, const QByteArray& password,
+                    const QByteArray& text);
 // Adds the files of folder and its sub-folders whose names match one of the
 // include masks and none of the exclude masks. Each text of masks is an
 // include mask, optionally followed by ";" and an exclude mask; an exclude

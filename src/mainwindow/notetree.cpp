@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -426,30 +427,73 @@ void deleteBackupCopies(const QString& path)
         DeleteFileLocked(path + QLatin1String(suffix));
 }
 
+bool fail(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
 // Writes the document as a ".rvf" note to target and reads it back; the
 // target is removed again when it does not read back the same text.
-bool writeVerifiedNote(const RichTextDocument& document, const QString& target)
+bool writeVerifiedNote(const RichTextDocument& document, const QString& target, QString* reason)
 {
     if (!SaveFileBytes(target, qvrichtext::WriteRvf(document), true))
-        return false;
+        return fail(reason, QStringLiteral("the note %1 could not be written").arg(target));
     RichTextDocument check;
-    if (!qvrichtext::ReadRvfFile(target, &check)
-        || qvrichtext::ToPlainText(check) != qvrichtext::ToPlainText(document)) {
+    const qvrichtext::LoadResult read = qvrichtext::ReadRvfFile(target, &check);
+    if (!read || !SameReadableText(qvrichtext::ToPlainText(check), qvrichtext::ToPlainText(document))) {
         DeleteFileLocked(target);
-        return false;
+        return fail(reason,
+                    read ? QStringLiteral("the converted note does not keep the same text")
+                         : QStringLiteral("the converted note does not read back: %1").arg(read.error));
     }
     return true;
 }
 
-bool finishConversion(const QString& path)
+bool finishConversion(const QString& path, QString* reason)
 {
     if (!DeleteFileLocked(path))
-        return false;
+        return fail(reason, QStringLiteral("the file could not be removed after its conversion"));
     deleteBackupCopies(path);
     return true;
 }
 
+bool readSource(const QString& path, QByteArray& bytes, QString* reason)
+{
+    if (!LoadFileBytes(path, bytes) && QFileInfo(path).size() != 0)
+        return fail(reason, QStringLiteral("the file could not be read"));
+    return true;
+}
+
+bool convertText(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    RichTextDocument document;
+    qvrichtext::SetPlainText(&document, DecodeTextBytes(bytes), qvrichtext::LineBreaks::WithinParagraph);
+    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf")), reason))
+        return false;
+    return finishConversion(path, reason);
+}
+
 } // namespace
+
+bool SameReadableText(const QString& a, const QString& b)
+{
+    // The invisible word joiner and picture marks are no text to a reader.
+    const auto words = [](QString text) {
+        text.remove(QChar(0x2060));
+        text.remove(QChar::ObjectReplacementCharacter);
+        return text.simplified();
+    };
+    return words(a) == words(b);
+}
+
+QString ConversionProblemKey(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteFilePath() + QLatin1Char('\t') + QString::number(info.size()) + QLatin1Char('\t') +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
 
 bool HasEncryptedNoteHeader(const QString& fileName)
 {
@@ -470,29 +514,51 @@ QString FreeConvertedFileName(const QString& path, const QString& newExt)
     return target;
 }
 
-bool ConvertTxtNote(const QString& path)
+bool ConvertTxtNote(const QString& path, QString* reason)
 {
     QByteArray bytes;
-    if (!LoadFileBytes(path, bytes) && QFileInfo(path).size() != 0)
+    if (!readSource(path, bytes, reason))
         return false;
-    RichTextDocument document;
-    qvrichtext::SetPlainText(&document, DecodeTextBytes(bytes), qvrichtext::LineBreaks::WithinParagraph);
-    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf"))))
-        return false;
-    return finishConversion(path);
+    return convertText(path, bytes, reason);
 }
 
-bool ConvertRtfNote(const QString& path)
+bool ConvertRtfNote(const QString& path, QString* reason)
 {
     QByteArray bytes;
-    if (!LoadFileBytes(path, bytes) && QFileInfo(path).size() != 0)
+    if (!readSource(path, bytes, reason))
         return false;
+    // A file named ".rtf" that holds plain text is a text file.
+    if (!qvrtf::LooksLikeRtf(bytes)) {
+        if (qvrichtext::DetectFormat(bytes) == qvrichtext::SourceFormat::Binary)
+            return fail(reason, QStringLiteral("the file holds neither RTF nor text"));
+        return convertText(path, bytes, reason);
+    }
     RichTextDocument document;
-    if (!bytes.trimmed().isEmpty() && !qvrtf::ReadRtf(bytes, &document))
+    const qvrichtext::LoadResult read = qvrtf::ReadRtf(bytes, &document);
+    if (!read)
+        return fail(reason, read.error);
+    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf")), reason))
         return false;
-    if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf"))))
-        return false;
-    return finishConversion(path);
+    return finishConversion(path, reason);
+}
+
+QStringList NewConversionProblems(const NoteScanResult& result, const QString& listFile)
+{
+    QStringList known;
+    if (QFileInfo::exists(listFile))
+        LoadTextFileToStrings(listFile, known);
+    QStringList fresh;
+    for (qsizetype i = 0; i < result.Problems.size() && i < result.ProblemKeys.size(); ++i)
+        if (!known.contains(result.ProblemKeys[i]))
+            fresh.append(result.Problems[i]);
+    if (result.ProblemKeys.isEmpty()) {
+        if (QFileInfo::exists(listFile))
+            DeleteFileLocked(listFile);
+    } else if (known != result.ProblemKeys) {
+        QDir().mkpath(QFileInfo(listFile).path());
+        SaveTextFile(listFile, result.ProblemKeys.join(QLatin1Char('\n')) + QLatin1Char('\n'), false);
+    }
+    return fresh;
 }
 
 bool RenameWithNewExt(const QString& path, const QString& newExt)
@@ -526,16 +592,24 @@ void ScanNoteFolder(const QString& folder, TNoteNode* parent, TNoteTreeModel& mo
         }
         const QString lower = name.toLower();
         const QString path = IncludeTrailingBackslash(folder) + name;
+        const auto failed = [&](const QString& reason) {
+            result.Failed = true;
+            result.Problems.append(path + QLatin1String(": ") + reason);
+            result.ProblemKeys.append(ConversionProblemKey(path));
+        };
+        QString reason;
         if (lower.endsWith(QLatin1String(".txt"))) {
             result.Converted = true;
-            if (!ConvertTxtNote(path))
-                result.Failed = true;
+            if (!ConvertTxtNote(path, &reason))
+                failed(reason);
         } else if (lower.endsWith(QLatin1String(".rtf"))) {
             result.Converted = true;
-            const bool done = HasEncryptedNoteHeader(path) ? RenameWithNewExt(path, QStringLiteral(".rvfenc"))
-                                                           : ConvertRtfNote(path);
-            if (!done)
-                result.Failed = true;
+            if (HasEncryptedNoteHeader(path)) {
+                if (!RenameWithNewExt(path, QStringLiteral(".rvfenc")))
+                    failed(QStringLiteral("the encrypted note could not be renamed"));
+            } else if (!ConvertRtfNote(path, &reason)) {
+                failed(reason);
+            }
         } else if (const int kind = NoteKindOfFile(name)) {
             const QString ext = NoteKindExt(kind);
             TNoteNode* node = model.AddNode(parent, name.left(name.size() - ext.size()), kind);

@@ -126,6 +126,11 @@ struct NoteScanResult
     bool Failed = false;    // a conversion or rename did not complete
     int Notes = 0;
     int Folders = 0;
+    // One line per file that did not convert: its path and the reason.
+    QStringList Problems;
+    // For each line of Problems: the file's path, size and modification
+    // time, which tell whether the same unchanged file failed before.
+    QStringList ProblemKeys;
 };
 
 // Adds a node for every sub-folder and note file of folder below parent,
@@ -141,10 +146,21 @@ bool HasEncryptedNoteHeader(const QString& fileName);
 QString FreeConvertedFileName(const QString& path, const QString& newExt);
 // Conversion of an old note into a ".rvf" note beside it. The source and its
 // backup copies ("_bak", "_bak2", "_bak3") are deleted only after the new
-// note was written and reads back; false when anything failed (the source
-// then stays, and no half-made note is left).
-bool ConvertTxtNote(const QString& path);
-bool ConvertRtfNote(const QString& path);
+// note was written and reads back with the same words; false when anything
+// failed (the source then stays untouched, no half-made note is left, and
+// reason, when given, says what went wrong). An ".rtf" file that holds no
+// RTF is read as a text file.
+bool ConvertTxtNote(const QString& path, QString* reason = nullptr);
+bool ConvertRtfNote(const QString& path, QString* reason = nullptr);
+// The text of two documents is the same to a reader: the same words in the
+// same order, however many blanks and empty lines lie between them.
+bool SameReadableText(const QString& a, const QString& b);
+// The key of ProblemKeys for a file.
+QString ConversionProblemKey(const QString& path);
+// The lines of result.Problems whose file was not already reported, unchanged,
+// by the scan that last wrote listFile; listFile then keeps the keys of this
+// scan's problems (it is removed when there are none).
+QStringList NewConversionProblems(const NoteScanResult& result, const QString& listFile);
 // Renames path to a free name with newExt; the backup copies are deleted
 // after a successful rename. False when the rename failed.
 bool RenameWithNewExt(const QString& path, const QString& newExt);

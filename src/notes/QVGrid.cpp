@@ -251,13 +251,30 @@ void TQVGrid::ClearUndo()
 
 QString TQVGrid::GetSnapshot() const
 {
-    return sheet().propertyText();
+    const SheetModel& m = sheet();
+    if (snapshotSheet_ != &m || snapshotRevision_ != m.revision()) {
+        snapshotText_ = m.propertyText();
+        snapshotSheet_ = &m;
+        snapshotRevision_ = m.revision();
+    }
+    return snapshotText_;
 }
 
 bool TQVGrid::SetSnapshot(const QString& text)
 {
     commitEditor();
-    return sheet().loadPropertyText(text);
+    SheetModel& m = sheet();
+    const bool known = snapshotSheet_ == &m && snapshotRevision_ == m.revision();
+    bool exact = false;
+    const bool ok = known ? m.loadPropertyTextFrom(text, snapshotText_, &exact) : m.loadPropertyText(text);
+    if (ok && exact) {
+        snapshotText_ = text;
+        snapshotRevision_ = m.revision();
+    } else {
+        snapshotSheet_ = nullptr;
+        snapshotText_.clear();
+    }
+    return ok;
 }
 
 // ---- operations on the selection ------------------------------------------------
@@ -455,11 +472,15 @@ bool TQVGrid::IsNumber(const QString& text) const
 
 bool TQVGrid::IsLink(const QString& text)
 {
-    for (const char* prefix : {"http://", "https://", "ftp://", "file://", "mailto:"}) {
-        if (text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
-            return true;
+    // Every prefix starts with h, f, m or w: other texts can only be addresses.
+    const char16_t first = text.isEmpty() ? 0 : text.at(0).toLower().unicode();
+    if (first == u'h' || first == u'f' || first == u'm') {
+        for (const char* prefix : {"http://", "https://", "ftp://", "file://", "mailto:"}) {
+            if (text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+                return true;
+        }
     }
-    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && text.count(QLatin1Char('.')) >= 2)
+    if (first == u'w' && text.startsWith(QLatin1String("www."), Qt::CaseInsensitive) && text.count(QLatin1Char('.')) >= 2)
         return true;
     return IsEmailAddress(text);
 }
@@ -489,7 +510,9 @@ bool TQVGrid::HighlightCells()
             cell.color = clNone; // the grid colour again
             changed = true;
         }
-        const bool link = !cell.value.isEmpty() && IsLink(m.displayText(c, r));
+        // A number shown without a format is digits and signs only, never a link.
+        const bool plainNumber = cell.value.isNumber() && cell.numberFormat.isEmpty();
+        const bool link = !cell.value.isEmpty() && !plainNumber && IsLink(m.displayText(c, r));
         if (link) {
             if (cell.font.color != kLinkColor || !(cell.font.style & SheetUnderline)) {
                 cell.font.color = kLinkColor;

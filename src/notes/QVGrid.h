@@ -119,8 +119,9 @@ public:
     bool CanUndo() const { return UndoSnapshots.size() >= 2; }
     bool CanRedo() const { return !RedoSnapshots.isEmpty(); }
     QString GetSnapshot() const;
-    // Rebuilds the whole grid from a snapshot; false (grid unchanged) when
-    // the text cannot be read.
+    // Rebuilds the whole grid from a snapshot (reading only the cells that
+    // differ from the grid's current state); false (grid unchanged) when the
+    // text cannot be read.
     bool SetSnapshot(const QString& text);
 
     void SetCurrentCellText(const QString& text);
@@ -211,6 +212,12 @@ private:
     void trimSnapshots();
 
     QTimer* idleTimer_ = nullptr;
+    // The grid's property text at a revision of its cells, so an unchanged
+    // grid is not written out again for every snapshot, and a snapshot is
+    // restored by reading only the cells that differ from it.
+    mutable const SheetModel* snapshotSheet_ = nullptr;
+    mutable quint64 snapshotRevision_ = ~quint64(0);
+    mutable QString snapshotText_;
     mutable ChecksumKey cachedKey_;
     mutable QByteArray cachedChecksum_;
     bool myReadOnly_ = false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "QVCheckBox.h"
 #include "QVGrid.h"
 #include "dlg_Preview.h"
+#include "main_print.h"
 #include "myWebBrowser.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -35,7 +37,7 @@ std::function<bool()>& printerInstalledCheck()
 
 bool printerInstalled()
 {
-    return printerInstalledCheck() ? printerInstalledCheck()() : true;
+    return printerInstalledCheck() ? printerInstalledCheck()() : !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 int screenDpi(const QWidget* widget, bool horizontal)
@@ -295,12 +297,13 @@ void TdlgSpreadSheetPrintPreview::OrientationClick()
 
 void TdlgSpreadSheetPrintPreview::ActionPrintExecute()
 {
-    if (!printerInstalled()) {
-        ShowInfoMessage(QStringLiteral("No Printer is installed"));
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(Printer().pageLayout());
+    printer.setDocName(QStringLiteral("QV-Quorvane"));
+    // Without a printer the table goes into a PDF file, as every other
+    // print of the program does (the print dialog may still change it).
+    if (!printerInstalled())
+        SetPdfOutput(printer, ExtractFileNameWithoutExt(NoteFileName));
     if (RunPrintDialog(printer, this)) {
         Printer().setCopyCount(printer.copyCount());
         // The pages are drawn in screen units and scaled to the printer by

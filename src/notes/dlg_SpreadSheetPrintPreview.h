@@ -69,8 +69,8 @@ public:
 
     // The program's table printer (page size and orientation).
     static QPrinter& Printer();
-    // Whether a printer can be printed on (tests replace it). Printing to a
-    // PDF file is always offered, so the default answers true.
+    // Whether the system has a printer (tests replace the check). Without
+    // one the print goes into a PDF file named after the note.
     static void SetPrinterInstalledCheck(std::function<bool()> check);
 
     void FormActivate();

@@ -108,7 +108,8 @@ void TfrmMain::mnuSendByMailClick()
         written = zipRichText(*note, folder, attachment, name);
         attachedName = QFileInfo(attachment).fileName();
     } else if (note->IsTable()) {
-        written = StoreTextInZip(attachment, name + QStringLiteral(".htm"), note->Grid->GetHtml().toUtf8());
+        written = StoreTextInZip(attachment, name + QStringLiteral(".htm"), QByteArray(),
+                                 note->Grid->GetHtml().toUtf8());
         attachedName = name + QStringLiteral(".htm");
     } else {
         const QString pngName = HasNonAnsiChars(name) ? UniqueTimeStamp(QString()) : name;

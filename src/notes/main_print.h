@@ -69,6 +69,9 @@ void PrintPlannerViewPage(TSPBasePlanner& view, QPainter& painter, const QRect& 
 // no printer, PDF output into the documents folder under the job's name
 // (the print dialog may still change the file).
 void PreparePrintJob(QPrinter& printer, const QString& jobTitle, const QString& pdfName);
+// The PDF output of a job on a system without a printer: the documents
+// folder (the home folder when there is none), the name made safe.
+void SetPdfOutput(QPrinter& printer, const QString& pdfName);
 
 // The page set-up of rich-text prints. The default shows the program's own
 // dialog; where no user can answer it is cancelled. Tests install a runner.

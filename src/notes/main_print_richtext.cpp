@@ -242,8 +242,12 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
 void PreparePrintJob(QPrinter& printer, const QString& jobTitle, const QString& pdfName)
 {
     printer.setDocName(jobTitle);
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        return;
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        SetPdfOutput(printer, pdfName);
+}
+
+void SetPdfOutput(QPrinter& printer, const QString& pdfName)
+{
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();

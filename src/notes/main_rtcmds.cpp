@@ -24,6 +24,7 @@
 #include "mynote.h"
 #include "myspell.h"
 #include "mytranstext.h"
+#include "qvColorPalette.h"
 #include "qvrichedit.h"
 #include "richtextcommands.h"
 
@@ -467,6 +468,11 @@ void TfrmMain::ApplyNoteCommandCaptions()
     set("mnuAutomatic", GetText(3303));
     set("mnuTextColor", dots(2255));
     set("mnuTextBackground", dots(2256));
+    set("mnuGridTextColor", GetText(2255));
+    set("mnuGridBackColor", GetText(2256));
+    set("mnuGridBackColorAutomatic", GetText(3303));
+    for (TQVColorPalette* palette : findChildren<TQVColorPalette*>())
+        palette->SetMoreColorsText(dots(3306));
     set("mnuAlignment", GetText(2257));
     set("mnuJustifyLeft", GetText(2258));
     set("mnuJustifyRight", GetText(2259));
@@ -829,6 +835,10 @@ void TfrmMain::mnuStylePopup()
     for (const char* name : {"mnuTextColor", "mnuTextBackground"})
         for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
             action->setVisible(rich);
+    // The colour drop-downs of table notes, the same as on the toolbar.
+    for (const char* name : {"mnuGridTextColor", "mnuGridBackColor"})
+        if (QMenu* menu = findChild<QMenu*>(QLatin1String(name)))
+            menu->menuAction()->setVisible(table);
     for (const char* name : {"mnuFontColor", "mnuFontEffect"})
         if (QMenu* menu = findChild<QMenu*>(QLatin1String(name)))
             menu->menuAction()->setEnabled(rich || table);

@@ -8,16 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSpinBox>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "QVGrid.h"
 #include "dlg_SpreadSheetFormat.h"
@@ -25,6 +22,7 @@
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
+#include "qvColorPalette.h"
 #include "qvdialogs.h"
 #include "qvrichedit.h"
 #include "richtextdialogs.h"
@@ -51,30 +49,14 @@ bool gridTitleHasFocus(const TMyNote* note)
     return note && note->GridTitle && note->GridTitle->hasFocus();
 }
 
-// The size of a new table in rich text: a small dialog with the presets.
-bool askRichTableSize(QWidget* owner, RichTableSettings& settings)
+// The insert-table dialog with the presets of a new table: the last size
+// and width rule; false when it was cancelled.
+bool askRichTableSettings(QWidget* owner, richedit::TableSettings& settings)
 {
-    if (!WidgetDialogProvider::canShowDialogs())
-        return false;
-    QDialog dialog(owner);
-    dialog.setWindowTitle(GetText(2270));
-    auto* rows = new QSpinBox(&dialog);
-    rows->setRange(1, 1000);
-    rows->setValue(settings.rows);
-    auto* cols = new QSpinBox(&dialog);
-    cols->setRange(1, 64);
-    cols->setValue(settings.cols);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(GetText(2272), rows);
-    form->addRow(GetText(2273), cols);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    TdlgRichTable dialog(settings, true, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    settings.rows = rows->value();
-    settings.cols = cols->value();
+    settings = dialog.Settings();
     return true;
 }
 
@@ -198,11 +180,120 @@ void TfrmMain::createTableCommands()
         connect(button, &QAction::triggered, this, [this, command] { TableCommand(command); });
     }
     TBTable->setVisible(true);
+    createGridColorDropDowns();
 
     SetUpdateTableFormatControlsHandler([](int col, int row) {
         if (frmMain)
             frmMain->UpdateTableFormatControls(col, row);
     });
+}
+
+// The font and background colour drop-downs of table notes: the button part
+// gives the selection the colour shown, the arrow opens the palette.
+void TfrmMain::createGridColorDropDowns()
+{
+    if (!TBColor)
+        return;
+    auto dropDown = [this](const char* name, const char* paletteName, QMenu* menu) {
+        auto* palette = new TQVColorPalette(menu);
+        palette->setObjectName(QLatin1String(paletteName));
+        palette->SetMoreColorsText(GetText(3306) + QStringLiteral("..."));
+        TQVColorPalette::AddToMenu(menu, palette);
+        auto* action = new QAction(TBColor);
+        action->setObjectName(QLatin1String(name));
+        action->setMenu(menu);
+        TBColor->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(TBColor->widgetForAction(action)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(palette, &TQVColorPalette::colorChanged, action,
+                [action](TColor color) { action->setIcon(TQVColorPalette::SwatchIcon(color)); });
+        connect(action, &QAction::triggered, palette, [palette] {
+            if (palette->Color() != clNone)
+                emit palette->colorChanged(palette->Color());
+        });
+        return std::pair{action, palette};
+    };
+
+    auto* textMenu = new QMenu(this);
+    textMenu->setObjectName(QStringLiteral("mnuGridTextColor"));
+    std::tie(pbGridTextColor, pbGridTextColorPalette) = dropDown("pbGridTextColor", "pbGridTextColorPalette", textMenu);
+    connect(pbGridTextColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridTextColorPaletteChange);
+
+    auto* backMenu = new QMenu(this);
+    backMenu->setObjectName(QStringLiteral("mnuGridBackColor"));
+    mnuGridBackColorAutomatic = backMenu->addAction(GetText(3303));
+    mnuGridBackColorAutomatic->setObjectName(QStringLiteral("mnuGridBackColorAutomatic"));
+    connect(mnuGridBackColorAutomatic, &QAction::triggered, this, &TfrmMain::mnuGridBackColorAutomaticClick);
+    backMenu->addSeparator();
+    std::tie(pbGridBackColor, pbGridBackColorPalette) = dropDown("pbGridBackColor", "pbGridBackColorPalette", backMenu);
+    connect(pbGridBackColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridBackColorPaletteChange);
+
+    // The Style menu holds the same drop-downs, after the rich-text colours.
+    if (mnuStyle) {
+        QAction* before = nullptr;
+        const QList<QAction*> items = mnuStyle->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String("mnuTextBackground") && i + 1 < items.size())
+                before = items[i + 1];
+        for (QMenu* menu : {textMenu, backMenu}) {
+            menu->setTitle(GetText(menu == textMenu ? 2255 : 2256));
+            mnuStyle->insertMenu(before, menu);
+        }
+    }
+    pbGridTextColorPalette->SetColor(clBlack);
+    pbGridTextColor->setIcon(TQVColorPalette::SwatchIcon(clBlack));
+    pbGridBackColorPalette->SetColor(clNone);
+    pbGridBackColor->setIcon(TQVColorPalette::SwatchIcon(clWhite));
+    for (QAction* action : {pbGridTextColor, pbGridBackColor})
+        action->setVisible(false); // shown for table notes
+}
+
+namespace {
+
+// The note a colour command of the table may change: a table note of the
+// notes module that is not read-only. The pending events go first (the
+// palette's menu closing), as for every colour command.
+TMyNote* colorCommandNote(TfrmMain* window)
+{
+    if (window->FUpdatingControls)
+        return nullptr;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TMyNote* note = currentNote(window);
+    if (!window->IsNotesModule() || !note || !note->IsTable() || note->ReadOnly)
+        return nullptr;
+    return note;
+}
+
+void focusGrid(TMyNote* note)
+{
+    if (note->Grid && note->Grid->isVisible() && note->Grid->isEnabled())
+        note->Grid->setFocus();
+}
+
+} // namespace
+
+void TfrmMain::pbGridTextColorPaletteChange(TColor color)
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFontColor(color);
+        focusGrid(note);
+    }
+}
+
+void TfrmMain::pbGridBackColorPaletteChange(TColor color)
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFillColor(color);
+        focusGrid(note);
+    }
+}
+
+void TfrmMain::mnuGridBackColorAutomaticClick()
+{
+    if (TMyNote* note = colorCommandNote(this)) {
+        note->SetFillColor(AAA.NoteBackgroundColor);
+        focusGrid(note);
+    }
 }
 
 // ---- the commands -------------------------------------------------------------------
@@ -211,17 +302,32 @@ void TfrmMain::TableCommand(TableCmd command)
 {
     TMyNote* note = currentNote(this);
     if (command == Cmd::OpenLink) {
-        // Works in any module, for a table note.
+        // Works in any module, for a table note; the link opener asks
+        // before opening as the settings say and opens note links in a tab.
         if (!note || !note->IsTable())
             return;
-        const QUrl target = TableCellLinkTarget(note->Grid->sheet().displayText(note->Grid->col(), note->Grid->row()));
-        if (target.isValid())
-            QDesktopServices::openUrl(target);
+        const QString target =
+            TableCellLinkTarget(note->Grid->sheet().displayText(note->Grid->col(), note->Grid->row()));
+        if (!target.isEmpty())
+            OpenLink(target, true);
         return;
     }
     if (!IsNotesModule() || !note)
         return;
     const bool readOnly = note->ReadOnly;
+    if (command == Cmd::FormatCells) {
+        // A number format only changes how values show, so it is offered
+        // on read-only table notes too.
+        if (!note->IsTable())
+            return;
+        TQVGrid& grid = *note->Grid;
+        TdlgSpreadsheetFormat dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            SetSelectionNumberFormat(grid, dialog.dfFormatCode->text());
+        if (!gridTitleHasFocus(note))
+            UpdateTableFormatControls(grid.col(), grid.row());
+        return;
+    }
 
     if (note->IsRichText() || (command == Cmd::SelectTable && note->IsRichTextReadOnly())) {
         QVRichEdit* editor = note->RichEdit;
@@ -240,8 +346,11 @@ void TfrmMain::TableCommand(TableCmd command)
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
-            RichTableSettings settings{AAA.NewTableRows, AAA.NewTableCols, AAA.NewTableBestWidth};
-            if (!askRichTableSize(this, settings))
+            richedit::TableSettings settings;
+            settings.rows = AAA.NewTableRows;
+            settings.cols = AAA.NewTableCols;
+            settings.bestWidth = AAA.NewTableBestWidth;
+            if (!askRichTableSettings(this, settings))
                 return; // cancelled: the settings keep their values
             InsertRichTable(cursor, settings, charFormat, blockFormat);
             AAA.NewTableRows = settings.rows;
@@ -324,12 +433,6 @@ void TfrmMain::TableCommand(TableCmd command)
     case Cmd::InsertMax: grid.InsertFormula(QStringLiteral("MAX")); break;
     case Cmd::InsertMin: grid.InsertFormula(QStringLiteral("MIN")); break;
     case Cmd::RemoveFormula: grid.RemoveFormula(); break;
-    case Cmd::FormatCells: {
-        TdlgSpreadsheetFormat dialog(this);
-        if (WidgetDialogProvider::canShowDialogs() && dialog.exec() == QDialog::Accepted)
-            SetSelectionNumberFormat(grid, dialog.dfFormatCode->text());
-        break;
-    }
     default: break;
     }
     if (!title)
@@ -413,6 +516,7 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
     int fontSize = 0;
     int style = 0;
     TColor color = clWindowText;
+    TColor background = AAA.NoteBackgroundColor;
     bool sides[4] = {false, false, false, false};
     const TQVGrid& grid = *note->Grid;
     bool known = false;
@@ -431,6 +535,7 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
         fontSize = f.pointSize();
         style = cell.font.style;
         color = cell.font.color;
+        background = cell.color;
         sides[0] = cell.border[SheetSideLeft].width != 0;
         sides[1] = cell.border[SheetSideRight].width != 0;
         sides[2] = cell.border[SheetSideTop].width != 0;
@@ -451,6 +556,10 @@ void TfrmMain::UpdateTableFormatControls(int col, int row)
         check("mnuRed", "pbRed", data == 0x0000FF);
         check("mnuGreen", "pbGreen", data == 0x008000);
         check("mnuBlue", "pbBlue", data == 0xFF0000);
+        if (pbGridTextColorPalette)
+            pbGridTextColorPalette->SetColor(data);
+        if (pbGridBackColorPalette)
+            pbGridBackColorPalette->SetColor(qvcolor::ResolveForData(background));
         const char* mainSides[] = {"mnuTableBorderLeft", "mnuTableBorderRight", "mnuTableBorderTop",
                                    "mnuTableBorderBottom"};
         const char* popupSides[] = {"mnuRightTableBorderLeft", "mnuRightTableBorderRight", "mnuRightTableBorderTop",

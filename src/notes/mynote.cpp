@@ -368,6 +368,9 @@ void TMyNote::ApplyGridSettings()
             font.setPointSize(AAA.SpreadsheetFont->FontSize);
         Grid->setFont(font);
     }
+    // Shown on top of the heights the table file stores, so the file keeps
+    // its own heights however often a note is loaded and saved.
+    Grid->setRowHeightIncrease(AAA.SpreadsheetFont ? AAA.SpreadsheetFont->IncreaseRowSize : 0);
 }
 
 void TMyNote::ApplyDiagramSettings()
@@ -593,6 +596,8 @@ bool TMyNote::Save()
         return true;
     }
     case NoteKindTable: {
+        // The text of a cell still being edited belongs to the table.
+        Grid->commitEditor();
         Grid->TitleText = GridTitle->text();
         const QFont font = GridTitle->font();
         Grid->TitleBold = font.bold();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextListFormat>
+#include <QTextTableFormat>
 
 #include <functional>
 #include <optional>
@@ -273,6 +274,8 @@ struct TableSettings
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 QTextTable* InsertTable(QVRichEdit* editor, const TableSettings& settings);
+// The format a new table gets from the settings (rows and cols aside).
+QTextTableFormat TableFormat(const TableSettings& settings);
 // The settings of the table at the caret (rows and cols its size).
 TableSettings CaretTableSettings(const QVRichEdit* editor);
 bool ApplyTableSettings(QVRichEdit* editor, const TableSettings& settings);

@@ -101,6 +101,11 @@ QTextBlockFormat plainBlockFormat(QTextBlockFormat format)
 
 } // namespace
 
+QTextTableFormat TableFormat(const TableSettings& settings)
+{
+    return tableFormatOf(QTextTableFormat(), settings);
+}
+
 QTextTable* InsertTable(QVRichEdit* editor, const TableSettings& settings)
 {
     if (!Editable(editor))

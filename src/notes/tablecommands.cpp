@@ -64,20 +64,14 @@ void SetSelectionNumberFormat(TQVGrid& grid, const QString& formatCode)
     grid.sheet().updateCells(grid.selectionRect(), [&](SheetCell& c) { c.numberFormat = formatCode; });
 }
 
-QUrl TableCellLinkTarget(const QString& text)
+QString TableCellLinkTarget(const QString& text)
 {
     const QString t = text.trimmed();
     if (!TQVGrid::IsLink(t))
         return {};
-    QString target = t;
     if (TQVGrid::IsEmailAddress(t) && !t.toLower().startsWith(QLatin1String("mailto:")))
-        target = QStringLiteral("mailto:") + t;
-    const QUrl url(target, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                           scheme != QLatin1String("mailto")))
-        return {};
-    return url;
+        return QStringLiteral("mailto:") + t;
+    return t;
 }
 
 int ResizedSectionSize(int size)
@@ -110,23 +104,13 @@ void resetCell(QTextTable* table, int row, int column, const QTextCharFormat& ch
 
 } // namespace
 
-QTextTable* InsertRichTable(QTextCursor& cursor, const RichTableSettings& settings, const QTextCharFormat& charFormat,
+QTextTable* InsertRichTable(QTextCursor& cursor, const richedit::TableSettings& settings, const QTextCharFormat& charFormat,
                             const QTextBlockFormat& blockFormat)
 {
     const int rows = std::clamp(settings.rows, 1, 1000);
     const int cols = std::clamp(settings.cols, 1, 64);
-    QTextTableFormat format;
-    format.setCellSpacing(0);
-    format.setCellPadding(2);
-    format.setBorder(1);
-    format.setBorderCollapse(true);
-    format.setBorderBrush(Qt::black);
-    if (settings.bestWidth > 0)
-        format.setWidth(QTextLength(QTextLength::FixedLength, settings.bestWidth));
-    else if (settings.bestWidth < 0)
-        format.setWidth(QTextLength(QTextLength::PercentageLength, std::min(100, -settings.bestWidth)));
     cursor.beginEditBlock();
-    QTextTable* table = cursor.insertTable(rows, cols, format);
+    QTextTable* table = cursor.insertTable(rows, cols, richedit::TableFormat(settings));
     ResetRichTableCells(table, charFormat, blockFormat);
     cursor.endEditBlock();
     cursor = table->cellAt(0, 0).firstCursorPosition();

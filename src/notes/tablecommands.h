@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "qvcolor.h"
+#include "richtextcommands.h"
 
 class QTextCursor;
 class QTextTable;
@@ -40,10 +41,10 @@ WholeTablePaste PasteWholeTable(TQVGrid& grid, const QString& text);
 // Gives every selected cell the number format (empty: none).
 void SetSelectionNumberFormat(TQVGrid& grid, const QString& formatCode);
 
-// The target of a cell's link text: "mailto:" put before an e-mail
-// address; only http, https and mailto targets are opened; empty
-// otherwise.
-QUrl TableCellLinkTarget(const QString& text);
+// The link a cell's text stands for, as the main window's link opener takes
+// it: "mailto:" put before an e-mail address; empty when the text is no
+// link.
+QString TableCellLinkTarget(const QString& text);
 
 // The size a resized column or row keeps: at least 15 pixels.
 int ResizedSectionSize(int size);
@@ -52,17 +53,10 @@ bool IsInLastCell(const TQVGrid& grid);
 
 // ---- tables in rich text --------------------------------------------------------
 
-// The presets of a new table and what the user chose in the dialog.
-struct RichTableSettings
-{
-    int rows = 2;
-    int cols = 2;
-    int bestWidth = 0; // >0 pixels, <0 percent of the page, 0 fit to the text
-};
 // Inserts a table at the cursor with the presets (no cell spacing, no
 // border spacing, thin single cell lines); every cell gets one empty
 // paragraph in the given formats.
-QTextTable* InsertRichTable(QTextCursor& cursor, const RichTableSettings& settings, const QTextCharFormat& charFormat,
+QTextTable* InsertRichTable(QTextCursor& cursor, const richedit::TableSettings& settings, const QTextCharFormat& charFormat,
                             const QTextBlockFormat& blockFormat);
 // Empties every cell of a row or a column (or the whole table) and gives it
 // one empty paragraph in the formats.

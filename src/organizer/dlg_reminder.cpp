@@ -5,6 +5,7 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "qvFormStyler.h"
 #include "uAdr.h"
 #include "uPlanner.h"
 #include "uTodo.h"
@@ -103,6 +104,7 @@ void TdlgReminder::FormCreate()
     layout->addLayout(bottom);
 
     PrepareForm(this);
+    (new TqvFormStyler(this))->Loaded();
     FormShow();
     resize(ScaleToDpi(495), ScaleToDpi(349));
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,17 +1,11 @@
-// The formula engine: parser, evaluation in dependency order, reference
-// adjustment and the BIFF8 token form.
+// The formula language: the parser and the adjustment of references when
+// rows or columns move.
 #include "qvformula.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <deque>
-
-#include "qvnumberformat.h"
 
 namespace qvformula {
 
@@ -19,8 +13,9 @@ namespace {
 
 constexpr int kMaxNesting = 100;
 constexpr int kMaxNodes = 100000;
+constexpr int kMaxHeight = 1000;
 
-const char* const kErrors[] = {ErrorName, ErrorRef, ErrorDivZero, ErrorValue, ErrorNum, ErrorCycle, "#N/A", "#NULL!"};
+const char* const kErrors[] = {ErrorName, ErrorRef, ErrorDivZero, ErrorValue, ErrorNum, ErrorCycle, ErrorNA, "#NULL!"};
 
 bool isIdentStart(QChar c)
 {
@@ -71,6 +66,44 @@ bool looksLikeRef(const QString& text)
     return shape.match(text).hasMatch();
 }
 
+// "A:C" or "$A:$C" at the start of a text: a span of whole columns.
+const QRegularExpression& wholeColumnsPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("(\\$?)([A-Za-z]{1,3})\\s*:\\s*(\\$?)([A-Za-z]{1,3})(?![A-Za-z0-9_.$(])"));
+    return re;
+}
+
+// "2:4" or "$2:$4": a span of whole rows.
+const QRegularExpression& wholeRowsPattern()
+{
+    static const QRegularExpression re(QStringLiteral("(\\$?)([0-9]{1,7})\\s*:\\s*(\\$?)([0-9]{1,7})(?![A-Za-z0-9_.$(])"));
+    return re;
+}
+
+// A span pattern matched at a position, on the few characters a span can
+// take (so a long formula is not read again for every position).
+QRegularExpressionMatch matchSpan(const QRegularExpression& re, const QString& text, qsizetype at)
+{
+    // Only a word followed by ":" can start a span.
+    qsizetype p = at;
+    if (p < text.size() && text.at(p) == QLatin1Char('$'))
+        ++p;
+    while (p < text.size() && text.at(p).unicode() < 128 && text.at(p).isLetterOrNumber())
+        ++p;
+    while (p < text.size() && text.at(p).isSpace())
+        ++p;
+    if (p >= text.size() || text.at(p) != QLatin1Char(':'))
+        return {};
+    return re.match(text.mid(at, 64), 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+}
+
+int columnOfLetters(const QString& letters)
+{
+    int col = 0, row = 0;
+    return SheetModel::parseCellName(letters + QLatin1Char('1'), col, row) ? col : -1;
+}
+
 class Parser
 {
 public:
@@ -92,11 +125,17 @@ public:
 private:
     int add(Node node)
     {
-        if (int(out_->nodes.size()) >= kMaxNodes) {
+        // The height of the tree stays small, so computing it (which walks
+        // the tree) never runs deep: a chain like 1+1+...+1 grows it too.
+        int height = 1;
+        for (int a : node.args)
+            height = std::max(height, heights_[size_t(a)] + 1);
+        if (int(out_->nodes.size()) >= kMaxNodes || height > kMaxHeight) {
             failed_ = true;
             return -1;
         }
         out_->nodes.push_back(std::move(node));
+        heights_.push_back(height);
         return int(out_->nodes.size()) - 1;
     }
 
@@ -121,19 +160,76 @@ private:
         return c == QLatin1Char(';') || (c == QLatin1Char(',') && syntax_.decimalSeparator != QLatin1Char(','));
     }
 
+    int binary(char op, int left, int right)
+    {
+        if (left < 0 || right < 0)
+            return -1;
+        Node n;
+        n.kind = Node::Kind::Binary;
+        n.op = op;
+        n.args = {left, right};
+        return add(std::move(n));
+    }
+
+    // The comparison operator at the position, consumed; 0 for none.
+    char comparison()
+    {
+        skipSpace();
+        if (pos_ >= s_.size())
+            return 0;
+        const QChar c = s_.at(pos_);
+        const QChar next = pos_ + 1 < s_.size() ? s_.at(pos_ + 1) : QChar();
+        if (c == QLatin1Char('<') && next == QLatin1Char('=')) {
+            pos_ += 2;
+            return 'l';
+        }
+        if (c == QLatin1Char('>') && next == QLatin1Char('=')) {
+            pos_ += 2;
+            return 'g';
+        }
+        if (c == QLatin1Char('<') && next == QLatin1Char('>')) {
+            pos_ += 2;
+            return 'n';
+        }
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) {
+            ++pos_;
+            return char(c.unicode());
+        }
+        return 0;
+    }
+
     int expression(int depth)
     {
         if (depth > kMaxNesting) {
             failed_ = true;
             return -1;
         }
+        int left = concatenation(depth);
+        while (left >= 0) {
+            const char op = comparison();
+            if (!op)
+                break;
+            left = binary(op, left, concatenation(depth));
+        }
+        return left;
+    }
+
+    int concatenation(int depth)
+    {
+        int left = additive(depth);
+        while (left >= 0 && peek(QLatin1Char('&'))) {
+            ++pos_;
+            left = binary('&', left, additive(depth));
+        }
+        return left;
+    }
+
+    int additive(int depth)
+    {
         int left = term(depth);
         while (left >= 0 && (peek(QLatin1Char('+')) || peek(QLatin1Char('-')))) {
             const char op = char(s_.at(pos_++).unicode());
-            const int right = term(depth);
-            if (right < 0)
-                return -1;
-            left = binary(op, left, right);
+            left = binary(op, left, term(depth));
         }
         return left;
     }
@@ -143,34 +239,32 @@ private:
         int left = power(depth);
         while (left >= 0 && (peek(QLatin1Char('*')) || peek(QLatin1Char('/')))) {
             const char op = char(s_.at(pos_++).unicode());
-            const int right = power(depth);
-            if (right < 0)
-                return -1;
-            left = binary(op, left, right);
+            left = binary(op, left, power(depth));
         }
         return left;
     }
 
     int power(int depth)
     {
-        int left = unary(depth);
+        int left = percent(depth);
         while (left >= 0 && peek(QLatin1Char('^'))) {
             ++pos_;
-            const int right = unary(depth);
-            if (right < 0)
-                return -1;
-            left = binary('^', left, right);
+            left = binary('^', left, percent(depth));
         }
         return left;
     }
 
-    int binary(char op, int left, int right)
+    int percent(int depth)
     {
-        Node n;
-        n.kind = Node::Kind::Binary;
-        n.op = op;
-        n.args = {left, right};
-        return add(std::move(n));
+        int operand = unary(depth);
+        while (operand >= 0 && peek(QLatin1Char('%'))) {
+            ++pos_;
+            Node n;
+            n.kind = Node::Kind::Percent;
+            n.args = {operand};
+            operand = add(std::move(n));
+        }
+        return operand;
     }
 
     int unary(int depth)
@@ -211,13 +305,70 @@ private:
         }
         if (c == QLatin1Char('"'))
             return textLiteral();
+        if (c.isDigit() || c == QLatin1Char('$')) {
+            const int rows = wholeRows();
+            if (rows != -2)
+                return rows;
+        }
         if (c.isDigit() || c == syntax_.decimalSeparator)
             return numberLiteral();
         if (c == QLatin1Char('#'))
             return errorLiteral();
-        if (isIdentStart(c))
+        if (isIdentStart(c)) {
+            const int cols = wholeColumns();
+            if (cols != -2)
+                return cols;
             return nameOrReference(depth);
+        }
         return -1;
+    }
+
+    // A span of whole rows at the position; -2 when there is none.
+    int wholeRows()
+    {
+        const QRegularExpressionMatch m = matchSpan(wholeRowsPattern(), s_, pos_);
+        if (!m.hasMatch())
+            return -2;
+        pos_ += m.capturedEnd();
+        Node n;
+        n.kind = Node::Kind::Range;
+        n.row = m.captured(2).toInt();
+        n.row2 = m.captured(4).toInt();
+        if (n.row < 1 || n.row2 < 1 || n.row >= kSheetMaxRows || n.row2 >= kSheetMaxRows) {
+            n.kind = Node::Kind::Error;
+            n.text = QLatin1String(ErrorRef);
+            return add(std::move(n));
+        }
+        n.flags = WholeRows | (m.captured(1).isEmpty() ? 0 : RowAbsolute) | (m.captured(3).isEmpty() ? 0 : Row2Absolute);
+        if (n.row2 < n.row)
+            std::swap(n.row, n.row2);
+        n.col = 1;
+        n.col2 = kSheetMaxCols - 1;
+        return add(std::move(n));
+    }
+
+    // A span of whole columns at the position; -2 when there is none.
+    int wholeColumns()
+    {
+        const QRegularExpressionMatch m = matchSpan(wholeColumnsPattern(), s_, pos_);
+        if (!m.hasMatch())
+            return -2;
+        pos_ += m.capturedEnd();
+        Node n;
+        n.kind = Node::Kind::Range;
+        n.col = columnOfLetters(m.captured(2));
+        n.col2 = columnOfLetters(m.captured(4));
+        if (n.col < 1 || n.col2 < 1) {
+            n.kind = Node::Kind::Error;
+            n.text = QLatin1String(ErrorRef);
+            return add(std::move(n));
+        }
+        n.flags = WholeColumns | (m.captured(1).isEmpty() ? 0 : ColAbsolute) | (m.captured(3).isEmpty() ? 0 : Col2Absolute);
+        if (n.col2 < n.col)
+            std::swap(n.col, n.col2);
+        n.row = 1;
+        n.row2 = kSheetMaxRows - 1;
+        return add(std::move(n));
     }
 
     int textLiteral()
@@ -296,35 +447,63 @@ private:
         return -1;
     }
 
+    int functionCall(const QString& word, int depth)
+    {
+        ++pos_; // "("
+        Node n;
+        n.kind = Node::Kind::Function;
+        n.text = word.toUpper();
+        if (!peek(QLatin1Char(')'))) {
+            for (;;) {
+                int arg;
+                if (isArgumentSeparator() || peek(QLatin1Char(')'))) {
+                    Node missing; // an argument left out, as in IF(A1;;2)
+                    missing.kind = Node::Kind::Missing;
+                    arg = add(std::move(missing));
+                } else {
+                    arg = expression(depth + 1);
+                }
+                if (arg < 0)
+                    return -1;
+                n.args.push_back(arg);
+                if (!isArgumentSeparator())
+                    break;
+                ++pos_;
+            }
+        }
+        if (!peek(QLatin1Char(')')))
+            return -1;
+        ++pos_;
+        return add(std::move(n));
+    }
+
+    static int refFlags(const QString& word, bool second)
+    {
+        int flags = 0;
+        if (word.startsWith(QLatin1Char('$')))
+            flags |= second ? Col2Absolute : ColAbsolute;
+        if (word.indexOf(QLatin1Char('$'), 1) > 0)
+            flags |= second ? Row2Absolute : RowAbsolute;
+        return flags;
+    }
+
     int nameOrReference(int depth)
     {
         const qsizetype start = pos_;
         while (pos_ < s_.size() && isIdentChar(s_.at(pos_)))
             ++pos_;
         const QString word = s_.mid(start, pos_ - start);
-        if (peek(QLatin1Char('('))) {
-            ++pos_;
+        if (peek(QLatin1Char('(')))
+            return functionCall(word, depth);
+        if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+            word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
             Node n;
-            n.kind = Node::Kind::Function;
-            n.text = word.toUpper();
-            if (!peek(QLatin1Char(')'))) {
-                for (;;) {
-                    const int arg = expression(depth + 1);
-                    if (arg < 0)
-                        return -1;
-                    n.args.push_back(arg);
-                    if (!isArgumentSeparator())
-                        break;
-                    ++pos_;
-                }
-            }
-            if (!peek(QLatin1Char(')')))
-                return -1;
-            ++pos_;
+            n.kind = Node::Kind::Bool;
+            n.number = word.size() == 4 ? 1 : 0;
             return add(std::move(n));
         }
         if (!looksLikeRef(word))
-            return -1; // a name the engine does not know
+            return -1; // a name the language does not know
         Node n;
         if (!parseRefText(word, n.col, n.row)) {
             n.kind = Node::Kind::Error;
@@ -333,6 +512,7 @@ private:
             return add(std::move(n));
         }
         n.kind = Node::Kind::Ref;
+        n.flags = refFlags(word, false);
         if (peek(QLatin1Char(':'))) {
             ++pos_;
             skipSpace();
@@ -348,6 +528,7 @@ private:
                 return add(std::move(n));
             }
             n.kind = Node::Kind::Range;
+            n.flags |= refFlags(word2, true);
             if (n.col2 < n.col)
                 std::swap(n.col, n.col2);
             if (n.row2 < n.row)
@@ -371,7 +552,9 @@ private:
     qsizetype pos_ = 0;
     bool failed_ = false;
     Parsed* out_ = nullptr;
+    std::vector<int> heights_; // of each node's subtree
 };
+
 
 } // namespace
 
@@ -387,13 +570,6 @@ Syntax Syntax::Local()
 Parsed Parse(const QString& formula, const Syntax& syntax)
 {
     return Parser(formula, syntax).run();
-}
-
-bool IsKnownFunction(const QString& upperName)
-{
-    return upperName == QLatin1String("SUM") || upperName == QLatin1String("AVERAGE") ||
-           upperName == QLatin1String("COUNT") || upperName == QLatin1String("MAX") ||
-           upperName == QLatin1String("MIN");
 }
 
 bool IsErrorValue(const QString& text)
@@ -449,6 +625,61 @@ bool moveCoordinate(int& value, bool insert, int at)
     return true;
 }
 
+// Moves the span a..b of rows or columns for an insertion or deletion;
+// false when every row or column of it is deleted.
+bool moveSpan(int& a, int& b, bool insert, int at)
+{
+    if (insert) {
+        moveCoordinate(a, true, at);
+        moveCoordinate(b, true, at);
+        return true;
+    }
+    if (a == at && b == at)
+        return false;
+    if (a > at)
+        --a;
+    if (b >= at)
+        --b;
+    return true;
+}
+
+// A span of whole columns ("A:C") or rows ("2:4") at position i of the
+// formula, rewritten for the edit into span; end is where it stops.
+bool adjustWholeSpan(const QString& formula, qsizetype i, const SheetStructureEdit& edit, QString& span,
+                     qsizetype& end)
+{
+    using K = SheetStructureEdit::Kind;
+    const bool editRows = edit.kind == K::InsertRow || edit.kind == K::DeleteRow;
+    const bool insert = edit.kind == K::InsertRow || edit.kind == K::InsertCol;
+    for (const bool spanRows : {true, false}) {
+        const QRegularExpression& re = spanRows ? wholeRowsPattern() : wholeColumnsPattern();
+        const QRegularExpressionMatch m = matchSpan(re, formula, i);
+        if (!m.hasMatch())
+            continue;
+        end = i + m.capturedEnd();
+        if (spanRows != editRows) {
+            span = m.captured(0);
+            return true;
+        }
+        int a = spanRows ? m.captured(2).toInt() : columnOfLetters(m.captured(2));
+        int b = spanRows ? m.captured(4).toInt() : columnOfLetters(m.captured(4));
+        if (a < 1 || b < 1) {
+            span = m.captured(0);
+            return true;
+        }
+        if (a > b)
+            std::swap(a, b);
+        if (!moveSpan(a, b, insert, edit.index)) {
+            span = QLatin1String(ErrorRef);
+            return true;
+        }
+        auto name = [&](int v) { return spanRows ? QString::number(v) : SheetModel::columnName(v); };
+        span = m.captured(1) + name(a) + QLatin1Char(':') + m.captured(3) + name(b);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
@@ -480,7 +711,17 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
             out += formula.mid(start, i - start);
             continue;
         }
-        const bool wordStart = isIdentStart(c) && (i == 0 || !isIdentChar(formula.at(i - 1)));
+        const bool boundary = i == 0 || !isIdentChar(formula.at(i - 1));
+        if (boundary && (c.isDigit() || isIdentStart(c))) {
+            QString span;
+            qsizetype end = 0;
+            if (adjustWholeSpan(formula, i, edit, span, end)) {
+                out += span;
+                i = end;
+                continue;
+            }
+        }
+        const bool wordStart = isIdentStart(c) && boundary;
         if (!wordStart) {
             out += c;
             ++i;
@@ -524,18 +765,10 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
         int& b = rows ? second.row : second.col;
         if (a > b)
             std::swap(a, b);
-        if (insert) {
-            moveCoordinate(a, true, edit.index);
-            moveCoordinate(b, true, edit.index);
-        } else if (a == edit.index && b == edit.index) {
+        if (!moveSpan(a, b, insert, edit.index)) {
             out += QLatin1String(ErrorRef);
             i = end;
             continue;
-        } else {
-            if (a > edit.index)
-                --a;
-            if (b >= edit.index)
-                --b;
         }
         out += joinRef(first) + QLatin1Char(':') + joinRef(second);
         i = end;
@@ -543,471 +776,4 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
     return out;
 }
 
-// ---- BIFF8 tokens --------------------------------------------------------------
-
-namespace {
-
-void put16(QByteArray& b, int v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-bool biffCell(int col, int row, int& biffCol, int& biffRow)
-{
-    // Data cell (1, 1) is the file's A1 at (0, 0).
-    biffCol = col - 1;
-    biffRow = row - 1;
-    return biffCol >= 0 && biffCol < 256 && biffRow >= 0 && biffRow < 65536;
-}
-
-int functionIndex(const QString& name)
-{
-    if (name == QLatin1String("COUNT"))
-        return 0;
-    if (name == QLatin1String("SUM"))
-        return 4;
-    if (name == QLatin1String("AVERAGE"))
-        return 5;
-    if (name == QLatin1String("MIN"))
-        return 6;
-    if (name == QLatin1String("MAX"))
-        return 7;
-    return -1;
-}
-
-int errorCode(const QString& text)
-{
-    if (text == QLatin1String(ErrorDivZero))
-        return 0x07;
-    if (text == QLatin1String(ErrorValue))
-        return 0x0F;
-    if (text == QLatin1String(ErrorRef))
-        return 0x17;
-    if (text == QLatin1String(ErrorName))
-        return 0x1D;
-    if (text == QLatin1String(ErrorNum))
-        return 0x24;
-    if (text == QLatin1String("#NULL!"))
-        return 0x00;
-    return 0x2A; // #N/A, and the cycle error, which files do not have
-}
-
-bool emitTokens(const Parsed& p, int index, bool referenceClass, QByteArray& out, int depth)
-{
-    if (depth > kMaxNesting * 3)
-        return false;
-    const Node& n = p.nodes[size_t(index)];
-    switch (n.kind) {
-    case Node::Kind::Number:
-        if (n.number >= 0 && n.number <= 65535 && std::floor(n.number) == n.number) {
-            out.append(char(0x1E));
-            put16(out, int(n.number));
-        } else {
-            out.append(char(0x1F));
-            const double v = n.number;
-            const char* raw = reinterpret_cast<const char*>(&v);
-            out.append(raw, 8);
-        }
-        return true;
-    case Node::Kind::Text: {
-        if (n.text.size() > 255)
-            return false;
-        out.append(char(0x17));
-        out.append(char(n.text.size()));
-        out.append(char(1)); // UTF-16
-        for (QChar c : n.text)
-            put16(out, c.unicode());
-        return true;
-    }
-    case Node::Kind::Error:
-        out.append(char(0x1C));
-        out.append(char(errorCode(n.text)));
-        return true;
-    case Node::Kind::Ref: {
-        int c = 0, r = 0;
-        if (!biffCell(n.col, n.row, c, r))
-            return false;
-        out.append(char(referenceClass ? 0x24 : 0x44));
-        put16(out, r);
-        put16(out, c | 0xC000); // relative row and column
-        return true;
-    }
-    case Node::Kind::Range: {
-        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        if (!biffCell(n.col, n.row, c1, r1) || !biffCell(n.col2, n.row2, c2, r2))
-            return false;
-        out.append(char(referenceClass ? 0x25 : 0x45));
-        put16(out, r1);
-        put16(out, r2);
-        put16(out, c1 | 0xC000);
-        put16(out, c2 | 0xC000);
-        return true;
-    }
-    case Node::Kind::Negate:
-    case Node::Kind::Plus:
-        if (!emitTokens(p, n.args[0], false, out, depth + 1))
-            return false;
-        out.append(char(n.kind == Node::Kind::Negate ? 0x13 : 0x12));
-        return true;
-    case Node::Kind::Parens:
-        if (!emitTokens(p, n.args[0], referenceClass, out, depth + 1))
-            return false;
-        out.append(char(0x15));
-        return true;
-    case Node::Kind::Binary: {
-        if (!emitTokens(p, n.args[0], false, out, depth + 1) || !emitTokens(p, n.args[1], false, out, depth + 1))
-            return false;
-        const char* ops = "+-*/^";
-        const char* at = std::strchr(ops, n.op);
-        if (!at)
-            return false;
-        out.append(char(0x03 + (at - ops)));
-        return true;
-    }
-    case Node::Kind::Function: {
-        const int fn = functionIndex(n.text);
-        if (fn < 0 || n.args.size() > 30)
-            return false;
-        for (int a : n.args) {
-            if (!emitTokens(p, a, true, out, depth + 1))
-                return false;
-        }
-        out.append(char(0x42)); // tFuncVarV
-        out.append(char(n.args.size()));
-        put16(out, fn);
-        return true;
-    }
-    }
-    return false;
-}
-
-} // namespace
-
-bool CompileBiff8(const Parsed& parsed, QByteArray& tokens)
-{
-    tokens.clear();
-    if (!parsed.ok())
-        return false;
-    if (!emitTokens(parsed, parsed.root, false, tokens, 0) || tokens.size() > 1800) {
-        tokens.clear();
-        return false;
-    }
-    return true;
-}
-
 } // namespace qvformula
-
-// ---- evaluation -------------------------------------------------------------------
-
-namespace {
-
-using qvformula::Node;
-using qvformula::Parsed;
-
-struct Value
-{
-    enum class Kind { Empty, Number, Text, Error };
-    Kind kind = Kind::Empty;
-    double number = 0;
-    QString text;
-
-    static Value num(double n) { return {Kind::Number, n, {}}; }
-    static Value err(const char* e) { return {Kind::Error, 0, QLatin1String(e)}; }
-    static Value str(const QString& t) { return {Kind::Text, 0, t}; }
-};
-
-struct FormulaCell
-{
-    int col = 0;
-    int row = 0;
-    Parsed parsed;
-    std::vector<int> dependents;
-    int pending = 0; // formula cells it waits for
-    Value result;
-};
-
-qint64 cellKey(int col, int row)
-{
-    return qint64(row) * (kSheetMaxCols + 1) + col;
-}
-
-class Evaluator
-{
-public:
-    Evaluator(const SheetModel& sheet, std::vector<FormulaCell>& cells, const QHash<qint64, int>& index)
-        : sheet_(sheet), cells_(cells), index_(index)
-    {
-    }
-
-    Value evaluate(const Parsed& p) { return node(p, p.root); }
-
-private:
-    Value cellValue(int col, int row) const
-    {
-        if (!sheet_.isDataCell(col, row))
-            return Value::err(qvformula::ErrorRef);
-        const auto it = index_.constFind(cellKey(col, row));
-        if (it != index_.constEnd())
-            return cells_[size_t(*it)].result;
-        const SheetValue& v = sheet_.cell(col, row).value;
-        if (v.isNumber())
-            return Value::num(v.number);
-        if (v.isText())
-            return Value::str(v.text);
-        return {};
-    }
-
-    // A value used in arithmetic: empty is 0, a text must read as a number.
-    static Value toNumber(const Value& v)
-    {
-        switch (v.kind) {
-        case Value::Kind::Empty: return Value::num(0);
-        case Value::Kind::Number:
-        case Value::Kind::Error: return v;
-        case Value::Kind::Text: {
-            bool ok = false;
-            double n = QLocale().toDouble(v.text.trimmed(), &ok);
-            if (!ok)
-                n = v.text.trimmed().toDouble(&ok);
-            return ok ? Value::num(n) : Value::err(qvformula::ErrorValue);
-        }
-        }
-        return v;
-    }
-
-    static Value finite(double v)
-    {
-        return std::isfinite(v) ? Value::num(v) : Value::err(qvformula::ErrorNum);
-    }
-
-    Value node(const Parsed& p, int index) const
-    {
-        const Node& n = p.nodes[size_t(index)];
-        switch (n.kind) {
-        case Node::Kind::Number: return Value::num(n.number);
-        case Node::Kind::Text: return Value::str(n.text);
-        case Node::Kind::Error: return {Value::Kind::Error, 0, n.text};
-        case Node::Kind::Ref: return cellValue(n.col, n.row);
-        case Node::Kind::Range: return Value::err(qvformula::ErrorValue); // a range outside a function
-        case Node::Kind::Parens: return node(p, n.args[0]);
-        case Node::Kind::Plus: return toNumber(node(p, n.args[0]));
-        case Node::Kind::Negate: {
-            const Value v = toNumber(node(p, n.args[0]));
-            return v.kind == Value::Kind::Error ? v : Value::num(-v.number);
-        }
-        case Node::Kind::Binary: {
-            const Value a = toNumber(node(p, n.args[0]));
-            if (a.kind == Value::Kind::Error)
-                return a;
-            const Value b = toNumber(node(p, n.args[1]));
-            if (b.kind == Value::Kind::Error)
-                return b;
-            switch (n.op) {
-            case '+': return finite(a.number + b.number);
-            case '-': return finite(a.number - b.number);
-            case '*': return finite(a.number * b.number);
-            case '/': return b.number == 0 ? Value::err(qvformula::ErrorDivZero) : finite(a.number / b.number);
-            case '^': return finite(std::pow(a.number, b.number));
-            default: return Value::err(qvformula::ErrorValue);
-            }
-        }
-        case Node::Kind::Function: return function(p, n);
-        }
-        return Value::err(qvformula::ErrorValue);
-    }
-
-    Value function(const Parsed& p, const Node& n) const
-    {
-        if (!qvformula::IsKnownFunction(n.text))
-            return Value::err(qvformula::ErrorName);
-        const bool countOnly = n.text == QLatin1String("COUNT");
-        double sum = 0;
-        double best = 0;
-        qint64 count = 0;
-        Value error;
-        auto take = [&](double v) {
-            if (count == 0 || (n.text == QLatin1String("MAX") ? v > best : v < best))
-                best = v;
-            sum += v;
-            ++count;
-        };
-        // Values of referenced cells count only when they are numbers.
-        auto takeCell = [&](const Value& v) {
-            if (v.kind == Value::Kind::Number)
-                take(v.number);
-            else if (v.kind == Value::Kind::Error && error.kind == Value::Kind::Empty)
-                error = v;
-        };
-        for (int a : n.args) {
-            const Node& arg = p.nodes[size_t(a)];
-            if (arg.kind == Node::Kind::Range) {
-                const int right = std::min(arg.col2, sheet_.colCount() - 1);
-                const int bottom = std::min(arg.row2, sheet_.rowCount() - 1);
-                if (arg.col2 >= sheet_.colCount() || arg.row2 >= sheet_.rowCount()) {
-                    if (error.kind == Value::Kind::Empty)
-                        error = Value::err(qvformula::ErrorRef);
-                }
-                for (int r = arg.row; r <= bottom; ++r) {
-                    for (int c = arg.col; c <= right; ++c)
-                        takeCell(cellValue(c, r));
-                }
-            } else if (arg.kind == Node::Kind::Ref) {
-                takeCell(cellValue(arg.col, arg.row));
-            } else {
-                const Value v = node(p, a);
-                if (v.kind == Value::Kind::Error) {
-                    if (error.kind == Value::Kind::Empty)
-                        error = v;
-                } else if (v.kind != Value::Kind::Empty) {
-                    const Value number = toNumber(v);
-                    if (number.kind == Value::Kind::Number)
-                        take(number.number);
-                    else if (!countOnly && error.kind == Value::Kind::Empty)
-                        error = number;
-                }
-            }
-        }
-        if (countOnly)
-            return Value::num(double(count));
-        if (error.kind == Value::Kind::Error)
-            return error;
-        if (n.text == QLatin1String("SUM"))
-            return finite(sum);
-        if (n.text == QLatin1String("AVERAGE"))
-            return count == 0 ? Value::err(qvformula::ErrorDivZero) : finite(sum / double(count));
-        return Value::num(count == 0 ? 0 : best);
-    }
-
-    const SheetModel& sheet_;
-    std::vector<FormulaCell>& cells_;
-    const QHash<qint64, int>& index_;
-};
-
-// The cells a formula reads, as formula-cell indexes.
-void collectDependencies(const Parsed& p, const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index,
-                         std::vector<int>& out)
-{
-    for (const Node& n : p.nodes) {
-        if (n.kind == Node::Kind::Ref) {
-            const auto it = index.constFind(cellKey(n.col, n.row));
-            if (it != index.constEnd())
-                out.push_back(*it);
-        } else if (n.kind == Node::Kind::Range) {
-            const qint64 area = qint64(n.col2 - n.col + 1) * qint64(n.row2 - n.row + 1);
-            if (area <= qint64(cells.size())) {
-                for (int r = n.row; r <= n.row2; ++r) {
-                    for (int c = n.col; c <= n.col2; ++c) {
-                        const auto it = index.constFind(cellKey(c, r));
-                        if (it != index.constEnd())
-                            out.push_back(*it);
-                    }
-                }
-            } else {
-                for (size_t i = 0; i < cells.size(); ++i) {
-                    const FormulaCell& f = cells[i];
-                    if (f.col >= n.col && f.col <= n.col2 && f.row >= n.row && f.row <= n.row2)
-                        out.push_back(int(i));
-                }
-            }
-        }
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-}
-
-} // namespace
-
-void StandardFormulaEngine::recalculate(SheetModel& sheet)
-{
-    std::vector<FormulaCell> cells;
-    QHash<qint64, int> index;
-    const qvformula::Syntax syntax = qvformula::Syntax::Local();
-    sheet.updateStoredCells([&](int col, int row, SheetCell& cell) {
-        if (cell.hasFormula() && sheet.isDataCell(col, row)) {
-            FormulaCell f;
-            f.col = col;
-            f.row = row;
-            f.parsed = qvformula::Parse(cell.formula, syntax);
-            index.insert(cellKey(col, row), int(cells.size()));
-            cells.push_back(std::move(f));
-        }
-        return false; // reading only
-    });
-    if (cells.empty())
-        return;
-
-    // Dependency order (Kahn): a cell is computed once every formula cell it
-    // reads is; what never gets there lies on or behind a cycle.
-    std::vector<int> deps;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (!cells[i].parsed.ok())
-            continue;
-        deps.clear();
-        collectDependencies(cells[i].parsed, cells, index, deps);
-        cells[i].pending = int(deps.size());
-        for (int d : deps)
-            cells[size_t(d)].dependents.push_back(int(i));
-    }
-    std::deque<int> ready;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].pending == 0)
-            ready.push_back(int(i));
-    }
-    Evaluator evaluator(sheet, cells, index);
-    std::vector<bool> done(cells.size(), false);
-    while (!ready.empty()) {
-        const int i = ready.front();
-        ready.pop_front();
-        FormulaCell& f = cells[size_t(i)];
-        f.result = f.parsed.ok() ? evaluator.evaluate(f.parsed) : Value::err(qvformula::ErrorName);
-        done[size_t(i)] = true;
-        for (int d : f.dependents) {
-            if (--cells[size_t(d)].pending == 0)
-                ready.push_back(d);
-        }
-    }
-    for (size_t i = 0; i < cells.size(); ++i) {
-        FormulaCell& f = cells[i];
-        if (!done[i])
-            f.result = Value::err(qvformula::ErrorCycle);
-        SheetValue v;
-        switch (f.result.kind) {
-        case Value::Kind::Number: v = SheetValue::fromNumber(f.result.number); break;
-        case Value::Kind::Text:
-        case Value::Kind::Error: v = SheetValue::fromText(f.result.text); break;
-        case Value::Kind::Empty: v = SheetValue::fromNumber(0); break; // a lone reference to an empty cell
-        }
-        sheet.setComputedValue(f.col, f.row, v);
-    }
-}
-
-void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit)
-{
-    if (edit.kind == SheetStructureEdit::Kind::SortRows)
-        return;
-    sheet.beginUpdate();
-    sheet.updateStoredCells([&](int, int, SheetCell& cell) {
-        if (!cell.hasFormula())
-            return false;
-        const QString adjusted = qvformula::AdjustFormula(cell.formula, edit);
-        if (adjusted == cell.formula)
-            return false;
-        cell.formula = adjusted;
-        return true;
-    });
-    sheet.endUpdate();
-}
-
-SheetFormulaEngine* InstallSheetSupport()
-{
-    static StandardFormulaEngine engine;
-    static bool installed = false;
-    if (installed)
-        return &engine;
-    installed = true;
-    SheetModel::setDefaultFormulaEngine(&engine);
-    SheetModel::setNumberFormatter(
-        [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
-    return &engine;
-}

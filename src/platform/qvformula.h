@@ -1,18 +1,32 @@
 #pragma once
-// The formula engine of the cell model: formulas are held without their
-// leading "=" and use cell names ("A1", "$B$2") and ranges ("A1:C3"), the
-// functions SUM, AVERAGE, COUNT, MAX and MIN (any letter case), numbers,
-// texts in double quotes, + - * / ^, unary signs and parentheses.
+// The formula language of the cell model. Formulas are held without their
+// leading "=" and use cell names ("A1", "$B$2"), ranges ("A1:C3"), whole
+// columns ("A:C") and whole rows ("2:4").
+//
+// Operators, from the loosest to the tightest: comparisons = <> < > <= >=
+// (giving TRUE or FALSE), text joining &, + and -, * and /, ^, the percent
+// sign %, and the unary signs. Operands are numbers, texts in double quotes
+// (a doubled quote stands for one), TRUE and FALSE, error values, cell
+// references and function calls (any letter case); the functions are listed
+// in the table of qvformula_functions.cpp.
+//
+// Values follow the usual spreadsheet rules: an empty cell is 0 in
+// arithmetic and "" in text; a text that reads as a number counts as one in
+// arithmetic; TRUE is 1. Functions over ranges pass texts and logical values
+// of the cells over, but take them when written as arguments.
 //
 // A formula that cannot be computed shows an error value and keeps its
 // text: an unknown function or a text that is no formula "#NAME?", a
-// reference outside the grid "#REF!", a division by zero "#DIV/0!", a text
-// in arithmetic "#VALUE!", a result that is no finite number "#NUM!", and a
-// cell that depends on itself, directly or through others, "#CYCLE!".
-// Cycles are found before anything is computed; nothing recurses along the
-// references, so long chains cannot exhaust the stack.
+// reference outside the grid "#REF!", a division by zero "#DIV/0!", a value
+// of the wrong kind "#VALUE!", a result that is no finite number "#NUM!",
+// and a cell that depends on itself, directly or through others, "#CYCLE!".
+// An error in an argument passes on, except through IFERROR (and the
+// functions that only count). Cycles are found before anything is computed;
+// nothing recurses along the references, so long chains cannot exhaust the
+// stack.
 #include <QByteArray>
 #include <QChar>
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -32,16 +46,28 @@ struct Syntax
     static Syntax File() { return {}; }
 };
 
+// Reference flags of a node.
+enum RefFlag : int {
+    ColAbsolute = 1,
+    RowAbsolute = 2,
+    Col2Absolute = 4,
+    Row2Absolute = 8,
+    WholeColumns = 16, // "A:C": every row
+    WholeRows = 32,    // "2:4": every column
+};
+
 // One node of a parsed formula.
 struct Node
 {
-    enum class Kind { Number, Text, Error, Ref, Range, Negate, Plus, Binary, Function, Parens };
+    enum class Kind { Number, Text, Bool, Error, Missing, Ref, Range, Negate, Plus, Percent, Binary, Function, Parens };
     Kind kind = Kind::Number;
-    double number = 0;
+    double number = 0;    // Number; Bool: 1 or 0
     QString text;         // Text: the text; Error: the error value; Function: upper-case name
-    char op = 0;          // Binary: one of + - * / ^
+    // Binary: + - * / ^ &, = < > and 'l' (<=), 'g' (>=), 'n' (<>)
+    char op = 0;
     int col = 0, row = 0; // Ref, and the first corner of a Range
     int col2 = 0, row2 = 0;
+    int flags = 0;         // RefFlag bits
     std::vector<int> args; // indexes of the operands
 };
 
@@ -56,7 +82,7 @@ struct Parsed
 // that is not ok().
 Parsed Parse(const QString& formula, const Syntax& syntax = Syntax::Local());
 
-// The functions the engine computes.
+// The functions the language computes.
 bool IsKnownFunction(const QString& upperName);
 
 // The error values.
@@ -65,8 +91,55 @@ inline constexpr char ErrorRef[] = "#REF!";
 inline constexpr char ErrorDivZero[] = "#DIV/0!";
 inline constexpr char ErrorValue[] = "#VALUE!";
 inline constexpr char ErrorNum[] = "#NUM!";
+inline constexpr char ErrorNA[] = "#N/A";
 inline constexpr char ErrorCycle[] = "#CYCLE!";
 bool IsErrorValue(const QString& text);
+
+// The longest text a formula gives; a longer one is #VALUE! (so joined
+// texts cannot grow without bound through a chain of cells).
+inline constexpr qsizetype kMaxFormulaText = 32767;
+
+// A value of the language.
+struct Value
+{
+    enum class Kind { Blank, Number, Text, Bool, Error };
+    Kind kind = Kind::Blank;
+    double number = 0; // Number; Bool: 1 or 0
+    QString text;      // Text; Error: the error value
+
+    static Value num(double n) { return {Kind::Number, n, {}}; }
+    static Value str(const QString& t) { return {Kind::Text, 0, t}; }
+    static Value boolean(bool b) { return {Kind::Bool, b ? 1.0 : 0.0, {}}; }
+    static Value err(const char* e) { return {Kind::Error, 0, QLatin1String(e)}; }
+    bool isError() const { return kind == Kind::Error; }
+    bool isBlank() const { return kind == Kind::Blank; }
+    // The value as a cell shows it: numbers in the plain 15-digit form,
+    // TRUE / FALSE, error values by name.
+    QString toText() const;
+};
+
+// Where the evaluation reads cells: the values of data cells (column and row
+// from 1), and the size of the grid (header row and column included).
+class CellSource
+{
+public:
+    virtual ~CellSource() = default;
+    virtual Value cellValue(int col, int row) const = 0;
+    virtual int colCount() const = 0;
+    virtual int rowCount() const = 0;
+    // The moment TODAY and NOW read.
+    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+};
+
+// Computes a parsed formula; one that is not ok() gives #NAME?.
+Value Evaluate(const Parsed& parsed, const CellSource& source);
+
+// Day numbers of dates (day 1 is 1 January 1900; 1900 is counted as a leap
+// year, as spreadsheet files do, so day 60 is 29 February 1900).
+double DateToSerial(int year, int month, int day);
+// The date of a day number; false below day 0 or beyond the year 9999.
+// Day 0 reads as 0 January 1900 and day 60 as 29 February 1900.
+bool SerialToDate(double serial, int& year, int& month, int& day);
 
 // Rewrites the cell references of a formula for a row or column inserted or
 // deleted (sorting leaves formulas as they are). A reference to a deleted
@@ -76,9 +149,13 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit);
 
 // The formula in BIFF8 token form (the parsed expression of a cell formula
 // of a spreadsheet file). False when it uses something the file form cannot
-// hold (an unknown function, a text longer than 255 characters, a cell
-// beyond the file's 65536 rows or 256 columns).
+// hold (a function files do not know, a text longer than 255 characters, a
+// cell beyond the file's 65536 rows or 256 columns).
 bool CompileBiff8(const Parsed& parsed, QByteArray& tokens);
+
+// The BIFF8 code of an error value (#N/A for the cycle mark, which files do
+// not have).
+int Biff8ErrorCode(const QString& error);
 
 } // namespace qvformula
 

@@ -6,7 +6,11 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -315,11 +319,11 @@ QString FormatNumberWithCode(double value, const QString& code, const QLocale& l
     const QString trimmed = code.trimmed();
     if (!std::isfinite(value) || trimmed.isEmpty() || trimmed.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
         trimmed.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0) {
-        QLocale plain = locale;
-        plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)
-            return plain.toString(value, 'f', 0);
-        return plain.toString(value, 'g', QLocale::FloatingPointShortest);
+        if (!std::isfinite(value)) {
+            QLocale plain = locale;
+            return plain.toString(value, 'g', QLocale::FloatingPointShortest);
+        }
+        return FormatGeneralNumber(value, locale);
     }
     const QStringList parts = sections(code);
     QString section = parts.at(0);
@@ -339,4 +343,60 @@ QString FormatNumberWithCode(double value, const QString& code, const QLocale& l
         return formatDateSection(value, section, locale);
     }
     return formatNumberSection(withSign ? value : std::fabs(value), section, locale, withSign);
+}
+
+QString FormatGeneralNumber(double value, const QLocale& locale)
+{
+    if (!std::isfinite(value)) {
+        QLocale plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        return plain.toString(value, 'g', QLocale::FloatingPointShortest);
+    }
+    if (value == 0)
+        return QStringLiteral("0");
+    // The digits and exponent of the shortest form that reads back as the
+    // number; when that needs more than 15 digits, of the number rounded to
+    // 15 (whose exponent may be one higher: 9.9999999999999999 is 10).
+    char buffer[64];
+    const double magnitude = std::fabs(value);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    std::string_view scientific(buffer, size_t(result.ptr - buffer));
+    if (scientific.find('e') > 16) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+        scientific = std::string_view(buffer, size_t(std::max(n, 0)));
+    }
+    const size_t e = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0), scientific.data() + scientific.size(),
+                    exponent);
+    QString digits;
+    for (size_t i = 0; i < e; ++i) {
+        if (scientific[i] != '.')
+            digits += QLatin1Char(scientific[i]);
+    }
+    const QString point = locale.decimalPoint();
+    const QString minus = value < 0 ? locale.negativeSign() : QString();
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (exponent >= 15 || exponent < -9) {
+        QString out = minus + digits.left(1);
+        if (digits.size() > 1)
+            out += point + digits.mid(1);
+        out += QString(QLatin1Char('E')) + QLatin1Char(exponent < 0 ? '-' : '+') +
+               QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+        return out;
+    }
+    QString whole;
+    QString fraction;
+    if (exponent >= 0) {
+        whole = digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        fraction = digits.mid(exponent + 1);
+    } else {
+        whole = QStringLiteral("0");
+        fraction = QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    QString out = minus + whole;
+    if (!fraction.isEmpty())
+        out += point + fraction;
+    return out;
 }

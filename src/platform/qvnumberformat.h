@@ -16,5 +16,10 @@
 #include <QString>
 
 QString FormatNumberWithCode(double value, const QString& code, const QLocale& locale = QLocale());
+// A number in the plain form a cell without a format shows: at most 15
+// significant digits, trailing zeros dropped, no thousands grouping; the
+// exponent form ("1.5E+20", "1E-12") for magnitudes from 1E+15 on and below
+// 1E-9.
+QString FormatGeneralNumber(double value, const QLocale& locale = QLocale());
 // True when the code formats a date or a time.
 bool IsDateTimeFormatCode(const QString& code);

@@ -293,6 +293,70 @@ bool writerLeavesOut(const QTextBlock& block)
     return before == QChar(0xFDD0) || before == QChar(0xFDD1);
 }
 
+// Qt's writer leaves out an empty paragraph at the start of a frame, so an
+// empty line at the top of a table cell that has more paragraphs was lost on
+// every save. Such a paragraph is written holding one marked invisible
+// character; the reader takes the character out again.
+const QString emptyParagraphMarker = QStringLiteral("\u2060qv-empty");
+
+bool needsEmptyParagraphMark(const QTextBlock& block)
+{
+    if (!writerLeavesOut(block))
+        return false;
+    const QTextDocument* doc = block.document();
+    if (doc->characterAt(std::max(0, block.position() - 1)) != QChar(0xFDD0))
+        return false;
+    const QTextBlock next = block.next();
+    return next.isValid() && placeOf(next) == placeOf(block);
+}
+
+bool hasEmptyParagraphNeed(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (needsEmptyParagraphMark(block))
+            return true;
+    return false;
+}
+
+void markEmptyParagraphs(QTextDocument* doc)
+{
+    QList<int> positions;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (needsEmptyParagraphMark(block))
+            positions.append(block.position());
+    QTextCursor cursor(doc);
+    for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+        cursor.setPosition(positions[i]);
+        QTextCharFormat marker = cursor.block().charFormat();
+        marker.setAnchor(true);
+        marker.setAnchorNames({emptyParagraphMarker});
+        cursor.insertText(QStringLiteral("\u2060"), marker);
+    }
+}
+
+void unmarkEmptyParagraphs(QTextDocument* doc)
+{
+    QList<int> marked;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.text() != QStringLiteral("\u2060"))
+            continue;
+        const QTextBlock::iterator first = block.begin();
+        if (!first.atEnd() && first.fragment().charFormat().anchorNames().contains(emptyParagraphMarker))
+            marked.append(block.position());
+    }
+    QTextCursor cursor(doc);
+    for (qsizetype i = marked.size() - 1; i >= 0; --i) {
+        cursor.setPosition(marked[i]);
+        cursor.setPosition(marked[i] + 1, QTextCursor::KeepAnchor);
+        // The paragraph keeps the character format the marker was given.
+        QTextCharFormat format = cursor.charFormat();
+        format.clearProperty(QTextFormat::AnchorName);
+        format.clearProperty(QTextFormat::IsAnchor);
+        cursor.removeSelectedText();
+        cursor.setBlockCharFormat(format);
+    }
+}
+
 // Qt's writer leaves a list item open when the next block is an item of a
 // list with a greater indent and writes that list inside the item's "<li>",
 // even when the next block lies in another place (the first cell of a table
@@ -799,6 +863,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             restoreTableMargins(doc, text);
             restoreListItemMargins(doc, text);
             removeListBreaks(doc);
+            unmarkEmptyParagraphs(doc);
         }
         joinParagraphsAfterFrames(doc);
         keepListsWithinOnePlace(doc);
@@ -1012,10 +1077,11 @@ SourceFormat DetectFormat(const QByteArray& bytes)
 QByteArray WriteRvf(const QTextDocument& doc)
 {
     QString html;
-    if (hasListBreakNeed(doc)) {
+    if (hasListBreakNeed(doc) || hasEmptyParagraphNeed(doc)) {
         RichTextDocument copy;
         copy.setUndoRedoEnabled(false);
         copyDocument(doc, &copy);
+        markEmptyParagraphs(&copy);
         insertListBreaks(&copy);
         html = rvfHtml(copy);
     } else {

@@ -1,7 +1,8 @@
 #include "qvrtfreader.h"
 
-#include "qvrtfreader_p.h"
+#include "qvrtfreader_parser.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QMap>
@@ -12,199 +13,9 @@
 #include <QTextTable>
 
 #include <map>
-#include <variant>
+#include <vector>
 
-namespace {
-
-using qvrichtext::LoadResult;
-using namespace qvrtf::detail;
-
-enum class Destination { Normal, Skip, FontTable, ColorTable, Picture, FieldInstruction, BookmarkName };
-
-struct CharState
-{
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    int vertical = 0; // 1 superscript, -1 subscript
-    int font = -1;    // -1: the default font (\deff)
-    int halfPoints = 24;
-    int foreground = 0; // colour table index, 0 automatic
-    int background = 0;
-};
-
-struct ParaState
-{
-    int align = 0;      // 0 left, 1 centre, 2 right, 3 justified
-    int leftIndent = 0; // twips
-    int rightIndent = 0;
-    int firstIndent = 0;
-    int spaceBefore = 0;
-    int spaceAfter = 0;
-    bool inTable = false;
-    bool pageBreakBefore = false;
-};
-
-struct GroupState
-{
-    Destination destination = Destination::Normal;
-    CharState chars;
-    ParaState para;
-    int unicodeSkip = 1;
-    int field = -1; // the field whose group this is inside
-    QString linkHref;
-};
-
-struct Run
-{
-    QString text;
-    QTextCharFormat format;
-    bool isPicture = false;
-    QTextImageFormat picture;
-    QImage image;
-};
-
-struct Paragraph
-{
-    QTextBlockFormat format;
-    QTextCharFormat markFormat; // the paragraph mark's own format (height of an empty line)
-    QList<Run> runs;
-};
-
-struct CellDefinition
-{
-    int right = 0; // twips from the row's left edge
-    bool mergeFirst = false;
-    bool mergeNext = false;
-    bool verticalFirst = false;
-    bool verticalNext = false;
-    int background = 0;
-};
-
-struct Cell
-{
-    QList<Paragraph> paragraphs;
-};
-
-struct Row
-{
-    QList<Cell> cells;
-    QList<CellDefinition> definitions;
-    int gap = 108;
-    int left = 0;
-    int align = 0;
-    bool borders = false;
-};
-
-struct Table
-{
-    QList<Row> rows;
-};
-
-using Item = std::variant<Paragraph, Table>;
-
-struct Font
-{
-    QString name;
-    int charset = 0;
-};
-
-struct Picture
-{
-    QByteArray hex;
-    QByteArray binary;
-    QByteArray type; // "png", "jpeg", or empty for a kind not read
-    int width = 0;
-    int height = 0;
-    int widthGoal = 0; // twips
-    int heightGoal = 0;
-    int scaleX = 100;
-    int scaleY = 100;
-};
-
-constexpr int MaxTableColumns = 256;
-constexpr int MaxTableCells = 200000;
-
-qreal twipsToPixels(int twips)
-{
-    return qRound(qBound(-150000, twips, 150000) / 15.0);
-}
-
-class RtfReader
-{
-public:
-    explicit RtfReader(const QByteArray& data) : data_(data) {}
-
-    LoadResult parse();
-    LoadResult emitInto(QTextDocument* doc);
-
-private:
-    void openGroup();
-    void closeGroup();
-    void skipGroup();
-    void controlWord();
-    void controlSymbol();
-    void handleWord(const QByteArray& word, bool hasParameter, int parameter);
-    void textByte(char byte);
-    void appendUnicode(char16_t value);
-    void flushText();
-    void appendText(const QString& text);
-    void appendPicture();
-    void endParagraph(bool intoCell);
-    void endCell();
-    void endRow();
-    void closeTable();
-    void finish();
-    QTextCharFormat charFormat();
-    QTextBlockFormat blockFormat();
-    QString decode(const QByteArray& bytes);
-    int currentCodePage() const;
-
-    const QByteArray& data_;
-    qsizetype pos_ = 0;
-    bool done_ = false;
-    LoadResult failure_;
-
-    QList<GroupState> stack_;
-    GroupState state_;
-    bool starred_ = false;
-    int skipCount_ = 0;
-    QByteArray pendingBytes_;
-    std::map<int, QStringDecoder> decoders_;
-
-    QMap<int, Font> fonts_;
-    int defaultFont_ = 0;
-    int codePage_ = 1252;
-    int fontNumber_ = -1;
-    int fontCharset_ = 0;
-    QString fontName_;
-    QList<QColor> colors_;
-    int red_ = 0, green_ = 0, blue_ = 0;
-    bool colorHasValue_ = false;
-
-    QList<QString> fieldInstructions_;
-    QString bookmarkName_;
-    QStringList pendingAnchors_;
-    Picture picture_;
-
-    bool formatDirty_ = true;
-    bool newRun_ = true;
-    QTextCharFormat format_;
-
-    QList<Item> items_;
-    Paragraph paragraph_;
-    Table table_;
-    Row row_;
-    Cell cell_;
-    QList<CellDefinition> definitions_;
-    CellDefinition definition_;
-    int rowGap_ = 108;
-    int rowLeft_ = 0;
-    int rowAlign_ = 0;
-    bool rowBorders_ = false;
-    bool pageBreakPending_ = false;
-};
+namespace qvrtf::detail {
 
 LoadResult RtfReader::parse()
 {
@@ -263,8 +74,8 @@ void RtfReader::openGroup()
     flushText();
     skipCount_ = 0;
     starred_ = false;
-    if (stack_.size() >= qvrtf::MaxRtfGroupDepth) {
-        failure_ = LoadResult::Failure(QStringLiteral("RTF groups are nested too deeply"));
+    if (stack_.size() >= qvrtf::MaxRtfGroupDepth || !overflow_.isEmpty()) {
+        overflow_.append(state_.destination);
         return;
     }
     stack_.append(state_);
@@ -275,6 +86,14 @@ void RtfReader::closeGroup()
     flushText();
     skipCount_ = 0;
     starred_ = false;
+    if (!overflow_.isEmpty()) {
+        const Destination parent = overflow_.takeLast();
+        if (state_.destination == Destination::Picture && parent != Destination::Picture)
+            appendPicture();
+        state_.destination = parent;
+        formatDirty_ = true;
+        return;
+    }
     if (stack_.isEmpty()) {
         done_ = true;
         return;
@@ -282,6 +101,27 @@ void RtfReader::closeGroup()
     const GroupState& parent = stack_.last();
     if (state_.destination == Destination::Picture && parent.destination != Destination::Picture)
         appendPicture();
+    if (state_.inNote && !parent.inNote)
+        endNote();
+    if (state_.inBox && !parent.inBox)
+        endBox();
+    if (state_.destination == Destination::ListDefinition &&
+        parent.destination != Destination::ListDefinition) {
+        listDefinitions_.insert(readingListId_, readingList_);
+        readingList_.clear();
+        readingListId_ = 0;
+    }
+    if (state_.destination == Destination::OldList && parent.destination != Destination::OldList) {
+        const ParaState properties = oldList_;
+        state_ = stack_.takeLast();
+        state_.para.oldListStyle = properties.oldListStyle;
+        state_.para.oldListLevel = properties.oldListLevel;
+        state_.para.oldListStart = properties.oldListStart;
+        formatDirty_ = true;
+        if (stack_.isEmpty())
+            done_ = true;
+        return;
+    }
     if (state_.destination == Destination::BookmarkName && parent.destination != Destination::BookmarkName) {
         const QString name = bookmarkName_.trimmed();
         if (!name.isEmpty())
@@ -290,7 +130,8 @@ void RtfReader::closeGroup()
     }
     if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
         !fontName_.trimmed().isEmpty()) {
-        fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+        fonts_.insert(fontNumber_,
+                      {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
         fontName_.clear();
     }
     state_ = stack_.takeLast();
@@ -452,7 +293,8 @@ void RtfReader::textByte(char byte)
     case Destination::FontTable:
         if (byte == ';') {
             flushText();
-            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
+                                        SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontName_.clear();
             return;
         }
@@ -466,20 +308,42 @@ void RtfReader::textByte(char byte)
 
 int RtfReader::currentCodePage() const
 {
-    int charset = 0;
+    int charset = -1;
     if (state_.destination == Destination::FontTable) {
         charset = fontCharset_;
     } else {
         const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
-        charset = fonts_.value(font).charset;
+        const auto found = fonts_.constFind(font);
+        if (found != fonts_.constEnd()) {
+            if (found->symbol != SymbolFont::None)
+                return SymbolCodePage;
+            charset = found->charset;
+        }
     }
     const int codePage = CodePageOfCharset(charset);
     return codePage ? codePage : codePage_;
 }
 
+SymbolFont RtfReader::currentSymbolFont() const
+{
+    if (state_.destination == Destination::FontTable)
+        return SymbolFont::None;
+    const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
+    return fonts_.value(font).symbol;
+}
+
 QString RtfReader::decode(const QByteArray& bytes)
 {
     const int codePage = currentCodePage();
+    if (codePage == SymbolCodePage) {
+        const SymbolFont symbol = currentSymbolFont();
+        QString text;
+        text.reserve(bytes.size());
+        for (const char byte : bytes)
+            text += QChar(symbol == SymbolFont::None ? char16_t(uchar(byte))
+                                                     : SymbolCharacter(symbol, uchar(byte)));
+        return text;
+    }
     auto it = decoders_.find(codePage);
     if (it == decoders_.end()) {
         QStringDecoder decoder(CodecName(codePage).constData(), QStringDecoder::Flag::Stateless);
@@ -502,6 +366,13 @@ void RtfReader::flushText()
     case Destination::Normal:
         appendText(text);
         break;
+    case Destination::ListText:
+        listText_ += text;
+        break;
+    case Destination::LevelText:
+        if (!readingList_.isEmpty())
+            readingList_.last().text += text;
+        break;
     case Destination::FontTable:
         fontName_ += text;
         break;
@@ -520,9 +391,22 @@ void RtfReader::flushText()
 void RtfReader::appendUnicode(char16_t value)
 {
     flushText();
+    // Symbol fonts write their characters in the private-use area.
+    if (value >= 0xF020 && value <= 0xF0FF && state_.destination != Destination::FontTable) {
+        const SymbolFont symbol = currentSymbolFont();
+        if (symbol != SymbolFont::None)
+            value = SymbolCharacter(symbol, uchar(value - 0xF000));
+    }
     switch (state_.destination) {
     case Destination::Normal:
         appendText(QString(QChar(value)));
+        break;
+    case Destination::ListText:
+        listText_ += QChar(value);
+        break;
+    case Destination::LevelText:
+        if (!readingList_.isEmpty())
+            readingList_.last().text += QChar(value);
         break;
     case Destination::FontTable:
         fontName_ += QChar(value);
@@ -607,127 +491,8 @@ void RtfReader::appendText(const QString& input)
     newRun_ = false;
 }
 
-void RtfReader::appendPicture()
-{
-    Picture picture = std::move(picture_);
-    picture_ = Picture();
-    if (state_.destination != Destination::Picture || picture.type.isEmpty())
-        return;
-    const QByteArray bytes = picture.binary.isEmpty() ? QByteArray::fromHex(picture.hex) : picture.binary;
-    QByteArray format;
-    const QImage image = qvrichtext::DecodeImage(bytes, &format);
-    if (image.isNull())
-        return;
-    qreal width = picture.widthGoal > 0 ? picture.widthGoal / 15.0 : image.width();
-    qreal height = picture.heightGoal > 0 ? picture.heightGoal / 15.0 : image.height();
-    width = qBound(1.0, width * qBound(1, picture.scaleX, 10000) / 100.0, 100000.0);
-    height = qBound(1.0, height * qBound(1, picture.scaleY, 10000) / 100.0, 100000.0);
-    Run run;
-    run.isPicture = true;
-    run.image = image;
-    run.picture.setName(qvrichtext::ImageDataUrl(bytes, "image/" + format));
-    run.picture.setWidth(qRound(width));
-    run.picture.setHeight(qRound(height));
-    // The picture's own format carries no bookmark: those go to text.
-    paragraph_.runs.append(run);
-    newRun_ = true;
-}
-
-QTextBlockFormat RtfReader::blockFormat()
-{
-    QTextBlockFormat f;
-    const ParaState& p = state_.para;
-    switch (p.align) {
-    case 1:
-        f.setAlignment(Qt::AlignHCenter);
-        break;
-    case 2:
-        f.setAlignment(Qt::AlignRight);
-        break;
-    case 3:
-        f.setAlignment(Qt::AlignJustify);
-        break;
-    default:
-        break;
-    }
-    if (p.leftIndent)
-        f.setLeftMargin(twipsToPixels(p.leftIndent));
-    if (p.rightIndent)
-        f.setRightMargin(twipsToPixels(p.rightIndent));
-    if (p.firstIndent)
-        f.setTextIndent(twipsToPixels(p.firstIndent));
-    if (p.spaceBefore)
-        f.setTopMargin(twipsToPixels(p.spaceBefore));
-    if (p.spaceAfter)
-        f.setBottomMargin(twipsToPixels(p.spaceAfter));
-    if (p.pageBreakBefore || pageBreakPending_)
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    return f;
-}
-
-void RtfReader::endParagraph(bool intoCell)
-{
-    flushText();
-    paragraph_.format = blockFormat();
-    pageBreakPending_ = false;
-    QTextCharFormat mark = charFormat();
-    mark.setAnchor(false);
-    mark.clearProperty(QTextFormat::AnchorHref);
-    mark.clearProperty(QTextFormat::AnchorName);
-    paragraph_.markFormat = mark;
-    if (intoCell || state_.para.inTable) {
-        cell_.paragraphs.append(std::move(paragraph_));
-    } else {
-        closeTable();
-        items_.append(std::move(paragraph_));
-    }
-    paragraph_ = Paragraph();
-    newRun_ = true;
-}
-
-void RtfReader::endCell()
-{
-    endParagraph(true);
-    row_.cells.append(std::move(cell_));
-    cell_ = Cell();
-}
-
-void RtfReader::endRow()
-{
-    flushText();
-    if (!paragraph_.runs.isEmpty() || !cell_.paragraphs.isEmpty())
-        endCell();
-    row_.definitions = definitions_;
-    row_.gap = rowGap_;
-    row_.left = rowLeft_;
-    row_.align = rowAlign_;
-    row_.borders = rowBorders_;
-    table_.rows.append(std::move(row_));
-    row_ = Row();
-}
-
-void RtfReader::closeTable()
-{
-    if (!cell_.paragraphs.isEmpty()) {
-        row_.cells.append(std::move(cell_));
-        cell_ = Cell();
-    }
-    if (!row_.cells.isEmpty())
-        endRow();
-    if (!table_.rows.isEmpty()) {
-        items_.append(std::move(table_));
-        table_ = Table();
-    }
-}
-
-void RtfReader::finish()
-{
-    flushText();
-    if (!paragraph_.runs.isEmpty())
-        endParagraph(false);
-    closeTable();
-}
-
+// A device-independent bitmap (the bitmap header and pixels, without the
+// file header) as the bytes of a BMP file.
 void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parameter)
 {
     const bool starred = starred_;
@@ -790,6 +555,91 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ShapePicture:
         return; // its picture is read where it stands
+    case Word::ShapeInstruction:
+        // A drawing shape: its pictures and text boxes; the rest of the
+        // shape (and its result for older readers) is passed over.
+        setDestination(state_.destination == Destination::Normal ? Destination::ShapeInstruction
+                                                                 : Destination::Skip);
+        return;
+    case Word::ShapeProperty:
+    case Word::ShapeValue:
+        if (state_.destination != Destination::ShapeInstruction)
+            setDestination(Destination::Skip);
+        return;
+    case Word::ShapeName:
+        setDestination(Destination::Skip);
+        return;
+    case Word::ShapeText:
+        if (state_.destination != Destination::ShapeInstruction) {
+            if (state_.destination != Destination::Normal)
+                setDestination(Destination::Skip);
+            return;
+        }
+        state_.destination = Destination::Normal;
+        // Deeper than the group limit, or a box in a box or a note: read
+        // where it stands.
+        if (overflow_.isEmpty() && !state_.inBox && !state_.inNote)
+            beginBox();
+        return;
+    case Word::Footnote:
+        if (state_.destination != Destination::Normal || state_.inNote)
+            setDestination(Destination::Skip);
+        else if (overflow_.isEmpty() && !state_.inBox)
+            beginNote();
+        return; // deeper than the group limit: read where it stands
+    case Word::Endnote:
+        if (state_.inNote && !noteIsEndnote_) {
+            noteIsEndnote_ = true;
+            --footnoteCount_;
+            ++endnoteCount_;
+            QList<Run>& runs = noteContext_.paragraph.runs;
+            if (markRun_ >= 0 && markRun_ < runs.size() && markOffset_ >= 0 &&
+                markOffset_ + markLength_ <= runs[markRun_].text.size())
+                runs[markRun_].text.replace(markOffset_, markLength_,
+                                            noteNumber(endnoteCount_, endnoteNumbering_));
+        }
+        return;
+    case Word::ListText:
+        if (state_.destination != Destination::Normal) {
+            setDestination(Destination::Skip);
+        } else {
+            listText_.clear();
+            state_.destination = Destination::ListText;
+        }
+        return;
+    case Word::ListTable:
+        setDestination(Destination::ListTable);
+        return;
+    case Word::ListDefinition:
+        if (state_.destination != Destination::ListTable) {
+            setDestination(Destination::Skip);
+        } else {
+            readingList_.clear();
+            readingListId_ = 0;
+            state_.destination = Destination::ListDefinition;
+        }
+        return;
+    case Word::LevelText:
+        setDestination(state_.destination == Destination::ListDefinition ? Destination::LevelText
+                                                                         : Destination::Skip);
+        return;
+    case Word::ListOverrideTable:
+        overrideListId_ = 0;
+        setDestination(Destination::ListOverrideTable);
+        return;
+    case Word::OldList:
+        if (state_.destination != Destination::Normal) {
+            setDestination(Destination::Skip);
+        } else {
+            oldList_ = ParaState();
+            oldList_.oldListStyle = QTextListFormat::ListDecimal;
+            oldList_.oldListLevel = 1;
+            state_.destination = Destination::OldList;
+        }
+        return;
+    case Word::NestTableProperties:
+        state_.nestedRowProps = true;
+        return;
     case Word::Skip:
         setDestination(Destination::Skip);
         return;
@@ -803,12 +653,99 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     }
 
     switch (state_.destination) {
+    case Destination::ShapeInstruction:
+    case Destination::ListTable:
+        return;
+    case Destination::ListDefinition:
+        switch (w) {
+        case Word::ListLevel:
+            if (readingList_.size() < 9)
+                readingList_.append(ListLevelDefinition());
+            break;
+        case Word::LevelFormat:
+            if (!readingList_.isEmpty()) {
+                ListLevelDefinition& level = readingList_.last();
+                level.none = parameter == 255;
+                switch (parameter) {
+                case 1:
+                    level.style = QTextListFormat::ListUpperRoman;
+                    break;
+                case 2:
+                    level.style = QTextListFormat::ListLowerRoman;
+                    break;
+                case 3:
+                    level.style = QTextListFormat::ListUpperAlpha;
+                    break;
+                case 4:
+                    level.style = QTextListFormat::ListLowerAlpha;
+                    break;
+                case 23:
+                    level.style = QTextListFormat::ListDisc;
+                    break;
+                default:
+                    level.style = QTextListFormat::ListDecimal;
+                    break;
+                }
+            }
+            break;
+        case Word::LevelStart:
+            if (!readingList_.isEmpty())
+                readingList_.last().start = qBound(0, parameter, 32767);
+            break;
+        case Word::ListId:
+            readingListId_ = parameter;
+            break;
+        default:
+            break;
+        }
+        return;
+    case Destination::ListOverrideTable:
+        if (w == Word::ListId)
+            overrideListId_ = parameter;
+        else if (w == Word::ListNumber && listOverrides_.size() < 100000)
+            listOverrides_.insert(parameter, overrideListId_);
+        return;
+    case Destination::OldList:
+        switch (w) {
+        case Word::OldListBullet:
+            oldList_.oldListStyle = QTextListFormat::ListDisc;
+            oldList_.oldListLevel = 11;
+            break;
+        case Word::OldListBody:
+            oldList_.oldListLevel = 10;
+            break;
+        case Word::OldListLevel:
+            oldList_.oldListLevel = qBound(1, parameter, 9);
+            break;
+        case Word::OldListDecimal:
+            oldList_.oldListStyle = QTextListFormat::ListDecimal;
+            break;
+        case Word::OldListUpperLetter:
+            oldList_.oldListStyle = QTextListFormat::ListUpperAlpha;
+            break;
+        case Word::OldListLowerLetter:
+            oldList_.oldListStyle = QTextListFormat::ListLowerAlpha;
+            break;
+        case Word::OldListUpperRoman:
+            oldList_.oldListStyle = QTextListFormat::ListUpperRoman;
+            break;
+        case Word::OldListLowerRoman:
+            oldList_.oldListStyle = QTextListFormat::ListLowerRoman;
+            break;
+        case Word::OldListStart:
+            oldList_.oldListStart = qBound(0, parameter, 32767);
+            break;
+        default:
+            break;
+        }
+        return;
     case Destination::FontTable:
         if (w == Word::Font) {
             if (!fontName_.trimmed().isEmpty())
-                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_});
+                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
+                                            SymbolFontOf(fontName_.trimmed(), fontCharset_)});
             fontNumber_ = parameter;
-            fontCharset_ = 0;
+            fontCharset_ = -1;
             fontName_.clear();
         } else if (w == Word::FontCharset) {
             fontCharset_ = parameter;
@@ -832,8 +769,11 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         case Word::JpegBlip:
             picture_.type = "jpeg";
             break;
+        case Word::BitmapBlip:
+            picture_.type = "dib";
+            break;
         case Word::OtherBlip:
-            picture_.type.clear();
+            picture_.type = "meta";
             break;
         case Word::PicWidth:
             picture_.width = parameter;
@@ -963,13 +903,11 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
-        endParagraph(false);
-        break;
     case Word::Section:
-        endParagraph(false);
+        endParagraph(paragraphLevel());
         break;
     case Word::Page:
-        endParagraph(false);
+        endParagraph(paragraphLevel());
         pageBreakPending_ = true;
         break;
     case Word::Pard:
@@ -1008,60 +946,84 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::InTable:
         p.inTable = true;
         break;
+    case Word::TableLevel:
+        p.tableLevel = qBound(0, parameter, qvrichtext::MaxTableNesting);
+        if (p.tableLevel > 0)
+            p.inTable = true;
+        break;
+    case Word::ListNumber:
+        p.list = parameter;
+        break;
+    case Word::ListLevelNumber:
+        p.listLevel = qBound(0, parameter, 8);
+        break;
     case Word::Cell:
-        endCell();
+        endCell(qMax(1, paragraphLevel()));
         break;
     case Word::NestCell:
-        endParagraph(true);
-        break;
-    case Word::NestRow:
+        endCell(qMax(2, paragraphLevel()));
         break;
     case Word::Row:
-        endRow();
+        endRow(1);
+        break;
+    case Word::NestRow:
+        endRow(qMax(2, paragraphLevel()));
         break;
     case Word::RowDefaults:
-        definitions_.clear();
-        definition_ = CellDefinition();
-        rowGap_ = 108;
-        rowLeft_ = 0;
-        rowAlign_ = 0;
-        rowBorders_ = false;
+        rowProperties() = RowProperties();
         break;
-    case Word::CellX:
-        definition_.right = parameter;
-        definitions_.append(definition_);
-        definition_ = CellDefinition();
+    case Word::CellX: {
+        RowProperties& row = rowProperties();
+        row.definition.right = parameter;
+        if (row.definitions.size() < MaxTableColumns * 4)
+            row.definitions.append(row.definition);
+        row.definition = CellDefinition();
         break;
+    }
     case Word::MergeFirst:
-        definition_.mergeFirst = true;
+        rowProperties().definition.mergeFirst = true;
         break;
     case Word::MergeNext:
-        definition_.mergeNext = true;
+        rowProperties().definition.mergeNext = true;
         break;
     case Word::VerticalFirst:
-        definition_.verticalFirst = true;
+        rowProperties().definition.verticalFirst = true;
         break;
     case Word::VerticalNext:
-        definition_.verticalNext = true;
+        rowProperties().definition.verticalNext = true;
         break;
     case Word::CellBackground:
-        definition_.background = parameter;
+        rowProperties().definition.background = parameter;
         break;
     case Word::CellBorder:
-        rowBorders_ = true;
+        rowProperties().borders = true;
         break;
     case Word::RowGap:
-        rowGap_ = parameter;
+        rowProperties().gap = parameter;
         break;
     case Word::RowLeft:
-        rowLeft_ = parameter;
+        rowProperties().left = parameter;
         break;
     case Word::RowCenter:
-        rowAlign_ = 1;
+        rowProperties().align = 1;
         break;
     case Word::RowRight:
-        rowAlign_ = 2;
+        rowProperties().align = 2;
         break;
+    case Word::FootnoteMark:
+        appendNoteMark();
+        break;
+    case Word::FootnoteNumbering:
+    case Word::EndnoteNumbering: {
+        int kind = 0;
+        for (const char* ending : {"nar", "nrlc", "nruc", "nalc", "nauc"}) {
+            if (word.endsWith(ending))
+                break;
+            ++kind;
+        }
+        (w == Word::FootnoteNumbering ? footnoteNumbering_ : endnoteNumbering_) = kind;
+        break;
+    }
     case Word::Line:
         appendUnicode(QChar::LineSeparator);
         break;
@@ -1109,140 +1071,16 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     }
 }
 
-void insertRuns(QTextCursor& cursor, QTextDocument* doc, const QList<Run>& runs)
-{
-    for (const Run& run : runs) {
-        if (run.isPicture) {
-            doc->addResource(QTextDocument::ImageResource, QUrl(run.picture.name()), run.image);
-            cursor.insertImage(run.picture);
-        } else {
-            cursor.insertText(run.text, run.format);
-        }
-    }
-}
-
-void insertParagraphs(QTextCursor& cursor, QTextDocument* doc, const QList<Paragraph>& paragraphs,
-                      bool blockUsed)
-{
-    for (const Paragraph& paragraph : paragraphs) {
-        if (blockUsed) {
-            cursor.insertBlock(paragraph.format, paragraph.markFormat);
-        } else {
-            cursor.setBlockFormat(paragraph.format);
-            cursor.setBlockCharFormat(paragraph.markFormat);
-        }
-        insertRuns(cursor, doc, paragraph.runs);
-        blockUsed = true;
-    }
-}
-
 LoadResult RtfReader::emitInto(QTextDocument* doc)
 {
-    for (const Item& item : items_) {
-        if (const Table* table = std::get_if<Table>(&item)) {
-            qsizetype columns = 1;
-            for (const Row& row : table->rows)
-                columns = qMax(columns, row.cells.size());
-            if (columns > MaxTableColumns || columns * table->rows.size() > MaxTableCells)
-                return LoadResult::Failure(QStringLiteral("an RTF table is too large"));
-        }
-    }
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    bool blockUsed = false;
-    for (const Item& item : items_) {
-        if (const Paragraph* paragraph = std::get_if<Paragraph>(&item)) {
-            insertParagraphs(cursor, doc, {*paragraph}, blockUsed);
-            blockUsed = true;
-            continue;
-        }
-        const Table& table = std::get<Table>(item);
-        const int rows = int(table.rows.size());
-        int columns = 1;
-        for (const Row& row : table.rows)
-            columns = qMax(columns, int(row.cells.size()));
-        const Row& first = table.rows.first();
-        QTextTableFormat tableFormat;
-        tableFormat.setBorder(first.borders ? 1 : 0);
-        tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tableFormat.setBorderCollapse(true);
-        tableFormat.setCellSpacing(0);
-        tableFormat.setCellPadding(qBound(0.0, twipsToPixels(first.gap), 30.0));
-        if (first.align == 1)
-            tableFormat.setAlignment(Qt::AlignHCenter);
-        else if (first.align == 2)
-            tableFormat.setAlignment(Qt::AlignRight);
-        if (first.definitions.size() == columns) {
-            QList<QTextLength> widths;
-            int left = first.left;
-            for (const CellDefinition& definition : first.definitions) {
-                widths.append(
-                    QTextLength(QTextLength::FixedLength, qMax(1.0, twipsToPixels(definition.right - left))));
-                left = definition.right;
-            }
-            tableFormat.setColumnWidthConstraints(widths);
-        }
-        QTextTable* textTable = cursor.insertTable(rows, columns, tableFormat);
-        for (int r = 0; r < rows; ++r) {
-            const Row& row = table.rows[r];
-            for (int c = 0; c < row.cells.size(); ++c) {
-                QTextTableCell cell = textTable->cellAt(r, c);
-                QTextCursor cellCursor = cell.firstCursorPosition();
-                insertParagraphs(cellCursor, doc, row.cells[c].paragraphs, false);
-                const int background = c < row.definitions.size() ? row.definitions[c].background : 0;
-                if (background > 0 && background < colors_.size() && colors_[background].isValid()) {
-                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-                    cellFormat.setBackground(colors_[background]);
-                    cell.setFormat(cellFormat);
-                }
-            }
-        }
-        // Merged cells, where they do not overlap one another.
-        QList<QList<bool>> covered(rows, QList<bool>(columns, false));
-        auto definitionAt = [&](int r, int c) -> const CellDefinition* {
-            const QList<CellDefinition>& definitions = table.rows[r].definitions;
-            return c < definitions.size() ? &definitions[c] : nullptr;
-        };
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const CellDefinition* definition = definitionAt(r, c);
-                if (!definition || covered[r][c])
-                    continue;
-                int columnSpan = 1;
-                if (definition->mergeFirst)
-                    while (c + columnSpan < columns && definitionAt(r, c + columnSpan) &&
-                           definitionAt(r, c + columnSpan)->mergeNext)
-                        ++columnSpan;
-                int rowSpan = 1;
-                if (definition->verticalFirst)
-                    while (r + rowSpan < rows && definitionAt(r + rowSpan, c) &&
-                           definitionAt(r + rowSpan, c)->verticalNext)
-                        ++rowSpan;
-                if (rowSpan == 1 && columnSpan == 1)
-                    continue;
-                bool free = true;
-                for (int rr = r; rr < r + rowSpan; ++rr)
-                    for (int cc = c; cc < c + columnSpan; ++cc)
-                        free = free && !covered[rr][cc];
-                if (!free)
-                    continue;
-                for (int rr = r; rr < r + rowSpan; ++rr)
-                    for (int cc = c; cc < c + columnSpan; ++cc)
-                        covered[rr][cc] = true;
-                textTable->mergeCells(r, c, rowSpan, columnSpan);
-            }
-        }
-        cursor = textTable->lastCursorPosition();
-        cursor.movePosition(QTextCursor::NextBlock);
-        blockUsed = false;
-    }
-    cursor.endEditBlock();
-    return LoadResult::Success();
+    return EmitDocument(items_, colors_, doc);
 }
 
-} // namespace
+} // namespace qvrtf::detail
 
 namespace qvrtf {
+
+using qvrichtext::LoadResult;
 
 bool LooksLikeRtf(const QByteArray& bytes)
 {
@@ -1265,7 +1103,7 @@ LoadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc)
     } else {
         const qsizetype start = rtf.indexOf('{');
         const QByteArray body = rtf.mid(start);
-        RtfReader reader(body);
+        detail::RtfReader reader(body);
         result = reader.parse();
         if (result)
             result = reader.emitInto(doc);

@@ -5,17 +5,25 @@
 //
 // Read: text; paragraphs with alignment, indents and spacing; bold, italic,
 // underline, strike-out, super- and subscript; fonts (font table with
-// character sets), sizes, text and background colours (colour table);
-// \uN escapes and \'hh bytes in the document's or the font's code page
-// (Windows-1252 by default); line breaks, tabs and the usual special
-// characters; tables (rows, cells, widths, merges, cell colours, borders);
-// PNG and JPEG pictures; HYPERLINK fields; bookmarks. Everything else
-// (unknown control words and destinations, headers, footnotes, style sheets,
-// metafiles, objects) is skipped. List markers written as \listtext or
-// \pntext stay as text.
+// character sets: each font's set decides the code page of its bytes, the
+// Symbol and Wingdings fonts give their signs), sizes, text and background
+// colours (colour table); \uN escapes and \'hh bytes in the font's or the
+// document's code page (Windows-1252 by default); line breaks, tabs and the
+// usual special characters; lists (list table with \ls and \ilvl, and the
+// older \pn paragraphs) as lists; tables (rows, cells, widths, merges, cell
+// colours, borders), also tables inside table cells (\itap, \nestcell,
+// \nestrow), nested at most MaxTableNesting deep; PNG, JPEG and bitmap
+// pictures, also those of drawing shapes, and a grey placeholder for a
+// metafile; text boxes of shapes; footnotes and endnotes (their number
+// stays in the text, their text goes to the end of the document);
+// HYPERLINK fields; bookmarks. Everything else (unknown control words and
+// destinations, headers, style sheets, objects) is skipped. The marker of a
+// list paragraph (\listtext, \pntext) stays as text only when its list is
+// not known.
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth
-// fail, unbalanced braces are tolerated, numbers are clamped.
+// are read flattened, unbalanced braces are tolerated, numbers are clamped;
+// a table larger than the limits fails.
 #include "qvrichtext.h"
 
 #include <QByteArray>

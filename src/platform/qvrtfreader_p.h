@@ -1,9 +1,20 @@
 #pragma once
 // Inside the RTF reader: the control words it knows, code pages of font
-// character sets, and the target of a HYPERLINK field.
+// character sets, symbol fonts, the target of a HYPERLINK field, and the
+// document read, before it goes into a QTextDocument.
 #include <QByteArray>
+#include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QString>
+#include <QTextFormat>
+#include <QTextListFormat>
+
+#include <memory>
+#include <variant>
+
+#include "qvrichtext.h"
 
 namespace qvrtf::detail {
 
@@ -17,6 +28,39 @@ enum class Word {
     FieldResult,
     BookmarkStart,
     ShapePicture,
+    ShapeInstruction,
+    ShapeProperty,
+    ShapeName,
+    ShapeValue,
+    ShapeText,
+    Footnote,
+    FootnoteMark,
+    Endnote,
+    FootnoteNumbering, // parameter: 0 arabic, 1 lower and 2 upper roman, 3 lower and 4 upper letters
+    EndnoteNumbering,
+    ListText,
+    ListTable,
+    ListDefinition,
+    ListLevel,
+    LevelText,
+    LevelFormat,
+    LevelStart,
+    ListId,
+    ListOverrideTable,
+    ListNumber,
+    ListLevelNumber,
+    OldList,
+    OldListBullet,
+    OldListBody,
+    OldListLevel,
+    OldListDecimal,
+    OldListUpperLetter,
+    OldListLowerLetter,
+    OldListUpperRoman,
+    OldListLowerRoman,
+    OldListStart,
+    NestTableProperties,
+    TableLevel,
     Skip,
     // document
     Ansi,
@@ -97,6 +141,7 @@ enum class Word {
     // pictures
     PngBlip,
     JpegBlip,
+    BitmapBlip,
     OtherBlip,
     PicWidth,
     PicHeight,
@@ -108,12 +153,97 @@ enum class Word {
 
 // The control words by name.
 const QHash<QByteArray, Word>& WordTable();
+// Code page 42 stands for a symbol font, whose bytes are no characters of
+// any code page.
+inline constexpr int SymbolCodePage = 42;
 // The code page of a font character set (\fcharset); 0 means the
-// document's code page.
+// document's code page (a font without a character set, or the default
+// character set 1).
 int CodePageOfCharset(int charset);
 // The codec name of a Windows code page number.
 QByteArray CodecName(int codePage);
+// Symbol fonts whose characters are known.
+enum class SymbolFont { None, Symbol, Wingdings };
+SymbolFont SymbolFontOf(const QString& family, int charset);
+// The character a byte (or its private-use form U+F0xx) of a symbol font
+// shows.
+char16_t SymbolCharacter(SymbolFont font, uchar byte);
 // The target of a HYPERLINK field instruction; a "\l" part becomes "#part".
 QString HyperlinkTarget(const QString& instruction);
+
+// ---- the document as read ------------------------------------------------------
+
+// A paragraph's place in a list: key 0 is no list; paragraphs of one key
+// and level form one list of the document (in one table cell, or outside
+// tables).
+struct ListPlace
+{
+    int key = 0;
+    int level = 0; // 0..8
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+    int start = 1;
+    QString prefix; // around a number: "(" and ")" of "(1)"
+    QString suffix = QStringLiteral(".");
+};
+
+struct Run
+{
+    QString text;
+    QTextCharFormat format;
+    bool isPicture = false;
+    QTextImageFormat picture;
+    QImage image;
+};
+
+struct Paragraph
+{
+    QTextBlockFormat format;
+    QTextCharFormat markFormat; // the paragraph mark's own format (height of an empty line)
+    QList<Run> runs;
+    ListPlace list;
+};
+
+struct Table;
+using Item = std::variant<Paragraph, std::shared_ptr<Table>>;
+
+struct CellDefinition
+{
+    int right = 0; // twips from the row's left edge
+    bool mergeFirst = false;
+    bool mergeNext = false;
+    bool verticalFirst = false;
+    bool verticalNext = false;
+    int background = 0;
+};
+
+struct Cell
+{
+    QList<Item> items;
+};
+
+struct Row
+{
+    QList<Cell> cells;
+    QList<CellDefinition> definitions;
+    int gap = 108;
+    int left = 0;
+    int align = 0;
+    bool borders = false;
+};
+
+struct Table
+{
+    QList<Row> rows;
+};
+
+inline constexpr int MaxTableColumns = 256;
+inline constexpr int MaxTableCells = 200000;
+
+qreal TwipsToPixels(int twips);
+
+// Puts what was read into the document (at its start); fails when a table
+// is larger than the limits above.
+qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors,
+                                    QTextDocument* doc);
 
 } // namespace qvrtf::detail

@@ -15,6 +15,48 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("fldrslt", Word::FieldResult);
         t.insert("bkmkstart", Word::BookmarkStart);
         t.insert("shppict", Word::ShapePicture);
+        t.insert("shpinst", Word::ShapeInstruction);
+        t.insert("sp", Word::ShapeProperty);
+        t.insert("sn", Word::ShapeName);
+        t.insert("sv", Word::ShapeValue);
+        t.insert("shptxt", Word::ShapeText);
+        t.insert("footnote", Word::Footnote);
+        t.insert("chftn", Word::FootnoteMark);
+        t.insert("ftnalt", Word::Endnote);
+        // How notes are numbered, for the document and for a section; the
+        // parameter given to the word is the kind of number.
+        for (const char* prefix : {"", "s"}) {
+            const QByteArray kinds[] = {"nar", "nrlc", "nruc", "nalc", "nauc"};
+            for (const QByteArray& kind : kinds) {
+                t.insert(QByteArray(prefix) + "ftn" + kind, Word::FootnoteNumbering);
+                t.insert(QByteArray(prefix) + "aftn" + kind, Word::EndnoteNumbering);
+            }
+        }
+        t.insert("listtext", Word::ListText);
+        t.insert("pntext", Word::ListText);
+        t.insert("listtable", Word::ListTable);
+        t.insert("list", Word::ListDefinition);
+        t.insert("listlevel", Word::ListLevel);
+        t.insert("leveltext", Word::LevelText);
+        t.insert("levelnfc", Word::LevelFormat);
+        t.insert("levelnfcn", Word::LevelFormat);
+        t.insert("levelstartat", Word::LevelStart);
+        t.insert("listid", Word::ListId);
+        t.insert("listoverridetable", Word::ListOverrideTable);
+        t.insert("ls", Word::ListNumber);
+        t.insert("ilvl", Word::ListLevelNumber);
+        t.insert("pn", Word::OldList);
+        t.insert("pnlvlblt", Word::OldListBullet);
+        t.insert("pnlvlbody", Word::OldListBody);
+        t.insert("pnlvl", Word::OldListLevel);
+        t.insert("pndec", Word::OldListDecimal);
+        t.insert("pnucltr", Word::OldListUpperLetter);
+        t.insert("pnlcltr", Word::OldListLowerLetter);
+        t.insert("pnucrm", Word::OldListUpperRoman);
+        t.insert("pnlcrm", Word::OldListLowerRoman);
+        t.insert("pnstart", Word::OldListStart);
+        t.insert("nesttableprops", Word::NestTableProperties);
+        t.insert("itap", Word::TableLevel);
         for (const char* skipped : {"stylesheet",
                                     "info",
                                     "header",
@@ -25,7 +67,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "footerl",
                                     "footerr",
                                     "footerf",
-                                    "footnote",
                                     "annotation",
                                     "atnid",
                                     "atnauthor",
@@ -37,8 +78,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "colorschememapping",
                                     "latentstyles",
                                     "datastore",
-                                    "listtable",
-                                    "listoverridetable",
                                     "revtbl",
                                     "rsidtbl",
                                     "generator",
@@ -47,7 +86,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "pgdsctbl",
                                     "filetbl",
                                     "private",
-                                    "pn",
                                     "txe",
                                     "xe",
                                     "tc",
@@ -68,12 +106,7 @@ const QHash<QByteArray, Word>& WordTable()
                                     "fldtype",
                                     "blipuid",
                                     "picprop",
-                                    "shpinst",
-                                    "sp",
-                                    "sn",
-                                    "sv",
                                     "do",
-                                    "nesttableprops",
                                     "ftnsep",
                                     "ftnsepc",
                                     "ftncn",
@@ -83,7 +116,14 @@ const QHash<QByteArray, Word>& WordTable()
                                     "mhtmltag",
                                     "htmltag",
                                     "wgrffmtfilter",
-                                    "pgptbl"})
+                                    "pgptbl",
+                                    "shprslt",
+                                    "nonesttables",
+                                    "levelnumbers",
+                                    "listname",
+                                    "lfolevel",
+                                    "listpicture",
+                                    "pnseclvl"})
             t.insert(skipped, Word::Skip);
         t.insert("ansi", Word::Ansi);
         t.insert("mac", Word::Mac);
@@ -168,7 +208,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("zwnj", Word::ZeroWidthNonJoiner);
         t.insert("pngblip", Word::PngBlip);
         t.insert("jpegblip", Word::JpegBlip);
-        for (const char* other : {"wmetafile", "emfblip", "macpict", "dibitmap", "wbitmap", "pmmetafile"})
+        t.insert("dibitmap", Word::BitmapBlip);
+        for (const char* other : {"wmetafile", "emfblip", "macpict", "wbitmap", "pmmetafile"})
             t.insert(other, Word::OtherBlip);
         t.insert("picw", Word::PicWidth);
         t.insert("pich", Word::PicHeight);
@@ -185,12 +226,18 @@ const QHash<QByteArray, Word>& WordTable()
 int CodePageOfCharset(int charset)
 {
     switch (charset) {
+    case 0:
+        return 1252;
+    case 2:
+        return SymbolCodePage;
     case 77:
         return 10000;
     case 128:
         return 932;
     case 129:
         return 949;
+    case 130:
+        return 1361;
     case 134:
         return 936;
     case 136:
@@ -220,6 +267,85 @@ int CodePageOfCharset(int charset)
     }
 }
 
+SymbolFont SymbolFontOf(const QString& family, int charset)
+{
+    if (family.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return SymbolFont::Symbol;
+    if (family.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive))
+        return SymbolFont::Wingdings;
+    // Another font of the symbol character set shows its bytes as they are.
+    return charset == 2 ? SymbolFont::Symbol : SymbolFont::None;
+}
+
+char16_t SymbolCharacter(SymbolFont font, uchar byte)
+{
+    if (font == SymbolFont::Wingdings) {
+        struct Pair
+        {
+            uchar byte;
+            char16_t character;
+        };
+        static constexpr Pair wingdings[] = {
+            {0x21, 0x270F}, {0x22, 0x2702}, {0x28, 0x260E}, {0x36, 0x231B}, {0x3F, 0x270D}, {0x46, 0x261E},
+            {0x4A, 0x263A}, {0x4B, 0x2610}, {0x4C, 0x2639}, {0x6C, 0x25CF}, {0x6D, 0x274D}, {0x6E, 0x25A0},
+            {0x6F, 0x25A1}, {0x70, 0x25FB}, {0x71, 0x2751}, {0x72, 0x2752}, {0x73, 0x2B27}, {0x74, 0x29EB},
+            {0x75, 0x25C6}, {0x76, 0x2756}, {0x77, 0x2B25}, {0x9E, 0x00B7}, {0x9F, 0x2022}, {0xA0, 0x25AA},
+            {0xA1, 0x25CB}, {0xA7, 0x25AA}, {0xA8, 0x25FB}, {0xD8, 0x27A2}, {0xE0, 0x2192}, {0xE8, 0x2794},
+            {0xEF, 0x21E6}, {0xF0, 0x21E8}, {0xFB, 0x2717}, {0xFC, 0x2713}, {0xFD, 0x2612}, {0xFE, 0x2611}};
+        for (const Pair& pair : wingdings)
+            if (pair.byte == byte)
+                return pair.character;
+        return byte;
+    }
+    // The Symbol font: Greek letters in the places of the Latin ones,
+    // mathematical signs and arrows above.
+    static constexpr char16_t upper[26] = {0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393,
+                                           0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D,
+                                           0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5,
+                                           0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
+    static constexpr char16_t lower[26] = {0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
+                                           0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD,
+                                           0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5,
+                                           0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
+    static constexpr char16_t high[70] = {
+        0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+        0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022,
+        0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+        0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+        0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4,
+        0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211};
+    if (byte >= 'A' && byte <= 'Z')
+        return upper[byte - 'A'];
+    if (byte >= 'a' && byte <= 'z')
+        return lower[byte - 'a'];
+    if (byte >= 0xA0 && byte < 0xA0 + 70)
+        return high[byte - 0xA0];
+    switch (byte) {
+    case 0x22:
+        return 0x2200;
+    case 0x24:
+        return 0x2203;
+    case 0x27:
+        return 0x220B;
+    case 0x2A:
+        return 0x2217;
+    case 0x2D:
+        return 0x2212;
+    case 0x40:
+        return 0x2245;
+    case 0x5E:
+        return 0x22A5;
+    case 0x7E:
+        return 0x223C;
+    case 0xF1:
+        return 0x232A;
+    case 0xF2:
+        return 0x222B;
+    default:
+        return byte;
+    }
+}
+
 QByteArray CodecName(int codePage)
 {
     switch (codePage) {
@@ -235,6 +361,8 @@ QByteArray CodecName(int codePage)
         return "windows-949";
     case 950:
         return "Big5";
+    case 1361:
+        return "johab";
     case 10000:
         return "macintosh";
     default:

@@ -108,10 +108,12 @@ private:
     int colorIndex(const QColor& color);
     QByteArray charProperties(const QTextCharFormat& format);
     void writeFrame(QTextFrame* frame);
-    void writeTable(QTextTable* table);
-    void writeCellContent(QTextFrame::iterator it, bool& first);
-    void writeParagraph(const QTextBlock& block, bool inTable);
+    void writeTable(QTextTable* table, int depth);
+    void writeCellContent(QTextFrame::iterator it, bool& first, int depth);
+    void writeParagraph(const QTextBlock& block, int depth);
     void writePicture(const QTextImageFormat& format);
+    int listNumber(QTextList* list);
+    QByteArray listTables() const;
 
     const QTextDocument& doc_;
     QString defaultFamily_;
@@ -120,8 +122,93 @@ private:
     QHash<QString, int> fontIndex_;
     QList<QColor> colors_;
     QHash<QRgb, int> colorIndex_;
+    QList<QTextListFormat> lists_; // the format of list \ls N at N - 1
+    QHash<QTextList*, int> listNumbers_;
     QByteArray body_;
 };
+
+int RtfWriter::listNumber(QTextList* list)
+{
+    const auto found = listNumbers_.constFind(list);
+    if (found != listNumbers_.constEnd())
+        return *found;
+    lists_.append(list->format());
+    const int number = int(lists_.size());
+    listNumbers_.insert(list, number);
+    return number;
+}
+
+// Word's list table: for each list of the document one list of nine levels
+// in its style, and the override that gives it its \ls number.
+QByteArray RtfWriter::listTables() const
+{
+    if (lists_.isEmpty())
+        return {};
+    QByteArray out = "{\\*\\listtable";
+    for (int i = 0; i < lists_.size(); ++i) {
+        const QTextListFormat::Style style = lists_[i].style();
+        const QByteArray id = QByteArray::number(i + 1);
+        out += "\r\n{\\list\\listtemplateid" + id + "\\listsimple0";
+        for (int level = 0; level < 9; ++level) {
+            int nfc = 23;
+            QByteArray text;
+            switch (style) {
+            case QTextListFormat::ListDecimal:
+                nfc = 0;
+                break;
+            case QTextListFormat::ListUpperRoman:
+                nfc = 1;
+                break;
+            case QTextListFormat::ListLowerRoman:
+                nfc = 2;
+                break;
+            case QTextListFormat::ListUpperAlpha:
+                nfc = 3;
+                break;
+            case QTextListFormat::ListLowerAlpha:
+                nfc = 4;
+                break;
+            case QTextListFormat::ListCircle:
+                text = "\\'01\\u9702 ?;";
+                break;
+            case QTextListFormat::ListSquare:
+                text = "\\'01\\u9642 ?;";
+                break;
+            default:
+                text = "\\'01\\u8226 ?;";
+                break;
+            }
+            if (nfc != 23) {
+                // The number between its prefix and suffix.
+                QString prefix = lists_[i].numberPrefix();
+                QString suffix = lists_[i].hasProperty(QTextFormat::ListNumberSuffix)
+                                     ? lists_[i].numberSuffix()
+                                     : QStringLiteral(".");
+                prefix.remove(QLatin1Char(';'));
+                suffix.remove(QLatin1Char(';'));
+                const int length = qMin(255, int(prefix.size() + 1 + suffix.size()));
+                text = "\\'" + QByteArray::number(length + 256, 16).right(2);
+                appendEscaped(text, prefix);
+                text += "\\'0" + QByteArray::number(level);
+                appendEscaped(text, suffix);
+                text += ';';
+            }
+            const QByteArray numbers = nfc != 23 ? "\\'01;" : ";";
+            out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
+                   QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext" + text +
+                   "}{\\levelnumbers" + numbers + "}\\fi-360\\li" + QByteArray::number(720 * (level + 1)) +
+                   "}";
+        }
+        out += "\\listid" + id + "}";
+    }
+    out += "}\r\n{\\*\\listoverridetable";
+    for (int i = 0; i < lists_.size(); ++i) {
+        const QByteArray id = QByteArray::number(i + 1);
+        out += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+    }
+    out += "}\r\n";
+    return out;
+}
 
 int RtfWriter::fontIndex(const QString& family)
 {
@@ -198,7 +285,9 @@ QByteArray RtfWriter::write()
     for (const QColor& color : colors_)
         out += "\\red" + QByteArray::number(color.red()) + "\\green" + QByteArray::number(color.green()) +
                "\\blue" + QByteArray::number(color.blue()) + ';';
-    out += "}\r\n\\viewkind4\\uc1\r\n";
+    out += "}\r\n";
+    out += listTables();
+    out += "\\viewkind4\\uc1\r\n";
     out += body_;
     out += "}\r\n";
     return out;
@@ -209,32 +298,46 @@ void RtfWriter::writeFrame(QTextFrame* frame)
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
-                writeTable(table);
+                writeTable(table, 1);
             else
                 writeFrame(child);
         } else if (it.currentBlock().isValid()) {
-            writeParagraph(it.currentBlock(), false);
+            writeParagraph(it.currentBlock(), 0);
             body_ += "\\par\r\n";
         }
     }
 }
 
-// The paragraphs of a cell; a table inside it gives paragraphs too.
-void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first)
+// The paragraphs of a cell and the tables inside it. Paragraphs are
+// separated by \par; the caller ends the last one with the cell's end.
+void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth)
 {
     for (; !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            writeCellContent(child->begin(), first);
+            auto* table = qobject_cast<QTextTable*>(child);
+            if (table && depth < qvrichtext::MaxTableNesting) {
+                if (!first)
+                    body_ += "\\par\r\n";
+                writeTable(table, depth + 1);
+                first = true;
+            } else {
+                // Deeper than a note may nest: the paragraphs stand in this cell.
+                writeCellContent(child->begin(), first, depth);
+            }
         } else if (it.currentBlock().isValid()) {
             if (!first)
                 body_ += "\\par\r\n";
             first = false;
-            writeParagraph(it.currentBlock(), true);
+            writeParagraph(it.currentBlock(), depth);
         }
     }
 }
 
-void RtfWriter::writeTable(QTextTable* table)
+// A table at depth 1 stands in the text; deeper ones stand in a cell of the
+// table around them: their paragraphs carry \itap, their cells end with
+// \nestcell and their rows with \nestrow, whose row properties follow the
+// cells.
+void RtfWriter::writeTable(QTextTable* table, int depth)
 {
     const QTextTableFormat format = table->format();
     const int rows = table->rows();
@@ -267,40 +370,43 @@ void RtfWriter::writeTable(QTextTable* table)
     }
     const bool borders = format.border() > 0;
     const QByteArray border = "\\brdrs\\brdrw10";
+    const QByteArray level = depth > 1 ? "\\itap" + QByteArray::number(depth) : QByteArray();
+    const QByteArray cellEnd = depth > 1 ? "\\nestcell\r\n" : "\\cell\r\n";
     for (int r = 0; r < rows; ++r) {
-        body_ += "\\trowd\\trgaph" + twips(format.cellPadding()) + "\\trleft0";
+        QByteArray definition = "\\trowd\\trgaph" + twips(format.cellPadding()) + "\\trleft0";
         if (format.alignment() & Qt::AlignHCenter)
-            body_ += "\\trqc";
+            definition += "\\trqc";
         else if (format.alignment() & Qt::AlignRight)
-            body_ += "\\trqr";
+            definition += "\\trqr";
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (cell.rowSpan() > 1 || cell.row() != r)
-                body_ += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
+                definition += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
             if (cell.columnSpan() > 1 || cell.column() != c)
-                body_ += cell.column() == c ? "\\clmgf" : "\\clmrg";
+                definition += cell.column() == c ? "\\clmgf" : "\\clmrg";
             if (borders)
-                body_ +=
+                definition +=
                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
             const QBrush background = cell.format().background();
             if (background.style() != Qt::NoBrush && background.color().isValid())
-                body_ += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
-            body_ += "\\cellx" + QByteArray::number(right[c]);
+                definition += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
+            definition += "\\cellx" + QByteArray::number(right[c]);
         }
-        body_ += "\r\n";
+        if (depth == 1)
+            body_ += definition + "\r\n";
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() == r && cell.column() == c) {
-                bool first = true;
-                writeCellContent(cell.begin(), first);
-                if (first)
-                    body_ += "\\pard\\intbl";
-            } else {
-                body_ += "\\pard\\intbl";
-            }
-            body_ += "\\cell\r\n";
+            bool first = true;
+            if (cell.row() == r && cell.column() == c)
+                writeCellContent(cell.begin(), first, depth);
+            if (first)
+                body_ += "\\pard\\intbl" + level + ' ';
+            body_ += cellEnd;
         }
-        body_ += "\\row\r\n";
+        if (depth == 1)
+            body_ += "\\row\r\n";
+        else
+            body_ += "{\\*\\nesttableprops" + definition + "\\nestrow}{\\nonesttables\\par}\r\n";
     }
 }
 
@@ -318,12 +424,14 @@ QString listMarker(QTextList* list, const QTextBlock& block)
     }
 }
 
-void RtfWriter::writeParagraph(const QTextBlock& block, bool inTable)
+void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
 {
     const QTextBlockFormat format = block.blockFormat();
     body_ += "\\pard";
-    if (inTable)
+    if (depth > 0)
         body_ += "\\intbl";
+    if (depth > 1)
+        body_ += "\\itap" + QByteArray::number(depth);
     const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignHCenter)
         body_ += "\\qc";
@@ -352,7 +460,10 @@ void RtfWriter::writeParagraph(const QTextBlock& block, bool inTable)
     // The paragraph mark takes the block's own character format.
     body_ += "\\plain" + charProperties(block.charFormat()) + ' ';
     if (list) {
-        body_ += '{' + charProperties(block.charFormat()) + ' ';
+        // The list, and its marker as text for readers without lists.
+        body_ += "\\ls" + QByteArray::number(listNumber(list)) + "\\ilvl" +
+                 QByteArray::number(qBound(0, list->format().indent() - 1, 8));
+        body_ += "{\\listtext" + charProperties(block.charFormat()) + ' ';
         appendEscaped(body_, listMarker(list, block));
         body_ += "\\tab}";
     }

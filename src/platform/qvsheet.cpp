@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qvnumberformat.h"
 #include "qvsheet_p.h"
 
 namespace {
@@ -1012,13 +1013,7 @@ void SheetModel::setNumberFormatter(SheetNumberFormatter formatter)
 
 QString SheetModel::formatNumber(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (value == 0)
-        value = 0.0;
-    if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)
-        return locale.toString(value, 'f', 0);
-    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
+    return FormatGeneralNumber(value, QLocale());
 }
 
 QString SheetModel::columnName(int col)

@@ -265,6 +265,12 @@ public:
     // Rebuilds the whole grid from a property text. A text that cannot be
     // read leaves the grid unchanged, returns false and describes the fault.
     bool loadPropertyText(const QString& text, QString* error = nullptr);
+    // The same for a grid whose own property text is `current` (as
+    // propertyText() gave it, with no change since): only the cells whose
+    // lines differ are read, so a text that differs from it in a few cells
+    // loads in a fraction of the time. `exact` tells whether propertyText()
+    // now gives `text` exactly.
+    bool loadPropertyTextFrom(const QString& text, const QString& current, bool* exact = nullptr);
     // True when the text starts like a property text of this model.
     static bool looksLikePropertyText(const QString& text);
 

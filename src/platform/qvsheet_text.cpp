@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "qvsheet.h"
 #include "qvsheet_p.h"
@@ -676,4 +677,142 @@ bool SheetModel::loadPropertyText(const QString& text, QString* error)
     if (error)
         *error = why;
     return false;
+}
+
+namespace {
+
+// Where the block of cell lines of a property text starts: just after the
+// "[cells]" line (at its line break), or -1.
+qsizetype cellsStart(const QString& text)
+{
+    static const QString marker = QStringLiteral("\r\n[cells]");
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? -1 : at + marker.size();
+}
+
+// The next "Cell=" or "[end]" line at or after pos, at its line break.
+qsizetype nextBlock(const QString& text, qsizetype pos)
+{
+    static const QString cell = QStringLiteral("\r\nCell=");
+    static const QString end = QStringLiteral("\r\n[end]");
+    const qsizetype a = text.indexOf(cell, pos);
+    const qsizetype b = text.indexOf(end, pos);
+    if (a < 0)
+        return b;
+    return b < 0 ? a : std::min(a, b);
+}
+
+} // namespace
+
+bool SheetModel::loadPropertyTextFrom(const QString& text, const QString& current, bool* exact)
+{
+    if (exact)
+        *exact = false;
+    if (text == current) {
+        if (exact)
+            *exact = true;
+        return true;
+    }
+    const Content& d = *content_;
+    const qsizetype start0 = cellsStart(text);
+    if (start0 < 0 || start0 != cellsStart(current) || text.size() > kSheetMaxPropertyTextLength)
+        return loadPropertyText(text);
+
+    // The common beginning and end of the two texts, widened to whole cell
+    // blocks: only the blocks in between differ.
+    const qsizetype shorter = std::min(text.size(), current.size());
+    const QChar* a = text.constData();
+    const QChar* b = current.constData();
+    constexpr qsizetype chunk = 1024; // compared a chunk at a time, then a character
+    qsizetype prefix = 0;
+    while (prefix + chunk <= shorter && std::memcmp(a + prefix, b + prefix, chunk * sizeof(QChar)) == 0)
+        prefix += chunk;
+    while (prefix < shorter && a[prefix] == b[prefix])
+        ++prefix;
+    if (prefix < start0)
+        return loadPropertyText(text); // the grid part differs
+    const QChar* endA = a + text.size();
+    const QChar* endB = b + current.size();
+    qsizetype suffix = 0;
+    while (suffix + chunk <= shorter - prefix &&
+           std::memcmp(endA - suffix - chunk, endB - suffix - chunk, chunk * sizeof(QChar)) == 0)
+        suffix += chunk;
+    while (suffix < shorter - prefix && endA[-1 - suffix] == endB[-1 - suffix])
+        ++suffix;
+    static const QString cellLine = QStringLiteral("\r\nCell=");
+    qsizetype from = prefix >= start0 + cellLine.size() ? text.lastIndexOf(cellLine, prefix - cellLine.size()) : -1;
+    if (from < start0)
+        from = start0;
+    // The common end may start inside the line break of a block's first line.
+    const qsizetype toText = nextBlock(text, std::max(from + 1, text.size() - suffix - 2));
+    const qsizetype toCurrent = toText < 0 ? -1 : toText - text.size() + current.size();
+    if (toText < 0 || toCurrent < from || QStringView(current).mid(toCurrent, 7) != QStringView(text).mid(toText, 7))
+        return loadPropertyText(text);
+
+    // The cells of the differing blocks, read through the usual reader from a
+    // text of their own.
+    auto readBlocks = [&](const QString& all, qsizetype to, Content& out) {
+        // (the grid part only gives the size)
+        QString part = QStringLiteral("QVSheet %1 profgrid\r\n[grid]\r\nColCount=%2\r\nRowCount=%3\r\n[cells]")
+                           .arg(kFormatVersion)
+                           .arg(d.cols)
+                           .arg(d.rows);
+        part += QStringView(all).mid(from, to - from);
+        part += QLatin1String("\r\n[end]");
+        Reader reader;
+        QString why;
+        return reader.read(part, out, why);
+    };
+    Content newCells;
+    if (!readBlocks(text, toText, newCells))
+        return loadPropertyText(text);
+    // The cells the differing blocks of the current text name.
+    std::vector<std::pair<int, int>> oldCells;
+    for (qsizetype at = current.indexOf(cellLine, from); at >= 0 && at < toCurrent;
+         at = current.indexOf(cellLine, at + cellLine.size())) {
+        const qsizetype value = at + cellLine.size();
+        const qsizetype eol = current.indexOf(QLatin1Char('\r'), value);
+        int v[2];
+        if (!parseInts(QStringView(current).mid(value, (eol < 0 ? current.size() : eol) - value), v, 2, 0, kSheetMaxRows) ||
+            v[0] >= d.cols || v[1] >= d.rows)
+            return loadPropertyText(text);
+        oldCells.emplace_back(v[0], v[1]);
+    }
+
+    // Written back, the new cells must give their blocks again; then the
+    // whole grid gives the text.
+    Writer w;
+    for (int r = 0; r < d.rows; ++r) {
+        for (const auto& [col, c] : newCells.cells[r])
+            writeCell(w, col, r, c);
+    }
+    const bool blocksExact = (w.text.isEmpty() ? QString() : QStringLiteral("\r\n") + w.text) ==
+                             QStringView(text).mid(from, toText - from);
+
+    if (d.storedCells + newCells.storedCells > kSheetMaxStoredCells)
+        return loadPropertyText(text);
+    beginUpdate();
+    SheetRect changed;
+    Content& m = *content_;
+    for (const auto& [col, r] : oldCells) {
+        if (m.cells[r].erase(col) > 0)
+            --m.storedCells;
+        changed = changed.united(SheetRect::cell(col, r));
+    }
+    for (int r = 0; r < d.rows; ++r) {
+        for (const auto& [col, c] : newCells.cells[r]) {
+            if (m.cells[r].insert_or_assign(col, c).second)
+                ++m.storedCells;
+            changed = changed.united(SheetRect::cell(col, r));
+        }
+    }
+    noteCellsChanged(changed);
+    pendingRecalc_ = true;
+    const quint64 before = revision_;
+    endUpdate();
+    // A recalculation that changed values (a clock in a formula) leaves the
+    // text differing.
+    if (exact)
+        *exact = blocksExact && revision_ == before;
+    return true;
 }

@@ -729,23 +729,33 @@ void SheetGrid::applySizes()
     QHeaderView* v = verticalHeader();
     if (h->defaultSectionSize() != sheet_->defaultColWidth())
         h->setDefaultSectionSize(sheet_->defaultColWidth());
-    if (v->defaultSectionSize() != sheet_->defaultRowHeight())
-        v->setDefaultSectionSize(sheet_->defaultRowHeight());
+    const auto shownHeight = [this](int row) { return std::max(1, sheet_->rowHeight(row) + rowHeightIncrease_); };
+    const int shownDefault = std::max(1, sheet_->defaultRowHeight() + rowHeightIncrease_);
+    if (v->defaultSectionSize() != shownDefault)
+        v->setDefaultSectionSize(shownDefault);
     for (int c = 1; c < sheet_->colCount(); ++c) {
         if (h->sectionSize(c - 1) != sheet_->colWidth(c))
             h->resizeSection(c - 1, sheet_->colWidth(c));
     }
     for (int r = 1; r < sheet_->rowCount(); ++r) {
-        if (v->sectionSize(r - 1) != sheet_->rowHeight(r))
-            v->resizeSection(r - 1, sheet_->rowHeight(r));
+        if (v->sectionSize(r - 1) != shownHeight(r))
+            v->resizeSection(r - 1, shownHeight(r));
     }
     v->setVisible(sheet_->fixedCols() > 0);
     h->setVisible(sheet_->fixedRows() > 0);
     if (sheet_->colCount() > 0)
         v->setFixedWidth(sheet_->colWidth(0));
     if (sheet_->rowCount() > 0)
-        h->setFixedHeight(sheet_->rowHeight(0));
+        h->setFixedHeight(shownHeight(0));
     applyingSizes_ = was;
+}
+
+void SheetGrid::setRowHeightIncrease(int pixels)
+{
+    if (pixels == rowHeightIncrease_)
+        return;
+    rowHeightIncrease_ = pixels;
+    applySizes();
 }
 
 void SheetGrid::onSectionResized(bool horizontal, int logical, int newSize)
@@ -756,7 +766,7 @@ void SheetGrid::onSectionResized(bool horizontal, int logical, int newSize)
     if (horizontal)
         sheet_->setColWidth(logical + 1, newSize);
     else
-        sheet_->setRowHeight(logical + 1, newSize);
+        sheet_->setRowHeight(logical + 1, std::max(1, newSize - rowHeightIncrease_));
     applyingSizes_ = false;
     if (horizontal)
         emit columnResized(logical + 1);

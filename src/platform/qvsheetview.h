@@ -153,6 +153,12 @@ public:
     void autoSizeColumn(int col);
     void autoSizeRow(int row);
 
+    // Pixels added to every row as shown (the header row too), for a
+    // larger list font; the sheet's stored heights stay as they are, and a
+    // row resized by the mouse stores its new height without the increase.
+    int rowHeightIncrease() const { return rowHeightIncrease_; }
+    void setRowHeightIncrease(int pixels);
+
     // Clipboard and contents of the selection.
     void copySelection();
     void cutSelection();
@@ -214,4 +220,5 @@ private:
     bool shown_ = false;
     int lastSortCol_ = -1;
     bool lastSortAscending_ = false;
+    int rowHeightIncrease_ = 0;
 };

@@ -98,6 +98,25 @@ lxw_format* makeFormat(lxw_workbook* book, const WorkbookFormat& f)
 
 } // namespace
 
+namespace {
+
+// The formula as XLSX files write it: "," between arguments, also where the
+// formula was typed with ";" (texts in double quotes stay as they are).
+QString xlsxFormula(const QString& formula)
+{
+    QString out = formula;
+    bool quoted = false;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char(';'))
+            c = QLatin1Char(',');
+    }
+    return out;
+}
+
+} // namespace
+
 QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
 {
     auto fail = [error](const QString& reason) {
@@ -150,8 +169,14 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
             break;
         }
         case WorkbookCell::Kind::Formula: {
-            const QByteArray formula = (QStringLiteral("=") + c.formula).toUtf8();
-            worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.resultIsNumber ? c.number : 0);
+            const QByteArray formula = (QStringLiteral("=") + xlsxFormula(c.formula)).toUtf8();
+            // The last result goes with the formula, for readers that do not compute.
+            if (c.resultIsNumber) {
+                worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.number);
+            } else {
+                const QByteArray result = c.text.left(32767).toUtf8();
+                worksheet_write_formula_str(ws, r, col, formula.constData(), format, result.constData());
+            }
             break;
         }
         }

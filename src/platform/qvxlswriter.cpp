@@ -359,8 +359,9 @@ QByteArray BuildXlsWorkbook(const WorkbookSheet& sheet, QString* error)
             QByteArray tokens;
             if (kind == WorkbookCell::Kind::Formula) {
                 const qvformula::Parsed parsed = qvformula::Parse(c.formula, qvformula::Syntax::File());
+                // A formula the file form cannot hold keeps its last result.
                 if (!qvformula::CompileBiff8(parsed, tokens))
-                    kind = WorkbookCell::Kind::Text; // kept as its text
+                    kind = c.resultIsNumber ? WorkbookCell::Kind::Number : WorkbookCell::Kind::Text;
             }
             switch (kind) {
             case WorkbookCell::Kind::Blank: record(sheetStream, 0x0201, b.data); break;
@@ -369,15 +370,14 @@ QByteArray BuildXlsWorkbook(const WorkbookSheet& sheet, QString* error)
                 record(sheetStream, 0x0203, b.data);
                 break;
             case WorkbookCell::Kind::Text: {
-                const QString t = c.kind == WorkbookCell::Kind::Formula ? QStringLiteral("=") + c.formula : c.text;
-                const QString key = t.left(32767);
+                const QString key = c.text.left(32767);
                 if (!stringIndex.contains(key)) {
                     stringIndex.insert(key, int(strings.size()));
                     strings << key;
-                    ++textCells;
-                } else if (c.kind == WorkbookCell::Kind::Formula) {
-                    ++textCells;
                 }
+                if (c.kind == WorkbookCell::Kind::Formula)
+                    ++textCells; // the last result of a formula, counted here
+
                 b.u32(quint32(stringIndex.value(key)));
                 record(sheetStream, 0x00FD, b.data);
                 break;
@@ -390,10 +390,7 @@ QByteArray BuildXlsWorkbook(const WorkbookSheet& sheet, QString* error)
                 } else if (errorResult) {
                     b.u8(0x02);
                     b.u8(0);
-                    const qvformula::Parsed e = qvformula::Parse(c.text, qvformula::Syntax::File());
-                    QByteArray code;
-                    qvformula::CompileBiff8(e, code);
-                    b.u8(code.size() >= 2 ? quint8(code.at(1)) : 0x2A);
+                    b.u8(quint8(qvformula::Biff8ErrorCode(c.text)));
                     b.u8(0);
                     b.u16(0);
                     b.u16(0xFFFF);

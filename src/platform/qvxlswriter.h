@@ -5,8 +5,8 @@
 // a colour palette of the colours used, column widths, row heights, merged
 // areas and formulas as BIFF8 tokens with their last results.
 //
-// A formula the file form cannot hold (an unknown function) is written as
-// its text ("=" and the formula), so nothing is lost.
+// A formula the file form cannot hold (a function it does not know, such
+// as IFERROR) is written as its last result.
 #include <QByteArray>
 #include <QString>
 

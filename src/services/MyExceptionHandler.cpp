@@ -556,14 +556,15 @@ bool SendBugReport(const QString& reportLanguage, const QString& reportText)
 {
     reporter().reportLanguage = reportLanguage;
     const bool german = IsGermanReportLanguage(reportLanguage);
-    // The report goes to the clipboard only once the person chose to send
-    // it, so the text says what will happen.
+    // The report is on the clipboard before the question asks the person to
+    // paste it; it stays there whatever the answer.
+    CopyTextToClipboard(reportText);
     const QString caption = german ? QStringLiteral("Bug-Report senden") : QStringLiteral("Send bug report");
     const QString text = german
-        ? QStringLiteral("Der Bug-Report wird in die <b>Zwischenablage</b> kopiert.<p>"
+        ? QStringLiteral("Der Bug-Report wurde in die <b>Zwischenablage</b> kopiert.<p>"
                          "Bitte verwenden Sie unser Ticket-System zum Senden des Bug-Reports und f\u00FCgen ihn "
                          "mit <b>Strg+V</b> in das Kontaktformular ein.")
-        : QStringLiteral("The bugreport will be copied to the <b>Clipboard</b>.<p>"
+        : QStringLiteral("The bugreport has been copied to the <b>Clipboard</b>.<p>"
                          "Please use our ticket system to send the bug report and paste it with <b>Ctrl+V</b> "
                          "into the contact form.");
     const QStringList buttons = german
@@ -571,7 +572,6 @@ bool SendBugReport(const QString& reportLanguage, const QString& reportText)
         : QStringList{QStringLiteral("Send bug report"), QStringLiteral("Cancel")};
     if (TaskQuestionTopMost(caption, text, buttons) != 1)
         return false;
-    CopyTextToClipboard(reportText);
     ShellOpenUrl(QUrl(QString::fromLatin1(BugReportPageUrl)));
     return true;
 }

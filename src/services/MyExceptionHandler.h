@@ -100,9 +100,10 @@ void DescribeException(std::exception_ptr exception, QString& exceptionClass, QS
 // it is not saved there either. Other actions are left alone.
 void CrashReportExceptionHandler(TCrashAction action, TCrashReport& report, const QString& reportLanguage,
                                  bool& handled);
-// Asks whether to send the report (German texts when the language is
-// "german" or "german.lng" in any letter case). "Send bug report" copies
-// the report to the clipboard, opens the ticket page and returns true.
+// Copies the report to the clipboard, then asks whether to send it (German
+// texts when the language is "german" or "german.lng" in any letter case).
+// "Send bug report" opens the ticket page and returns true; the report
+// stays on the clipboard either way.
 bool SendBugReport(const QString& reportLanguage, const QString& reportText);
 bool IsGermanReportLanguage(const QString& reportLanguage);
 

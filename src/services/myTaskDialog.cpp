@@ -1,7 +1,6 @@
 // The task dialog and its answering interface.
 #include "myTaskDialog.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +19,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
 
 #include "html.h"
 #include "mytool.h"
@@ -628,10 +628,16 @@ void TMyTaskDialog::layoutDialog()
     y += titleHeight;
 
     // The text: as high as its lines, from 30 pixels up to 400 scaled
-    // pixels (then it scrolls); nothing for an empty text.
-    QTextDocument* document = PlusMemo1->document();
-    document->setTextWidth(textWidth);
-    const int documentHeight = int(std::ceil(document->documentLayout()->documentSize().height()));
+    // pixels (then it scrolls); nothing for an empty text. The lines are
+    // counted on a copy of the document wrapped the way the display wraps
+    // it once shown: at its viewport's width, inside the document margin.
+    // The display itself is not laid out yet (it has no size before it is
+    // shown), so its own document cannot tell.
+    const int viewportWidth = qMax(1, textWidth - 2 * PlusMemo1->frameWidth());
+    const std::unique_ptr<QTextDocument> measured(PlusMemo1->document()->clone());
+    measured->setDefaultFont(PlusMemo1->document()->defaultFont());
+    measured->setTextWidth(viewportWidth);
+    const int documentHeight = int(std::ceil(measured->size().height()));
     if (PlusMemo1->toPlainText().trimmed().isEmpty())
         FTextHeight = 0;
     else

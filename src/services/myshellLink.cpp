@@ -52,16 +52,24 @@ void DeleteShortcut(const QString& name)
         DeleteFileLocked(IncludeTrailingSlash(folder) + QLatin1String(ProgramShortcutFileName));
 }
 
+QString ProgramIconFile()
+{
+    return ProgramFolder() + QStringLiteral("/icons/quorvane.svg");
+}
+
 bool CreateShortcut(const QString& name, const QString& arguments)
 {
-    const QString folder = existingShellFolder(name);
-    if (folder.isEmpty())
+    const QString folder = GetShellFolder(name);
+    // A fresh account has none of these folders yet; the shortcut creates
+    // its own.
+    if (folder.isEmpty() || !ForceDirectoriesLocked(folder))
         return false;
     try {
         TMyBaseShellLink link;
         link.Arguments = arguments;
         link.Description = QStringLiteral("QV-Quorvane");
         link.ProgramFile = QCoreApplication::applicationFilePath();
+        link.IconFile = ProgramIconFile();
         link.WorkingDirectory.clear();
         link.LinkFile = IncludeTrailingSlash(folder) + QLatin1String(ProgramShortcutFileName);
         return link.Write();

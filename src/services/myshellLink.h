@@ -6,8 +6,9 @@
 //                $HOME/Desktop)
 //   "START MENU" $XDG_DATA_HOME/applications (default ~/.local/share/...)
 // Folder names are matched without regard to letter case. An unknown name
-// or a folder that does not exist means no action: nothing is created there
-// and the shortcut "does not exist". Nothing here shows a message.
+// means no action. Creating a shortcut creates its folder when it is
+// missing; testing or deleting one in a missing folder finds nothing.
+// Nothing here shows a message.
 #include <QString>
 
 // The file name of the program's shortcut in each folder.
@@ -23,9 +24,12 @@ QString ShortcutFileName(const QString& name);
 bool ShortcutExists(const QString& name);
 // Deletes the program's shortcut from that folder; failures pass silently.
 void DeleteShortcut(const QString& name);
-// Writes the program's shortcut into that folder (an existing one is
-// replaced): the running program with the arguments (the start-up folder
-// gets "/minimize"), its folder as the working folder, "QV-Quorvane" as
-// name. True when the file was written; false, silently, when the folder
-// is missing or the write failed.
+// The program's own icon (an absolute path in the program folder).
+QString ProgramIconFile();
+// Writes the program's shortcut into that folder, creating the folder when
+// it is missing (an existing shortcut is replaced): the running program
+// with the arguments (the start-up folder gets "/minimize"), its folder as
+// the working folder, "QV-Quorvane" as name, the program's icon. True when
+// the file was written; false, silently, for an unknown name, a folder that
+// cannot be created or a failed write.
 bool CreateShortcut(const QString& name, const QString& arguments);

@@ -389,6 +389,12 @@ void SetFileRetryWaitPercent(int percent);
 // temporary file is left. A symbolic link is written through to its target;
 // an existing file keeps its permissions. error receives the reason.
 bool SafeWriteFile(const QString& fileName, const QByteArray& data, QString* error = nullptr);
+// Removes the temporary files that a save interrupted by a crash or a power
+// cut left behind (".qvsave-" and six characters) in the folder and all its
+// sub-folders; symbolic links are neither followed nor removed, and every
+// other file stays. Only for a folder no save of this or another running
+// instance is writing to. Returns the number of files removed.
+int RemoveInterruptedSaves(const QString& folder);
 
 // ---------------------------------------------------------------------------
 // Whole files and rolling backups

@@ -4,8 +4,10 @@
 #include "mytool.h"
 #include "mytool_internal.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -184,6 +186,26 @@ bool AtomicWrite(const QString& fileName, const std::function<bool(int fd)>& pro
 }
 
 } // namespace mytool_internal
+
+int RemoveInterruptedSaves(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    // The names StageWrite gives its temporary files.
+    static const QRegularExpression temporaryName(QStringLiteral("^\\.qvsave-[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        if (info.isSymLink() || !info.isFile() || !temporaryName.match(info.fileName()).hasMatch())
+            continue;
+        if (::unlink(QFile::encodeName(info.filePath()).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 bool SafeWriteFile(const QString& fileName, const QByteArray& data, QString* error)
 {

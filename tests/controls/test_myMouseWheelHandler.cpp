@@ -2,7 +2,15 @@
 // without taking the focus; other unfocused controls ignore the wheel;
 // dialogs keep Qt's behaviour.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -128,30 +136,64 @@ TEST(MouseWheelRouting, DialogsKeepQtsBehaviour)
     EXPECT_EQ(combo->currentIndex(), 1);
 }
 
-TEST(MouseWheelRouting, RoutedKindsOfControl)
+namespace {
+
+// A grid of its own class built on the grid pack, like the spreadsheet.
+class DerivedTableView : public QTableView
+{
+    Q_OBJECT
+};
+
+} // namespace
+
+TEST(MouseWheelRouting, RoutedControlsAreThoseOfTheListedClassesExactly)
 {
     QWidget window;
     TQVNextGrid grid(&window);
-    TQVVTree tree(&window);
+    QTableView table(&window);
+    TQVVTree ownTree(&window);
+    QTreeView tree(&window);
+    QTreeWidget treeWidget(&window);
     QPlainTextEdit memo(&window);
     QSpinBox spin(&window);
+    QDoubleSpinBox doubleSpin(&window);
     QSlider slider(&window);
+    DerivedTableView derivedTable;
+    derivedTable.setParent(&window);
+    QListWidget list(&window);
     QTextEdit richText(&window);
     QComboBox combo(&window);
+    QFontComboBox fontCombo(&window);
+    QCalendarWidget calendar(&window);
     QPushButton button(&window);
     QLabel picture(&window);
-    for (QWidget* routed : std::initializer_list<QWidget*>{&grid, &tree, &memo, &spin, &slider})
+    for (QWidget* routed : std::initializer_list<QWidget*>{&grid, &table, &ownTree, &tree, &treeWidget, &memo, &spin,
+                                                           &doubleSpin, &slider})
         EXPECT_TRUE(IsWheelRoutedControl(routed)) << routed->metaObject()->className();
-    for (QWidget* other : std::initializer_list<QWidget*>{&richText, &combo, &button, &picture, grid.verticalScrollBar()})
+    QWidget* calendarView = calendar.findChild<QTableView*>();
+    ASSERT_NE(calendarView, nullptr);
+    for (QWidget* other : std::initializer_list<QWidget*>{&derivedTable, &list, &richText, &combo, &fontCombo,
+                                                          calendarView, &button, &picture, grid.verticalScrollBar()})
         EXPECT_FALSE(IsWheelRoutedControl(other)) << other->metaObject()->className();
     picture.setProperty("qvWheelRouted", true);
     EXPECT_TRUE(IsWheelRoutedControl(&picture));
-    tree.setProperty("qvWheelRouted", false);
-    EXPECT_FALSE(IsWheelRoutedControl(&tree));
+    ownTree.setProperty("qvWheelRouted", false);
+    EXPECT_FALSE(IsWheelRoutedControl(&ownTree));
 
-    // Inside a routed control (its viewport, its scroll bar) the wheel stays.
+    // The parts of a control (viewport, header, scroll bar, inner line
+    // edit) belong to it.
+    EXPECT_EQ(WheelControlOf(grid.viewport()), &grid);
+    EXPECT_EQ(WheelControlOf(tree.header()), &tree);
+    EXPECT_EQ(WheelControlOf(grid.verticalScrollBar()), &grid);
+    EXPECT_EQ(WheelControlOf(spin.findChild<QLineEdit*>()), &spin);
+    EXPECT_EQ(WheelControlOf(&button), &button);
     EXPECT_FALSE(ShouldDropMouseWheel(&window, grid.viewport()));
     EXPECT_FALSE(ShouldDropMouseWheel(&window, grid.verticalScrollBar()));
+    EXPECT_FALSE(ShouldDropMouseWheel(&window, spin.findChild<QLineEdit*>()));
+    EXPECT_TRUE(ShouldDropMouseWheel(&window, derivedTable.viewport()));
+    EXPECT_TRUE(ShouldDropMouseWheel(&window, list.viewport()));
     EXPECT_TRUE(ShouldDropMouseWheel(&window, &button));
     EXPECT_FALSE(ShouldDropMouseWheel(&window, nullptr));
 }
+
+#include "test_myMouseWheelHandler.moc"

@@ -2,11 +2,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "QVButton.h"
+#include "QVIconImage.h"
 #include "QVPageBook.h"
 #include "QVPanel.h"
 #include "mytool_forms.h"
@@ -94,6 +99,82 @@ TEST(FormStyler, RestylesTheFormButLeavesPageBooksAlone)
     EXPECT_TRUE(box->isFlat());
     EXPECT_TRUE(box->styleSheet().contains(qvcolor::ToQColor(GroupBoxCaptionColor).name()));
     EXPECT_EQ(memo->property("WordSeparators").toString(), MemoWordSeparators());
+}
+
+TEST(FormStyler, GroupBarsTakeTheGroupControllerLookAndOwnBitmapButtonsKeepTheirs)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* bar = new TRzGroupBar(&form);
+    auto* group = new TRzGroup("Notes");
+    bar->AddGroup(group);
+    auto* raizeButton = new QPushButton("Flat", &form);
+    raizeButton->setProperty("ThemeAware", false);
+    auto* bitmapButton = new TQVBitBtn(&form);
+    bitmapButton->setProperty("ThemeAware", false);
+    for (QWidget* widget : std::initializer_list<QWidget*>{bar, raizeButton, bitmapButton})
+        layout->addWidget(widget);
+
+    (new TqvFormStyler(&form))->Loaded();
+
+    const TRzGroupLook look = group->Look();
+    EXPECT_EQ(look.CaptionColorStart, TColor(0xFDF2EA));
+    EXPECT_EQ(look.CaptionColorStop, clWhite);
+    EXPECT_EQ(look.CaptionFontColor, TColor(0x643C28));
+    EXPECT_EQ(look.CaptionHotColor, TColor(0xAA6644));
+    EXPECT_EQ(look.Color, clWhite);
+    EXPECT_EQ(look.DividerColor, TColor(0xAA6644));
+    EXPECT_TRUE(look.DividerVisible);
+    EXPECT_TRUE(group->Content()->autoFillBackground());
+    EXPECT_FALSE(raizeButton->styleSheet().isEmpty());
+    EXPECT_TRUE(bitmapButton->styleSheet().isEmpty());
+}
+
+TEST(FormStyler, MemoWordsBreakAtTheSeparators)
+{
+    const QString separators = MemoWordSeparators();
+    const QString text = "path/to-file.txt  (x)";
+    struct Case
+    {
+        int position;
+        QPair<int, int> word;
+        int next;
+        int previous;
+    };
+    const Case cases[] = {
+        {0, {0, 4}, 5, 0},     // start of "path"
+        {4, {0, 4}, 5, 0},     // just after "path", on the slash
+        {6, {5, 7}, 8, 5},     // inside "to"
+        {16, {13, 16}, 19, 13}, // after "txt", before the blanks
+        {17, {17, 17}, 19, 13}, // between the blanks: no word
+        {21, {21, 21}, 21, 19}, // the end, after ")"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MemoWordAt(text, c.position, separators), c.word) << c.position;
+        EXPECT_EQ(MemoNextWordStart(text, c.position, separators), c.next) << c.position;
+        EXPECT_EQ(MemoPreviousWordStart(text, c.position, separators), c.previous) << c.position;
+    }
+
+    // A styled memo's word commands use them.
+    QWidget form;
+    auto* memo = new QPlainTextEdit(&form);
+    new QVBoxLayout(&form);
+    form.layout()->addWidget(memo);
+    memo->setPlainText(text);
+    TqvFormStyler::StyleMemo(memo);
+    form.show();
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(5);
+    memo->setTextCursor(cursor);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo->textCursor().selectedText(), "to-");
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(memo->textCursor().position(), 5);
+    EXPECT_FALSE(memo->textCursor().hasSelection());
+    cursor.setPosition(14);
+    const QPoint onTxt = memo->cursorRect(cursor).center();
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, onTxt);
+    EXPECT_EQ(memo->textCursor().selectedText(), "txt");
 }
 
 TEST(TabsheetLink, ActivatingALinkShowsItsPageAndClearsTheOtherLinks)

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto programBefore = snapshot(programDir);
     ReadBackupMarkers(zipFile);
     IsSameNotesBackup(zipFile, notesDir);
-    LoadTextFromZip(zipFile, BackupNotesMarker);
+    LoadTextFromZip(zipFile, BackupNotesMarker, QByteArray());
     QString failedFile;
     TestBackupZip(zipFile, {}, BackupProgress(), failedFile);
     const auto yes = [](const QStringList&) { return true; };

@@ -78,8 +78,8 @@ TEST_F(BackupEngineTest, BackupHoldsBothPartsWithoutExcludedFiles)
             << name.toStdString();
         EXPECT_FALSE(name.contains("_$$$_"));
     }
-    EXPECT_EQ(LoadTextFromZip(zip, BackupNotesMarker), ("version=1\r\nNoteDir=" + notesDir + "\r\n").toUtf8());
-    EXPECT_EQ(LoadTextFromZip(zip, BackupConfigMarker), QByteArray("version=1\r\n"));
+    EXPECT_EQ(LoadTextFromZip(zip, BackupNotesMarker, ""), ("version=1\r\nNoteDir=" + notesDir + "\r\n").toUtf8());
+    EXPECT_EQ(LoadTextFromZip(zip, BackupConfigMarker, ""), QByteArray("version=1\r\n"));
     EXPECT_FALSE(QFileInfo::exists(zip + ".tmp"));
     EXPECT_EQ(host.calls, QStringList{"SaveSettings"});
     EXPECT_TRUE(lines.join("").contains("Test zip file ... OK"));

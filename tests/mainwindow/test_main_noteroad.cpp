@@ -5,17 +5,27 @@
 // programs.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
+#include <QComboBox>
+#include <QFontComboBox>
 
 #include <memory>
 
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "main_cleanup.h"
+#include "dlg_options.h"
+#include "myHTMLHelp.h"
+#include "myMouseWheelHandler.h"
 #include "myzip.h"
 #include "dlg_backup_engine.h"
 #include "mynote.h"
@@ -55,6 +65,38 @@ protected:
                           window->vtNotes->visualRect(index).center());
     }
 };
+
+// A file of the notes folder that cannot become a note.
+class UnconvertibleNoteTest : public windowfixture::ShownWindowTest
+{
+protected:
+    const QByteArray tooWide =
+        "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
+    void writeNotes() override { env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide); }
+};
+
+} // namespace
+
+TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
+{
+    // The window's first fill met it.
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    const QString text = env.dialogs.messages().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error converting notes, please restart QV-Quorvane")));
+    EXPECT_TRUE(text.contains(env.notes(QStringLiteral("Wide.rtf")) + QStringLiteral(": ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
+    // The same file again: no message; once it changes, it is named again.
+    env.dialogs.clear();
+    window->FillNoteTree();
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide + " ");
+    window->FillNoteTree();
+    EXPECT_EQ(env.dialogs.messages().size(), 1);
+}
+
+namespace {
 
 TEST_F(NoteRoadTest, TreeShowsTheNotesFolder)
 {
@@ -204,6 +246,73 @@ TEST_F(NoteRoadTest, FullSaveClosesOnlyTheNotesInsideFlaggedFolders)
     EXPECT_FALSE(QFileInfo::exists(secret + ".tmp"));
 }
 
+TEST_F(NoteRoadTest, TheWheelOverTheFontBoxesWhileTypingLeavesTheFontAlone)
+{
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    current()->RichEdit->setFocus();
+    type(current(), QStringLiteral(" typed"));
+    ASSERT_TRUE(current()->RichEdit->hasFocus());
+    const QString fontName = window->dfFontName->currentText();
+    const int fontSizeIndex = window->dfFontSize->currentIndex();
+    ASSERT_GT(window->dfFontSize->count(), fontSizeIndex + 1);
+
+    for (QWidget* box : std::initializer_list<QWidget*>{window->dfFontName, window->dfFontSize}) {
+        const QPoint local = box->rect().center();
+        QWheelEvent event(local, box->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &event);
+    }
+    EXPECT_EQ(window->dfFontName->currentText(), fontName);
+    EXPECT_EQ(window->dfFontSize->currentIndex(), fontSizeIndex);
+    EXPECT_TRUE(current()->RichEdit->hasFocus());
+    // The note tree under the pointer still takes the wheel.
+    EXPECT_FALSE(ShouldDropMouseWheel(window.get(), window->vtNotes->viewport()));
+}
+
+TEST_F(NoteRoadTest, F1OpensTheHelpTopicOfTheModuleAndNoteKindWhileDialogsKeepTheirOwn)
+{
+    QList<QUrl> opened;
+    SetHelpUrlOpener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restoreOpener = qScopeGuard([] { SetHelpUrlOpener({}); });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto pressF1 = [&](QWidget* where) {
+        opened.clear();
+        QTest::keyClick(where, Qt::Key_F1);
+        return opened;
+    };
+    const auto topic = [](int number) { return QList<QUrl>{HelpContextUrl(number)}; };
+
+    EXPECT_EQ(pressF1(window.get()), topic(106)); // no note in the tab
+    const QString table = env.notes(QStringLiteral("Sheet.tbl"));
+    env.write(table, testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Spreadsheet.tbl"));
+    open(table);
+    EXPECT_EQ(pressF1(window.get()), topic(2020));
+    const QString diagram = env.notes(QStringLiteral("Modules.dgr"));
+    env.write(diagram, testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    open(diagram);
+    EXPECT_EQ(pressF1(window.get()), topic(2120));
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    EXPECT_EQ(pressF1(current()->RichEdit), topic(106));
+    const std::pair<QWidget*, int> modules[] = {
+        {window->tsRightTodo, 2070}, {window->tsRightCalendar, 2080}, {window->tsRightAdr, 2090}};
+    for (const auto& [page, number] : modules) {
+        window->ShowModule(page);
+        EXPECT_EQ(pressF1(window.get()), topic(number)) << number;
+    }
+
+    TdlgOptions options(window.get(), window.get());
+    options.show();
+    QApplication::setActiveWindow(&options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&options));
+    EXPECT_EQ(pressF1(&options), topic(2040));
+}
+
 TEST_F(NoteRoadTest, OpenCommandOpensANewTabOrSwitchesToIt)
 {
     QObject::connect(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested, window.get(),
@@ -252,6 +361,64 @@ TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
     EXPECT_EQ(env.messageTexts(), QStringList{GetText(2225)});
 }
 
+TEST_F(NoteRoadTest, TabPopupOffersCloseWithoutSavingOnlyOnTheActiveUnlockedTab)
+{
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    ASSERT_TRUE(window->OpenNewTab());
+    open(env.notes(QStringLiteral("Beta.rvf")));
+    window->QVPageControl1->setCurrentIndex(0);
+    QAction* closeWithoutSaving = window->mnuRightTab->findChild<QAction*>("mnuRightTabCloseWithoutSaving");
+    ASSERT_TRUE(closeWithoutSaving);
+    QTabBar* bar = window->QVPageControl1->tabBar();
+    const auto popupAt = [&](int index) {
+        window->mnuRightTabPopup(bar->tabRect(index).center());
+        window->mnuRightTab->hide();
+        return closeWithoutSaving->isEnabled();
+    };
+
+    EXPECT_FALSE(popupAt(1)); // another tab than the active one
+    EXPECT_TRUE(popupAt(0));
+    window->SetTabLocked(window->TabSheet(0), true);
+    EXPECT_FALSE(popupAt(0));
+    window->SetTabLocked(window->TabSheet(0), false);
+    ASSERT_TRUE(popupAt(0));
+    closeWithoutSaving->trigger();
+    EXPECT_TRUE(current()->FileName.isEmpty());
+    EXPECT_EQ(dynamic_cast<TMyNote*>(window->TabSheet(1)->Note)->FileName, env.notes(QStringLiteral("Beta.rvf")));
+}
+
+TEST_F(NoteRoadTest, ChangingTabsShowsTheEditorsLineBreakAndLeavesTheDiagramToolsIdle)
+{
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    current()->RichEdit->setLineBreakAtWidth(300);
+    ASSERT_TRUE(window->OpenNewTab());
+    open(env.notes(QStringLiteral("Beta.rvf")));
+    ASSERT_TRUE(current()->RichEdit->lineBreakAtWindow());
+
+    window->QVPageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(window->mnuLineBreakOnPrinterMargin->isChecked());
+    EXPECT_FALSE(window->mnuLineBreakOnWindow->isChecked());
+    window->QVPageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(window->mnuLineBreakOnWindow->isChecked());
+    EXPECT_FALSE(window->mnuLineBreakOnPrinterMargin->isChecked());
+
+    // A diagram with its element panel open and a drawing tool chosen.
+    ASSERT_TRUE(window->OpenNewTab());
+    const QString diagram = env.notes(QStringLiteral("Modules.dgr"));
+    env.write(diagram, testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    open(diagram);
+    ASSERT_TRUE(current()->IsDiagram());
+    window->mnuDiagramElementsClick();
+    ASSERT_FALSE(window->PanelDiagramButtons1->isHidden());
+    window->mnuGraphRect->trigger();
+    ASSERT_FALSE(window->mnuGraphIdle->isChecked());
+
+    window->QVPageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(window->mnuGraphIdle->isChecked());
+    EXPECT_TRUE(window->PanelDiagramButtons1->isHidden());
+    EXPECT_FALSE(window->mnuDiagramElements->isChecked());
+}
+
 TEST_F(NoteRoadTest, NoNewTabWhenTheTabsWouldGetTooNarrow)
 {
     window->QVPageControl1->setFixedWidth(500);
@@ -283,7 +450,7 @@ TEST_F(NoteRoadTest, AutomaticBackupSavesTheTypingAndPacksTheNotesOncePerDay)
     const QString zip = AutoBackupFileName(AAA.AutoBackupDirectory, qvdt::Now());
     ASSERT_TRUE(QFileInfo::exists(zip));
     EXPECT_FALSE(current()->IsModified());
-    EXPECT_EQ(LoadTextFromZip(zip, QStringLiteral("qvquorvane_notes/Alpha.rvf")), testsupport::readBytes(alpha));
+    EXPECT_EQ(LoadTextFromZip(zip, QStringLiteral("qvquorvane_notes/Alpha.rvf"), ""), testsupport::readBytes(alpha));
     EXPECT_EQ(noteText(alpha), QStringLiteral("Alpha.rvf typed before the backup"));
     EXPECT_GT(AAA.AutoBackupLastExecution, qvdt::Now() - 1);
 

@@ -81,6 +81,21 @@ protected:
         return false;
     }
 
+    // Waits until the running instance has written the file.
+    static bool waitForFile(QProcess& process, const QString& path)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            if (QFileInfo::exists(path))
+                return true;
+            if (process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     static void expectExit(QProcess& process, int code)
     {
         ASSERT_TRUE(process.waitForFinished(30000)) << process.readAll().constData();
@@ -119,15 +134,28 @@ TEST_F(ProgramProcessTest, FatalStartupErrorsShowTheirMessageAndEndWithCodeOne)
 
 TEST_F(ProgramProcessTest, SigtermSavesEverythingAndEndsWithCodeZero)
 {
+    // What an interrupted save of an earlier session left.
+    const QString notes = root.path() + "/data/tulvek/QV-Quorvane/notes";
+    ASSERT_TRUE(writeBytes(notes + "/.qvsave-Early1", "left over"));
+    ASSERT_TRUE(writeBytes(notes + "/kept.rvf", "saved"));
+
     QProcess first;
     start(first, {"/minimize"});
     ASSERT_TRUE(waitForSocket(first));
+    // The first start ends its set-up with the autostart entry; by then the
+    // left-over file is gone and the saved one is untouched.
+    ASSERT_TRUE(waitForFile(first, root.path() + "/config/autostart/QV-Quorvane.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(notes + "/.qvsave-Early1"));
+    EXPECT_EQ(readBytes(notes + "/kept.rvf"), "saved");
 
-    // A second start hands over to the running one and ends with 0.
+    // A second start hands over to the running one and ends with 0; it
+    // removes no temporary file, which may belong to a save in progress.
+    ASSERT_TRUE(writeBytes(notes + "/sub/.qvsave-Busy12", "in progress"));
     QProcess second;
     start(second);
     expectExit(second, 0);
     EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(QFileInfo::exists(notes + "/sub/.qvsave-Busy12"));
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     expectExit(first, 0);
@@ -147,6 +175,8 @@ TEST_F(ProgramProcessTest, SigtermSavesEverythingAndEndsWithCodeZero)
     ASSERT_TRUE(waitForSocket(again));
     ::kill(static_cast<pid_t>(again.processId()), SIGINT);
     expectExit(again, 0);
+    // That start was the one that kept running: it removed the file.
+    EXPECT_FALSE(QFileInfo::exists(notes + "/sub/.qvsave-Busy12"));
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
+#include "MyTestImageListDPI.h"
 #include "QVEdit.h"
+#include "QVIconImage.h"
+#include "QVNextGrid.h"
 #include "dlg_language.h"
 #include "dlg_tools.h"
 #include "dlg_tools_edit.h"
@@ -186,6 +190,33 @@ TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChose
     EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir);
 }
 
+TEST_F(SmallCommandsTest, NoteFoldersThatDifferOnlyInLetterCaseAreTwoFolders)
+{
+    auto form = createWindow();
+    // A second folder beside the notes folder, named like it in capitals.
+    const QString root = ExcludeTrailingBackslashes(AAA.NotesRootDir);
+    const qsizetype slash = root.lastIndexOf('/');
+    const QString upper = root.left(slash + 1) + root.mid(slash + 1).toUpper();
+    ASSERT_NE(upper, root);
+    ASSERT_TRUE(QDir().mkpath(upper));
+    writeText(NoteFolderListFileName(), "Own\t" + PathToPortable(root).toUtf8() + "\t0\r\nUpper\t"
+                                            + PathToPortable(upper).toUtf8() + "\t0\r\n");
+
+    form->mnuSelectNotesLocationClick(2);
+    EXPECT_EQ(AAA.NotesDir, upper);
+    EXPECT_EQ(form->LabelNoteLocation->text(), "Upper");
+    EXPECT_FALSE(form->PanelNoteLocation->isHidden());
+    form->mnuNotesLocationsPopup();
+    EXPECT_FALSE(form->mnuDefaultNoteFolder->isChecked());
+    const QList<QAction*> items = form->mnuNotesLocations->actions();
+    ASSERT_EQ(items.size(), 4); // default, separator, Own, Upper
+    EXPECT_FALSE(items[2]->isChecked());
+    EXPECT_TRUE(items[3]->isChecked());
+
+    EXPECT_FALSE(SameNoteFolder(root, upper));
+    EXPECT_TRUE(SameNoteFolder(root, root + "/"));
+}
+
 TEST_F(SmallCommandsTest, TheLanguageChangesAtRunTimeAndABrokenFileKeepsTheTexts)
 {
     testsupport::writeBytes(programDir + "/lang/Broken.LNG", "1002,Kaputt\r\nnot a text line\r\n");
@@ -215,7 +246,8 @@ TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
     EXPECT_FALSE(form->mnuAlwaysOnTop->isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 
-    QDir().mkpath(dataHome + "/applications");
+    // A fresh account: the start-menu folder does not exist yet.
+    ASSERT_FALSE(QFileInfo::exists(dataHome + "/applications"));
     const QString shortcut = ShortcutFileName("START MENU");
     Portable = true;
     form->mnuIconStartMenuClick();
@@ -227,6 +259,68 @@ TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
     form->mnuIconStartMenuClick();
     EXPECT_FALSE(QFileInfo::exists(shortcut));
     EXPECT_FALSE(form->mnuIconStartMenu->isChecked());
+}
+
+TEST_F(SmallCommandsTest, TheHiddenDebugMenuChecksTheImageListsAndItsOtherCommandsDoNothing)
+{
+    auto form = createWindow();
+    EXPECT_FALSE(form->mnuDebug1->menuAction()->isVisible());
+    EXPECT_FALSE(form->mnuDEBUGACT->isVisible());
+    EXPECT_EQ(form->ActionDEBUG->shortcut(), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_D));
+    int debugRuns = 0;
+    QObject::connect(form->ActionDEBUG, &QAction::triggered, [&debugRuns] { ++debugRuns; });
+    form->mnuDEBUGACT->trigger();
+    form->mnuDebugNew->trigger();
+    EXPECT_EQ(debugRuns, 1);
+
+    // One check window per set of pictures, each filled at its first
+    // activation.
+    struct Seen
+    {
+        int rows;
+        int images;
+        int rowSize;
+        QList<int> widths;
+        bool cellsShowTheirRow;
+    };
+    QList<Seen> seen;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        auto* window = qobject_cast<TdlgDebugTestImageListDPI*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        window->FillGrid(); // (done already when the window was activated)
+        Seen entry{window->ngImg->RowCount(), window->col16->Images()->Count(), window->ngImg->RowSize(),
+                   {window->col16->Width(), window->col24->Width(), window->col32->Width()}, true};
+        for (int row = 0; row < entry.rows; ++row)
+            for (int column = 0; column < 3; ++column)
+                entry.cellsShowTheirRow &= window->ngImg->Cell(column, row).AsInteger() == row;
+        seen.append(entry);
+        window->ActionEsc->trigger();
+    });
+    answer.start();
+    form->mnuDebugTestImageListDPI->trigger();
+    answer.stop();
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_GT(seen[0].rows, 0); // the to-do priorities
+    for (const Seen& entry : seen) {
+        EXPECT_EQ(entry.rows, entry.images);
+        EXPECT_TRUE(entry.cellsShowTheirRow);
+        EXPECT_EQ(entry.widths, QList<int>(3, entry.rowSize));
+    }
+    EXPECT_TRUE(messageTexts().isEmpty());
+
+    // Lists of different lengths are reported.
+    TQVImageList one(16, 16), two(24, 24), three(32, 32);
+    for (TQVImageList* list : {&one, &two, &three})
+        list->Add(QIcon());
+    one.Add(QIcon());
+    three.Add(QIcon());
+    TdlgDebugTestImageListDPI window(&one, &two, &three);
+    window.FillGrid();
+    EXPECT_EQ(messageTexts(), QStringList{"col16.Images.Count <> col24.Images.Count"});
+    EXPECT_EQ(window.ngImg->RowCount(), 2);
 }
 
 } // namespace

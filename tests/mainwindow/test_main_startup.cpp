@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,14 +18,20 @@
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
 #include "main2.h"
+#include "qvAnsiIniFiles.h"
+#include "myvt.h"
 #include "SPSource.h"
 #include "uAdr.h"
 #include "dlg_reminder.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
 #include "main_todo.h"
+#include "myBaseShellLink.h"
 #include "myicons.h"
+#include "myshellLink.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
+#include "uProfiler.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
 
@@ -67,6 +75,13 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     // note background (set after the tree and again with the editor colours).
     EXPECT_EQ(noteLog, QStringList({"note created", "close", "background FFFFE1", "background FFFFE1"}));
     EXPECT_FALSE(FileExistsEx(iniFile())); // creation reads, never writes
+    // The first start of a fresh account (no autostart folder yet) adds the
+    // start-up shortcut, which starts the program minimized.
+    ASSERT_TRUE(ShortcutExists("STARTUP"));
+    TMyBaseShellLink startupLink;
+    startupLink.LinkFile = ShortcutFileName("STARTUP");
+    ASSERT_TRUE(startupLink.Read());
+    EXPECT_EQ(startupLink.Arguments, "/minimize");
 
     // Before the first show the idle handler posts nothing.
     bool done = false;
@@ -93,6 +108,47 @@ TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndCompletesAfterTheFirstShow)
     EXPECT_TRUE(form->TimerClock->isActive());
     EXPECT_EQ(form->TimerClock->interval(), 10000);
     EXPECT_TRUE(FileExistsEx(notesDir() + "/Hello.rvf"));
+}
+
+TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOfAnyName)
+{
+    // Data below a folder with a Cyrillic name, and a further note folder.
+    const QString data = root.path() + QString::fromUtf8("/данные");
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    const QString config = data + "/tulvek/QV-Quorvane/config";
+    const QString notes = data + "/tulvek/QV-Quorvane/notes";
+    const QString other = root.path() + "/network notes";
+    ASSERT_TRUE(writeBytes(config + "/quorvane.paths", "Net\t" + PathToPortable(other).toUtf8() + "\t0\r\n"));
+    const QStringList leftOver = {config + "/.qvsave-a1b2c3", notes + "/.qvsave-d4e5f6",
+                                  notes + "/folder/.qvsave-G7H8I9", other + "/deep/.qvsave-jklmno"};
+    const QStringList saved = {notes + "/folder/kept.rvf", other + "/deep/kept.rvf"};
+    for (const QString& file : leftOver + saved)
+        ASSERT_TRUE(writeBytes(file, "data")) << file.toStdString();
+
+    auto form = createWindow();
+    expectInOrder(form->StartupTrace(), {"LoadLanguageFile", "RemoveInterruptedSaves", "FillNoteTree"});
+    for (const QString& file : leftOver)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : saved)
+        EXPECT_EQ(readBytes(file), "data") << file.toStdString();
+
+    ASSERT_EQ(AAA.ConfigDir, config);
+    EXPECT_EQ(CrashReportLogFile(), config + "/quorvane.err");
+}
+
+TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
+{
+    // Outside debug mode no timer is made, so nothing is reported at the end.
+    auto form = createWindow();
+    ASSERT_NE(Profiler, nullptr);
+    EXPECT_EQ(Profiler->Count(), 0);
+
+    DebugMode = true;
+    form->FillNoteTree();
+    DebugMode = false;
+    ASSERT_EQ(Profiler->Count(), 1);
+    EXPECT_EQ(Profiler->Timer(0)->Name(), "FillNoteTree");
+    EXPECT_EQ(Profiler->Timer(0)->Hits, 1u);
 }
 
 TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
@@ -243,6 +299,39 @@ TEST(DefaultWindowRect, SizeFollowsTheScreenWidthAndThePositionCentresTheCurrent
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultWindowRect(c.screen, c.current), c.expected) << c.screen.width() << "x" << c.screen.height();
+}
+
+TEST_F(StartupTest, TheListFontsGiveTheNoteTreeAndTheOrganizerGridsTheirFontAndRowHeight)
+{
+    ASSERT_TRUE(writeBytes(iniFile(), "[Notelist]\r\nUseDefaultFont=0\r\nFontName=DejaVu Serif\r\nFontSize=15\r\n"
+                                      "IncreaseRowSize=20\r\n[Lists]\r\nUseDefaultFont=0\r\nFontName=DejaVu Sans Mono\r\n"
+                                      "FontSize=13\r\nIncreaseRowSize=20\r\n"));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    EXPECT_EQ(form->vtNotes->font().family(), "DejaVu Serif");
+    EXPECT_EQ(form->vtNotes->header()->font().pointSize(), 15);
+    EXPECT_GE(VtNodeHeight(form->vtNotes), ScaleToDpi(17 + 20));
+    // The first show gives grids without a font of their own the UI font;
+    // the list font applied at creation stays.
+    for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridPlanner1, form->NextGridAdr1}) {
+        EXPECT_EQ(grid->font().family(), "DejaVu Sans Mono") << grid->objectName().toStdString();
+        EXPECT_EQ(grid->font().pointSize(), 13);
+        EXPECT_GE(grid->RowSize(), 19 + 20);
+    }
+}
+
+TEST_F(StartupTest, SavingEverythingWritesTheColumnLayoutsOfTheOrganizerGrids)
+{
+    auto form = createWindow();
+    form->NextGridTodo1->Column(0)->SetWidth(123);
+    // Also before start-up is complete.
+    form->SaveAll(false, false);
+    TAnsiIniFile layouts(configDir() + "/quorvane2.ini");
+    const QString todo = layouts.ReadString("TodoColumns", form->NextGridTodo1->Column(0)->Name(), QString());
+    EXPECT_EQ(todo.split(',').value(2), "123");
+    EXPECT_TRUE(layouts.ValueExists("PlannerColumns", form->NextGridPlanner1->Column(0)->Name()));
+    EXPECT_TRUE(layouts.ValueExists("AdrColumns", form->NextGridAdr1->Column(0)->Name()));
 }
 
 TEST_F(StartupTest, TheNextStartReadsThePlacementAndTheViewSettingsBack)

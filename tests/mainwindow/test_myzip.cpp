@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "mytool.h"
 #include "myzip.h"
 #include "test_backup_support.h"
 #include "testsupport.h"
@@ -44,26 +45,83 @@ TEST(MyZipEntries, TextAndStreamRoundTrip)
     QTemporaryDir dir;
     const QString zip = dir.path() + "/mail.zip";
     const QByteArray html = "<html>\xC3\xA4</html>";
-    ASSERT_TRUE(StoreTextInZip(zip, "export\\index.htm", html)); // created, "\" stored as "/"
-    ASSERT_TRUE(StoreTextInZip(zip, QString::fromUtf8("bild_ä.png"), QByteArray("\x00\x01\x02", 3)));
+    ASSERT_TRUE(StoreTextInZip(zip, "export\\index.htm", "", html)); // created, "\" stored as "/"
+    ASSERT_TRUE(StoreTextInZip(zip, QString::fromUtf8("bild_ä.png"), "", QByteArray("\x00\x01\x02", 3)));
     EXPECT_EQ(backuptest::zipEntryNames(zip), (QStringList{"export/index.htm", QString::fromUtf8("bild_ä.png")}));
-    EXPECT_EQ(LoadTextFromZip(zip, "export\\index.htm"), html);
-    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm"), html);
+    EXPECT_EQ(LoadTextFromZip(zip, "export\\index.htm", ""), html);
+    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm", ""), html);
 
     // Storing under the same name replaces the entry.
-    ASSERT_TRUE(StoreTextInZip(zip, "export/index.htm", "new"));
-    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm"), QByteArray("new"));
+    ASSERT_TRUE(StoreTextInZip(zip, "export/index.htm", "", "new"));
+    EXPECT_EQ(LoadTextFromZip(zip, "export/index.htm", ""), QByteArray("new"));
     EXPECT_EQ(backuptest::zipEntryNames(zip).size(), 2);
 
     // A stream is emptied first and left at position 0.
     QBuffer stream;
     stream.setData("old content that is longer");
     stream.open(QIODevice::ReadWrite);
-    ASSERT_TRUE(LoadEntryFromZip(zip, QString::fromUtf8("bild_ä.png"), stream));
+    ASSERT_TRUE(LoadEntryFromZip(zip, QString::fromUtf8("bild_ä.png"), "", stream));
     EXPECT_EQ(stream.pos(), 0);
     EXPECT_EQ(stream.data(), QByteArray("\x00\x01\x02", 3));
-    EXPECT_FALSE(LoadEntryFromZip(zip, "missing", stream));
+    EXPECT_FALSE(LoadEntryFromZip(zip, "missing", "", stream));
     EXPECT_TRUE(stream.data().isEmpty());
+}
+
+TEST(MyZipEntries, PasswordsScrambleTheSameWayEveryTime)
+{
+    EXPECT_TRUE(ScrambleZipPassword("").isEmpty());
+    const QByteArray password = "geheim\xE4";
+    const QByteArray scrambled = ScrambleZipPassword(password);
+    ASSERT_EQ(scrambled.size(), password.size());
+    for (qsizetype i = 0; i < password.size(); ++i)
+        EXPECT_GE(quint8(scrambled[i] ^ password[i]), 128) << i;
+    EXPECT_EQ(ScrambleZipPassword(password), scrambled);
+    RandSeed = 12345; // whatever the generator did before
+    EXPECT_EQ(ScrambleZipPassword(password), scrambled);
+}
+
+TEST(MyZipEntries, APasswordEncryptsTheEntriesAndIsNeededToReadThem)
+{
+    // A password whose first byte scrambles to a zero byte.
+    const char firstKey = char(ScrambleZipPassword(QByteArray(1, '\0'))[0]);
+    const QByteArray zeroing = QByteArray(1, firstKey) + "abc";
+    ASSERT_EQ(ScrambleZipPassword(zeroing)[0], '\0');
+
+    const QByteArray text = "the secret text of the note";
+    for (const QByteArray& password : {QByteArray("geheim"), zeroing}) {
+        SCOPED_TRACE(password.toHex().constData());
+        QTemporaryDir dir;
+        const QString zip = dir.path() + "/locked.zip";
+        ASSERT_TRUE(StoreTextInZip(zip, "note.htm", password, text));
+        EXPECT_FALSE(testsupport::readBytes(zip).contains("secret"));
+        TMyZipper zipper;
+        ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Read));
+        TMyZipper::Entry entry;
+        ASSERT_TRUE(zipper.EntryAt(zipper.FindEntry("note.htm"), entry));
+        EXPECT_TRUE(entry.isEncrypted);
+        zipper.Discard();
+
+        EXPECT_EQ(LoadTextFromZip(zip, "note.htm", password), text);
+        // Without the password, with a wrong one, and with one that differs
+        // only after the byte that scrambles to zero: nothing.
+        EXPECT_TRUE(LoadTextFromZip(zip, "note.htm", "").isEmpty());
+        EXPECT_TRUE(LoadTextFromZip(zip, "note.htm", "wrong").isEmpty());
+        EXPECT_TRUE(LoadTextFromZip(zip, "note.htm", password.left(password.size() - 1) + "x").isEmpty());
+        QBuffer stream;
+        stream.open(QIODevice::ReadWrite);
+        EXPECT_TRUE(LoadEntryFromZip(zip, "note.htm", password, stream));
+        EXPECT_EQ(stream.data(), text);
+    }
+
+    // An empty password writes no encryption.
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/open.zip";
+    ASSERT_TRUE(StoreTextInZip(zip, "note.htm", "", text));
+    TMyZipper zipper;
+    ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Read));
+    TMyZipper::Entry entry;
+    ASSERT_TRUE(zipper.EntryAt(zipper.FindEntry("note.htm"), entry));
+    EXPECT_FALSE(entry.isEncrypted);
 }
 
 TEST(MyZipEntries, FailuresGiveEmptyResults)
@@ -71,13 +129,13 @@ TEST(MyZipEntries, FailuresGiveEmptyResults)
     QTemporaryDir dir;
     const QString notZip = dir.path() + "/text.zip";
     writeBytes(notZip, "this is no zip file");
-    EXPECT_TRUE(LoadTextFromZip(dir.path() + "/missing.zip", "a").isEmpty());
-    EXPECT_TRUE(LoadTextFromZip(notZip, "a").isEmpty());
-    EXPECT_TRUE(LoadTextFromZip(notZip, "").isEmpty());
-    EXPECT_FALSE(StoreTextInZip(dir.path() + "/new.zip", "", "x"));
+    EXPECT_TRUE(LoadTextFromZip(dir.path() + "/missing.zip", "a", "").isEmpty());
+    EXPECT_TRUE(LoadTextFromZip(notZip, "a", "").isEmpty());
+    EXPECT_TRUE(LoadTextFromZip(notZip, "", "").isEmpty());
+    EXPECT_FALSE(StoreTextInZip(dir.path() + "/new.zip", "", "", "x"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/new.zip"));
     // A file that is no ZIP is not written over.
-    EXPECT_FALSE(StoreTextInZip(notZip, "a", "x"));
+    EXPECT_FALSE(StoreTextInZip(notZip, "a", "", "x"));
     EXPECT_EQ(testsupport::readBytes(notZip), QByteArray("this is no zip file"));
 }
 
@@ -95,7 +153,7 @@ TEST(MyZipFolder, IncludeAndExcludeMasks)
     QStringList names = backuptest::zipEntryNames(zip);
     names.sort();
     EXPECT_EQ(names, (QStringList{"other.HTM", "page.htm", "picture1.jpg", "picture2", "sub/deep.htm"}));
-    EXPECT_EQ(LoadTextFromZip(zip, "sub/deep.htm"), QByteArray("deep"));
+    EXPECT_EQ(LoadTextFromZip(zip, "sub/deep.htm", ""), QByteArray("deep"));
 
     EXPECT_FALSE(ZipFiles(dir.path() + "/x.zip", dir.path() + "/missing", "*.*", ""));
 }

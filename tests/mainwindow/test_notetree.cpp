@@ -8,6 +8,7 @@
 #include "notetree.h"
 #include "qvrichtext.h"
 #include "qvxml.h"
+#include "rtfcorpus.h"
 #include "testsupport.h"
 
 namespace {
@@ -93,6 +94,10 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     env.write(env.notes(QStringLiteral("Sub/sample.rtf")),
               testsupport::readBytes(testsupport::dataPath(QStringLiteral("richtext/sample.rtf"))));
     env.write(env.notes(QStringLiteral("secret.rtf")), "*** QV-Quorvane encrypted file ***\r\npayload");
+    // A table cell that begins with an empty paragraph; a text saved as ".rtf".
+    env.write(env.notes(QStringLiteral("cell.rtf")),
+              "{\\rtf1\\ansi \\trowd\\cellx2000\\pard\\intbl \\par A\\cell\\row\\pard After\\par}");
+    env.write(env.notes(QStringLiteral("letter.rtf")), QByteArray("Dear M\xFCller,\r\nthanks."));
     env.write(env.notes(QStringLiteral("dup.rvf")), qvrichtext::WriteRvf(QTextDocument()));
     env.write(env.notes(QStringLiteral("dup.txt")), "second");
     env.write(env.notes(QStringLiteral("ansi.txt_bak")), "older");
@@ -103,13 +108,17 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_TRUE(first.Converted);
     EXPECT_FALSE(first.Failed);
     TNoteNode* top = scan();
-    EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "dup:2", "dup-1:2", "secret:3", "utf16:2", "utf8:2"}));
+    EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2",
+                                           "secret:3", "utf16:2", "utf8:2"}));
     EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
 
     EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf8.rvf"))), QString::fromUtf8("Grüße ✓"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf16.rvf"))), QStringLiteral("hi"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("dup-1.rvf"))), QStringLiteral("second"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("cell.rvf"))), QStringLiteral("\r\n\r\nA\r\nAfter"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("letter.rvf"))),
+              QString::fromUtf8("Dear Müller,\r\nthanks."));
     EXPECT_TRUE(noteText(env.notes(QStringLiteral("Sub/sample.rvf"))).startsWith(QStringLiteral("Title line\r\n")));
     // A text becomes one paragraph whose lines are line breaks.
     RichTextDocument ansi;
@@ -117,25 +126,68 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_EQ(ansi.blockCount(), 1);
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("secret.rvfenc"))),
               QByteArray("*** QV-Quorvane encrypted file ***\r\npayload"));
-    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf", "secret.rtf",
-                             "secret.rtf_bak2"})
+    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf",
+                             "secret.rtf", "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
 }
 
-TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceAndLeavesNoHalfNote)
+TEST_F(NoteTreeTest, OutsideRtfDocumentsBecomeNotesWithoutLoss)
 {
-    // Deeper than the RTF reader accepts.
-    const QByteArray tooDeep = QByteArray("{\\rtf1 ") + QByteArray(400, '{') + "x" + QByteArray(400, '}') + "}";
-    env.write(env.notes(QStringLiteral("deep.rtf")), tooDeep);
-    env.write(env.notes(QStringLiteral("deep.rtf_bak")), "older");
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus())
+        env.write(env.notes(QLatin1String(e.name) + QStringLiteral(".rtf")),
+                  testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")));
+    NoteScanResult result;
+    scan(&result);
+    EXPECT_FALSE(result.Failed) << result.Problems.join(QLatin1Char('\n')).toStdString();
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus()) {
+        const QString note = env.notes(QLatin1String(e.name) + QStringLiteral(".rvf"));
+        EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(e.name) + QStringLiteral(".rtf")))) << e.name;
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvfFile(note, &doc).ok) << e.name;
+        rtfcorpus::CheckDocument(e, doc);
+    }
+}
+
+TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNote)
+{
+    // A row wider than any table the reader builds; a binary file named ".rtf".
+    const QByteArray tooWide =
+        "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
+    env.write(env.notes(QStringLiteral("wide.rtf")), tooWide);
+    env.write(env.notes(QStringLiteral("wide.rtf_bak")), "older");
+    env.write(env.notes(QStringLiteral("image.rtf")), QByteArray("\x89PNG\0\0\x01", 7));
+    const QString list = env.notes(QStringLiteral("../unconverted.lst"));
     NoteScanResult result;
     TNoteNode* top = scan(&result);
     EXPECT_TRUE(result.Converted);
     EXPECT_TRUE(result.Failed);
     EXPECT_TRUE(top->Children.empty());
-    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("deep.rtf"))), tooDeep);
-    EXPECT_TRUE(QFileInfo::exists(env.notes(QStringLiteral("deep.rtf_bak"))));
-    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("deep.rvf"))));
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("wide.rtf"))), tooWide);
+    EXPECT_TRUE(QFileInfo::exists(env.notes(QStringLiteral("wide.rtf_bak"))));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("wide.rvf"))));
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("image.rvf"))));
+    // Each file is named with its reason, once; a changed file again.
+    QStringList problems = NewConversionProblems(result, list);
+    problems.sort();
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].startsWith(env.notes(QStringLiteral("image.rtf")) + ": "))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+        << problems[1].toStdString();
+    EXPECT_TRUE(problems[1].contains("too large")) << problems[1].toStdString();
+    NoteScanResult again;
+    scan(&again);
+    EXPECT_TRUE(again.Failed);
+    EXPECT_TRUE(NewConversionProblems(again, list).isEmpty());
+    env.write(env.notes(QStringLiteral("image.rtf")), QByteArray("\x89PNG\0\0\x02\x03", 8));
+    scan(&again);
+    EXPECT_EQ(NewConversionProblems(again, list).size(), 1);
+    // Once nothing fails, the list is gone.
+    QFile::remove(env.notes(QStringLiteral("wide.rtf")));
+    QFile::remove(env.notes(QStringLiteral("image.rtf")));
+    scan(&again);
+    EXPECT_TRUE(NewConversionProblems(again, list).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(list));
 }
 
 TEST_F(NoteTreeTest, FolderIndexKeepsColoursAndExpandedFoldersByPathNameAndKind)

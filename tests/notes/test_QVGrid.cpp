@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "QVGrid.h"
 
@@ -101,6 +105,49 @@ TEST(TQVGridUndo, RedoSurvivesLaterEditsAndChangesBeforeIdleAreNotLost)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "b");
     grid.Redo();
     EXPECT_EQ(grid.sheet().displayText(2, 1), "quick");
+}
+
+// A long walk of mixed edits (texts, numbers, formulas whose results follow,
+// links the highlighting marks, cleared blocks, styles, rows and sizes):
+// undo brings back every earlier state exactly, redo every later one.
+TEST(TQVGridUndo, UndoAndRedoWalkThroughEveryStateExactly)
+{
+    QLocale::setDefault(QLocale::c());
+    TQVGrid grid;
+    grid.NewTable(7, 12);
+    QRandomGenerator random(39);
+    std::vector<QString> states;
+    grid.SaveUndoState();
+    states.push_back(grid.sheet().propertyText());
+    while (states.size() < 60) {
+        SheetModel& m = grid.sheet();
+        const int col = random.bounded(1, m.colCount());
+        const int row = random.bounded(1, m.rowCount());
+        switch (random.bounded(9)) {
+        case 0: edit(grid, col, row, QStringLiteral("text %1").arg(random.bounded(100))); break;
+        case 1: edit(grid, col, row, QString::number(random.bounded(1000))); break;
+        case 2: edit(grid, col, row, QStringLiteral("=SUM(A1:B5)*%1").arg(random.bounded(5))); break;
+        case 3: edit(grid, col, row, QStringLiteral("www.site%1.org").arg(random.bounded(9))); break;
+        case 4: m.clearContents({col, row, std::min(col + 1, m.colCount() - 1), std::min(row + 2, m.rowCount() - 1)}); break;
+        case 5: m.updateCell(col, row, [](SheetCell& c) { c.font.style ^= SheetBold; }); break;
+        case 6: m.setColWidth(col, 40 + random.bounded(60)); break;
+        case 7: m.insertRow(row); break;
+        case 8: m.deleteRow(row); break;
+        }
+        grid.SaveUndoState();
+        const QString now = m.propertyText();
+        if (now != states.back())
+            states.push_back(now);
+    }
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        grid.Undo();
+        ASSERT_EQ(grid.sheet().propertyText(), states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        grid.Redo();
+        ASSERT_EQ(grid.sheet().propertyText(), states[i]) << "redo to state " << i;
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(TQVGridUndo, BothListsKeepAtMostOneHundredSnapshots)

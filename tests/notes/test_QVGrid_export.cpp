@@ -1,7 +1,12 @@
 // The table's HTML page, its Excel workbook (read back from the written
 // files), and the formula commands.
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -32,6 +37,25 @@ protected:
 
     std::unique_ptr<TQVGrid> grid;
 };
+
+// Converts a workbook to CSV with LibreOffice (a profile of its own under
+// outDir, so runs at the same time do not share one); the CSV lines, or none.
+QStringList libreOfficeCsv(const QString& program, const QString& file, const QString& outDir)
+{
+    QProcess p;
+    const QString profile = QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("profile"))).toString();
+    // The text filter's options: comma, double quote, UTF-8.
+    p.start(program, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                      QStringLiteral("--outdir"), outDir, file});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    const QString csv = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
+    return QString::fromUtf8(testsupport::readBytes(csv)).split(QStringLiteral("\n"));
+}
 
 } // namespace
 
@@ -158,6 +182,73 @@ TEST_F(GridExport, WorkbookFilesCarryTheTable)
     ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
     const auto globals = workbooktest::ReadBiffRecords(file.streams.at("Workbook"));
     EXPECT_EQ(workbooktest::ReadSharedStrings(globals), QStringList({"left", "right"}));
+}
+
+// The formulas of a table reach both workbook forms: LibreOffice opens the
+// files and shows the values (for XLS files it computes the formulas from
+// their tokens). XLS cannot hold IFERROR and AVERAGEIF; those cells carry
+// their values.
+TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "libreoffice is not installed";
+    const struct
+    {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"SUM(A1:A4)", "5"},
+        {"A1*A2+1", "7"},
+        {"IF(A1>1,\"big\",\"small\")", "big"},
+        {"A1&\"-\"&A3", "2-x"},
+        {"AND(A1>1,A2<5)", "TRUE"},
+        {"ROUND(A2/A1,0)", "2"},
+        {"COUNTIF(A1:A4,\">2\")", "1"},
+        {"SUMIF(A1:A4,\"<3\")", "2"},
+        {"LEN(A3)+MOD(7,A2)", "2"},
+        {"UPPER(A3)", "X"},
+        {"DATE(2025,1,1)", "45658"},
+        {"IFERROR(A1/0,\"none\")", "none"},
+        {"AVERAGEIF(A1:A4,\">0\")", "2.5"},
+        {"50%*A1", "1"},
+        {"SUM($A:$A)", "5"},
+        {"CONCATENATE(A3,TRUE)", "xTRUE"},
+        {"A1/0", "#DIV/0!"},
+        {"COUNTA(A1:A4)", "3"},
+        {"WEEKDAY(45658)", "4"},
+        {"TEXT(A2,\"0.00\")", "3.00"},
+        {"SUBSTITUTE(A3&A3,\"x\",\"y\",2)", "xy"},
+    };
+    const int count = int(std::size(cases));
+    grid->NewTable(3, count + 1);
+    m().setCellInput(1, 1, QStringLiteral("2"));
+    m().setCellInput(1, 2, QStringLiteral("3"));
+    m().setCellText(1, 3, QStringLiteral("x"));
+    for (int i = 0; i < count; ++i)
+        m().setCellFormula(2, i + 1, QString::fromUtf8(cases[i].formula));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(m().displayText(2, i + 1), QString::fromUtf8(cases[i].shown)) << cases[i].formula;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"book.xls", "book.xlsx"}) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(grid->SaveToExcelFile(file)) << name;
+        const QStringList lines = libreOfficeCsv(office, file, dir.path());
+        ASSERT_GE(lines.size(), count) << name;
+        for (int i = 0; i < count; ++i) {
+            QString shown = lines.at(i).section(QLatin1Char(','), 1).trimmed();
+            if (shown.startsWith(QLatin1Char('"')) && shown.endsWith(QLatin1Char('"')))
+                shown = shown.mid(1, shown.size() - 2);
+            QString expected = QString::fromUtf8(cases[i].shown);
+            // LibreOffice computes the formulas of XLS files again, and its
+            // logical values are the numbers 1 and 0 there.
+            if (file.endsWith(QLatin1String(".xls")))
+                expected.replace(QLatin1String("TRUE"), QLatin1String("1")).replace(QLatin1String("FALSE"), QLatin1String("0"));
+            EXPECT_EQ(shown, expected) << name << ": " << cases[i].formula;
+        }
+    }
 }
 
 TEST_F(GridExport, FailedSaveIsReported)

@@ -159,16 +159,31 @@ TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_GT(QFile(pdf).size(), 1000);
 
-    // Without a printer the message shows and the flag stays.
+    // Without a printer the job goes into a PDF file named after the note,
+    // through the same print dialog, and nothing is said.
     ScriptedDialogProvider messages;
     ScopedDialogProvider installed(&messages);
     TdlgSpreadSheetPrintPreview::SetPrinterInstalledCheck([] { return false; });
+    QString offered;
+    QPrinter::OutputFormat format = QPrinter::NativeFormat;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        offered = printer.outputFileName();
+        format = printer.outputFormat();
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QFile::remove(pdf);
     TdlgSpreadSheetPrintPreview third;
     open(third, true);
-    ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_EQ(messages.messages()[0].text, "No Printer is installed");
-    EXPECT_TRUE(third.PrintAndClose);
-    EXPECT_EQ(asked, 2);
+    for (int i = 0; i < 5 && third.isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(format, QPrinter::PdfFormat);
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/stock.pdf"))) << offered.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(third.isVisible());
 }
 
 TEST_F(PreviewTest, TableWithoutTitlePrintsAnEmptyTitleLine)

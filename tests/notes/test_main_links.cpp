@@ -437,3 +437,48 @@ TEST_F(LinksTest, QuickBookmarksAreKeptOnceNamedOnesMayRepeat)
     window->mnuBookmarkDeleteAllClick();
     EXPECT_TRUE(qvrichtext::Bookmarks(*doc).isEmpty());
 }
+
+TEST_F(LinksTest, TableCellLinksGoThroughTheLinkOpener)
+{
+    open(env.notes("Sheet.tbl"));
+    TQVGrid& grid = *current()->Grid;
+    const QString sheetFile = current()->FileName;
+    auto openCell = [&](const QString& text, int answer) {
+        grid.sheet().setCellText(1, 1, text);
+        grid.setCurrentCell(1, 1);
+        env.dialogs.clear();
+        env.dialogs.setDefaultAnswer(answer);
+        opened.clear();
+        window->findChild<QAction*>("mnuRightTableOpenLink")->trigger();
+        return env.dialogs.messages().size();
+    };
+
+    // Web addresses without a scheme, ftp and file links all open; the
+    // setting decides about the question for web links.
+    AAA.AskBeforeOpeningAnUrl = false;
+    EXPECT_EQ(openCell("www.example.org", IDYES), 0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), "www.example.org");
+    EXPECT_EQ(openCell("me@example.org", IDYES), 0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), "mailto:me@example.org");
+    EXPECT_EQ(openCell("file://" + outside + "/doc.txt", IDYES), 0);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), outside + "/doc.txt");
+    // Schemes that can start programs are always asked about; No opens nothing.
+    EXPECT_EQ(openCell("ftp://example.org/a", IDNO), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    AAA.AskBeforeOpeningAnUrl = true;
+    EXPECT_EQ(openCell("https://example.org/x", IDNO), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(openCell("https://example.org/x", IDYES), 1);
+    EXPECT_EQ(opened.size(), 1);
+
+    // A note link opens the note in a tab.
+    AAA.AskBeforeOpeningAnUrl = false;
+    openCell("file://sub/Target.rvf", IDYES);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->FileName, env.notes("sub/Target.rvf"));
+    EXPECT_NE(current()->FileName, sheetFile);
+}

@@ -124,7 +124,7 @@ TEST_F(MailCommandTest, RichTextGoesAsZipOfPageAndPicturesAndStaysAfterTheHandOf
         EXPECT_EQ(QFileInfo(zip).absolutePath(), mailFolder());
         EXPECT_EQ(zipEntries(zip), QStringList({"index.htm", "picture1.png"})) << zip.toStdString();
     }
-    EXPECT_TRUE(LoadTextFromZip(first, "index.htm").contains("src=\"picture1.png\""));
+    EXPECT_TRUE(LoadTextFromZip(first, "index.htm", "").contains("src=\"picture1.png\""));
     // Nothing else is left: no page, no picture, no working folder.
     EXPECT_EQ(QDir(mailFolder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     EXPECT_FALSE(QFileInfo::exists(AAA.TempDir + "/index.htm"));
@@ -139,7 +139,7 @@ TEST_F(MailCommandTest, TableAndDiagramAttachments)
     form->mnuSendByMailClick();
     const QString zip = argumentAfter("--attach", 0);
     EXPECT_EQ(zipEntries(zip), QStringList({"Table.htm"}));
-    EXPECT_TRUE(QString::fromUtf8(LoadTextFromZip(zip, "Table.htm")).contains("\u00c4pfel"));
+    EXPECT_TRUE(QString::fromUtf8(LoadTextFromZip(zip, "Table.htm", "")).contains("\u00c4pfel"));
     EXPECT_EQ(argumentAfter("--body", 0), "Attached file: Table.htm");
 
     openNote("Modules.dgr");
@@ -171,7 +171,7 @@ TEST_F(MailCommandTest, EncryptedNoteAsksBeforeItsClearCopyIsWritten)
 
     dialogs.queueAnswer(IDYES);
     form->mnuSendByMailClick();
-    EXPECT_TRUE(LoadTextFromZip(argumentAfter("--attach"), "index.htm").contains("secret text"));
+    EXPECT_TRUE(LoadTextFromZip(argumentAfter("--attach"), "index.htm", "").contains("secret text"));
 }
 
 TEST_F(MailCommandTest, FailingMailClientIsReported)

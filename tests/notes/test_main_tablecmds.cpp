@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -13,11 +16,15 @@
 #include <memory>
 
 #include "QVGrid.h"
+#include "dlg_SpreadSheetFormat.h"
+#include "myglobal.h"
+#include "qvColorPalette.h"
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "mynote.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "richtextdialogs.h"
 
 namespace {
 
@@ -150,4 +157,110 @@ TEST_F(MainTableCommands, RowsOfATableInRichText)
 
     note->RichEdit->moveCaretToStart();
     EXPECT_FALSE(window->IsCaretInRichTable());
+}
+
+TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    AAA.NewTableRows = 2;
+    AAA.NewTableCols = 2;
+    AAA.NewTableBestWidth = 0;
+    windowfixture::answerDialog<TdlgRichTable>([](TdlgRichTable* dialog) {
+        EXPECT_EQ(dialog->dfRows->value(), 2);
+        EXPECT_EQ(dialog->cbWidthMode->currentIndex(), 0); // fits the text
+        dialog->dfRows->setValue(3);
+        dialog->dfCols->setValue(4);
+        dialog->cbWidthMode->setCurrentIndex(2); // percent of the page
+        dialog->dfWidth->setValue(50);
+        dialog->accept();
+    });
+    trigger("mnuTableInsert");
+    QTextTable* table = note->RichEdit->textCursor().currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 4);
+    EXPECT_EQ(table->format().width().type(), QTextLength::PercentageLength);
+    EXPECT_EQ(table->format().width().rawValue(), 50);
+    EXPECT_EQ(AAA.NewTableRows, 3);
+    EXPECT_EQ(AAA.NewTableCols, 4);
+    EXPECT_EQ(AAA.NewTableBestWidth, -50);
+
+    // The next insertion starts with the last choice; Cancel keeps it.
+    windowfixture::answerDialog<TdlgRichTable>([](TdlgRichTable* dialog) {
+        EXPECT_EQ(dialog->dfCols->value(), 4);
+        EXPECT_EQ(dialog->cbWidthMode->currentIndex(), 2);
+        EXPECT_EQ(dialog->dfWidth->value(), 50);
+        dialog->dfCols->setValue(7);
+        dialog->reject();
+    });
+    trigger("mnuTableInsert");
+    EXPECT_EQ(AAA.NewTableCols, 4);
+    AAA.NewTableRows = 2;
+    AAA.NewTableCols = 2;
+    AAA.NewTableBestWidth = 0;
+}
+
+TEST_F(MainTableCommands, FormatCellsWorksOnReadOnlyTableNotes)
+{
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    note->SetReadOnly(true);
+    note->Grid->setSelectionRect({1, 1, 2, 2});
+    windowfixture::answerDialog<TdlgSpreadsheetFormat>([](TdlgSpreadsheetFormat* dialog) {
+        dialog->dfFormatCode->setText(QStringLiteral("0.00"));
+        dialog->accept();
+    });
+    trigger("mnuTableFormatCells");
+    EXPECT_EQ(note->Grid->sheet().cell(2, 2).numberFormat, "0.00");
+}
+
+TEST_F(MainTableCommands, ColourDropDownsColourTheSelectedCells)
+{
+    TMyNote* rich = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(rich);
+    ASSERT_TRUE(window->pbGridTextColor && window->pbGridBackColor);
+    EXPECT_FALSE(window->pbGridTextColor->isVisible());
+
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    EXPECT_TRUE(window->pbGridTextColor->isVisible());
+    EXPECT_TRUE(window->pbGridBackColor->isVisible());
+    TQVGrid& grid = *note->Grid;
+    SheetModel& m = grid.sheet();
+    grid.setSelectionRect({1, 1, 2, 2});
+
+    const TColor orange = qvcolor::FromQColor(QColor(0xFF9900));
+    window->pbGridTextColorPalette->PickColor(clRed);
+    window->pbGridBackColorPalette->PickColor(orange);
+    EXPECT_EQ(m.cell(2, 2).font.color, clRed);
+    EXPECT_EQ(m.cell(1, 1).color, orange);
+    EXPECT_EQ(m.cell(3, 3).color, clNone); // outside the selection
+
+    // The button part repeats the colour shown on another selection.
+    grid.setSelectionRect({3, 3, 3, 3});
+    window->pbGridBackColor->trigger();
+    EXPECT_EQ(m.cell(3, 3).color, orange);
+
+    // "Automatic" gives the cells the notes' background colour.
+    window->mnuGridBackColorAutomatic->trigger();
+    EXPECT_EQ(m.cell(3, 3).color, AAA.NoteBackgroundColor);
+
+    // Selecting a cell shows its colours in the drop-downs.
+    grid.setCurrentCell(2, 2);
+    EXPECT_EQ(window->pbGridBackColorPalette->Color(), orange);
+    EXPECT_EQ(window->pbGridTextColorPalette->Color(), clRed);
+
+    // The Style menu holds the same drop-downs while a table note is shown.
+    window->mnuStylePopup();
+    QMenu* styleText = window->findChild<QMenu*>(QStringLiteral("mnuGridTextColor"));
+    ASSERT_TRUE(styleText);
+    EXPECT_TRUE(styleText->menuAction()->isVisible());
+    EXPECT_TRUE(window->mnuStyle->actions().contains(styleText->menuAction()));
+
+    // Read-only notes keep their colours.
+    note->SetReadOnly(true);
+    grid.setSelectionRect({1, 1, 1, 1});
+    window->pbGridBackColorPalette->PickColor(clBlue);
+    EXPECT_EQ(m.cell(1, 1).color, orange);
 }

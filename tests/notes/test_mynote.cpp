@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include "../mainwindow/noteroad_support.h"
 #include "QVGrid.h"
+#include "dlg_ListFont.h"
 #include "main.h"
 #include "mynote.h"
 #include "mytranstext.h"
@@ -264,13 +268,70 @@ TEST_F(MyNoteTest, TableNoteOpensEditsAndSavesWithBackups)
     EXPECT_FALSE(note.IsModified());
     EXPECT_EQ(testsupport::readBytes(path + "_bak"), original);
 
+    // A cell editor still open when the note is saved gives its text to
+    // the file.
+    note.Grid->setCurrentCell(3, 4);
+    note.Grid->edit(note.Grid->currentIndex());
+    ASSERT_TRUE(note.Grid->isEditing());
+    auto* cellEditor = note.Grid->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(cellEditor);
+    cellEditor->setPlainText(QStringLiteral("typed"));
+    ASSERT_TRUE(note.IsModified());
+    ASSERT_TRUE(note.Save());
+    EXPECT_FALSE(note.IsModified());
+
     TNoteTabSheet otherTab;
     TMyNote reread(&otherTab, NoteKindRichText);
     note.Close();
     ASSERT_TRUE(reread.LoadFromFile(path));
     EXPECT_EQ(reread.Grid->sheet().editText(2, 3), QStringLiteral("4711"));
+    EXPECT_EQ(reread.Grid->sheet().editText(3, 4), QStringLiteral("typed"));
     EXPECT_EQ(reread.GridTitle->text(), QStringLiteral("Budget 2027"));
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}
+
+TEST_F(MyNoteTest, TableRowsShowTheSpreadsheetFontsRowIncreaseWithoutChangingTheFile)
+{
+    const QString path = env.notes(QStringLiteral("Rows.tbl"));
+    env.write(path, testsupport::readBytes(testsupport::resourceDir() +
+                                           QStringLiteral("/templates/examples/Spreadsheet.tbl")));
+    TMyListFont spreadsheetFont;
+    spreadsheetFont.SetDefaults(true);
+    spreadsheetFont.IncreaseRowSize = 7;
+    TMyListFont* const savedFont = AAA.SpreadsheetFont;
+    AAA.SpreadsheetFont = &spreadsheetFont;
+    const auto restoreFont = qScopeGuard([savedFont] { AAA.SpreadsheetFont = savedFont; });
+
+    TMyNote note(&tab, NoteKindRichText);
+    const auto expectShownWithIncrease = [&note](const char* when) {
+        const SheetModel& sheet = note.Grid->sheet();
+        EXPECT_EQ(note.Grid->horizontalHeader()->height(), sheet.rowHeight(0) + 7) << when;
+        for (int row = 1; row < std::min(sheet.rowCount(), 6); ++row)
+            EXPECT_EQ(note.Grid->verticalHeader()->sectionSize(row - 1), sheet.rowHeight(row) + 7) << when;
+    };
+    ASSERT_TRUE(note.LoadFromFile(path));
+    const int storedDefault = note.Grid->sheet().defaultRowHeight();
+    const int storedSecondRow = note.Grid->sheet().rowHeight(2);
+    expectShownWithIncrease("first load");
+    // Loaded again: applied once, not on top of the first time.
+    ASSERT_TRUE(note.LoadFromFile(path));
+    expectShownWithIncrease("second load");
+
+    // A row resized by the mouse stores the height without the increase.
+    note.Grid->verticalHeader()->resizeSection(2, 40);
+    EXPECT_EQ(note.Grid->sheet().rowHeight(3), 33);
+    ASSERT_TRUE(note.IsModified());
+    ASSERT_TRUE(note.Save());
+    note.Close();
+
+    spreadsheetFont.IncreaseRowSize = 0;
+    TNoteTabSheet otherTab;
+    TMyNote reread(&otherTab, NoteKindRichText);
+    ASSERT_TRUE(reread.LoadFromFile(path));
+    EXPECT_EQ(reread.Grid->sheet().defaultRowHeight(), storedDefault);
+    EXPECT_EQ(reread.Grid->sheet().rowHeight(2), storedSecondRow);
+    EXPECT_EQ(reread.Grid->sheet().rowHeight(3), 33);
+    EXPECT_EQ(reread.Grid->verticalHeader()->sectionSize(1), storedSecondRow);
 }
 
 TEST_F(MyNoteTest, DamagedTableOpensReadOnlyAndIsNotWrittenOver)

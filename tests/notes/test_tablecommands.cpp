@@ -74,14 +74,23 @@ TEST(TableCommands, NumberFormatOfTheSelection)
 
 TEST(TableCommands, LinkTargetsAndSectionSizes)
 {
-    EXPECT_EQ(TableCellLinkTarget("https://example.org/a b").toString(), QString());
-    EXPECT_EQ(TableCellLinkTarget("https://example.org/x").toString(), "https://example.org/x");
-    EXPECT_EQ(TableCellLinkTarget("me@example.org").toString(), "mailto:me@example.org");
-    EXPECT_EQ(TableCellLinkTarget("MAILTO:me@example.org").scheme(), "mailto");
-    EXPECT_TRUE(TableCellLinkTarget("file:///etc/passwd").isEmpty());
-    EXPECT_TRUE(TableCellLinkTarget("ftp://example.org").isEmpty());
-    EXPECT_TRUE(TableCellLinkTarget("www.example.org").isEmpty()); // no scheme: not opened
-    EXPECT_TRUE(TableCellLinkTarget("plain").isEmpty());
+    // Every text the grid shows as a link goes to the link opener.
+    const struct
+    {
+        const char* cell;
+        const char* target;
+    } cases[] = {{"https://example.org/x", "https://example.org/x"},
+                 {"  https://example.org/x ", "https://example.org/x"},
+                 {"me@example.org", "mailto:me@example.org"},
+                 {"MAILTO:me@example.org", "MAILTO:me@example.org"},
+                 {"www.example.org", "www.example.org"},
+                 {"ftp://example.org/file", "ftp://example.org/file"},
+                 {"file:///home/me/plan.txt", "file:///home/me/plan.txt"},
+                 {"plain", ""},
+                 {"www.example", ""},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TableCellLinkTarget(QString::fromUtf8(c.cell)), QString::fromUtf8(c.target)) << c.cell;
     EXPECT_EQ(ResizedSectionSize(3), 15);
     EXPECT_EQ(ResizedSectionSize(40), 40);
 }

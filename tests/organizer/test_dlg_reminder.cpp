@@ -12,6 +12,7 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
+#include <QGroupBox>
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
@@ -132,6 +133,8 @@ TEST_F(ReminderWindowTest, ShowsOnTopWithoutTakingTheFocus)
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("(04-Mar-2024 08:00:00)")));
     EXPECT_EQ(window->cmbWarnInEinheit->count(), 4);
     EXPECT_EQ(window->cmbWarnInEinheit->currentText(), GetText(2041));
+    // The form styler gives the window the system's group-box look.
+    EXPECT_TRUE(window->GroupBoxWarnAgain->isFlat());
 }
 
 TEST_F(ReminderWindowTest, OkWithZeroOnlyDismisses)

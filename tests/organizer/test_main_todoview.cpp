@@ -302,6 +302,26 @@ TEST_F(TodoViewTest, QuickEditStoresTheCellAndEndsWithItsEditor)
     EXPECT_FALSE(grid->IsEditing());
 }
 
+TEST_F(TodoViewTest, SavingEverythingTakesTheTextOfAnOpenCellIntoTheFile)
+{
+    TTodoListItem* report = add("Report", "Work");
+    refill();
+    for (bool startupComplete : {false, true}) {
+        const QString typed = startupComplete ? QStringLiteral("Typed later") : QStringLiteral("Typed early");
+        selectCell(report, todocol::Subject);
+        form->StartTodoQuickEdit();
+        auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed);
+        AAA.StartupComplete = startupComplete;
+        form->SaveAll(false, false);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_FALSE(form->FTodoQuickEdit);
+        EXPECT_EQ(report->Subject, typed);
+        EXPECT_TRUE(testsupport::readBytes(list->FileName()).contains(typed.toUtf8())) << typed.toStdString();
+    }
+}
+
 TEST_F(TodoViewTest, QuickEntryLineAddsTrimmedEntriesAndResets)
 {
     TTodoListItem* home = add("Clean", "Home");

@@ -1,5 +1,5 @@
-// The formula engine: evaluation of the five functions over ranges and
-// references, error values, cycles, reference adjustment and BIFF8 tokens.
+// The formula language: operators, functions and their value rules over a
+// grid, error values, cycles, reference adjustment and BIFF8 tokens.
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -106,6 +106,226 @@ TEST_F(FormulaTest, ChainsFollowChangesAndCyclesAreFound)
     EXPECT_EQ(sheet.displayText(4, 4), "4");
 }
 
+// A grid with numbers, texts, an empty cell, a text that reads as a number,
+// a logical and an error result of formula cells, and a date.
+class FormulaLanguageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        sheet.setFormulaEngine(&engine);
+        sheet.setSize(8, 10); // A..G, rows 1..9
+        sheet.beginUpdate();
+        const char* texts[][3] = {
+            // A        B          C
+            {"1", "10", "apple pie"},
+            {"2", "-2.5", "  two   words  "},
+            {"3", "=1<2", "banana"},
+            {"word", "=1/0", "45658"}, // C4: 1 January 2025
+            {"", "", "x"},
+            {"'5", "Apple", "0.5"},
+        };
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QString t = QString::fromUtf8(texts[r][c]);
+                if (t.startsWith(QLatin1Char('\'')))
+                    sheet.setCellText(c + 1, r + 1, t.mid(1)); // a text that reads as a number
+                else if (!t.isEmpty())
+                    sheet.setCellInput(c + 1, r + 1, t);
+            }
+        }
+        sheet.endUpdate();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    QString eval(const QString& formula)
+    {
+        sheet.setCellFormula(7, 9, formula);
+        return sheet.displayText(7, 9);
+    }
+
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+};
+
+TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
+{
+    const struct
+    {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        // Operators and their precedence.
+        {"1+2*3", "7"},
+        {"2^3^2", "64"},
+        {"-2^2", "4"},
+        {"2*-3", "-6"},
+        {"50%", "0.5"},
+        {"A1+A2%", "1.02"},
+        {"1+1=2", "TRUE"},
+        {"A1<>A2", "TRUE"},
+        {"A2>=2", "TRUE"},
+        {"A1>A2", "FALSE"},
+        {"\"a\"=\"A\"", "TRUE"},   // texts compare without regard to case
+        {"\"b\">\"a\"", "TRUE"},
+        {"9<\"a\"", "TRUE"},       // numbers before texts
+        {"A5=0", "TRUE"},          // an empty cell is 0 ...
+        {"A5=\"\"", "TRUE"},       // ... and ""
+        {"1+2&\"x\"", "3x"},       // joining binds looser than +
+        {"\"a\"&A1&TRUE&A5", "a1TRUE"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"TRUE+1", "2"},
+        {"A6*2", "10"},            // a text that reads as a number
+        {"A4+1", "#VALUE!"},
+        {"B4+1", "#DIV/0!"},       // an error passes on
+        {"$A$1+A$2+$A3", "6"},
+        {"A1:A3", "#VALUE!"},      // a range outside a function
+        // Exact numbers: at most 15 significant digits.
+        {"0.1+0.2", "0.3"},
+        {"1/3", "0.333333333333333"},
+        {"1/3*3", "1"},
+        {"-1/7", "-0.142857142857143"},
+        {"123456789012345678", "1.23456789012346E+17"},
+        {"100000*100000*100000", "1E+15"},
+        {"0.000000000123", "1.23E-10"},
+        // Whole columns and rows.
+        {"SUM(A:A)", "6"},
+        {"SUM(2:2)", "-0.5"},
+        {"COUNT(B:B)", "2"},       // the logical and the error result are no numbers
+        // Logical functions.
+        {"IF(A1>0;\"pos\";\"neg\")", "pos"},
+        {"IF(A1>5;\"big\")", "FALSE"},
+        {"IF(A5;1;2)", "2"},
+        {"IF(A4;1;2)", "#VALUE!"},
+        {"IF(TRUE;1;B4)", "1"},    // the branch not taken is not computed
+        {"IF(B4;1;2)", "#DIV/0!"},
+        {"IFERROR(B4;\"none\")", "none"},
+        {"IFERROR(A1;\"none\")", "1"},
+        {"AND(A1>0;B3)", "TRUE"},  // B3 holds the logical result of a formula
+        {"AND(A1:A4)", "TRUE"},    // the text of the range is passed over
+        {"OR(A1>5;FALSE)", "FALSE"},
+        {"OR(A4)", "#VALUE!"},     // no logical value at all
+        {"AND(B4;TRUE)", "#DIV/0!"},
+        {"NOT(A1)", "FALSE"},
+        // Functions over ranges: texts and logical values of cells are passed
+        // over, but count when written as arguments.
+        {"SUM(A1:A6)", "6"},
+        {"SUM(A6;\"2\";TRUE)", "3"},
+        {"SUM(1;\"x\")", "#VALUE!"},
+        {"SUM(B1:B4)", "#DIV/0!"},
+        {"PRODUCT(A1:A3;2)", "12"},
+        {"AVERAGE(A1:A6)", "2"},
+        {"AVERAGE(A5)", "#DIV/0!"},
+        {"MAX(A1:A6;B2)", "3"},
+        {"MIN(A1:B2)", "-2.5"},
+        {"COUNT(A1:A6;\"7\";\"x\";B4)", "4"},
+        {"COUNTA(A1:A6)", "5"},
+        {"COUNTBLANK(A1:B6)", "2"},
+        {"COUNTBLANK(5)", "#VALUE!"},
+        // Criteria.
+        {"SUMIF(A1:A6;\">1\")", "5"},          // the text "5" is not ordered with numbers
+        {"SUMIF(C1:C6;\"b*\";A1:A6)", "3"},
+        {"SUMIF(C1:C6;\"?anana\";A1)", "3"},   // the sum range takes the size of the range
+        {"COUNTIF(A1:A6;\"<>word\")", "5"},
+        {"COUNTIF(A1:A6;2)", "1"},
+        {"COUNTIF(A1:A6;\"5\")", "1"},
+        {"COUNTIF(C1:C6;\"APPLE*\")", "1"},
+        {"COUNTIF(B1:B6;\"apple\")", "1"},
+        {"COUNTIF(B1:B6;TRUE)", "1"},
+        {"COUNTIF(A1:B6;\"\")", "2"},
+        {"AVERAGEIF(A1:A6;\">=2\")", "2.5"},
+        {"AVERAGEIF(A1:A6;\">9\")", "#DIV/0!"},
+        {"COUNTIF(1;1)", "#VALUE!"},
+        // Numbers.
+        {"ROUND(2.675;2)", "2.68"},
+        {"ROUND(-1.5;0)", "-2"},
+        {"ROUND(1234.5;-2)", "1200"},
+        {"ROUND(1.5;400)", "1.5"},
+        {"ROUNDUP(1.21;1)", "1.3"},
+        {"ROUNDUP(-1.21;1)", "-1.3"},
+        {"ROUNDDOWN(1.29;1)", "1.2"},
+        {"INT(-1.5)", "-2"},
+        {"ABS(B2)", "2.5"},
+        {"MOD(-3;2)", "1"},
+        {"MOD(5;0)", "#DIV/0!"},
+        {"POWER(2;10)", "1024"},
+        {"POWER(0;-1)", "#DIV/0!"},
+        {"SQRT(16)", "4"},
+        {"SQRT(-1)", "#NUM!"},
+        {"ABS(A4)", "#VALUE!"},
+        // Texts.
+        {"LEN(C1)", "9"},
+        {"LEN(A5)", "0"},
+        {"LEN(A1*10)", "2"},
+        {"LEFT(C1;5)", "apple"},
+        {"LEFT(C1)", "a"},
+        {"RIGHT(C1;3)", "pie"},
+        {"MID(C1;7;10)", "pie"},
+        {"MID(C1;0;1)", "#VALUE!"},
+        {"LEFT(C1;-1)", "#VALUE!"},
+        {"UPPER(C3)", "BANANA"},
+        {"LOWER(B6)", "apple"},
+        {"TRIM(C2)", "two words"},
+        {"CONCATENATE(C3;\"-\";A1;B3)", "banana-1TRUE"},
+        {"CONCATENATE(C3;B4)", "#DIV/0!"},
+        {"VALUE(A6)+1", "6"},
+        {"VALUE(\"abc\")", "#VALUE!"},
+        {"TEXT(C6;\"0.00\")", "0.50"},
+        {"TEXT(C4;\"YYYY-MM-DD\")", "2025-01-01"},
+        {"TEXT(1234.5;\"#,##0.00\")", "1,234.50"},
+        {"FIND(\"p\";C1)", "2"},
+        {"FIND(\"p\";C1;4)", "7"},
+        {"FIND(\"P\";C1)", "#VALUE!"},          // letter case counts
+        {"SUBSTITUTE(C1;\"p\";\"b\")", "abble bie"},
+        {"SUBSTITUTE(C1;\"p\";\"b\";2)", "apble pie"},
+        // Dates.
+        {"DATE(2025;1;1)", "45658"},
+        {"DATE(2024;13;1)", "45658"},
+        {"DATE(2025;3;0)", "45716"},
+        {"DATE(1900;1;1)", "1"},
+        {"DATE(1900;3;1)", "61"},
+        {"DATE(25;1;1)", "9133"},                // years below 1900 count from 1900
+        {"YEAR(C4)", "2025"},
+        {"MONTH(45716)", "2"},
+        {"DAY(45716)", "28"},
+        {"DAY(60)", "29"},                       // 29 February 1900, as files count it
+        {"WEEKDAY(C4)", "4"},                    // a Wednesday
+        {"WEEKDAY(C4;2)", "3"},
+        {"WEEKDAY(C4;3)", "2"},
+        {"YEAR(-1)", "#NUM!"},
+        // Errors.
+        {"MEDIAN(A1:A3)", "#NAME?"},
+        {"ROUND(1)", "#VALUE!"},                 // too few arguments
+        {"#N/A", "#N/A"},
+        {"SUM(A1;#N/A)", "#N/A"},
+        {"IFERROR(#N/A;0)", "0"},
+        {"Z99", "#REF!"},
+        {"SUM(A1:Z1)", "#REF!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.formula)), QString::fromUtf8(c.shown)) << c.formula;
+}
+
+TEST(FormulaLanguage, TodayAndNowReadTheSourcesClock)
+{
+    class Source : public qvformula::CellSource
+    {
+    public:
+        qvformula::Value cellValue(int, int) const override { return {}; }
+        int colCount() const override { return 3; }
+        int rowCount() const override { return 3; }
+        QDateTime now() const override { return QDateTime(QDate(2025, 1, 1), QTime(18, 0)); }
+    } source;
+    auto eval = [&](const char* f) {
+        return qvformula::Evaluate(qvformula::Parse(QString::fromLatin1(f), qvformula::Syntax::File()), source).toText();
+    };
+    EXPECT_EQ(eval("TODAY()"), "45658");
+    EXPECT_EQ(eval("NOW()"), "45658.75");
+    EXPECT_EQ(eval("YEAR(TODAY())&\"-\"&MONTH(NOW())"), "2025-1");
+    EXPECT_EQ(eval("TODAY(1)"), "#VALUE!");
+}
+
 TEST(FormulaEngine, LongChainDoesNotRecurse)
 {
     StandardFormulaEngine engine;
@@ -122,6 +342,40 @@ TEST(FormulaEngine, LongChainDoesNotRecurse)
     EXPECT_EQ(sheet.displayText(1, rows), "#CYCLE!");
     sheet.setCellValue(1, 1, SheetValue::fromNumber(1));
     EXPECT_EQ(sheet.displayText(1, rows), QString::number(rows));
+}
+
+// Long operator chains parse up to a height and texts stop growing at 32767
+// characters, so no formula exhausts the stack or the memory.
+TEST(FormulaEngine, LimitsOfChainsAndTexts)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(3, 22);
+    QString sum = QStringLiteral("1");
+    for (int i = 1; i < 500; ++i)
+        sum += QStringLiteral("+1");
+    sheet.setCellFormula(1, 1, sum);
+    EXPECT_EQ(sheet.displayText(1, 1), "500");
+    sheet.setCellFormula(1, 1, sum.repeated(20));
+    EXPECT_EQ(sheet.displayText(1, 1), "#NAME?");
+
+    // Each cell joins the one above with itself: B15 holds 2^14 characters,
+    // B16 would hold 2^15, too many.
+    sheet.setCellText(2, 1, QStringLiteral("x"));
+    for (int r = 2; r <= 21; ++r)
+        sheet.setCellFormula(2, r, QStringLiteral("B%1&B%1").arg(r - 1));
+    EXPECT_EQ(sheet.displayText(2, 15).size(), 16384);
+    EXPECT_EQ(sheet.displayText(2, 16), "#VALUE!");
+    EXPECT_EQ(sheet.displayText(2, 21), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("CONCATENATE(B15;B15;\"x\")"));
+    EXPECT_EQ(sheet.displayText(1, 2), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("SUBSTITUTE(B15;\"x\";\"yy\")"));
+    EXPECT_EQ(sheet.displayText(1, 2), "#VALUE!");
+    sheet.setCellFormula(1, 2, QStringLiteral("LEN(SUBSTITUTE(B15;\"x\";\"yy\";3))"));
+    EXPECT_EQ(sheet.displayText(1, 2), "16385");
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST(FormulaEngine, LocalDecimalCommaAndArgumentSemicolon)
@@ -156,6 +410,13 @@ TEST_F(FormulaTest, InsertedAndDeletedRowsAndColumnsMoveReferences)
     EXPECT_EQ(qvformula::AdjustFormula("SUM(A2:C5)", {K::DeleteCol, 3, {}}), "SUM(A2:B5)");
     EXPECT_EQ(qvformula::AdjustFormula("MAX(B1:D1)", {K::InsertCol, 3, {}}), "MAX(B1:E1)");
     EXPECT_EQ(qvformula::AdjustFormula("LOG10(A1)", {K::InsertRow, 1, {}}), "LOG10(A2)");
+    // Whole columns and rows move only with their own kind of edit.
+    EXPECT_EQ(qvformula::AdjustFormula("SUM(B:C)", {K::InsertCol, 2, {}}), "SUM(C:D)");
+    EXPECT_EQ(qvformula::AdjustFormula("SUM($B:C)", {K::DeleteCol, 3, {}}), "SUM($B:B)");
+    EXPECT_EQ(qvformula::AdjustFormula("SUM(B:B)+1", {K::DeleteCol, 2, {}}), "SUM(#REF!)+1");
+    EXPECT_EQ(qvformula::AdjustFormula("SUM($2:4)", {K::InsertRow, 1, {}}), "SUM($3:5)");
+    EXPECT_EQ(qvformula::AdjustFormula("SUM(A:A)", {K::InsertRow, 1, {}}), "SUM(A:A)");
+    EXPECT_EQ(qvformula::AdjustFormula("SUM(2:2)*1.5", {K::InsertCol, 1, {}}), "SUM(2:2)*1.5");
 }
 
 TEST(FormulaBiff8, TokensOfTheFileForm)
@@ -173,4 +434,20 @@ TEST(FormulaBiff8, TokensOfTheFileForm)
     EXPECT_EQ(compile("MEDIAN(A1)"), "refused");
     EXPECT_EQ(compile("IV1"), "440000ffc0");
     EXPECT_EQ(compile("IW1"), "refused"); // beyond the file's 256 columns
+    // tRefV with absolute row and column.
+    EXPECT_EQ(compile("$A$1"), "4400000000");
+    // Comparison tEQ, text joining tConcat with tStr and tBool, percent tPercent.
+    EXPECT_EQ(compile("A1=1"), "44000000c01e01000b");
+    EXPECT_EQ(compile("\"a\"&TRUE"), "17010161001d0108");
+    EXPECT_EQ(compile("50%"), "1e320014");
+    // Fixed argument count: tFuncV ROUND (27); variable: tFuncVarV IF (1),
+    // values passed as values, a left-out argument as tMissArg.
+    EXPECT_EQ(compile("ROUND(A1,2)"), "44000000c01e0200411b00");
+    EXPECT_EQ(compile("IF(A1,,2)"), "44000000c0161e020042030100");
+    // A whole column: an area over every row of the file.
+    EXPECT_EQ(compile("SUM(A:A)"), "250000ffff00c000c042010400");
+    // Functions of later file forms, and wrong argument counts.
+    EXPECT_EQ(compile("IFERROR(A1,0)"), "refused");
+    EXPECT_EQ(compile("AVERAGEIF(A1:A2,1)"), "refused");
+    EXPECT_EQ(compile("ROUND(1)"), "refused");
 }

@@ -8,15 +8,17 @@
 #include "qvrtfwriter.h"
 #include "testsupport.h"
 
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 // Readable failure messages for Qt strings.
 static void PrintTo(const QString& text, std::ostream* out)
@@ -287,18 +289,57 @@ TEST(RtfWriter, RoundTripThroughReader)
     EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
 }
 
-TEST(RtfWriter, ListsAndEmptyParagraphsKeepTheirLines)
+TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
 {
     RichTextDocument source;
-    source.setHtml("<ul><li>one</li><li>two</li></ul><ol><li>first</li></ol><p>x</p>");
+    source.setHtml("<ul><li>one</li><li>two<ul><li>inner</li></ul></li></ul><ol><li>first</li></ol>"
+                   "<ol type=\"a\"><li>letter</li></ol><ol type=\"I\"><li>roman</li></ol>"
+                   "<ol><li>paren</li></ol><p>x</p>"
+                   "<table border=\"1\"><tr><td>outer<table><tr><td>in 1</td><td>in 2</td></tr>"
+                   "<tr><td>in 3<table><tr><td>deepest</td></tr></table></td><td></td></tr></table>after</td>"
+                   "<td>right</td></tr></table>");
+    QTextList* paren = source.find("paren").block().textList();
+    QTextListFormat parenFormat = paren->format();
+    parenFormat.setNumberPrefix("(");
+    parenFormat.setNumberSuffix(")");
+    paren->setFormat(parenFormat);
     QTextCursor cursor(&source);
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     cursor.insertBlock();
     RichTextDocument doc;
     ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &doc).ok);
-    EXPECT_EQ(qvrichtext::ToPlainText(doc),
-              QString::fromUtf8("\u2022\tone\r\n\u2022\ttwo\r\n1.\tfirst\r\nx\r\n\r\n"));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
+    const auto lists = [](const QTextDocument& d) {
+        QStringList found;
+        for (QTextBlock block = d.begin(); block.isValid(); block = block.next())
+            if (QTextList* list = block.textList())
+                found << block.text() + ':' + QString::number(list->format().style()) + ':' +
+                             QString::number(list->format().indent()) + ':' + list->itemText(block);
+        return found;
+    };
+    EXPECT_EQ(lists(doc), lists(source));
+    EXPECT_EQ(lists(doc).size(), 7);
+    EXPECT_TRUE(
+        lists(doc).contains(QString::number(QTextListFormat::ListDecimal).prepend("paren:") + ":1:(1)"))
+        << lists(doc).join(' ').toStdString();
+    const auto depths = [](const QTextDocument& d) {
+        QStringList found;
+        for (QTextBlock block = d.begin(); block.isValid(); block = block.next()) {
+            int depth = 0;
+            for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
+                depth += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+            if (!block.text().isEmpty())
+                found << block.text() + ':' + QString::number(depth);
+        }
+        return found;
+    };
+    EXPECT_EQ(depths(doc), depths(source));
+    EXPECT_TRUE(depths(doc).contains("deepest:3"));
+    // Written again, the document read back gives the same RTF.
+    RichTextDocument again;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &again).ok);
+    EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
 }
 
 TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
@@ -314,7 +355,7 @@ TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
         "{\\rtf1 \\trowd\\cellx100 \\intbl " + QByteArray("x\\cell ").repeated(300) + "\\row}";
     const QList<Case> cases = {
         {"not rtf", "hello", false},
-        {"groups nested too deeply", deep, false},
+        {"groups nested very deeply", deep, true},
         {"a row wider than any table", wideRow, false},
         {"unclosed groups", "{\\rtf1 {\\b text", true},
         {"extra closing braces", "{\\rtf1 a}}}}} b", true},
@@ -363,14 +404,26 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
         GTEST_SKIP() << "LibreOffice Writer is not installed";
     RichTextDocument source;
     buildRichDocument(&source);
+    // Lists and a table inside a table cell, as the office reads them.
+    QTextCursor cursor(&source);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(
+        "<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
+        "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
     QProcess process;
-    process.start(office, {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+    // A profile of its own, so it never meets another office.
+    process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                           "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
                            dir.filePath("note.rtf")});
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString text = QString::fromUtf8(testsupport::readBytes(dir.filePath("note.txt")));
     EXPECT_TRUE(text.contains("Heading {braces} \\ back"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Plain é€ 日本")));
     EXPECT_TRUE(text.contains("After table"));
+    // The office numbers the lists itself.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("• bullet item"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("1. numbered item")) << text.toStdString();
+    EXPECT_TRUE(text.contains("outer cell\ninner cell")) << text.toStdString();
 }

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "qvsheet.h"
 
 namespace {
@@ -438,4 +440,69 @@ TEST(SheetModel, CellNames)
     EXPECT_EQ(std::pair(c, r), std::pair(28, 12));
     for (const char* bad : {"", "A", "12", "A0", "A-1", "A1B", "ZZZZ1"})
         EXPECT_FALSE(SheetModel::parseCellName(bad, c, r)) << bad;
+}
+
+TEST(SheetPropertyText, LoadingFromTheCurrentTextReadsOnlyWhatDiffers)
+{
+    // Pairs of grids: the second reached from the first by one edit. Loading
+    // either text from the other's state must give exactly that text.
+    auto base = [](SheetModel& m) {
+        m.setSize(6, 14);
+        for (int r = 1; r <= 12; ++r) {
+            m.setCellText(1, r, QStringLiteral("Row %1").arg(r));
+            m.setCellValue(2, r, SheetValue::fromNumber(r * 1.5));
+        }
+        m.setCellFormula(3, 1, QStringLiteral("SUM(B1:B12)"));
+    };
+    const std::function<void(SheetModel&)> edits[] = {
+        [](SheetModel& m) { m.setCellText(1, 1, QStringLiteral("first changed")); },
+        [](SheetModel& m) { m.setCellText(1, 12, QStringLiteral("last changed")); },
+        [](SheetModel& m) { m.setCellText(4, 13, QStringLiteral("a cell after all others")); },
+        [](SheetModel& m) { m.setCellText(5, 0, QStringLiteral("a header cell before all others")); },
+        [](SheetModel& m) { m.clearContents({1, 5, 2, 7}); },                            // cells removed
+        [](SheetModel& m) { m.setCellText(1, 10, QStringLiteral("Row 1")); },            // "Row 10" -> "Row 1"
+        [](SheetModel& m) { m.setCellValue(2, 3, SheetValue::fromNumber(100)); },         // the sum follows
+        [](SheetModel& m) { m.updateCell(2, 4, [](SheetCell& c) { c.font.style = SheetBold; }); },
+        // Edits of the grid part: the whole text is read.
+        [](SheetModel& m) { m.setColWidth(2, 99); },
+        [](SheetModel& m) { m.mergeCells({4, 2, 5, 3}); },
+        [](SheetModel& m) { m.insertRow(3); },
+    };
+    constexpr int kCellEdits = 8;
+    int n = 0;
+    for (const auto& edit : edits) {
+        SheetModel before;
+        base(before);
+        SheetModel after;
+        base(after);
+        edit(after);
+        const QString a = before.propertyText();
+        const QString b = after.propertyText();
+        ASSERT_NE(a, b) << n;
+        for (const bool forward : {true, false}) {
+            SheetModel m;
+            base(m);
+            if (!forward)
+                edit(m);
+            const QString& target = forward ? b : a;
+            QSignalSpy changed(&m, &SheetModel::cellsChanged);
+            QSignalSpy reset(&m, &SheetModel::structureChanged);
+            bool exact = false;
+            ASSERT_TRUE(m.loadPropertyTextFrom(target, forward ? a : b, &exact)) << n;
+            EXPECT_EQ(m.propertyText(), target) << n << " " << forward;
+            EXPECT_TRUE(changed.count() + reset.count() > 0) << n; // views hear of it
+            // Edits of cells alone take the short way, which knows its result.
+            EXPECT_EQ(exact, n < kCellEdits) << n << " " << forward;
+        }
+        ++n;
+    }
+    // A text that cannot be read leaves the grid alone.
+    SheetModel m;
+    base(m);
+    const QString a = m.propertyText();
+    QString damaged = a;
+    damaged.replace(QStringLiteral("Number=3\r\n"), QStringLiteral("Number=x\r\n"));
+    ASSERT_NE(damaged, a);
+    EXPECT_FALSE(m.loadPropertyTextFrom(damaged, a));
+    EXPECT_EQ(m.propertyText(), a);
 }

@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "qvcompoundfile.h"
@@ -62,10 +65,11 @@ WorkbookSheet sampleSheet()
     WorkbookCell& sum = add(3, 0, WorkbookCell::Kind::Formula, moneyFormat);
     sum.formula = QStringLiteral("SUM(A2:A3)");
     sum.number = 3.75;
+    // A function BIFF8 does not have: the file gets the last result.
     WorkbookCell& unknown = add(3, 1, WorkbookCell::Kind::Formula, 0);
-    unknown.formula = QStringLiteral("MEDIAN(A2:A3)");
+    unknown.formula = QStringLiteral("IFERROR(A2/0;\"no;ne\")");
     unknown.resultIsNumber = false;
-    unknown.text = QStringLiteral("#NAME?");
+    unknown.text = QStringLiteral("none");
     s.merges.push_back({0, 0, 0, 2});
     return s;
 }
@@ -83,8 +87,11 @@ const BiffRecord* findRecord(const std::vector<BiffRecord>& records, int type, i
 QString convertWithLibreOffice(const QString& program, const QString& file, const QString& outDir)
 {
     QProcess p;
+    // A profile of its own, so runs at the same time do not share one.
+    const QString profile = QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("profile"))).toString();
     // The text filter's options: comma, double quote, UTF-8.
-    p.start(program, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+    p.start(program, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                      QStringLiteral("--convert-to"),
                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
                       QStringLiteral("--outdir"), outDir, file});
     if (!p.waitForFinished(120000))
@@ -155,7 +162,7 @@ TEST(XlsWriter, RecordsCarryTheMapping)
     ASSERT_GE(strings.size(), 3);
     EXPECT_EQ(strings.at(0), QStringLiteral("Summe – Preise"));
     EXPECT_EQ(strings.at(1), QString(5000, QLatin1Char('x')));
-    EXPECT_TRUE(strings.contains(QStringLiteral("=MEDIAN(A2:A3)"))); // kept as its text
+    EXPECT_TRUE(strings.contains(QStringLiteral("none"))); // the result of the formula BIFF8 cannot hold
     EXPECT_TRUE(findRecord(globals, 0x003C));
 
     // Cells.
@@ -168,6 +175,7 @@ TEST(XlsWriter, RecordsCarryTheMapping)
     EXPECT_EQ(U16(formula->data, 0), 3);
     EXPECT_DOUBLE_EQ(F64(formula->data, 6), 3.75);
     EXPECT_EQ(formula->data.mid(22).toHex(), "250100020000c000c042010400");
+    EXPECT_EQ(std::count_if(sheet.begin(), sheet.end(), [](const BiffRecord& r) { return r.type == 0x0006; }), 1);
     EXPECT_TRUE(findRecord(sheet, 0x0201)); // formatted blanks of the merged area
 
     // The money cell's format: medium bottom border, thin left border.
@@ -244,6 +252,10 @@ TEST(XlsxWriter, PackageReadsBack)
     EXPECT_DOUBLE_EQ(cells["A2"].child("v").text().as_double(), 1.5);
     EXPECT_STREQ(cells["A4"].child("f").text().get(), "SUM(A2:A3)");
     EXPECT_DOUBLE_EQ(cells["A4"].child("v").text().as_double(), 3.75);
+    // "," between arguments; a text result goes with its formula.
+    EXPECT_STREQ(cells["B4"].child("f").text().get(), "IFERROR(A2/0,\"no;ne\")");
+    EXPECT_STREQ(cells["B4"].attribute("t").value(), "str");
+    EXPECT_STREQ(cells["B4"].child("v").text().get(), "none");
     EXPECT_STREQ(ws.child("mergeCells").child("mergeCell").attribute("ref").value(), "A1:C1");
     const pugi::xml_node firstRow = ws.child("sheetData").child("row");
     EXPECT_DOUBLE_EQ(firstRow.attribute("ht").as_double(), 30);

@@ -207,16 +207,32 @@ protected:
 
 } // namespace
 
-TEST_F(ReportTest, ReportGoesToTheClipboardOnlyWhenSent)
+TEST_F(ReportTest, ReportIsOnTheClipboardBeforeTheQuestionAndStaysAfterCancel)
 {
+    // What the clipboard holds while the question is shown.
+    struct ClipboardAtQuestion : TaskDialogProvider
+    {
+        ScriptedTaskDialogProvider* answers = nullptr;
+        QStringList seen;
+        TaskDialogAnswer showTaskDialog(const TaskDialogRequest& request) override
+        {
+            seen << QGuiApplication::clipboard()->text();
+            return answers->showTaskDialog(request);
+        }
+    } watcher;
+    watcher.answers = &questions;
+    ScopedTaskDialogProvider installedWatcher(&watcher);
+
     questions.queuePress(2);
     EXPECT_FALSE(SendBugReport("", "the report"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(watcher.seen, QStringList{"the report"});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the report");
     EXPECT_TRUE(opened.isEmpty());
 
     questions.queuePress(1);
-    EXPECT_TRUE(SendBugReport("", "the report"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the report");
+    EXPECT_TRUE(SendBugReport("", "the second report"));
+    EXPECT_EQ(watcher.seen.last(), "the second report");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the second report");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(BugReportPageUrl));
 
@@ -225,7 +241,7 @@ TEST_F(ReportTest, ReportGoesToTheClipboardOnlyWhenSent)
     EXPECT_EQ(request.caption, "Send bug report");
     EXPECT_EQ(request.buttons, (QStringList{"Send bug report", "Cancel"}));
     EXPECT_TRUE(request.topMost);
-    EXPECT_TRUE(request.text.contains("<b>Clipboard</b>"));
+    EXPECT_TRUE(request.text.startsWith("The bugreport has been copied to the <b>Clipboard</b>."));
 
     // German texts for "german" or "german.lng" in any letter case.
     for (const char* language : {"german", "GERMAN.LNG", "english.lng", ""}) {
@@ -234,6 +250,9 @@ TEST_F(ReportTest, ReportGoesToTheClipboardOnlyWhenSent)
         const bool german = QString(language).toLower().startsWith("german");
         EXPECT_EQ(questions.requests().last().caption, german ? "Bug-Report senden" : "Send bug report");
         EXPECT_EQ(questions.requests().last().buttons.value(1), german ? "Abbrechen" : "Cancel");
+        EXPECT_TRUE(questions.requests().last().text.startsWith(
+            german ? "Der Bug-Report wurde in die <b>Zwischenablage</b> kopiert."
+                   : "The bugreport has been copied to the <b>Clipboard</b>."));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "myTaskDialog.h"
@@ -330,4 +331,26 @@ TEST_F(TaskDialogTest, LinksOpenWebAndMailDirectlyAndFilesOnlyAfterAQuestion)
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(boxes.messages().size(), 2);
     EXPECT_EQ(boxes.beeps(), 3);
+}
+
+TEST_F(TaskDialogTest, TextHeightFitsTheTextAsWrappedInTheShownDisplay)
+{
+    // Texts that wrap to a few lines and to many (still below the 400-pixel
+    // limit): the display is exactly as high as the wrapped text, with no
+    // blank band below it and no scroll bar.
+    for (const int words : {40, 150}) {
+        SCOPED_TRACE(words);
+        TMyTaskDialog dialog(questionRequest({"OK"}, QString("word ").repeated(words).trimmed()));
+        dialog.show();
+        QTextBrowser* display = dialog.TextDisplay();
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return display->viewport()->width() == display->width(); }));
+        QApplication::processEvents();
+        const int wrappedHeight = int(std::ceil(display->document()->size().height()));
+        ASSERT_GT(wrappedHeight, 2 * display->fontMetrics().lineSpacing());
+        ASSERT_LT(wrappedHeight, ScaleToDpi(400));
+        EXPECT_EQ(dialog.TextHeight(), wrappedHeight);
+        EXPECT_EQ(display->height(), wrappedHeight);
+        EXPECT_EQ(display->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(display->verticalScrollBar()->maximum(), 0);
+    }
 }

@@ -68,25 +68,28 @@ TEST_F(ShortcutTest, CreateExistsDelete)
 {
     const QString autostart = config + "/autostart";
     const QString menu = data + "/applications";
-    // Missing folders: no action, and no shortcut.
+    // A fresh account: none of the folders exists. Testing and deleting
+    // find nothing and create nothing; an unknown name does nothing.
     for (const char* name : {"STARTUP", "DESKTOP", "START MENU", "FAVORITES"}) {
-        EXPECT_FALSE(CreateShortcut(name, ""));
         EXPECT_FALSE(ShortcutExists(name));
         DeleteShortcut(name);
     }
-    EXPECT_FALSE(QFileInfo::exists(autostart));
-    EXPECT_FALSE(QFileInfo::exists(desktop));
-
+    EXPECT_FALSE(CreateShortcut("FAVORITES", ""));
     for (const QString& folder : {autostart, menu, desktop})
-        QDir().mkpath(folder);
-    // An old file in the way is replaced.
-    writeBytes(autostart + "/QV-Quorvane.desktop", "old");
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 
+    // Creating makes the missing folders (their parents included).
     EXPECT_TRUE(CreateShortcut("STARTUP", "/minimize"));
     EXPECT_TRUE(CreateShortcut("DESKTOP", ""));
     EXPECT_TRUE(CreateShortcut("START MENU", ""));
     for (const char* name : {"startup", "Desktop", "START MENU"})
         EXPECT_TRUE(ShortcutExists(name)) << name;
+
+    // An old file in the way is replaced.
+    writeBytes(autostart + "/QV-Quorvane.desktop", "old");
+
+    EXPECT_TRUE(CreateShortcut("STARTUP", "/minimize"));
+    EXPECT_TRUE(entry(autostart).startsWith("[Desktop Entry]"));
 
     const QString program = QCoreApplication::applicationFilePath();
     const QString startup = entry(autostart);
@@ -97,6 +100,12 @@ TEST_F(ShortcutTest, CreateExistsDelete)
     EXPECT_TRUE(startup.contains("\nPath=" + EscapeDesktopValue(QFileInfo(program).path()) + "/\n"));
     EXPECT_TRUE(entry(desktop).contains("\nExec=" + EscapeDesktopValue(DesktopExecLine(program, {})) + "\n"));
     EXPECT_EQ(entry(menu), entry(desktop));
+    // Every entry names the program's own icon by its absolute path.
+    const QString icon = ProgramIconFile();
+    EXPECT_TRUE(QDir::isAbsolutePath(icon));
+    EXPECT_TRUE(QFileInfo::exists(icon)) << icon.toStdString();
+    for (const QString& folder : {autostart, menu, desktop})
+        EXPECT_TRUE(entry(folder).contains("\nIcon=" + EscapeDesktopValue(icon) + "\n")) << folder.toStdString();
     // Launchers on the desktop must be executable.
     EXPECT_TRUE(QFileInfo(desktop + "/QV-Quorvane.desktop").permissions() & QFile::ExeOwner);
 

@@ -61,6 +61,37 @@ TEST_F(WholeFiles, SafeWriteReplacesWholeOrNotAtAll)
     EXPECT_EQ(entries(), QStringList{"note.rvf"}); // no temporary file left
 }
 
+TEST_F(WholeFiles, InterruptedSavesAreRemovedThroughTheWholeTreeAndNothingElse)
+{
+    // What an interrupted save leaves: its temporary file beside the saved
+    // file, in the folder and in sub-folders (also hidden ones).
+    const QStringList leftOver = {".qvsave-a1B2c3", "sub/.qvsave-ZZZZZZ", "sub/deeper/.qvsave-000000",
+                                  ".hidden/.qvsave-xYz789"};
+    // Files that only look alike, and the saved files themselves.
+    const QStringList kept = {"note.rvf", "sub/deeper/list.xml", ".qvsave-short", ".qvsave-toolong1",
+                              "qvsave-abcdef", ".qvsave-abc.ef", "sub/.qvsave-abcdef.rvf"};
+    for (const QString& name : leftOver + kept)
+        ASSERT_TRUE(writeBytes(path(name), "data")) << name.toStdString();
+    // A linked folder outside the tree is not entered, a link with the
+    // temporary name is not removed.
+    QTemporaryDir outside;
+    ASSERT_TRUE(writeBytes(outside.path() + "/.qvsave-OUT123", "elsewhere"));
+    ASSERT_TRUE(QFile::link(outside.path(), path("linked")));
+    ASSERT_TRUE(QFile::link(path("note.rvf"), path("sub/.qvsave-LINK12")));
+
+    EXPECT_EQ(RemoveInterruptedSaves(temp.path()), leftOver.size());
+    for (const QString& name : leftOver)
+        EXPECT_FALSE(QFileInfo::exists(path(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(readText(path(name)), "data") << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(outside.path() + "/.qvsave-OUT123"));
+    EXPECT_TRUE(QFileInfo(path("sub/.qvsave-LINK12")).isSymLink());
+
+    EXPECT_EQ(RemoveInterruptedSaves(temp.path()), 0);
+    EXPECT_EQ(RemoveInterruptedSaves(path("no such folder")), 0);
+    EXPECT_EQ(RemoveInterruptedSaves(QString()), 0);
+}
+
 TEST_F(WholeFiles, SafeWriteDetectsAFullDisk)
 {
     const QString file = path("list.xml");

@@ -1,0 +1,428 @@
+// The formula language: evaluation of one formula over a cell source, the
+// conversions between values, and the engine that computes the formula
+// cells of a grid in dependency order.
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+#include "qvformula_p.h"
+#include "qvnumberformat.h"
+
+namespace qvformula {
+
+QString Value::toText() const
+{
+    switch (kind) {
+    case Kind::Blank: return {};
+    case Kind::Number: return FormatGeneralNumber(number, QLocale());
+    case Kind::Bool: return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Kind::Text:
+    case Kind::Error: return text;
+    }
+    return {};
+}
+
+namespace detail {
+
+Value finite(double v)
+{
+    return std::isfinite(v) ? Value::num(v) : Value::err(ErrorNum);
+}
+
+bool textToNumber(const QString& text, double& number)
+{
+    QString t = text.trimmed();
+    double scale = 1;
+    if (t.endsWith(QLatin1Char('%'))) {
+        t.chop(1);
+        t = t.trimmed();
+        scale = 0.01;
+    }
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double n = QLocale().toDouble(t, &ok);
+    if (!ok)
+        n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return false;
+    number = n * scale;
+    return true;
+}
+
+Value toNumber(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Kind::Blank: return Value::num(0);
+    case Value::Kind::Number:
+    case Value::Kind::Error: return v;
+    case Value::Kind::Bool: return Value::num(v.number);
+    case Value::Kind::Text: {
+        double n = 0;
+        return textToNumber(v.text, n) ? Value::num(n) : Value::err(ErrorValue);
+    }
+    }
+    return v;
+}
+
+Value toText(const Value& v)
+{
+    return v.isError() ? v : Value::str(v.toText());
+}
+
+Value toBool(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Kind::Blank: return Value::boolean(false);
+    case Value::Kind::Number:
+    case Value::Kind::Bool: return Value::boolean(v.number != 0);
+    case Value::Kind::Error: return v;
+    case Value::Kind::Text:
+        if (v.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return Value::boolean(true);
+        if (v.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return Value::boolean(false);
+        return Value::err(ErrorValue);
+    }
+    return v;
+}
+
+int compareValues(const Value& a, const Value& b)
+{
+    auto rank = [](Value::Kind k) { return k == Value::Kind::Number ? 0 : k == Value::Kind::Text ? 1 : 2; };
+    Value x = a;
+    Value y = b;
+    // An empty value takes the kind of the other side.
+    auto fill = [](Value& blank, const Value& other) {
+        if (!blank.isBlank())
+            return;
+        if (other.kind == Value::Kind::Text)
+            blank = Value::str(QString());
+        else if (other.kind == Value::Kind::Bool)
+            blank = Value::boolean(false);
+        else
+            blank = Value::num(0);
+    };
+    fill(x, y);
+    fill(y, x);
+    if (rank(x.kind) != rank(y.kind))
+        return rank(x.kind) < rank(y.kind) ? -1 : 1;
+    if (x.kind == Value::Kind::Text) {
+        const int c = x.text.compare(y.text, Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+}
+
+Value Evaluator::cell(int col, int row) const
+{
+    if (col < 1 || row < 1 || col >= source_.colCount() || row >= source_.rowCount())
+        return Value::err(ErrorRef);
+    return source_.cellValue(col, row);
+}
+
+bool Evaluator::area(int index, Area& a, Value& error) const
+{
+    const Node* n = &node(index);
+    while (n->kind == Node::Kind::Parens)
+        n = &node(n->args[0]);
+    if (n->kind == Node::Kind::Ref) {
+        a = {n->col, n->row, n->col, n->row};
+        if (n->col >= source_.colCount() || n->row >= source_.rowCount())
+            error = Value::err(ErrorRef);
+        return true;
+    }
+    if (n->kind != Node::Kind::Range)
+        return false;
+    const int lastCol = source_.colCount() - 1;
+    const int lastRow = source_.rowCount() - 1;
+    a = {n->col, n->row, std::min(n->col2, lastCol), std::min(n->row2, lastRow)};
+    if (n->flags & WholeColumns) {
+        if (n->col > lastCol)
+            error = Value::err(ErrorRef);
+    } else if (n->flags & WholeRows) {
+        if (n->row > lastRow)
+            error = Value::err(ErrorRef);
+    } else if (n->col2 > lastCol || n->row2 > lastRow) {
+        error = Value::err(ErrorRef);
+    }
+    return true;
+}
+
+Value Evaluator::value(int index)
+{
+    const Node& n = node(index);
+    switch (n.kind) {
+    case Node::Kind::Number: return Value::num(n.number);
+    case Node::Kind::Text: return Value::str(n.text);
+    case Node::Kind::Bool: return Value::boolean(n.number != 0);
+    case Node::Kind::Error: return {Value::Kind::Error, 0, n.text};
+    case Node::Kind::Missing: return {};
+    case Node::Kind::Ref: return cell(n.col, n.row);
+    case Node::Kind::Range: return Value::err(ErrorValue); // a range outside a function
+    case Node::Kind::Parens: return value(n.args[0]);
+    case Node::Kind::Plus: {
+        const Value v = value(n.args[0]);
+        return v.kind == Value::Kind::Text ? toNumber(v) : v;
+    }
+    case Node::Kind::Negate: {
+        const Value v = toNumber(value(n.args[0]));
+        return v.isError() ? v : Value::num(-v.number);
+    }
+    case Node::Kind::Percent: {
+        const Value v = toNumber(value(n.args[0]));
+        return v.isError() ? v : Value::num(v.number / 100);
+    }
+    case Node::Kind::Binary: return binary(n);
+    case Node::Kind::Function: return callFunction(*this, n);
+    }
+    return Value::err(ErrorValue);
+}
+
+Value Evaluator::binary(const Node& n)
+{
+    const Value left = value(n.args[0]);
+    if (left.isError())
+        return left;
+    const Value right = value(n.args[1]);
+    if (right.isError())
+        return right;
+    if (n.op == '&') {
+        const QString l = left.toText();
+        const QString r = right.toText();
+        if (l.size() + r.size() > kMaxFormulaText)
+            return Value::err(ErrorValue);
+        return Value::str(l + r);
+    }
+    if (std::strchr("=<>lgn", n.op)) {
+        const int c = compareValues(left, right);
+        switch (n.op) {
+        case '=': return Value::boolean(c == 0);
+        case 'n': return Value::boolean(c != 0);
+        case '<': return Value::boolean(c < 0);
+        case '>': return Value::boolean(c > 0);
+        case 'l': return Value::boolean(c <= 0);
+        default: return Value::boolean(c >= 0);
+        }
+    }
+    const Value a = toNumber(left);
+    if (a.isError())
+        return a;
+    const Value b = toNumber(right);
+    if (b.isError())
+        return b;
+    switch (n.op) {
+    case '+': return finite(a.number + b.number);
+    case '-': return finite(a.number - b.number);
+    case '*': return finite(a.number * b.number);
+    case '/': return b.number == 0 ? Value::err(ErrorDivZero) : finite(a.number / b.number);
+    case '^':
+        if (a.number == 0 && b.number < 0)
+            return Value::err(ErrorDivZero);
+        if (a.number == 0 && b.number == 0)
+            return Value::err(ErrorNum);
+        return finite(std::pow(a.number, b.number));
+    default: return Value::err(ErrorValue);
+    }
+}
+
+} // namespace detail
+
+Value Evaluate(const Parsed& parsed, const CellSource& source)
+{
+    if (!parsed.ok())
+        return Value::err(ErrorName);
+    detail::Evaluator ev(parsed, source);
+    return ev.value(parsed.root);
+}
+
+} // namespace qvformula
+
+// ---- the engine of the cell models -------------------------------------------------
+
+namespace {
+
+using qvformula::Node;
+using qvformula::Parsed;
+using qvformula::Value;
+
+struct FormulaCell
+{
+    int col = 0;
+    int row = 0;
+    Parsed parsed;
+    std::vector<int> dependents;
+    int pending = 0; // formula cells it waits for
+    Value result;
+};
+
+qint64 cellKey(int col, int row)
+{
+    return qint64(row) * (kSheetMaxCols + 1) + col;
+}
+
+// The cells of a grid as the formulas read them: a formula cell gives the
+// result computed in this run (its logical value or error kept as such).
+class SheetSource : public qvformula::CellSource
+{
+public:
+    SheetSource(const SheetModel& sheet, const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index)
+        : sheet_(sheet), cells_(cells), index_(index), cols_(sheet.colCount()), rows_(sheet.rowCount())
+    {
+    }
+
+    Value cellValue(int col, int row) const override
+    {
+        const auto it = index_.constFind(cellKey(col, row));
+        if (it != index_.constEnd())
+            return cells_[size_t(*it)].result;
+        const SheetValue& v = sheet_.cell(col, row).value;
+        if (v.isNumber())
+            return Value::num(v.number);
+        if (v.isText())
+            return Value::str(v.text);
+        return {};
+    }
+    int colCount() const override { return cols_; }
+    int rowCount() const override { return rows_; }
+
+private:
+    const SheetModel& sheet_;
+    const std::vector<FormulaCell>& cells_;
+    const QHash<qint64, int>& index_;
+    int cols_;
+    int rows_;
+};
+
+// The cells a formula reads, as formula-cell indexes.
+void collectDependencies(const Parsed& p, const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index,
+                         std::vector<int>& out)
+{
+    for (const Node& n : p.nodes) {
+        if (n.kind == Node::Kind::Ref) {
+            const auto it = index.constFind(cellKey(n.col, n.row));
+            if (it != index.constEnd())
+                out.push_back(*it);
+        } else if (n.kind == Node::Kind::Range) {
+            const qint64 area = qint64(n.col2 - n.col + 1) * qint64(n.row2 - n.row + 1);
+            if (area <= qint64(cells.size())) {
+                for (int r = n.row; r <= n.row2; ++r) {
+                    for (int c = n.col; c <= n.col2; ++c) {
+                        const auto it = index.constFind(cellKey(c, r));
+                        if (it != index.constEnd())
+                            out.push_back(*it);
+                    }
+                }
+            } else {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const FormulaCell& f = cells[i];
+                    if (f.col >= n.col && f.col <= n.col2 && f.row >= n.row && f.row <= n.row2)
+                        out.push_back(int(i));
+                }
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+} // namespace
+
+void StandardFormulaEngine::recalculate(SheetModel& sheet)
+{
+    std::vector<FormulaCell> cells;
+    QHash<qint64, int> index;
+    const qvformula::Syntax syntax = qvformula::Syntax::Local();
+    sheet.updateStoredCells([&](int col, int row, SheetCell& cell) {
+        if (cell.hasFormula() && sheet.isDataCell(col, row)) {
+            FormulaCell f;
+            f.col = col;
+            f.row = row;
+            f.parsed = qvformula::Parse(cell.formula, syntax);
+            index.insert(cellKey(col, row), int(cells.size()));
+            cells.push_back(std::move(f));
+        }
+        return false; // reading only
+    });
+    if (cells.empty())
+        return;
+
+    // Dependency order (Kahn): a cell is computed once every formula cell it
+    // reads is; what never gets there lies on or behind a cycle.
+    std::vector<int> deps;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i].parsed.ok())
+            continue;
+        deps.clear();
+        collectDependencies(cells[i].parsed, cells, index, deps);
+        cells[i].pending = int(deps.size());
+        for (int d : deps)
+            cells[size_t(d)].dependents.push_back(int(i));
+    }
+    std::deque<int> ready;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].pending == 0)
+            ready.push_back(int(i));
+    }
+    const SheetSource source(sheet, cells, index);
+    std::vector<bool> done(cells.size(), false);
+    while (!ready.empty()) {
+        const int i = ready.front();
+        ready.pop_front();
+        FormulaCell& f = cells[size_t(i)];
+        f.result = qvformula::Evaluate(f.parsed, source);
+        done[size_t(i)] = true;
+        for (int d : f.dependents) {
+            if (--cells[size_t(d)].pending == 0)
+                ready.push_back(d);
+        }
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        FormulaCell& f = cells[i];
+        if (!done[i])
+            f.result = Value::err(qvformula::ErrorCycle);
+        SheetValue v;
+        switch (f.result.kind) {
+        case Value::Kind::Number: v = SheetValue::fromNumber(f.result.number); break;
+        case Value::Kind::Text:
+        case Value::Kind::Bool:
+        case Value::Kind::Error: v = SheetValue::fromText(f.result.toText()); break;
+        case Value::Kind::Blank: v = SheetValue::fromNumber(0); break; // a lone reference to an empty cell
+        }
+        sheet.setComputedValue(f.col, f.row, v);
+    }
+}
+
+void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit)
+{
+    if (edit.kind == SheetStructureEdit::Kind::SortRows)
+        return;
+    sheet.beginUpdate();
+    sheet.updateStoredCells([&](int, int, SheetCell& cell) {
+        if (!cell.hasFormula())
+            return false;
+        const QString adjusted = qvformula::AdjustFormula(cell.formula, edit);
+        if (adjusted == cell.formula)
+            return false;
+        cell.formula = adjusted;
+        return true;
+    });
+    sheet.endUpdate();
+}
+
+SheetFormulaEngine* InstallSheetSupport()
+{
+    static StandardFormulaEngine engine;
+    static bool installed = false;
+    if (installed)
+        return &engine;
+    installed = true;
+    SheetModel::setDefaultFormulaEngine(&engine);
+    SheetModel::setNumberFormatter(
+        [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
+    return &engine;
+}

@@ -1,0 +1,705 @@
+// The functions of the formula language.
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "qvformula_p.h"
+#include "qvnumberformat.h"
+
+namespace qvformula {
+
+namespace {
+
+using detail::Area;
+using detail::Evaluator;
+
+// ---- dates ----------------------------------------------------------------------
+
+const qint64 kDayZero = QDate(1899, 12, 30).toJulianDay();
+
+} // namespace
+
+double DateToSerial(int year, int month, int day)
+{
+    // Months beyond 1..12 move into the years around.
+    const int months = year * 12 + (month - 1);
+    const int y = int(std::floor(months / 12.0));
+    const int m = months - y * 12 + 1;
+    const QDate first(y, m, 1);
+    if (!first.isValid())
+        return -1;
+    const double real = double(first.toJulianDay() - kDayZero) + (day - 1);
+    // The days before 1 March 1900 are one lower: files count a 29 February 1900.
+    return real < 61 ? real - 1 : real;
+}
+
+bool SerialToDate(double serial, int& year, int& month, int& day)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return false;
+    const qint64 n = qint64(std::floor(serial));
+    if (n == 0) {
+        year = 1900, month = 1, day = 0;
+        return true;
+    }
+    if (n == 60) {
+        year = 1900, month = 2, day = 29;
+        return true;
+    }
+    const QDate d = QDate::fromJulianDay(kDayZero + n + (n < 60 ? 1 : 0));
+    year = d.year();
+    month = d.month();
+    day = d.day();
+    return true;
+}
+
+namespace {
+
+// ---- helpers ----------------------------------------------------------------------
+
+// The value of argument i, or blank when it is left out.
+Value arg(Evaluator& ev, const Node& call, size_t i)
+{
+    return i < call.args.size() ? ev.value(call.args[i]) : Value();
+}
+
+// Argument i as a number; `fallback` when it is left out.
+Value numberArg(Evaluator& ev, const Node& call, size_t i, double fallback = 0)
+{
+    if (i >= call.args.size() || ev.node(call.args[i]).kind == Node::Kind::Missing)
+        return Value::num(fallback);
+    return detail::toNumber(ev.value(call.args[i]));
+}
+
+Value textArg(Evaluator& ev, const Node& call, size_t i)
+{
+    return detail::toText(arg(ev, call, i));
+}
+
+// Runs fn over the values of the arguments from `first` on: every cell of a
+// reference (fromReference true) and every other argument's value. fn returns
+// false to stop; the result is the error that stopped the walk, or blank.
+Value forEachValue(Evaluator& ev, const Node& call, size_t first,
+                   const std::function<bool(const Value&, bool fromReference)>& fn)
+{
+    for (size_t i = first; i < call.args.size(); ++i) {
+        Area a;
+        Value error;
+        if (ev.area(call.args[i], a, error)) {
+            if (error.isError())
+                return error;
+            for (int r = a.row; r <= a.row2; ++r) {
+                for (int c = a.col; c <= a.col2; ++c) {
+                    if (!fn(ev.cell(c, r), true))
+                        return {};
+                }
+            }
+        } else if (ev.node(call.args[i]).kind != Node::Kind::Missing) {
+            if (!fn(ev.value(call.args[i]), false))
+                return {};
+        }
+    }
+    return {};
+}
+
+enum class Aggregate { Sum, Product, Average, Max, Min, Count, CountA };
+
+Value aggregate(Evaluator& ev, const Node& call, Aggregate kind)
+{
+    double sum = 0;
+    double product = 1;
+    double best = 0;
+    qint64 count = 0;
+    Value error;
+    auto take = [&](double v) {
+        if (count == 0 || (kind == Aggregate::Max ? v > best : v < best))
+            best = v;
+        sum += v;
+        product *= v;
+        ++count;
+    };
+    const Value walk = forEachValue(ev, call, 0, [&](const Value& v, bool fromReference) {
+        if (kind == Aggregate::CountA) {
+            if (!v.isBlank() || !fromReference)
+                ++count;
+            return true;
+        }
+        if (v.isError()) {
+            if (kind == Aggregate::Count)
+                return true;
+            error = v;
+            return false;
+        }
+        if (v.kind == Value::Kind::Number) {
+            take(v.number);
+            return true;
+        }
+        if (fromReference || v.isBlank())
+            return true; // texts, logical values and empty cells of ranges are passed over
+        const Value n = detail::toNumber(v);
+        if (n.kind == Value::Kind::Number) {
+            take(n.number);
+            return true;
+        }
+        if (kind == Aggregate::Count)
+            return true;
+        error = n;
+        return false;
+    });
+    if (walk.isError())
+        return kind == Aggregate::Count || kind == Aggregate::CountA ? Value::num(double(count)) : walk;
+    if (error.isError())
+        return error;
+    switch (kind) {
+    case Aggregate::Sum: return detail::finite(sum);
+    case Aggregate::Product: return count == 0 ? Value::num(0) : detail::finite(product);
+    case Aggregate::Average: return count == 0 ? Value::err(ErrorDivZero) : detail::finite(sum / double(count));
+    case Aggregate::Max:
+    case Aggregate::Min: return Value::num(count == 0 ? 0 : best);
+    case Aggregate::Count:
+    case Aggregate::CountA: return Value::num(double(count));
+    }
+    return Value::err(ErrorValue);
+}
+
+Value logical(Evaluator& ev, const Node& call, bool isAnd)
+{
+    bool any = false;
+    bool result = isAnd;
+    Value error;
+    const Value walk = forEachValue(ev, call, 0, [&](const Value& v, bool fromReference) {
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        if (v.isBlank() || (fromReference && v.kind == Value::Kind::Text))
+            return true;
+        const Value b = detail::toBool(v);
+        if (b.isError()) {
+            error = b;
+            return false;
+        }
+        any = true;
+        result = isAnd ? (result && b.number != 0) : (result || b.number != 0);
+        return true;
+    });
+    if (walk.isError())
+        return walk;
+    if (error.isError())
+        return error;
+    return any ? Value::boolean(result) : Value::err(ErrorValue);
+}
+
+// ---- criteria of SUMIF, COUNTIF and AVERAGEIF ------------------------------------------
+
+class Criterion
+{
+public:
+    explicit Criterion(const Value& c)
+    {
+        if (c.kind != Value::Kind::Text) {
+            operand_ = c.isBlank() ? Value::str(QString()) : c;
+            return;
+        }
+        QString t = c.text;
+        static const char* const ops[] = {"<=", ">=", "<>", "<", ">", "="};
+        for (const char* op : ops) {
+            if (t.startsWith(QLatin1String(op))) {
+                op_ = QLatin1String(op);
+                t = t.mid(op_.size());
+                break;
+            }
+        }
+        double n = 0;
+        if (!t.isEmpty() && detail::textToNumber(t, n))
+            operand_ = Value::num(n);
+        else if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            operand_ = Value::boolean(true);
+        else if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            operand_ = Value::boolean(false);
+        else
+            operand_ = Value::str(t);
+        if (operand_.kind == Value::Kind::Text && (op_.isEmpty() || op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
+            t.contains(QRegularExpression(QStringLiteral("[*?]")))) {
+            pattern_ = wildcardPattern(t);
+        }
+    }
+
+    bool matches(const Value& v) const
+    {
+        if (op_ == QLatin1String("<>"))
+            return !equals(v);
+        if (op_.isEmpty() || op_ == QLatin1String("="))
+            return equals(v);
+        // Ordering compares values of the operand's own kind only.
+        if (v.kind != operand_.kind || v.isError())
+            return false;
+        const int c = detail::compareValues(v, operand_);
+        if (op_ == QLatin1String("<"))
+            return c < 0;
+        if (op_ == QLatin1String(">"))
+            return c > 0;
+        if (op_ == QLatin1String("<="))
+            return c <= 0;
+        return c >= 0;
+    }
+
+private:
+    // Without an operator, and with "=" or "<>".
+    bool equals(const Value& v) const
+    {
+        switch (operand_.kind) {
+        case Value::Kind::Number: {
+            if (v.kind == Value::Kind::Number)
+                return v.number == operand_.number;
+            double n = 0;
+            return v.kind == Value::Kind::Text && detail::textToNumber(v.text, n) && n == operand_.number;
+        }
+        case Value::Kind::Bool: return v.kind == Value::Kind::Bool && v.number == operand_.number;
+        case Value::Kind::Text:
+            if (operand_.text.isEmpty())
+                return v.isBlank() || (v.kind == Value::Kind::Text && v.text.isEmpty());
+            if (v.kind != Value::Kind::Text)
+                return false;
+            if (pattern_.isValid() && !pattern_.pattern().isEmpty())
+                return pattern_.match(v.text).hasMatch();
+            return v.text.compare(operand_.text, Qt::CaseInsensitive) == 0;
+        default: return false;
+        }
+    }
+
+    // "*" any run of characters, "?" one character, "~" takes the next one literally.
+    static QRegularExpression wildcardPattern(const QString& t)
+    {
+        QString re = QStringLiteral("\\A");
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (c == QLatin1Char('~') && i + 1 < t.size())
+                re += QRegularExpression::escape(QString(t.at(++i)));
+            else if (c == QLatin1Char('*'))
+                re += QStringLiteral(".*");
+            else if (c == QLatin1Char('?'))
+                re += QLatin1Char('.');
+            else
+                re += QRegularExpression::escape(QString(c));
+        }
+        re += QStringLiteral("\\z");
+        return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::DotMatchesEverythingOption);
+    }
+
+    QString op_;
+    Value operand_;
+    QRegularExpression pattern_;
+};
+
+enum class Conditional { Sum, Count, Average };
+
+Value conditional(Evaluator& ev, const Node& call, Conditional kind)
+{
+    Area range;
+    Value error;
+    if (!ev.area(call.args[0], range, error))
+        return Value::err(ErrorValue);
+    if (error.isError())
+        return error;
+    const Value c = ev.value(call.args[1]);
+    if (c.isError())
+        return c;
+    const Criterion criterion(c);
+    // The cells added up: a range of the same size from the corner of the
+    // third argument on, or the range itself.
+    Area values = range;
+    if (kind != Conditional::Count && call.args.size() > 2 && ev.node(call.args[2]).kind != Node::Kind::Missing) {
+        Area other;
+        if (!ev.area(call.args[2], other, error))
+            return Value::err(ErrorValue);
+        if (error.isError())
+            return error;
+        values = {other.col, other.row, other.col + range.width() - 1, other.row + range.height() - 1};
+    }
+    double sum = 0;
+    qint64 count = 0;
+    for (int r = 0; r < range.height(); ++r) {
+        for (int col = 0; col < range.width(); ++col) {
+            if (!criterion.matches(ev.cell(range.col + col, range.row + r)))
+                continue;
+            if (kind == Conditional::Count) {
+                ++count;
+                continue;
+            }
+            const Value v = ev.cell(values.col + col, values.row + r);
+            if (v.isError())
+                return v;
+            if (v.kind == Value::Kind::Number) {
+                sum += v.number;
+                ++count;
+            }
+        }
+    }
+    switch (kind) {
+    case Conditional::Sum: return detail::finite(sum);
+    case Conditional::Count: return Value::num(double(count));
+    case Conditional::Average: return count == 0 ? Value::err(ErrorDivZero) : detail::finite(sum / double(count));
+    }
+    return Value::err(ErrorValue);
+}
+
+// ---- numbers ----------------------------------------------------------------------
+
+// A number brought to the 15 significant digits a cell shows, so that 2.675
+// rounds as the 2.675 it is written as, not the 2.67499999... it is stored as.
+double toShownDigits(double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
+    return std::strtod(buffer, nullptr);
+}
+
+enum class Rounding { Nearest, Up, Down };
+
+Value roundTo(Evaluator& ev, const Node& call, Rounding how)
+{
+    const Value x = numberArg(ev, call, 0);
+    if (x.isError())
+        return x;
+    const Value d = numberArg(ev, call, 1);
+    if (d.isError())
+        return d;
+    const int digits = int(std::clamp(std::trunc(d.number), -308.0, 308.0));
+    const double scale = std::pow(10.0, std::abs(digits));
+    const double scaled = toShownDigits(digits >= 0 ? x.number * scale : x.number / scale);
+    if (!std::isfinite(scaled))
+        return x; // more digits than the number has
+    double r;
+    switch (how) {
+    case Rounding::Nearest: r = std::round(scaled); break; // halves away from zero
+    case Rounding::Up: r = scaled < 0 ? -std::ceil(-scaled) : std::ceil(scaled); break;
+    case Rounding::Down: r = std::trunc(scaled); break;
+    }
+    return detail::finite(digits >= 0 ? r / scale : r * scale);
+}
+
+Value power(double a, double b)
+{
+    if (a == 0 && b < 0)
+        return Value::err(ErrorDivZero);
+    if (a == 0 && b == 0)
+        return Value::err(ErrorNum);
+    return detail::finite(std::pow(a, b));
+}
+
+// ---- texts ----------------------------------------------------------------------------
+
+// A count of characters (LEFT, RIGHT, MID): below 0 is #VALUE!.
+bool countArg(Evaluator& ev, const Node& call, size_t i, double fallback, qsizetype& count, Value& error)
+{
+    const Value n = numberArg(ev, call, i, fallback);
+    if (n.isError()) {
+        error = n;
+        return false;
+    }
+    if (n.number < 0) {
+        error = Value::err(ErrorValue);
+        return false;
+    }
+    count = qsizetype(std::min(std::trunc(n.number), 1e9));
+    return true;
+}
+
+QString trimBlanks(const QString& text)
+{
+    QString out;
+    bool blank = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+// ---- the table ------------------------------------------------------------------------
+
+using Body = Value (*)(Evaluator&, const Node&);
+
+struct Function
+{
+    int minArgs;
+    int maxArgs;
+    Body body;
+};
+
+// Unpacks the value of an argument into a local, or returns its error.
+#define QV_TAKE(var, expr)         \
+    const Value var = (expr);      \
+    if (var.isError())             \
+        return var
+
+Value fnDatePart(Evaluator& ev, const Node& call, int part)
+{
+    QV_TAKE(s, numberArg(ev, call, 0));
+    int y = 0, m = 0, d = 0;
+    if (!SerialToDate(s.number, y, m, d))
+        return Value::err(ErrorNum);
+    return Value::num(part == 0 ? y : part == 1 ? m : d);
+}
+
+const QHash<QString, Function>& functions()
+{
+    static const QHash<QString, Function> table = {
+        {QStringLiteral("IF"), {2, 3, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(cond, detail::toBool(ev.value(c.args[0])));
+             if (cond.number != 0)
+                 return ev.value(c.args[1]);
+             return c.args.size() > 2 ? ev.value(c.args[2]) : Value::boolean(false);
+         }}},
+        {QStringLiteral("IFERROR"), {2, 2, [](Evaluator& ev, const Node& c) -> Value {
+             const Value v = ev.value(c.args[0]);
+             return v.isError() ? ev.value(c.args[1]) : v;
+         }}},
+        {QStringLiteral("AND"), {1, 255, [](Evaluator& ev, const Node& c) { return logical(ev, c, true); }}},
+        {QStringLiteral("OR"), {1, 255, [](Evaluator& ev, const Node& c) { return logical(ev, c, false); }}},
+        {QStringLiteral("NOT"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(b, detail::toBool(ev.value(c.args[0])));
+             return Value::boolean(b.number == 0);
+         }}},
+        {QStringLiteral("SUM"), {0, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Sum); }}},
+        {QStringLiteral("PRODUCT"),
+         {1, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Product); }}},
+        {QStringLiteral("AVERAGE"),
+         {1, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Average); }}},
+        {QStringLiteral("MAX"), {1, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Max); }}},
+        {QStringLiteral("MIN"), {1, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Min); }}},
+        {QStringLiteral("COUNT"),
+         {0, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::Count); }}},
+        {QStringLiteral("COUNTA"),
+         {1, 255, [](Evaluator& ev, const Node& c) { return aggregate(ev, c, Aggregate::CountA); }}},
+        {QStringLiteral("COUNTBLANK"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             Area a;
+             Value error;
+             if (!ev.area(c.args[0], a, error))
+                 return Value::err(ErrorValue);
+             if (error.isError())
+                 return error;
+             qint64 count = 0;
+             for (int r = a.row; r <= a.row2; ++r) {
+                 for (int col = a.col; col <= a.col2; ++col) {
+                     const Value v = ev.cell(col, r);
+                     count += v.isBlank() || (v.kind == Value::Kind::Text && v.text.isEmpty()) ? 1 : 0;
+                 }
+             }
+             return Value::num(double(count));
+         }}},
+        {QStringLiteral("SUMIF"), {2, 3, [](Evaluator& ev, const Node& c) { return conditional(ev, c, Conditional::Sum); }}},
+        {QStringLiteral("COUNTIF"),
+         {2, 2, [](Evaluator& ev, const Node& c) { return conditional(ev, c, Conditional::Count); }}},
+        {QStringLiteral("AVERAGEIF"),
+         {2, 3, [](Evaluator& ev, const Node& c) { return conditional(ev, c, Conditional::Average); }}},
+        {QStringLiteral("ROUND"), {2, 2, [](Evaluator& ev, const Node& c) { return roundTo(ev, c, Rounding::Nearest); }}},
+        {QStringLiteral("ROUNDUP"), {2, 2, [](Evaluator& ev, const Node& c) { return roundTo(ev, c, Rounding::Up); }}},
+        {QStringLiteral("ROUNDDOWN"),
+         {2, 2, [](Evaluator& ev, const Node& c) { return roundTo(ev, c, Rounding::Down); }}},
+        {QStringLiteral("INT"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(x, numberArg(ev, c, 0));
+             return Value::num(std::floor(x.number));
+         }}},
+        {QStringLiteral("ABS"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(x, numberArg(ev, c, 0));
+             return Value::num(std::fabs(x.number));
+         }}},
+        {QStringLiteral("MOD"), {2, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(a, numberArg(ev, c, 0));
+             QV_TAKE(b, numberArg(ev, c, 1));
+             if (b.number == 0)
+                 return Value::err(ErrorDivZero);
+             // The result takes the sign of the divisor.
+             return detail::finite(a.number - b.number * std::floor(a.number / b.number));
+         }}},
+        {QStringLiteral("POWER"), {2, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(a, numberArg(ev, c, 0));
+             QV_TAKE(b, numberArg(ev, c, 1));
+             return power(a.number, b.number);
+         }}},
+        {QStringLiteral("SQRT"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(x, numberArg(ev, c, 0));
+             return x.number < 0 ? Value::err(ErrorNum) : Value::num(std::sqrt(x.number));
+         }}},
+        {QStringLiteral("LEN"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             return Value::num(double(t.text.size()));
+         }}},
+        {QStringLiteral("LEFT"), {1, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             qsizetype n = 0;
+             Value error;
+             return countArg(ev, c, 1, 1, n, error) ? Value::str(t.text.left(n)) : error;
+         }}},
+        {QStringLiteral("RIGHT"), {1, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             qsizetype n = 0;
+             Value error;
+             return countArg(ev, c, 1, 1, n, error) ? Value::str(t.text.right(n)) : error;
+         }}},
+        {QStringLiteral("MID"), {3, 3, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             QV_TAKE(start, numberArg(ev, c, 1));
+             if (start.number < 1)
+                 return Value::err(ErrorValue);
+             qsizetype n = 0;
+             Value error;
+             if (!countArg(ev, c, 2, 0, n, error))
+                 return error;
+             const double from = std::trunc(start.number) - 1;
+             return from >= double(t.text.size()) ? Value::str(QString()) : Value::str(t.text.mid(qsizetype(from), n));
+         }}},
+        {QStringLiteral("UPPER"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             return Value::str(t.text.toUpper());
+         }}},
+        {QStringLiteral("LOWER"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             return Value::str(t.text.toLower());
+         }}},
+        {QStringLiteral("TRIM"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             return Value::str(trimBlanks(t.text));
+         }}},
+        {QStringLiteral("CONCATENATE"), {1, 255, [](Evaluator& ev, const Node& c) -> Value {
+             QString out;
+             for (size_t i = 0; i < c.args.size(); ++i) {
+                 QV_TAKE(t, textArg(ev, c, i));
+                 if (out.size() + t.text.size() > kMaxFormulaText)
+                     return Value::err(ErrorValue);
+                 out += t.text;
+             }
+             return Value::str(out);
+         }}},
+        {QStringLiteral("VALUE"), {1, 1, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(v, arg(ev, c, 0));
+             if (v.kind == Value::Kind::Bool)
+                 return Value::err(ErrorValue);
+             return detail::toNumber(v);
+         }}},
+        {QStringLiteral("TEXT"), {2, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(v, arg(ev, c, 0));
+             QV_TAKE(format, textArg(ev, c, 1));
+             const Value n = detail::toNumber(v);
+             if (n.isError()) // a text that is no number stays as it is
+                 return Value::str(v.text);
+             return Value::str(FormatNumberWithCode(n.number, format.text, QLocale()));
+         }}},
+        {QStringLiteral("FIND"), {2, 3, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(what, textArg(ev, c, 0));
+             QV_TAKE(within, textArg(ev, c, 1));
+             QV_TAKE(start, numberArg(ev, c, 2, 1));
+             if (start.number < 1 || start.number > double(within.text.size()) + 1)
+                 return Value::err(ErrorValue);
+             const qsizetype at = within.text.indexOf(what.text, qsizetype(start.number) - 1, Qt::CaseSensitive);
+             return at < 0 ? Value::err(ErrorValue) : Value::num(double(at + 1));
+         }}},
+        {QStringLiteral("SUBSTITUTE"), {3, 4, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(t, textArg(ev, c, 0));
+             QV_TAKE(from, textArg(ev, c, 1));
+             QV_TAKE(to, textArg(ev, c, 2));
+             if (from.text.isEmpty())
+                 return t;
+             if (c.args.size() < 4) {
+                 const qsizetype count = t.text.count(from.text);
+                 if (t.text.size() + count * (to.text.size() - from.text.size()) > kMaxFormulaText)
+                     return Value::err(ErrorValue);
+                 QString out = t.text;
+                 return Value::str(out.replace(from.text, to.text));
+             }
+             QV_TAKE(nth, numberArg(ev, c, 3));
+             if (nth.number < 1)
+                 return Value::err(ErrorValue);
+             qsizetype at = -from.text.size();
+             for (double k = 0; k < std::trunc(nth.number); ++k) {
+                 at = t.text.indexOf(from.text, at + from.text.size());
+                 if (at < 0)
+                     return t;
+             }
+             if (t.text.size() + to.text.size() - from.text.size() > kMaxFormulaText)
+                 return Value::err(ErrorValue);
+             QString out = t.text;
+             return Value::str(out.replace(at, from.text.size(), to.text));
+         }}},
+        {QStringLiteral("TODAY"), {0, 0, [](Evaluator& ev, const Node&) -> Value {
+             const QDate d = ev.source().now().date();
+             return Value::num(DateToSerial(d.year(), d.month(), d.day()));
+         }}},
+        {QStringLiteral("NOW"), {0, 0, [](Evaluator& ev, const Node&) -> Value {
+             const QDateTime now = ev.source().now();
+             const QDate d = now.date();
+             return Value::num(DateToSerial(d.year(), d.month(), d.day()) + now.time().msecsSinceStartOfDay() / 86400000.0);
+         }}},
+        {QStringLiteral("DATE"), {3, 3, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(y, numberArg(ev, c, 0));
+             QV_TAKE(m, numberArg(ev, c, 1));
+             QV_TAKE(d, numberArg(ev, c, 2));
+             double year = std::trunc(y.number);
+             if (year >= 0 && year < 1900)
+                 year += 1900; // two-digit and short years count from 1900
+             if (year < 1900 || year > 9999 || std::fabs(m.number) > 1e6 || std::fabs(d.number) > 1e8)
+                 return Value::err(ErrorNum);
+             const double serial = DateToSerial(int(year), int(std::trunc(m.number)), int(std::trunc(d.number)));
+             return serial < 0 || serial >= 2958466 ? Value::err(ErrorNum) : Value::num(serial);
+         }}},
+        {QStringLiteral("YEAR"), {1, 1, [](Evaluator& ev, const Node& c) { return fnDatePart(ev, c, 0); }}},
+        {QStringLiteral("MONTH"), {1, 1, [](Evaluator& ev, const Node& c) { return fnDatePart(ev, c, 1); }}},
+        {QStringLiteral("DAY"), {1, 1, [](Evaluator& ev, const Node& c) { return fnDatePart(ev, c, 2); }}},
+        {QStringLiteral("WEEKDAY"), {1, 2, [](Evaluator& ev, const Node& c) -> Value {
+             QV_TAKE(s, numberArg(ev, c, 0));
+             QV_TAKE(type, numberArg(ev, c, 1, 1));
+             if (s.number < 0)
+                 return Value::err(ErrorNum);
+             // Day 1 is counted as a Sunday.
+             const int sunday0 = int(std::fmod(std::floor(s.number) + 6, 7.0)); // 0 Sunday .. 6 Saturday
+             switch (int(type.number)) {
+             case 1: return Value::num(sunday0 + 1);
+             case 2: return Value::num((sunday0 + 6) % 7 + 1);
+             case 3: return Value::num((sunday0 + 6) % 7);
+             default: return Value::err(ErrorNum);
+             }
+         }}},
+    };
+    return table;
+}
+
+#undef QV_TAKE
+
+} // namespace
+
+bool IsKnownFunction(const QString& upperName)
+{
+    return functions().contains(upperName);
+}
+
+namespace detail {
+
+Value callFunction(Evaluator& ev, const Node& call)
+{
+    const auto it = functions().constFind(call.text);
+    if (it == functions().constEnd())
+        return Value::err(ErrorName);
+    const int count = int(call.args.size());
+    if (count < it->minArgs || count > it->maxArgs)
+        return Value::err(ErrorValue);
+    return it->body(ev, call);
+}
+
+} // namespace detail
+
+} // namespace qvformula

@@ -1,0 +1,54 @@
+#pragma once
+// Inside the formula language: the evaluator the functions are computed
+// with, and the conversions between the kinds of values.
+#include "qvformula.h"
+
+namespace qvformula::detail {
+
+// A rectangle of cells named by a reference, clipped to the grid.
+struct Area
+{
+    int col = 1, row = 1, col2 = 0, row2 = 0;
+    bool isEmpty() const { return col2 < col || row2 < row; }
+    int width() const { return col2 - col + 1; }
+    int height() const { return row2 - row + 1; }
+};
+
+class Evaluator
+{
+public:
+    Evaluator(const Parsed& parsed, const CellSource& source) : parsed_(parsed), source_(source) {}
+
+    // The value of a node; a range outside a function is #VALUE!.
+    Value value(int index);
+    const Node& node(int index) const { return parsed_.nodes[size_t(index)]; }
+    // The cells a node names when it is a reference (also in parentheses):
+    // true, with error set to #REF! when a range reaches beyond the grid
+    // (whole columns and rows are clipped without one).
+    bool area(int index, Area& area, Value& error) const;
+    Value cell(int col, int row) const;
+    const CellSource& source() const { return source_; }
+
+private:
+    Value binary(const Node& n);
+
+    const Parsed& parsed_;
+    const CellSource& source_;
+};
+
+// Conversions with the usual spreadsheet rules; an error stays the error.
+Value toNumber(const Value& v);
+Value toText(const Value& v);
+Value toBool(const Value& v);
+// A text that reads as a number ("12", " 1.5 ", "50%", "1e3").
+bool textToNumber(const QString& text, double& number);
+// Orders two values that are no errors: numbers before texts before logical
+// values, texts without regard to case; an empty value is 0, "" or FALSE.
+int compareValues(const Value& a, const Value& b);
+// A number, or #NUM! when it is not finite.
+Value finite(double v);
+
+// Computes a function call.
+Value callFunction(Evaluator& ev, const Node& call);
+
+} // namespace qvformula::detail

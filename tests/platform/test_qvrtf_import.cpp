@@ -1,0 +1,343 @@
+// RTF written by other programs, in the forms their writers use: code pages
+// of font character sets and symbol fonts, footnotes, pictures in drawing
+// shapes and metafiles, lists, tables inside table cells, deep groups. Each
+// case is read, saved as a note and read back, as the start-up conversion,
+// the insert-file command and pasting do.
+#include <gtest/gtest.h>
+
+#include "qvrichtext.h"
+#include "qvrtfreader.h"
+#include "qvrtfwriter.h"
+#include "rtfcorpus.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+#include <QTextTable>
+
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The RTF read, saved as a note and read back.
+bool importThroughNote(const QByteArray& rtf, RichTextDocument* doc)
+{
+    RichTextDocument read;
+    const auto result = qvrtf::ReadRtf(rtf, &read);
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    if (!result.ok)
+        return false;
+    const auto again = qvrichtext::ReadRvf(qvrichtext::WriteRvf(read), doc);
+    EXPECT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(qvrichtext::ToPlainText(*doc), qvrichtext::ToPlainText(read));
+    return again.ok;
+}
+
+QByteArray pngHex(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toHex();
+}
+
+QList<QTextImageFormat> pictures(const QTextDocument& doc)
+{
+    QList<QTextImageFormat> found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                found.append(it.fragment().charFormat().toImageFormat());
+    return found;
+}
+
+struct ListItem
+{
+    QString text;
+    QTextListFormat::Style style;
+    int indent;
+    bool operator==(const ListItem&) const = default;
+};
+
+void PrintTo(const ListItem& item, std::ostream* out)
+{
+    *out << item.text.toStdString() << '/' << int(item.style) << '/' << item.indent;
+}
+
+QList<ListItem> listItems(const QTextDocument& doc)
+{
+    QList<ListItem> items;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextList* list = block.textList())
+            items.append({block.text(), list->format().style(), list->format().indent()});
+    return items;
+}
+
+QTextTable* tableIn(const QTextDocument& doc, int depth)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        int found = 0;
+        QTextTable* innermost = nullptr;
+        for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
+            if (auto* table = qobject_cast<QTextTable*>(frame)) {
+                ++found;
+                if (!innermost)
+                    innermost = table;
+            }
+        if (found == depth)
+            return innermost;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
+{
+    struct Case
+    {
+        const char* charset;
+        QByteArray bytes;
+        const char* text;
+    };
+    // A document made on Japanese Windows; every font names its own set.
+    const QList<Case> cases = {
+        {"0", "4dfc6e6368656e", "München"}, {"128", "93fa967b", "日本"},
+        {"204", "cceef1eae2e0", "Москва"},  {"238", "a3f3649f", "Łódź"},
+        {"161", "c1e8deede1", "Αθήνα"},     {"162", "dd7374616e62756c", "İstanbul"},
+        {"177", "f9ece5ed", "שלום"},        {"129", "c7d1b1b9", "한국"},
+        {"134", "d6d0cec4", "中文"},        {"136", "a4a4a4e5", "中文"},
+        {"222", "e4b7c2", "ไทย"},           {"186", "52ee6761", "Rīga"},
+        {"178", "dad1c8ed", "عربي"},        {"77", "8a", "ä"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        QByteArray escaped;
+        for (const char byte : QByteArray::fromHex(c.bytes))
+            escaped += "\\'" + QByteArray(1, byte).toHex();
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}"
+            "{\\f1\\fnil\\fcharset" +
+            QByteArray(c.charset) + " Font;}}\\f1 " + escaped + "\\par}";
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote(rtf, &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
+    }
+    // Bullets and signs of the symbol fonts, as bytes and as private-use
+    // characters; a font without a character set uses the document's.
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fnil Plain;}{\\f1\\fnil\\fcharset2 Symbol;}"
+        "{\\f2\\fnil\\fcharset2 Wingdings;}}\\f1\\'b7 \\'61\\'62 {\\u-3913 ?} "
+        "\\f2\\'a7\\'fc\\'d8 \\f0\\'c4\\'e0\\par}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("• αβ • ▪✓➢ Да"));
+}
+
+TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
+{
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi Main{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} First note.} text"
+        "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second\\par with two paragraphs.}"
+        " and{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} An endnote.}.\\par Last.\\par}",
+        &doc));
+    EXPECT_EQ(
+        qvrichtext::ToPlainText(doc),
+        "Main1 text2 andi.\r\nLast.\r\n1 First note.\r\n2 Second\r\nwith two paragraphs.\r\ni An endnote.");
+    const QTextCursor mark = doc.find("1");
+    EXPECT_EQ(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    // The numbering the document asks for: letters for footnotes, numbers
+    // for endnotes.
+    ASSERT_TRUE(
+        importThroughNote("{\\rtf1\\ansi\\ftnnalc\\aftnnar A{\\super\\chftn}{\\footnote{\\super\\chftn} F.}"
+                          " B{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} E.}\\par}",
+                          &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "Aa B1\r\na F.\r\n1 E.");
+}
+
+TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
+{
+    const QByteArray red = pngHex(QSize(6, 4), Qt::red);
+    const QByteArray blue = pngHex(QSize(5, 5), Qt::blue);
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi Floating {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}"
+        "{\\sp{\\sn pib}{\\sv{\\pict\\pngblip\\picwgoal900\\pichgoal600 " +
+            red +
+            "}}}"
+            "{\\shptxt \\pard Box text\\par}}{\\shprslt{\\pict\\wmetafile8 0100}}}"
+            " inline {\\*\\shppict{\\pict\\pngblip " +
+            blue +
+            "}}{\\nonshppict{\\pict\\wmetafile8 0100}}"
+            " metafile {\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 0100090000}.\\par}",
+        &doc));
+    const QList<QTextImageFormat> found = pictures(doc);
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0].width(), 60);
+    EXPECT_EQ(found[0].height(), 40);
+    QByteArray kind;
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[0].name(), &kind)).pixelColor(2, 2),
+              QColor(Qt::red));
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[1].name(), &kind)).size(),
+              QSize(5, 5));
+    // The metafile: a placeholder of its size.
+    EXPECT_EQ(found[2].width(), 96);
+    EXPECT_EQ(found[2].height(), 48);
+    EXPECT_FALSE(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[2].name(), &kind)).isNull());
+    // The text box stands before the paragraph that holds the shape, which
+    // stays whole.
+    EXPECT_EQ(doc.firstBlock().text(), "Box text");
+    EXPECT_TRUE(doc.firstBlock().next().text().startsWith("Floating "));
+    EXPECT_TRUE(doc.firstBlock().next().text().endsWith("."));
+    EXPECT_FALSE(qvrichtext::ToPlainText(doc).contains("75"));
+}
+
+TEST(RtfImport, ListsBecomeLists)
+{
+    // Word's list table: a bullet list of two levels and a numbered list
+    // whose second level uses letters; the typed markers are left out.
+    const QByteArray word =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Calibri;}{\\f1\\fcharset2 Symbol;}{\\f2 Courier New;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-"
+        "3913 ?;}"
+        "{\\levelnumbers;}\\f1\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}"
+        "\\f2}"
+        "\\listid11}{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{"
+        "\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc2"
+        "{\\leveltext\\'02\\'02.;}}\\listid22}}{\\*\\listoverridetable{"
+        "\\listoverride\\listid11\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid22\\listoverridecount0\\ls2}}"
+        "\\pard Intro\\par"
+        "{\\listtext\\pard\\plain\\f1\\'b7\\tab}\\pard\\fi-360\\li720\\ls1 Apple\\par"
+        "{\\listtext\\pard\\plain\\f2 o\\tab}\\pard\\fi-360\\li1440\\ls1\\ilvl1 Green\\par"
+        "{\\listtext 1.\\tab}\\pard\\ls2 One\\par{\\listtext a)\\tab}\\pard\\ls2\\ilvl1 Sub\\par"
+        "{\\listtext i.\\tab}\\pard\\ls2\\ilvl2 Deeper\\par{\\listtext 2.\\tab}\\pard\\ls2 Two\\par"
+        "{\\listtext 9.\\tab}\\pard\\ls7 Unknown list\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(word, &doc));
+    const QList<ListItem> expected = {
+        {"Apple", QTextListFormat::ListDisc, 1},        {"Green", QTextListFormat::ListCircle, 2},
+        {"One", QTextListFormat::ListDecimal, 1},       {"Sub", QTextListFormat::ListLowerAlpha, 2},
+        {"Deeper", QTextListFormat::ListLowerRoman, 3}, {"Two", QTextListFormat::ListDecimal, 1},
+        {"Unknown list", QTextListFormat::ListDecimal, 1}};
+    EXPECT_EQ(listItems(doc), expected);
+    // The markers keep what stands around their numbers.
+    EXPECT_EQ(doc.findBlockByNumber(4).textList()->itemText(doc.findBlockByNumber(4)), "a)");
+    EXPECT_EQ(doc.findBlockByNumber(3).textList()->itemText(doc.findBlockByNumber(3)), "1.");
+    // "One" and "Two" are items of one list.
+    EXPECT_EQ(doc.findBlockByNumber(3).textList(), doc.findBlockByNumber(6).textList());
+    EXPECT_EQ(doc.findBlockByNumber(6).textList()->itemNumber(doc.findBlockByNumber(6)), 1);
+
+    // The older form of WordPad: paragraph numbering groups; a marker of an
+    // unknown kind stays as text.
+    const QByteArray wordpad =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+        "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720 Dot\\par"
+        "{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}Number\\par"
+        "{\\pntext\\f0 B.\\tab}{\\*\\pn\\pnlvlbody\\pnucltr{\\pntxta.}}Letter\\par"
+        "\\pard{\\pntext\\f0 * \\tab}Typed\\par}";
+    ASSERT_TRUE(importThroughNote(wordpad, &doc));
+    EXPECT_EQ(listItems(doc), (QList<ListItem>{{"Dot", QTextListFormat::ListDisc, 1},
+                                               {"Number", QTextListFormat::ListDecimal, 1},
+                                               {"Letter", QTextListFormat::ListUpperAlpha, 1}}));
+    EXPECT_EQ(doc.findBlockByNumber(3).text(), "* \tTyped");
+}
+
+TEST(RtfImport, TablesInsideTableCellsStayNested)
+{
+    // Word's form: the inner table's paragraphs at level 2, its cells ended
+    // by \nestcell and its row properties in \nesttableprops.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 Outer A\\par"
+        "\\pard\\intbl\\itap2 In 1\\nestcell In "
+        "2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+        "{\\nonesttables\\par}\\pard\\intbl\\itap2 In 3\\nestcell In 4\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap1 after inner\\cell Outer B\\cell\\trowd\\cellx3000\\cellx6000\\row"
+        "\\pard After.\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(rtf, &doc));
+    QTextTable* outer = tableIn(doc, 1);
+    QTextTable* inner = tableIn(doc, 2);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(outer->rows(), 1);
+    EXPECT_EQ(outer->columns(), 2);
+    EXPECT_EQ(inner->rows(), 2);
+    EXPECT_EQ(inner->columns(), 2);
+    EXPECT_EQ(outer->cellAt(inner->firstPosition()).column(), 0);
+    EXPECT_EQ(qvrichtext::ToPlainText(doc).simplified(),
+              "Outer A In 1 In 2 In 3 In 4 after inner Outer B After.");
+
+    // Deeper than a note may nest: the deepest levels share the last table.
+    QByteArray deep = "{\\rtf1\\ansi";
+    for (int level = 60; level >= 2; --level)
+        deep += "\\pard\\intbl\\itap" + QByteArray::number(level) + " L" + QByteArray::number(level) +
+                "\\nestcell" + "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+    deep += "\\pard\\intbl x\\cell\\row\\pard End\\par}";
+    ASSERT_TRUE(importThroughNote(deep, &doc));
+    EXPECT_NE(tableIn(doc, qvrichtext::MaxTableNesting), nullptr);
+    EXPECT_TRUE(qvrichtext::ToPlainText(doc).contains("L60"));
+    EXPECT_TRUE(qvrichtext::ToPlainText(doc).contains("L2\r\n"));
+}
+
+TEST(RtfImport, EmptyParagraphsInCellsAndDeepGroupsKeepTheirText)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"a cell that begins with an empty paragraph",
+         "{\\rtf1\\ansi \\trowd\\cellx2000\\pard\\intbl \\par A\\cell\\row\\pard After\\par}",
+         "\r\n\r\nA\r\nAfter"},
+        {"empty paragraphs at the top of every cell",
+         "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\par\\par B\\cell\\par C\\cell\\row"
+         "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\par\\cell D\\cell\\row\\pard After\\par}",
+         "\r\n\r\n\r\nB\r\n\r\nC\r\n\r\n\r\nD\r\nAfter"},
+        {"text deeper than the group limit",
+         "{\\rtf1 before " + QByteArray(400, '{') + "{\\b deep}" + QByteArray(400, '}') + " after}",
+         "before deep after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote(c.rtf, &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), c.text);
+        // Saved again, the note stays as it is.
+        RichTextDocument again;
+        ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(doc), &again).ok);
+        EXPECT_EQ(qvrichtext::WriteRvf(again), qvrichtext::WriteRvf(doc));
+    }
+}
+
+TEST(RtfImport, CorpusKeepsWordsTablesListsPicturesAndLinks)
+{
+    for (const rtfcorpus::Expectation& e : rtfcorpus::Corpus()) {
+        SCOPED_TRACE(e.name);
+        RichTextDocument read;
+        const auto result =
+            qvrichtext::ReadRvf(testsupport::readBytes(rtfcorpus::FilePath(e, ".rtf")), &read);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        RichTextDocument saved;
+        ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(read), &saved).ok);
+        rtfcorpus::CheckDocument(e, saved);
+        // The RTF writer keeps what was read.
+        RichTextDocument written;
+        ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(saved), &written).ok);
+        rtfcorpus::CheckDocument(e, written);
+    }
+}
