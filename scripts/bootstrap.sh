@@ -17,6 +17,7 @@ PACKAGES=(
   at-spi2-core python3-pyatspi dbus dbus-x11 xdotool x11-utils
   zip unzip poppler-utils
   fonts-dejavu-core
+  breeze-icon-theme
 )
 
 missing=()

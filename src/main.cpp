@@ -9,6 +9,7 @@
 #include "mynote.h"
 #include "main_signals.h"
 #include "mySkin.h"
+#include "myicons.h"
 #include "mysinglestart.h"
 #include "mytool_start.h"
 #include "windowactivation.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     InstallTerminationSignalHandlers();
     InitMyExceptionHandler();
     InitMySkin();
+    InitIconTheme();
 
     const SingleStartOutcome start = StartSingleInstance(QApplication::arguments(), activationToken);
     if (!start.ContinueStart) {

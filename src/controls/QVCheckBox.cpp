@@ -79,6 +79,19 @@ void TakeHtmlCaption(QAbstractButton* button, bool isHtml, QString& htmlText)
     htmlText = HtmlText(button, button->text());
     button->setAccessibleName(StripHtmlTags(button->text(), true).trimmed());
     button->setText(QString());
+    // The native size no longer holds the caption: layouts ask again.
+    button->updateGeometry();
+}
+
+QSize CaptionSizeHint(const QAbstractButton* button, const QString& htmlText, const QSize& nativeHint)
+{
+    if (htmlText.isEmpty())
+        return nativeHint;
+    const int left = ContentLeft(button);
+    const TMyDrawHtmlInfo info =
+        MeasureHtml(button->font(), QRect(left, 0, 10000, qMax(1, button->height())), htmlText, false, QPoint(0, 0), 1);
+    return QSize(qMax(nativeHint.width(), info.Width + 1),
+                 qMax(nativeHint.height(), QFontMetrics(button->font()).height()));
 }
 
 } // namespace qvbuttoncaption
@@ -125,6 +138,16 @@ void TQVCheckBox::UpdateLayout(QPainter* painter)
 {
     qvbuttoncaption::UpdateLayout(this, {FIsHtml, FAutoSize, FNextAutoEnable, 0}, FHtmlText, Checked(), FNextControls,
                                   painter);
+}
+
+QSize TQVCheckBox::sizeHint() const
+{
+    return qvbuttoncaption::CaptionSizeHint(this, FHtmlText, QCheckBox::sizeHint());
+}
+
+QSize TQVCheckBox::minimumSizeHint() const
+{
+    return qvbuttoncaption::CaptionSizeHint(this, FHtmlText, QCheckBox::minimumSizeHint());
 }
 
 void TQVCheckBox::paintEvent(QPaintEvent* event)

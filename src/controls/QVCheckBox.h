@@ -45,6 +45,10 @@ void UpdateLayout(QAbstractButton* button, const LayoutState& state, const QStri
 // text and its plain form as the accessible name, and clears the native
 // caption so that Qt draws the box or circle only.
 void TakeHtmlCaption(QAbstractButton* button, bool isHtml, QString& htmlText);
+// The size a button needs to show its whole caption: the native size, and
+// once the caption is drawn as HTML, wide enough for that caption too (so
+// layouts never cut it).
+QSize CaptionSizeHint(const QAbstractButton* button, const QString& htmlText, const QSize& nativeHint);
 } // namespace qvbuttoncaption
 
 class TQVCheckBox : public QCheckBox, public TNextControlHolder
@@ -74,6 +78,9 @@ public:
     // Caption parts, HTML caption, automatic width and the row (every paint
     // runs it; painter is the paint's, or null to measure only).
     void UpdateLayout(QPainter* painter = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

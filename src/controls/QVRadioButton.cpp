@@ -49,6 +49,16 @@ void TQVRadioButton::UpdateLayout(QPainter* painter)
                                   isChecked(), FNextControls, painter);
 }
 
+QSize TQVRadioButton::sizeHint() const
+{
+    return qvbuttoncaption::CaptionSizeHint(this, FHtmlText, QRadioButton::sizeHint());
+}
+
+QSize TQVRadioButton::minimumSizeHint() const
+{
+    return qvbuttoncaption::CaptionSizeHint(this, FHtmlText, QRadioButton::minimumSizeHint());
+}
+
 void TQVRadioButton::paintEvent(QPaintEvent* event)
 {
     // Qt draws the circle only; the caption is drawn beside it.

@@ -33,6 +33,9 @@ public:
 
     void UpdateLayout(QPainter* painter = nullptr);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

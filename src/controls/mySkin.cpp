@@ -197,6 +197,12 @@ void SplitMenuCaption(const QString& text, QString& caption, QString& shortcutTe
     shortcutText = QStringLiteral("     ") + text.mid(tab + 1);
 }
 
+int SkinMenuTextStart(bool menuHasImages, int imageWidth)
+{
+    const int barWidth = menuHasImages ? imageWidth + ScaleToDpi(8) : ScaleToDpi(24);
+    return barWidth + ScaleToDpi(6);
+}
+
 QSize MeasureSkinMenuItem(const QString& text, bool separator, bool topLevel, const QSize& givenSize,
                           bool menuHasImages, const QSize& imageSize, const QFontMetrics& menuFont)
 {
@@ -209,7 +215,13 @@ QSize MeasureSkinMenuItem(const QString& text, bool separator, bool topLevel, co
     SplitMenuCaption(text, caption, shortcutText);
     caption.remove(QLatin1Char('&'));
     const int imageWidth = menuHasImages ? imageSize.width() : 0;
-    const int width = imageWidth + menuFont.horizontalAdvance(caption + shortcutText) + ScaleToDpi(20);
+    const int textWidth = menuFont.horizontalAdvance(caption + shortcutText);
+    // The drawing puts the text past the icon bar (which is wider than the
+    // image, and there even in a menu without images) and keeps the shortcut
+    // and a submenu's arrow clear of the right edge: the item is at least as
+    // wide as that, so no caption is cut.
+    const int drawnWidth = SkinMenuTextStart(menuHasImages, imageSize.width()) + textWidth + ScaleToDpi(12);
+    const int width = qMax(imageWidth + textWidth + ScaleToDpi(20), drawnWidth);
     const int textHeight = menuFont.boundingRect(QStringLiteral("Yy")).height() + ScaleToDpi(7);
     const int height = menuHasImages ? qMax(textHeight, imageSize.height() + ScaleToDpi(7)) : textHeight;
     return QSize(width, height);
@@ -463,7 +475,7 @@ void TMySkinMenuStyle::drawControl(ControlElement element, const QStyleOption* o
         painter->fillRect(textPart, qcolor(manager->MenuColor));
     }
 
-    const int textStart = barWidth + ScaleToDpi(6);
+    const int textStart = SkinMenuTextStart(hasImages, imageSize);
     if (hasGlyph) {
         const QPixmap pixmap = item->icon.pixmap(imageSize, imageSize, enabled ? QIcon::Normal : QIcon::Disabled);
         const int x = rightToLeft ? bar.right() - ScaleToDpi(3) - imageSize + 1 : bar.left() + ScaleToDpi(3);

@@ -37,9 +37,16 @@ TColor BlendColorsByWeight(TColor a, TColor b, int weight);
 // shortcut text (five blanks and the rest) after it; no TAB, no shortcut.
 void SplitMenuCaption(const QString& text, QString& caption, QString& shortcutText);
 
+// Where the text of a skinned menu item starts: past the icon bar (image
+// width + ScaleToDpi(8), or ScaleToDpi(24) in a menu without images), plus
+// ScaleToDpi(6).
+int SkinMenuTextStart(bool menuHasImages, int imageWidth);
+
 // The size of a skinned menu item. A separator is ScaleToDpi(7) high with
 // the width the menu gives (givenWidth). Other items: image width + the text
-// width of caption and shortcut + ScaleToDpi(20) wide; the height of "Yy" +
+// width of caption and shortcut + ScaleToDpi(20) wide, and never narrower
+// than the text start + that text width + ScaleToDpi(12) (room for the
+// shortcut's and the arrow's right margin); the height of "Yy" +
 // ScaleToDpi(7) high, or image height + ScaleToDpi(7) when the menu has
 // images and that is larger. Top-level items of a menu bar keep givenSize.
 QSize MeasureSkinMenuItem(const QString& text, bool separator, bool topLevel, const QSize& givenSize,

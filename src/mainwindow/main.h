@@ -589,6 +589,9 @@ public:
     void WMCopyData(const QString& fileName);
     void WMDpiChanged();
     void UpdateDpiImages();
+    // The left panel is at least as wide as the widest of its pages needs
+    // (captions of another language or font included).
+    void FitNotesPanelToItsPages();
     // The icon size of the views that show the note images (16, 24 or 32
     // by the DPI), as set by the latest UpdateDpiImages.
     int FDpiIconSize = 0;

@@ -31,6 +31,7 @@
 #include "SPSource.h"
 #include "main_navigationbar.h"
 #include "QVPageBook.h"
+#include "myicons.h"
 #include "myglobal.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -622,6 +623,8 @@ void TfrmMain::ApplyComponentCaptions()
     QVPageControlLeft->setTabText(1, GetText(2105));
     QVPageControlLeft->setTabText(2, GetText(2305));
     QVPageControlLeft->setTabText(3, GetText(2309));
+    // Icon tabs keep their captions as tooltips and names.
+    ShowTabIcons(QVPageControlLeft);
 
     ApplyTodoCaptions();
 
@@ -631,4 +634,6 @@ void TfrmMain::ApplyComponentCaptions()
     ApplyNotePanelCaptions();
     ApplyAlarmAndTodayCaptions();
     ApplyLinkAndSearchCaptions();
+    // Captions of another language may need a wider left panel.
+    FitNotesPanelToItsPages();
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "myglobal.h"
+#include "myicons.h"
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -62,6 +63,7 @@ TdlgInsertLink::TdlgInsertLink(QWidget* parent) : QDialog(parent)
     LabelLink->setText(GetText(2214));
     pbDeleteLink->setText(GetText(2215));
     pbNote->setText(GetText(2143) + QStringLiteral("..."));
+    ApplyCommandIcons(this);
     pbOK->setText(GetText(1003));
     pbCancel->setText(GetText(1004));
 

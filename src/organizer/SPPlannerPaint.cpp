@@ -1,6 +1,7 @@
 // Painting and printing of TSPBasePlanner, and the drawing helpers the
 // views share.
 #include "SPPlanners.h"
+#include "SPViewSupport.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -505,7 +506,12 @@ void TSPBasePlanner::DrawHeader(QPainter& canvas, const TSPRect& rect)
                          TSPRect(x, inner.Top, x + images->Width(), inner.Top + height));
         }
         const TSPRect textRect(cell.Left + 2, cell.Top + 3, cell.Right - 2, cell.Bottom - 3);
+        // A caption wider than its narrow column is written smaller (down to
+        // 6 pixels), so neighbouring captions never run into each other.
+        const QFont headerFont = canvas.font();
+        canvas.setFont(SPFitTextFont(headerFont, column->Header(), textRect.Width()));
         canvas.drawText(textRect.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, column->Header());
+        canvas.setFont(headerFont);
         if (i < FColumns.Count() - 1)
             SPDrawEdge(canvas, TSPRect(cell.Left, cell.Top + 3, cell.Right, cell.Bottom - 3), edEtched,
                        mirrored ? esLeft : esRight);

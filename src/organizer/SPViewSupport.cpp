@@ -147,6 +147,15 @@ bool SPScrollOwnerPage(const QWidget* view, bool down)
 
 // ---- Painting ---------------------------------------------------------------
 
+QFont SPFitTextFont(const QFont& font, const QString& text, int width)
+{
+    QFont fitted = font;
+    for (int pixels = QFontMetrics(fitted).height();
+         pixels > 6 && QFontMetrics(fitted).horizontalAdvance(text) > width; --pixels)
+        fitted.setPixelSize(pixels - 1);
+    return fitted;
+}
+
 void SPDrawTodayText(QPainter& canvas, const QRect& rect, int flags, const QString& text)
 {
     if (rect.isEmpty())

@@ -88,6 +88,11 @@ constexpr int SPMinFitPrintPointSize = 4;
 
 // Today's date caption: bold red text with yellow behind the text's own
 // extent (clipped to rect); the painter's font and pen are kept.
+// The font for a text in a space of the given width: the font itself when
+// the text fits, else the same font made smaller, pixel by pixel, until it
+// fits or is 6 pixels high.
+QFont SPFitTextFont(const QFont& font, const QString& text, int width);
+
 void SPDrawTodayText(QPainter& canvas, const QRect& rect, int flags, const QString& text);
 // A frame of lines width pixels wide along the inside of rect.
 void SPFrameRect(QPainter& canvas, const TSPRect& rect, const QColor& color, int width = 1);

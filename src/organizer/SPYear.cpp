@@ -208,6 +208,23 @@ QFont TSPYearPlanner::SmallFont() const
     return small;
 }
 
+QFont TSPYearPlanner::DayNumberFont(const QFont& small, int cellWidth)
+{
+    // The widest number of a month, in bold as today's is written.
+    QFont bold = small;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QString widest = QStringLiteral("10");
+    for (int day = 11; day <= 31; ++day) {
+        const QString number = QString::number(day);
+        if (metrics.horizontalAdvance(number) > metrics.horizontalAdvance(widest))
+            widest = number;
+    }
+    QFont fitted = SPFitTextFont(bold, widest, cellWidth - 2);
+    fitted.setBold(small.bold());
+    return fitted;
+}
+
 void TSPYearPlanner::UpdateLayout()
 {
     MeasureSmallFont();

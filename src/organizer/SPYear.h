@@ -54,6 +54,11 @@ public:
     QString RowCaption(int row) const;
     int SmallFontHeight() const { return FSmallFontHeight; }
     QFont SmallFont() const;
+    // The small font as the day numbers use it in cells of this width: made
+    // smaller, down to 6 pixels, until the widest number of a month (in
+    // bold, as today's is written) fits the cell with a pixel to spare on
+    // each side, so neighbouring numbers never run into each other.
+    static QFont DayNumberFont(const QFont& small, int cellWidth);
 
     bool AutoGrow() const { return FAutoGrow; }
     void SetAutoGrow(bool value);

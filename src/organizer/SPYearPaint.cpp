@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -171,8 +172,12 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
             PaintBar(canvas, displayItem, bar, extendsBefore, extendsAfter, selected, hot);
         }
 
-        // The day numbers over the cells.
-        canvas.setFont(small);
+        // The day numbers over the cells, in a size that fits the narrowest
+        // day cell.
+        int cellWidth = std::numeric_limits<int>::max();
+        for (int col = 0; col < ColumnCount; ++col)
+            cellWidth = std::min(cellWidth, Columns()[col]->Right() - Columns()[col]->Left());
+        canvas.setFont(DayNumberFont(small, cellWidth));
         for (int col = 0; col < ColumnCount; ++col) {
             if (!IsValidCell(col, row) || drawnCells[size_t(col)])
                 continue;

@@ -355,6 +355,9 @@ void TfrmMain::createTodoGrid()
     priority->SetItems(
         {QStringLiteral("Urgent"), QStringLiteral("High"), QStringLiteral("Normal"), QStringLiteral("Low")});
     priority->SetImages(ImageListTodoPriority);
+    // Its header is a priority image (set with the DPI's images); the
+    // caption stays the header's tooltip and accessible name.
+    priority->SetOptions(priority->Options() | coHeaderImageOnly);
     priority->SetSortType(stNumeric);
     TNxColumn* subject = grid->AddColumn(nckText, QLatin1String(todocol::Subject), QString(), 381);
     subject->SetOptions(coCanSort | coAutoSize);

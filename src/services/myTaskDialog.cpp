@@ -510,6 +510,11 @@ TMyTaskDialog::TMyTaskDialog(const TaskDialogRequest& request, QWidget* parent)
     PlusMemo1->document()->setDocumentMargin(0);
     PlusMemo1->setHtml(ControlCharsToHtml(MarkupToControlChars(request.text)));
     connect(PlusMemo1, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { OpenLink(url); });
+    // What the dialog says, as a screen reader reads it: the text on one
+    // line is the text field's name and the dialog's description.
+    FSpokenText = PlusMemo1->toPlainText().simplified();
+    PlusMemo1->setAccessibleName(FSpokenText);
+    setAccessibleDescription(FSpokenText);
 
     PanelRB = new QWidget(upperArea);
     PanelRB->hide();
@@ -567,6 +572,8 @@ void TMyTaskDialog::buildInput(const QString& value)
     PanelRB->show();
     dfInput = new QLineEdit(PanelRB);
     dfInput->setText(value);
+    // The prompt above the field names it.
+    dfInput->setAccessibleName(FSpokenText);
 }
 
 void TMyTaskDialog::buildButtons(const QStringList& captions)

@@ -239,6 +239,8 @@ private:
     QTextBrowser* PlusMemo1 = nullptr;
     QWidget* PanelRB = nullptr;
     QLineEdit* dfInput = nullptr;
+    // The dialog's text as plain text on one line.
+    QString FSpokenText;
     QWidget* Panel2 = nullptr;
     QList<QPushButton*> FButtons;
     QList<QRadioButton*> FChoices;

@@ -1,14 +1,17 @@
 // Caption parts and next-control rows of the own label, check box and radio
 // button; the check box's quiet Checked, auto-enable and HTML captions.
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "QVCheckBox.h"
 #include "QVLabel.h"
 #include "QVRadioButton.h"
+#include "myDrawHtm.h"
 #include "mytool_forms.h"
 
 namespace {
@@ -201,4 +204,30 @@ TEST(OwnCheckBox, AutoWidthIgnoresPrefixMarksAndHtmlCaptionsMoveIntoTheHtmlText)
     paint(plainRadio);
     EXPECT_EQ(plainRadio->width(), plainRadio->fontMetrics().horizontalAdvance("Option") +
                                        qvbuttoncaption::ContentLeft(plainRadio) + ScaleToDpi(10) + ScaleToDpi(5));
+}
+
+TEST(OwnCheckBox, AnHtmlCaptionKeepsItsRoomInALayout)
+{
+    // A narrow panel: the layout gives the buttons what their hints ask for.
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* check = new TQVCheckBox("Hide completed to-dos, a long caption", &panel);
+    check->SetMyIsHtml(true);
+    auto* radio = new TQVRadioButton("Show <b>all</b> entries with a long caption", &panel);
+    radio->SetMyIsHtml(true);
+    layout->addWidget(check);
+    layout->addWidget(radio);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{check, radio}) {
+        paint(button); // the caption moves into the HTML text
+        QApplication::processEvents();
+        const QString html = button == check ? check->HtmlText() : radio->HtmlText();
+        ASSERT_FALSE(html.isEmpty());
+        const int captionWidth = MeasureHtml(button->font(), QRect(qvbuttoncaption::ContentLeft(button), 0, 10000, 20),
+                                             html, false, QPoint(0, 0), 1)
+                                     .Width;
+        EXPECT_GE(button->minimumSizeHint().width(), captionWidth);
+        EXPECT_GE(panel.minimumSizeHint().width(), captionWidth);
+    }
 }

@@ -79,10 +79,30 @@ TEST(SkinMenus, CaptionsSplitAndItemsMeasure)
     const int textHeight = metrics.boundingRect("Yy").height() + ScaleToDpi(7);
     const QSize plain = MeasureSkinMenuItem("Open\tCtrl+O", false, false, given, false, QSize(16, 16), metrics);
     EXPECT_EQ(plain.height(), textHeight);
-    EXPECT_EQ(plain.width(), metrics.horizontalAdvance("Open     Ctrl+O") + ScaleToDpi(20));
     const QSize withImages = MeasureSkinMenuItem("Open", false, false, given, true, QSize(32, 32), metrics);
     EXPECT_EQ(withImages.height(), qMax(textHeight, 32 + ScaleToDpi(7)));
-    EXPECT_EQ(withImages.width(), 32 + metrics.horizontalAdvance("Open") + ScaleToDpi(20));
+
+    // However wide the icon bar, the item holds the text drawn past it and
+    // the right margin, with or without images (a caption such as a column
+    // name in a check-item submenu is never cut).
+    struct Case
+    {
+        const char* text;
+        bool images;
+        int imageWidth;
+    };
+    for (const Case& c : {Case{"Open\tCtrl+O", false, 16}, Case{"Completion", false, 16}, Case{"Open", true, 32},
+                          Case{"Homepage", true, 16}}) {
+        SCOPED_TRACE(c.text);
+        QString caption;
+        QString shortcut;
+        SplitMenuCaption(c.text, caption, shortcut);
+        const int textWidth = metrics.horizontalAdvance(caption + shortcut);
+        const QSize size = MeasureSkinMenuItem(c.text, false, false, given, c.images, QSize(c.imageWidth, c.imageWidth),
+                                               metrics);
+        EXPECT_GE(size.width(), SkinMenuTextStart(c.images, c.imageWidth) + textWidth + ScaleToDpi(12));
+        EXPECT_GE(size.width(), (c.images ? c.imageWidth : 0) + textWidth + ScaleToDpi(20));
+    }
 }
 
 TEST(SkinMenus, AnItemIsWideEnoughForItsTextAfterTheImageBar)

@@ -1,6 +1,7 @@
 // The module switch, the navigation bar, the note-panel width rules and the
 // planner time scale.
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -122,6 +123,23 @@ TEST_F(ModulesTest, TheNavigationBarCarriesTheLeftPagesWhileItIsShown)
     form->SetNotesPanelWidth(170);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->NotesPanelWidth(), ScaleToDpi(180));
+}
+
+TEST_F(ModulesTest, TheLeftPanelGrowsForTheCaptionsOfTheFilterPages)
+{
+    form->mnuModuleTodo->trigger();
+    // A caption as long as another language's.
+    form->cbTodoHideCompleted->setText("Erledigte Aufgaben ausblenden und noch etwas mehr");
+    form->FitNotesPanelToItsPages();
+    QCoreApplication::processEvents();
+    const int needed = form->cbTodoHideCompleted->minimumSizeHint().width();
+    EXPECT_GE(form->PanelNotes->minimumWidth(), needed);
+    EXPECT_GE(form->NotesPanelWidth(), needed);
+    EXPECT_GE(form->cbTodoHideCompleted->width(), needed);
+    // The user cannot drag it narrower than that.
+    form->SetNotesPanelWidth(150);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->NotesPanelWidth(), needed);
 }
 
 TEST(PlannerTimeScale, MinutesGiveTheViewsScaleIndex)

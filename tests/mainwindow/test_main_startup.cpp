@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <csignal>
 
@@ -23,7 +25,9 @@
 #include "dlg_reminder.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
+#include "main_todo.h"
 #include "myBaseShellLink.h"
+#include "myicons.h"
 #include "myshellLink.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -398,6 +402,49 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     form->hide();
     form->show(); // a later show, as after the tray
     EXPECT_TRUE(form->IsCalendarModule());
+}
+
+TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)
+{
+    // The program folder's icon table, the icons from the fallback theme.
+    ASSERT_TRUE(QDir().mkpath(programDir + "/icons/todo"));
+    ASSERT_TRUE(QFile::copy(testsupport::resourceDir() + "/icons/commands.txt", programDir + "/icons/commands.txt"));
+    for (const char* name : {"urgent", "high", "normal", "low", "note"})
+        ASSERT_TRUE(QFile::copy(testsupport::resourceDir() + "/icons/todo/" + name + ".svg",
+                                programDir + "/icons/todo/" + name + ".svg"));
+    InitIconTheme();
+    QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(writeBytes(iniFile(), "[Lists]\r\nUseDefaultFont=0\r\nFontName=DejaVu Serif\r\nFontSize=13\r\n"
+                                      "IncreaseRowSize=4\r\n"));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    // The grids' switch to the default font at the first show leaves the
+    // lists font in place.
+    for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridPlanner1, form->NextGridAdr1}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(grid->font().family(), "DejaVu Serif");
+        EXPECT_EQ(grid->font().pointSize(), 13);
+    }
+    const int rowSize = form->NextGridTodo1->RowSize();
+    form->WMDpiChanged();
+    EXPECT_EQ(form->NextGridTodo1->RowSize(), rowSize) << "a DPI refresh adds the row increase again";
+
+    // Toolbar buttons show icons; the caption stays their accessible name.
+    QAction* bold = form->TBStyle->findChild<QAction*>("pbBold");
+    ASSERT_TRUE(bold);
+    EXPECT_FALSE(bold->icon().isNull());
+    auto* button = qobject_cast<QToolButton*>(form->TBStyle->widgetForAction(bold));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(button->text().isEmpty());
+
+    // The priority column shows an image in its header in place of a caption
+    // that does not fit.
+    TNxColumn* priority = form->NextGridTodo1->ColumnByName(QLatin1String(todocol::Priority));
+    EXPECT_TRUE(priority->HasOption(coHeaderImageOnly));
+    EXPECT_FALSE(priority->Images()->Icon(priority->HeaderImageIndex()).isNull());
 }
 
 TEST_F(StartupTest, AHiddenContactsGridIsFilledAtItsFirstShowWithTheListAsItIsThen)

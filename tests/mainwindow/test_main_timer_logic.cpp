@@ -74,9 +74,13 @@ protected:
     TClockTimerLogic logic;
     AAA_STRUCT settings;
 
+    bool languageTextsWereStarted = false;
+
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
+        // Services that an earlier test started stay started afterwards.
+        languageTextsWereStarted = LanguageTextsStarted();
         InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([this] { return clockNow; });
@@ -90,7 +94,8 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        DoneLanguageTexts();
+        if (!languageTextsWereStarted)
+            DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 

@@ -28,9 +28,13 @@ protected:
     TAlarmList alarms;
     TTodoList todos;
 
+    bool languageTextsWereStarted = false;
+
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
+        // Services that an earlier test started stay started afterwards.
+        languageTextsWereStarted = LanguageTextsStarted();
         InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 4), QTime(8, 0)); });
@@ -42,7 +46,8 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        DoneLanguageTexts();
+        if (!languageTextsWereStarted)
+            DoneLanguageTexts();
         AAA = savedSettings;
     }
 };

@@ -2,6 +2,8 @@
 // ends, day cells and keys, new entries, growth and printing.
 #include "viewtest.h"
 
+#include "SPViewSupport.h"
+
 #include <QScrollArea>
 #include <QTest>
 
@@ -239,4 +241,47 @@ TEST_F(YearView, PrintsTheYearOnOnePage)
     pdf.printer.newPage();
     pdf.print(view);
     EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST_F(YearView, DayNumbersFitTheirCellsAtTheDefaultWindowSize)
+{
+    // At the main window's default size the view is about 500 pixels wide:
+    // 37 day columns of about 11 pixels after the month names.
+    TSPYearPlanner view;
+    showYear(view, 2025, 500, 480);
+    int narrowest = std::numeric_limits<int>::max();
+    for (int col = 0; col < TSPYearPlanner::ColumnCount; ++col)
+        narrowest = std::min(narrowest, view.Columns()[col]->Right() - view.Columns()[col]->Left());
+    ASSERT_LT(narrowest, 16);
+    const QFont numbers = TSPYearPlanner::DayNumberFont(view.SmallFont(), narrowest);
+    QFont bold = numbers;
+    bold.setBold(true);
+    for (int day = 1; day <= 31; ++day)
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(QString::number(day)), narrowest - 2) << day;
+
+    // Where the cells are wide enough the small font stays as it is.
+    const QFont wide = TSPYearPlanner::DayNumberFont(view.SmallFont(), 200);
+    EXPECT_EQ(wide, view.SmallFont());
+    // It never goes below 6 pixels, however narrow the cells.
+    EXPECT_GE(QFontMetrics(TSPYearPlanner::DayNumberFont(view.SmallFont(), 3)).height(), 6);
+}
+
+TEST(PlannerText, AFontFitsTheTextIntoItsSpaceOrStopsAtSixPixels)
+{
+    const QFont font("DejaVu Sans", 9);
+    struct Case
+    {
+        const char* text;
+        int width;
+    };
+    for (const Case& c : {Case{"W", 7}, Case{"M", 9}, Case{"Wednesday", 40}, Case{"W", 200}, Case{"Wednesday", 2}}) {
+        SCOPED_TRACE(c.text);
+        const QFont fitted = SPFitTextFont(font, c.text, c.width);
+        const QFontMetrics metrics(fitted);
+        if (QFontMetrics(font).horizontalAdvance(c.text) <= c.width)
+            EXPECT_EQ(fitted, font);
+        else
+            EXPECT_TRUE(metrics.horizontalAdvance(c.text) <= c.width || fitted.pixelSize() == 6);
+        EXPECT_GE(metrics.height(), 6);
+    }
 }

@@ -1,6 +1,7 @@
 // The task dialog: its markup, its result codes driven through the widget
 // offscreen and through the answering interface, its layout rules and its
 // links.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,39 @@ TEST_F(TaskDialogTest, InputTakesTheTypedTextAndEnterPressesOK)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.Answer().pressedTag, 1);
     EXPECT_EQ(dialog.Answer().value, "new name");
+}
+
+TEST_F(TaskDialogTest, WhatTheDialogSaysReachesAScreenReader)
+{
+    struct Case
+    {
+        TaskDialogKind kind;
+        QString text;
+        QString spoken;
+    };
+    const Case cases[] = {
+        {TaskDialogKind::Question, "Insert formula <b>SUM(B3:B5)</b><br><br>into cell <b>B6</b> ?",
+         "Insert formula SUM(B3:B5) into cell B6 ?"},
+        {TaskDialogKind::Message, "- Multiple cells in a single row, or<br>- Multiple cells in a single column",
+         "- Multiple cells in a single row, or - Multiple cells in a single column"},
+        {TaskDialogKind::Input, "Name of the new element:", "Name of the new element:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoken.toStdString());
+        TaskDialogRequest request = questionRequest({ButtonCaptionOK, ButtonCaptionCancel}, c.text);
+        request.kind = c.kind;
+        TMyTaskDialog dialog(request);
+        dialog.show();
+        auto nameOf = [](QWidget* widget) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        EXPECT_EQ(nameOf(dialog.TextDisplay()), c.spoken);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Description), c.spoken);
+        if (c.kind == TaskDialogKind::Input) {
+            EXPECT_EQ(nameOf(dialog.InputEdit()), c.spoken);
+        }
+    }
 }
 
 TEST_F(TaskDialogTest, TextHeightButtonsAndPositionFollowTheRules)

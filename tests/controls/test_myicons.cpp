@@ -1,0 +1,173 @@
+// The command icons: the one table of the program folder, the program's own
+// SVG files beside the theme names, and toolbars that show icons with the
+// captions kept as tooltips and accessible names.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "myglobal.h"
+#include "myicons.h"
+#include "testsupport.h"
+
+namespace {
+
+const char* const ownSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" height=\"16\" "
+    "fill=\"#ff0000\"/></svg>";
+
+// A program folder of its own with a small table and one own icon.
+class CommandIconsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir programDir;
+    QString savedProgramDir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(programDir.isValid());
+        savedProgramDir = AAA.ProgramDir;
+        AAA.ProgramDir = programDir.path();
+        QDir().mkpath(programDir.path() + "/icons/commands");
+        writeFile("icons/commands/own.svg", ownSvg);
+        writeFile("icons/commands.txt", "# comment line\n"
+                                        "\n"
+                                        "pbOwn        commands/own.svg\n"
+                                        "pbMissing    commands/none.svg\n"
+                                        "pbOutside    ../outside.svg\n"
+                                        "pbUnknown    no-such-icon-in-any-theme\n"
+                                        "NavButton    commands/own.svg\n");
+        writeFile("outside.svg", ownSvg);
+    }
+    void TearDown() override { AAA.ProgramDir = savedProgramDir; }
+
+    void writeFile(const QString& name, const QByteArray& text)
+    {
+        QFile file(programDir.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+};
+
+} // namespace
+
+TEST_F(CommandIconsTest, TheTableNamesOwnFilesAndNothingOutsideTheIconsFolder)
+{
+    EXPECT_EQ(CommandIconName("pbOwn"), "commands/own.svg");
+    EXPECT_TRUE(CommandIconName("pbNotInTable").isEmpty());
+    EXPECT_FALSE(IconByName("commands/own.svg").isNull());
+    struct Case
+    {
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"", "empty name"}, Case{"commands/none.svg", "missing file"},
+                          Case{"../outside.svg", "outside the icons folder"},
+                          Case{"no-such-icon-in-any-theme", "no theme has it"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_TRUE(IconByName(c.name).isNull());
+    }
+}
+
+TEST_F(CommandIconsTest, ActionsAndButtonsWithAnEntryGetTheirIconTheOthersKeepTheirs)
+{
+    QWidget form;
+    auto* own = new QAction("Own", &form);
+    own->setObjectName("pbOwn");
+    auto* unknown = new QAction("Unknown", &form);
+    unknown->setObjectName("pbUnknown");
+    QPixmap kept(16, 16);
+    kept.fill(Qt::blue);
+    auto* notInTable = new QAction(QIcon(kept), "Kept", &form);
+    notInTable->setObjectName("pbNotInTable");
+    auto* button = new QToolButton(&form);
+    button->setObjectName("NavButton");
+
+    EXPECT_EQ(ApplyCommandIcons(&form), 2);
+    EXPECT_FALSE(own->icon().isNull());
+    EXPECT_TRUE(unknown->icon().isNull());
+    EXPECT_EQ(notInTable->icon().pixmap(16).toImage().pixel(8, 8), QColor(Qt::blue).rgb());
+    EXPECT_FALSE(button->icon().isNull());
+}
+
+TEST_F(CommandIconsTest, AToolbarShowsIconsAndKeepsCaptionsAsTooltipAndAccessibleName)
+{
+    QWidget form;
+    auto* toolbar = new QToolBar(&form);
+    QAction* withIcon = toolbar->addAction("&Own");
+    withIcon->setObjectName("pbOwn");
+    QAction* withoutIcon = toolbar->addAction("Plain");
+    ApplyCommandIcons(&form);
+    ShowToolbarIcons(toolbar, 32);
+
+    EXPECT_EQ(toolbar->iconSize(), QSize(32, 32));
+    auto* iconButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(withIcon));
+    auto* textButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(withoutIcon));
+    ASSERT_TRUE(iconButton && textButton);
+    EXPECT_EQ(iconButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(withIcon->toolTip(), "Own");
+    EXPECT_EQ(iconButton->text(), "Own");
+    // An icon-only button is as wide as its icon; the one without an icon
+    // still has room for its caption.
+    form.show();
+    EXPECT_GE(textButton->sizeHint().width(), textButton->fontMetrics().horizontalAdvance("Plain"));
+}
+
+// Every entry of the program's own table names an icon that exists: a file
+// of the icons folder, or a name that the fallback theme knows.
+TEST(CommandIconTable, EveryEntryOfTheProgramsTableResolves)
+{
+    const QString saved = AAA.ProgramDir;
+    AAA.ProgramDir = testsupport::resourceDir();
+    const QString savedTheme = QIcon::themeName();
+    InitIconTheme();
+    QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+
+    QFile table(testsupport::resourceDir() + "/icons/commands.txt");
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int entries = 0;
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        EXPECT_FALSE(IconByName(fields[1]).isNull()) << fields[0].toStdString() << " -> " << fields[1].toStdString();
+        ++entries;
+    }
+    EXPECT_GT(entries, 0);
+    QIcon::setThemeName(savedTheme);
+    AAA.ProgramDir = saved;
+}
+
+TEST_F(CommandIconsTest, IconTabsKeepTheirCaptionsAsTooltipAndNameAlsoAfterANewLanguage)
+{
+    QTabWidget tabs;
+    auto* withIcon = new QWidget;
+    withIcon->setObjectName("NavButton");
+    auto* plain = new QWidget;
+    plain->setObjectName("NoEntry");
+    tabs.addTab(withIcon, "Notes");
+    tabs.addTab(plain, "Search");
+    ApplyPageIcons(&tabs);
+
+    EXPECT_FALSE(tabs.tabIcon(0).isNull());
+    EXPECT_TRUE(tabs.tabText(0).isEmpty());
+    EXPECT_EQ(tabs.tabToolTip(0), "Notes");
+    EXPECT_EQ(tabs.tabBar()->accessibleTabName(0), "Notes");
+    EXPECT_EQ(tabs.tabText(1), "Search");
+
+    // New captions (another language) replace the names; the icon tab still
+    // shows no text.
+    tabs.setTabText(0, "Notizen");
+    ShowTabIcons(&tabs);
+    EXPECT_TRUE(tabs.tabText(0).isEmpty());
+    EXPECT_EQ(tabs.tabToolTip(0), "Notizen");
+    EXPECT_EQ(tabs.tabBar()->accessibleTabName(0), "Notizen");
+}
