@@ -257,6 +257,8 @@ bool LoadSettings()
     AAA.SmartAlertMinutes = clampedInteger(ini, General, "SmartAlertMinutes", 60, 10, 999);
     AAA.SmartAlertSound = readPortablePath(ini, General, "SmartAlertSound", QString());
     AAA.HotKey = static_cast<quint16>(ini.ReadInteger(General, "HotKey", 0) & 0xFFFF);
+    AAA.ZipPasswordSeed = static_cast<quint32>(
+        ini.ReadInteger(General, "ZipPasswordSeed", static_cast<int>(AAA_STRUCT::DefaultZipPasswordSeed)));
 
     // [Styles]
     for (int k = 0; k < static_cast<int>(AAA.Styles.size()); ++k) {
@@ -461,6 +463,7 @@ void SaveSettings()
         ini.WriteInteger(General, "SmartAlertMinutes", AAA.SmartAlertMinutes);
         ini.WriteString(General, "SmartAlertSound", PathToPortable(AAA.SmartAlertSound));
         ini.WriteInteger(General, "HotKey", AAA.HotKey);
+        ini.WriteInteger(General, "ZipPasswordSeed", static_cast<int>(AAA.ZipPasswordSeed));
         // The file is written when the ini object goes and its text changed.
     }
     WriteSetupValues();

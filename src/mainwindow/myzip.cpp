@@ -1,5 +1,6 @@
 #include "myzip.h"
 
+#include "myglobal.h"
 #include "mytool.h"
 
 #include <QBuffer>
@@ -23,8 +24,6 @@ namespace {
 constexpr qint64 kReadBlock = 256 * 1024;
 // MS-DOS attribute bit of a folder, kept beside the Unix mode.
 constexpr zip_uint32_t kDosFolderAttribute = 0x10;
-// The start value of the generator that scrambles ZIP passwords.
-constexpr quint32 kZipPasswordSeed = 0x2F6B93D1u;
 // The encryption of entries written with a password.
 constexpr zip_uint16_t kZipEncryption = ZIP_EM_AES_256;
 
@@ -545,7 +544,7 @@ bool TMyZipper::TestEntry(qint64 index)
 
 QByteArray ScrambleZipPassword(const QByteArray& password)
 {
-    RandSeed = kZipPasswordSeed;
+    RandSeed = AAA.ZipPasswordSeed;
     QByteArray scrambled = password;
     for (char& byte : scrambled)
         byte = static_cast<char>(static_cast<quint8>(byte) ^ static_cast<quint8>(RandomBelow(128) | 128));

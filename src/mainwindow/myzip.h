@@ -143,7 +143,7 @@ private:
 
 // The password as the functions below hand it to the archive: each byte
 // XOR a pseudo-random byte from 128 to 255, drawn by RandomBelow from a
-// fixed start value (set anew on every call), so a password scrambles the
+// start value kept in the settings (set anew on every call), so a password scrambles the
 // same way for reading and writing. As long as the password; empty stays
 // empty.
 QByteArray ScrambleZipPassword(const QByteArray& password);

@@ -96,6 +96,10 @@ struct AAA_STRUCT
     int NewTableCols = 0;
     int NewTableRows = 0;
     int NewTableBestWidth = 0;
+    // The start value of the generator that scrambles ZIP passwords; a
+    // setting ([General] ZipPasswordSeed) rather than a value in the code.
+    static constexpr quint32 DefaultZipPasswordSeed = 0x2F6B93D1u;
+    quint32 ZipPasswordSeed = DefaultZipPasswordSeed;
     TMyListFont* NotelistFont = nullptr;    // ini section Notelist
     TMyListFont* SpreadsheetFont = nullptr; // ini section Spreadsheet
     TMyListFont* ListsFont = nullptr;       // ini section Lists

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "myglobal.h"
 #include "mytool.h"
 #include "myzip.h"
 #include "test_backup_support.h"
@@ -77,6 +78,12 @@ TEST(MyZipEntries, PasswordsScrambleTheSameWayEveryTime)
         EXPECT_GE(quint8(scrambled[i] ^ password[i]), 128) << i;
     EXPECT_EQ(ScrambleZipPassword(password), scrambled);
     RandSeed = 12345; // whatever the generator did before
+    EXPECT_EQ(ScrambleZipPassword(password), scrambled);
+
+    // The start value is a setting: another value scrambles differently.
+    AAA.ZipPasswordSeed = AAA_STRUCT::DefaultZipPasswordSeed + 1;
+    EXPECT_NE(ScrambleZipPassword(password), scrambled);
+    AAA.ZipPasswordSeed = AAA_STRUCT::DefaultZipPasswordSeed;
     EXPECT_EQ(ScrambleZipPassword(password), scrambled);
 }
 
