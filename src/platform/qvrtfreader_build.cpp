@@ -317,17 +317,31 @@ void RtfReader::endRow(int level)
 
 // A footnote's or endnote's text is read on its own and put at the end of
 // the document; the text around it continues after it.
-void RtfReader::beginNote()
+void RtfReader::stashText(NoteContext& context)
 {
-    flushText();
-    noteContext_.items = std::move(items_);
-    noteContext_.paragraph = std::move(paragraph_);
-    noteContext_.levels = std::move(levels_);
-    noteContext_.listText = std::move(listText_);
+    context.items = std::move(items_);
+    context.paragraph = std::move(paragraph_);
+    context.levels = std::move(levels_);
+    context.listText = std::move(listText_);
     items_.clear();
     paragraph_ = Paragraph();
     levels_.clear();
     listText_.clear();
+}
+
+void RtfReader::restoreText(NoteContext& context)
+{
+    items_ = std::move(context.items);
+    paragraph_ = std::move(context.paragraph);
+    levels_ = std::move(context.levels);
+    listText_ = std::move(context.listText);
+    context = NoteContext();
+}
+
+void RtfReader::beginNote()
+{
+    flushText();
+    stashText(noteContext_);
     state_.inNote = true;
     state_.para = ParaState();
     noteIsEndnote_ = false;
@@ -342,11 +356,7 @@ void RtfReader::endNote()
         endParagraph(paragraphLevel());
     closeLevelsAbove(0);
     (noteIsEndnote_ ? endnotes_ : footnotes_).append(items_);
-    items_ = std::move(noteContext_.items);
-    paragraph_ = std::move(noteContext_.paragraph);
-    levels_ = std::move(noteContext_.levels);
-    listText_ = std::move(noteContext_.listText);
-    noteContext_ = NoteContext();
+    restoreText(noteContext_);
     markRun_ = -1;
     newRun_ = true;
 }
@@ -355,14 +365,7 @@ void RtfReader::beginBox()
 {
     flushText();
     boxLevel_ = paragraphLevel();
-    boxContext_.items = std::move(items_);
-    boxContext_.paragraph = std::move(paragraph_);
-    boxContext_.levels = std::move(levels_);
-    boxContext_.listText = std::move(listText_);
-    items_.clear();
-    paragraph_ = Paragraph();
-    levels_.clear();
-    listText_.clear();
+    stashText(boxContext_);
     state_.inBox = true;
     state_.para = ParaState();
     newRun_ = true;
@@ -375,11 +378,7 @@ void RtfReader::endBox()
         endParagraph(paragraphLevel());
     closeLevelsAbove(0);
     QList<Item> box = std::move(items_);
-    items_ = std::move(boxContext_.items);
-    paragraph_ = std::move(boxContext_.paragraph);
-    levels_ = std::move(boxContext_.levels);
-    listText_ = std::move(boxContext_.listText);
-    boxContext_ = NoteContext();
+    restoreText(boxContext_);
     closeLevelsAbove(boxLevel_);
     openLevels(boxLevel_);
     for (Item& item : box)

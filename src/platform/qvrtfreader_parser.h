@@ -197,6 +197,10 @@ private:
     void appendItem(int level, Item item);
     RowProperties& rowProperties();
     ListPlace listPlace() const;
+    // Sets the text being built aside for a note or a text box, and takes
+    // it back afterwards.
+    void stashText(NoteContext& context);
+    void restoreText(NoteContext& context);
     void beginNote();
     void beginBox();
     void endBox();
