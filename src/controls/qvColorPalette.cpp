@@ -84,6 +84,24 @@ QIcon TQVColorPalette::SwatchIcon(TColor color, int size)
     return QIcon(pixmap);
 }
 
+QIcon TQVColorPalette::ColorBarIcon(const QIcon& picture, TColor color, int size)
+{
+    if (picture.isNull())
+        return SwatchIcon(color, size);
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(qRound(size * ratio), qRound(size * ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int bar = qMax(3, size / 5);
+    picture.paint(&painter, QRect(0, 0, size, size - bar));
+    const QRect strip(1, size - bar, size - 2, bar);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(color == clNone ? QColor(Qt::white) : qvcolor::ToQColor(color));
+    painter.drawRect(strip.adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
 QToolButton* TQVColorPalette::swatch(TColor color)
 {
     auto* button = new QToolButton(this);

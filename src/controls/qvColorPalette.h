@@ -45,6 +45,9 @@ public:
     // A square swatch picture of the colour (a white box crossed out for
     // clNone), for buttons and menu items.
     static QIcon SwatchIcon(TColor color, int size = 16);
+    // The picture of a colour drop-down: the command's picture with a bar
+    // of the colour below it (the swatch alone when there is no picture).
+    static QIcon ColorBarIcon(const QIcon& picture, TColor color, int size = 16);
 
 signals:
     void colorChanged(TColor color);

@@ -22,6 +22,7 @@
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
+#include "myicons.h"
 #include "qvColorPalette.h"
 #include "qvdialogs.h"
 #include "qvrichedit.h"
@@ -194,7 +195,7 @@ void TfrmMain::createGridColorDropDowns()
 {
     if (!TBColor)
         return;
-    auto dropDown = [this](const char* name, const char* paletteName, QMenu* menu) {
+    auto dropDown = [this](const char* name, const char* paletteName, QMenu* menu, const QIcon& picture) {
         auto* palette = new TQVColorPalette(menu);
         palette->setObjectName(QLatin1String(paletteName));
         palette->SetMoreColorsText(GetText(3306) + QStringLiteral("..."));
@@ -205,8 +206,9 @@ void TfrmMain::createGridColorDropDowns()
         TBColor->addAction(action);
         if (auto* button = qobject_cast<QToolButton*>(TBColor->widgetForAction(action)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
-        connect(palette, &TQVColorPalette::colorChanged, action,
-                [action](TColor color) { action->setIcon(TQVColorPalette::SwatchIcon(color)); });
+        connect(palette, &TQVColorPalette::colorChanged, action, [action, picture](TColor color) {
+            action->setIcon(TQVColorPalette::ColorBarIcon(picture, color));
+        });
         connect(action, &QAction::triggered, palette, [palette] {
             if (palette->Color() != clNone)
                 emit palette->colorChanged(palette->Color());
@@ -216,7 +218,8 @@ void TfrmMain::createGridColorDropDowns()
 
     auto* textMenu = new QMenu(this);
     textMenu->setObjectName(QStringLiteral("mnuGridTextColor"));
-    std::tie(pbGridTextColor, pbGridTextColorPalette) = dropDown("pbGridTextColor", "pbGridTextColorPalette", textMenu);
+    std::tie(pbGridTextColor, pbGridTextColorPalette) = dropDown("pbGridTextColor", "pbGridTextColorPalette", textMenu,
+                                                                 IconByName(QStringLiteral("format-text-color")));
     connect(pbGridTextColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridTextColorPaletteChange);
 
     auto* backMenu = new QMenu(this);
@@ -225,7 +228,8 @@ void TfrmMain::createGridColorDropDowns()
     mnuGridBackColorAutomatic->setObjectName(QStringLiteral("mnuGridBackColorAutomatic"));
     connect(mnuGridBackColorAutomatic, &QAction::triggered, this, &TfrmMain::mnuGridBackColorAutomaticClick);
     backMenu->addSeparator();
-    std::tie(pbGridBackColor, pbGridBackColorPalette) = dropDown("pbGridBackColor", "pbGridBackColorPalette", backMenu);
+    std::tie(pbGridBackColor, pbGridBackColorPalette) = dropDown("pbGridBackColor", "pbGridBackColorPalette", backMenu,
+                                                                 IconByName(QStringLiteral("format-fill-color")));
     connect(pbGridBackColorPalette, &TQVColorPalette::colorChanged, this, &TfrmMain::pbGridBackColorPaletteChange);
 
     // The Style menu holds the same drop-downs, after the rich-text colours.
@@ -241,9 +245,11 @@ void TfrmMain::createGridColorDropDowns()
         }
     }
     pbGridTextColorPalette->SetColor(clBlack);
-    pbGridTextColor->setIcon(TQVColorPalette::SwatchIcon(clBlack));
+    pbGridTextColor->setIcon(
+        TQVColorPalette::ColorBarIcon(IconByName(QStringLiteral("format-text-color")), clBlack));
     pbGridBackColorPalette->SetColor(clNone);
-    pbGridBackColor->setIcon(TQVColorPalette::SwatchIcon(clWhite));
+    pbGridBackColor->setIcon(
+        TQVColorPalette::ColorBarIcon(IconByName(QStringLiteral("format-fill-color")), clWhite));
     for (QAction* action : {pbGridTextColor, pbGridBackColor})
         action->setVisible(false); // shown for table notes
 }
