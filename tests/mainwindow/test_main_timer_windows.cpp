@@ -22,6 +22,7 @@ namespace {
 class ClockTimerTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     AAA_STRUCT savedSettings = AAA;
@@ -31,7 +32,6 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 4), QTime(8, 0)); });
         AAA.StartupComplete = true;
@@ -42,7 +42,6 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA = savedSettings;
     }
 };

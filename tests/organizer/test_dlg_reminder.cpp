@@ -59,6 +59,7 @@ private:
 class ReminderWindowTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     QDateTime clockNow{QDate(2024, 3, 4), QTime(8, 0)};
@@ -73,7 +74,6 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([this] { return clockNow; });
         planner.Source = &source;
@@ -85,7 +85,6 @@ protected:
     {
         window.reset();
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 
