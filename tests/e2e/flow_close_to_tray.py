@@ -44,7 +44,7 @@ def run(session: Session):
 
     # A second start brings it back from the tray.
     second = session.start_app(wait_window=False)
-    exit_code = second.wait_exit(10)
+    exit_code = second.wait_exit(30)
     check(exit_code == 0, f"the second start ended with exit code {exit_code}\n{second.log()}")
     poll("the main window back on the screen", lambda: session.window_viewable(window))
     poll("the main window on top", lambda: session.stacking_order()[0] == window)

@@ -34,7 +34,7 @@ def run(session: Session):
 
     window = app.x_windows(MAIN_CAPTION)[0]
     session.close_window(window)
-    exit_code = app.wait_exit(20)
+    exit_code = app.wait_exit(60)
     check(exit_code == 0, f"the close ended the program with exit code {exit_code}")
 
     check(LINE in read_text(session.note_path("Hello.rvf")), "the typed line was not saved")

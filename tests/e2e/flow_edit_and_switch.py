@@ -4,18 +4,9 @@ holds the version before."""
 
 import os
 
-from harness import Session, check, flow_main, poll, read_text, text_of
+from harness import Session, check, flow_main, poll, read_text
 
 LINE = "Typed by the end-to-end flow 4711"
-
-
-def type_line_at_end(session, editor, line):
-    """Clicks into the editor, goes to the end of the text and types a line."""
-    session.click(editor)
-    session.key("ctrl+End")
-    session.key("Return")
-    session.type_text(line)
-    poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
 
 
 def run(session: Session):
@@ -29,7 +20,7 @@ def run(session: Session):
     session.click(session.find(tree, "table cell", "Hello"))
     session.find(frame, "page tab", "Hello")
     editor = session.find(frame, "text", "Note text")
-    type_line_at_end(session, editor, LINE)
+    session.append_line(editor, LINE)
 
     # Opening another note in the same tab saves the first one.
     session.click(session.find(tree, "table cell", "Spreadsheet"))

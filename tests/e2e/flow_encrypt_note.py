@@ -31,11 +31,8 @@ def password_dialog(session, app):
 
 
 def type_password(session, field):
-    session.click(field)
-    poll("the focus in the password field", lambda: has_state(field, "focused"))
-    session.type_text(PASSWORD)
     # A password field tells the accessibility tree its length, never its text.
-    poll("the password typed", lambda: field.get_text_iface().get_character_count() == len(PASSWORD))
+    session.type_into(field, PASSWORD, shown=lambda: field.get_character_count() == len(PASSWORD))
     check(not text_of(field), "the password field shows its text to the accessibility tree")
 
 
@@ -45,8 +42,7 @@ def run(session: Session):
     session.append_line(editor, LINE)
 
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("Encrypt note")))
+    session.choose_menu_item(menu_bar, "File", lambda name: name.startswith("Encrypt note"))
     dialog = password_dialog(session, app)
     fields = session.find_all(dialog, "password text")
     check(len(fields) == 2, f"the password dialog has {len(fields)} password fields, not 2")

@@ -38,8 +38,7 @@ def run(session: Session):
         menu_captions(session, app)))
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "Options", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "Language..."))
+    session.choose_menu_item(menu_bar, "Options", "Language...")
 
     dialog = session.find(app.root, "dialog", "Language...", max_depth=1)
     combo = session.find(dialog, "combo box")

@@ -42,14 +42,10 @@ def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("New table")))
+    session.choose_menu_item(menu_bar, "File", lambda name: name.startswith("New table"))
     dialog = session.find(app.root, "dialog", "New table", max_depth=1)
     name_field = session.find(dialog, "text", lambda name: name.startswith("Name"))
-    poll("the focus in the name field", lambda: has_state(name_field, "focused"))
-    session.key("ctrl+a")
-    session.type_text(NAME)
-    poll("the name typed", lambda: text_of(name_field) == NAME)
+    session.set_text(name_field, NAME)
     session.click(session.find(dialog, "push button", "OK"))
 
     tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
@@ -60,7 +56,7 @@ def run(session: Session):
     cell = poll("the current cell of the new table",
                 lambda: next((c for c in session.find_all(table, "table cell") if has_state(c, "focused")), None))
     session.click(cell)
-    session.type_text(VALUE)
+    session.type_text(VALUE, into=cell)
     session.key("Return")
     poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE)
 
