@@ -51,9 +51,8 @@ def run(session: Session):
     save_dialog = session.find(app.root, "dialog", "Save As", max_depth=1)
     name_field = session.find(save_dialog, "text", "File name:")
     session.set_text(name_field, zip_path)
-    session.focus(name_field)
-    session.key("Return", into=name_field)
-    poll("the save dialog to go", lambda: not has_state(save_dialog, "showing"))
+    session.press_until(name_field, ("Return",), "the save dialog to go",
+                        lambda: not has_state(save_dialog, "showing"))
     poll("the chosen file in the wizard", lambda: text_of(file_field) == zip_path)
     check(has_state(session.find(wizard, "check box", "Back up notes"), "checked"), "the notes are left out")
     check(has_state(session.find(wizard, "check box", "Back up configuration"), "checked"),

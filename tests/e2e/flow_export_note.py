@@ -34,9 +34,7 @@ def run(session: Session):
     name_field = session.find(dialog, "text", "File name:")
     check(text_of(name_field).startswith("Hello"), f"the proposed name is {text_of(name_field)!r}")
     session.set_text(name_field, target)
-    session.focus(name_field)
-    session.key("Return", into=name_field)
-    poll("the save dialog to go", lambda: not has_state(dialog, "showing"))
+    session.press_until(name_field, ("Return",), "the save dialog to go", lambda: not has_state(dialog, "showing"))
 
     poll("the exported file", lambda: os.path.isfile(target) and os.path.getsize(target) > 0)
     exported = poll("the heading in the HTML", lambda: (lambda t: t if heading in t else None)(

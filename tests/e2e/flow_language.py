@@ -43,9 +43,7 @@ def run(session: Session):
     dialog = session.find(app.root, "dialog", "Language...", max_depth=1)
     combo = session.find(dialog, "combo box")
     check(combo.get_name() == "english", f"the language list starts at {combo.get_name()!r}")
-    session.click(combo)
-    session.click(session.find(combo, "list item", "german"))
-    poll("german chosen", lambda: combo.get_name() == "german")
+    session.choose_in_combo(combo, "german", lambda: combo.get_name() == "german")
     session.click(session.find(dialog, "push button", "Close"))
     poll("the language dialog to go", lambda: not has_state(dialog, "showing"))
 

@@ -698,7 +698,7 @@ class Session:
         except (KeyError, ValueError):
             return None, None, None
 
-    def click(self, node, button=1, double=False):
+    def click(self, node, button=1, double=False, timeout=DEFAULT_TIMEOUT):
         """A mouse click in the middle of the node, as a person does it. The
         click waits until the node has its place on the screen and the window
         that shows it is mapped and lies under the pointer there: a popup menu
@@ -716,7 +716,7 @@ class Session:
             # The node must not have moved meanwhile (a popup placed late).
             return (px, py) == target and self.window_shows(window, node) and extents_of(node) == (x, y, width, height)
 
-        poll(f"{describe(node)} under the pointer", pointer_on_node)
+        poll(f"{describe(node)} under the pointer", pointer_on_node, timeout=timeout)
         self.xdotool("click", "--repeat", 2 if double else 1, button)
 
     def has_keyboard(self, node):
@@ -735,10 +735,12 @@ class Session:
 
     def _claim_lost_focus(self, node):
         """When the X input focus belongs to no window (it falls back to the
-        root when the window that had it goes away) while the program holds
-        the node focused, gives the input focus to the node's window, as a
-        window manager would: the test display has none. True when it did."""
-        if not has_state(node, "focused") or self.focused_x_window() not in (None, 0, 1, self.root_window()):
+        root when the window that had it goes away, like the short-lived
+        window of the unattended backup after the start), gives it to the
+        node's window, as a window manager would: the test display has none.
+        The program then gives the focus back to the widget that had it in
+        that window. True when it did."""
+        if self.focused_x_window() not in (None, 0, 1, self.root_window()):
             return False
         window = next((w for w in self.stacking_order() if self.window_shows(w, node)), None)
         if window is None:
@@ -864,6 +866,24 @@ class Session:
         button = self.find(self.find(frame, "filler", "Navigation bar"), "check box", name)
         return self.click_until(button, f"the page {name!r}", lambda: self.find_optional(frame, "filler", name))
 
+    def choose_in_combo(self, combo, item_name, chosen):
+        """Opens the combo box's list, clicks the item and waits until the
+        choice shows (chosen: a predicate without arguments). The list is
+        opened again when it closed before the click took (the program may
+        move the input focus meanwhile), up to STEP_ATTEMPTS times."""
+        for attempt in range(STEP_ATTEMPTS):
+            try:
+                # The items count as showing while the list is closed: the
+                # list is open when its popup window is on the screen.
+                item = self.find(combo, "list item", item_name, timeout=STEP_TIMEOUT)
+                if not any(self.window_shows(window, item) for window in self.stacking_order()):
+                    self.click(combo, timeout=STEP_TIMEOUT)
+                self.click(item, timeout=STEP_TIMEOUT)
+                return poll(f"{item_name!r} chosen", chosen, timeout=STEP_TIMEOUT)
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
+
     def choose_menu_item(self, menu_bar, menu_name, item_name):
         """Opens the menu of the menu bar and clicks its item (a name, or a
         predicate on the name). The menu is opened again when the item does
@@ -889,15 +909,55 @@ class Session:
 
     def append_line(self, editor, line):
         """Types the line by keys as a new paragraph at the end of the note and
-        waits until the editor shows it. The keys are the point here, so a lost
-        key is no reason to try again: the flow fails with what the editor shows."""
-        self.focus(editor)
-        self.key("ctrl+End", "Return", into=editor)
-        self.type_text(line, into=editor)
-        try:
-            poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
-        except FlowFailure as failure:
-            raise FlowFailure(f"{failure}: {self._keyboard_report(editor)}") from None
+        waits until the editor shows it. Should the input focus go away while
+        the keys run (a short-lived window of the program took it and let it
+        fall to the root window), the focus comes back, the caret goes to the
+        end again and only the keys still missing are typed, up to
+        STEP_ATTEMPTS times; text that is no part of the line fails the flow."""
+        def last_paragraph():
+            return (text_of(editor) or "").rsplit("\n", 1)[-1]
+
+        paragraphs = (text_of(editor) or "").count("\n")
+        for _attempt in range(STEP_ATTEMPTS):
+            self.focus(editor)
+            self.key("ctrl+End", "Return", into=editor)
+            try:
+                poll("a new paragraph at the end of the note",
+                     lambda: (text_of(editor) or "").count("\n") > paragraphs and not last_paragraph(),
+                     timeout=STEP_TIMEOUT)
+                break
+            except FlowFailure:
+                pass
+        else:
+            raise FlowFailure(f"no new paragraph at the end of the note: {self._keyboard_report(editor)}")
+        missing = line
+        for _attempt in range(STEP_ATTEMPTS):
+            self.type_text(missing, into=editor)
+            try:
+                poll("the typed line in the editor", lambda: last_paragraph() == line, timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                typed = last_paragraph()
+                if not line.startswith(typed):
+                    break
+                missing = line[len(typed):]
+                self.focus(editor)
+                self.key("ctrl+End", into=editor)
+        raise FlowFailure(f"the line {line!r} did not show in the editor: {self._keyboard_report(editor)}")
+
+    def press_until(self, node, keys, what, probe):
+        """Presses keys (a tuple of xdotool names) once they reach the node,
+        and waits for their effect (probe); pressed again when the effect does
+        not show, up to STEP_ATTEMPTS times. For keys that do no harm when
+        repeated after their effect failed to come (Return in a file dialog)."""
+        for attempt in range(STEP_ATTEMPTS):
+            self.focus(node)
+            self.key(*keys, into=node)
+            try:
+                return poll(what, probe, timeout=STEP_TIMEOUT)
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
 
     def window_viewable(self, window):
         """Whether the X window is mapped and all its ancestors too."""
