@@ -351,7 +351,9 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     QElapsedTimer clock;
     clock.start();
 
-    while (kills < wantedKills && clock.elapsed() < 40000) {
+    // Until enough kills and the backups went round their whole rotation
+    // once; a busy machine needs more runs for that than an idle one.
+    while ((kills < wantedKills || note.bak3 <= 0) && clock.elapsed() < 150000) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(LoopVariable), root.path());
@@ -360,7 +362,7 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=ReliabilityCrash.*")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(60000));
         // Mostly while saving (timed from the first save on, however slow
         // the start is), sometimes still while starting and loading.
         const bool duringStart = random.bounded(100) < 10;
@@ -373,7 +375,7 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
         }
         QThread::msleep(ulong(delay));
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
         ChildRun run;
         run.killed = child.exitStatus() == QProcess::CrashExit;
         run.exitCode = child.exitCode();
