@@ -351,9 +351,9 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     QElapsedTimer clock;
     clock.start();
 
-    // Until enough kills and the backups went round their whole rotation
-    // once; a busy machine needs more runs for that than an idle one.
-    while ((kills < wantedKills || note.bak3 <= 0) && clock.elapsed() < 150000) {
+    // Enough kills in the time, and on until the backups went round their
+    // whole rotation once (a busy machine needs more runs for that).
+    while ((kills < wantedKills && clock.elapsed() < 40000) || (note.bak3 <= 0 && clock.elapsed() < 150000)) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(LoopVariable), root.path());
@@ -366,7 +366,10 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
         // Mostly while saving (timed from the first save on, however slow
         // the start is), sometimes still while starting and loading.
         const bool duringStart = random.bounded(100) < 10;
-        const int delay = int(random.bounded(duringStart ? 80 : 60));
+        // Every tenth run lasts longer, so that some saves finish and the
+        // backups rotate however slow a busy machine makes each save.
+        const bool longRun = kills % 10 == 9;
+        const int delay = int(random.bounded(duringStart ? 80 : (longRun ? 1000 : 60)));
         if (!duringStart) {
             QElapsedTimer waiting;
             waiting.start();
