@@ -1,7 +1,8 @@
 """Encrypting a note: a line typed into "Hello", the File menu's encrypt
 command, the password twice, OK. The note's file becomes "Hello.rvfenc",
 and no file of the data folder holds the typed line in plain text any more
-(the plain file and its backups are gone). Opening the note again asks for
+(the plain file and its backups are gone; an automatic backup taken before
+may keep it). Opening the note again asks for
 the password (once, the repeat field unused) and shows the text."""
 
 import os
@@ -17,6 +18,10 @@ def plain_copies(session, needle):
     found = []
     patterns = (needle.encode("utf-8"), needle.encode("utf-16-le"))
     for folder, _dirs, files in os.walk(session.data_dir):
+        # The automatic backup shortly after the start may have caught the
+        # note before it was encrypted: a copy the user asked to keep.
+        if os.path.relpath(folder, session.data_dir).split(os.sep)[:2] == ["config", "autobackup"]:
+            continue
         for name in files:
             path = os.path.join(folder, name)
             with open(path, "rb") as source:

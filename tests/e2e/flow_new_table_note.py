@@ -7,7 +7,8 @@ import os
 import re
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import (STEP_ATTEMPTS, STEP_TIMEOUT, FlowFailure, Session, check, flow_main, has_state, poll,
+                     read_text, text_of)
 
 NAME = "Prices"
 VALUE = "Apples 1.85"
@@ -55,10 +56,20 @@ def run(session: Session):
     table = session.find(page, "table", "Table")
     cell = poll("the current cell of the new table",
                 lambda: next((c for c in session.find_all(table, "table cell") if has_state(c, "focused")), None))
-    session.click(cell)
-    session.type_text(VALUE, into=cell)
-    session.key("Return")
-    poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE)
+    # Typed again (after Escape drops a half-typed edit) should keys get lost
+    # to a window that took the input focus meanwhile.
+    for attempt in range(STEP_ATTEMPTS):
+        session.focus(cell)
+        session.type_text(VALUE, into=cell)
+        session.key("Return")
+        try:
+            poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE,
+                 timeout=STEP_TIMEOUT)
+            break
+        except FlowFailure:
+            if attempt == STEP_ATTEMPTS - 1:
+                raise
+            session.key("Escape")
 
     # Opening another note in the same tab saves the table.
     tree = session.find(frame, "tree", "Note tree")
