@@ -8,7 +8,7 @@ import re
 import time
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text
+from harness import Session, check, flow_main, poll, read_text
 
 REMINDER_CAPTION = "QV-Quorvane - Reminder"
 # The clock ticks every 10 seconds once the start is complete.
@@ -70,8 +70,7 @@ def run(session: Session):
     spin = session.find(dialog, "spin button", "Remind again in")
     session.set_value(spin, 10)
     clicked_at = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the reminder window to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     def postponed():
         alarms = dict(alarms_on_disk(session))

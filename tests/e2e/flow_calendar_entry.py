@@ -8,7 +8,7 @@ import datetime
 import os
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import Session, check, flow_main, poll, read_text, text_of
 
 SUBJECT = "Dentist appointment 3141"
 START, END = "10:15", "11:45"
@@ -31,7 +31,7 @@ def run(session: Session):
 
     dialog = session.find(app.root, "dialog", "Calendar entry", max_depth=1)
     subject = session.find(dialog, "text", "Subject")
-    poll("the focus in the subject", lambda: has_state(subject, "focused"))
+    poll("the focus in the subject", lambda: session.keyboard_ready(subject))
     session.set_text(subject, SUBJECT)
     session.set_text(session.find(dialog, "spin button", "Start time"), START)
     session.set_text(session.find(dialog, "spin button", "End time"), END)
@@ -39,8 +39,7 @@ def run(session: Session):
     day_text = text_of(session.find(dialog, "spin button", "Start date"))
     day = datetime.datetime.strptime(day_text, "%d %b %Y").date()
     check(text_of(session.find(dialog, "spin button", "End date")) == day_text, "the end date is not the start date")
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the entry dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     # The list of what is due today and tomorrow, beside the views.
     due = session.find(frame, "tree", "Due today and tomorrow")
@@ -51,7 +50,7 @@ def run(session: Session):
     tabs = session.find(session.find(page, "filler", "Calendar views"), "page tab list", max_depth=3)
     session.click(session.find(tabs, "page tab", lambda name: name.strip() == "5: Table"))
     find = session.find(page, "text", "Find entry")
-    poll("the focus in the find field", lambda: has_state(find, "focused"))
+    poll("the focus in the find field", lambda: session.keyboard_ready(find))
     session.type_into(find, SUBJECT.split()[0])
     grid = session.find(page, "tree", "Calendar entries")
     row = session.find(grid, "table cell", lambda name: SUBJECT in name)

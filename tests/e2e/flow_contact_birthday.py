@@ -38,8 +38,7 @@ def run(session: Session):
     check(not has_state(remind, "checked"), "the birthday reminder is on before it was chosen")
     session.click(remind)
     poll("the birthday reminder on", lambda: has_state(remind, "checked"))
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the contact dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     # The grid's accessible row is its selected row: the new contact.
     grid = session.find(page, "tree", "Contacts")

@@ -53,8 +53,7 @@ def run(session: Session):
     check(len(fields) == 2, f"the password dialog has {len(fields)} password fields, not 2")
     for field in fields:
         type_password(session, field)
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the password dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     encrypted = session.note_path("Hello.rvfenc")
     poll("Hello.rvfenc", lambda: os.path.isfile(encrypted))
@@ -71,7 +70,7 @@ def run(session: Session):
     first, repeat = session.find_all(dialog, "password text")
     check(not has_state(repeat, "enabled"), "the repeat field is in use when a note is opened")
     type_password(session, first)
-    session.click(session.find(dialog, "push button", "OK"))
+    session.close_dialog(dialog, "OK")
     editor = session.find(frame, "text", "Note text")
     poll("the decrypted text in the editor", lambda: LINE in (text_of(editor) or ""))
 

@@ -6,7 +6,7 @@ bar is still German."""
 
 import os
 
-from harness import Session, check, flow_main, has_state, poll, read_text
+from harness import Session, check, flow_main, poll, read_text
 
 ENGLISH = ["File", "Edit", "Tools", "Options"]
 GERMAN = ["Datei", "Bearbeiten", "Werkzeuge", "Optionen"]
@@ -44,8 +44,7 @@ def run(session: Session):
     combo = session.find(dialog, "combo box")
     check(combo.get_name() == "english", f"the language list starts at {combo.get_name()!r}")
     session.choose_in_combo(combo, "german", lambda: combo.get_name() == "german")
-    session.click(session.find(dialog, "push button", "Close"))
-    poll("the language dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "Close")
 
     captions = poll("the German menu bar", lambda: (lambda c: c if has_captions(c, GERMAN) else None)(
         menu_captions(session, app)))

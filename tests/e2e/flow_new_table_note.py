@@ -47,7 +47,7 @@ def run(session: Session):
     dialog = session.find(app.root, "dialog", "New table", max_depth=1)
     name_field = session.find(dialog, "text", lambda name: name.startswith("Name"))
     session.set_text(name_field, NAME)
-    session.click(session.find(dialog, "push button", "OK"))
+    session.close_dialog(dialog, "OK")
 
     tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
     session.find(tabs, "page tab", NAME)

@@ -41,8 +41,7 @@ def toggle(session, box, checked):
 
 
 def close_with(session, dialog, button):
-    session.click(session.find(dialog, "push button", button))
-    poll("the options dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, button)
 
 
 def run(session: Session):

@@ -860,6 +860,19 @@ class Session:
                 if attempt == STEP_ATTEMPTS - 1:
                     raise
 
+    def close_dialog(self, dialog, button_name):
+        """Clicks the dialog's button (OK, Cancel, Close) and waits until the
+        dialog goes; the click is repeated when it does not take (a window of
+        the program that was modal for a moment swallowed it), up to
+        STEP_ATTEMPTS times."""
+        button = self.find(dialog, "push button", button_name)
+        self.click_until(button, f"the dialog to go after {button_name!r}", lambda: not has_state(dialog, "showing"))
+
+    def keyboard_ready(self, node):
+        """has_keyboard, after the input focus was given back to the node's
+        window should nobody hold it (see _claim_lost_focus)."""
+        return self._keyboard_ready(node)
+
     def show_module(self, frame, name):
         """Chooses the module through its button of the navigation bar and
         returns its page once it shows."""
