@@ -22,7 +22,8 @@ def run(session: Session):
     session.append_line(editor, LINE)
     session.xdotool("keydown", "shift")
     try:
-        session.click(session.find(tree, "table cell", "Modules"))
+        session.click_until(session.find(tree, "table cell", "Modules"), "the tab 'Modules'",
+                            lambda: session.find_optional(frame, "page tab", "Modules"))
     finally:
         session.xdotool("keyup", "shift")
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")

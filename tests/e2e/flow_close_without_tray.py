@@ -26,7 +26,8 @@ def run(session: Session):
     # Modules in a second tab, Hello stays open and modified in the first.
     session.xdotool("keydown", "shift")
     try:
-        session.click(session.find(tree, "table cell", "Modules"))
+        session.click_until(session.find(tree, "table cell", "Modules"), "the tab 'Modules'",
+                            lambda: session.find_optional(frame, "page tab", "Modules"))
     finally:
         session.xdotool("keyup", "shift")
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")

@@ -17,13 +17,14 @@ def run(session: Session):
     before = read_text(hello_path)
     check(not os.path.exists(hello_path + "_bak"), "a backup exists before the first save")
 
-    session.click(session.find(tree, "table cell", "Hello"))
-    session.find(frame, "page tab", "Hello")
+    session.click_until(session.find(tree, "table cell", "Hello"), "the tab 'Hello'",
+                        lambda: session.find_optional(frame, "page tab", "Hello"))
     editor = session.find(frame, "text", "Note text")
     session.append_line(editor, LINE)
 
     # Opening another note in the same tab saves the first one.
-    session.click(session.find(tree, "table cell", "Spreadsheet"))
+    session.click_until(session.find(tree, "table cell", "Spreadsheet"), "the tab 'Spreadsheet'",
+                        lambda: session.find_optional(frame, "page tab", "Spreadsheet"))
     # The same tab shows it now (notes open in the active tab by default).
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
     tabs = [t.get_name() for t in session.find_all(tab_list, "page tab")]

@@ -62,10 +62,11 @@ def run(session: Session):
     check(not leaks, f"the typed line is in plain text in {leaks}")
 
     # Another note, then Hello again: the password is asked for, once.
-    session.click(session.find(tree, "table cell", "Spreadsheet"))
     tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
-    session.find(tabs, "page tab", "Spreadsheet")
-    session.click(session.find(tree, "table cell", "Hello"))
+    session.click_until(session.find(tree, "table cell", "Spreadsheet"), "the tab 'Spreadsheet'",
+                        lambda: session.find_optional(tabs, "page tab", "Spreadsheet"))
+    session.click_until(session.find(tree, "table cell", "Hello"), "the password dialog",
+                        lambda: session.find_optional(app.root, "dialog", "QV-Quorvane"))
     dialog = password_dialog(session, app)
     first, repeat = session.find_all(dialog, "password text")
     check(not has_state(repeat, "enabled"), "the repeat field is in use when a note is opened")

@@ -73,8 +73,8 @@ def run(session: Session):
 
     # Opening another note in the same tab saves the table.
     tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    session.find(tabs, "page tab", "Hello")
+    session.click_until(session.find(tree, "table cell", "Hello"), "the tab 'Hello'",
+                        lambda: session.find_optional(tabs, "page tab", "Hello"))
     poll(f"the value in the first cell of {NAME}.tbl", lambda: first_cell_text(session) == VALUE)
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
