@@ -900,18 +900,18 @@ class Session:
     def choose_menu_item(self, menu_bar, menu_name, item_name):
         """Opens the menu of the menu bar and clicks its item (a name, or a
         predicate on the name). The menu is opened again when the item does
-        not show (a popup the program closed again at once), up to
-        STEP_ATTEMPTS times."""
+        not come on the screen (a popup the program closed again at once),
+        up to STEP_ATTEMPTS times."""
         menu = self.find(menu_bar, "menu item", menu_name, max_depth=1)
         for attempt in range(STEP_ATTEMPTS):
             self.click(menu)
             try:
                 item = self.find(menu, "menu item", item_name, timeout=STEP_TIMEOUT)
-                break
+                self.click(item, timeout=STEP_TIMEOUT)
+                return
             except FlowFailure:
                 if attempt == STEP_ATTEMPTS - 1:
                     raise
-        self.click(item)
 
     def open_note(self, app, name="Hello"):
         """Clicks the note in the tree; returns the main window, the tree and the note's editor."""
@@ -951,11 +951,14 @@ class Session:
                 return
             except FlowFailure:
                 typed = last_paragraph()
-                if not line.startswith(typed):
-                    break
-                missing = line[len(typed):]
                 self.focus(editor)
-                self.key("ctrl+End", into=editor)
+                if line.startswith(typed):
+                    missing = line[len(typed):]
+                    self.key("ctrl+End", into=editor)
+                else:
+                    # Keys lost in the middle: the new paragraph typed anew.
+                    missing = line
+                    self.key("ctrl+End", "shift+Home", into=editor)
         raise FlowFailure(f"the line {line!r} did not show in the editor: {self._keyboard_report(editor)}")
 
     def press_until(self, node, keys, what, probe):

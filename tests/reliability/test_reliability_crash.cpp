@@ -351,9 +351,12 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     QElapsedTimer clock;
     clock.start();
 
-    // Enough kills in the time, and on until the backups went round their
-    // whole rotation once (a busy machine needs more runs for that).
-    while ((kills < wantedKills && clock.elapsed() < 40000) || (note.bak3 <= 0 && clock.elapsed() < 150000)) {
+    // The wanted kills in the time, and on until there were enough kills and
+    // the backups went round their whole rotation once (a busy machine
+    // starts each run more slowly and needs more runs for the rotation).
+    const int enoughKills = 50;
+    while ((kills < wantedKills && clock.elapsed() < 40000) ||
+           ((kills < enoughKills || note.bak3 <= 0) && clock.elapsed() < 150000)) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(LoopVariable), root.path());
@@ -440,7 +443,7 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     }
 
     // Enough kills landed in the middle of a save to mean something.
-    EXPECT_GE(kills, 50) << "only " << kills << " kills in the time";
+    EXPECT_GE(kills, enoughKills) << "only " << kills << " kills in the time";
     EXPECT_GE(killedMidSave, kills / 2) << killedMidSave << " of " << kills << " kills hit a save";
     EXPECT_GT(note.bak3, 0) << "the saves never went round the whole rotation";
     RecordProperty("kills", kills);
