@@ -1,6 +1,7 @@
 """Open a note from the tree, type a line, open another note: the first
 note is saved on the way, its file holds the line, and its backup "_bak"
-holds the version before."""
+holds the version before (or "_bak2", when the automatic backup saved the
+note during the edit)."""
 
 import os
 
@@ -32,7 +33,12 @@ def run(session: Session):
     poll("the line in Hello.rvf", lambda: LINE in read_text(hello_path))
     backup = hello_path + "_bak"
     check(os.path.isfile(backup), "Hello.rvf_bak was not written")
-    check(read_text(backup) == before, "Hello.rvf_bak does not hold the version before the edit")
+    # The automatic backup shortly after the start saves open notes first:
+    # should it have come during the edit, that save is the one before, and
+    # the version before the edit is the next older backup.
+    older = hello_path + "_bak2"
+    kept = read_text(older) if os.path.isfile(older) else read_text(backup)
+    check(kept == before, "the backups do not hold the version before the edit")
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
     check(LINE in read_text(hello_path), "the line is gone from Hello.rvf after the close")
