@@ -1117,7 +1117,10 @@ def flow_main(run):
         raise FlowTimeout(f"the flow ran longer than {FLOW_DEADLINE} s")
 
     signal.signal(signal.SIGALRM, on_deadline)
-    signal.signal(signal.SIGTERM, lambda *_: on_deadline(None, None))
+    def on_terminate(_signum, _frame):
+        raise FlowTimeout("the flow was ended from outside (SIGTERM)")
+
+    signal.signal(signal.SIGTERM, on_terminate)
     started = time.monotonic()
     session = Session(options.program, options.artifacts)
     status = 1
