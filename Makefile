@@ -5,11 +5,21 @@ CMAKE_FLAGS ?=
 
 .PHONY: run test bench fuzz configure build bootstrap clean
 
+# Which packages scripts/bootstrap.sh installs: "run" (building and running)
+# unless a target below asks for the test tools too; a target's choice holds
+# for everything it depends on.
+BOOTSTRAP_SET ?= run
+test bench fuzz: BOOTSTRAP_SET = test
+# The test suites are built for "make test" only: "make run" needs no test
+# toolchain.
+QV_BUILD_TESTS ?= OFF
+test: QV_BUILD_TESTS = ON
+
 bootstrap:
-	@bash scripts/bootstrap.sh
+	@bash scripts/bootstrap.sh $(BOOTSTRAP_SET)
 
 configure: bootstrap
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DQV_BUILD_TESTS=$(QV_BUILD_TESTS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

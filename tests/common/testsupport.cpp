@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
+#include "mytranstext.h"
 #include "qvrichtext.h"
 
 namespace testsupport {
@@ -48,6 +53,54 @@ QString noteText(const QString& path)
     if (!qvrichtext::ReadRvfFile(path, &doc))
         return QStringLiteral("<unreadable>");
     return qvrichtext::ToPlainText(doc);
+}
+
+QString officeProgram()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    return office.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : office;
+}
+
+bool runOffice(const QStringList& arguments, QString* output, int timeoutMs)
+{
+    QString ignored;
+    QString& out = output ? *output : ignored;
+    out.clear();
+    const QString program = officeProgram();
+    QTemporaryDir profile;
+    if (program.isEmpty() || !profile.isValid()) {
+        out = QStringLiteral("no LibreOffice program or no temporary folder for its profile");
+        return false;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, QStringList{QStringLiteral("-env:UserInstallation=") +
+                                           QUrl::fromLocalFile(profile.path()).toString(QUrl::FullyEncoded),
+                                       QStringLiteral("--headless"), QStringLiteral("--norestore")} +
+                               arguments);
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    out = QString::fromLocal8Bit(process.readAll());
+    if (!finished)
+        out += QStringLiteral("\n(LibreOffice did not end within %1 s: %2)").arg(timeoutMs / 1000).arg(process.errorString());
+    else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        out += QStringLiteral("\n(LibreOffice ended with exit code %1)").arg(process.exitCode());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+LanguageTextsForTest::LanguageTextsForTest()
+    : wasRunning(LanguageTextsStarted())
+{
+    InitLanguageTexts();
+}
+
+LanguageTextsForTest::~LanguageTextsForTest()
+{
+    if (!wasRunning)
+        DoneLanguageTexts();
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Helpers shared by the test suites.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -20,6 +21,37 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray rvf(const QString& text);
 // The plain text of an ".rvf" file, or "<unreadable>".
 QString noteText(const QString& path);
+
+// LibreOffice, for the tests that let it read what the code wrote: its
+// program ("libreoffice", else "soffice", on the PATH), or empty.
+QString officeProgram();
+// How long one run of LibreOffice may take: its first start in a fresh
+// profile is slow, and slower still on a busy machine.
+constexpr int OfficeTimeoutMs = 240000;
+// Runs LibreOffice headless with the arguments and a user profile of its
+// own (a fresh temporary folder, removed afterwards): runs at the same time
+// never meet, where runs that share a profile hand their work to the first
+// one or stop at its lock. True when it ended by itself with exit code 0
+// within timeoutMs; otherwise it is killed. output receives what it wrote
+// and, on a failure, why.
+bool runOffice(const QStringList& arguments, QString* output = nullptr, int timeoutMs = OfficeTimeoutMs);
+
+// The language texts for the lifetime of the object (a fixture's member):
+// started at its birth, and ended at its end only when they were not running
+// before. A form prepared by an earlier test of the same process starts them
+// along with units that stay started and count on them; ending them under
+// those units would fail whatever test prepares the next form.
+class LanguageTextsForTest
+{
+public:
+    LanguageTextsForTest();
+    ~LanguageTextsForTest();
+    LanguageTextsForTest(const LanguageTextsForTest&) = delete;
+    LanguageTextsForTest& operator=(const LanguageTextsForTest&) = delete;
+
+private:
+    bool wasRunning;
+};
 
 // Lowers the file-size limit of the process for the lifetime of the
 // object: writes beyond it fail as they do on a full disk.

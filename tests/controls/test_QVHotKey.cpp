@@ -158,10 +158,10 @@ void checkGrabOnThisDisplay()
 
     // The press arrives, also while NumLock is on.
     ASSERT_TRUE(pressKeys({"ctrl+alt+n"}));
-    ASSERT_TRUE(fired.wait(3000));
+    ASSERT_TRUE(fired.wait(30000));
     EXPECT_EQ(fired.takeFirst().at(0).value<TQVHotKey*>(), &hotKey);
     ASSERT_TRUE(pressKeys({"Num_Lock", "ctrl+alt+n", "Num_Lock"}));
-    EXPECT_TRUE(fired.wait(3000));
+    EXPECT_TRUE(fired.wait(30000));
     fired.clear();
 
     // Another component of this program cannot take the same combination.
@@ -207,7 +207,7 @@ TEST(HotKeyX11, GrabsAndFiresOnARealDisplay)
     QProcess xvfb;
     xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     QByteArray display;
-    while (xvfb.waitForReadyRead(5000)) {
+    while (xvfb.waitForReadyRead(30000)) {
         display += xvfb.readAllStandardOutput();
         if (display.contains('\n'))
             break;
@@ -227,7 +227,7 @@ TEST(HotKeyX11, GrabsAndFiresOnARealDisplay)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HotKeyX11.GrabsAndFiresOnARealDisplay"});
-    const bool finished = child.waitForFinished(60000);
+    const bool finished = child.waitForFinished(200000);
     const QByteArray output = child.readAll();
     xvfb.terminate();
     if (!xvfb.waitForFinished(3000))

@@ -348,8 +348,11 @@ TEST_F(PageControlTest, PaintingFollowsTheStyleAndThePosition)
         EXPECT_EQ(pixel(image, 300, 10), solid(clBtnFace)) << style; // the band
     }
 
-    // A tab under the mouse takes the hot fill.
+    // A tab under the mouse takes the hot fill. The mouse first goes to the
+    // band beside the tabs: a move to where the cursor already is (an
+    // earlier test may have left it there) sends no event.
     control->SetTabStyle(tsSkinBlue);
+    QTest::mouseMove(control, QPoint(300, 10));
     QTest::mouseMove(control, QPoint(inactiveX, 15));
     EXPECT_EQ(pixel(control->grab().toImage(), inactiveX, 15), solid(control->TabColors().Hot));
 

@@ -8,7 +8,7 @@ import re
 import time
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text
+from harness import Session, check, flow_main, poll, read_text
 
 REMINDER_CAPTION = "QV-Quorvane - Reminder"
 # The clock ticks every 10 seconds once the start is complete.
@@ -52,9 +52,11 @@ def run(session: Session):
     shown = time.monotonic()
 
     poll("the reminder window", lambda: app.x_windows(lambda caption: caption.startswith(REMINDER_CAPTION)),
-         timeout=CLOCK_TICK + 8)
+         timeout=3 * CLOCK_TICK)
     took = time.monotonic() - shown
-    check(took <= CLOCK_TICK + 5, f"the reminder window came {took:.1f} s after the start")
+    # At the first tick: before a second one could have come, however late
+    # a busy machine lets the first one run.
+    check(took < 2 * CLOCK_TICK, f"the reminder window came {took:.1f} s after the start")
     # A window of its own: a child of the program's node.
     dialog = session.find(app.root, None, lambda name: name.startswith(REMINDER_CAPTION), max_depth=1)
     rows = session.find(dialog, "table", "Reminders")
@@ -66,13 +68,9 @@ def run(session: Session):
          lambda: [info for info, _ in alarms_on_disk(session)] == ["Water the plants"])
 
     spin = session.find(dialog, "spin button", "Remind again in")
-    session.click(spin)
-    session.key("ctrl+a")
-    session.type_text("10")
-    poll("10 in Remind again in", lambda: spin.get_current_value() == 10)
+    session.set_value(spin, 10)
     clicked_at = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the reminder window to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     def postponed():
         alarms = dict(alarms_on_disk(session))

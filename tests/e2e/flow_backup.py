@@ -13,6 +13,17 @@ NOTES_PREFIX = "qvquorvane_notes/"
 CONFIG_PREFIX = "qvquorvane_config/"
 
 
+def note_files(session):
+    """{name: bytes} of the files of the notes folder (without the locks of open notes)."""
+    files = {}
+    for name in os.listdir(session.notes_dir):
+        path = session.note_path(name)
+        if os.path.isfile(path) and not name.endswith(".tmp"):
+            with open(path, "rb") as source:
+                files[name] = source.read()
+    return files
+
+
 def click_button(session, dialog, name):
     button = session.find(dialog, "push button", name)
     poll(f"the button {name!r} enabled", lambda: has_state(button, "enabled"))
@@ -27,8 +38,7 @@ def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "Tools", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "Backup and restore..."))
+    session.choose_menu_item(menu_bar, "Tools", "Backup and restore...")
     wizard = session.find(app.root, "dialog", "Backup and restore...", max_depth=1)
     check(has_state(session.find(wizard, "radio button", "Create a backup"), "checked"),
           "the wizard does not start with the backup")
@@ -40,17 +50,16 @@ def run(session: Session):
     session.click(session.find(wizard, "push button", "..."))
     save_dialog = session.find(app.root, "dialog", "Save As", max_depth=1)
     name_field = session.find(save_dialog, "text", "File name:")
-    session.click(name_field)
-    poll("the focus in the file name", lambda: has_state(name_field, "focused"))
-    session.key("ctrl+a")
-    session.type_text(zip_path)
-    poll("the path typed", lambda: text_of(name_field) == zip_path)
-    session.key("Return")
-    poll("the save dialog to go", lambda: not has_state(save_dialog, "showing"))
+    session.set_text(name_field, zip_path)
+    session.press_until(name_field, ("Return",), "the save dialog to go",
+                        lambda: not has_state(save_dialog, "showing"))
     poll("the chosen file in the wizard", lambda: text_of(file_field) == zip_path)
     check(has_state(session.find(wizard, "check box", "Back up notes"), "checked"), "the notes are left out")
     check(has_state(session.find(wizard, "check box", "Back up configuration"), "checked"),
           "the configuration is left out")
+    # The notes folder as the backup finds it. The program may save its
+    # folder settings again meanwhile (a new backup generation beside them).
+    before = note_files(session)
     click_button(session, wizard, "Start")
 
     # The progress page reports each step; Cancel has become Close.
@@ -70,14 +79,14 @@ def run(session: Session):
     with zipfile.ZipFile(zip_path) as archive:
         check(archive.testzip() is None, "the ZIP has a damaged entry")
         names = set(archive.namelist())
-        notes = sorted(name for name in os.listdir(session.notes_dir)
-                       if os.path.isfile(session.note_path(name)) and not name.endswith(".tmp"))
-        check(notes, "the notes folder holds no notes")
-        for name in notes:
+        after = note_files(session)
+        check(before, "the notes folder holds no notes")
+        for name, data in before.items():
             entry = NOTES_PREFIX + name
             check(entry in names, f"the backup lacks {entry}: {sorted(names)}")
-            with open(session.note_path(name), "rb") as source:
-                check(archive.read(entry) == source.read(), f"{entry} differs from the note file")
+            # A file saved again while the backup ran may be in it either way.
+            if after.get(name) == data:
+                check(archive.read(entry) == data, f"{entry} differs from the note file")
         check(CONFIG_PREFIX + "quorvane.ini" in names, f"the backup lacks the settings: {sorted(names)}")
         check(not any(name.endswith(".tmp") for name in names), f"the backup holds lock files: {sorted(names)}")
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")

@@ -8,21 +8,10 @@ import datetime
 import os
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import Session, check, flow_main, poll, read_text, text_of
 
 SUBJECT = "Dentist appointment 3141"
 START, END = "10:15", "11:45"
-
-
-def set_time(session, spin, hours_minutes):
-    """Types a time into a time edit: the hour section selected by hand (a
-    click only places the cursor), then the digits; a full hour moves on to
-    the minutes."""
-    session.click(spin)
-    poll(f"the focus in {spin.get_name()}", lambda: has_state(spin, "focused"))
-    session.key("Home", "shift+Right", "shift+Right")
-    session.type_text(hours_minutes.replace(":", ""))
-    poll(f"{hours_minutes} in {spin.get_name()}", lambda: text_of(spin) == hours_minutes)
 
 
 def entries_on_disk(session):
@@ -37,23 +26,20 @@ def entries_on_disk(session):
 def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
-    session.click(session.find(session.find(frame, "filler", "Navigation bar"), "check box", "Calendar"))
-    page = session.find(frame, "filler", "Calendar")
+    page = session.show_module(frame, "Calendar")
     session.click(session.find(page, "push button", "New"))
 
     dialog = session.find(app.root, "dialog", "Calendar entry", max_depth=1)
     subject = session.find(dialog, "text", "Subject")
-    poll("the focus in the subject", lambda: has_state(subject, "focused"))
-    session.type_text(SUBJECT)
-    poll("the subject typed", lambda: text_of(subject) == SUBJECT)
-    set_time(session, session.find(dialog, "spin button", "Start time"), START)
-    set_time(session, session.find(dialog, "spin button", "End time"), END)
+    poll("the focus in the subject", lambda: session.keyboard_ready(subject))
+    session.set_text(subject, SUBJECT)
+    session.set_text(session.find(dialog, "spin button", "Start time"), START)
+    session.set_text(session.find(dialog, "spin button", "End time"), END)
     # A new entry starts on the day selected in the calendar: today.
     day_text = text_of(session.find(dialog, "spin button", "Start date"))
     day = datetime.datetime.strptime(day_text, "%d %b %Y").date()
     check(text_of(session.find(dialog, "spin button", "End date")) == day_text, "the end date is not the start date")
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the entry dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     # The list of what is due today and tomorrow, beside the views.
     due = session.find(frame, "tree", "Due today and tomorrow")
@@ -64,8 +50,8 @@ def run(session: Session):
     tabs = session.find(session.find(page, "filler", "Calendar views"), "page tab list", max_depth=3)
     session.click(session.find(tabs, "page tab", lambda name: name.strip() == "5: Table"))
     find = session.find(page, "text", "Find entry")
-    poll("the focus in the find field", lambda: has_state(find, "focused"))
-    session.type_text(SUBJECT.split()[0])
+    poll("the focus in the find field", lambda: session.keyboard_ready(find))
+    session.type_into(find, SUBJECT.split()[0])
     grid = session.find(page, "tree", "Calendar entries")
     row = session.find(grid, "table cell", lambda name: SUBJECT in name)
     row_text = row.get_name()

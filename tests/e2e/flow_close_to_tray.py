@@ -22,7 +22,8 @@ def run(session: Session):
     session.append_line(editor, LINE)
     session.xdotool("keydown", "shift")
     try:
-        session.click(session.find(tree, "table cell", "Modules"))
+        session.click_until(session.find(tree, "table cell", "Modules"), "the tab 'Modules'",
+                            lambda: session.find_optional(frame, "page tab", "Modules"))
     finally:
         session.xdotool("keyup", "shift")
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
@@ -44,7 +45,7 @@ def run(session: Session):
 
     # A second start brings it back from the tray.
     second = session.start_app(wait_window=False)
-    exit_code = second.wait_exit(10)
+    exit_code = second.wait_exit(30)
     check(exit_code == 0, f"the second start ended with exit code {exit_code}\n{second.log()}")
     poll("the main window back on the screen", lambda: session.window_viewable(window))
     poll("the main window on top", lambda: session.stacking_order()[0] == window)

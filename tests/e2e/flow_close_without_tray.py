@@ -26,7 +26,8 @@ def run(session: Session):
     # Modules in a second tab, Hello stays open and modified in the first.
     session.xdotool("keydown", "shift")
     try:
-        session.click(session.find(tree, "table cell", "Modules"))
+        session.click_until(session.find(tree, "table cell", "Modules"), "the tab 'Modules'",
+                            lambda: session.find_optional(frame, "page tab", "Modules"))
     finally:
         session.xdotool("keyup", "shift")
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
@@ -34,7 +35,7 @@ def run(session: Session):
 
     window = app.x_windows(MAIN_CAPTION)[0]
     session.close_window(window)
-    exit_code = app.wait_exit(20)
+    exit_code = app.wait_exit(60)
     check(exit_code == 0, f"the close ended the program with exit code {exit_code}")
 
     check(LINE in read_text(session.note_path("Hello.rvf")), "the typed line was not saved")

@@ -6,30 +6,11 @@ program has ended."""
 import os
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import Session, check, flow_main, has_state, poll, read_text
 
 FIRST_NAME, LAST_NAME = "Anna", "Birkenfeld"
 BIRTHDAY_NAME = "Anna's birthday"
-# Typed section by section: day, month name, year.
-BIRTHDAY_SECTIONS, BIRTHDAY_TEXT, BIRTHDAY_STORED = ("14", "Mar", "1985"), "14 Mar 1985", "1985-03-14"
-
-
-def type_into(session, node, text):
-    session.click(node)
-    poll(f"the focus in {node.get_name()}", lambda: has_state(node, "focused"))
-    session.type_text(text)
-    poll(f"{text!r} in {node.get_name()}", lambda: text_of(node) == text)
-
-
-def set_date(session, spin):
-    """A click only places the cursor in a date edit: the day section is
-    selected by hand; each full section moves on to the next one."""
-    session.click(spin)
-    poll(f"the focus in {spin.get_name()}", lambda: has_state(spin, "focused"))
-    session.key("Home", "shift+Right", "shift+Right")
-    for section in BIRTHDAY_SECTIONS:
-        session.type_text(section)
-    poll(f"{BIRTHDAY_TEXT} in {spin.get_name()}", lambda: text_of(spin) == BIRTHDAY_TEXT)
+BIRTHDAY_TEXT, BIRTHDAY_STORED = "14 Mar 1985", "1985-03-14"
 
 
 def contacts_on_disk(session):
@@ -43,23 +24,21 @@ def contacts_on_disk(session):
 def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
-    session.click(session.find(session.find(frame, "filler", "Navigation bar"), "check box", "Contacts"))
-    page = session.find(frame, "filler", "Contacts")
+    page = session.show_module(frame, "Contacts")
     session.click(session.find(page, "push button", "New"))
 
     dialog = session.find(app.root, "dialog", "Contact", max_depth=1)
-    type_into(session, session.find(dialog, "text", "First name"), FIRST_NAME)
-    type_into(session, session.find(dialog, "text", "Last name"), LAST_NAME)
+    session.set_text(session.find(dialog, "text", "First name"), FIRST_NAME)
+    session.set_text(session.find(dialog, "text", "Last name"), LAST_NAME)
     session.click(session.find(dialog, "page tab", "Birthday"))
-    type_into(session, session.find(dialog, "text", "Name 1"), BIRTHDAY_NAME)
-    set_date(session, session.find(dialog, "spin button", "Birthday 1"))
+    session.set_text(session.find(dialog, "text", "Name 1"), BIRTHDAY_NAME)
+    session.set_text(session.find(dialog, "spin button", "Birthday 1"), BIRTHDAY_TEXT)
     # A new contact starts without the reminder; turn it on.
     remind = session.find(dialog, "check box", "Remind on the birthday")
     check(not has_state(remind, "checked"), "the birthday reminder is on before it was chosen")
     session.click(remind)
     poll("the birthday reminder on", lambda: has_state(remind, "checked"))
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the contact dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     # The grid's accessible row is its selected row: the new contact.
     grid = session.find(page, "tree", "Contacts")

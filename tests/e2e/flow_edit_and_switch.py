@@ -1,21 +1,13 @@
 """Open a note from the tree, type a line, open another note: the first
 note is saved on the way, its file holds the line, and its backup "_bak"
-holds the version before."""
+holds the version before (or "_bak2", when the automatic backup saved the
+note during the edit)."""
 
 import os
 
-from harness import Session, check, flow_main, poll, read_text, text_of
+from harness import Session, check, flow_main, poll, read_text
 
 LINE = "Typed by the end-to-end flow 4711"
-
-
-def type_line_at_end(session, editor, line):
-    """Clicks into the editor, goes to the end of the text and types a line."""
-    session.click(editor)
-    session.key("ctrl+End")
-    session.key("Return")
-    session.type_text(line)
-    poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
 
 
 def run(session: Session):
@@ -26,13 +18,14 @@ def run(session: Session):
     before = read_text(hello_path)
     check(not os.path.exists(hello_path + "_bak"), "a backup exists before the first save")
 
-    session.click(session.find(tree, "table cell", "Hello"))
-    session.find(frame, "page tab", "Hello")
+    session.click_until(session.find(tree, "table cell", "Hello"), "the tab 'Hello'",
+                        lambda: session.find_optional(frame, "page tab", "Hello"))
     editor = session.find(frame, "text", "Note text")
-    type_line_at_end(session, editor, LINE)
+    session.append_line(editor, LINE)
 
     # Opening another note in the same tab saves the first one.
-    session.click(session.find(tree, "table cell", "Spreadsheet"))
+    session.click_until(session.find(tree, "table cell", "Spreadsheet"), "the tab 'Spreadsheet'",
+                        lambda: session.find_optional(frame, "page tab", "Spreadsheet"))
     # The same tab shows it now (notes open in the active tab by default).
     tab_list = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
     tabs = [t.get_name() for t in session.find_all(tab_list, "page tab")]
@@ -40,7 +33,12 @@ def run(session: Session):
     poll("the line in Hello.rvf", lambda: LINE in read_text(hello_path))
     backup = hello_path + "_bak"
     check(os.path.isfile(backup), "Hello.rvf_bak was not written")
-    check(read_text(backup) == before, "Hello.rvf_bak does not hold the version before the edit")
+    # The automatic backup shortly after the start saves open notes first:
+    # should it have come during the edit, that save is the one before, and
+    # the version before the edit is the next older backup.
+    older = hello_path + "_bak2"
+    kept = read_text(older) if os.path.isfile(older) else read_text(backup)
+    check(kept == before, "the backups do not hold the version before the edit")
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
     check(LINE in read_text(hello_path), "the line is gone from Hello.rvf after the close")

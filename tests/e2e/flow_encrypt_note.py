@@ -1,7 +1,8 @@
 """Encrypting a note: a line typed into "Hello", the File menu's encrypt
 command, the password twice, OK. The note's file becomes "Hello.rvfenc",
 and no file of the data folder holds the typed line in plain text any more
-(the plain file and its backups are gone). Opening the note again asks for
+(the plain file and its backups are gone; an automatic backup taken before
+may keep it). Opening the note again asks for
 the password (once, the repeat field unused) and shows the text."""
 
 import os
@@ -17,6 +18,10 @@ def plain_copies(session, needle):
     found = []
     patterns = (needle.encode("utf-8"), needle.encode("utf-16-le"))
     for folder, _dirs, files in os.walk(session.data_dir):
+        # The automatic backup shortly after the start may have caught the
+        # note before it was encrypted: a copy the user asked to keep.
+        if os.path.relpath(folder, session.data_dir).split(os.sep)[:2] == ["config", "autobackup"]:
+            continue
         for name in files:
             path = os.path.join(folder, name)
             with open(path, "rb") as source:
@@ -31,11 +36,8 @@ def password_dialog(session, app):
 
 
 def type_password(session, field):
-    session.click(field)
-    poll("the focus in the password field", lambda: has_state(field, "focused"))
-    session.type_text(PASSWORD)
     # A password field tells the accessibility tree its length, never its text.
-    poll("the password typed", lambda: field.get_text_iface().get_character_count() == len(PASSWORD))
+    session.type_into(field, PASSWORD, shown=lambda: field.get_character_count() == len(PASSWORD))
     check(not text_of(field), "the password field shows its text to the accessibility tree")
 
 
@@ -45,15 +47,13 @@ def run(session: Session):
     session.append_line(editor, LINE)
 
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("Encrypt note")))
+    session.choose_menu_item(menu_bar, "File", lambda name: name.startswith("Encrypt note"))
     dialog = password_dialog(session, app)
     fields = session.find_all(dialog, "password text")
     check(len(fields) == 2, f"the password dialog has {len(fields)} password fields, not 2")
     for field in fields:
         type_password(session, field)
-    session.click(session.find(dialog, "push button", "OK"))
-    poll("the password dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, "OK")
 
     encrypted = session.note_path("Hello.rvfenc")
     poll("Hello.rvfenc", lambda: os.path.isfile(encrypted))
@@ -62,15 +62,16 @@ def run(session: Session):
     check(not leaks, f"the typed line is in plain text in {leaks}")
 
     # Another note, then Hello again: the password is asked for, once.
-    session.click(session.find(tree, "table cell", "Spreadsheet"))
     tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
-    session.find(tabs, "page tab", "Spreadsheet")
-    session.click(session.find(tree, "table cell", "Hello"))
+    session.click_until(session.find(tree, "table cell", "Spreadsheet"), "the tab 'Spreadsheet'",
+                        lambda: session.find_optional(tabs, "page tab", "Spreadsheet"))
+    session.click_until(session.find(tree, "table cell", "Hello"), "the password dialog",
+                        lambda: session.find_optional(app.root, "dialog", "QV-Quorvane"))
     dialog = password_dialog(session, app)
     first, repeat = session.find_all(dialog, "password text")
     check(not has_state(repeat, "enabled"), "the repeat field is in use when a note is opened")
     type_password(session, first)
-    session.click(session.find(dialog, "push button", "OK"))
+    session.close_dialog(dialog, "OK")
     editor = session.find(frame, "text", "Note text")
     poll("the decrypted text in the editor", lambda: LINE in (text_of(editor) or ""))
 

@@ -29,18 +29,12 @@ def run(session: Session):
     session.append_line(editor, LINE)
 
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "Export..."))
+    session.choose_menu_item(menu_bar, "File", "Export...")
     dialog = session.find(app.root, "dialog", "Save As", max_depth=1)
     name_field = session.find(dialog, "text", "File name:")
     check(text_of(name_field).startswith("Hello"), f"the proposed name is {text_of(name_field)!r}")
-    session.click(name_field)
-    poll("the focus in the file name", lambda: has_state(name_field, "focused"))
-    session.key("ctrl+a")
-    session.type_text(target)
-    poll("the path typed", lambda: text_of(name_field) == target)
-    session.key("Return")
-    poll("the save dialog to go", lambda: not has_state(dialog, "showing"))
+    session.set_text(name_field, target)
+    session.press_until(name_field, ("Return",), "the save dialog to go", lambda: not has_state(dialog, "showing"))
 
     poll("the exported file", lambda: os.path.isfile(target) and os.path.getsize(target) > 0)
     exported = poll("the heading in the HTML", lambda: (lambda t: t if heading in t else None)(

@@ -6,7 +6,7 @@ bar is still German."""
 
 import os
 
-from harness import Session, check, flow_main, has_state, poll, read_text
+from harness import Session, check, flow_main, poll, read_text
 
 ENGLISH = ["File", "Edit", "Tools", "Options"]
 GERMAN = ["Datei", "Bearbeiten", "Werkzeuge", "Optionen"]
@@ -38,17 +38,13 @@ def run(session: Session):
         menu_captions(session, app)))
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "Options", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "Language..."))
+    session.choose_menu_item(menu_bar, "Options", "Language...")
 
     dialog = session.find(app.root, "dialog", "Language...", max_depth=1)
     combo = session.find(dialog, "combo box")
     check(combo.get_name() == "english", f"the language list starts at {combo.get_name()!r}")
-    session.click(combo)
-    session.click(session.find(combo, "list item", "german"))
-    poll("german chosen", lambda: combo.get_name() == "german")
-    session.click(session.find(dialog, "push button", "Close"))
-    poll("the language dialog to go", lambda: not has_state(dialog, "showing"))
+    session.choose_in_combo(combo, "german", lambda: combo.get_name() == "german")
+    session.close_dialog(dialog, "Close")
 
     captions = poll("the German menu bar", lambda: (lambda c: c if has_captions(c, GERMAN) else None)(
         menu_captions(session, app)))

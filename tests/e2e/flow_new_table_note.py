@@ -7,7 +7,8 @@ import os
 import re
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import (STEP_ATTEMPTS, STEP_TIMEOUT, FlowFailure, Session, check, flow_main, has_state, poll,
+                     read_text, text_of)
 
 NAME = "Prices"
 VALUE = "Apples 1.85"
@@ -42,16 +43,12 @@ def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "File", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "New"))
+    session.choose_menu_item(menu_bar, "File", "New")
     session.click(session.find(menu_bar, "menu item", lambda name: name.startswith("New table")))
     dialog = session.find(app.root, "dialog", "New table", max_depth=1)
     name_field = session.find(dialog, "text", lambda name: name.startswith("Name"))
-    poll("the focus in the name field", lambda: has_state(name_field, "focused"))
-    session.key("ctrl+a")
-    session.type_text(NAME)
-    poll("the name typed", lambda: text_of(name_field) == NAME)
-    session.click(session.find(dialog, "push button", "OK"))
+    session.set_text(name_field, NAME)
+    session.close_dialog(dialog, "OK")
 
     tabs = session.find(session.find(frame, "filler", "Note tabs"), "page tab list")
     session.find(tabs, "page tab", NAME)
@@ -60,15 +57,25 @@ def run(session: Session):
     table = session.find(page, "table", "Table")
     cell = poll("the current cell of the new table",
                 lambda: next((c for c in session.find_all(table, "table cell") if has_state(c, "focused")), None))
-    session.click(cell)
-    session.type_text(VALUE)
-    session.key("Return")
-    poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE)
+    # Typed again (after Escape drops a half-typed edit) should keys get lost
+    # to a window that took the input focus meanwhile.
+    for attempt in range(STEP_ATTEMPTS):
+        session.focus(cell)
+        session.type_text(VALUE, into=cell)
+        session.key("Return")
+        try:
+            poll("the value in the cell", lambda: cell.get_name() == VALUE or text_of(cell) == VALUE,
+                 timeout=STEP_TIMEOUT)
+            break
+        except FlowFailure:
+            if attempt == STEP_ATTEMPTS - 1:
+                raise
+            session.key("Escape")
 
     # Opening another note in the same tab saves the table.
     tree = session.find(frame, "tree", "Note tree")
-    session.click(session.find(tree, "table cell", "Hello"))
-    session.find(tabs, "page tab", "Hello")
+    session.click_until(session.find(tree, "table cell", "Hello"), "the tab 'Hello'",
+                        lambda: session.find_optional(tabs, "page tab", "Hello"))
     poll(f"the value in the first cell of {NAME}.tbl", lambda: first_cell_text(session) == VALUE)
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")

@@ -30,8 +30,7 @@ def ini_value(session, section, key):
 def open_options(session, app):
     frame = session.find(app.root, "frame", "QV-Quorvane")
     menu_bar = session.find(frame, "menu bar", "Main menu")
-    session.click(session.find(menu_bar, "menu item", "Options", max_depth=1))
-    session.click(session.find(menu_bar, "menu item", "General options..."))
+    session.choose_menu_item(menu_bar, "Options", "General options...")
     dialog = session.find(app.root, "dialog", "General options", max_depth=1)
     return dialog, session.find(dialog, "check box", BOX)
 
@@ -42,8 +41,7 @@ def toggle(session, box, checked):
 
 
 def close_with(session, dialog, button):
-    session.click(session.find(dialog, "push button", button))
-    poll("the options dialog to go", lambda: not has_state(dialog, "showing"))
+    session.close_dialog(dialog, button)
 
 
 def run(session: Session):

@@ -26,7 +26,8 @@ def run(session: Session):
     session.append_line(editor, LINE)
     session.xdotool("keydown", "shift")
     try:
-        session.click(session.find(tree, "table cell", "Spreadsheet"))
+        session.click_until(session.find(tree, "table cell", "Spreadsheet"), "the tab 'Spreadsheet'",
+                            lambda: session.find_optional(frame, "page tab", "Spreadsheet"))
     finally:
         session.xdotool("keyup", "shift")
     poll("two tabs", lambda: open_tabs(session, frame) == ["Hello", "Spreadsheet"])

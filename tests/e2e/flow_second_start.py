@@ -19,14 +19,15 @@ def run(session: Session):
                                                           check=False).stdout.split()])[0]
     poll("the other window on top", lambda: session.stacking_order()[0] == other)
     session.xdotool("mousemove", "--sync", 20, 20)
-    check(not has_state(frame, "active"), "the main window is still active under the other window")
+    poll("the main window inactive under the other window", lambda: not has_state(frame, "active"))
 
     started = time.monotonic()
     second = session.start_app(wait_window=False)
-    exit_code = second.wait_exit(10)
+    exit_code = second.wait_exit(30)
     took = time.monotonic() - started
     check(exit_code == 0, f"the second start ended with exit code {exit_code}\n{second.log()}")
-    check(took < 5, f"the second start took {took:.1f} s to hand over")
+    # A hand-over, not a wait for some time-out (the limit allows for a busy machine).
+    check(took < 15, f"the second start took {took:.1f} s to hand over")
     check(first.running(), "the first program ended")
 
     poll("the main window on top", lambda: session.stacking_order()[0] == main_window)

@@ -5,7 +5,7 @@ program has ended."""
 import os
 import xml.etree.ElementTree as ElementTree
 
-from harness import Session, check, flow_main, has_state, poll, read_text, text_of
+from harness import Session, check, flow_main, poll, read_text, text_of
 
 SUBJECT = "Buy stamps for the flow 2718"
 
@@ -21,21 +21,16 @@ def todos_on_disk(session):
 def run(session: Session):
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
-    navigation = session.find(frame, "filler", "Navigation bar")
-    session.click(session.find(navigation, "check box", "To-do list"))
-    page = session.find(frame, "filler", "To-do list")
+    page = session.show_module(frame, "To-do list")
     line = session.find(page, "text", "New to-do")
-    session.click(line)
+    session.focus(line)
     # The hint ("New to-do (Ctrl+I)...") goes once the line has the focus.
-    poll("the quick-entry line empty and focused",
-         lambda: has_state(line, "focused") and not (text_of(line) or ""))
-    session.type_text(SUBJECT)
-    poll("the typed to-do in the line", lambda: text_of(line) == SUBJECT)
-    session.key("Return")
+    poll("the quick-entry line empty", lambda: not (text_of(line) or ""))
+    session.type_into(line, SUBJECT)
+    session.press_until(line, ("Return",), "the quick-entry line empty again", lambda: not (text_of(line) or ""))
 
     grid = session.find(page, "tree", "To-do list")
     session.find(grid, "table cell", lambda name: SUBJECT in name)
-    poll("the quick-entry line empty again", lambda: not (text_of(line) or ""))
 
     check(app.terminate() == 0, "SIGTERM did not end the program with exit code 0")
     check(todos_on_disk(session), "todo.xml does not hold the new to-do after the end")
@@ -43,8 +38,7 @@ def run(session: Session):
     # The next start reads it back into the list.
     app = session.start_app()
     frame = session.find(app.root, "frame", "QV-Quorvane")
-    session.click(session.find(session.find(frame, "filler", "Navigation bar"), "check box", "To-do list"))
-    grid = session.find(session.find(frame, "filler", "To-do list"), "tree", "To-do list")
+    grid = session.find(session.show_module(frame, "To-do list"), "tree", "To-do list")
     session.find(grid, "table cell", lambda name: SUBJECT in name)
     check(app.terminate() == 0, "SIGTERM did not end the second run with exit code 0")
 

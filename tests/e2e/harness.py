@@ -27,6 +27,7 @@ import argparse
 import ctypes
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -39,10 +40,19 @@ MAIN_CAPTION = "QV-Quorvane  7.1"
 # Folder of the program's data below XDG_DATA_HOME.
 DATA_SUBDIR = os.path.join("tulvek", "QV-Quorvane")
 
-DEFAULT_TIMEOUT = 15.0
-# A flow that runs longer than this is stopped and fails (ctest's own
-# TIMEOUT lies above it, so the clean-up still runs).
-FLOW_DEADLINE = 60
+# Waits are generous: the flows run side by side with the whole suite on a
+# machine that may be busy with more. A wait ends as soon as its condition
+# holds, so a long limit costs nothing when things go well.
+DEFAULT_TIMEOUT = 30.0
+# One attempt of a step that is repeated when its effect does not show.
+STEP_TIMEOUT = 10.0
+STEP_ATTEMPTS = 3
+# A flow that runs longer than this is stopped and fails with its artifacts
+# (ctest's own TIMEOUT lies above it, so the clean-up still runs).
+FLOW_DEADLINE = 240
+# How far the X window of a popup may reach past the accessible node that
+# stands for it (a combo box's list lies inside its popup's frame).
+WINDOW_MARGIN = 8
 
 
 class FlowFailure(AssertionError):
@@ -220,6 +230,21 @@ def extents_of(node):
     return rect.x, rect.y, rect.width, rect.height
 
 
+def window_node(node):
+    """The accessible node that stands for the X window showing node: a popup
+    menu, the list of a combo box's popup, or a top-level window (a child of
+    the application node)."""
+    current = node
+    while True:
+        parent = current.get_parent()
+        if parent is None or role_of(parent) == "application":
+            return current
+        role = role_of(current)
+        if role == "popup menu" or (role == "list" and role_of(parent) == "combo box"):
+            return current
+        current = parent
+
+
 def describe(node):
     try:
         return f"{role_of(node)} {name_of(node)!r}"
@@ -317,7 +342,7 @@ class App:
                     return app
             return None
 
-        self._root = poll(f"the program (pid {self.pid}) on the accessibility bus", probe, timeout=20)
+        self._root = poll(f"the program (pid {self.pid}) on the accessibility bus", probe, timeout=60)
         return self._root
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
@@ -419,6 +444,7 @@ class Session:
         os.chmod(self.runtime_dir, 0o700)
         self.display = None
         self.bus_address = None
+        self._root_window = None
         self._processes = []
         self._watchman = subprocess.Popen([sys.executable, "-c", _WATCHMAN], stdin=subprocess.PIPE,
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -516,7 +542,7 @@ class Session:
                     log_name)
         log_path = os.path.join(self.artifacts, log_name)
         poll("the system tray", lambda: "ready" in read_text(log_path) or _fail_if_ended_process(
-            self._processes[-1], "the system tray", log_path), timeout=10)
+            self._processes[-1], "the system tray", log_path), timeout=30)
         return log_path
 
     def env(self):
@@ -540,7 +566,7 @@ class Session:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
         return env
 
-    def _read_line_from(self, process, read_fd, what, timeout=15):
+    def _read_line_from(self, process, read_fd, what, timeout=60):
         deadline = time.monotonic() + timeout
         data = b""
         os.set_blocking(read_fd, False)
@@ -587,12 +613,12 @@ class Session:
                            if key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
         atspi = _import_atspi()
         poll("the accessibility bus", lambda: atspi.get_desktop(0) is not None and self._a11y_bus_up(),
-             timeout=15)
+             timeout=60)
 
     def _a11y_bus_up(self):
         result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                                  "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=self.env(),
-                                capture_output=True, text=True, timeout=5)
+                                capture_output=True, text=True, timeout=30)
         return result.returncode == 0 and "unix:" in result.stdout
 
     def start_app(self, *args, wait_window=True, extra_env=None):
@@ -608,7 +634,7 @@ class Session:
         app = App(self, process, log_path)
         self.apps.append(app)
         if wait_window:
-            poll("the main window", lambda: app.x_windows(MAIN_CAPTION) or _fail_if_ended(app), timeout=20)
+            poll("the main window", lambda: app.x_windows(MAIN_CAPTION) or _fail_if_ended(app), timeout=60)
             app.root  # noqa: B018 - waits for the accessibility registration
         return app
 
@@ -636,24 +662,256 @@ class Session:
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True, text=True,
-                                timeout=20)
+                                timeout=60)
         if check and result.returncode != 0:
             raise FlowFailure(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
         return result
 
-    def click(self, node, button=1, double=False):
-        """A mouse click in the middle of the node, as a person does it."""
-        x, y, width, height = poll(f"a position of {describe(node)} on the screen",
-                                   lambda: (lambda e: e if e[2] > 0 and e[3] > 0 else None)(extents_of(node)),
-                                   timeout=5)
-        self.xdotool("mousemove", "--sync", x + width // 2, y + height // 2)
+    def window_geometry(self, window):
+        """(x, y, width, height) of the X window, or None once it is gone."""
+        result = self.xdotool("getwindowgeometry", "--shell", window, check=False)
+        values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+        try:
+            return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            return None
+
+    def window_shows(self, window, node):
+        """Whether the X window is the one that shows the node's window (see
+        window_node): it covers the node's rectangle and reaches at most
+        WINDOW_MARGIN past each side of it. A popup that is not mapped yet
+        leaves the window below it, which is far larger."""
+        geometry = self.window_geometry(window) if window else None
+        if not geometry:
+            return False
+        wx, wy, ww, wh = geometry
+        x, y, w, h = extents_of(window_node(node))
+        margins = (x - wx, y - wy, wx + ww - (x + w), wy + wh - (y + h))
+        return all(0 <= margin <= WINDOW_MARGIN for margin in margins)
+
+    def pointer(self):
+        """(x, y, window under the pointer)."""
+        result = self.xdotool("getmouselocation", "--shell", check=False)
+        values = dict(line.split("=", 1) for line in result.stdout.split() if "=" in line)
+        try:
+            return int(values["X"]), int(values["Y"]), int(values["WINDOW"])
+        except (KeyError, ValueError):
+            return None, None, None
+
+    def click(self, node, button=1, double=False, timeout=DEFAULT_TIMEOUT):
+        """A mouse click in the middle of the node, as a person does it. The
+        click waits until the node has its place on the screen and the window
+        that shows it is mapped and lies under the pointer there: a popup menu
+        is "showing" for the program before the X server has mapped it, and a
+        click sent then lands on the window below."""
+        def pointer_on_node():
+            x, y, width, height = extents_of(node)
+            if width <= 0 or height <= 0:
+                return None
+            target = (x + width // 2, y + height // 2)
+            px, py, _ = self.pointer()
+            if (px, py) != target:
+                self.xdotool("mousemove", "--sync", *target)
+            px, py, window = self.pointer()
+            # The node must not have moved meanwhile (a popup placed late).
+            return (px, py) == target and self.window_shows(window, node) and extents_of(node) == (x, y, width, height)
+
+        poll(f"{describe(node)} under the pointer", pointer_on_node, timeout=timeout)
         self.xdotool("click", "--repeat", 2 if double else 1, button)
 
-    def type_text(self, text):
+    def has_keyboard(self, node):
+        """Whether keys typed now reach the node: it has the focus inside the
+        program, and its window has the X input focus."""
+        return has_state(node, "focused") and self.window_shows(self.focused_x_window(), node)
+
+    def root_window(self):
+        if self._root_window is None:
+            result = subprocess.run(["xwininfo", "-root"], env=self.env(), capture_output=True, text=True,
+                                    timeout=60)
+            match = re.search(r"Window id: (0x[0-9a-f]+)", result.stdout)
+            check(match, f"xwininfo -root failed: {result.stderr.strip()}")
+            self._root_window = int(match.group(1), 16)
+        return self._root_window
+
+    def _claim_lost_focus(self, node):
+        """When the X input focus belongs to no window (it falls back to the
+        root when the window that had it goes away, like the short-lived
+        window of the unattended backup after the start), gives it to the
+        node's window, as a window manager would: the test display has none.
+        The program then gives the focus back to the widget that had it in
+        that window. True when it did."""
+        if self.focused_x_window() not in (None, 0, 1, self.root_window()):
+            return False
+        window = next((w for w in self.stacking_order() if self.window_shows(w, node)), None)
+        if window is None:
+            return False
+        self.xdotool("windowfocus", "--sync", window, check=False)
+        return True
+
+    def _keyboard_ready(self, node):
+        if self.has_keyboard(node):
+            return True
+        self._claim_lost_focus(node)
+        return False
+
+    def _keyboard_report(self, node):
+        try:
+            window = self.focused_x_window()
+            return (f"focused in the program: {has_state(node, 'focused')}, X input focus on window {window} "
+                    f"{self.window_geometry(window) if window else None}, the node's window at "
+                    f"{extents_of(window_node(node))}, text {text_of(node)!r}")
+        except Exception as error:  # noqa: BLE001 - the report must not hide the failure
+            return f"(no report: {error!r})"
+
+    def focus(self, node):
+        """Gives the node the keyboard focus (a click, unless it has it) and
+        waits until keys reach it (has_keyboard). A click whose focus does not
+        come is repeated, up to STEP_ATTEMPTS clicks."""
+        for _attempt in range(STEP_ATTEMPTS):
+            if self._keyboard_ready(node):
+                return
+            self.click(node)
+            try:
+                poll(f"the keyboard focus on {describe(node)}", lambda: self._keyboard_ready(node), timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                pass
+        raise FlowFailure(f"{describe(node)} did not get the keyboard focus after {STEP_ATTEMPTS} clicks: "
+                          + self._keyboard_report(node))
+
+    def _wait_keyboard(self, node):
+        if node is not None:
+            try:
+                poll(f"the keyboard focus on {describe(node)}", lambda: self._keyboard_ready(node))
+            except FlowFailure as failure:
+                raise FlowFailure(f"{failure}: {self._keyboard_report(node)}") from None
+
+    def type_text(self, text, into=None):
+        """Types text by keys. With `into`, first waits until keys reach that node."""
+        self._wait_keyboard(into)
         self.xdotool("type", "--delay", 20, text)
 
-    def key(self, *keys):
+    def key(self, *keys, into=None):
+        """Presses keys (xdotool names). With `into`, first waits until keys reach that node."""
+        self._wait_keyboard(into)
         self.xdotool("key", "--delay", 30, *keys)
+
+    def set_text(self, node, text):
+        """Puts text into an editable field through its accessibility interface
+        (for steps that do not test the keys themselves) and waits until the
+        field shows it; repeated up to STEP_ATTEMPTS times."""
+        for _attempt in range(STEP_ATTEMPTS):
+            node.set_text_contents(text)
+            try:
+                poll(f"{text!r} in {describe(node)}", lambda: text_of(node) == text, timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                pass
+        raise FlowFailure(f"{describe(node)} does not show {text!r} after {STEP_ATTEMPTS} attempts: "
+                          f"it shows {text_of(node)!r}")
+
+    def set_value(self, node, value):
+        """Sets the value of a spin box or slider through its accessibility
+        interface and waits until it holds it; repeated up to STEP_ATTEMPTS times."""
+        for _attempt in range(STEP_ATTEMPTS):
+            node.set_current_value(value)
+            try:
+                poll(f"the value {value} in {describe(node)}", lambda: node.get_current_value() == value,
+                     timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                pass
+        raise FlowFailure(f"{describe(node)} does not hold {value} after {STEP_ATTEMPTS} attempts: "
+                          f"it holds {node.get_current_value()!r}")
+
+    def type_into(self, node, text, shown=None):
+        """Types text into an empty field by keys, as a person does, and waits
+        until it shows (`shown`: a predicate without arguments; by default the
+        field's text equals text). Before each attempt keys reach the field
+        (focus); an attempt whose effect does not show is undone (the field
+        emptied through its accessibility interface) and repeated, up to
+        STEP_ATTEMPTS times."""
+        shown = shown or (lambda: text_of(node) == text)
+        for attempt in range(STEP_ATTEMPTS):
+            if attempt:
+                # Emptied by its length: a password field shows no text.
+                node.set_text_contents("")
+                poll(f"{describe(node)} emptied", lambda: node.get_character_count() == 0, timeout=STEP_TIMEOUT)
+            self.focus(node)
+            self.type_text(text, into=node)
+            try:
+                poll(f"{text!r} typed into {describe(node)}", shown, timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                pass
+        raise FlowFailure(f"typing {text!r} into {describe(node)} did not show after {STEP_ATTEMPTS} attempts: "
+                          + self._keyboard_report(node))
+
+    def click_until(self, node, what, probe):
+        """Clicks the node and waits for its effect (probe returns something
+        true, which is returned); a click whose effect does not show is
+        repeated, up to STEP_ATTEMPTS times. For clicks that do no harm when
+        repeated (a page chosen, a tab selected)."""
+        for attempt in range(STEP_ATTEMPTS):
+            self.click(node)
+            try:
+                return poll(what, probe, timeout=STEP_TIMEOUT)
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
+
+    def close_dialog(self, dialog, button_name):
+        """Clicks the dialog's button (OK, Cancel, Close) and waits until the
+        dialog goes; the click is repeated when it does not take (a window of
+        the program that was modal for a moment swallowed it), up to
+        STEP_ATTEMPTS times."""
+        button = self.find(dialog, "push button", button_name)
+        self.click_until(button, f"the dialog to go after {button_name!r}", lambda: not has_state(dialog, "showing"))
+
+    def keyboard_ready(self, node):
+        """has_keyboard, after the input focus was given back to the node's
+        window should nobody hold it (see _claim_lost_focus)."""
+        return self._keyboard_ready(node)
+
+    def show_module(self, frame, name):
+        """Chooses the module through its button of the navigation bar and
+        returns its page once it shows."""
+        button = self.find(self.find(frame, "filler", "Navigation bar"), "check box", name)
+        return self.click_until(button, f"the page {name!r}", lambda: self.find_optional(frame, "filler", name))
+
+    def choose_in_combo(self, combo, item_name, chosen):
+        """Opens the combo box's list, clicks the item and waits until the
+        choice shows (chosen: a predicate without arguments). The list is
+        opened again when it closed before the click took (the program may
+        move the input focus meanwhile), up to STEP_ATTEMPTS times."""
+        for attempt in range(STEP_ATTEMPTS):
+            try:
+                # The items count as showing while the list is closed: the
+                # list is open when its popup window is on the screen.
+                item = self.find(combo, "list item", item_name, timeout=STEP_TIMEOUT)
+                if not any(self.window_shows(window, item) for window in self.stacking_order()):
+                    self.click(combo, timeout=STEP_TIMEOUT)
+                self.click(item, timeout=STEP_TIMEOUT)
+                return poll(f"{item_name!r} chosen", chosen, timeout=STEP_TIMEOUT)
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
+
+    def choose_menu_item(self, menu_bar, menu_name, item_name):
+        """Opens the menu of the menu bar and clicks its item (a name, or a
+        predicate on the name). The menu is opened again when the item does
+        not come on the screen (a popup the program closed again at once),
+        up to STEP_ATTEMPTS times."""
+        menu = self.find(menu_bar, "menu item", menu_name, max_depth=1)
+        for attempt in range(STEP_ATTEMPTS):
+            self.click(menu)
+            try:
+                item = self.find(menu, "menu item", item_name, timeout=STEP_TIMEOUT)
+                self.click(item, timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
 
     def open_note(self, app, name="Hello"):
         """Clicks the note in the tree; returns the main window, the tree and the note's editor."""
@@ -663,16 +921,64 @@ class Session:
         return frame, tree, self.find(frame, "text", "Note text")
 
     def append_line(self, editor, line):
-        """Types the line as a new paragraph at the end of the note and waits until the editor shows it."""
-        self.click(editor)
-        self.key("ctrl+End", "Return")
-        self.type_text(line)
-        poll("the typed line in the editor", lambda: line in (text_of(editor) or ""))
+        """Types the line by keys as a new paragraph at the end of the note and
+        waits until the editor shows it. Should the input focus go away while
+        the keys run (a short-lived window of the program took it and let it
+        fall to the root window), the focus comes back, the caret goes to the
+        end again and only the keys still missing are typed, up to
+        STEP_ATTEMPTS times; text that is no part of the line fails the flow."""
+        def last_paragraph():
+            return (text_of(editor) or "").rsplit("\n", 1)[-1]
+
+        paragraphs = (text_of(editor) or "").count("\n")
+        for _attempt in range(STEP_ATTEMPTS):
+            self.focus(editor)
+            self.key("ctrl+End", "Return", into=editor)
+            try:
+                poll("a new paragraph at the end of the note",
+                     lambda: (text_of(editor) or "").count("\n") > paragraphs and not last_paragraph(),
+                     timeout=STEP_TIMEOUT)
+                break
+            except FlowFailure:
+                pass
+        else:
+            raise FlowFailure(f"no new paragraph at the end of the note: {self._keyboard_report(editor)}")
+        missing = line
+        for _attempt in range(STEP_ATTEMPTS):
+            self.type_text(missing, into=editor)
+            try:
+                poll("the typed line in the editor", lambda: last_paragraph() == line, timeout=STEP_TIMEOUT)
+                return
+            except FlowFailure:
+                typed = last_paragraph()
+                self.focus(editor)
+                if line.startswith(typed):
+                    missing = line[len(typed):]
+                    self.key("ctrl+End", into=editor)
+                else:
+                    # Keys lost in the middle: the new paragraph typed anew.
+                    missing = line
+                    self.key("ctrl+End", "shift+Home", into=editor)
+        raise FlowFailure(f"the line {line!r} did not show in the editor: {self._keyboard_report(editor)}")
+
+    def press_until(self, node, keys, what, probe):
+        """Presses keys (a tuple of xdotool names) once they reach the node,
+        and waits for their effect (probe); pressed again when the effect does
+        not show, up to STEP_ATTEMPTS times. For keys that do no harm when
+        repeated after their effect failed to come (Return in a file dialog)."""
+        for attempt in range(STEP_ATTEMPTS):
+            self.focus(node)
+            self.key(*keys, into=node)
+            try:
+                return poll(what, probe, timeout=STEP_TIMEOUT)
+            except FlowFailure:
+                if attempt == STEP_ATTEMPTS - 1:
+                    raise
 
     def window_viewable(self, window):
         """Whether the X window is mapped and all its ancestors too."""
         result = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(), capture_output=True, text=True,
-                                timeout=10)
+                                timeout=60)
         return result.returncode == 0 and "IsViewable" in result.stdout
 
     def window_caption(self, window):
@@ -688,7 +994,7 @@ class Session:
     def stacking_order(self):
         """Top-level X windows that are mapped, top-most first."""
         result = subprocess.run(["xwininfo", "-root", "-children"], env=self.env(), capture_output=True,
-                                text=True, timeout=10)
+                                text=True, timeout=60)
         check(result.returncode == 0, f"xwininfo failed: {result.stderr.strip()}")
         windows = []
         for line in result.stdout.splitlines():
@@ -811,7 +1117,10 @@ def flow_main(run):
         raise FlowTimeout(f"the flow ran longer than {FLOW_DEADLINE} s")
 
     signal.signal(signal.SIGALRM, on_deadline)
-    signal.signal(signal.SIGTERM, lambda *_: on_deadline(None, None))
+    def on_terminate(_signum, _frame):
+        raise FlowTimeout("the flow was ended from outside (SIGTERM)")
+
+    signal.signal(signal.SIGTERM, on_terminate)
     started = time.monotonic()
     session = Session(options.program, options.artifacts)
     status = 1

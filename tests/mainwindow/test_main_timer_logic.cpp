@@ -61,6 +61,7 @@ public:
 class ClockTickTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     QDateTime clockNow;
@@ -74,14 +75,10 @@ protected:
     TClockTimerLogic logic;
     AAA_STRUCT settings;
 
-    bool languageTextsWereStarted = false;
 
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        // Services that an earlier test started stay started afterwards.
-        languageTextsWereStarted = LanguageTextsStarted();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([this] { return clockNow; });
         planner.Source = &source;
@@ -94,8 +91,6 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        if (!languageTextsWereStarted)
-            DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 

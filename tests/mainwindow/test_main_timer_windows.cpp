@@ -22,20 +22,17 @@ namespace {
 class ClockTimerTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     AAA_STRUCT savedSettings = AAA;
     TAlarmList alarms;
     TTodoList todos;
 
-    bool languageTextsWereStarted = false;
 
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        // Services that an earlier test started stay started afterwards.
-        languageTextsWereStarted = LanguageTextsStarted();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 3, 4), QTime(8, 0)); });
         AAA.StartupComplete = true;
@@ -46,8 +43,6 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        if (!languageTextsWereStarted)
-            DoneLanguageTexts();
         AAA = savedSettings;
     }
 };

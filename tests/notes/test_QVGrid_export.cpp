@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -38,21 +35,14 @@ protected:
     std::unique_ptr<TQVGrid> grid;
 };
 
-// Converts a workbook to CSV with LibreOffice (a profile of its own under
-// outDir, so runs at the same time do not share one); the CSV lines, or none.
-QStringList libreOfficeCsv(const QString& program, const QString& file, const QString& outDir)
+// Converts a workbook to CSV with LibreOffice (with a profile of its own);
+// the CSV lines, or none.
+QStringList libreOfficeCsv(const QString& file, const QString& outDir)
 {
-    QProcess p;
-    const QString profile = QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("profile"))).toString();
     // The text filter's options: comma, double quote, UTF-8.
-    p.start(program, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                      QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                      QStringLiteral("--outdir"), outDir, file});
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
+    if (!testsupport::runOffice({QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                 QStringLiteral("--outdir"), outDir, file}))
         return {};
-    }
     const QString csv = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
     return QString::fromUtf8(testsupport::readBytes(csv)).split(QStringLiteral("\n"));
 }
@@ -190,9 +180,8 @@ TEST_F(GridExport, WorkbookFilesCarryTheTable)
 // their values.
 TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "libreoffice is not installed";
+    if (testsupport::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
     const struct
     {
         const char* formula;
@@ -235,7 +224,7 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
     for (const char* name : {"book.xls", "book.xlsx"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(grid->SaveToExcelFile(file)) << name;
-        const QStringList lines = libreOfficeCsv(office, file, dir.path());
+        const QStringList lines = libreOfficeCsv(file, dir.path());
         ASSERT_GE(lines.size(), count) << name;
         for (int i = 0; i < count; ++i) {
             QString shown = lines.at(i).section(QLatin1Char(','), 1).trimmed();

@@ -35,7 +35,7 @@ public:
         environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), lockPath);
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(), {});
-        locked = process.waitForReadyRead(10000) && process.readLine().trimmed() == "locked";
+        locked = process.waitForReadyRead(60000) && process.readLine().trimmed() == "locked";
     }
     ~LockHolder()
     {

@@ -49,7 +49,8 @@ QList<QImage> pdfPages(const QString& pdf, const QString& name)
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (tool.isEmpty())
         return {};
-    const QString folder = QStringLiteral("/tmp/quorvane-print-pictures");
+    // Beside the PDF, in the test's own folder: tests run side by side.
+    const QString folder = QFileInfo(pdf).absolutePath() + QStringLiteral("/pictures");
     QDir().mkpath(folder);
     for (const QString& old : QDir(folder).entryList({name + "-*.png"}))
         QFile::remove(folder + "/" + old);

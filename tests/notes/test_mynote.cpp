@@ -124,7 +124,7 @@ TEST_F(MyNoteTest, NoteLockedByAnotherProcessOpensReadOnly)
     environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), path + ".tmp");
     holder.setProcessEnvironment(environment);
     holder.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
 
     // Asked once (No): opened read-only, never written.
@@ -155,7 +155,7 @@ TEST_F(MyNoteTest, NoteLockedByAnotherProcessOpensReadOnly)
     other.Close();
 
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(holder.waitForFinished(60000));
     EXPECT_EQ(holder.exitCode(), 0);
 
     // Once the other instance is gone the note opens for editing again.

@@ -47,6 +47,7 @@ std::string stamp(TDateTime value)
 class PlannerDialogTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     TSPPlannerSource source;
@@ -58,7 +59,6 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(9, 41, 27, 300)); });
         planner.Source = &source;
@@ -78,7 +78,6 @@ protected:
     {
         SetOrganizerDialogRunner(nullptr);
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 

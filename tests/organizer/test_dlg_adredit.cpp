@@ -100,6 +100,7 @@ TEST(ContactLinks, NoteLineCount)
 class ContactDialogTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     TAdrList contacts;
@@ -108,7 +109,6 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 6, 3), QTime(9, 0)); });
         SetShellUrlOpener([this](const QUrl& url) {
@@ -121,7 +121,6 @@ protected:
     {
         SetShellUrlOpener(nullptr);
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 };

@@ -67,6 +67,7 @@ private:
 class ReminderWindowTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installedDialogs{&dialogs};
     QDateTime clockNow{QDate(2024, 3, 4), QTime(8, 0)};
@@ -81,7 +82,6 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([this] { return clockNow; });
         planner.Source = &source;
@@ -93,7 +93,6 @@ protected:
     {
         window.reset();
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 

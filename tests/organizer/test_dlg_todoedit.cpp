@@ -23,12 +23,12 @@ namespace {
 class TodoEditDialogTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     TTodoList list;
 
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         qvdt::SetClock([] { return QDateTime(QDate(2024, 7, 8), QTime(9, 41, 37, 250)); });
         TTodoListItem* home = list.Add();
@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         qvdt::ResetClock();
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 };

@@ -25,6 +25,7 @@ TDateTime at(int y, int m, int d, int h = 0, int min = 0)
 class PlannerViewLogicTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     TSPPlannerSource source;
     TPlanner planner;
     TTodoList todos;
@@ -33,14 +34,12 @@ protected:
     void SetUp() override
     {
         AAA.ProgramDir = testsupport::resourceDir();
-        InitLanguageTexts();
         ASSERT_TRUE(LoadLanguageFile(QStringLiteral("english.lng")));
         planner.Source = &source;
     }
 
     void TearDown() override
     {
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
 

@@ -145,7 +145,7 @@ TEST(InstanceSocket, ServerDeliversOneMessagePerConnectionAndDropsTheRest)
         if (!socket)
             return std::unique_ptr<QLocalSocket>();
         socket->write(bytes);
-        socket->waitForBytesWritten(1000);
+        socket->waitForBytesWritten(30000);
         if (close)
             socket->disconnectFromServer();
         return socket;
@@ -154,7 +154,7 @@ TEST(InstanceSocket, ServerDeliversOneMessagePerConnectionAndDropsTheRest)
     auto good = ConnectToInstance(path, 1000);
     ASSERT_NE(good, nullptr);
     EXPECT_TRUE(SendMessage(*good, EncodeMessage(KindRestore, "token_TIME1"), 1000));
-    ASSERT_TRUE(received.wait(2000));
+    ASSERT_TRUE(received.wait(30000));
     EXPECT_EQ(received.takeFirst().at(1).toByteArray(), "token_TIME1");
 
     sendRaw(lengthPrefix(0), true);                                     // zero length
@@ -165,7 +165,7 @@ TEST(InstanceSocket, ServerDeliversOneMessagePerConnectionAndDropsTheRest)
     EXPECT_EQ(received.size(), 0);
     ASSERT_TRUE(stalled);
     // The stalled connection was closed by the server's timeout.
-    EXPECT_TRUE(stalled->state() == QLocalSocket::UnconnectedState || stalled->waitForDisconnected(1000));
+    EXPECT_TRUE(stalled->state() == QLocalSocket::UnconnectedState || stalled->waitForDisconnected(30000));
 
     server.close();
     EXPECT_FALSE(QFile::exists(path));

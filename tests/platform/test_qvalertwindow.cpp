@@ -21,7 +21,7 @@ TEST(QVAlertWindow, PopsUpWithoutFocusAndClosesAfterItsDelay)
     EXPECT_EQ(alert.Caption(), QStringLiteral("QV-Quorvane Today"));
     EXPECT_EQ(alert.Text(), QStringLiteral("2 overdue to-dos\n1 appointments today"));
     EXPECT_EQ(alert.OptionsText(), QStringLiteral("Options..."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.isVisible(); }, 30000));
 }
 
 TEST(QVAlertWindow, ClickRunsItsActionAndCloses)

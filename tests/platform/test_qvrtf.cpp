@@ -10,9 +10,7 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -393,9 +391,7 @@ TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
 
 TEST(RtfWriter, LibreOfficeConvertsTheOutput)
 {
-    const QString office = QStandardPaths::findExecutable("libreoffice").isEmpty()
-                               ? QStandardPaths::findExecutable("soffice")
-                               : QStandardPaths::findExecutable("libreoffice");
+    const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     // Reading RTF needs LibreOffice's word processor, which a spreadsheet-only
@@ -412,12 +408,11 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
         "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
-    QProcess process;
-    // A profile of its own, so it never meets another office.
-    process.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                           "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
-                           dir.filePath("note.rtf")});
-    ASSERT_TRUE(process.waitForFinished(120000));
+    QString output;
+    ASSERT_TRUE(testsupport::runOffice({"--convert-to", "txt:Text (encoded):UTF8", "--outdir", dir.path(),
+                                        dir.filePath("note.rtf")},
+                                       &output))
+        << output.toStdString();
     const QString text = QString::fromUtf8(testsupport::readBytes(dir.filePath("note.txt")));
     EXPECT_TRUE(text.contains("Heading {braces} \\ back"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Plain é€ 日本")));

@@ -2,10 +2,7 @@
 // the XLS file, the parts of the XLSX file, and both opened by LibreOffice
 // when it is installed.
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,19 +80,9 @@ const BiffRecord* findRecord(const std::vector<BiffRecord>& records, int type, i
     return nullptr;
 }
 
-// Converts a file to CSV with LibreOffice; the CSV text, or empty.
-QString convertWithLibreOffice(const QString& program, const QString& file, const QString& outDir)
+// The CSV text LibreOffice made of the file in outDir, or empty.
+QString convertedCsv(const QString& file, const QString& outDir)
 {
-    QProcess p;
-    // A profile of its own, so runs at the same time do not share one.
-    const QString profile = QUrl::fromLocalFile(QDir(outDir).filePath(QStringLiteral("profile"))).toString();
-    // The text filter's options: comma, double quote, UTF-8.
-    p.start(program, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                      QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                      QStringLiteral("--outdir"), outDir, file});
-    if (!p.waitForFinished(120000))
-        return {};
     const QString csv = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
     return QString::fromUtf8(testsupport::readBytes(csv));
 }
@@ -272,9 +259,8 @@ TEST(XlsxWriter, PackageReadsBack)
 
 TEST(WorkbookWriters, LibreOfficeOpensBoth)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "libreoffice is not installed";
+    if (testsupport::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const WorkbookSheet sheet = sampleSheet();
@@ -282,8 +268,16 @@ TEST(WorkbookWriters, LibreOfficeOpensBoth)
     const QString xlsx = dir.filePath(QStringLiteral("bookx.xlsx"));
     ASSERT_TRUE(testsupport::writeBytes(xls, BuildXlsWorkbook(sheet)));
     ASSERT_TRUE(testsupport::writeBytes(xlsx, BuildXlsxWorkbook(sheet)));
+    // One run for both files: the text filter's options are comma, double
+    // quote, UTF-8.
+    QString output;
+    ASSERT_TRUE(testsupport::runOffice({QStringLiteral("--convert-to"),
+                                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                        QStringLiteral("--outdir"), dir.path(), xls, xlsx},
+                                       &output))
+        << output.toStdString();
     for (const QString& file : {xls, xlsx}) {
-        const QString csv = convertWithLibreOffice(office, file, dir.path());
+        const QString csv = convertedCsv(file, dir.path());
         const QStringList lines = csv.split(QStringLiteral("\n"));
         ASSERT_GE(lines.size(), 4) << file.toStdString();
         EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Summe – Preise"))) << file.toStdString();

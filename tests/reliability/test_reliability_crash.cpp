@@ -351,7 +351,12 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     QElapsedTimer clock;
     clock.start();
 
-    while (kills < wantedKills && clock.elapsed() < 40000) {
+    // The wanted kills in the time, and on until there were enough kills and
+    // the backups went round their whole rotation once (a busy machine
+    // starts each run more slowly and needs more runs for the rotation).
+    const int enoughKills = 50;
+    while ((kills < wantedKills && clock.elapsed() < 40000) ||
+           ((kills < enoughKills || note.bak3 <= 0) && clock.elapsed() < 150000)) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(LoopVariable), root.path());
@@ -360,11 +365,14 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=ReliabilityCrash.*")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(60000));
         // Mostly while saving (timed from the first save on, however slow
         // the start is), sometimes still while starting and loading.
         const bool duringStart = random.bounded(100) < 10;
-        const int delay = int(random.bounded(duringStart ? 80 : 60));
+        // Every tenth run lasts longer, so that some saves finish and the
+        // backups rotate however slow a busy machine makes each save.
+        const bool longRun = kills % 10 == 9;
+        const int delay = int(random.bounded(duringStart ? 80 : (longRun ? 1000 : 60)));
         if (!duringStart) {
             QElapsedTimer waiting;
             waiting.start();
@@ -373,7 +381,7 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
         }
         QThread::msleep(ulong(delay));
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
         ChildRun run;
         run.killed = child.exitStatus() == QProcess::CrashExit;
         run.exitCode = child.exitCode();
@@ -435,7 +443,7 @@ TEST(ReliabilityCrash, SavesKilledAtRandomMomentsLeaveWholeFilesAndRotatedBackup
     }
 
     // Enough kills landed in the middle of a save to mean something.
-    EXPECT_GE(kills, 50) << "only " << kills << " kills in the time";
+    EXPECT_GE(kills, enoughKills) << "only " << kills << " kills in the time";
     EXPECT_GE(killedMidSave, kills / 2) << killedMidSave << " of " << kills << " kills hit a save";
     EXPECT_GT(note.bak3, 0) << "the saves never went round the whole rotation";
     RecordProperty("kills", kills);

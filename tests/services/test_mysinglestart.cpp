@@ -28,7 +28,7 @@ void sendRaw(const QString& socketPath, const QByteArray& bytes)
     auto socket = ConnectToInstance(socketPath, 1000);
     ASSERT_NE(socket, nullptr);
     socket->write(bytes);
-    socket->waitForBytesWritten(1000);
+    socket->waitForBytesWritten(30000);
     socket->disconnectFromServer();
 }
 
@@ -150,12 +150,12 @@ TEST_F(SingleStart, RunningInstanceActsOnlyOnGoodMessages)
     send(socketPath, KindOpenCommand, "Command=Other\r\nVxtFile=" + noteEscaped);
     send(socketPath, 'X', openCommand(noteEscaped));                        // unknown kind
     send(socketPath, KindRestore, "");
-    ASSERT_TRUE(restore.wait(2000));
+    ASSERT_TRUE(restore.wait(30000));
     QTest::qWait(200);
     EXPECT_EQ(open.size(), 0);
 
     send(socketPath, KindOpenCommand, openCommand(noteEscaped));
-    ASSERT_TRUE(open.wait(2000));
+    ASSERT_TRUE(open.wait(30000));
     EXPECT_EQ(open.takeFirst().at(0).toString(), note);
     EXPECT_EQ(restore.size(), 1); // the open command does not restore the window
 }
@@ -171,7 +171,7 @@ TEST_F(SingleStart, LaterStartHandsOverAndEnds)
     const SingleStartOutcome second = StartSingleInstanceAt(socketPath, {"quorvane", "/note=\"x.rvf\""}, "id_TIME42");
     EXPECT_FALSE(second.ContinueStart);
     EXPECT_EQ(second.ExitCode, 0);
-    ASSERT_TRUE(restore.wait(2000));
+    ASSERT_TRUE(restore.wait(30000));
     EXPECT_EQ(restore.takeFirst().at(0).toByteArray(), "id_TIME42");
     EXPECT_TRUE(dialogs.messages().isEmpty());
 
@@ -183,7 +183,7 @@ TEST_F(SingleStart, LaterStartHandsOverAndEnds)
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].text, QString::fromLatin1(SingleStartUninstallError));
     EXPECT_TRUE(dialogs.messages()[0].systemModal);
-    ASSERT_TRUE(restore.wait(2000));
+    ASSERT_TRUE(restore.wait(30000));
     EXPECT_EQ(restore.takeFirst().at(0).toByteArray(), QByteArray());
 
 }
@@ -217,7 +217,7 @@ TEST_F(SingleStart, HandsOverToAnInstanceOfAnotherProcess)
     EXPECT_FALSE(start.ContinueStart);
     EXPECT_EQ(start.ExitCode, 0);
     EXPECT_FALSE(SingleInstanceIsListening());
-    ASSERT_TRUE(received.wait(2000));
+    ASSERT_TRUE(received.wait(30000));
     EXPECT_EQ(received.first().at(0).value<char>(), KindRestore);
     EXPECT_EQ(received.first().at(1).toByteArray(), "token_TIME7");
 }

@@ -40,6 +40,10 @@ protected:
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installed{&dialogs};
 
+    // Any earlier test of the binary may have left services started (every
+    // prepared form starts mytool and the units it needs).
+    void SetUp() override { EndServices(); }
+
     void TearDown() override
     {
         EndServices();

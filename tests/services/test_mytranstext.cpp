@@ -22,6 +22,7 @@ QByteArray englishBase()
 class LanguageFileTest : public ::testing::Test
 {
 protected:
+    testsupport::LanguageTextsForTest texts;
     QTemporaryDir programDir;
     ScriptedDialogProvider dialogs;
     ScopedDialogProvider installed{&dialogs};
@@ -30,12 +31,10 @@ protected:
     {
         AAA.ProgramDir = programDir.path();
         SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
-        InitLanguageTexts();
     }
     void TearDown() override
     {
         SetHardExitHandler(nullptr);
-        DoneLanguageTexts();
         AAA.ProgramDir.clear();
     }
     void writeLanguage(const QString& name, const QByteArray& bytes)
