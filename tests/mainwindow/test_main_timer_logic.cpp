@@ -2,6 +2,7 @@
 #include "main_timer_logic.h"
 
 #include "SPSource.h"
+#include "main_todo.h"
 #include "myglobal.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
@@ -850,4 +851,41 @@ TEST_F(ClockTickTest, TheLastRunHoldsOnlyForTheSameListsChangesTodayPageAndTime)
     // the day.
     EXPECT_TRUE(cache.Holds(lists(), changes, 0, dt(2024, 3, 4, 23, 59) + 59.998 / 86400));
     EXPECT_FALSE(cache.Holds(lists(), changes, 0, dt(2024, 3, 4, 23, 59) + 59.999 / 86400));
+}
+
+TEST_F(ClockTickTest, EveryWayOfChangingTheListsMovesTheChangeCount)
+{
+    ReminderWorld w;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"add alarm", [&] { w.alarms.Add(); }},
+        {"delete alarm", [&] { w.alarms.Delete(w.alarms.Items()[0]); }},
+        {"add to-do", [&] { w.todos.Add(); }},
+        {"complete to-do", [&] { SetTodoCompletion(*w.todos.Items()[0], 100); }},
+        {"delete old finished to-dos", [&] { w.todos.DeleteOldFinished(0); }},
+        {"add calendar entry",
+         [&] { w.source.AddItem("", "New", dt(2024, 3, 6), dt(2024, 3, 6, 1, 0), false, false, clRed, 2); }},
+        {"move calendar entry", [&] { w.source.GetItems(0)->MoveBy(1); }},
+        {"set start time", [&] { w.source.GetItems(0)->SetStartTime(dt(2024, 3, 7)); }},
+        {"delete calendar entry", [&] { w.source.DeleteItem(w.source.GetItems(0)); }},
+        {"add yearly entry", [&] { w.planner.AddYearly(); }},
+        {"add contact", [&] { w.contacts.Add(); }},
+        {"delete contact", [&] { w.contacts.Delete(w.contacts.Items()[0]); }},
+        {"postpone", [&] {
+             TReminderRow row;
+             row.Kind = "todo";
+             row.ItemId = w.todos.Items()[0]->Id();
+             PostponeReminders({row}, dt(2024, 3, 4, 20, 0), w.lists(), nullptr);
+         }},
+        {"clear", [&] {
+             w.alarms.Clear();
+             w.todos.Clear();
+             w.contacts.Clear();
+             w.planner.ClearYearly();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        const quint64 before = OrganizerChangeCount();
+        change();
+        EXPECT_GT(OrganizerChangeCount(), before) << name;
+    }
 }
