@@ -9,6 +9,7 @@
 #include "myglobal.h"
 #include "uAdr.h"
 #include "uAlarm.h"
+#include "uChangeCount.h"
 #include "uPlanner.h"
 #include "uTodo.h"
 
@@ -162,6 +163,7 @@ void BM_TickRaising1000OfEachKind(benchmark::State& state)
             d.contacts.Items()[at]->Birthday1NameWarnAgainIn = QStringLiteral("Date 1");
             d.contacts.Items()[at]->Birthday1DateWarnAgainIn = past;
         }
+        MarkOrganizerChanged();
         state.ResumeTiming();
         d.logic.TimerClockTimer(d.settings, d.lists(), d.rows, d.host);
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include "mytranstext.h"
 #include "uAdr.h"
 #include "uAlarm.h"
+#include "uChangeCount.h"
 #include "uPlanner.h"
 #include "uTodo.h"
 
@@ -66,9 +67,13 @@ public:
                    TDateTime lastTodayPage, TReminderCounters& counters)
         : lists(lists), rows(rows), host(host), now(now), today(dayOf(now)), todayKey(monthDayKey(now)),
           todayWeekday(qvdt::ToDate(today).dayOfWeek()), todayPageSeenToday(dayOf(lastTodayPage) == today),
-          counters(counters)
+          counters(counters), until(today + 1 - 1 / kMsPerDay)
     {
     }
+
+    // The first time after now at which a run could find something else:
+    // the last millisecond of today, or earlier a time limit() was given.
+    TDateTime Until() const { return until; }
 
     bool Run()
     {
@@ -91,8 +96,17 @@ private:
     const int todayWeekday;
     const bool todayPageSeenToday;
     TReminderCounters& counters;
+    TDateTime until;
     bool raised = false;
     QString birthdayWord;
+
+    // A test of the form "now > time" or "now < time" that gives another
+    // answer once the clock reaches time: a run before then finds the same.
+    void limit(TDateTime time)
+    {
+        if (time >= now && time < until)
+            until = time;
+    }
 
     // The row procedure: one row at the end, the window shown (unless the
     // caller shows it itself after a further step), the tick marked.
@@ -147,12 +161,18 @@ private:
                 const bool matchesToday = weekdayFlag(alarm) || (alarm->Month && key % 32 == todayDay) ||
                                           (alarm->Year && key == todayKey);
                 const TDateTime ringTime = today + timeOf(alarm->RemindTime);
-                if (matchesToday && now > ringTime && dayOf(alarm->LastAlarm) != today) {
+                if (!matchesToday || dayOf(alarm->LastAlarm) == today)
+                    continue;
+                limit(ringTime);
+                if (now > ringTime) {
                     alarm->LastAlarm = today;
                     addRow(ReminderImageAlarm, alarm->Info, now, &alarm->RemindTime, ringTime,
                            QStringLiteral("alarm"), 0);
                 }
-            } else if (now > alarm->RemindTime) {
+                continue;
+            }
+            limit(alarm->RemindTime);
+            if (now > alarm->RemindTime) {
                 // Rings once: the row, then the alarm goes, then the window.
                 const TDateTime remindTime = alarm->RemindTime;
                 addRow(ReminderImageAlarm, alarm->Info, remindTime, &remindTime, remindTime,
@@ -171,8 +191,13 @@ private:
             TTodoListItem* todo = lists.Todos->Items()[i];
             if (todo->Done || todo->Deleted)
                 continue;
-            if (todo->DueDate != 0 && now > todo->DueDate)
-                ++counters.OverdueTodos;
+            if (todo->DueDate != 0) {
+                limit(todo->DueDate);
+                if (now > todo->DueDate)
+                    ++counters.OverdueTodos;
+            }
+            if (todo->ReminderDate != 0)
+                limit(todo->ReminderDate);
             if (todo->ReminderDate != 0 && now > todo->ReminderDate) {
                 const TDateTime reminder = todo->ReminderDate;
                 addRow(ReminderImageTodo, todo->Subject, reminder, &reminder, reminder,
@@ -197,6 +222,8 @@ private:
             const TDateTime start = entry->StartTime();
             const TDateTime startDay = dayOf(start);
             if (!entry->AllDay()) {
+                if (startDay == today)
+                    limit(start);
                 if (startDay == today && now < start)
                     ++counters.TodayEntries;
             } else if (!todayPageSeenToday && startDay <= today && today <= dayOf(entry->EndTime())) {
@@ -207,6 +234,12 @@ private:
                                      now > start - data->RemindMinutesBefore * 60.0 / 86400.0;
             const bool atStart = data->RemindAtEventStart && !data->RemindAtEventStartDone && now > start;
             const bool warnAgain = data->WarnAgainIn != 0 && now > data->WarnAgainIn;
+            if (data->RemindMinutesBefore != 0 && !data->RemindMinutesBeforeDone)
+                limit(start - data->RemindMinutesBefore * 60.0 / 86400.0);
+            if (data->RemindAtEventStart && !data->RemindAtEventStartDone)
+                limit(start);
+            if (data->WarnAgainIn != 0)
+                limit(data->WarnAgainIn);
             if (!beforeStart && !atStart && !warnAgain)
                 continue;
             addRow(ReminderImageCalendar, data->Subject, start, &start, start, QStringLiteral("calendar"),
@@ -236,6 +269,8 @@ private:
             const bool daysBefore = entry->RemindDaysBefore != 0 && notYetToday && hasDate &&
                                     monthDayKey(entry->Date - entry->RemindDaysBefore) == todayKey;
             const bool warnAgain = entry->WarnAgainIn != 0 && now > entry->WarnAgainIn;
+            if (entry->WarnAgainIn != 0)
+                limit(entry->WarnAgainIn);
             if (!onTheDay && !daysBefore && !warnAgain)
                 continue;
             addRow(ReminderImageCalendar, entry->Subject, entry->Date, nullptr, entry->Date,
@@ -324,7 +359,10 @@ private:
         for (TAdrItem* contact : lists.Contacts->Items()) {
             for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
                 TAdrBirthdaySlot birthday = contact->Birthday(slot);
-                if (birthday.NameWarnAgainIn.isEmpty() || !(now > birthday.DateWarnAgainIn))
+                if (birthday.NameWarnAgainIn.isEmpty())
+                    continue;
+                limit(birthday.DateWarnAgainIn);
+                if (!(now > birthday.DateWarnAgainIn))
                     continue;
                 addContactRow(contact, slot, birthday.Name, birthday.Date);
                 birthday.NameWarnAgainIn.clear();
@@ -403,14 +441,26 @@ bool SmartAlertIsDue(bool enabled, int minutes, const TReminderCounters& counter
 }
 
 bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockTimerHost& host, TDateTime now,
-                       TDateTime lastTodayPage, TReminderCounters& counters)
+                       TDateTime lastTodayPage, TReminderCounters& counters, TDateTime* until)
 {
-    return ReminderPasses(lists, rows, host, now, lastTodayPage, counters).Run();
+    ReminderPasses passes(lists, rows, host, now, lastTodayPage, counters);
+    const bool anyRaised = passes.Run();
+    if (until && !anyRaised)
+        *until = passes.Until();
+    return anyRaised;
+}
+
+bool TReminderScanCache::Holds(const TReminderLists& lists, quint64 changeCount, TDateTime lastTodayPage,
+                               TDateTime now) const
+{
+    return Valid && ChangeCount == changeCount && Lists.Alarms == lists.Alarms && Lists.Todos == lists.Todos &&
+           Lists.PlannerSource == lists.PlannerSource && Lists.Planner == lists.Planner &&
+           Lists.Contacts == lists.Contacts && LastTodayPage == lastTodayPage && From <= now && now < Until;
 }
 
 bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime lastTodayPage,
                     const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
-                    TClockTimerHost& host, TReminderCounters* counters, bool* raised)
+                    TClockTimerHost& host, TReminderCounters* counters, bool* raised, TReminderScanCache* cache)
 {
     if (!settings.StartupComplete || inClockTimer)
         return false;
@@ -424,7 +474,26 @@ bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime las
     if (raised)
         *raised = false;
     const TDateTime now = qvdt::Now();
-    const bool anyRaised = RunReminderPasses(lists, rows, host, now, lastTodayPage, found);
+    bool anyRaised = false;
+    const quint64 changeCount = OrganizerChangeCount();
+    if (cache && cache->Holds(lists, changeCount, lastTodayPage, now)) {
+        found = cache->Counters;
+    } else {
+        TDateTime until = now;
+        if (cache)
+            cache->Valid = false;
+        anyRaised = RunReminderPasses(lists, rows, host, now, lastTodayPage, found, &until);
+        // The passes changed nothing when they raised nothing.
+        if (cache && !anyRaised) {
+            cache->Valid = true;
+            cache->ChangeCount = changeCount;
+            cache->Lists = lists;
+            cache->LastTodayPage = lastTodayPage;
+            cache->From = now;
+            cache->Until = until;
+            cache->Counters = found;
+        }
+    }
     if (counters)
         *counters = found;
     if (raised)
@@ -453,5 +522,5 @@ bool TClockTimerLogic::TimerClockTimer(const AAA_STRUCT& settings, const TRemind
                                        TReminderRows& rows, TClockTimerHost& host)
 {
     return ClockTimerTick(FInClockTimer, FLastSmartAlert, FLastTodayPage, settings, lists, rows, host,
-                          &LastCounters, &LastRaised);
+                          &LastCounters, &LastRaised, &ScanCache);
 }

@@ -48,6 +48,26 @@ struct TReminderCounters
     bool Any() const { return OverdueTodos > 0 || TodayEntries > 0 || TodayContactDates > 0; }
 };
 
+// What a full run of the passes that raised nothing found, and until when
+// that holds: while no organizer list changed (OrganizerChangeCount), the
+// lists and the last opening of the today page are the same, and the time
+// lies in [From, Until), a run of the passes would again raise nothing and
+// count the same, so the tick takes these counters without running them.
+// Until is the earliest of the end of the day and every time at which a
+// reminder of an item falls due or a count changes.
+struct TReminderScanCache
+{
+    bool Valid = false;
+    quint64 ChangeCount = 0;
+    TReminderLists Lists;
+    TDateTime LastTodayPage = 0;
+    TDateTime From = 0;
+    TDateTime Until = 0;
+    TReminderCounters Counters;
+
+    bool Holds(const TReminderLists& lists, quint64 changeCount, TDateTime lastTodayPage, TDateTime now) const;
+};
+
 // The smart alert's text: one line per count above 0 (count, a blank, the
 // language text, CR LF), in the order overdue to-dos (2405), today's
 // entries (2488), today's contact dates (2489).
@@ -82,8 +102,11 @@ public:
 // becomes one row, gets its mark, and the reminder window is shown; the
 // counters grow as the passes find overdue to-dos and today's dates.
 // Returns true when a row was added. Exposed for tests and benchmarks.
+// With until: when nothing was raised, it receives the first time after
+// now at which a run of the passes could find something else (see
+// TReminderScanCache).
 bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockTimerHost& host, TDateTime now,
-                       TDateTime lastTodayPage, TReminderCounters& counters);
+                       TDateTime lastTodayPage, TReminderCounters& counters, TDateTime* until = nullptr);
 
 // The tick (the body of TfrmMain::TimerClockTimer) on the main window's
 // fields: nothing before start-up is complete or while a tick runs
@@ -92,10 +115,13 @@ bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockT
 // updates lastSmartAlert) and the daily clean-up. lastTodayPage is when the
 // today page was last opened. An exception ends the tick where it happened
 // (inClockTimer is cleared) and passes on. counters, when given, receives
-// what the passes counted. Returns false when the tick did nothing.
+// what the passes counted. Returns false when the tick did nothing. With
+// cache: the passes are skipped while the cache holds, and a run that
+// raised nothing renews it.
 bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime lastTodayPage,
                     const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,
-                    TClockTimerHost& host, TReminderCounters* counters = nullptr, bool* raised = nullptr);
+                    TClockTimerHost& host, TReminderCounters* counters = nullptr, bool* raised = nullptr,
+                    TReminderScanCache* cache = nullptr);
 
 // The tick's state in one object (tests, and callers without fields of
 // their own).
@@ -113,6 +139,8 @@ public:
     // What the last tick that ran found.
     TReminderCounters LastCounters;
     bool LastRaised = false;
+    // The last full run of the passes that raised nothing.
+    TReminderScanCache ScanCache;
 
     // ClockTimerTick on these fields.
     bool TimerClockTimer(const AAA_STRUCT& settings, const TReminderLists& lists, TReminderRows& rows,

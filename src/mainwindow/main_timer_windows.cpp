@@ -31,7 +31,7 @@ void TClockTimerWindows::SetLists(const TReminderLists& lists)
 bool TClockTimerWindows::Tick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime lastTodayPage)
 {
     return ClockTimerTick(inClockTimer, lastSmartAlert, lastTodayPage, AAA, FLists, *dlgReminder->Rows(),
-                          *this);
+                          *this, nullptr, nullptr, &FScanCache);
 }
 
 void TClockTimerWindows::AutoBackup()

@@ -80,4 +80,6 @@ public:
 
 private:
     TReminderLists FLists;
+    // The last run of the reminder passes that raised nothing.
+    TReminderScanCache FScanCache;
 };

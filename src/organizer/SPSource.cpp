@@ -1,5 +1,7 @@
 #include "SPSource.h"
 
+#include "uChangeCount.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -67,6 +69,7 @@ TSPPlanItem::~TSPPlanItem()
 
 void TSPPlanItem::SetAllDay(bool value)
 {
+    const TOrganizerChangeMark changeMark;
     if (value == FAllDay)
         return;
     FAllDay = value;
@@ -83,6 +86,7 @@ void TSPPlanItem::SetSubject(const QString& value)
 
 void TSPPlanItem::SetStartTime(TDateTime value)
 {
+    const TOrganizerChangeMark changeMark;
     if (value == FStartTime)
         return;
     FStartTime = value;
@@ -93,6 +97,7 @@ void TSPPlanItem::SetStartTime(TDateTime value)
 
 void TSPPlanItem::SetEndTime(TDateTime value)
 {
+    const TOrganizerChangeMark changeMark;
     if (value == FEndTime)
         return;
     if (value < FStartTime)
@@ -148,6 +153,7 @@ TSPPlanItem::Values TSPPlanItem::current() const
 
 void TSPPlanItem::apply(const Values& values)
 {
+    const TOrganizerChangeMark changeMark;
     FAllDay = values.AllDay;
     FSubject = values.Subject;
     FEndTime = values.EndTime;
@@ -161,6 +167,7 @@ void TSPPlanItem::apply(const Values& values)
 
 void TSPPlanItem::Assign(const TSPPlanItem& source)
 {
+    const TOrganizerChangeMark changeMark;
     if (&source == this)
         return;
     apply(source.current());
@@ -172,6 +179,7 @@ void TSPPlanItem::Assign(const TSPPlanItem& source)
 
 void TSPPlanItem::MoveBy(TDateTime delta)
 {
+    const TOrganizerChangeMark changeMark;
     if (delta == 0)
         return;
     FStartTime += delta;
@@ -187,6 +195,7 @@ void TSPPlanItem::StoreBackup()
 
 void TSPPlanItem::RestoreBackup()
 {
+    const TOrganizerChangeMark changeMark;
     apply(FBackup);
     Changed();
     FModified = false;
@@ -206,12 +215,14 @@ void TSPPlanItem::Save()
 
 void TSPPlanItem::Delete()
 {
+    const TOrganizerChangeMark changeMark;
     if (FSource)
         FSource->DeleteItem(this);
 }
 
 void TSPPlanItem::Changed()
 {
+    const TOrganizerChangeMark changeMark;
     FModified = true;
     if (FSource)
         FSource->itemChanged(this);
@@ -322,6 +333,7 @@ QList<TSPPlanItem*> TSPCustomSource::ItemsInPeriod(TDateTime startTime, TDateTim
 
 TSPPlanItem* TSPCustomSource::insertItem(std::unique_ptr<TSPPlanItem> owned)
 {
+    const TOrganizerChangeMark changeMark;
     TSPPlanItem* item = owned.release();
     item->FSource = this;
     FItems.push_back(item);
@@ -364,11 +376,13 @@ TSPPlanItem* TSPCustomSource::AddItem(const QString& resource, const QString& su
 
 void TSPCustomSource::Delete(int index)
 {
+    const TOrganizerChangeMark changeMark;
     DeleteItem(GetItems(index));
 }
 
 void TSPCustomSource::DeleteItem(TSPPlanItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     if (!item || item->FSource != this)
         return;
     const TItemId id = item->Id();
@@ -381,6 +395,7 @@ void TSPCustomSource::DeleteItem(TSPPlanItem* item)
 
 int TSPCustomSource::DeleteWhere(const std::function<bool(const TSPPlanItem*)>& remove)
 {
+    const TOrganizerChangeMark changeMark;
     ensureSorted();
     // Ids, not pointers: an OnItemDelete handler may delete other entries.
     std::vector<TItemId> doomed;
@@ -421,6 +436,7 @@ int TSPCustomSource::DeleteWhere(const std::function<bool(const TSPPlanItem*)>& 
 
 void TSPCustomSource::itemChanged(TSPPlanItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     FLongestSpan = std::max(FLongestSpan, item->EndTime() - item->StartTime());
     if (!FResortAll) {
         // Keep the sorted part sorted: an entry that left its place is
@@ -445,6 +461,7 @@ void TSPCustomSource::itemChanged(TSPPlanItem* item)
 
 void TSPCustomSource::itemDestroyed(TSPPlanItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     const auto found = std::find(FItems.begin(), FItems.end(), item);
     if (found != FItems.end()) {
         if (static_cast<size_t>(found - FItems.begin()) < FSortedCount)
@@ -476,6 +493,7 @@ void TSPCustomSource::notifyChanged()
 
 void TSPCustomSource::Changed()
 {
+    const TOrganizerChangeMark changeMark;
     FChangePending = false;
     const QList<TSPPlannerLink*> links = FLinks;
     for (TSPPlannerLink* link : links) {

@@ -1,5 +1,7 @@
 #include "dlg_PlannerYearly.h"
 
+#include "uChangeCount.h"
+
 #include "QVIconImage.h"
 #include "QVNextGrid.h"
 #include "dlg_PlannerYearlyEdit.h"
@@ -139,6 +141,7 @@ void TdlgPlannerYearly::setRow(int row, const TPlannerItemYearly* entry)
 
 void TdlgPlannerYearly::FormShow()
 {
+    const TOrganizerChangeMark changeMark;
     ngPlanner1->BeginUpdate();
     ngPlanner1->ClearRows();
     if (FPlanner) {
@@ -196,6 +199,7 @@ void TdlgPlannerYearly::mnuEditClick()
 
 void TdlgPlannerYearly::mnuDeleteClick()
 {
+    const TOrganizerChangeMark changeMark;
     const TPlannerItemYearly* entry = SelectedEntry();
     if (!entry)
         return;

@@ -1,5 +1,7 @@
 #include "dlg_PlannerYearlyEdit.h"
 
+#include "uChangeCount.h"
+
 #include "QVCheckBox.h"
 #include "main_timer_logic.h"
 #include "mytool.h"
@@ -212,6 +214,7 @@ void TdlgPlannerYearlyEdit::LoadFrom(const TPlannerItemYearly& entry)
 
 void TdlgPlannerYearlyEdit::StoreTo(TPlannerItemYearly& entry) const
 {
+    const TOrganizerChangeMark changeMark;
     entry.Subject = dfSubject->text();
     entry.Date = MoveDateIntoCurrentYear(qvdt::FromDate(dfDate->date()));
     entry.Color = rzColor1->SelectedColor();

@@ -1,5 +1,7 @@
 #include "dlg_adredit.h"
 
+#include "uChangeCount.h"
+
 #include "QVButton.h"
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -417,6 +419,7 @@ void TdlgAdrEdit::pbOpenWebsiteClick()
 
 void TdlgAdrEdit::OKBtnClick()
 {
+    const TOrganizerChangeMark changeMark;
     if (IsEmptyTrimmed(dfLastName->text())) {
         PageControl1->setCurrentWidget(TabSheet1);
         dfLastName->setFocus();

@@ -1,5 +1,7 @@
 #include "dlg_reminder_rows.h"
 
+#include "uChangeCount.h"
+
 #include "SPSource.h"
 #include "mytranstext.h"
 #include "uAdr.h"
@@ -183,6 +185,7 @@ TDateTime RemindAgainTime(TDateTime now, int value, const QString& unitText)
 int PostponeReminders(const QList<TReminderRow>& rows, TDateTime newTime, const TReminderLists& lists,
                       TReminderHost* host)
 {
+    const TOrganizerChangeMark changeMark;
     int applied = 0;
     for (const TReminderRow& row : rows) {
         if (row.Kind == QLatin1String("alarm")) {

@@ -1,5 +1,7 @@
 #include "dlg_wecker_edit.h"
 
+#include "uChangeCount.h"
+
 #include "QVCheckBox.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -373,6 +375,7 @@ bool TdlgWeckerBearbeiten::eventFilter(QObject* watched, QEvent* event)
 
 void TdlgWeckerBearbeiten::pbOKClick()
 {
+    const TOrganizerChangeMark changeMark;
     SyncMinutesFromDateTime();
     if (!FAlarm) {
         if (!FAlarms)

@@ -5,6 +5,8 @@
 // main_planner_logic.cpp; the entry dialog is dlg_PlannerEdit.
 #include "main.h"
 
+#include "uChangeCount.h"
+
 #include "QVNextGrid.h"
 #include "QVVTree.h"
 #include "SPDay.h"
@@ -438,6 +440,7 @@ void TfrmMain::SPPlannerViewEndDrag()
 
 void TfrmMain::SPPlannerSource1ItemSave(TSPPlanItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     if (TPlannerItem* data = PlannerItemOf(item)) {
         data->RemindMinutesBeforeDone = false;
         data->RemindAtEventStartDone = false;

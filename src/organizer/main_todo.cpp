@@ -3,6 +3,8 @@
 // selected rows.
 #include "main.h"
 
+#include "uChangeCount.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,6 +71,7 @@ TTodoViewCounts CountTodoViews(const TTodoList& list, const TTodoFilter& filter)
 
 void SetTodoCompletion(TTodoListItem& item, int percent)
 {
+    const TOrganizerChangeMark changeMark;
     item.Completion = EnsureRange(percent, 0, 100);
     item.Done = item.Completion == 100;
     if (!item.Done)
@@ -297,6 +300,7 @@ void TfrmMain::UpdateTodoRow(TTodoListItem* item)
 
 void TfrmMain::StoreTodoRow(int row)
 {
+    const TOrganizerChangeMark changeMark;
     TQVNextGrid* grid = NextGridTodo1;
     if (!FTodoList || row < 0 || row >= grid->RowCount())
         return;
@@ -416,6 +420,7 @@ void TfrmMain::EditTodo(TTodoListItem* item)
 
 void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
 {
+    const TOrganizerChangeMark changeMark;
     if (!item || !FTodoList)
         return;
     item->Subject = dialog.dfSubject->text();
@@ -508,6 +513,7 @@ void TfrmMain::ActionTodoEditExecute()
 
 void TfrmMain::ActionTodoDeleteExecute()
 {
+    const TOrganizerChangeMark changeMark;
     if (!IsTodoModule() || rbTodoShowTrash->isChecked() || !FTodoList)
         return;
     EndTodoQuickEdit();
@@ -532,6 +538,7 @@ void TfrmMain::ActionTodoDeleteExecute()
 
 void TfrmMain::pbRightTodoRestoreFromTrashClick()
 {
+    const TOrganizerChangeMark changeMark;
     if (!FTodoList || AskYesNo(GetText(2492)) != IDYES || NextGridTodo1->GetValidSelectedRow() < 0)
         return;
     TQVNextGrid* grid = NextGridTodo1;

@@ -3,6 +3,8 @@
 // the note field below the grid.
 #include "main.h"
 
+#include "uChangeCount.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -138,6 +140,7 @@ void TfrmMain::resetTodoInputLine()
 
 bool TfrmMain::dfTodoInputLineKeyDown(int key)
 {
+    const TOrganizerChangeMark changeMark;
     switch (key) {
     case Qt::Key_Up:
         if (cmbTodoInputLinePriority->currentIndex() > 0)

@@ -1,5 +1,6 @@
 #include "uAdr.h"
 
+#include "uChangeCount.h"
 #include "uOrganizerXml.h"
 
 #include "mytool.h"
@@ -87,16 +88,19 @@ QString TAdrItem::GetDisplayName() const
 
 void TAdrList::Clear()
 {
+    const TOrganizerChangeMark changeMark;
     FItems.Clear();
 }
 
 TAdrItem* TAdrList::Add()
 {
+    const TOrganizerChangeMark changeMark;
     return FItems.Append(std::make_unique<TAdrItem>());
 }
 
 void TAdrList::Delete(const TAdrItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     FItems.Remove(item);
 }
 
@@ -146,6 +150,7 @@ bool TAdrList::SaveToFile()
 
 bool TAdrList::LoadFromFile()
 {
+    const TOrganizerChangeMark changeMark;
     bool read = false;
     qvxml::Document document;
     switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
@@ -191,6 +196,7 @@ bool TAdrList::LoadFromFile()
 
 bool TAdrList::ImportLegacyFile()
 {
+    const TOrganizerChangeMark changeMark;
     QStringList lines;
     if (!LoadTextFileToStrings(OrganizerFileName(QStringLiteral("quorvane.adr")), lines))
         return false;

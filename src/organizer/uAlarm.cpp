@@ -1,5 +1,6 @@
 #include "uAlarm.h"
 
+#include "uChangeCount.h"
 #include "uOrganizerXml.h"
 
 #include "mytool.h"
@@ -45,16 +46,19 @@ TDateTime legacyDate(const QString& field)
 
 void TAlarmList::Clear()
 {
+    const TOrganizerChangeMark changeMark;
     FItems.Clear();
 }
 
 TAlarmItem* TAlarmList::Add()
 {
+    const TOrganizerChangeMark changeMark;
     return FItems.Append(std::make_unique<TAlarmItem>());
 }
 
 void TAlarmList::Delete(const TAlarmItem* item)
 {
+    const TOrganizerChangeMark changeMark;
     FItems.Remove(item);
 }
 
@@ -86,6 +90,7 @@ bool TAlarmList::SaveToFile()
 
 bool TAlarmList::LoadFromFile()
 {
+    const TOrganizerChangeMark changeMark;
     // An older alarm file replaces "alarm.xml": that file is not read in
     // this run, and the save of the conversion writes over it.
     const QString legacy = OrganizerFileName(QStringLiteral("quorvane.clo"));
@@ -134,6 +139,7 @@ bool TAlarmList::LoadFromFile()
 
 bool TAlarmList::ImportLegacyFile()
 {
+    const TOrganizerChangeMark changeMark;
     QStringList lines;
     if (!LoadTextFileToStrings(OrganizerFileName(QStringLiteral("quorvane.clo")), lines))
         return false;

@@ -1,5 +1,6 @@
 #include "uPlanner.h"
 
+#include "uChangeCount.h"
 #include <typeinfo>
 
 #include "uOrganizerXml.h"
@@ -51,11 +52,13 @@ TDateTime AllDayEnd(TDateTime lastDay)
 
 TPlannerItemYearly* TPlanner::AddYearly()
 {
+    const TOrganizerChangeMark changeMark;
     return FYearly.Append(std::make_unique<TPlannerItemYearly>());
 }
 
 void TPlanner::FreeItemData()
 {
+    const TOrganizerChangeMark changeMark;
     if (!Source)
         return;
     for (int i = Source->Count() - 1; i >= 0; --i)
@@ -65,6 +68,7 @@ void TPlanner::FreeItemData()
 
 void TPlanner::ClearYearly()
 {
+    const TOrganizerChangeMark changeMark;
     FYearly.Clear();
 }
 
@@ -127,6 +131,7 @@ bool TPlanner::SaveToFile()
 
 bool TPlanner::LoadFromFile()
 {
+    const TOrganizerChangeMark changeMark;
     FreeItemData();
     if (!Source)
         return false;
@@ -238,6 +243,7 @@ void TPlanner::DeleteOldItems()
 
 void TPlanner::DeleteOldItems(int deleteAfterDays)
 {
+    const TOrganizerChangeMark changeMark;
     if (!Source)
         return;
     const TDateTime now = qvdt::Now();
@@ -284,6 +290,7 @@ bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
 
 void TPlanner::RemoveGeneratedItems()
 {
+    const TOrganizerChangeMark changeMark;
     if (!Source)
         return;
     Source->BeginUpdate();

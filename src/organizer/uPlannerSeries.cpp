@@ -1,5 +1,7 @@
 #include "uPlannerSeries.h"
 
+#include "uChangeCount.h"
+
 #include "uPlanner.h"
 
 #include "mytool.h"
@@ -78,6 +80,7 @@ TDateTime PlannerEntryEnd(bool allDay, TDateTime end)
 TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues& values,
                              const QString& repeatId)
 {
+    const TOrganizerChangeMark changeMark;
     if (!source)
         return nullptr;
     const TDateTime start = PlannerEntryStart(values.AllDay, values.Start);
@@ -163,6 +166,7 @@ int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
 
 void ApplyPlannerEntryValues(TSPPlanItem* entry, const TPlannerEntryValues& values)
 {
+    const TOrganizerChangeMark changeMark;
     TPlannerItem* data = PlannerItemOf(entry);
     if (!entry || !data)
         return;

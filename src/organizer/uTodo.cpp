@@ -1,5 +1,6 @@
 #include "uTodo.h"
 
+#include "uChangeCount.h"
 #include "uOrganizerXml.h"
 
 #include "myglobal.h"
@@ -48,11 +49,13 @@ QString TodoPriorityName(int priority)
 
 void TTodoList::Clear()
 {
+    const TOrganizerChangeMark changeMark;
     FItems.Clear();
 }
 
 TTodoListItem* TTodoList::Add()
 {
+    const TOrganizerChangeMark changeMark;
     return FItems.Append(std::make_unique<TTodoListItem>());
 }
 
@@ -94,6 +97,7 @@ bool TTodoList::SaveToFile()
 
 bool TTodoList::LoadFromFile()
 {
+    const TOrganizerChangeMark changeMark;
     Clear();
     qvxml::Document document;
     switch (LoadOrganizerDocument(document, FileName(), &FFileStamp)) {
@@ -184,6 +188,7 @@ void TTodoList::DeleteOldFinished()
 
 void TTodoList::DeleteOldFinished(int deleteAfterDays)
 {
+    const TOrganizerChangeMark changeMark;
     const TDateTime now = qvdt::Now();
     FItems.RemoveIf([now, deleteAfterDays](const TTodoListItem* item) {
         return item->FinishDate != 0 && item->FinishDate + deleteAfterDays < now;
@@ -235,6 +240,7 @@ TColor TTodoList::GetGroupColor(const TTodoListItem* skip, const QString& name) 
 
 void TTodoList::SetGroupColor(const TTodoListItem* source)
 {
+    const TOrganizerChangeMark changeMark;
     if (!source)
         return;
     const QString lower = source->Group.toLower();

@@ -2,12 +2,14 @@
 #include "main_timer_logic.h"
 
 #include "SPSource.h"
+#include "main_todo.h"
 #include "myglobal.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
 #include "uAdr.h"
 #include "uAlarm.h"
+#include "uChangeCount.h"
 #include "uPlanner.h"
 #include "uTodo.h"
 
@@ -618,6 +620,7 @@ TEST_F(ClockTickTest, SmartAlertWaitsStrictlyMoreThanItsInterval)
 
     // Nothing to tell: no alert, and the time of the last one stays.
     todo->Done = true;
+    MarkOrganizerChanged();
     const TDateTime last = logic.FLastSmartAlert;
     later(7200);
     tick();
@@ -635,4 +638,254 @@ TEST_F(ClockTickTest, SmartAlertTextHasOneLinePerCountAboveZero)
     EXPECT_FALSE(SmartAlertIsDue(true, 10, {}, 0, dt(2024, 3, 4)));
     // A clock set back counts the distance too.
     EXPECT_TRUE(SmartAlertIsDue(true, 10, {1, 0, 0}, dt(2024, 3, 4, 12, 0), dt(2024, 3, 4, 11, 49)));
+}
+
+// ---------------------------------------------------------------------------
+// Ticks that take the last run's result while nothing changed
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One set of organizer lists with reminders that come due over two days
+// without any edit, and what the ticks on it raised.
+struct ReminderWorld
+{
+    TAlarmList alarms;
+    TTodoList todos;
+    TSPPlannerSource source;
+    TPlanner planner;
+    TAdrList contacts;
+    TReminderRows rows;
+    RecordingHost host;
+
+    ReminderWorld()
+    {
+        planner.Source = &source;
+        // A one-time alarm at 09:05, one every Monday at 10:00, one every
+        // month on the 5th at 07:30.
+        alarms.Add()->RemindTime = dt(2024, 3, 4, 9, 5);
+        TAlarmItem* weekly = alarms.Add();
+        weekly->RemindTime = dt(2024, 1, 1, 10, 0);
+        weekly->Mon = true;
+        TAlarmItem* monthly = alarms.Add();
+        monthly->RemindTime = dt(2024, 1, 5, 7, 30);
+        monthly->Month = true;
+        // Overdue at noon; a reminder at 09:30; a done one never counts.
+        todos.Add()->DueDate = dt(2024, 3, 4, 12, 0);
+        TTodoListItem* reminder = todos.Add();
+        reminder->Subject = "Call back";
+        reminder->ReminderDate = dt(2024, 3, 4, 9, 30);
+        TTodoListItem* done = todos.Add();
+        done->Done = true;
+        done->ReminderDate = dt(2024, 3, 4, 9, 40);
+        // 11:00 with reminders 15 minutes before and at its start; 14:00
+        // counted until it starts; an all-day entry; one to warn again at
+        // 10:20.
+        entry(dt(2024, 3, 4, 11, 0), 15, true, 0);
+        entry(dt(2024, 3, 4, 14, 0), 0, false, 0);
+        TSPPlanItem* allDay =
+            source.AddItem("", "Holiday", dt(2024, 3, 4), dt(2024, 3, 5) - 1.0 / 86400, true, false, clRed, 2);
+        allDay->SetData(std::make_unique<TPlannerItem>());
+        entry(dt(2024, 3, 1, 9, 0), 0, false, dt(2024, 3, 4, 10, 20));
+        // Yearly: tomorrow with a reminder on the day; one to warn again at
+        // 13:00.
+        TPlannerItemYearly* yearly = planner.AddYearly();
+        yearly->Subject = "Anniversary";
+        yearly->Date = dt(2024, 3, 5);
+        yearly->RemindAtEventStart = true;
+        TPlannerItemYearly* postponed = planner.AddYearly();
+        postponed->Subject = "Postponed";
+        postponed->Date = dt(2024, 2, 1);
+        postponed->WarnAgainIn = dt(2024, 3, 4, 13, 0);
+        // A birthday tomorrow, reminded on the day; a postponed one at 15:10.
+        TAdrItem* contact = contacts.Add();
+        contact->Birthday1Name = "Birthday";
+        contact->Birthday1Date = dt(1980, 3, 5);
+        contact->BirthdayReminder = true;
+        TAdrItem* later = contacts.Add();
+        later->Birthday2Name = "Name day";
+        later->Birthday2Date = dt(1990, 7, 1);
+        later->Birthday2NameWarnAgainIn = "Name day";
+        later->Birthday2DateWarnAgainIn = dt(2024, 3, 4, 15, 10);
+    }
+
+    void entry(TDateTime start, int minutesBefore, bool atStart, TDateTime warnAgain)
+    {
+        TSPPlanItem* item = source.AddItem("", "Meeting", start, start + 1.0 / 24, false, false, clRed, 2);
+        auto data = std::make_unique<TPlannerItem>();
+        data->Subject = "Meeting";
+        data->RemindMinutesBefore = minutesBefore;
+        data->RemindAtEventStart = atStart;
+        data->WarnAgainIn = warnAgain;
+        item->SetData(std::move(data));
+    }
+
+    TReminderLists lists() { return {&alarms, &todos, &source, &planner, &contacts}; }
+
+    // What the rows from index `from` on say, item ids left out (they
+    // differ between two worlds).
+    QStringList rowsFrom(int from) const
+    {
+        QStringList out;
+        for (int i = from; i < rows.RowCount(); ++i) {
+            const TReminderRow& row = rows.Row(i);
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(row.Kind, row.Text, row.DayText, row.TimeText)
+                       .arg(row.DayValue, 0, 'f', 9)
+                       .arg(row.SortDate, 0, 'f', 9);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ClockTickTest, TicksThatReuseTheLastRunDecideLikeAFullRunEveryTime)
+{
+    // Two equal worlds on the same clock: one ticked by TClockTimerLogic
+    // (which reuses its last run while it holds), one by full runs only.
+    ReminderWorld cached;
+    ReminderWorld full;
+    TClockTimerLogic fullLogic;
+    settings.SmartAlert = true;
+    settings.SmartAlertMinutes = 30;
+
+    // Edits between ticks, made the way the program's edit paths make them:
+    // through the lists, or on the fields followed by the change mark.
+    struct Edit
+    {
+        QTime at;
+        int day;
+        std::function<void(ReminderWorld&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {QTime(9, 50), 4, [](ReminderWorld& w) { w.alarms.Add()->RemindTime = dt(2024, 3, 4, 9, 45); }},
+        {QTime(10, 40), 4,
+         [](ReminderWorld& w) {
+             w.todos.Items()[0]->ReminderDate = dt(2024, 3, 4, 10, 55);
+             MarkOrganizerChanged();
+         }},
+        {QTime(12, 30), 4,
+         [](ReminderWorld& w) {
+             w.todos.Items()[0]->Done = true;
+             MarkOrganizerChanged();
+         }},
+        {QTime(16, 0), 4,
+         [](ReminderWorld& w) {
+             TAdrItem* contact = w.contacts.Add();
+             contact->Birthday3Name = "Today";
+             contact->Birthday3Date = dt(1975, 3, 4);
+             contact->BirthdayReminder = true;
+         }},
+        {QTime(16, 30), 4,
+         [](ReminderWorld& w) {
+             TReminderRow row;
+             row.Kind = "yearly";
+             row.ItemId = w.planner.Yearly()[0]->Id();
+             PostponeReminders({row}, dt(2024, 3, 4, 16, 45), w.lists(), nullptr);
+         }},
+        {QTime(17, 0), 4, [](ReminderWorld& w) { w.alarms.Delete(w.alarms.Items()[0]); }},
+    };
+
+    int reused = 0;
+    size_t nextEdit = 0;
+    for (QDateTime time(QDate(2024, 3, 4), QTime(8, 0)); time < QDateTime(QDate(2024, 3, 5), QTime(12, 0));
+         time = time.addSecs(300)) {
+        clockNow = time;
+        while (nextEdit < edits.size() &&
+               QDateTime(QDate(2024, 3, edits[nextEdit].day), edits[nextEdit].at) <= time) {
+            edits[nextEdit].apply(cached);
+            edits[nextEdit].apply(full);
+            ++nextEdit;
+        }
+        // The today page is opened at 18:00.
+        if (time.time() == QTime(18, 0))
+            logic.FLastTodayPage = fullLogic.FLastTodayPage = qvdt::Now();
+
+        const int cachedFrom = cached.rows.RowCount();
+        const int fullFrom = full.rows.RowCount();
+        const quint64 changesBefore = OrganizerChangeCount();
+        const bool wasHolding = logic.ScanCache.Holds(cached.lists(), changesBefore, logic.FLastTodayPage,
+                                                      qvdt::Now());
+        logic.TimerClockTimer(settings, cached.lists(), cached.rows, cached.host);
+        ClockTimerTick(fullLogic.FInClockTimer, fullLogic.FLastSmartAlert, fullLogic.FLastTodayPage, settings,
+                       full.lists(), full.rows, full.host, &fullLogic.LastCounters, &fullLogic.LastRaised);
+        reused += wasHolding ? 1 : 0;
+
+        const QString when = time.toString(Qt::ISODate);
+        EXPECT_EQ(cached.rowsFrom(cachedFrom).join('\n').toStdString(),
+                  full.rowsFrom(fullFrom).join('\n').toStdString())
+            << when.toStdString();
+        EXPECT_EQ(logic.LastRaised, fullLogic.LastRaised) << when.toStdString();
+        EXPECT_EQ(logic.LastCounters.OverdueTodos, fullLogic.LastCounters.OverdueTodos) << when.toStdString();
+        EXPECT_EQ(logic.LastCounters.TodayEntries, fullLogic.LastCounters.TodayEntries) << when.toStdString();
+        EXPECT_EQ(logic.LastCounters.TodayContactDates, fullLogic.LastCounters.TodayContactDates)
+            << when.toStdString();
+        EXPECT_EQ(cached.host.calls, full.host.calls) << when.toStdString();
+        EXPECT_EQ(logic.FLastSmartAlert, fullLogic.FLastSmartAlert) << when.toStdString();
+    }
+    EXPECT_EQ(nextEdit, edits.size());
+    // Every kind of reminder came due in the run, and most ticks reused.
+    EXPECT_GE(full.rows.RowCount(), 14);
+    EXPECT_GT(reused, 200);
+}
+
+TEST_F(ClockTickTest, TheLastRunHoldsOnlyForTheSameListsChangesTodayPageAndTime)
+{
+    ReminderWorld world;
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 7, 0);
+    tick();
+    ASSERT_TRUE(logic.LastRaised);
+    // Raising runs keep nothing: the next run looks again.
+    EXPECT_FALSE(logic.ScanCache.Holds(lists(), OrganizerChangeCount(), 0, qvdt::Now()));
+    tick();
+    const TReminderScanCache& cache = logic.ScanCache;
+    const TDateTime now = qvdt::Now();
+    const quint64 changes = OrganizerChangeCount();
+    ASSERT_TRUE(cache.Holds(lists(), changes, 0, now));
+    EXPECT_FALSE(cache.Holds(world.lists(), changes, 0, now));
+    EXPECT_FALSE(cache.Holds(lists(), changes + 1, 0, now));
+    EXPECT_FALSE(cache.Holds(lists(), changes, now, now));
+    EXPECT_FALSE(cache.Holds(lists(), changes, 0, now - 1.0 / 86400));
+    // With nothing in the lists the run holds to the last millisecond of
+    // the day.
+    EXPECT_TRUE(cache.Holds(lists(), changes, 0, dt(2024, 3, 4, 23, 59) + 59.998 / 86400));
+    EXPECT_FALSE(cache.Holds(lists(), changes, 0, dt(2024, 3, 4, 23, 59) + 59.999 / 86400));
+}
+
+TEST_F(ClockTickTest, EveryWayOfChangingTheListsMovesTheChangeCount)
+{
+    ReminderWorld w;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"add alarm", [&] { w.alarms.Add(); }},
+        {"delete alarm", [&] { w.alarms.Delete(w.alarms.Items()[0]); }},
+        {"add to-do", [&] { w.todos.Add(); }},
+        {"complete to-do", [&] { SetTodoCompletion(*w.todos.Items()[0], 100); }},
+        {"delete old finished to-dos", [&] { w.todos.DeleteOldFinished(0); }},
+        {"add calendar entry",
+         [&] { w.source.AddItem("", "New", dt(2024, 3, 6), dt(2024, 3, 6, 1, 0), false, false, clRed, 2); }},
+        {"move calendar entry", [&] { w.source.GetItems(0)->MoveBy(1); }},
+        {"set start time", [&] { w.source.GetItems(0)->SetStartTime(dt(2024, 3, 7)); }},
+        {"delete calendar entry", [&] { w.source.DeleteItem(w.source.GetItems(0)); }},
+        {"add yearly entry", [&] { w.planner.AddYearly(); }},
+        {"add contact", [&] { w.contacts.Add(); }},
+        {"delete contact", [&] { w.contacts.Delete(w.contacts.Items()[0]); }},
+        {"postpone", [&] {
+             TReminderRow row;
+             row.Kind = "todo";
+             row.ItemId = w.todos.Items()[0]->Id();
+             PostponeReminders({row}, dt(2024, 3, 4, 20, 0), w.lists(), nullptr);
+         }},
+        {"clear", [&] {
+             w.alarms.Clear();
+             w.todos.Clear();
+             w.contacts.Clear();
+             w.planner.ClearYearly();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        const quint64 before = OrganizerChangeCount();
+        change();
+        EXPECT_GT(OrganizerChangeCount(), before) << name;
+    }
 }
