@@ -44,8 +44,17 @@ bool readWholeFile(const QString& path, QByteArray& bytes)
 
 void readRichText(const QString& path, NoteSearchText& text)
 {
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes))
+        return;
+    if (ExtractRvfParagraphs(bytes, &text.paragraphs)) {
+        text.contentRead = true;
+        for (QString& paragraph : text.paragraphs)
+            paragraph.replace(QChar::Nbsp, QLatin1Char(' '));
+        return;
+    }
     RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
+    if (!qvrichtext::ReadRvf(bytes, &doc))
         return;
     text.contentRead = true;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {

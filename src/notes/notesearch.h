@@ -85,6 +85,11 @@ struct NoteSearchText
 // Reads one note file as its editor would and takes out its text. Never
 // shows a message: a damaged file simply has no content.
 NoteSearchText ReadNoteSearchText(const QString& path);
+// The block texts of an ".rvf" note read straight from its HTML, exactly as
+// a document loading the bytes would have them; false when the note holds
+// more than plain formatted paragraphs (tables, lists, pictures, ...) and
+// must be loaded into a document to be read.
+bool ExtractRvfParagraphs(const QByteArray& bytes, QStringList* paragraphs);
 // The searchable text of a table held by a sheet model (title given apart).
 NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet);
 
