@@ -43,6 +43,29 @@ bool isPlainCharacter(QChar c)
     return u != 0x2060 && u != 0xFEFF && u != 0xFFFC && u != 0xFFFE && u != 0xFFFF && !(u >= 0xFDD0 && u <= 0xFDEF);
 }
 
+// As QStringView::contains with Qt::CaseInsensitive for a lower-case ASCII
+// needle, without its cost per character on the common ASCII text.
+bool containsIgnoringCase(QStringView text, QStringView needle)
+{
+    auto folded = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+        return c.toCaseFolded().unicode();
+    };
+    const char16_t first = needle[0].unicode();
+    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
+        if (folded(text[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < needle.size() && folded(text[i + k]) == needle[k].unicode())
+            ++k;
+        if (k == needle.size())
+            return true;
+    }
+    return false;
+}
+
 class RvfReader
 {
 public:
@@ -129,8 +152,7 @@ private:
     {
         if (attributes.endsWith(QLatin1Char('/')))
             return false;
-        return !attributes.contains(u"display", Qt::CaseInsensitive)
-               && !attributes.contains(u"white-space", Qt::CaseInsensitive)
+        return !containsIgnoringCase(attributes, u"display") && !containsIgnoringCase(attributes, u"white-space")
                && !attributes.contains(QChar(0x2060)) && !attributes.contains(u"&#");
     }
 

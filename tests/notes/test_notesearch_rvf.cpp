@@ -116,6 +116,8 @@ TEST(NoteSearchRvf, HandWrittenHtmlIsReadOnlyWhereItIsPlain)
         {"blanks in the source", QStringLiteral("<p>  lead\n next\r\n</p>\n\n<p>\ttab</p>"), false},
         {"breaks in the source", QStringLiteral("<p>a<br/>b<br>c<br />d</p>"), false},
         {"hidden text", QStringLiteral("<p>a<span style=\"display:none\">hidden</span>b</p>"), false},
+        {"hidden in capitals", QStringLiteral("<p>a<span style=\"DisPlay: none\">hidden</span>b</p>"), false},
+        {"white-space in capitals", QStringLiteral("<p>a<span style=\"WHITE-SPACE:normal\">b   c</span></p>"), false},
         {"white-space", QStringLiteral("<p style=\"white-space:normal\">a   b</p>"), false},
         {"other tags", QStringLiteral("<p>a<b>b</b><font color=red>c</font></p>"), false},
         {"unclosed span", QStringLiteral("<p>a<span>b</p>"), false},
