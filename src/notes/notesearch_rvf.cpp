@@ -43,27 +43,25 @@ bool isPlainCharacter(QChar c)
     return u != 0x2060 && u != 0xFEFF && u != 0xFFFC && u != 0xFFFE && u != 0xFFFF && !(u >= 0xFDD0 && u <= 0xFDEF);
 }
 
-// As QStringView::contains with Qt::CaseInsensitive for a lower-case ASCII
-// needle, without its cost per character on the common ASCII text.
-bool containsIgnoringCase(QStringView text, QStringView needle)
+// A character folded as Qt's case-insensitive comparisons fold it, the
+// common ASCII ones without a table look-up.
+char16_t folded(QChar c)
 {
-    auto folded = [](QChar c) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
-        return c.toCaseFolded().unicode();
-    };
-    const char16_t first = needle[0].unicode();
-    for (qsizetype i = 0; i + needle.size() <= text.size(); ++i) {
-        if (folded(text[i]) != first)
-            continue;
-        qsizetype k = 1;
-        while (k < needle.size() && folded(text[i + k]) == needle[k].unicode())
-            ++k;
-        if (k == needle.size())
-            return true;
-    }
-    return false;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
+}
+
+// Whether the lower-case ASCII needle stands at `at`, ignoring case.
+bool foldedAt(QStringView text, qsizetype at, QStringView needle)
+{
+    if (at + needle.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < needle.size(); ++k)
+        if (folded(text[at + k]) != needle[k].unicode())
+            return false;
+    return true;
 }
 
 class RvfReader
@@ -90,10 +88,11 @@ public:
                     return false;
                 break;
             }
-            if (!readTag(u"p", &attributes) || !plainStyle(attributes))
+            bool empty = false;
+            if (!readTag(u"p", &attributes) || !plainStyle(attributes, &empty))
                 return false;
             QString paragraph;
-            if (attributes.contains(u"-qt-paragraph-type:empty")) {
+            if (empty) {
                 if (!s_.mid(i_).startsWith(u"<br /></p>"))
                     return false;
                 i_ += 10;
@@ -147,13 +146,27 @@ private:
     }
 
     // Attributes that cannot hide text, change how blanks are read or carry
-    // the note reader's own marks.
-    static bool plainStyle(QStringView attributes)
+    // the note reader's own marks (one pass; names of properties in any
+    // case). `empty` tells whether they mark an empty paragraph.
+    static bool plainStyle(QStringView attributes, bool* empty = nullptr)
     {
         if (attributes.endsWith(QLatin1Char('/')))
             return false;
-        return !containsIgnoringCase(attributes, u"display") && !containsIgnoringCase(attributes, u"white-space")
-               && !attributes.contains(QChar(0x2060)) && !attributes.contains(u"&#");
+        bool emptyType = false;
+        for (qsizetype i = 0; i < attributes.size(); ++i) {
+            const char16_t u = attributes[i].unicode();
+            if (u == 0x2060 || (u == '&' && i + 1 < attributes.size() && attributes[i + 1] == QLatin1Char('#')))
+                return false;
+            const char16_t f = folded(attributes[i]);
+            if ((f == 'd' && foldedAt(attributes, i, u"display"))
+                || (f == 'w' && foldedAt(attributes, i, u"white-space")))
+                return false;
+            if (u == '-' && attributes.mid(i).startsWith(u"-qt-paragraph-type:empty"))
+                emptyType = true;
+        }
+        if (empty)
+            *empty = emptyType;
+        return true;
     }
 
     bool readEntity(QString& paragraph)
