@@ -88,9 +88,18 @@ public:
                     return false;
                 break;
             }
-            bool empty = false;
-            if (!readTag(u"p", &attributes) || !plainStyle(attributes, &empty))
-                return false;
+            // Paragraphs mostly repeat the attributes of the one before:
+            // those were checked already.
+            bool empty = lastEmpty_;
+            if (!lastP_.isEmpty() && s_.sliced(i_).startsWith(lastP_)) {
+                i_ += lastP_.size();
+            } else {
+                const qsizetype tagStart = i_;
+                if (!readTag(u"p", &attributes) || !plainStyle(attributes, &empty))
+                    return false;
+                lastP_ = s_.sliced(tagStart, i_ - tagStart);
+                lastEmpty_ = empty;
+            }
             QString paragraph;
             if (empty) {
                 if (!s_.mid(i_).startsWith(u"<br /></p>"))
@@ -218,9 +227,20 @@ private:
                 if (!isPlainCharacter(c) && !(c.isHighSurrogate() && i_ + 1 < s_.size() && s_[i_ + 1].isLowSurrogate()))
                     return false;
                 const qsizetype start = i_;
-                while (i_ < s_.size() && s_[i_] != QLatin1Char('<') && s_[i_] != QLatin1Char('&')
-                       && (isPlainCharacter(s_[i_]) || s_[i_].isSurrogate()))
-                    ++i_;
+                const QChar* data = s_.data();
+                const qsizetype size = s_.size();
+                qsizetype j = i_;
+                while (j < size) {
+                    const char16_t u = data[j].unicode();
+                    if (u >= 0x20 && u < 0x7F && u != '<' && u != '&') {
+                        ++j;
+                        continue;
+                    }
+                    if (u == '<' || u == '&' || !(isPlainCharacter(data[j]) || data[j].isSurrogate()))
+                        break;
+                    ++j;
+                }
+                i_ = j;
                 // Surrogates come in pairs from valid UTF-8 and numeric
                 // entities stop short of them.
                 paragraph += s_.mid(start, i_ - start);
@@ -252,6 +272,10 @@ private:
 
     QStringView s_;
     qsizetype i_ = 0;
+    // The whole opening tag of the last paragraph read, and whether it
+    // marks an empty one.
+    QStringView lastP_;
+    bool lastEmpty_ = false;
 };
 
 } // namespace
