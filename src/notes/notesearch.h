@@ -2,8 +2,10 @@
 // The global search over the note files of a notes folder, without widgets.
 //
 // Each note file is read the way its editor reads it (rich text through the
-// headless document, tables through the table file reader and the sheet
-// model, diagrams through the diagram file reader and the stream text), its
+// headless document, or, for the plain form of formatted paragraphs,
+// straight from its HTML with the same result; tables through the table
+// file reader and the sheet model, diagrams through the diagram file reader
+// and the stream text), its
 // searchable text is taken out (NoteSearchText) and the search words are
 // matched with the rules of that editor's own text search:
 //   - rich text: every paragraph (table cells included) on its own, as
