@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 
 #include "QVGrid.h"
 #include "qvDiagram.h"
@@ -44,8 +45,17 @@ bool readWholeFile(const QString& path, QByteArray& bytes)
 
 void readRichText(const QString& path, NoteSearchText& text)
 {
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes))
+        return;
+    if (ExtractRvfParagraphs(bytes, &text.paragraphs)) {
+        text.contentRead = true;
+        for (QString& paragraph : text.paragraphs)
+            paragraph.replace(QChar::Nbsp, QLatin1Char(' '));
+        return;
+    }
     RichTextDocument doc;
-    if (!qvrichtext::ReadRvfFile(path, &doc))
+    if (!qvrichtext::ReadRvf(bytes, &doc))
         return;
     text.contentRead = true;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -97,6 +107,53 @@ void readDiagram(const QString& path, NoteSearchText& text)
 }
 
 // ---- matching ------------------------------------------------------------------------
+
+// The ASCII characters some other character folds to (the Kelvin sign to
+// "k", the long s to "s"): a search ignoring case must look at more than
+// their two cases.
+const std::array<bool, 128>& asciiFoldTargets()
+{
+    static const std::array<bool, 128> targets = [] {
+        std::array<bool, 128> found{};
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            const char32_t f = QChar::toCaseFolded(c);
+            if (f < 0x80)
+                found[f] = true;
+        }
+        return found;
+    }();
+    return targets;
+}
+
+// QStringView::indexOf(word, from, Qt::CaseInsensitive), found faster: where
+// the word starts with an ASCII character that only its own two cases fold
+// to, the places of those two are looked up directly and only there is the
+// word compared, the way indexOf compares it.
+qsizetype indexIgnoringCase(QStringView text, QStringView word, qsizetype from)
+{
+    const char16_t first = word.front().unicode();
+    if (from < 0 || first >= 0x80)
+        return text.indexOf(word, from, Qt::CaseInsensitive);
+    const char16_t lower = first >= 'A' && first <= 'Z' ? char16_t(first + 32) : first;
+    if (asciiFoldTargets()[lower])
+        return text.indexOf(word, from, Qt::CaseInsensitive);
+    const char16_t upper = lower >= 'a' && lower <= 'z' ? char16_t(lower - 32) : lower;
+    const qsizetype last = text.size() - word.size();
+    qsizetype nextLower = text.indexOf(QChar(lower), from);
+    qsizetype nextUpper = upper == lower ? -1 : text.indexOf(QChar(upper), from);
+    while (nextLower >= 0 || nextUpper >= 0) {
+        const qsizetype at = nextLower < 0 ? nextUpper : nextUpper < 0 ? nextLower : std::min(nextLower, nextUpper);
+        if (at > last)
+            return -1;
+        if (text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0)
+            return at;
+        if (at == nextLower)
+            nextLower = text.indexOf(QChar(lower), at + 1);
+        else
+            nextUpper = text.indexOf(QChar(upper), at + 1);
+    }
+    return -1;
+}
 
 bool isGridWordChar(QChar c)
 {
@@ -287,10 +344,10 @@ bool ParagraphContains(QStringView paragraph, QStringView word, bool matchCase, 
 {
     if (word.isEmpty())
         return false;
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     qsizetype from = 0;
     while (from >= 0 && from <= paragraph.size()) {
-        const qsizetype at = paragraph.indexOf(word, from, cs);
+        const qsizetype at =
+            matchCase ? paragraph.indexOf(word, from, Qt::CaseSensitive) : indexIgnoringCase(paragraph, word, from);
         if (at < 0)
             return false;
         if (!wholeWords)
@@ -311,10 +368,9 @@ bool CellContains(QStringView cell, QStringView word, bool matchCase, bool whole
 {
     if (word.isEmpty())
         return false;
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = cell.indexOf(word, from, cs);
+        const qsizetype at = matchCase ? cell.indexOf(word, from, Qt::CaseSensitive) : indexIgnoringCase(cell, word, from);
         if (at < 0)
             return false;
         if (!wholeWords)

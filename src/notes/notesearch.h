@@ -2,8 +2,10 @@
 // The global search over the note files of a notes folder, without widgets.
 //
 // Each note file is read the way its editor reads it (rich text through the
-// headless document, tables through the table file reader and the sheet
-// model, diagrams through the diagram file reader and the stream text), its
+// headless document, or, for the plain form of formatted paragraphs,
+// straight from its HTML with the same result; tables through the table
+// file reader and the sheet model, diagrams through the diagram file reader
+// and the stream text), its
 // searchable text is taken out (NoteSearchText) and the search words are
 // matched with the rules of that editor's own text search:
 //   - rich text: every paragraph (table cells included) on its own, as
@@ -85,6 +87,11 @@ struct NoteSearchText
 // Reads one note file as its editor would and takes out its text. Never
 // shows a message: a damaged file simply has no content.
 NoteSearchText ReadNoteSearchText(const QString& path);
+// The block texts of an ".rvf" note read straight from its HTML, exactly as
+// a document loading the bytes would have them; false when the note holds
+// more than plain formatted paragraphs (tables, lists, pictures, ...) and
+// must be loaded into a document to be read.
+bool ExtractRvfParagraphs(const QByteArray& bytes, QStringList* paragraphs);
 // The searchable text of a table held by a sheet model (title given apart).
 NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet);
 

@@ -402,3 +402,49 @@ TEST_F(NoteSearchFolder, RunnerHandsTheResultBackOnItsThread)
     }));
     EXPECT_GT(runner.cache().count(), 0);
 }
+
+// The matchers ignoring case find exactly what QStringView::indexOf with
+// Qt::CaseInsensitive finds, also for characters that fold onto ASCII ones
+// (Kelvin sign, long s), letters beyond ASCII and surrogate pairs.
+TEST(NoteSearchMatchers, IgnoringCaseFindsWhatIndexOfFinds)
+{
+    auto reference = [](QStringView text, QStringView word, bool wholeWords, bool cell) {
+        qsizetype from = 0;
+        while (from >= 0 && from <= text.size()) {
+            const qsizetype at = text.indexOf(word, from, Qt::CaseInsensitive);
+            if (at < 0)
+                return false;
+            if (!wholeWords)
+                return true;
+            const qsizetype end = at + word.size();
+            auto wordChar = [&](QChar c) { return c.isLetterOrNumber() || (cell && c == QLatin1Char('_')); };
+            if (!(at > 0 && wordChar(text.at(at - 1))) && !(end < text.size() && wordChar(text.at(end))))
+                return true;
+            from = cell ? at + 1 : end + 1;
+        }
+        return false;
+    };
+    const QStringList texts = {
+        QStringLiteral("The Quorvanite stone"), QStringLiteral("quorvanites and QUORVANITE"),
+        QStringLiteral("\u212Aelvin KELVIN kelvin"), QStringLiteral("\u212Aelvin"), QStringLiteral("a\u017Ftraße"),
+        QStringLiteral("\u017F \u212A"),
+        QStringLiteral("x_quorvanite_y quorvanite"), QStringLiteral("\U0001F600a\U0001F600A"),
+        QStringLiteral("Ärger ärger ÄRGER"), QStringLiteral("aaab aab ab"), QStringLiteral("tt t"),
+        QStringLiteral(""), QStringLiteral("1a2b3 a1 #x #X"), QStringLiteral("end q")};
+    const QStringList words = {QStringLiteral("quorvanite"), QStringLiteral("QUORVANITE"), QStringLiteral("kelvin"),
+                               QStringLiteral("Kelvin"), QStringLiteral("stra"), QStringLiteral("s"), QStringLiteral("K"),
+                               QStringLiteral("a\U0001F600"), QStringLiteral("ärger"), QStringLiteral("ab"),
+                               QStringLiteral("aab"), QStringLiteral("t"), QStringLiteral("a1"),
+                               QStringLiteral("#x"), QStringLiteral("q"), QStringLiteral("end q "),
+                               QStringLiteral("_y")};
+    for (const QString& text : texts) {
+        for (const QString& word : words) {
+            for (const bool whole : {false, true}) {
+                EXPECT_EQ(ParagraphContains(text, word, false, whole), reference(text, word, whole, false))
+                    << text.toStdString() << " / " << word.toStdString() << " whole " << whole;
+                EXPECT_EQ(CellContains(text, word, false, whole), reference(text, word, whole, true))
+                    << text.toStdString() << " / " << word.toStdString() << " whole " << whole;
+            }
+        }
+    }
+}
