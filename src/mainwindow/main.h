@@ -1855,6 +1855,21 @@ private:
     // The day formats again once the current change of the source is done.
     void schedulePlannerDayFormats();
     bool FPlannerDayFormatsPending = false;
+    // What a calendar's day formats were last made from: the page it shows
+    // and the source's change count. While both stay, they are current.
+    struct PlannerDayFormatsStamp
+    {
+        const QCalendarWidget* Calendar = nullptr;
+        int Year = 0;
+        int Month = 0;
+        quint64 Changes = 0;
+    };
+    QList<PlannerDayFormatsStamp> FPlannerDayFormatsMade;
+    // The busy days last found (from their first day), for the next calendar
+    // that shows the same days.
+    QDate FPlannerBusyFirst;
+    quint64 FPlannerBusyChanges = 0;
+    QList<bool> FPlannerBusyDays;
 
 public:
 

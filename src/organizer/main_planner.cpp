@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,13 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
 {
     if (!calendar || !SPPlannerSource1)
         return;
+    const quint64 changes = SPPlannerSource1->ChangeCount();
+    const auto made = std::find_if(FPlannerDayFormatsMade.begin(), FPlannerDayFormatsMade.end(),
+                                   [calendar](const PlannerDayFormatsStamp& stamp) { return stamp.Calendar == calendar; });
+    if (made != FPlannerDayFormatsMade.end() && made->Year == calendar->yearShown() &&
+        made->Month == calendar->monthShown() && made->Changes == changes)
+        return;
+
     // Saturdays and Sundays in red, also without entries.
     QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
     weekend.setForeground(QColor(0xFF, 0x00, 0x00));
@@ -214,21 +222,34 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
     QTextCharFormat busyWeekend = busy;
     busyWeekend.setForeground(QColor(0xFF, 0x00, 0x00));
     // The days with entries first, then one format per day: a busy month
-    // has thousands of entries on its few dozen days.
+    // has thousands of entries on its few dozen days. The side calendar and
+    // the date box's calendar mostly show the same page: its days are found
+    // once.
     const int days = int(lastDay - firstDay) + 1;
-    std::vector<bool> busyDays(size_t(std::max(days, 0)), false);
-    for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
-        const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
-        const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
-        for (TDateTime day = from; day <= to; day += 1)
-            busyDays[size_t(day - firstDay)] = true;
+    if (FPlannerBusyFirst != first || FPlannerBusyChanges != changes || FPlannerBusyDays.size() != days) {
+        QList<bool> busyDays(std::max(days, 0), false);
+        for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
+            const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
+            const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
+            for (TDateTime day = from; day <= to; day += 1)
+                busyDays[qsizetype(day - firstDay)] = true;
+        }
+        FPlannerBusyFirst = first;
+        FPlannerBusyChanges = changes;
+        FPlannerBusyDays = std::move(busyDays);
     }
     for (int i = 0; i < days; ++i) {
-        if (!busyDays[size_t(i)])
+        if (!FPlannerBusyDays.at(i))
             continue;
         const QDate date = first.addDays(i);
         calendar->setDateTextFormat(date, date.dayOfWeek() >= Qt::Saturday ? busyWeekend : busy);
     }
+
+    const PlannerDayFormatsStamp stamp{calendar, calendar->yearShown(), calendar->monthShown(), changes};
+    if (made != FPlannerDayFormatsMade.end())
+        *made = stamp;
+    else
+        FPlannerDayFormatsMade.append(stamp);
 }
 
 void TfrmMain::schedulePlannerDayFormats()

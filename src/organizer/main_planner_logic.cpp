@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -98,6 +99,9 @@ bool countsAsBirthday(const QString& name, TDateTime date)
     return !name.isEmpty() && date != 0;
 }
 
+// From this many contacts on, their birthdays are checked beside the to-dos.
+constexpr int kParallelCheckCount = 5000;
+
 int monthDayIndex(TDateTime date)
 {
     const QDate day = qvdt::ToDate(date);
@@ -106,9 +110,9 @@ int monthDayIndex(TDateTime date)
 
 } // namespace
 
-bool TPlannerDayIndex::todosMatch(const TTodoList* todos) const
+bool TPlannerDayIndex::todosMatch(const TTodoList* todos, const QString& word) const
 {
-    if (!FBuilt || FTodoWord != GetText(2409))
+    if (!FBuilt || FTodoWord != word)
         return false;
     size_t next = 0;
     if (todos) {
@@ -124,9 +128,9 @@ bool TPlannerDayIndex::todosMatch(const TTodoList* todos) const
     return next == FTodos.size();
 }
 
-bool TPlannerDayIndex::birthdaysMatch(const TAdrList* contacts) const
+bool TPlannerDayIndex::birthdaysMatch(const TAdrList* contacts, const QString& word) const
 {
-    if (!FBuilt || FBirthdayWord != GetText(2387))
+    if (!FBuilt || FBirthdayWord != word)
         return false;
     size_t next = 0;
     if (contacts) {
@@ -187,8 +191,20 @@ void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts)
 {
     // Each half is made again on its own, so that the birthday texts made
     // so far stay when only a to-do has changed.
-    const bool todosOk = todosMatch(todos);
-    const bool birthdaysOk = birthdaysMatch(contacts);
+    // Both checks only read the lists and the index. Long contact lists are
+    // compared on a thread of their own meanwhile: each walk of 100,000
+    // items takes milliseconds.
+    const QString todoWord = GetText(2409);
+    const QString birthdayWord = GetText(2387);
+    bool birthdaysOk = false;
+    std::thread birthdaysCheck;
+    if (contacts && contacts->Items().Count() >= kParallelCheckCount)
+        birthdaysCheck = std::thread([&] { birthdaysOk = birthdaysMatch(contacts, birthdayWord); });
+    else
+        birthdaysOk = birthdaysMatch(contacts, birthdayWord);
+    const bool todosOk = todosMatch(todos, todoWord);
+    if (birthdaysCheck.joinable())
+        birthdaysCheck.join();
     if (todosOk && birthdaysOk)
         return;
     if (!todosOk)

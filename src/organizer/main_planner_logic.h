@@ -75,8 +75,8 @@ private:
     bool FBuilt = false;
     int FBuildCount = 0;
 
-    bool todosMatch(const TTodoList* todos) const;
-    bool birthdaysMatch(const TAdrList* contacts) const;
+    bool todosMatch(const TTodoList* todos, const QString& word) const;
+    bool birthdaysMatch(const TAdrList* contacts, const QString& word) const;
     void buildTodos(const TTodoList* todos);
     void buildBirthdays(const TAdrList* contacts);
 };

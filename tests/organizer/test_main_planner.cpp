@@ -23,11 +23,15 @@
 #include "myTaskDialog.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextCharFormat>
 
 #include <functional>
 
@@ -507,6 +511,60 @@ TEST_F(CalendarViewTest, AHiddenViewShowsAnEntryAddedWhileItWasHiddenWhenShown)
         }
     }
     EXPECT_TRUE(shown);
+}
+
+// The days with entries on the page a calendar shows, bold; the weekend
+// ones also in red ("R").
+QStringList busyDays(const QCalendarWidget* calendar)
+{
+    QStringList days;
+    const QDate first = QDate(calendar->yearShown(), calendar->monthShown(), 1).addDays(-7);
+    for (QDate day = first; day <= first.addDays(7 + 31 + 14); day = day.addDays(1)) {
+        const QTextCharFormat format = calendar->dateTextFormat(day);
+        if (format.fontWeight() == QFont::Bold)
+            days << day.toString(Qt::ISODate) +
+                        (format.foreground().color() == QColor(0xFF, 0x00, 0x00) ? QStringLiteral(" R") : QString());
+    }
+    return days;
+}
+
+TEST_F(CalendarViewTest, DayFormatsOfBothCalendarsFollowTheEntriesAndThePage)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    QCalendarWidget* side = form->RzCalendarLeft;
+    QCalendarWidget* box = form->RzDateTimeEditPlanner->calendarWidget();
+    const auto formatsAre = [&](const QStringList& expected) {
+        EXPECT_EQ(busyDays(side), expected);
+        EXPECT_EQ(busyDays(box), expected);
+    };
+    formatsAre({});
+
+    TPlannerEntryValues values;
+    values.Subject = QStringLiteral("Trip");
+    values.Start = at(2024, 3, 12, 8);
+    values.End = at(2024, 3, 13, 18);
+    TSPPlanItem* trip = AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    form->GotoPlannerDate(at(2024, 3, 4), false);
+    formatsAre({QStringLiteral("2024-03-12"), QStringLiteral("2024-03-13")});
+
+    // Moved on the same page: the formats are made again.
+    trip->MoveBy(4);
+    form->GotoPlannerDate(at(2024, 3, 4), false);
+    formatsAre({QStringLiteral("2024-03-16 R"), QStringLiteral("2024-03-17 R")});
+
+    // Another page and back: each page shows its own days.
+    form->GotoPlannerDate(at(2024, 6, 10), false);
+    formatsAre({});
+    form->GotoPlannerDate(at(2024, 3, 20), false);
+    formatsAre({QStringLiteral("2024-03-16 R"), QStringLiteral("2024-03-17 R")});
+
+    // Deleted: the formats follow once the change is done.
+    form->SPPlannerSource1->DeleteItem(trip);
+    QElapsedTimer waited;
+    waited.start();
+    while (!busyDays(side).isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    formatsAre({});
 }
 
 } // namespace

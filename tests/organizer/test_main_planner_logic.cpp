@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 TDateTime at(int y, int m, int d, int h = 0, int min = 0)
@@ -230,6 +233,13 @@ TEST_F(PlannerViewLogicTest, TableEntriesAndTheFindText)
 
 namespace {
 
+// A to-do list and a contact list of their own for each case.
+struct TPlannerViewLogicLongList
+{
+    TTodoList Todos;
+    TAdrList Contacts;
+};
+
 TEST_F(PlannerViewLogicTest, TheDayIndexFollowsChangesOfTheListsAndIsKeptOtherwise)
 {
     addTodo(QStringLiteral("Dentist"), at(2024, 12, 30, 9));
@@ -261,6 +271,62 @@ TEST_F(PlannerViewLogicTest, TheDayIndexFollowsChangesOfTheListsAndIsKeptOtherwi
     ASSERT_EQ(groups.at(0).Lines.size(), 1);
     EXPECT_EQ(groups.at(0).Lines.at(0).Text, QStringLiteral("To-do list: Dentist"));
     EXPECT_EQ(groups.constLast().Lines.at(0).Text, QStringLiteral("Birthday: Tora"));
+}
+
+TEST_F(PlannerViewLogicTest, ALongContactListIsCheckedAsWellAsAShortOne)
+{
+    // Enough contacts that their birthdays are compared beside the to-dos.
+    struct Case
+    {
+        const char* what;
+        std::function<void(TPlannerViewLogicLongList&)> change;
+        QStringList onFirstOfMay;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", nullptr, {QStringLiteral("2025-05-01 Birthday: Last / 01-May-1970")}},
+        {"a name changed in place",
+         [](TPlannerViewLogicLongList& lists) { lists.Contacts.Items()[5999]->Birthday(2).Name[0] = QLatin1Char('F'); },
+         {QStringLiteral("2025-05-01 Birthday: Fast / 01-May-1970")}},
+        {"a date moved",
+         [](TPlannerViewLogicLongList& lists) { lists.Contacts.Items()[5999]->Birthday(2).Date = at(1970, 5, 2); },
+         {}},
+        {"a birthday added in front",
+         [](TPlannerViewLogicLongList& lists) {
+             lists.Contacts.Items()[0]->Birthday(5).Name = QStringLiteral("First");
+             lists.Contacts.Items()[0]->Birthday(5).Date = at(1999, 5, 1);
+         },
+         {QStringLiteral("2025-05-01 Birthday: First / 01-May-1999"),
+          QStringLiteral("2025-05-01 Birthday: Last / 01-May-1970")}},
+        {"only a to-do changed",
+         [](TPlannerViewLogicLongList& lists) { lists.Todos.Items()[0]->Subject = QStringLiteral("Other"); },
+         {QStringLiteral("2025-05-01 Birthday: Last / 01-May-1970")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlannerViewLogicLongList lists;
+        for (int i = 0; i < 6000; ++i) {
+            TAdrItem* contact = lists.Contacts.Add();
+            contact->Name = QStringLiteral("C%1").arg(i);
+            contact->Birthday(1).Name = contact->Name;
+            contact->Birthday(1).Date = at(1980, 1 + i % 4, 1 + i % 28);
+        }
+        lists.Contacts.Items()[5999]->Birthday(2).Name = QStringLiteral("Last");
+        lists.Contacts.Items()[5999]->Birthday(2).Date = at(1970, 5, 1);
+        lists.Todos.Add()->Subject = QStringLiteral("Call");
+        lists.Todos.Items()[0]->DueDate = at(2025, 6, 1);
+        TPlannerDayIndex index;
+        index.Update(&lists.Todos, &lists.Contacts);
+        index.Update(&lists.Todos, &lists.Contacts);
+        EXPECT_EQ(index.BuildCount(), 1);
+        if (c.change)
+            c.change(lists);
+        index.Update(&lists.Todos, &lists.Contacts);
+        EXPECT_EQ(index.BuildCount(), c.change ? 2 : 1);
+
+        planner.RemoveGeneratedItems();
+        AddGeneratedPlannerEntries(&planner, index, at(2025, 5, 1), at(2025, 5, 1));
+        EXPECT_EQ(generated(), c.onFirstOfMay);
+    }
 }
 
 } // namespace
