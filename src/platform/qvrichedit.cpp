@@ -72,6 +72,28 @@ QTextCharFormat formatOfCharacter(QTextDocument* doc, int position)
     return cursor.charFormat();
 }
 
+// Keeps the document from being laid out while it is filled and the caret
+// is put back to the start: Qt's layout does not work on a document with an
+// empty page size. Without the pause, moving the caret from the end of the
+// loaded text (where the insertion left it) laid out the whole note at once
+// just to repaint the old caret; with it, the text is laid out from the
+// start, step by step, when the page size comes back.
+class LayoutPause
+{
+public:
+    explicit LayoutPause(QTextDocument* doc) : doc_(doc), pageSize_(doc->pageSize())
+    {
+        doc_->setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutPause() { doc_->setPageSize(pageSize_); }
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    QTextDocument* doc_;
+    QSizeF pageSize_;
+};
+
 } // namespace
 
 QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
@@ -106,6 +128,7 @@ void QVRichEdit::afterLoad()
 
 qvrichtext::LoadResult QVRichEdit::loadRvf(const QByteArray& bytes)
 {
+    const LayoutPause pause(document_);
     const qvrichtext::LoadResult result = qvrichtext::ReadRvf(bytes, document_);
     afterLoad();
     return result;
@@ -113,6 +136,7 @@ qvrichtext::LoadResult QVRichEdit::loadRvf(const QByteArray& bytes)
 
 qvrichtext::LoadResult QVRichEdit::loadRvfFile(const QString& path)
 {
+    const LayoutPause pause(document_);
     const qvrichtext::LoadResult result = qvrichtext::ReadRvfFile(path, document_);
     afterLoad();
     return result;
@@ -120,6 +144,7 @@ qvrichtext::LoadResult QVRichEdit::loadRvfFile(const QString& path)
 
 qvrichtext::LoadResult QVRichEdit::loadRtf(const QByteArray& bytes)
 {
+    const LayoutPause pause(document_);
     const qvrichtext::LoadResult result = qvrtf::ReadRtf(bytes, document_);
     afterLoad();
     return result;
@@ -127,6 +152,7 @@ qvrichtext::LoadResult QVRichEdit::loadRtf(const QByteArray& bytes)
 
 void QVRichEdit::loadPlainText(const QString& text, qvrichtext::LineBreaks mode)
 {
+    const LayoutPause pause(document_);
     qvrichtext::SetPlainText(document_, text, mode);
     afterLoad();
 }

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -568,4 +569,35 @@ TEST(RichTextCommands, PrintableTextSize)
     EXPECT_EQ(size.width(), (4760 - 372 - 372) * 96 / 600 + 1); // 642.56 rounds up
     EXPECT_EQ(size.height(), qRound((6816 - 372 - 372) * 96 / 600.0));
     EXPECT_TRUE(PrintableTextSize(PrinterPage{}, 96, 96).isEmpty());
+}
+
+TEST(RichTextCommands, ReplaceAllOnAShownLongNoteKeepsTheViewAndTheFormats)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1 cat and Cat\n").arg(i);
+    Editor e(text);
+    e.edit.resize(400, 300);
+    e.edit.show();
+    // A bold word keeps its format through the replacement.
+    QTextCursor bold(e.edit.document());
+    bold.setPosition(5);
+    bold.setPosition(6, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(format);
+    e.edit.showPosition(e.edit.document()->findBlockByNumber(200).position(), 0);
+    const int scrolled = e.edit.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QString before = e.text();
+
+    FindOptions matchCase;
+    matchCase.matchCase = true;
+    EXPECT_EQ(ReplaceAll(&e.edit, QStringLiteral("cat"), QStringLiteral("dog"), matchCase), 400);
+    EXPECT_EQ(e.edit.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(e.text(), QString(before).replace(QStringLiteral(" cat "), QStringLiteral(" dog ")));
+    EXPECT_EQ(e.formatAt(5).fontWeight(), QFont::Bold);
+    EXPECT_EQ(e.formatAt(8).fontWeight(), QFont::Normal);
+    e.edit.undo();
+    EXPECT_EQ(e.text(), before) << "one undo step";
 }

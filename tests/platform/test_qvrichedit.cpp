@@ -13,6 +13,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QAbstractTextDocumentLayout>
+
+#include <functional>
+#include <vector>
 
 static void PrintTo(const QString& text, std::ostream* out)
 {
@@ -262,4 +266,37 @@ TEST(RichEdit, PastedPicturesAreEmbedded)
     QByteArray kind;
     EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, picture.name(), &kind)).size(),
               QSize(5, 4));
+}
+
+TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
+{
+    const QString words = QString("word ").repeated(200);
+    RichTextDocument source;
+    qvrichtext::SetPlainText(&source, words + "\nlast line");
+    const QByteArray rvf = qvrichtext::WriteRvf(source);
+    const QByteArray rtf = "{\\rtf1\\ansi " + words.toLatin1() + "\\par last line}";
+    const std::vector<std::pair<const char*, std::function<void(QVRichEdit&)>>> loads = {
+        {"rvf", [&](QVRichEdit& e) { ASSERT_TRUE(e.loadRvf(rvf).ok); }},
+        {"rtf", [&](QVRichEdit& e) { ASSERT_TRUE(e.loadRtf(rtf).ok); }},
+        {"plain", [&](QVRichEdit& e) { e.loadPlainText(words + "\nlast line"); }},
+    };
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        QVRichEdit edit;
+        edit.setLineBreakAtWidth(300);
+        edit.resize(500, 300);
+        edit.show();
+        edit.loadPlainText("some text before");
+        edit.moveCursor(QTextCursor::End);
+        const QSizeF pageSize = edit.document()->pageSize();
+        load(edit);
+        EXPECT_EQ(edit.document()->pageSize(), pageSize);
+        EXPECT_EQ(edit.caretPosition(), 0);
+        EXPECT_TRUE(edit.plainText().endsWith("last line"));
+        // The long paragraph wraps at the width: many lines high.
+        const QTextBlock first = edit.document()->firstBlock();
+        EXPECT_GT(edit.document()->documentLayout()->blockBoundingRect(first).height(),
+                  5 * QFontMetricsF(edit.document()->defaultFont()).height());
+        EXPECT_LE(edit.document()->documentLayout()->blockBoundingRect(first).width(), 300 + 1);
+    }
 }
