@@ -338,6 +338,15 @@ void RtfReader::restoreText(NoteContext& context)
     context = NoteContext();
 }
 
+// Ends the last paragraph and the tables of a note's or text box's text.
+void RtfReader::finishNestedText()
+{
+    flushText();
+    if (!paragraph_.runs.isEmpty())
+        endParagraph(paragraphLevel());
+    closeLevelsAbove(0);
+}
+
 void RtfReader::beginNote()
 {
     flushText();
@@ -351,10 +360,7 @@ void RtfReader::beginNote()
 
 void RtfReader::endNote()
 {
-    flushText();
-    if (!paragraph_.runs.isEmpty())
-        endParagraph(paragraphLevel());
-    closeLevelsAbove(0);
+    finishNestedText();
     (noteIsEndnote_ ? endnotes_ : footnotes_).append(items_);
     restoreText(noteContext_);
     markRun_ = -1;
@@ -373,10 +379,7 @@ void RtfReader::beginBox()
 
 void RtfReader::endBox()
 {
-    flushText();
-    if (!paragraph_.runs.isEmpty())
-        endParagraph(paragraphLevel());
-    closeLevelsAbove(0);
+    finishNestedText();
     QList<Item> box = std::move(items_);
     restoreText(boxContext_);
     closeLevelsAbove(boxLevel_);

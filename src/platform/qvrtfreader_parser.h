@@ -201,6 +201,7 @@ private:
     // it back afterwards.
     void stashText(NoteContext& context);
     void restoreText(NoteContext& context);
+    void finishNestedText();
     void beginNote();
     void beginBox();
     void endBox();
