@@ -1,4 +1,5 @@
 #include "qvrichtext.h"
+#include "qvrichtext_p.h"
 
 #include "qvrtfreader.h"
 
@@ -858,7 +859,9 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         removeControlCharacters(text, true);
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
-        doc->setHtml(text);
+        // A note's own HTML is read on several threads where it is large.
+        if (source != HtmlSource::Note || !qvrichtext::detail::SetHtmlInPieces(doc, text))
+            doc->setHtml(text);
         if (source == HtmlSource::Note) {
             restoreTableMargins(doc, text);
             restoreListItemMargins(doc, text);

@@ -1,0 +1,302 @@
+// Reading a large note's HTML on several threads.
+//
+// Qt's HTML reader is the slow part of opening a large note (about 1 s for
+// 5 MB). The reader itself cannot be split, but the HTML Qt writes can: it
+// is a flat run of top-level paragraphs, tables and lists. Between two
+// top-level paragraphs Qt's reader carries no state from one to the next
+// (the first one has put text into its block, no bookmark name waits for
+// the next character, no list or table is open), so reading each run of
+// paragraphs as a document of its own, with the same head and body tag, and
+// joining the documents in order gives the same document as reading the
+// whole text at once. Only such places are cut; a text with anything the
+// scan below does not know is read as a whole.
+#include "qvrichtext_p.h"
+
+#include "qvrichtext.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qvrichtext::detail {
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t');
+}
+
+// Elements that never hold content and have no end tag.
+bool isVoidElement(QStringView name)
+{
+    static const char* const names[] = {"br",    "img",  "hr",  "meta", "link",   "input",
+                                        "col",   "area", "base", "wbr", "param", "source"};
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Elements whose content is not HTML; the scan does not follow them.
+bool isRawTextElement(QStringView name)
+{
+    static const char* const names[] = {"style", "script", "textarea", "title", "xmp", "plaintext"};
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Elements that stay within a paragraph; anything else inside one may make
+// Qt's reader end the paragraph early.
+bool isInlineElement(QStringView name)
+{
+    static const char* const names[] = {"span", "a",   "img",  "br",  "b",    "i",      "u",   "s",
+                                        "sub",  "sup", "font", "em",  "strong", "code", "tt",  "big",
+                                        "small", "strike", "del", "ins", "q",  "cite", "kbd", "samp",
+                                        "var",  "abbr", "acronym", "nobr"};
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isParagraph(QStringView name)
+{
+    return name.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0;
+}
+
+// The places in [from, to) where a top-level "<p" starts right after a
+// top-level paragraph that holds text and no bookmark name. Empty when the
+// body holds anything the scan does not follow (comments, raw text, end
+// tags that close something else, paragraphs inside paragraphs).
+std::vector<qsizetype> safeCuts(const QString& html, qsizetype from, qsizetype to)
+{
+    std::vector<qsizetype> cuts;
+    std::vector<QStringView> open;
+    const QChar* s = html.constData();
+    bool lastWasSafeParagraph = false;
+    bool paragraphHasText = false;
+    bool paragraphHasName = false;
+    bool inEntity = false;
+    qsizetype i = from;
+    while (i < to) {
+        const QChar c = s[i];
+        if (c != QLatin1Char('<')) {
+            if (c == QLatin1Char('>'))
+                return {};
+            if (inEntity) {
+                if (c == QLatin1Char(';') || !(isNameChar(c) || c == QLatin1Char('#')))
+                    inEntity = false;
+            } else if (c == QLatin1Char('&')) {
+                inEntity = true;
+            } else if (!isBlank(c)) {
+                if (open.empty())
+                    lastWasSafeParagraph = false; // text outside any paragraph
+                else
+                    paragraphHasText = true;
+            }
+            ++i;
+            continue;
+        }
+        inEntity = false;
+        if (i + 1 >= to)
+            return {};
+        const bool closing = s[i + 1] == QLatin1Char('/');
+        qsizetype j = i + (closing ? 2 : 1);
+        const qsizetype nameStart = j;
+        while (j < to && isNameChar(s[j]))
+            ++j;
+        if (j == nameStart)
+            return {}; // a comment, a declaration or a stray "<"
+        const QStringView name(s + nameStart, j - nameStart);
+        char16_t quote = 0;
+        for (; j < to; ++j) {
+            const char16_t ch = s[j].unicode();
+            if (quote) {
+                if (ch == quote)
+                    quote = 0;
+            } else if (ch == '"' || ch == '\'') {
+                quote = ch;
+            } else if (ch == '>') {
+                break;
+            } else if (ch == '<') {
+                return {};
+            }
+        }
+        if (j >= to)
+            return {};
+        const QStringView tag(s + i, j + 1 - i);
+        const bool selfClosing = s[j - 1] == QLatin1Char('/');
+        if (isRawTextElement(name))
+            return {};
+        if (closing) {
+            if (open.empty() || open.back().compare(name, Qt::CaseInsensitive) != 0)
+                return {};
+            open.pop_back();
+            if (open.empty())
+                lastWasSafeParagraph = isParagraph(name) && paragraphHasText && !paragraphHasName;
+        } else {
+            if (open.empty()) {
+                if (isParagraph(name) && lastWasSafeParagraph)
+                    cuts.push_back(i);
+                lastWasSafeParagraph = false;
+                paragraphHasText = false;
+                paragraphHasName = false;
+            } else if (!isInlineElement(name) && std::any_of(open.begin(), open.end(), isParagraph)) {
+                return {}; // Qt's reader may close the paragraph first
+            }
+            if (tag.contains(QLatin1String("name"), Qt::CaseInsensitive))
+                paragraphHasName = true;
+            if (!selfClosing && !isVoidElement(name))
+                open.push_back(name);
+        }
+        i = j + 1;
+    }
+    if (!open.empty())
+        return {};
+    return cuts;
+}
+
+struct Piece
+{
+    QString html;
+    QTextBlockFormat firstBlockFormat;
+    QTextCharFormat firstCharFormat;
+    QTextDocumentFragment content;
+};
+
+// The settings of doc that can change what its HTML reader makes.
+struct ReaderSettings
+{
+    QFont font;
+    QString styleSheet;
+    QUrl baseUrl;
+    qreal indentWidth = 40;
+
+    void apply(QTextDocument* doc) const
+    {
+        doc->setDefaultFont(font);
+        doc->setDefaultStyleSheet(styleSheet);
+        doc->setBaseUrl(baseUrl);
+        doc->setIndentWidth(indentWidth);
+    }
+};
+
+void readPiece(Piece* piece, const ReaderSettings& settings)
+{
+    RichTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    settings.apply(&doc);
+    doc.setHtml(piece->html);
+    piece->html.clear();
+    const QTextBlock first = doc.begin();
+    piece->firstBlockFormat = first.blockFormat();
+    piece->firstCharFormat = first.charFormat();
+    piece->content = QTextDocumentFragment(&doc);
+    // The fragment's own document makes its lists and tables as objects
+    // when they are first asked for, as children of that document, which
+    // belongs to this thread: copy it once here so they exist before the
+    // application's thread copies it into the note.
+    QTextDocument scratch;
+    scratch.setUndoRedoEnabled(false);
+    QTextCursor(&scratch).insertFragment(piece->content);
+}
+
+} // namespace
+
+bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits& limits)
+{
+    if (!doc || html.size() < 2 * limits.minPieceChars)
+        return false;
+    // A reader that already runs beside others (the global search) keeps
+    // to its own thread.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+    const qsizetype bodyTag = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    if (bodyTag < 0)
+        return false;
+    // Only what Qt wrote itself: its mark makes its reader keep white space
+    // as the editor does, the same in every piece.
+    if (!QStringView(html).left(bodyTag).contains(QLatin1String("<meta name=\"qrichtext\" content=\"1\"")))
+        return false;
+    const qsizetype bodyStart = html.indexOf(QLatin1Char('>'), bodyTag) + 1;
+    const qsizetype bodyEnd = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    if (bodyStart <= 0 || bodyEnd < bodyStart)
+        return false;
+
+    int wanted = limits.maxPieces > 0 ? limits.maxPieces : std::clamp(QThread::idealThreadCount(), 1, 16);
+    wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minPieceChars)));
+    if (wanted < 2)
+        return false;
+    const std::vector<qsizetype> cuts = safeCuts(html, bodyStart, bodyEnd);
+    if (cuts.empty())
+        return false;
+
+    // Cut at the first safe place after each even share of the body.
+    std::vector<qsizetype> bounds{bodyStart};
+    const qsizetype share = (bodyEnd - bodyStart) / wanted;
+    auto next = cuts.begin();
+    for (int k = 1; k < wanted; ++k) {
+        const qsizetype target = bodyStart + k * share;
+        next = std::lower_bound(next, cuts.end(), std::max(target, bounds.back() + 1));
+        if (next == cuts.end())
+            break;
+        bounds.push_back(*next);
+    }
+    bounds.push_back(bodyEnd);
+    if (bounds.size() < 3)
+        return false;
+
+    const QStringView head = QStringView(html).left(bodyStart);
+    const QStringView tail = QStringView(html).mid(bodyEnd);
+    std::vector<Piece> pieces(bounds.size() - 1);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const QStringView body = QStringView(html).mid(bounds[k], bounds[k + 1] - bounds[k]);
+        pieces[k].html.reserve(head.size() + body.size() + tail.size());
+        pieces[k].html.append(head).append(body).append(tail);
+    }
+
+    ReaderSettings settings;
+    settings.font = doc->defaultFont();
+    settings.styleSheet = doc->defaultStyleSheet();
+    settings.baseUrl = doc->baseUrl();
+    settings.indentWidth = doc->indentWidth();
+
+    std::vector<std::thread> workers;
+    workers.reserve(pieces.size() - 1);
+    for (size_t k = 1; k < pieces.size(); ++k)
+        workers.emplace_back(readPiece, &pieces[k], std::cref(settings));
+    doc->setHtml(pieces[0].html);
+    pieces[0].html.clear();
+    for (std::thread& worker : workers)
+        worker.join();
+
+    // Each piece starts with a paragraph of its own: a new block with the
+    // formats that paragraph got, then the rest as it was read.
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(pieces[k].firstBlockFormat, pieces[k].firstCharFormat);
+        cursor.insertFragment(pieces[k].content);
+        pieces[k].content = QTextDocumentFragment();
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+} // namespace qvrichtext::detail
