@@ -15,6 +15,7 @@
 #include "qvrichtext.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -278,10 +279,17 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
 
     std::vector<std::thread> workers;
     workers.reserve(pieces.size() - 1);
-    for (size_t k = 1; k < pieces.size(); ++k)
-        workers.emplace_back(readPiece, &pieces[k], std::cref(settings));
+    size_t started = 1;
+    try {
+        for (; started < pieces.size(); ++started)
+            workers.emplace_back(readPiece, &pieces[started], std::cref(settings));
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one reads the rest.
+    }
     doc->setHtml(pieces[0].html);
     pieces[0].html.clear();
+    for (size_t k = started; k < pieces.size(); ++k)
+        readPiece(&pieces[k], settings);
     for (std::thread& worker : workers)
         worker.join();
 
