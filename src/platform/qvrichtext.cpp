@@ -681,9 +681,33 @@ int tableNestingDepth(QTextFrame* frame)
 // replaces noncharacters and unpaired surrogates, which no note can hold.
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
-    qsizetype out = 0;
+    // Most texts hold nothing to take out: find the first place that
+    // changes before making the text writable.
+    qsizetype first = 0;
+    {
+        const QChar* read = text.constData();
+        const qsizetype size = text.size();
+        for (; first < size; ++first) {
+            const char16_t u = read[first].unicode();
+            if (u < 0x20) {
+                if (u != '\t' && !(keepLineEnds && (u == '\n' || u == '\r')))
+                    break;
+            } else if (u >= 0xD800) {
+                if (u == 0xFFFC || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
+                    break;
+                if (QChar::isSurrogate(u)) {
+                    if (!(QChar::isHighSurrogate(u) && first + 1 < size && read[first + 1].isLowSurrogate()))
+                        break;
+                    ++first;
+                }
+            }
+        }
+        if (first >= size)
+            return;
+    }
+    qsizetype out = first;
     QChar* data = text.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = first; i < text.size(); ++i) {
         const QChar c = data[i];
         const bool control = c.unicode() < 0x20 && c != QLatin1Char('\t') &&
                              !(keepLineEnds && (c == QLatin1Char('\n') || c == QLatin1Char('\r')));
@@ -722,18 +746,14 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
 // loose HTML is not counted as deep.
 bool isCountedElement(QStringView name)
 {
-    static const QSet<QString> notCounted = {
-        QStringLiteral("area"),   QStringLiteral("base"),     QStringLiteral("br"),
-        QStringLiteral("col"),    QStringLiteral("embed"),    QStringLiteral("hr"),
-        QStringLiteral("img"),    QStringLiteral("input"),    QStringLiteral("link"),
-        QStringLiteral("meta"),   QStringLiteral("param"),    QStringLiteral("source"),
-        QStringLiteral("track"),  QStringLiteral("wbr"),      QStringLiteral("p"),
-        QStringLiteral("li"),     QStringLiteral("td"),       QStringLiteral("th"),
-        QStringLiteral("tr"),     QStringLiteral("dt"),       QStringLiteral("dd"),
-        QStringLiteral("option"), QStringLiteral("thead"),    QStringLiteral("tbody"),
-        QStringLiteral("tfoot"),  QStringLiteral("colgroup"), QStringLiteral("html"),
-        QStringLiteral("head"),   QStringLiteral("body")};
-    return !notCounted.contains(name.toString());
+    static const char* const notCounted[] = {"area", "base",  "br",    "col",   "embed",    "hr",   "img",  "input",
+                                             "link", "meta",  "param", "source", "track",   "wbr",  "p",    "li",
+                                             "td",   "th",    "tr",    "dt",    "dd",       "option", "thead", "tbody",
+                                             "tfoot", "colgroup", "html", "head", "body"};
+    for (const char* n : notCounted)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
 }
 
 // Qt's HTML reader takes time growing with the square of the nesting depth,
@@ -741,7 +761,8 @@ bool isCountedElement(QStringView name)
 // input that nests beyond the limits before handing it over.
 LoadResult checkHtmlNesting(const QString& html)
 {
-    QList<QString> open;
+    // Element names are compared without regard to case (they are ASCII).
+    QList<QStringView> open;
     int tables = 0;
     const qsizetype size = html.size();
     const QChar* s = html.constData();
@@ -768,7 +789,8 @@ LoadResult checkHtmlNesting(const QString& html)
             ++j;
         if (j == nameStart)
             continue;
-        const QString name = html.mid(nameStart, j - nameStart).toLower();
+        const QStringView name(s + nameStart, j - nameStart);
+        auto is = [&name](const char* other) { return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0; };
         char16_t quote = 0;
         for (; j < size; ++j) {
             const char16_t c = s[j].unicode();
@@ -785,8 +807,8 @@ LoadResult checkHtmlNesting(const QString& html)
             break;
         const bool selfClosing = s[j - 1] == QLatin1Char('/');
         i = j;
-        if (!closing && (name == QLatin1String("style") || name == QLatin1String("script"))) {
-            const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+        if (!closing && (is("style") || is("script"))) {
+            const qsizetype end = html.indexOf(QLatin1String("</") + name.toString(), i, Qt::CaseInsensitive);
             if (end < 0)
                 break;
             i = end - 1;
@@ -795,16 +817,18 @@ LoadResult checkHtmlNesting(const QString& html)
         if (!isCountedElement(name))
             continue;
         if (closing) {
-            const qsizetype k = open.lastIndexOf(name);
+            qsizetype k = open.size() - 1;
+            while (k >= 0 && open[k].compare(name, Qt::CaseInsensitive) != 0)
+                --k;
             if (k >= 0) {
                 for (qsizetype m = k; m < open.size(); ++m)
-                    if (open[m] == QLatin1String("table"))
+                    if (open[m].compare(QLatin1String("table"), Qt::CaseInsensitive) == 0)
                         --tables;
                 open.resize(k);
             }
         } else if (!selfClosing) {
             open.append(name);
-            if (name == QLatin1String("table") && ++tables > qvrichtext::MaxTableNesting)
+            if (is("table") && ++tables > qvrichtext::MaxTableNesting)
                 return LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
             if (open.size() > qvrichtext::MaxHtmlNesting)
                 return LoadResult::Failure(QStringLiteral("elements are nested too deeply"));

@@ -584,6 +584,13 @@ TEST(RvfForm, HostileNotesAreRefusedQuickly)
     const QByteArray manySiblings =
         header + "<html><body>" + QByteArray("<b>x</b><div>y</div>").repeated(5000) + "</body></html>";
     EXPECT_TRUE(qvrichtext::ReadRvf(manySiblings, &doc).ok);
+    // Names in any case are the same element.
+    const QByteArray deepMixedCase =
+        header + "<html><body>" + QByteArray("<TABLE><tr><Td>").repeated(30) + "x</body></html>";
+    EXPECT_FALSE(qvrichtext::ReadRvf(deepMixedCase, &doc).ok);
+    const QByteArray closedMixedCase =
+        header + "<html><body>" + QByteArray("<Div><P>x</p></DIV>").repeated(5000) + "</body></html>";
+    EXPECT_TRUE(qvrichtext::ReadRvf(closedMixedCase, &doc).ok);
 }
 
 TEST(RvfForm, NothingOutsideTheNoteIsRead)
@@ -756,4 +763,31 @@ TEST(Bookmarks, PlacedOnTextCharactersAndRemovedByName)
     EXPECT_EQ(qvrichtext::RemoveAllBookmarks(&doc), 3);
     EXPECT_TRUE(qvrichtext::Bookmarks(doc).isEmpty());
     EXPECT_FALSE(formatOf(doc, "a").isAnchor());
+}
+
+TEST(RvfForm, CharactersNoNoteCanHoldAreMendedWhereverTheyStand)
+{
+    struct Case
+    {
+        QString in;
+        QString out;
+    };
+    const QChar replacement = QChar::ReplacementCharacter;
+    const QString smiley = QString::fromUtf8("\U0001F600");
+    const Case cases[] = {
+        {"plain", "plain"},
+        {QString("a") + QChar(0x01) + "b", "ab"},
+        {QString(QChar(0x1F)) + "start", "start"},
+        {QString("a") + QChar(0xFFFC) + "b", "ab"},
+        {QString("a") + QChar(0xFFFE) + "b", QString("a") + replacement + "b"},
+        {QString("a") + QChar(0xFDEF) + "b", QString("a") + replacement + "b"},
+        {smiley + "x" + QChar(0xDC00) + "y", smiley + "x" + replacement + "y"},
+        {"x" + smiley + QChar(0xD800), "x" + smiley + replacement},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadHtml("<html><body><p>" + c.in + "</p></body></html>", &doc).ok);
+        EXPECT_EQ(doc.toPlainText(), c.out);
+    }
 }
