@@ -288,16 +288,17 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
     }
     doc->setHtml(pieces[0].html);
     pieces[0].html.clear();
-    for (size_t k = started; k < pieces.size(); ++k)
-        readPiece(&pieces[k], settings);
-    for (std::thread& worker : workers)
-        worker.join();
 
     // Each piece starts with a paragraph of its own: a new block with the
-    // formats that paragraph got, then the rest as it was read.
+    // formats that paragraph got, then the rest as it was read. A piece is
+    // joined as soon as it and those before it are read.
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (size_t k = 1; k < pieces.size(); ++k) {
+        if (k < started)
+            workers[k - 1].join();
+        else
+            readPiece(&pieces[k], settings);
         cursor.movePosition(QTextCursor::End);
         cursor.insertBlock(pieces[k].firstBlockFormat, pieces[k].firstCharFormat);
         cursor.insertFragment(pieces[k].content);
