@@ -5,8 +5,6 @@
 
 #include "qvrichedit.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -394,44 +392,6 @@ QTextDocument::FindFlags flagsOf(const FindOptions& options)
         flags |= QTextDocument::FindBackward;
     return flags;
 }
-
-// Many edits spread over a long note: Qt lays out all the text between the
-// first and the last edit at the end of the edit block. While the page size
-// is empty no layout takes place; when it comes back, the note is laid out
-// from the start again, only as far as the view needs it now (the rest
-// follows step by step), and the view keeps its scroll position.
-class ViewKeepingLayoutPause
-{
-public:
-    explicit ViewKeepingLayoutPause(QVRichEdit* editor)
-        : editor_(editor), doc_(editor->document()), pageSize_(doc_->pageSize()),
-          vertical_(editor->verticalScrollBar()->value()), horizontal_(editor->horizontalScrollBar()->value())
-    {
-        doc_->setPageSize(QSizeF(0, 0));
-    }
-    ~ViewKeepingLayoutPause()
-    {
-        doc_->setPageSize(pageSize_);
-        // Lay out the blocks down to the bottom of the view as it was.
-        QAbstractTextDocumentLayout* layout = doc_->documentLayout();
-        const qreal bottom = vertical_ + editor_->viewport()->height();
-        for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
-            if (layout->blockBoundingRect(block).bottom() > bottom)
-                break;
-        }
-        editor_->verticalScrollBar()->setValue(vertical_);
-        editor_->horizontalScrollBar()->setValue(horizontal_);
-    }
-    ViewKeepingLayoutPause(const ViewKeepingLayoutPause&) = delete;
-    ViewKeepingLayoutPause& operator=(const ViewKeepingLayoutPause&) = delete;
-
-private:
-    QVRichEdit* editor_;
-    QTextDocument* doc_;
-    QSizeF pageSize_;
-    int vertical_;
-    int horizontal_;
-};
 
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {

@@ -12,6 +12,8 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 
+#include <algorithm>
+
 // A paint device that only reports a resolution. Laid out against it, the
 // document's fonts, pictures and spacing grow with the resolution while the
 // editor still paints, hit-tests and scrolls in the same pixels: a zoom that
@@ -309,22 +311,28 @@ bool QVRichEdit::hasSelection() const
 QString QVRichEdit::selectedPlainText() const
 {
     const QString selected = textCursor().selectedText();
-    QString out;
-    out.reserve(selected.size());
+    // Paragraph and line separators become two characters each.
+    const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
+        return c.unicode() == 0x2029 || c.unicode() == 0x2028;
+    });
+    QString out(selected.size() + breaks, Qt::Uninitialized);
+    QChar* to = out.data();
     for (const QChar c : selected) {
         switch (c.unicode()) {
         case 0x2029:
         case 0x2028:
-            out += QLatin1String("\r\n");
+            *to++ = QLatin1Char('\r');
+            *to++ = QLatin1Char('\n');
             break;
         case 0xFFFC:
         case 0xFDD0:
         case 0xFDD1:
             break;
         default:
-            out += c;
+            *to++ = c;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
