@@ -310,7 +310,15 @@ bool QVRichEdit::hasSelection() const
 
 QString QVRichEdit::selectedPlainText() const
 {
-    const QString selected = textCursor().selectedText();
+    const QTextCursor cursor = textCursor();
+    // A selection of table cells takes the text of each cell; a plain one
+    // is the document's text between its ends (cut from the whole text,
+    // which is copied at once: many times quicker than selectedText()
+    // looking up every fragment of a long selection on its own).
+    const QString selected =
+        cursor.hasComplexSelection() || !cursor.hasSelection()
+            ? cursor.selectedText()
+            : document_->toRawText().mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
     // Paragraph and line separators become two characters each.
     const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
         return c.unicode() == 0x2029 || c.unicode() == 0x2028;

@@ -259,6 +259,10 @@ TEST(RichTextLines, CommandsRebuildTheNoteAsBeforeAndUndoInOneStep)
     fillNote(probe);
     const int end = probe.document()->characterCount() - 1;
     const int tableStart = probe.document()->toPlainText().indexOf(QStringLiteral("yankee"));
+    QTextCursor cells(probe.document());
+    cells.setPosition(tableStart);
+    cells.setPosition(tableStart + 7, QTextCursor::KeepAnchor);
+    ASSERT_TRUE(cells.hasComplexSelection());
     const struct
     {
         const char* name;
@@ -271,6 +275,7 @@ TEST(RichTextLines, CommandsRebuildTheNoteAsBeforeAndUndoInOneStep)
         {"from a link into the list", 14, 40},
         {"across the table", tableStart - 8, tableStart + 12},
         {"the picture and after", end - 20, end},
+        {"table cells", tableStart, tableStart + 7},
         {"nothing selected", 5, 5},
     };
     const struct
