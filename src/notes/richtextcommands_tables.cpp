@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace richedit {
 
 using namespace detail;
@@ -437,6 +439,81 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
     return FindText(editor, text, options);
 }
 
+namespace {
+
+// A replacement that starts new paragraphs moves the search on into them.
+bool breaksParagraphs(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+               c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    });
+}
+
+// The occurrences one after the other with QTextDocument::find, each search
+// going on after the replacement before.
+int replaceEachFound(QTextDocument* doc, const QString& text, const QString& replacement,
+                     const FindOptions& options, int from, const QTextCursor& rangeEnd)
+{
+    QTextCursor position(doc);
+    position.setPosition(from);
+    int count = 0;
+    for (;;) {
+        QTextCursor found = doc->find(text, position, flagsOf(options));
+        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
+            break;
+        found.insertText(replacement);
+        position = found;
+        ++count;
+    }
+    return count;
+}
+
+// The same searches run through each paragraph's text at once, kept up to
+// date with the replacements made in it: no cursor and no copy of the
+// paragraph per occurrence. As QTextDocument::find, a paragraph is searched
+// with no-break spaces as blanks, and an occurrence that is not a whole word
+// (when whole words are asked for) moves the search on to one character
+// after its end.
+int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QString& replacement,
+                            const FindOptions& options, int from, const QTextCursor& rangeEnd)
+{
+    const Qt::CaseSensitivity sensitivity = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString searchedReplacement = replacement;
+    searchedReplacement.replace(QChar::Nbsp, QLatin1Char(' '));
+    int count = 0;
+    QTextBlock block = doc->findBlock(from);
+    qsizetype offset = from - block.position();
+    for (; block.isValid(); block = block.next(), offset = 0) {
+        QString searched = block.text();
+        searched.replace(QChar::Nbsp, QLatin1Char(' '));
+        while (offset >= 0 && offset <= searched.size()) {
+            const qsizetype at = searched.indexOf(text, offset, sensitivity);
+            if (at < 0)
+                break;
+            const qsizetype end = at + text.size();
+            if (options.wholeWords && ((at != 0 && searched.at(at - 1).isLetterOrNumber()) ||
+                                       (end != searched.size() && searched.at(end).isLetterOrNumber()))) {
+                offset = end + 1;
+                continue;
+            }
+            const int start = block.position() + int(at);
+            if (start + text.size() > rangeEnd.position())
+                return count;
+            QTextCursor found(doc);
+            found.setPosition(start);
+            found.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
+            found.insertText(replacement);
+            ++count;
+            searched.replace(at, text.size(), searchedReplacement);
+            offset = at + searchedReplacement.size();
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
                const FindOptions& options, bool inSelection)
 {
@@ -449,26 +526,20 @@ int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replaceme
     // place on the line, which lays out all the text before them.
     QTextCursor edit(doc);
     edit.beginEditBlock();
-    QTextCursor position(doc);
+    int from = 0;
     // The end of the range moves with the edits before it.
     QTextCursor rangeEnd(doc);
     if (inSelection && selection.hasSelection()) {
-        position.setPosition(selection.selectionStart());
+        from = selection.selectionStart();
         rangeEnd.setPosition(selection.selectionEnd());
     } else {
         rangeEnd.movePosition(QTextCursor::End);
     }
     FindOptions forward = options;
     forward.backwards = false;
-    int count = 0;
-    for (;;) {
-        QTextCursor found = doc->find(text, position, flagsOf(forward));
-        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
-            break;
-        found.insertText(replacement);
-        position = found;
-        ++count;
-    }
+    const int count = breaksParagraphs(replacement)
+                          ? replaceEachFound(doc, text, replacement, forward, from, rangeEnd)
+                          : replaceEachInParagraphs(doc, text, replacement, forward, from, rangeEnd);
     edit.endEditBlock();
     return count;
 }

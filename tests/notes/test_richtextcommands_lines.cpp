@@ -346,3 +346,106 @@ TEST(RichTextLines, CommandsOnAShownLongNoteKeepTheView)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Replace all, as it was: one QTextDocument::find after the other ----
+
+int plainReplaceAll(QVRichEdit& edit, const QString& text, const QString& replacement, const FindOptions& options,
+                    bool inSelection)
+{
+    QTextDocument* doc = edit.document();
+    const QTextCursor selection = edit.textCursor();
+    QTextCursor block(doc);
+    block.beginEditBlock();
+    QTextCursor position(doc);
+    QTextCursor rangeEnd(doc);
+    if (inSelection && selection.hasSelection()) {
+        position.setPosition(selection.selectionStart());
+        rangeEnd.setPosition(selection.selectionEnd());
+    } else {
+        rangeEnd.movePosition(QTextCursor::End);
+    }
+    QTextDocument::FindFlags flags;
+    if (options.matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.wholeWords)
+        flags |= QTextDocument::FindWholeWords;
+    int count = 0;
+    for (;;) {
+        QTextCursor found = doc->find(text, position, flags);
+        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
+            break;
+        found.insertText(replacement);
+        position = found;
+        ++count;
+    }
+    block.endEditBlock();
+    return count;
+}
+
+TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
+{
+    const QString nbsp(QChar::Nbsp);
+    const struct
+    {
+        const char* name;
+        QString text;
+        QString replacement;
+        bool matchCase;
+        bool wholeWords;
+    } cases[] = {
+        {"plain", QStringLiteral("cat"), QStringLiteral("dog"), false, false},
+        {"match case", QStringLiteral("Cat"), QStringLiteral("dog"), true, false},
+        {"whole words", QStringLiteral("cat"), QStringLiteral("dog"), false, true},
+        {"overlapping runs", QStringLiteral("aa"), QStringLiteral("b"), false, false},
+        {"overlapping whole words", QStringLiteral("aa"), QStringLiteral("b"), false, true},
+        {"replacement holds the text", QStringLiteral("a"), QStringLiteral("aa"), false, false},
+        {"removing", QStringLiteral("cat"), QString(), false, false},
+        {"the word before is a new one", QStringLiteral(".a"), QStringLiteral("zz"), false, true},
+        {"the word before was a letter", QStringLiteral("x."), QStringLiteral("."), false, true},
+        {"no-break space found as blank", QStringLiteral("a b"), QStringLiteral("c"), false, false},
+        {"no-break space replaced", QStringLiteral("cat"), QStringLiteral("x") + nbsp + QStringLiteral("y"), false,
+         true},
+        {"new paragraphs", QStringLiteral("cat"), QStringLiteral("one\ntwo"), false, false},
+        {"the picture", QString(QChar::ObjectReplacementCharacter), QStringLiteral("pic"), false, false},
+        {"into the link", QStringLiteral("a lin"), QStringLiteral("A LIN"), false, false},
+    };
+    const QString note = QStringLiteral("cat Cat cats cat. aaa aa aaaa a\n.a.a x.x. x.x.\n") + QStringLiteral("a") +
+                         nbsp + QStringLiteral("b and a b, cat") + nbsp + QStringLiteral("cat\n");
+    auto fill = [&note](QVRichEdit& edit) {
+        fillNote(edit);
+        QTextCursor cursor(edit.document());
+        cursor.insertText(note + note);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" cat"));
+        edit.document()->clearUndoRedoStacks();
+    };
+    for (const auto& c : cases) {
+        for (const bool inSelection : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inSelection ? ", in the selection" : ""));
+            FindOptions options;
+            options.matchCase = c.matchCase;
+            options.wholeWords = c.wholeWords;
+            QVRichEdit fast;
+            QVRichEdit plain;
+            fill(fast);
+            fill(plain);
+            const QByteArray original = fast.saveRvf();
+            // The selection ends inside an occurrence.
+            fast.setSelection(3, int(note.size()) + 20);
+            plain.setSelection(3, int(note.size()) + 20);
+            EXPECT_EQ(ReplaceAll(&fast, c.text, c.replacement, options, inSelection),
+                      plainReplaceAll(plain, c.text, c.replacement, options, inSelection));
+            EXPECT_EQ(fast.document()->toHtml(), plain.document()->toHtml());
+            EXPECT_EQ(fast.saveRvf(), plain.saveRvf());
+            if (fast.canUndo()) {
+                fast.undo();
+                EXPECT_EQ(fast.saveRvf(), original) << "one undo step";
+                EXPECT_FALSE(fast.canUndo());
+            }
+        }
+    }
+}
+
+} // namespace
