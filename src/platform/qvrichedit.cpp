@@ -109,6 +109,12 @@ QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(document_, &QTextDocument::modificationChanged, this, &QVRichEdit::modifiedChanged);
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            textControl_ = child;
+            child->installEventFilter(this);
+        }
+    }
 }
 
 QVRichEdit::~QVRichEdit()
@@ -371,6 +377,21 @@ void QVRichEdit::showPosition(int position, qreal fractionFromTop)
     const QRect caret = cursorRect();
     const int wanted = qRound(qBound(0.0, fractionFromTop, 1.0) * viewport()->height());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + caret.top() - wanted);
+}
+
+bool QVRichEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // To blink the caret, Qt asks for its place on the screen, which lays
+    // out the whole note above it at once. A caret whose paragraph is not
+    // laid out yet (far below the view of a long note just changed or
+    // opened, while Qt lays the note out step by step) shows nowhere: its
+    // blinks wait until the layout has reached it.
+    if (watched == textControl_ && event->type() == QEvent::Timer) {
+        const QTextBlock block = textCursor().block();
+        if (block.isValid() && block.layout() && block.layout()->lineCount() == 0)
+            return true;
+    }
+    return QTextEdit::eventFilter(watched, event);
 }
 
 QString QVRichEdit::linkAtCaret() const

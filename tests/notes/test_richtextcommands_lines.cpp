@@ -3,12 +3,14 @@
 // (text, formats, caret, undo), and a long shown note keeps its view.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCollator>
 #include <QImage>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -446,6 +448,59 @@ TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts (and, when asked, swallows) the timer events of an object.
+class TimerEvents : public QObject
+{
+public:
+    TimerEvents(QObject* target, bool swallow) : swallow_(swallow) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        ++count;
+        return swallow_;
+    }
+
+private:
+    bool swallow_;
+};
+
+TEST(RichTextLines, TheCaretBlinkingBelowTheLaidOutTextLaysNothingOut)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("line %1 of the note\n").arg((i * 7) % 3000);
+    QVRichEdit edit;
+    edit.loadPlainText(text);
+    edit.resize(400, 300);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&edit] { return edit.hasFocus(); }));
+    QObject* control = nullptr;
+    for (QObject* child : edit.children())
+        control = child->inherits("QWidgetTextControl") ? child : control;
+    ASSERT_NE(control, nullptr);
+    edit.selectAll();
+    ASSERT_TRUE(SortSelectedLines(&edit, true));
+
+    // The layout goes on no further by itself; the caret at the end blinks.
+    const TimerEvents layoutSteps(edit.document()->documentLayout(), true);
+    const TimerEvents blinks(control, false);
+    const QTextBlock last = edit.document()->lastBlock();
+    ASSERT_EQ(edit.textCursor().block(), last);
+    EXPECT_EQ(last.layout()->lineCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&blinks] { return blinks.count >= 2; }, 20000));
+    EXPECT_EQ(last.layout()->lineCount(), 0) << "the blinks laid the note out";
 }
 
 } // namespace
