@@ -11,6 +11,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <vector>
 
 namespace richedit {
 
@@ -469,6 +470,45 @@ int replaceEachFound(QTextDocument* doc, const QString& text, const QString& rep
     return count;
 }
 
+// Finds a text in another ignoring case as QString::indexOf() does, a good
+// deal quicker on long texts: QString::indexOf() folds the case of every
+// character it passes, this search only compares where the first character
+// folds to the one of the text. For a text without surrogates (which all
+// of Qt's ways of searching compare alike).
+class CaselessSearch
+{
+public:
+    explicit CaselessSearch(const QString& text) : text_(text)
+    {
+        usable_ = !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+        if (!usable_)
+            return;
+        const char32_t first = QChar::toCaseFolded(char32_t(text.at(0).unicode()));
+        starts_.resize(0x10000, false);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            starts_[c] = QChar::toCaseFolded(c) == first;
+    }
+
+    qsizetype indexIn(const QString& in, qsizetype from) const
+    {
+        if (!usable_)
+            return in.indexOf(text_, from, Qt::CaseInsensitive);
+        const qsizetype length = text_.size();
+        const QChar* const data = in.constData();
+        for (qsizetype at = from; at >= 0 && at + length <= in.size(); ++at) {
+            if (starts_[data[at].unicode()] &&
+                QStringView(data + at, length).compare(text_, Qt::CaseInsensitive) == 0)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    const QString text_;
+    bool usable_ = false;
+    std::vector<bool> starts_;
+};
+
 // The same searches run through each paragraph's text at once, kept up to
 // date with the replacements made in it: no cursor and no copy of the
 // paragraph per occurrence. As QTextDocument::find, a paragraph is searched
@@ -478,7 +518,7 @@ int replaceEachFound(QTextDocument* doc, const QString& text, const QString& rep
 int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QString& replacement,
                             const FindOptions& options, int from, const QTextCursor& rangeEnd)
 {
-    const Qt::CaseSensitivity sensitivity = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const CaselessSearch caseless(options.matchCase ? QString() : text);
     QString searchedReplacement = replacement;
     searchedReplacement.replace(QChar::Nbsp, QLatin1Char(' '));
     int count = 0;
@@ -488,7 +528,8 @@ int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QStri
         QString searched = block.text();
         searched.replace(QChar::Nbsp, QLatin1Char(' '));
         while (offset >= 0 && offset <= searched.size()) {
-            const qsizetype at = searched.indexOf(text, offset, sensitivity);
+            const qsizetype at = options.matchCase ? searched.indexOf(text, offset, Qt::CaseSensitive)
+                                                   : caseless.indexIn(searched, offset);
             if (at < 0)
                 break;
             const qsizetype end = at + text.size();

@@ -412,9 +412,17 @@ TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
         {"new paragraphs", QStringLiteral("cat"), QStringLiteral("one\ntwo"), false, false},
         {"the picture", QString(QChar::ObjectReplacementCharacter), QStringLiteral("pic"), false, false},
         {"into the link", QStringLiteral("a lin"), QStringLiteral("A LIN"), false, false},
+        {"a sign folding to a letter", QStringLiteral("k"), QStringLiteral("K"), false, false},
+        {"final sigma", QStringLiteral("\u03a3\u03b1"), QStringLiteral("s"), false, false},
+        {"sharp s", QStringLiteral("\u00dfe"), QStringLiteral("ss"), false, true},
+        {"a letter beyond the first plane", QStringLiteral("\U00010400x"), QStringLiteral("y"), false, false},
+        {"one character, ignoring case", QStringLiteral("A"), QStringLiteral("e"), false, false},
+        {"one character, matching case", QStringLiteral("A"), QStringLiteral("e"), true, false},
     };
     const QString note = QStringLiteral("cat Cat cats cat. aaa aa aaaa a\n.a.a x.x. x.x.\n") + QStringLiteral("a") +
-                         nbsp + QStringLiteral("b and a b, cat") + nbsp + QStringLiteral("cat\n");
+                         nbsp + QStringLiteral("b and a b, cat") + nbsp +
+                         QStringLiteral("cat\n\u212a k K \u03c3\u03b1 \u03c2\u03b1 \u03a3\u0391 "
+                                        "\u1e9ee \u00dfE SSe \U00010428X \U00010400x\n");
     auto fill = [&note](QVRichEdit& edit) {
         fillNote(edit);
         QTextCursor cursor(edit.document());
