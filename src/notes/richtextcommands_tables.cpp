@@ -480,7 +480,8 @@ class CaselessSearch
 public:
     explicit CaselessSearch(const QString& text) : text_(text)
     {
-        usable_ = !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+        usable_ = !text.isEmpty() &&
+                  std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
         if (!usable_)
             return;
         const char32_t first = QChar::toCaseFolded(char32_t(text.at(0).unicode()));

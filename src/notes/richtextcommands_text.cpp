@@ -51,7 +51,8 @@ QString cleanInsertText(const QString& text)
             *to++ = QLatin1Char('\n');
             if (from < end && *from == QLatin1Char('\n'))
                 ++from;
-        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) && c.unicode() != 0x7F) {
+        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) &&
+                   c.unicode() != 0x7F) {
             *to++ = c;
         }
     }
@@ -341,7 +342,9 @@ public:
                 return 1;
             return keys_.at(a).compare(keys_.at(b));
         };
-        auto less = [&](qsizetype a, qsizetype b) { return ascending ? compare(a, b) < 0 : compare(b, a) < 0; };
+        auto less = [&](qsizetype a, qsizetype b) {
+            return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+        };
 
         QList<qsizetype> order(texts_.size());
         for (qsizetype i = 0; i < order.size(); ++i)
@@ -376,8 +379,9 @@ QString SortLines(const QString& text, bool ascending)
     QList<qsizetype> order(lines.size());
     for (qsizetype i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&ranks](qsizetype a, qsizetype b) { return ranks.rankOfLine(a) < ranks.rankOfLine(b); });
+    std::stable_sort(order.begin(), order.end(), [&ranks](qsizetype a, qsizetype b) {
+        return ranks.rankOfLine(a) < ranks.rankOfLine(b);
+    });
 
     qsizetype length = 0;
     for (const QStringView line : lines)

@@ -324,7 +324,8 @@ QString QVRichEdit::selectedPlainText() const
     const QString selected =
         cursor.hasComplexSelection() || !cursor.hasSelection()
             ? cursor.selectedText()
-            : document_->toRawText().mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+            : document_->toRawText().mid(cursor.selectionStart(),
+                                         cursor.selectionEnd() - cursor.selectionStart());
     // Paragraph and line separators become two characters each.
     const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
         return c.unicode() == 0x2029 || c.unicode() == 0x2028;

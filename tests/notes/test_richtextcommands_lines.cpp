@@ -42,7 +42,8 @@ QString plainJoinLines(const QString& text)
             continue;
         }
         qsizetype next = i + 1;
-        while (next < text.size() && (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
+        while (next < text.size() &&
+               (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
             ++next;
         const bool lastIsBlank = !out.isEmpty() && isBlankOrTab(out.back());
         const bool nextIsBlank = next < text.size() && isBlankOrTab(text.at(next));
@@ -108,7 +109,8 @@ QString plainCleanText(const QString& text)
             out += QLatin1Char('\n');
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) && c.unicode() != 0x7F) {
+        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) &&
+                   c.unicode() != 0x7F) {
             out += c;
         }
     }
@@ -147,12 +149,14 @@ void plainReplaceSelection(QVRichEdit& edit, const std::function<QString(const Q
 QString randomText(QRandomGenerator& random, int lines)
 {
     static const QString pieces[] = {
-        QStringLiteral("a"),      QStringLiteral("A"),      QStringLiteral("b"),      QStringLiteral("B"),
-        QStringLiteral("z"),      QStringLiteral("\u00e4"), QStringLiteral("\u00c4"), QStringLiteral("\u00e9"),
-        QStringLiteral("\u00df"), QStringLiteral("\u0436"), QStringLiteral("\u4e2d"), QStringLiteral("1"),
-        QStringLiteral("10"),     QStringLiteral("2"),      QStringLiteral(" "),      QStringLiteral("\t"),
-        QStringLiteral("-"),      QStringLiteral("."),      QStringLiteral("\u00ad"), QStringLiteral("\u200b"),
-        QStringLiteral("\x01"),   QStringLiteral("\u00a0"), QStringLiteral("ab"),     QStringLiteral("Ab"),
+        QStringLiteral("a"),         QStringLiteral("A"),      QStringLiteral("b"),
+        QStringLiteral("B"),         QStringLiteral("z"),      QStringLiteral("\u00e4"),
+        QStringLiteral("\u00c4"),    QStringLiteral("\u00e9"), QStringLiteral("\u00df"),
+        QStringLiteral("\u0436"),    QStringLiteral("\u4e2d"), QStringLiteral("1"),
+        QStringLiteral("10"),        QStringLiteral("2"),      QStringLiteral(" "),
+        QStringLiteral("\t"),        QStringLiteral("-"),      QStringLiteral("."),
+        QStringLiteral("\u00ad"),    QStringLiteral("\u200b"), QStringLiteral("\x01"),
+        QStringLiteral("\u00a0"),    QStringLiteral("ab"),     QStringLiteral("Ab"),
         QStringLiteral("\U0001F600")};
     static const QString ends[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
                                    QStringLiteral("\r\n\r\n")};
@@ -353,8 +357,8 @@ namespace {
 
 // ---- Replace all, as it was: one QTextDocument::find after the other ----
 
-int plainReplaceAll(QVRichEdit& edit, const QString& text, const QString& replacement, const FindOptions& options,
-                    bool inSelection)
+int plainReplaceAll(QVRichEdit& edit, const QString& text, const QString& replacement,
+                    const FindOptions& options, bool inSelection)
 {
     QTextDocument* doc = edit.document();
     const QTextCursor selection = edit.textCursor();
@@ -407,8 +411,8 @@ TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
         {"the word before is a new one", QStringLiteral(".a"), QStringLiteral("zz"), false, true},
         {"the word before was a letter", QStringLiteral("x."), QStringLiteral("."), false, true},
         {"no-break space found as blank", QStringLiteral("a b"), QStringLiteral("c"), false, false},
-        {"no-break space replaced", QStringLiteral("cat"), QStringLiteral("x") + nbsp + QStringLiteral("y"), false,
-         true},
+        {"no-break space replaced", QStringLiteral("cat"), QStringLiteral("x") + nbsp + QStringLiteral("y"),
+         false, true},
         {"new paragraphs", QStringLiteral("cat"), QStringLiteral("one\ntwo"), false, false},
         {"the picture", QString(QChar::ObjectReplacementCharacter), QStringLiteral("pic"), false, false},
         {"into the link", QStringLiteral("a lin"), QStringLiteral("A LIN"), false, false},
@@ -419,8 +423,8 @@ TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
         {"one character, ignoring case", QStringLiteral("A"), QStringLiteral("e"), false, false},
         {"one character, matching case", QStringLiteral("A"), QStringLiteral("e"), true, false},
     };
-    const QString note = QStringLiteral("cat Cat cats cat. aaa aa aaaa a\n.a.a x.x. x.x.\n") + QStringLiteral("a") +
-                         nbsp + QStringLiteral("b and a b, cat") + nbsp +
+    const QString note = QStringLiteral("cat Cat cats cat. aaa aa aaaa a\n.a.a x.x. x.x.\n") +
+                         QStringLiteral("a") + nbsp + QStringLiteral("b and a b, cat") + nbsp +
                          QStringLiteral("cat\n\u212a k K \u03c3\u03b1 \u03c2\u03b1 \u03a3\u0391 "
                                         "\u1e9ee \u00dfE SSe \U00010428X \U00010400x\n");
     auto fill = [&note](QVRichEdit& edit) {
