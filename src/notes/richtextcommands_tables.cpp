@@ -5,12 +5,13 @@
 
 #include "qvrichedit.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
+#include <vector>
 
 namespace richedit {
 
@@ -395,44 +396,6 @@ QTextDocument::FindFlags flagsOf(const FindOptions& options)
     return flags;
 }
 
-// Many edits spread over a long note: Qt lays out all the text between the
-// first and the last edit at the end of the edit block. While the page size
-// is empty no layout takes place; when it comes back, the note is laid out
-// from the start again, only as far as the view needs it now (the rest
-// follows step by step), and the view keeps its scroll position.
-class ViewKeepingLayoutPause
-{
-public:
-    explicit ViewKeepingLayoutPause(QVRichEdit* editor)
-        : editor_(editor), doc_(editor->document()), pageSize_(doc_->pageSize()),
-          vertical_(editor->verticalScrollBar()->value()), horizontal_(editor->horizontalScrollBar()->value())
-    {
-        doc_->setPageSize(QSizeF(0, 0));
-    }
-    ~ViewKeepingLayoutPause()
-    {
-        doc_->setPageSize(pageSize_);
-        // Lay out the blocks down to the bottom of the view as it was.
-        QAbstractTextDocumentLayout* layout = doc_->documentLayout();
-        const qreal bottom = vertical_ + editor_->viewport()->height();
-        for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
-            if (layout->blockBoundingRect(block).bottom() > bottom)
-                break;
-        }
-        editor_->verticalScrollBar()->setValue(vertical_);
-        editor_->horizontalScrollBar()->setValue(horizontal_);
-    }
-    ViewKeepingLayoutPause(const ViewKeepingLayoutPause&) = delete;
-    ViewKeepingLayoutPause& operator=(const ViewKeepingLayoutPause&) = delete;
-
-private:
-    QVRichEdit* editor_;
-    QTextDocument* doc_;
-    QSizeF pageSize_;
-    int vertical_;
-    int horizontal_;
-};
-
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {
     if (!cursor.hasSelection())
@@ -477,6 +440,122 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
     return FindText(editor, text, options);
 }
 
+namespace {
+
+// A replacement that starts new paragraphs moves the search on into them.
+bool breaksParagraphs(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+               c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    });
+}
+
+// The occurrences one after the other with QTextDocument::find, each search
+// going on after the replacement before.
+int replaceEachFound(QTextDocument* doc, const QString& text, const QString& replacement,
+                     const FindOptions& options, int from, const QTextCursor& rangeEnd)
+{
+    QTextCursor position(doc);
+    position.setPosition(from);
+    int count = 0;
+    for (;;) {
+        QTextCursor found = doc->find(text, position, flagsOf(options));
+        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
+            break;
+        found.insertText(replacement);
+        position = found;
+        ++count;
+    }
+    return count;
+}
+
+// Finds a text in another ignoring case as QString::indexOf() does, a good
+// deal quicker on long texts: QString::indexOf() folds the case of every
+// character it passes, this search only compares where the first character
+// folds to the one of the text. For a text without surrogates (which all
+// of Qt's ways of searching compare alike).
+class CaselessSearch
+{
+public:
+    explicit CaselessSearch(const QString& text) : text_(text)
+    {
+        usable_ = !text.isEmpty() &&
+                  std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+        if (!usable_)
+            return;
+        const char32_t first = QChar::toCaseFolded(char32_t(text.at(0).unicode()));
+        starts_.resize(0x10000, false);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            starts_[c] = QChar::toCaseFolded(c) == first;
+    }
+
+    qsizetype indexIn(const QString& in, qsizetype from) const
+    {
+        if (!usable_)
+            return in.indexOf(text_, from, Qt::CaseInsensitive);
+        const qsizetype length = text_.size();
+        const QChar* const data = in.constData();
+        for (qsizetype at = from; at >= 0 && at + length <= in.size(); ++at) {
+            if (starts_[data[at].unicode()] &&
+                QStringView(data + at, length).compare(text_, Qt::CaseInsensitive) == 0)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    const QString text_;
+    bool usable_ = false;
+    std::vector<bool> starts_;
+};
+
+// The same searches run through each paragraph's text at once, kept up to
+// date with the replacements made in it: no cursor and no copy of the
+// paragraph per occurrence. As QTextDocument::find, a paragraph is searched
+// with no-break spaces as blanks, and an occurrence that is not a whole word
+// (when whole words are asked for) moves the search on to one character
+// after its end.
+int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QString& replacement,
+                            const FindOptions& options, int from, const QTextCursor& rangeEnd)
+{
+    const CaselessSearch caseless(options.matchCase ? QString() : text);
+    QString searchedReplacement = replacement;
+    searchedReplacement.replace(QChar::Nbsp, QLatin1Char(' '));
+    int count = 0;
+    QTextBlock block = doc->findBlock(from);
+    qsizetype offset = from - block.position();
+    for (; block.isValid(); block = block.next(), offset = 0) {
+        QString searched = block.text();
+        searched.replace(QChar::Nbsp, QLatin1Char(' '));
+        while (offset >= 0 && offset <= searched.size()) {
+            const qsizetype at = options.matchCase ? searched.indexOf(text, offset, Qt::CaseSensitive)
+                                                   : caseless.indexIn(searched, offset);
+            if (at < 0)
+                break;
+            const qsizetype end = at + text.size();
+            if (options.wholeWords && ((at != 0 && searched.at(at - 1).isLetterOrNumber()) ||
+                                       (end != searched.size() && searched.at(end).isLetterOrNumber()))) {
+                offset = end + 1;
+                continue;
+            }
+            const int start = block.position() + int(at);
+            if (start + text.size() > rangeEnd.position())
+                return count;
+            QTextCursor found(doc);
+            found.setPosition(start);
+            found.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
+            found.insertText(replacement);
+            ++count;
+            searched.replace(at, text.size(), searchedReplacement);
+            offset = at + searchedReplacement.size();
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
                const FindOptions& options, bool inSelection)
 {
@@ -489,26 +568,20 @@ int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replaceme
     // place on the line, which lays out all the text before them.
     QTextCursor edit(doc);
     edit.beginEditBlock();
-    QTextCursor position(doc);
+    int from = 0;
     // The end of the range moves with the edits before it.
     QTextCursor rangeEnd(doc);
     if (inSelection && selection.hasSelection()) {
-        position.setPosition(selection.selectionStart());
+        from = selection.selectionStart();
         rangeEnd.setPosition(selection.selectionEnd());
     } else {
         rangeEnd.movePosition(QTextCursor::End);
     }
     FindOptions forward = options;
     forward.backwards = false;
-    int count = 0;
-    for (;;) {
-        QTextCursor found = doc->find(text, position, flagsOf(forward));
-        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
-            break;
-        found.insertText(replacement);
-        position = found;
-        ++count;
-    }
+    const int count = breaksParagraphs(replacement)
+                          ? replaceEachFound(doc, text, replacement, forward, from, rangeEnd)
+                          : replaceEachInParagraphs(doc, text, replacement, forward, from, rangeEnd);
     edit.endEditBlock();
     return count;
 }

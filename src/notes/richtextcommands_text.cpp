@@ -41,19 +41,22 @@ namespace {
 // control characters other than TAB go.
 QString cleanInsertText(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    while (from < end) {
+        const QChar c = *from++;
         if (c == QLatin1Char('\r')) {
-            out += QLatin1Char('\n');
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) {
-            if (c.unicode() != 0x7F)
-                out += c;
+            *to++ = QLatin1Char('\n');
+            if (from < end && *from == QLatin1Char('\n'))
+                ++from;
+        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) &&
+                   c.unicode() != 0x7F) {
+            *to++ = c;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -245,69 +248,150 @@ QString ExpandUserText(const QString& text, TDateTime now, const QString& dateFo
 
 QString JoinLines(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
+    // The result is never longer than the text: a run of line breaks gives
+    // at most one blank.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* const begin = out.data();
+    QChar* to = begin;
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    auto isBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     auto isBlankOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-            out += c;
+    while (from < end) {
+        if (!isBreak(*from)) {
+            *to++ = *from++;
             continue;
         }
         // A run of line breaks counts as one; the character after the run
         // decides with the one before it.
-        qsizetype next = i + 1;
-        while (next < text.size() &&
-               (text.at(next) == QLatin1Char('\r') || text.at(next) == QLatin1Char('\n')))
-            ++next;
-        const bool lastIsBlank = !out.isEmpty() && isBlankOrTab(out.back());
-        const bool nextIsBlank = next < text.size() && isBlankOrTab(text.at(next));
+        while (from < end && isBreak(*from))
+            ++from;
+        const bool lastIsBlank = to > begin && isBlankOrTab(to[-1]);
+        const bool nextIsBlank = from < end && isBlankOrTab(*from);
         if (!lastIsBlank && !nextIsBlank)
-            out += QLatin1Char(' ');
-        i = next - 1;
+            *to++ = QLatin1Char(' ');
     }
+    out.truncate(to - begin);
     return out;
 }
+
+namespace {
+
+// The lines of a text: CR LF, CR or LF end a line; a final line end starts
+// no further line.
+QList<QStringView> splitLines(const QString& text)
+{
+    QList<QStringView> lines;
+    const QChar* const data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = data[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(QStringView(data + start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < size && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(QStringView(data + start, size - start));
+    return lines;
+}
+
+// Orders the different lines of a text once: the rank of a line is the
+// number of groups of equal lines sorting before it. ICU's sort keys order
+// texts as its comparison does, except that QCollator puts an empty text
+// before everything, also before a text of ignored characters only.
+class LineRanks
+{
+public:
+    LineRanks(const QList<QStringView>& lines, bool ascending)
+    {
+        QHash<QStringView, qsizetype> distinct;
+        distinct.reserve(lines.size());
+        lineToDistinct_.reserve(lines.size());
+        for (const QStringView line : lines) {
+            auto it = distinct.constFind(line);
+            if (it == distinct.constEnd()) {
+                it = distinct.insert(line, texts_.size());
+                texts_.append(line);
+            }
+            lineToDistinct_.append(*it);
+        }
+
+        // Ascending ignores case; descending tells lines apart by case.
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(ascending ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        // The C locale compares the texts themselves (its sort keys would
+        // not ignore case); without a working collator all keys are equal.
+        const bool useKeys =
+            collator.locale().language() != QLocale::C &&
+            collator.sortKey(QStringLiteral("a")).compare(collator.sortKey(QStringLiteral("b"))) != 0;
+        if (useKeys) {
+            keys_.reserve(texts_.size());
+            for (const QStringView text : texts_)
+                keys_.append(collator.sortKey(text.toString()));
+        }
+        auto compare = [&](qsizetype a, qsizetype b) {
+            if (!useKeys)
+                return collator.compare(texts_.at(a), texts_.at(b));
+            if (texts_.at(a).isEmpty())
+                return texts_.at(b).isEmpty() ? 0 : -1;
+            if (texts_.at(b).isEmpty())
+                return 1;
+            return keys_.at(a).compare(keys_.at(b));
+        };
+        auto less = [&](qsizetype a, qsizetype b) {
+            return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+        };
+
+        QList<qsizetype> order(texts_.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), less);
+        ranks_.resize(texts_.size());
+        qsizetype rank = 0;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i > 0 && less(order.at(i - 1), order.at(i)))
+                ++rank;
+            ranks_[order.at(i)] = rank;
+        }
+    }
+
+    qsizetype rankOfLine(qsizetype line) const { return ranks_.at(lineToDistinct_.at(line)); }
+
+private:
+    QList<QStringView> texts_;
+    QList<qsizetype> lineToDistinct_;
+    QList<QCollatorSortKey> keys_;
+    QList<qsizetype> ranks_;
+};
+
+} // namespace
 
 QString SortLines(const QString& text, bool ascending)
 {
     const bool endsWithBreak = text.endsWith(QLatin1String("\r\n"));
-    // The lines as a string list reads a text: CR LF, CR or LF end a line;
-    // a final line end starts no further line.
-    QStringList lines;
-    QString current;
-    bool pending = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(current);
-            current.clear();
-            pending = false;
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else {
-            current += c;
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.append(current);
+    const QList<QStringView> lines = splitLines(text);
+    const LineRanks ranks(lines, ascending);
+    // Equal lines keep their order.
+    QList<qsizetype> order(lines.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&ranks](qsizetype a, qsizetype b) {
+        return ranks.rankOfLine(a) < ranks.rankOfLine(b);
+    });
 
-    QCollator collator{QLocale()};
-    if (ascending) {
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
-            return collator.compare(a, b) < 0;
-        });
-    } else {
-        collator.setCaseSensitivity(Qt::CaseSensitive);
-        std::stable_sort(lines.begin(), lines.end(), [&collator](const QString& a, const QString& b) {
-            return collator.compare(b, a) < 0;
-        });
-    }
+    qsizetype length = 0;
+    for (const QStringView line : lines)
+        length += line.size() + 2;
     QString out;
-    for (const QString& line : lines)
-        out += line + QLatin1String("\r\n");
+    out.reserve(length);
+    for (const qsizetype line : order) {
+        out += lines.at(line);
+        out += QLatin1String("\r\n");
+    }
     if (!endsWithBreak)
         out = TrimControlChars(out);
     return out;
@@ -319,8 +403,12 @@ bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const 
 {
     if (!Editable(editor))
         return false;
-    const QString result = change(editor->selectedPlainText());
+    const QString result = cleanInsertText(change(editor->selectedPlainText()));
     QTextCursor cursor = editor->textCursor();
+    // The whole selection is rebuilt in one edit; on a long note it is laid
+    // out afterwards from the top as far as the view needs it, not down to
+    // the caret, and the view stays where it was.
+    const ViewKeepingLayoutPause pause(editor);
     cursor.beginEditBlock();
     // The result takes the format of the first selected character.
     QTextCharFormat format = cursor.charFormat();
@@ -331,7 +419,7 @@ bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const 
         format = first.charFormat();
     }
     format = withoutLink(format);
-    cursor.insertText(cleanInsertText(result), format);
+    cursor.insertText(result, format);
     cursor.endEditBlock();
     editor->setTextCursor(cursor);
     return true;

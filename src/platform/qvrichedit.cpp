@@ -12,6 +12,8 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 
+#include <algorithm>
+
 // A paint device that only reports a resolution. Laid out against it, the
 // document's fonts, pictures and spacing grow with the resolution while the
 // editor still paints, hit-tests and scrolls in the same pixels: a zoom that
@@ -107,6 +109,12 @@ QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(document_, &QTextDocument::modificationChanged, this, &QVRichEdit::modifiedChanged);
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            textControl_ = child;
+            child->installEventFilter(this);
+        }
+    }
 }
 
 QVRichEdit::~QVRichEdit()
@@ -308,23 +316,38 @@ bool QVRichEdit::hasSelection() const
 
 QString QVRichEdit::selectedPlainText() const
 {
-    const QString selected = textCursor().selectedText();
-    QString out;
-    out.reserve(selected.size());
+    const QTextCursor cursor = textCursor();
+    // A selection of table cells takes the text of each cell; a plain one
+    // is the document's text between its ends (cut from the whole text,
+    // which is copied at once: many times quicker than selectedText()
+    // looking up every fragment of a long selection on its own).
+    const QString selected =
+        cursor.hasComplexSelection() || !cursor.hasSelection()
+            ? cursor.selectedText()
+            : document_->toRawText().mid(cursor.selectionStart(),
+                                         cursor.selectionEnd() - cursor.selectionStart());
+    // Paragraph and line separators become two characters each.
+    const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
+        return c.unicode() == 0x2029 || c.unicode() == 0x2028;
+    });
+    QString out(selected.size() + breaks, Qt::Uninitialized);
+    QChar* to = out.data();
     for (const QChar c : selected) {
         switch (c.unicode()) {
         case 0x2029:
         case 0x2028:
-            out += QLatin1String("\r\n");
+            *to++ = QLatin1Char('\r');
+            *to++ = QLatin1Char('\n');
             break;
         case 0xFFFC:
         case 0xFDD0:
         case 0xFDD1:
             break;
         default:
-            out += c;
+            *to++ = c;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
@@ -355,6 +378,21 @@ void QVRichEdit::showPosition(int position, qreal fractionFromTop)
     const QRect caret = cursorRect();
     const int wanted = qRound(qBound(0.0, fractionFromTop, 1.0) * viewport()->height());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + caret.top() - wanted);
+}
+
+bool QVRichEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // To blink the caret, Qt asks for its place on the screen, which lays
+    // out the whole note above it at once. A caret whose paragraph is not
+    // laid out yet (far below the view of a long note just changed or
+    // opened, while Qt lays the note out step by step) shows nowhere: its
+    // blinks wait until the layout has reached it.
+    if (watched == textControl_ && event->type() == QEvent::Timer) {
+        const QTextBlock block = textCursor().block();
+        if (block.isValid() && block.layout() && block.layout()->lineCount() == 0)
+            return true;
+    }
+    return QTextEdit::eventFilter(watched, event);
 }
 
 QString QVRichEdit::linkAtCaret() const

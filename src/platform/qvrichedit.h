@@ -119,6 +119,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyLineWrap();
@@ -136,4 +137,6 @@ private:
     QString pressedLink_;
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
+    // QTextEdit's text control, which blinks the caret on a timer.
+    QObject* textControl_ = nullptr;
 };
