@@ -321,11 +321,12 @@ QString QVRichEdit::selectedPlainText() const
     // is the document's text between its ends (cut from the whole text,
     // which is copied at once: many times quicker than selectedText()
     // looking up every fragment of a long selection on its own).
-    const QString selected =
-        cursor.hasComplexSelection() || !cursor.hasSelection()
-            ? cursor.selectedText()
-            : document_->toRawText().mid(cursor.selectionStart(),
-                                         cursor.selectionEnd() - cursor.selectionStart());
+    // A short one is left to selectedText(), not to copy a long note for it.
+    constexpr int longSelection = 64 * 1024;
+    const int length = cursor.selectionEnd() - cursor.selectionStart();
+    const QString selected = cursor.hasComplexSelection() || length < longSelection
+                                 ? cursor.selectedText()
+                                 : document_->toRawText().mid(cursor.selectionStart(), length);
     // Paragraph and line separators become two characters each.
     const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
         return c.unicode() == 0x2029 || c.unicode() == 0x2028;

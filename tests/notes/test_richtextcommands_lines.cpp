@@ -516,3 +516,29 @@ TEST(RichTextLines, TheCaretBlinkingBelowTheLaidOutTextLaysNothingOut)
 }
 
 } // namespace
+
+TEST(RichTextLines, ALongSelectionGivesTheSameTextAsAShortOne)
+{
+    QVRichEdit edit;
+    QTextCursor cursor(edit.document());
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int i = 0; i < 3000; ++i) {
+        cursor.insertText(QStringLiteral("line %1 with some words").arg(i));
+        if (i % 7 == 0)
+            cursor.insertText(QString(QChar::LineSeparator) + "after a break");
+        if (i % 11 == 0)
+            qvrichtext::InsertImage(cursor, picture);
+        if (i % 13 == 0)
+            cursor.insertText(QString::fromUtf8(" \U0001F600 Ünï"));
+        cursor.insertBlock();
+    }
+    for (const auto& [from, to] : {std::pair{5, 90000}, std::pair{0, 40}, std::pair{1234, 70000}}) {
+        QTextCursor selection(edit.document());
+        selection.setPosition(from);
+        selection.setPosition(std::min(to, edit.document()->characterCount() - 1), QTextCursor::KeepAnchor);
+        edit.setTextCursor(selection);
+        SCOPED_TRACE(to);
+        EXPECT_EQ(edit.selectedPlainText(), plainSelectedText(edit));
+    }
+}
