@@ -171,13 +171,14 @@ bool TTodoList::LoadFromFile()
     }
 
     // Each thread of the sort compares with a collator of its own.
-    FItems.StableSortInParallel([] {
-        auto collator = std::make_shared<QCollator>();
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        return [collator](const TTodoListItem* a, const TTodoListItem* b) {
-            return collator->compare(a->Subject, b->Subject) < 0;
-        };
-    });
+    FItems.StableSortByKeyInParallel([](const TTodoListItem* item) { return QStringView(item->Subject); },
+                                     [] {
+                                         auto collator = std::make_shared<QCollator>();
+                                         collator->setCaseSensitivity(Qt::CaseInsensitive);
+                                         return [collator](QStringView a, QStringView b) {
+                                             return collator->compare(a, b) < 0;
+                                         };
+                                     });
     return true;
 }
 

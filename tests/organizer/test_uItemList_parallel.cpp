@@ -59,7 +59,7 @@ TEST(ForRangesInParallel, CoversEveryIndexOnce)
 
 // Lists with few distinct keys (so that the order of equal items shows),
 // with and without a sorted beginning, sorted already, reversed, one key.
-TEST(StableSortInParallel, GivesTheOrderOfTheStableSort)
+TEST(StableSortByKeyInParallel, GivesTheOrderOfTheStableSort)
 {
     struct Case
     {
@@ -95,11 +95,70 @@ TEST(StableSortInParallel, GivesTheOrderOfTheStableSort)
         }
         const auto less = [](const Keyed* a, const Keyed* b) { return a->Key < b->Key; };
         plain.StableSort(less);
-        parallel.StableSortInParallel([&less] { return less; });
+        parallel.StableSortByKeyInParallel([](const Keyed* item) { return item->Key; },
+                                           [] { return [](int a, int b) { return a < b; }; });
 
         EXPECT_EQ(positionsOf(parallel), positionsOf(plain)) << c.what;
         for (int i = 0; i < c.count; ++i)
             ASSERT_EQ(parallel.FindById(parallel[i]->Id()), parallel[i]) << c.what;
+    }
+}
+
+// Texts as keys, compared by a case-blind collator as the to-do list sorts
+// them: empty texts, case and accent variants, texts beyond the BMP and
+// equal texts in several spellings keep the order of the plain stable sort
+// through the items.
+TEST(StableSortByKeyInParallel, TextKeysGiveTheOrderOfTheCollatorSort)
+{
+    const QStringList odd = {QString(),
+                             QStringLiteral(""),
+                             QStringLiteral(" "),
+                             QStringLiteral("a"),
+                             QStringLiteral("A"),
+                             QStringLiteral("\u00e4"),
+                             QStringLiteral("\u00c4"),
+                             QStringLiteral("ab"),
+                             QStringLiteral("aB"),
+                             QStringLiteral("Zebra"),
+                             QStringLiteral("zebra "),
+                             QStringLiteral("\u0141\u00f3d\u017a"),
+                             QString::fromUcs4(U"\U0001F600 smile"),
+                             QString::fromUcs4(U"\U00010400x"),
+                             QString::fromUcs4(U"\U00010428x"),
+                             QStringLiteral("\u200b"),
+                             QStringLiteral("10"),
+                             QStringLiteral("9")};
+    for (const int count : {40, 30000}) {
+        QRandomGenerator random(static_cast<quint32>(count));
+        TOwnedItemList<TTodoListItem> plain;
+        TOwnedItemList<TTodoListItem> parallel;
+        std::vector<const TTodoListItem*> made;
+        for (int i = 0; i < count; ++i) {
+            const QString subject = random.bounded(3) == 0
+                                        ? odd[random.bounded(odd.size())]
+                                        : QStringLiteral("Task %1").arg(random.bounded(count / 4 + 1));
+            for (TOwnedItemList<TTodoListItem>* list : {&plain, &parallel}) {
+                TTodoListItem* item = list->Append(std::make_unique<TTodoListItem>());
+                item->Subject = subject;
+                item->Completion = i;
+            }
+        }
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        plain.StableSort([&collator](const TTodoListItem* a, const TTodoListItem* b) {
+            return collator.compare(a->Subject, b->Subject) < 0;
+        });
+        parallel.StableSortByKeyInParallel([](const TTodoListItem* item) { return QStringView(item->Subject); },
+                                           [] {
+                                               auto own = std::make_shared<QCollator>();
+                                               own->setCaseSensitivity(Qt::CaseInsensitive);
+                                               return [own](QStringView a, QStringView b) {
+                                                   return own->compare(a, b) < 0;
+                                               };
+                                           });
+        ASSERT_EQ(parallel.Count(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(parallel[i]->Completion, plain[i]->Completion) << count << " at " << i;
     }
 }
 
