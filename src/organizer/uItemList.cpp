@@ -4,10 +4,20 @@
 #include <atomic>
 #include <thread>
 
+namespace {
+
+std::atomic<TItemId> nextItemId{1};
+
+} // namespace
+
 TItemId NewItemId()
 {
-    static std::atomic<TItemId> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    return nextItemId.fetch_add(1, std::memory_order_relaxed);
+}
+
+TItemId NewItemIds(int count)
+{
+    return nextItemId.fetch_add(static_cast<TItemId>(std::max(count, 0)), std::memory_order_relaxed);
 }
 
 void ForRangesInParallel(int count, int minPerThread, const std::function<void(int begin, int end)>& work)

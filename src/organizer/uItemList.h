@@ -19,6 +19,14 @@ using TItemId = quint64;
 
 // The next process-wide item id (1, 2, 3 ...; thread-safe).
 TItemId NewItemId();
+// The first of count new process-wide ids in a row (thread-safe).
+TItemId NewItemIds(int count);
+
+// An id of a block taken with NewItemIds, for the item made with it.
+struct TReservedItemId
+{
+    TItemId Id;
+};
 
 // Calls work(begin, end) on ranges that together cover 0 .. count-1 once,
 // on several threads at the same time when count is large enough to be
@@ -33,6 +41,9 @@ class TListItem
 {
 public:
     TListItem() : FId(NewItemId()) {}
+    // Items made on several threads at once take their ids from a block
+    // reserved before, so that the ids still follow the list order.
+    explicit TListItem(TReservedItemId id) : FId(id.Id) {}
     TListItem(const TListItem&) : FId(NewItemId()) {}
     TListItem& operator=(const TListItem&) { return *this; }
     virtual ~TListItem() = default;
@@ -110,6 +121,28 @@ public:
         FById.insert(raw->Id(), raw);
         FItems.push_back(std::move(item));
         return raw;
+    }
+
+    // Appends count new items made on several threads at once (at least
+    // minPerThread on each): make(id, index) returns the item of that index
+    // (0 .. count-1), made with the id given. The items follow in index
+    // order with ids in a row, as count Appends of items made one by one
+    // would give. make must only touch what belongs to its own index.
+    template <typename Make>
+    void AppendMadeInParallel(int count, int minPerThread, Make make)
+    {
+        if (count <= 0)
+            return;
+        const size_t first = FItems.size();
+        const TItemId firstId = NewItemIds(count);
+        FItems.resize(first + static_cast<size_t>(count));
+        ForRangesInParallel(count, minPerThread, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                FItems[first + static_cast<size_t>(i)] = make(TReservedItemId{firstId + static_cast<TItemId>(i)}, i);
+        });
+        FById.reserve(static_cast<qsizetype>(FItems.size()));
+        for (size_t i = first; i < FItems.size(); ++i)
+            FById.insert(FItems[i]->Id(), FItems[i].get());
     }
 
     // Frees the item; false (and nothing done) when it is not in the list.

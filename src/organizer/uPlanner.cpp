@@ -214,24 +214,19 @@ bool TPlanner::LoadFromFile()
            YearlyLastRemindDate, YearlyWarnAgainIn };
     static const qvxml::ChildNames yearlyNames({"subject", "date", "Color", "RemindAtEventStart", "RemindDaysBefore",
                                                 "LastRemindDate", "WarnAgainIn"});
-    // The yearly entries likewise: made in file order, read side by side.
+    // The yearly entries likewise: made and read side by side, in file order.
     const std::vector<qvxml::Node> yearlyNodes = document.Root().Child("yearly").ChildElements();
-    const int firstYearly = FYearly.Count();
-    FYearly.Reserve(firstYearly + static_cast<int>(yearlyNodes.size()));
-    for (size_t i = 0; i < yearlyNodes.size(); ++i)
-        AddYearly();
-    ForRangesInParallel(static_cast<int>(yearlyNodes.size()), 2048, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const qvxml::NamedChildren values(yearlyNodes[static_cast<size_t>(i)], yearlyNames);
-            TPlannerItemYearly* entry = FYearly[firstYearly + i];
-            entry->Subject = values.ReadString(YearlySubject);
-            entry->Date = values.ReadDateTime(YearlyDate, 0);
-            entry->Color = values.ReadColor(YearlyColor, clRed);
-            entry->RemindAtEventStart = values.ReadBool(YearlyRemindAtEventStart, false);
-            entry->RemindDaysBefore = values.ReadInteger(YearlyRemindDaysBefore, 0);
-            entry->LastRemindDate = values.ReadDateTime(YearlyLastRemindDate, 0);
-            entry->WarnAgainIn = values.ReadDateTime(YearlyWarnAgainIn, 0);
-        }
+    FYearly.AppendMadeInParallel(static_cast<int>(yearlyNodes.size()), 2048, [&yearlyNodes](TReservedItemId id, int i) {
+        auto entry = std::make_unique<TPlannerItemYearly>(id);
+        const qvxml::NamedChildren values(yearlyNodes[static_cast<size_t>(i)], yearlyNames);
+        entry->Subject = values.ReadString(YearlySubject);
+        entry->Date = values.ReadDateTime(YearlyDate, 0);
+        entry->Color = values.ReadColor(YearlyColor, clRed);
+        entry->RemindAtEventStart = values.ReadBool(YearlyRemindAtEventStart, false);
+        entry->RemindDaysBefore = values.ReadInteger(YearlyRemindDaysBefore, 0);
+        entry->LastRemindDate = values.ReadDateTime(YearlyLastRemindDate, 0);
+        entry->WarnAgainIn = values.ReadDateTime(YearlyWarnAgainIn, 0);
+        return entry;
     });
     return true;
 }

@@ -124,34 +124,30 @@ bool TTodoList::LoadFromFile()
     static const qvxml::ChildNames names({"subject", "group", "priority", "done", "completion", "FinishDate",
                                           "DueDate", "ReminderDate", "memo", "GroupColor"});
     const qvxml::Node body = document.Root().Child("todo");
-    // The entries are made here, in file order; their values are read on
-    // several threads at once. The group of each entry depends on the
-    // entries before it, so the groups follow in a second pass.
+    // The entries are made and their values read on several threads at
+    // once, in file order. The group of each entry depends on the entries
+    // before it, so the groups follow in a second pass.
     const std::vector<qvxml::Node> nodes = body.ChildElements();
     const int firstNew = FItems.Count();
-    FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
-    for (size_t i = 0; i < nodes.size(); ++i)
-        Add();
     std::vector<QString> groups(nodes.size());
     std::vector<QString> foldedGroups(nodes.size());
-    ForRangesInParallel(static_cast<int>(nodes.size()), 2048, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
-            TTodoListItem* item = FItems[firstNew + i];
-            item->Subject = values.ReadString(Subject);
-            groups[static_cast<size_t>(i)] = values.ReadString(Group);
-            foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
-            item->SetPriorityByName(values.ReadString(Priority));
-            item->Done = values.ReadBool(Done, false);
-            item->Completion = values.ReadInteger(Completion, 0);
-            if (item->Done)
-                item->Completion = 100;
-            item->FinishDate = values.ReadDateTime(FinishDate, 0);
-            item->DueDate = values.ReadDateTime(DueDate, 0);
-            item->ReminderDate = values.ReadDateTime(ReminderDate, 0);
-            item->Memo = values.ReadString(Memo);
-            item->GroupColor = values.ReadColor(GroupColor, clWindowText);
-        }
+    FItems.AppendMadeInParallel(static_cast<int>(nodes.size()), 2048, [&](TReservedItemId id, int i) {
+        auto item = std::make_unique<TTodoListItem>(id);
+        const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
+        item->Subject = values.ReadString(Subject);
+        groups[static_cast<size_t>(i)] = values.ReadString(Group);
+        foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
+        item->SetPriorityByName(values.ReadString(Priority));
+        item->Done = values.ReadBool(Done, false);
+        item->Completion = values.ReadInteger(Completion, 0);
+        if (item->Done)
+            item->Completion = 100;
+        item->FinishDate = values.ReadDateTime(FinishDate, 0);
+        item->DueDate = values.ReadDateTime(DueDate, 0);
+        item->ReminderDate = values.ReadDateTime(ReminderDate, 0);
+        item->Memo = values.ReadString(Memo);
+        item->GroupColor = values.ReadColor(GroupColor, clWindowText);
+        return item;
     });
     for (size_t i = 0; i < nodes.size(); ++i) {
         TTodoListItem* item = FItems[firstNew + static_cast<int>(i)];

@@ -20,6 +20,8 @@ namespace {
 
 struct Keyed : TListItem
 {
+    using TListItem::TListItem;
+
     int Key = 0;
     int Position = 0; // before the sort
 };
@@ -54,6 +56,31 @@ TEST(ForRangesInParallel, CoversEveryIndexOnce)
         });
         for (int i = 0; i < c.count; ++i)
             ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << c.count << " at " << i;
+    }
+}
+
+// Items made on several threads follow the items already there in index
+// order, with ids in a row, each found by its id.
+TEST(AppendMadeInParallel, AppendsInIndexOrderWithIdsInARow)
+{
+    for (const int count : {0, 1, 2047, 30001}) {
+        TOwnedItemList<Keyed> list;
+        list.Append(std::make_unique<Keyed>())->Position = -1;
+        list.AppendMadeInParallel(count, 1024, [](TReservedItemId id, int index) {
+            auto item = std::make_unique<Keyed>(id);
+            item->Position = index;
+            return item;
+        });
+        ASSERT_EQ(list.Count(), count + 1);
+        EXPECT_EQ(list[0]->Position, -1);
+        for (int i = 1; i <= count; ++i) {
+            ASSERT_EQ(list[i]->Position, i - 1) << count;
+            ASSERT_EQ(list.FindById(list[i]->Id()), list[i]) << count;
+            if (i > 1) {
+                ASSERT_EQ(list[i]->Id(), list[i - 1]->Id() + 1) << count;
+            }
+        }
+        EXPECT_GT(NewItemId(), count > 0 ? list[count]->Id() : list[0]->Id());
     }
 }
 
