@@ -10,6 +10,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 void TTodoListItem::SetPriority(int priority)
 {
     FPriority = (priority >= 0 && priority <= 3) ? priority : 1;
@@ -118,7 +123,6 @@ bool TTodoList::LoadFromFile()
     QHash<QString, QString> known;
     for (const QString& group : FGroups)
         known.insert(group.toCaseFolded(), group);
-    bool first = true;
 
     enum { Subject, Group, Priority, Done, Completion, FinishDate, DueDate, ReminderDate, Memo, GroupColor };
     static const qvxml::ChildNames names({"subject", "group", "priority", "done", "completion", "FinishDate",
@@ -149,19 +153,61 @@ bool TTodoList::LoadFromFile()
         item->GroupColor = values.ReadColor(GroupColor, clWindowText);
         return item;
     });
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        TTodoListItem* item = FItems[firstNew + static_cast<int>(i)];
-        const QString& group = groups[i];
-        const QString& folded = foldedGroups[i];
-        item->Group = known.value(folded, group);
-        if (first) {
-            known.clear();
-            first = false;
+    const int count = static_cast<int>(nodes.size());
+    if (count > 0) {
+        TTodoListItem* firstItem = FItems[firstNew];
+        firstItem->Group = known.value(foldedGroups[0], groups[0]);
+        known.clear();
+        // Where each name came in, by its folded form.
+        QHash<QString, int> firstIndex;
+        if (!firstItem->Group.trimmed().isEmpty()) {
+            known.insert(foldedGroups[0], firstItem->Group);
+            firstIndex.insert(foldedGroups[0], 0);
         }
-        if (!item->Group.trimmed().isEmpty() && !known.contains(folded))
-            known.insert(folded, item->Group);
-    }
-    if (!first) {
+        // A later entry brings in its name when the name is not blank and
+        // not known yet. The first such entry of each name is found for
+        // ranges of entries side by side, then the ranges are taken in
+        // file order: the names come in in the order of the entry by entry
+        // update.
+        std::mutex found;
+        std::vector<std::pair<int, std::vector<int>>> firstsByRange;
+        ForRangesInParallel(count - 1, 4096, [&](int begin, int end) {
+            QSet<QString> seen;
+            std::vector<int> firsts;
+            for (int i = begin + 1; i < end + 1; ++i) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                if (seen.contains(folded) || groups[static_cast<size_t>(i)].trimmed().isEmpty())
+                    continue;
+                seen.insert(folded);
+                firsts.push_back(i);
+            }
+            const std::lock_guard<std::mutex> lock(found);
+            firstsByRange.emplace_back(begin, std::move(firsts));
+        });
+        std::sort(firstsByRange.begin(), firstsByRange.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& range : firstsByRange) {
+            for (const int i : range.second) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                if (known.contains(folded))
+                    continue;
+                known.insert(folded, groups[static_cast<size_t>(i)]);
+                firstIndex.insert(folded, i);
+            }
+        }
+        // Each later entry takes the spelling of its name once the name
+        // has come in (at that entry or before), else keeps its own.
+        ForRangesInParallel(count - 1, 4096, [&](int begin, int end) {
+            for (int i = begin + 1; i < end + 1; ++i) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                const auto at = std::as_const(firstIndex).constFind(folded);
+                TTodoListItem* item = FItems[firstNew + i];
+                if (at != firstIndex.constEnd() && at.value() <= i)
+                    item->Group = std::as_const(known).value(folded);
+                else
+                    item->Group = groups[static_cast<size_t>(i)];
+            }
+        });
         FGroups = known.values();
         sortGroups();
     }

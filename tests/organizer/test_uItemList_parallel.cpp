@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -259,6 +260,76 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
         ASSERT_EQ(loaded.Items()[i]->Group, firstSpelling.value(saved.toCaseFolded(), saved)) << i;
     }
     EXPECT_EQ(loaded.Groups().size(), 2);
+}
+
+// The group names read back as the entry by entry update keeps them: each
+// name in the spelling of its first non-blank entry (the names known before
+// the read count for the first entry only), blank names as they are, the
+// group list in the same order. Small and large files, read into an empty
+// list and into one that knows names already.
+TEST_F(ParallelListTest, GroupSpellingsFollowTheEntryByEntryUpdate)
+{
+    const QStringList spellings = {QStringLiteral("Work"),   QStringLiteral("WORK"),    QStringLiteral("work"),
+                                   QStringLiteral(" "),      QString(),                 QStringLiteral("\t"),
+                                   QStringLiteral("Home"),   QStringLiteral("hOME"),    QStringLiteral(" Home"),
+                                   QStringLiteral("Stra\u00dfe"), QStringLiteral("STRASSE"), QStringLiteral("\u01c5"),
+                                   QStringLiteral("\u01c6"), QStringLiteral("\u01c4"),  QStringLiteral("Car")};
+    struct Case
+    {
+        const char* what;
+        int count;
+        QString firstGroup; // of the first entry; a random spelling when null
+    };
+    const Case cases[] = {
+        {"one entry", 1, QStringLiteral("work")},
+        {"small", 40, QString()},
+        {"large", 20000, QString()},
+        {"large, first entry blank", 20000, QStringLiteral(" ")},
+        {"large, first entry in another spelling", 20000, QStringLiteral("hOME")},
+    };
+    TTodoList list;
+    QStringList knownBefore;
+    for (const Case& c : cases) {
+        QRandomGenerator random(static_cast<quint32>(c.count) + static_cast<quint32>(std::strlen(c.what)));
+        std::vector<QString> saved;
+        {
+            TTodoList writer;
+            for (int i = 0; i < c.count; ++i) {
+                TTodoListItem* item = writer.Add();
+                item->Subject = QStringLiteral("Task %1").arg(i, 6, 10, QLatin1Char('0'));
+                item->Group = i == 0 && !c.firstGroup.isNull() ? c.firstGroup
+                                                               : spellings[random.bounded(spellings.size())];
+                saved.push_back(item->Group);
+            }
+            ASSERT_TRUE(writer.SaveToFile());
+        }
+        // The entry by entry update.
+        QHash<QString, QString> known;
+        for (const QString& group : std::as_const(knownBefore))
+            known.insert(group.toCaseFolded(), group);
+        std::vector<QString> expected;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            const QString folded = saved[i].toCaseFolded();
+            const QString group = known.value(folded, saved[i]);
+            if (i == 0)
+                known.clear();
+            if (!group.trimmed().isEmpty() && !known.contains(folded))
+                known.insert(folded, group);
+            expected.push_back(group);
+        }
+        QStringList expectedGroups = known.values();
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(expectedGroups.begin(), expectedGroups.end(),
+                         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+
+        ASSERT_TRUE(list.LoadFromFile()) << c.what;
+        ASSERT_EQ(list.Items().Count(), c.count) << c.what;
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(list.Items()[i]->Group, expected[static_cast<size_t>(i)]) << c.what << " at " << i;
+        EXPECT_EQ(list.Groups(), expectedGroups) << c.what;
+        knownBefore = list.Groups();
+    }
 }
 
 // Large contact, alarm and calendar files (with yearly entries): every entry back in file order
