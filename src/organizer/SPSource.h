@@ -289,6 +289,13 @@ public:
         });
         Reserve(GetCount() + count);
         for (int i = 0; i < count; ++i) {
+            // The entries were made on other threads: the next ones are
+            // fetched into the cache while this one is added.
+            if (i + 16 < count) {
+                const char* ahead = reinterpret_cast<const char*>(made[static_cast<size_t>(i) + 16].get());
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + 64, 1);
+            }
             TSPPlanItem* item = insertItem(std::move(made[static_cast<size_t>(i)]));
             DoItemChange(item);
             notifyChanged();

@@ -136,13 +136,19 @@ public:
         const size_t first = FItems.size();
         const TItemId firstId = NewItemIds(count);
         FItems.resize(first + static_cast<size_t>(count));
+        // The ids are noted while the items are at hand: the index below is
+        // then filled without going through the items again.
+        std::vector<TItemId> ids(static_cast<size_t>(count));
         ForRangesInParallel(count, minPerThread, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                FItems[first + static_cast<size_t>(i)] = make(TReservedItemId{firstId + static_cast<TItemId>(i)}, i);
+            for (int i = begin; i < end; ++i) {
+                std::unique_ptr<T>& item = FItems[first + static_cast<size_t>(i)];
+                item = make(TReservedItemId{firstId + static_cast<TItemId>(i)}, i);
+                ids[static_cast<size_t>(i)] = item->Id();
+            }
         });
         FById.reserve(static_cast<qsizetype>(FItems.size()));
-        for (size_t i = first; i < FItems.size(); ++i)
-            FById.insert(FItems[i]->Id(), FItems[i].get());
+        for (size_t i = 0; i < ids.size(); ++i)
+            FById.insert(ids[i], FItems[first + i].get());
     }
 
     // Frees the item; false (and nothing done) when it is not in the list.

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -271,9 +270,9 @@ QByteArray OrganizerBytesDigest(QByteArrayView bytes)
     ForRangesInParallel(blocks, 2, [&](int begin, int end) {
         for (int block = begin; block < end; ++block) {
             const qsizetype from = block * kBlock;
-            auto stream = std::make_unique<DigestStream>();
-            stream->add(bytes.data() + from, static_cast<size_t>(std::min(kBlock, bytes.size() - from)));
-            digests[static_cast<size_t>(block)] = stream->result();
+            DigestStream stream;
+            stream.add(bytes.data() + from, static_cast<size_t>(std::min(kBlock, bytes.size() - from)));
+            digests[static_cast<size_t>(block)] = stream.result();
         }
     });
     DigestStream stream;
