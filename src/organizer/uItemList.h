@@ -30,9 +30,11 @@ struct TReservedItemId
 
 // Calls work(begin, end) on ranges that together cover 0 .. count-1 once,
 // on several threads at the same time when count is large enough to be
-// worth it (at least minPerThread per range), else on the calling thread
-// in one call. Returns when every range is done. work must only touch what
-// belongs to its own range.
+// worth it (at least minPerThread per thread), else on the calling thread
+// in one call. The ranges are consecutive pieces handed out in order to
+// whichever thread is free, so that a thread the machine holds back does
+// not hold up the rest. Returns when every range is done. work must only
+// touch what belongs to its own range.
 void ForRangesInParallel(int count, int minPerThread, const std::function<void(int begin, int end)>& work);
 
 // Base of every list item: its identity. A copy of an item is a new item
