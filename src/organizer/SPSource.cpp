@@ -61,6 +61,8 @@ void TSPPlannerLink::Change()
 
 TSPPlanItem::TSPPlanItem() : FIcons(this) {}
 
+TSPPlanItem::TSPPlanItem(TReservedItemId id) : TListItem(id), FIcons(this) {}
+
 TSPPlanItem::~TSPPlanItem()
 {
     if (FSource)
@@ -261,6 +263,7 @@ TSPCustomSource::~TSPCustomSource()
 
 void TSPCustomSource::SetItemClass(std::function<std::unique_ptr<TSPPlanItem>()> factory)
 {
+    FCustomItemClass = static_cast<bool>(factory);
     if (factory)
         FItemClass = std::move(factory);
     else

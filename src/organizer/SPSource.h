@@ -93,6 +93,8 @@ class TSPPlanItem : public TListItem
 {
 public:
     TSPPlanItem();
+    // An entry with an id of a block reserved before.
+    explicit TSPPlanItem(TReservedItemId id);
     // Removes the entry from its source (which notifies); frees its data.
     virtual ~TSPPlanItem();
     TSPPlanItem(const TSPPlanItem&) = delete;
@@ -179,6 +181,20 @@ private:
     void apply(const Values& values);
 };
 
+// The values of a new entry as AddItem takes them, and its data.
+struct TSPNewItemValues
+{
+    QString Resource;
+    QString Subject;
+    TDateTime StartTime = 0;
+    TDateTime EndTime = 0;
+    bool AllDay = false;
+    bool Private = false;
+    TColor Color = clNone;
+    quint8 Kind = 2;
+    std::unique_ptr<TSPItemData> Data;
+};
+
 // True when a comes before b in item order: start, then end, all-day before
 // timed, then subject by code units, descending.
 bool SPItemBefore(const TSPPlanItem* a, const TSPPlanItem* b);
@@ -233,6 +249,59 @@ public:
                          bool allDay, bool isPrivate, TColor color, quint8 kind);
     // Room for count entries in all (a calendar about to be read).
     void Reserve(int count);
+    // Adds count entries as count AddItem calls with the values of
+    // valuesOf(index) would, in index order, each entry given its Data after
+    // it was announced. valuesOf is called on several threads at once, and
+    // the entries are made and backed up there (of the plain item class,
+    // with ids in a row); they are then sorted in and announced one by one.
+    // valuesOf must only touch what belongs to its own index.
+    template <typename ValuesOf>
+    void AddItemsInParallel(int count, ValuesOf valuesOf)
+    {
+        if (count <= 0)
+            return;
+        std::vector<std::unique_ptr<TSPPlanItem>> made(static_cast<size_t>(count));
+        std::vector<std::unique_ptr<TSPItemData>> data(static_cast<size_t>(count));
+        // Entries of another item class are made here, one by one: its
+        // maker need not be safe to call on several threads.
+        if (FCustomItemClass) {
+            for (auto& item : made)
+                item = FItemClass();
+        }
+        const TItemId firstId = FCustomItemClass ? 0 : NewItemIds(count);
+        ForRangesInParallel(count, 2048, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                std::unique_ptr<TSPPlanItem>& item = made[static_cast<size_t>(i)];
+                if (!item)
+                    item = std::make_unique<TSPPlanItem>(TReservedItemId{firstId + static_cast<TItemId>(i)});
+                TSPNewItemValues values = valuesOf(i);
+                item->FResource = std::move(values.Resource);
+                item->FSubject = std::move(values.Subject);
+                item->FStartTime = values.StartTime;
+                item->FEndTime = values.EndTime;
+                item->FAllDay = values.AllDay;
+                item->FPrivate = values.Private;
+                item->FColor = values.Color;
+                item->FKind = values.Kind;
+                item->StoreBackup();
+                data[static_cast<size_t>(i)] = std::move(values.Data);
+            }
+        });
+        Reserve(GetCount() + count);
+        for (int i = 0; i < count; ++i) {
+            // The entries were made on other threads: the next ones are
+            // fetched into the cache while this one is added.
+            if (i + 16 < count) {
+                const char* ahead = reinterpret_cast<const char*>(made[static_cast<size_t>(i) + 16].get());
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + 64, 1);
+            }
+            TSPPlanItem* item = insertItem(std::move(made[static_cast<size_t>(i)]));
+            DoItemChange(item);
+            notifyChanged();
+            item->SetData(std::move(data[static_cast<size_t>(i)]));
+        }
+    }
     // A new, empty entry of the item class, appended and sorted in.
     TSPPlanItem* NewItem();
     // OnItemDelete for the entry, then frees it (which notifies).
@@ -290,6 +359,8 @@ private:
     QPointer<QObject> FImages;
     bool FReadOnly = false;
     std::function<std::unique_ptr<TSPPlanItem>()> FItemClass;
+    // SetItemClass gave another class than TSPPlanItem.
+    bool FCustomItemClass = false;
     QList<TSPRequest> FRequests;
 
     void ensureSorted() const;

@@ -161,16 +161,13 @@ bool TAdrList::LoadFromFile()
     case TOrganizerFileState::Unreadable:
         EndStartOnUnreadableFile(FileName());
     case TOrganizerFileState::Loaded: {
-        // The contacts are made here, in file order, and their values read
-        // on several threads at once.
+        // The contacts are made and their values read on several threads at
+        // once, in file order.
         const std::vector<qvxml::Node> nodes = document.Root().Child("contacts").ChildElements();
-        const int firstNew = FItems.Count();
-        FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
-        for (size_t i = 0; i < nodes.size(); ++i)
-            Add();
-        ForRangesInParallel(static_cast<int>(nodes.size()), 1024, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                readContact(nodes[static_cast<size_t>(i)], FItems[firstNew + i]);
+        FItems.AppendMadeInParallel(static_cast<int>(nodes.size()), 1024, [&nodes](TReservedItemId id, int i) {
+            auto item = std::make_unique<TAdrItem>(id);
+            readContact(nodes[static_cast<size_t>(i)], item.get());
+            return item;
         });
         read = true;
         break;

@@ -21,6 +21,8 @@ struct TAdrBirthdaySlot
 class TAdrItem : public TListItem
 {
 public:
+    using TListItem::TListItem;
+
     QString FirstName;
     QString Name;
     QString Company;

@@ -114,23 +114,18 @@ bool TAlarmList::LoadFromFile()
         static const qvxml::ChildNames names({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Month", "Year",
                                               "Info", "RemindTime", "LastAlarm"});
         enum { Info = 9, RemindTime, LastAlarm };
-        // The alarms are made here, in file order, and their values read on
-        // several threads at once.
+        // The alarms are made and their values read on several threads at
+        // once, in file order.
         const std::vector<qvxml::Node> nodes = document.Root().Child("body").ChildElements();
-        const int firstNew = FItems.Count();
-        FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
-        for (size_t i = 0; i < nodes.size(); ++i)
-            Add();
-        ForRangesInParallel(static_cast<int>(nodes.size()), 2048, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
-                const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
-                TAlarmItem* item = FItems[firstNew + i];
-                item->Info = values.ReadString(Info);
-                item->RemindTime = values.ReadDateTime(RemindTime, 0);
-                for (int flag = 0; flag < 9; ++flag)
-                    item->*kFlags[flag].field = values.ReadBool(flag, false);
-                item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
-            }
+        FItems.AppendMadeInParallel(static_cast<int>(nodes.size()), 2048, [&nodes](TReservedItemId id, int i) {
+            auto item = std::make_unique<TAlarmItem>(id);
+            const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
+            item->Info = values.ReadString(Info);
+            item->RemindTime = values.ReadDateTime(RemindTime, 0);
+            for (int flag = 0; flag < 9; ++flag)
+                item.get()->*kFlags[flag].field = values.ReadBool(flag, false);
+            item->LastAlarm = qvdt::DateOf(values.ReadDateTime(LastAlarm, 0));
+            return item;
         });
         return true;
     }

@@ -14,6 +14,8 @@
 class TAlarmItem : public TListItem
 {
 public:
+    using TListItem::TListItem;
+
     TDateTime RemindTime = 0;
     QString Info;
     bool Mon = false;

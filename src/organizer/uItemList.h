@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,12 +19,22 @@ using TItemId = quint64;
 
 // The next process-wide item id (1, 2, 3 ...; thread-safe).
 TItemId NewItemId();
+// The first of count new process-wide ids in a row (thread-safe).
+TItemId NewItemIds(int count);
+
+// An id of a block taken with NewItemIds, for the item made with it.
+struct TReservedItemId
+{
+    TItemId Id;
+};
 
 // Calls work(begin, end) on ranges that together cover 0 .. count-1 once,
 // on several threads at the same time when count is large enough to be
-// worth it (at least minPerThread per range), else on the calling thread
-// in one call. Returns when every range is done. work must only touch what
-// belongs to its own range.
+// worth it (at least minPerThread per thread), else on the calling thread
+// in one call. The ranges are consecutive pieces handed out in order to
+// whichever thread is free, so that a thread the machine holds back does
+// not hold up the rest. Returns when every range is done. work must only
+// touch what belongs to its own range.
 void ForRangesInParallel(int count, int minPerThread, const std::function<void(int begin, int end)>& work);
 
 // Base of every list item: its identity. A copy of an item is a new item
@@ -32,6 +43,9 @@ class TListItem
 {
 public:
     TListItem() : FId(NewItemId()) {}
+    // Items made on several threads at once take their ids from a block
+    // reserved before, so that the ids still follow the list order.
+    explicit TListItem(TReservedItemId id) : FId(id.Id) {}
     TListItem(const TListItem&) : FId(NewItemId()) {}
     TListItem& operator=(const TListItem&) { return *this; }
     virtual ~TListItem() = default;
@@ -111,6 +125,34 @@ public:
         return raw;
     }
 
+    // Appends count new items made on several threads at once (at least
+    // minPerThread on each): make(id, index) returns the item of that index
+    // (0 .. count-1), made with the id given. The items follow in index
+    // order with ids in a row, as count Appends of items made one by one
+    // would give. make must only touch what belongs to its own index.
+    template <typename Make>
+    void AppendMadeInParallel(int count, int minPerThread, Make make)
+    {
+        if (count <= 0)
+            return;
+        const size_t first = FItems.size();
+        const TItemId firstId = NewItemIds(count);
+        FItems.resize(first + static_cast<size_t>(count));
+        // The ids are noted while the items are at hand: the index below is
+        // then filled without going through the items again.
+        std::vector<TItemId> ids(static_cast<size_t>(count));
+        ForRangesInParallel(count, minPerThread, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                std::unique_ptr<T>& item = FItems[first + static_cast<size_t>(i)];
+                item = make(TReservedItemId{firstId + static_cast<TItemId>(i)}, i);
+                ids[static_cast<size_t>(i)] = item->Id();
+            }
+        });
+        FById.reserve(static_cast<qsizetype>(FItems.size()));
+        for (size_t i = 0; i < ids.size(); ++i)
+            FById.insert(ids[i], FItems[first + i].get());
+    }
+
     // Frees the item; false (and nothing done) when it is not in the list.
     bool Remove(const T* item)
     {
@@ -180,104 +222,152 @@ public:
         std::inplace_merge(FItems.begin(), sortedEnd, FItems.end(), before);
     }
 
-    // StableSort with the unsorted rest sorted in pieces on several threads
-    // at once, then merged (each merge spread over the threads as well):
-    // the same result. makeLess() gives each thread a comparison of its own
-    // (for one that is not safe to share).
-    template <typename MakeLess>
-    void StableSortInParallel(MakeLess makeLess)
+    // StableSort by keys, each taken once from its item (keyOf(item), for
+    // example a view of one of its texts), with the unsorted rest sorted in
+    // pieces on several threads at once, then merged (each round of merges
+    // spread over the threads as well): the same result. The comparisons
+    // run over a compact array of keys, not through the items. makeLess()
+    // gives each thread a comparison of keys of its own (for one that is
+    // not safe to share). The items must not change during the sort.
+    template <typename KeyOf, typename MakeLess>
+    void StableSortByKeyInParallel(KeyOf keyOf, MakeLess makeLess)
     {
-        auto less = makeLess();
-        const auto before = [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-            return less(a.get(), b.get());
+        using Key = decltype(keyOf(static_cast<const T*>(nullptr)));
+        struct Entry
+        {
+            Key key;
+            int index;
         };
-        const auto sortedEnd = std::is_sorted_until(FItems.begin(), FItems.end(), before);
-        if (sortedEnd == FItems.end())
+        const int count = Count();
+        std::vector<Entry> entries(static_cast<size_t>(count));
+        ForRangesInParallel(count, 8192, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                entries[static_cast<size_t>(i)] = Entry{keyOf(FItems[static_cast<size_t>(i)].get()), i};
+        });
+        const auto wrap = [](auto& less) {
+            return [&less](const Entry& a, const Entry& b) { return less(a.key, b.key); };
+        };
+        auto less = makeLess();
+        const auto sortedEnd = std::is_sorted_until(entries.begin(), entries.end(), wrap(less));
+        if (sortedEnd == entries.end())
             return;
-        const int offset = static_cast<int>(sortedEnd - FItems.begin());
-        const int rest = Count() - offset;
+        const int offset = static_cast<int>(sortedEnd - entries.begin());
+        const int rest = count - offset;
         const int pieces = std::max(1, std::min(rest / 4096, 8));
+        // The runs to merge: the sorted beginning (when there is one), then
+        // the pieces.
         std::vector<int> bounds;
+        if (offset > 0)
+            bounds.push_back(0);
         for (int i = 0; i <= pieces; ++i)
             bounds.push_back(offset + static_cast<int>(static_cast<qint64>(rest) * i / pieces));
+        const int firstPiece = offset > 0 ? 1 : 0;
         ForRangesInParallel(pieces, 1, [&](int first, int last) {
             auto own = makeLess();
             for (int i = first; i < last; ++i) {
-                std::stable_sort(FItems.begin() + bounds[i], FItems.begin() + bounds[i + 1],
-                                 [&own](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                                     return own(a.get(), b.get());
-                                 });
+                std::stable_sort(entries.begin() + bounds[static_cast<size_t>(firstPiece + i)],
+                                 entries.begin() + bounds[static_cast<size_t>(firstPiece + i + 1)], wrap(own));
             }
         });
-        // Neighbouring pieces merged in pairs until one is left, then the
-        // sorted beginning and the rest.
-        while (bounds.size() > 2) {
-            std::vector<int> merged;
-            for (size_t i = 0; i + 2 < bounds.size(); i += 2) {
-                mergeInParallel(makeLess, bounds[i], bounds[i + 1], bounds[i + 2]);
+        // Neighbouring runs merged in pairs, round by round, until one is
+        // left. The pieces are merged with each other first, then with the
+        // sorted beginning: of equal items those that came first stay first.
+        std::vector<Entry> scratch(entries.size());
+        while (bounds.size() - static_cast<size_t>(firstPiece) > 2) {
+            std::vector<int> merged(bounds.begin(), bounds.begin() + firstPiece);
+            std::vector<std::array<int, 3>> merges;
+            size_t i = static_cast<size_t>(firstPiece);
+            for (; i + 2 < bounds.size(); i += 2) {
+                merges.push_back({bounds[i], bounds[i + 1], bounds[i + 2]});
                 merged.push_back(bounds[i]);
             }
-            if (bounds.size() % 2 == 0)
-                merged.push_back(bounds[bounds.size() - 2]);
+            if (i + 1 < bounds.size())
+                merged.push_back(bounds[i]);
             merged.push_back(bounds.back());
+            mergeRuns(entries, scratch, merges, makeLess, wrap);
             bounds = std::move(merged);
         }
-        if (offset > 0)
-            mergeInParallel(makeLess, 0, offset, Count());
+        if (firstPiece == 1)
+            mergeRuns(entries, scratch, std::vector<std::array<int, 3>>(1, {0, offset, count}), makeLess, wrap);
+        // The items in the order of their keys.
+        std::vector<std::unique_ptr<T>> sorted(FItems.size());
+        ForRangesInParallel(count, 8192, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const size_t from = static_cast<size_t>(entries[static_cast<size_t>(i)].index);
+                sorted[static_cast<size_t>(i)] = std::move(FItems[from]);
+            }
+        });
+        FItems.swap(sorted);
     }
 
 private:
-    // Merges the sorted runs [begin, middle) and [middle, end) into one,
-    // stably (of equal items those of the first run come first), the
-    // output cut into stretches that the threads merge side by side.
-    template <typename MakeLess>
-    void mergeInParallel(MakeLess& makeLess, int begin, int middle, int end)
+    // Merges each of the pairs of neighbouring sorted runs [begin, middle)
+    // and [middle, end) into one, stably (of equal entries those of the
+    // first run come first). The output of all merges is cut into stretches
+    // that the threads merge side by side into scratch; the merged ranges
+    // are then copied back.
+    template <typename Entry, typename MakeLess, typename Wrap>
+    static void mergeRuns(std::vector<Entry>& entries, std::vector<Entry>& scratch,
+                          const std::vector<std::array<int, 3>>& merges, MakeLess& makeLess, const Wrap& wrap)
     {
-        const int leftCount = middle - begin;
-        const int rightCount = end - middle;
-        const int total = end - begin;
-        std::vector<std::unique_ptr<T>> out(static_cast<size_t>(total));
-        const auto item = [this](int index) { return FItems[static_cast<size_t>(index)].get(); };
+        struct Stretch
+        {
+            int begin, middle, end; // the merge
+            int outFrom, outTo;     // output offsets within the merge
+            int leftFrom, leftTo;   // how many of those come from the first run
+        };
+        qint64 all = 0;
+        for (const auto& m : merges)
+            all += m[2] - m[0];
         auto less = makeLess();
-        // How many of the first `taken` outputs come from the first run.
-        const auto split = [&](int taken) {
+        const auto before = wrap(less);
+        // How many of the first `taken` outputs of a merge come from its
+        // first run.
+        const auto split = [&](const std::array<int, 3>& m, int taken) {
+            const int leftCount = m[1] - m[0];
+            const int rightCount = m[2] - m[1];
             int low = std::max(0, taken - rightCount);
             int high = std::min(taken, leftCount);
             while (low < high) {
                 const int mid = low + (high - low) / 2;
-                if (less(item(middle + taken - mid - 1), item(begin + mid)))
+                if (before(entries[static_cast<size_t>(m[1] + taken - mid - 1)],
+                           entries[static_cast<size_t>(m[0] + mid)]))
                     high = mid;
                 else
                     low = mid + 1;
             }
             return low;
         };
-        // All cuts are found before any item moves.
-        const int parts = std::max(1, std::min(total / 8192, 8));
-        std::vector<int> outCut(static_cast<size_t>(parts) + 1);
-        std::vector<int> leftCut(static_cast<size_t>(parts) + 1);
-        for (int i = 0; i <= parts; ++i) {
-            outCut[static_cast<size_t>(i)] = static_cast<int>(static_cast<qint64>(total) * i / parts);
-            leftCut[static_cast<size_t>(i)] = split(outCut[static_cast<size_t>(i)]);
+        // About eight stretches in all, none of them tiny. All cuts are
+        // found before any entry moves.
+        std::vector<Stretch> stretches;
+        for (const auto& m : merges) {
+            const int total = m[2] - m[0];
+            const qint64 share = std::min<qint64>(total / 8192, 8 * total / std::max<qint64>(all, 1));
+            const int parts = static_cast<int>(std::clamp<qint64>(share, 1, 8));
+            int outFrom = 0;
+            int leftFrom = 0;
+            for (int part = 1; part <= parts; ++part) {
+                const int outTo = static_cast<int>(static_cast<qint64>(total) * part / parts);
+                const int leftTo = part == parts ? m[1] - m[0] : split(m, outTo);
+                stretches.push_back({m[0], m[1], m[2], outFrom, outTo, leftFrom, leftTo});
+                outFrom = outTo;
+                leftFrom = leftTo;
+            }
         }
-        ForRangesInParallel(parts, 1, [&](int firstPart, int lastPart) {
+        ForRangesInParallel(static_cast<int>(stretches.size()), 1, [&](int first, int last) {
             auto own = makeLess();
-            const auto ownBefore = [&own](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
-                return own(a.get(), b.get());
-            };
-            for (int part = firstPart; part < lastPart; ++part) {
-                const int outFrom = outCut[static_cast<size_t>(part)];
-                const int outTo = outCut[static_cast<size_t>(part) + 1];
-                const int leftFrom = leftCut[static_cast<size_t>(part)];
-                const int leftTo = leftCut[static_cast<size_t>(part) + 1];
-                const auto left = FItems.begin() + begin;
-                const auto right = FItems.begin() + middle;
-                std::merge(std::make_move_iterator(left + leftFrom), std::make_move_iterator(left + leftTo),
-                           std::make_move_iterator(right + (outFrom - leftFrom)),
-                           std::make_move_iterator(right + (outTo - leftTo)), out.begin() + outFrom, ownBefore);
+            const auto ownBefore = wrap(own);
+            for (int k = first; k < last; ++k) {
+                const Stretch& st = stretches[static_cast<size_t>(k)];
+                const auto left = entries.begin() + st.begin;
+                const auto right = entries.begin() + st.middle;
+                std::merge(left + st.leftFrom, left + st.leftTo, right + (st.outFrom - st.leftFrom),
+                           right + (st.outTo - st.leftTo), scratch.begin() + st.begin + st.outFrom, ownBefore);
             }
         });
-        std::move(out.begin(), out.end(), FItems.begin() + begin);
+        for (const auto& m : merges)
+            std::copy(scratch.begin() + m[0], scratch.begin() + m[2], entries.begin() + m[0]);
     }
 
 private:

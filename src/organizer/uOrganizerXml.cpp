@@ -1,5 +1,7 @@
 #include "uOrganizerXml.h"
 
+#include "uItemList.h"
+
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_start.h"
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -252,8 +255,30 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
 
 QByteArray OrganizerBytesDigest(QByteArrayView bytes)
 {
+    // Bytes of more than one block are hashed block by block on several
+    // threads at once; the digests of the blocks, in order, are hashed into
+    // the result. The blocks have a fixed size: the result does not depend
+    // on the number of threads.
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    if (bytes.size() <= kBlock) {
+        DigestStream stream;
+        stream.add(bytes.data(), static_cast<size_t>(bytes.size()));
+        return stream.result();
+    }
+    const int blocks = static_cast<int>((bytes.size() + kBlock - 1) / kBlock);
+    std::vector<QByteArray> digests(static_cast<size_t>(blocks));
+    ForRangesInParallel(blocks, 2, [&](int begin, int end) {
+        for (int block = begin; block < end; ++block) {
+            const qsizetype from = block * kBlock;
+            DigestStream stream;
+            stream.add(bytes.data() + from, static_cast<size_t>(std::min(kBlock, bytes.size() - from)));
+            digests[static_cast<size_t>(block)] = stream.result();
+        }
+    });
     DigestStream stream;
-    stream.add(bytes.data(), static_cast<size_t>(bytes.size()));
+    for (const QByteArray& digest : digests)
+        stream.add(digest.constData(), static_cast<size_t>(digest.size()));
+    stream.addValue(static_cast<quint64>(bytes.size()));
     return stream.result();
 }
 

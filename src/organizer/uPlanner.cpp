@@ -156,82 +156,61 @@ bool TPlanner::LoadFromFile()
                                           "RemindMinutesBefore", "RemindMinutesBeforeEH", "RemindAtEventStart",
                                           "WarnAgainIn", "RepeatID", "RemindMinutesBeforeDone",
                                           "RemindAtEventStartDone"});
-    // The values are read on several threads at once; the entries are then
-    // added to the source in file order.
-    struct Read
-    {
-        QString text;
-        TDateTime start = 0;
-        TDateTime end = 0;
-        bool allDay = false;
-        TColor color = 0;
-        std::unique_ptr<TPlannerItem> data;
-    };
+    // The entries are made and their values read on several threads at
+    // once; they are then added to the source in file order.
     const std::vector<qvxml::Node> nodes = document.Root().Child("body").ChildElements();
-    std::vector<Read> read(nodes.size());
-    ForRangesInParallel(static_cast<int>(nodes.size()), 2048, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
-            Read& entry = read[static_cast<size_t>(i)];
-            const QString subject = values.ReadString(Subject);
-            const QString memo = values.ReadString(Memo);
-            entry.start = values.ReadDateTime(StartTime, 0);
-            entry.end = values.ReadDateTime(EndTime, 0);
-            entry.allDay = values.ReadBool(AddDayEvent, false);
-            if (entry.allDay) {
-                entry.start = AllDayStart(entry.start);
-                entry.end = AllDayEnd(entry.end);
-            }
-            entry.color = values.ReadColor(Color, kDefaultEntryColor);
-            entry.text = JoinSubjectAndMemo(subject, memo);
-
-            auto data = std::make_unique<TPlannerItem>();
-            data->RemindMinutesBefore = values.ReadInteger(RemindMinutesBefore, 0);
-            data->RemindMinutesBeforeEH = values.ReadString(RemindMinutesBeforeEH, QStringLiteral("mm"));
-            if (data->RemindMinutesBeforeEH.isEmpty()
-                || !QStringLiteral("mmhhdd").contains(data->RemindMinutesBeforeEH))
-                data->RemindMinutesBeforeEH = QStringLiteral("mm");
-            data->RemindAtEventStart = values.ReadBool(RemindAtEventStart, false);
-            data->WarnAgainIn = values.ReadDateTime(WarnAgainIn, 0);
-            data->RepeatID = values.ReadString(RepeatID);
-            data->RemindMinutesBeforeDone = values.ReadBool(RemindMinutesBeforeDone, false);
-            data->RemindAtEventStartDone = values.ReadBool(RemindAtEventStartDone, false);
-            data->Subject = subject;
-            data->Memo = memo;
-            entry.data = std::move(data);
-        }
-    });
     Source->BeginUpdate();
-    Source->Reserve(Source->Count() + static_cast<int>(read.size()));
-    for (Read& entry : read) {
-        TSPPlanItem* item = Source->AddItem(kResource, entry.text, entry.start, entry.end, entry.allDay, false,
-                                            entry.color, 2);
-        item->SetData(std::move(entry.data));
-    }
+    Source->AddItemsInParallel(static_cast<int>(nodes.size()), [&nodes](int i) {
+        const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
+        TSPNewItemValues entry;
+        entry.Resource = kResource;
+        const QString subject = values.ReadString(Subject);
+        const QString memo = values.ReadString(Memo);
+        entry.StartTime = values.ReadDateTime(StartTime, 0);
+        entry.EndTime = values.ReadDateTime(EndTime, 0);
+        entry.AllDay = values.ReadBool(AddDayEvent, false);
+        if (entry.AllDay) {
+            entry.StartTime = AllDayStart(entry.StartTime);
+            entry.EndTime = AllDayEnd(entry.EndTime);
+        }
+        entry.Color = values.ReadColor(Color, kDefaultEntryColor);
+        entry.Subject = JoinSubjectAndMemo(subject, memo);
+
+        auto data = std::make_unique<TPlannerItem>();
+        data->RemindMinutesBefore = values.ReadInteger(RemindMinutesBefore, 0);
+        data->RemindMinutesBeforeEH = values.ReadString(RemindMinutesBeforeEH, QStringLiteral("mm"));
+        if (data->RemindMinutesBeforeEH.isEmpty()
+            || !QStringLiteral("mmhhdd").contains(data->RemindMinutesBeforeEH))
+            data->RemindMinutesBeforeEH = QStringLiteral("mm");
+        data->RemindAtEventStart = values.ReadBool(RemindAtEventStart, false);
+        data->WarnAgainIn = values.ReadDateTime(WarnAgainIn, 0);
+        data->RepeatID = values.ReadString(RepeatID);
+        data->RemindMinutesBeforeDone = values.ReadBool(RemindMinutesBeforeDone, false);
+        data->RemindAtEventStartDone = values.ReadBool(RemindAtEventStartDone, false);
+        data->Subject = subject;
+        data->Memo = memo;
+        entry.Data = std::move(data);
+        return entry;
+    });
     Source->EndUpdate();
 
     enum { YearlySubject, YearlyDate, YearlyColor, YearlyRemindAtEventStart, YearlyRemindDaysBefore,
            YearlyLastRemindDate, YearlyWarnAgainIn };
     static const qvxml::ChildNames yearlyNames({"subject", "date", "Color", "RemindAtEventStart", "RemindDaysBefore",
                                                 "LastRemindDate", "WarnAgainIn"});
-    // The yearly entries likewise: made in file order, read side by side.
+    // The yearly entries likewise: made and read side by side, in file order.
     const std::vector<qvxml::Node> yearlyNodes = document.Root().Child("yearly").ChildElements();
-    const int firstYearly = FYearly.Count();
-    FYearly.Reserve(firstYearly + static_cast<int>(yearlyNodes.size()));
-    for (size_t i = 0; i < yearlyNodes.size(); ++i)
-        AddYearly();
-    ForRangesInParallel(static_cast<int>(yearlyNodes.size()), 2048, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const qvxml::NamedChildren values(yearlyNodes[static_cast<size_t>(i)], yearlyNames);
-            TPlannerItemYearly* entry = FYearly[firstYearly + i];
-            entry->Subject = values.ReadString(YearlySubject);
-            entry->Date = values.ReadDateTime(YearlyDate, 0);
-            entry->Color = values.ReadColor(YearlyColor, clRed);
-            entry->RemindAtEventStart = values.ReadBool(YearlyRemindAtEventStart, false);
-            entry->RemindDaysBefore = values.ReadInteger(YearlyRemindDaysBefore, 0);
-            entry->LastRemindDate = values.ReadDateTime(YearlyLastRemindDate, 0);
-            entry->WarnAgainIn = values.ReadDateTime(YearlyWarnAgainIn, 0);
-        }
+    FYearly.AppendMadeInParallel(static_cast<int>(yearlyNodes.size()), 2048, [&yearlyNodes](TReservedItemId id, int i) {
+        auto entry = std::make_unique<TPlannerItemYearly>(id);
+        const qvxml::NamedChildren values(yearlyNodes[static_cast<size_t>(i)], yearlyNames);
+        entry->Subject = values.ReadString(YearlySubject);
+        entry->Date = values.ReadDateTime(YearlyDate, 0);
+        entry->Color = values.ReadColor(YearlyColor, clRed);
+        entry->RemindAtEventStart = values.ReadBool(YearlyRemindAtEventStart, false);
+        entry->RemindDaysBefore = values.ReadInteger(YearlyRemindDaysBefore, 0);
+        entry->LastRemindDate = values.ReadDateTime(YearlyLastRemindDate, 0);
+        entry->WarnAgainIn = values.ReadDateTime(YearlyWarnAgainIn, 0);
+        return entry;
     });
     return true;
 }

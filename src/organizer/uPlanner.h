@@ -38,6 +38,8 @@ TPlannerItem* PlannerItemOf(const TSPPlanItem* item);
 class TPlannerItemYearly : public TListItem
 {
 public:
+    using TListItem::TListItem;
+
     QString Subject;
     TDateTime Date = 0;
     TColor Color = clRed;

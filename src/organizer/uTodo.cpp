@@ -10,6 +10,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 void TTodoListItem::SetPriority(int priority)
 {
     FPriority = (priority >= 0 && priority <= 3) ? priority : 1;
@@ -118,66 +123,104 @@ bool TTodoList::LoadFromFile()
     QHash<QString, QString> known;
     for (const QString& group : FGroups)
         known.insert(group.toCaseFolded(), group);
-    bool first = true;
 
     enum { Subject, Group, Priority, Done, Completion, FinishDate, DueDate, ReminderDate, Memo, GroupColor };
     static const qvxml::ChildNames names({"subject", "group", "priority", "done", "completion", "FinishDate",
                                           "DueDate", "ReminderDate", "memo", "GroupColor"});
     const qvxml::Node body = document.Root().Child("todo");
-    // The entries are made here, in file order; their values are read on
-    // several threads at once. The group of each entry depends on the
-    // entries before it, so the groups follow in a second pass.
+    // The entries are made and their values read on several threads at
+    // once, in file order. The group of each entry depends on the entries
+    // before it, so the groups follow in a second pass.
     const std::vector<qvxml::Node> nodes = body.ChildElements();
     const int firstNew = FItems.Count();
-    FItems.Reserve(firstNew + static_cast<int>(nodes.size()));
-    for (size_t i = 0; i < nodes.size(); ++i)
-        Add();
     std::vector<QString> groups(nodes.size());
     std::vector<QString> foldedGroups(nodes.size());
-    ForRangesInParallel(static_cast<int>(nodes.size()), 2048, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
-            TTodoListItem* item = FItems[firstNew + i];
-            item->Subject = values.ReadString(Subject);
-            groups[static_cast<size_t>(i)] = values.ReadString(Group);
-            foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
-            item->SetPriorityByName(values.ReadString(Priority));
-            item->Done = values.ReadBool(Done, false);
-            item->Completion = values.ReadInteger(Completion, 0);
-            if (item->Done)
-                item->Completion = 100;
-            item->FinishDate = values.ReadDateTime(FinishDate, 0);
-            item->DueDate = values.ReadDateTime(DueDate, 0);
-            item->ReminderDate = values.ReadDateTime(ReminderDate, 0);
-            item->Memo = values.ReadString(Memo);
-            item->GroupColor = values.ReadColor(GroupColor, clWindowText);
-        }
+    FItems.AppendMadeInParallel(static_cast<int>(nodes.size()), 2048, [&](TReservedItemId id, int i) {
+        auto item = std::make_unique<TTodoListItem>(id);
+        const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
+        item->Subject = values.ReadString(Subject);
+        groups[static_cast<size_t>(i)] = values.ReadString(Group);
+        foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
+        item->SetPriorityByName(values.ReadString(Priority));
+        item->Done = values.ReadBool(Done, false);
+        item->Completion = values.ReadInteger(Completion, 0);
+        if (item->Done)
+            item->Completion = 100;
+        item->FinishDate = values.ReadDateTime(FinishDate, 0);
+        item->DueDate = values.ReadDateTime(DueDate, 0);
+        item->ReminderDate = values.ReadDateTime(ReminderDate, 0);
+        item->Memo = values.ReadString(Memo);
+        item->GroupColor = values.ReadColor(GroupColor, clWindowText);
+        return item;
     });
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        TTodoListItem* item = FItems[firstNew + static_cast<int>(i)];
-        const QString& group = groups[i];
-        const QString& folded = foldedGroups[i];
-        item->Group = known.value(folded, group);
-        if (first) {
-            known.clear();
-            first = false;
+    const int count = static_cast<int>(nodes.size());
+    if (count > 0) {
+        TTodoListItem* firstItem = FItems[firstNew];
+        firstItem->Group = known.value(foldedGroups[0], groups[0]);
+        known.clear();
+        // Where each name came in, by its folded form.
+        QHash<QString, int> firstIndex;
+        if (!firstItem->Group.trimmed().isEmpty()) {
+            known.insert(foldedGroups[0], firstItem->Group);
+            firstIndex.insert(foldedGroups[0], 0);
         }
-        if (!item->Group.trimmed().isEmpty() && !known.contains(folded))
-            known.insert(folded, item->Group);
-    }
-    if (!first) {
+        // A later entry brings in its name when the name is not blank and
+        // not known yet. The first such entry of each name is found for
+        // ranges of entries side by side, then the ranges are taken in
+        // file order: the names come in in the order of the entry by entry
+        // update.
+        std::mutex found;
+        std::vector<std::pair<int, std::vector<int>>> firstsByRange;
+        ForRangesInParallel(count - 1, 4096, [&](int begin, int end) {
+            QSet<QString> seen;
+            std::vector<int> firsts;
+            for (int i = begin + 1; i < end + 1; ++i) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                if (seen.contains(folded) || groups[static_cast<size_t>(i)].trimmed().isEmpty())
+                    continue;
+                seen.insert(folded);
+                firsts.push_back(i);
+            }
+            const std::lock_guard<std::mutex> lock(found);
+            firstsByRange.emplace_back(begin, std::move(firsts));
+        });
+        std::sort(firstsByRange.begin(), firstsByRange.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& range : firstsByRange) {
+            for (const int i : range.second) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                if (known.contains(folded))
+                    continue;
+                known.insert(folded, groups[static_cast<size_t>(i)]);
+                firstIndex.insert(folded, i);
+            }
+        }
+        // Each later entry takes the spelling of its name once the name
+        // has come in (at that entry or before), else keeps its own.
+        ForRangesInParallel(count - 1, 4096, [&](int begin, int end) {
+            for (int i = begin + 1; i < end + 1; ++i) {
+                const QString& folded = foldedGroups[static_cast<size_t>(i)];
+                const auto at = std::as_const(firstIndex).constFind(folded);
+                TTodoListItem* item = FItems[firstNew + i];
+                if (at != firstIndex.constEnd() && at.value() <= i)
+                    item->Group = std::as_const(known).value(folded);
+                else
+                    item->Group = groups[static_cast<size_t>(i)];
+            }
+        });
         FGroups = known.values();
         sortGroups();
     }
 
     // Each thread of the sort compares with a collator of its own.
-    FItems.StableSortInParallel([] {
-        auto collator = std::make_shared<QCollator>();
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        return [collator](const TTodoListItem* a, const TTodoListItem* b) {
-            return collator->compare(a->Subject, b->Subject) < 0;
-        };
-    });
+    FItems.StableSortByKeyInParallel([](const TTodoListItem* item) { return QStringView(item->Subject); },
+                                     [] {
+                                         auto collator = std::make_shared<QCollator>();
+                                         collator->setCaseSensitivity(Qt::CaseInsensitive);
+                                         return [collator](QStringView a, QStringView b) {
+                                             return collator->compare(a, b) < 0;
+                                         };
+                                     });
     return true;
 }
 

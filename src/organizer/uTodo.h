@@ -13,6 +13,8 @@
 class TTodoListItem : public TListItem
 {
 public:
+    using TListItem::TListItem;
+
     QString Subject;
     QString Group;
     bool Done = false;

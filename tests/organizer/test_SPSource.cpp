@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -270,4 +273,100 @@ TEST(PlannerSource, DestroyingTheSourceDetachesLinks)
         add(source, 1, 2);
     }
     EXPECT_EQ(link.Source(), nullptr);
+}
+
+// Entries added side by side end up as those added one by one with
+// AddItem: same order and values, backed up, each announced (change count,
+// OnItemChange in index order, before its data is there), data attached,
+// ids in a row; also for another item class, made by its own maker.
+TEST(PlannerSource, AddItemsInParallelAddsLikeAddItem)
+{
+    struct Data : TSPItemData
+    {
+        int Index = 0;
+    };
+    struct Custom : TSPPlanItem
+    {
+    };
+    for (const bool custom : {false, true}) {
+        for (const int count : {1, 3000, 20001}) {
+            const auto valuesAt = [](int i) {
+                TSPNewItemValues values;
+                values.Resource = QStringLiteral("resource1");
+                values.Subject = QStringLiteral("Entry %1").arg(i % 97);
+                values.StartTime = 45000 + (i * 7919) % 5000 / 10.0;
+                values.EndTime = values.StartTime + (i % 3) / 24.0;
+                values.AllDay = i % 11 == 0;
+                values.Private = i % 13 == 0;
+                values.Color = static_cast<TColor>(i % 5);
+                values.Kind = static_cast<quint8>(i % 4);
+                auto data = std::make_unique<Data>();
+                data->Index = i;
+                values.Data = std::move(data);
+                return values;
+            };
+            TSPCustomSource plain;
+            TSPCustomSource parallel;
+            if (custom) {
+                for (TSPCustomSource* source : {&plain, &parallel})
+                    source->SetItemClass([] { return std::make_unique<Custom>(); });
+            }
+            std::vector<int> announced;
+            bool dataBeforeAnnounced = false;
+            parallel.OnItemChange = [&](TSPCustomSource*, TSPPlanItem* item) {
+                dataBeforeAnnounced = dataBeforeAnnounced || item->Data() != nullptr;
+                announced.push_back(static_cast<int>(announced.size()));
+            };
+            for (int i = 0; i < count; ++i) {
+                TSPNewItemValues values = valuesAt(i);
+                TSPPlanItem* item = plain.AddItem(values.Resource, values.Subject, values.StartTime, values.EndTime,
+                                                  values.AllDay, values.Private, values.Color, values.Kind);
+                item->SetData(std::move(values.Data));
+            }
+            const quint64 changesBefore = parallel.ChangeCount();
+            parallel.BeginUpdate();
+            parallel.AddItemsInParallel(count, valuesAt);
+            parallel.EndUpdate();
+            EXPECT_EQ(parallel.ChangeCount() - changesBefore, static_cast<quint64>(count));
+            EXPECT_EQ(static_cast<int>(announced.size()), count);
+            EXPECT_FALSE(dataBeforeAnnounced);
+
+            ASSERT_EQ(parallel.Count(), count);
+            std::vector<TItemId> ids;
+            for (int i = 0; i < count; ++i) {
+                const TSPPlanItem* a = plain.Items(i);
+                const TSPPlanItem* b = parallel.Items(i);
+                ASSERT_EQ(static_cast<const Data*>(b->Data())->Index, static_cast<const Data*>(a->Data())->Index)
+                    << custom << " " << count << " at " << i;
+                EXPECT_EQ(b->Subject(), a->Subject());
+                EXPECT_EQ(b->Resource(), a->Resource());
+                EXPECT_EQ(b->StartTime(), a->StartTime());
+                EXPECT_EQ(b->EndTime(), a->EndTime());
+                EXPECT_EQ(b->AllDay(), a->AllDay());
+                EXPECT_EQ(b->Private(), a->Private());
+                EXPECT_EQ(b->Color(), a->Color());
+                EXPECT_EQ(b->Kind(), a->Kind());
+                EXPECT_EQ(b->Modified(), a->Modified());
+                EXPECT_EQ(b->Source(), &parallel);
+                EXPECT_EQ(parallel.FindById(b->Id()), b);
+                EXPECT_EQ(dynamic_cast<const Custom*>(b) != nullptr, custom);
+                ids.push_back(b->Id());
+            }
+            // The ids follow the index order.
+            std::vector<std::pair<int, TItemId>> byIndex;
+            for (int i = 0; i < count; ++i) {
+                const int index = static_cast<const Data*>(parallel.Items(i)->Data())->Index;
+                byIndex.push_back({index, ids[static_cast<size_t>(i)]});
+            }
+            std::sort(byIndex.begin(), byIndex.end());
+            for (size_t i = 1; i < byIndex.size(); ++i)
+                ASSERT_LT(byIndex[i - 1].second, byIndex[i].second);
+            // The backup holds the values given.
+            TSPPlanItem* first = parallel.Items(0);
+            const QString subject = first->Subject();
+            first->SetSubject(QStringLiteral("changed"));
+            first->RestoreBackup();
+            EXPECT_EQ(first->Subject(), subject);
+        }
+    }
 }

@@ -15,11 +15,14 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
 struct Keyed : TListItem
 {
+    using TListItem::TListItem;
+
     int Key = 0;
     int Position = 0; // before the sort
 };
@@ -57,9 +60,34 @@ TEST(ForRangesInParallel, CoversEveryIndexOnce)
     }
 }
 
+// Items made on several threads follow the items already there in index
+// order, with ids in a row, each found by its id.
+TEST(AppendMadeInParallel, AppendsInIndexOrderWithIdsInARow)
+{
+    for (const int count : {0, 1, 2047, 30001}) {
+        TOwnedItemList<Keyed> list;
+        list.Append(std::make_unique<Keyed>())->Position = -1;
+        list.AppendMadeInParallel(count, 1024, [](TReservedItemId id, int index) {
+            auto item = std::make_unique<Keyed>(id);
+            item->Position = index;
+            return item;
+        });
+        ASSERT_EQ(list.Count(), count + 1);
+        EXPECT_EQ(list[0]->Position, -1);
+        for (int i = 1; i <= count; ++i) {
+            ASSERT_EQ(list[i]->Position, i - 1) << count;
+            ASSERT_EQ(list.FindById(list[i]->Id()), list[i]) << count;
+            if (i > 1) {
+                ASSERT_EQ(list[i]->Id(), list[i - 1]->Id() + 1) << count;
+            }
+        }
+        EXPECT_GT(NewItemId(), count > 0 ? list[count]->Id() : list[0]->Id());
+    }
+}
+
 // Lists with few distinct keys (so that the order of equal items shows),
 // with and without a sorted beginning, sorted already, reversed, one key.
-TEST(StableSortInParallel, GivesTheOrderOfTheStableSort)
+TEST(StableSortByKeyInParallel, GivesTheOrderOfTheStableSort)
 {
     struct Case
     {
@@ -95,11 +123,70 @@ TEST(StableSortInParallel, GivesTheOrderOfTheStableSort)
         }
         const auto less = [](const Keyed* a, const Keyed* b) { return a->Key < b->Key; };
         plain.StableSort(less);
-        parallel.StableSortInParallel([&less] { return less; });
+        parallel.StableSortByKeyInParallel([](const Keyed* item) { return item->Key; },
+                                           [] { return [](int a, int b) { return a < b; }; });
 
         EXPECT_EQ(positionsOf(parallel), positionsOf(plain)) << c.what;
         for (int i = 0; i < c.count; ++i)
             ASSERT_EQ(parallel.FindById(parallel[i]->Id()), parallel[i]) << c.what;
+    }
+}
+
+// Texts as keys, compared by a case-blind collator as the to-do list sorts
+// them: empty texts, case and accent variants, texts beyond the BMP and
+// equal texts in several spellings keep the order of the plain stable sort
+// through the items.
+TEST(StableSortByKeyInParallel, TextKeysGiveTheOrderOfTheCollatorSort)
+{
+    const QStringList odd = {QString(),
+                             QStringLiteral(""),
+                             QStringLiteral(" "),
+                             QStringLiteral("a"),
+                             QStringLiteral("A"),
+                             QStringLiteral("\u00e4"),
+                             QStringLiteral("\u00c4"),
+                             QStringLiteral("ab"),
+                             QStringLiteral("aB"),
+                             QStringLiteral("Zebra"),
+                             QStringLiteral("zebra "),
+                             QStringLiteral("\u0141\u00f3d\u017a"),
+                             QString::fromUcs4(U"\U0001F600 smile"),
+                             QString::fromUcs4(U"\U00010400x"),
+                             QString::fromUcs4(U"\U00010428x"),
+                             QStringLiteral("\u200b"),
+                             QStringLiteral("10"),
+                             QStringLiteral("9")};
+    for (const int count : {40, 30000}) {
+        QRandomGenerator random(static_cast<quint32>(count));
+        TOwnedItemList<TTodoListItem> plain;
+        TOwnedItemList<TTodoListItem> parallel;
+        std::vector<const TTodoListItem*> made;
+        for (int i = 0; i < count; ++i) {
+            const QString subject = random.bounded(3) == 0
+                                        ? odd[random.bounded(odd.size())]
+                                        : QStringLiteral("Task %1").arg(random.bounded(count / 4 + 1));
+            for (TOwnedItemList<TTodoListItem>* list : {&plain, &parallel}) {
+                TTodoListItem* item = list->Append(std::make_unique<TTodoListItem>());
+                item->Subject = subject;
+                item->Completion = i;
+            }
+        }
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        plain.StableSort([&collator](const TTodoListItem* a, const TTodoListItem* b) {
+            return collator.compare(a->Subject, b->Subject) < 0;
+        });
+        parallel.StableSortByKeyInParallel([](const TTodoListItem* item) { return QStringView(item->Subject); },
+                                           [] {
+                                               auto own = std::make_shared<QCollator>();
+                                               own->setCaseSensitivity(Qt::CaseInsensitive);
+                                               return [own](QStringView a, QStringView b) {
+                                                   return own->compare(a, b) < 0;
+                                               };
+                                           });
+        ASSERT_EQ(parallel.Count(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(parallel[i]->Completion, plain[i]->Completion) << count << " at " << i;
     }
 }
 
@@ -173,6 +260,76 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
         ASSERT_EQ(loaded.Items()[i]->Group, firstSpelling.value(saved.toCaseFolded(), saved)) << i;
     }
     EXPECT_EQ(loaded.Groups().size(), 2);
+}
+
+// The group names read back as the entry by entry update keeps them: each
+// name in the spelling of its first non-blank entry (the names known before
+// the read count for the first entry only), blank names as they are, the
+// group list in the same order. Small and large files, read into an empty
+// list and into one that knows names already.
+TEST_F(ParallelListTest, GroupSpellingsFollowTheEntryByEntryUpdate)
+{
+    const QStringList spellings = {QStringLiteral("Work"),   QStringLiteral("WORK"),    QStringLiteral("work"),
+                                   QStringLiteral(" "),      QString(),                 QStringLiteral("\t"),
+                                   QStringLiteral("Home"),   QStringLiteral("hOME"),    QStringLiteral(" Home"),
+                                   QStringLiteral("Stra\u00dfe"), QStringLiteral("STRASSE"), QStringLiteral("\u01c5"),
+                                   QStringLiteral("\u01c6"), QStringLiteral("\u01c4"),  QStringLiteral("Car")};
+    struct Case
+    {
+        const char* what;
+        int count;
+        QString firstGroup; // of the first entry; a random spelling when null
+    };
+    const Case cases[] = {
+        {"one entry", 1, QStringLiteral("work")},
+        {"small", 40, QString()},
+        {"large", 20000, QString()},
+        {"large, first entry blank", 20000, QStringLiteral(" ")},
+        {"large, first entry in another spelling", 20000, QStringLiteral("hOME")},
+    };
+    TTodoList list;
+    QStringList knownBefore;
+    for (const Case& c : cases) {
+        QRandomGenerator random(static_cast<quint32>(c.count) + static_cast<quint32>(std::strlen(c.what)));
+        std::vector<QString> saved;
+        {
+            TTodoList writer;
+            for (int i = 0; i < c.count; ++i) {
+                TTodoListItem* item = writer.Add();
+                item->Subject = QStringLiteral("Task %1").arg(i, 6, 10, QLatin1Char('0'));
+                item->Group = i == 0 && !c.firstGroup.isNull() ? c.firstGroup
+                                                               : spellings[random.bounded(spellings.size())];
+                saved.push_back(item->Group);
+            }
+            ASSERT_TRUE(writer.SaveToFile());
+        }
+        // The entry by entry update.
+        QHash<QString, QString> known;
+        for (const QString& group : std::as_const(knownBefore))
+            known.insert(group.toCaseFolded(), group);
+        std::vector<QString> expected;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            const QString folded = saved[i].toCaseFolded();
+            const QString group = known.value(folded, saved[i]);
+            if (i == 0)
+                known.clear();
+            if (!group.trimmed().isEmpty() && !known.contains(folded))
+                known.insert(folded, group);
+            expected.push_back(group);
+        }
+        QStringList expectedGroups = known.values();
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(expectedGroups.begin(), expectedGroups.end(),
+                         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+
+        ASSERT_TRUE(list.LoadFromFile()) << c.what;
+        ASSERT_EQ(list.Items().Count(), c.count) << c.what;
+        for (int i = 0; i < c.count; ++i)
+            ASSERT_EQ(list.Items()[i]->Group, expected[static_cast<size_t>(i)]) << c.what << " at " << i;
+        EXPECT_EQ(list.Groups(), expectedGroups) << c.what;
+        knownBefore = list.Groups();
+    }
 }
 
 // Large contact, alarm and calendar files (with yearly entries): every entry back in file order

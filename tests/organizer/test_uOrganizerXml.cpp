@@ -395,6 +395,32 @@ TEST(OrganizerContent, DigestTellsEveryDifferenceApart)
     EXPECT_NE(OrganizerBytesDigest("abc"), OrganizerBytesDigest("abd"));
 }
 
+// Bytes of several blocks (hashed side by side): equal bytes give equal
+// digests; a change anywhere, swapped blocks, or one more byte give others.
+TEST(OrganizerBytesDigest, TellsLargeBytesApart)
+{
+    constexpr qsizetype block = qsizetype(1) << 20;
+    QByteArray base(5 * block + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < base.size(); ++i)
+        base[i] = static_cast<char>((i * 7919) % 251);
+    const QByteArray digest = OrganizerBytesDigest(base);
+    EXPECT_EQ(digest.size(), 16);
+    EXPECT_EQ(OrganizerBytesDigest(QByteArray(base.constData(), base.size())), digest);
+
+    std::vector<QByteArray> others;
+    for (const qsizetype at : {qsizetype(0), block - 1, block, 3 * block + 17, base.size() - 1}) {
+        QByteArray changed = base;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        others.push_back(changed);
+    }
+    others.push_back(base.mid(block, block) + base.left(block) + base.mid(2 * block));
+    others.push_back(base + 'x');
+    others.push_back(base.left(block));
+    others.push_back(base.left(block + 1));
+    for (size_t i = 0; i < others.size(); ++i)
+        EXPECT_NE(OrganizerBytesDigest(others[i]), digest) << i;
+}
+
 TEST_F(RecoveryTest, UnchangedContentIsNeitherWrittenNorTurnedIntoBytes)
 {
     QString subject = QStringLiteral("one");
