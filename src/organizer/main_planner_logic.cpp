@@ -245,8 +245,10 @@ QList<TPlannerDayIndex::Birthday*> TPlannerDayIndex::BirthdaysOn(TDateTime day)
 
 const QString& TPlannerDayIndex::TodoText(Todo& todo)
 {
-    if (todo.Text.isEmpty())
-        todo.Text = FTodoWord + QStringLiteral(": ") + todo.Subject;
+    if (todo.Text.isEmpty()) {
+        todo.Text.reserve(FTodoWord.size() + 2 + todo.Subject.size());
+        todo.Text.append(FTodoWord).append(QLatin1String(": ")).append(todo.Subject);
+    }
     return todo.Text;
 }
 
@@ -275,8 +277,14 @@ TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPla
 
 QString BirthdayEntrySubject(const QString& name, TDateTime date)
 {
-    return GetText(2387) + QStringLiteral(": ") + name + QStringLiteral("\r\n") +
-           DateTimeToEnglishText(false, date);
+    // Made for every birthday of a period shown: the parts go into one
+    // string of the right size.
+    const QString word = GetText(2387);
+    const QString when = DateTimeToEnglishText(false, date);
+    QString subject;
+    subject.reserve(word.size() + 2 + name.size() + 2 + when.size());
+    subject.append(word).append(QLatin1String(": ")).append(name).append(QLatin1String("\r\n")).append(when);
+    return subject;
 }
 
 void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
