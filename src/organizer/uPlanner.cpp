@@ -252,7 +252,18 @@ void TPlanner::DeleteOldItems(int deleteAfterDays)
     });
 }
 
+size_t TPlanner::textHash(const QString& text)
+{
+    return qHash(text);
+}
+
 TSPPlanItem* TPlanner::AddGeneratedItem(const QString& text, TColor color, TDateTime firstDay, TDateTime lastDay)
+{
+    return addGenerated(text, textHash(text), color, firstDay, lastDay);
+}
+
+TSPPlanItem* TPlanner::addGenerated(const QString& text, size_t hash, TColor color, TDateTime firstDay,
+                                    TDateTime lastDay)
 {
     if (!Source)
         return nullptr;
@@ -262,15 +273,20 @@ TSPPlanItem* TPlanner::AddGeneratedItem(const QString& text, TColor color, TDate
     data->Subject = text;
     data->Generated = true;
     entry->SetData(std::move(data));
-    FGenerated.insert(qMakePair(text, dayNumber(entry->StartTime())), entry->Id());
+    FGenerated.insert(GeneratedKey{dayNumber(entry->StartTime()), hash}, entry->Id());
     return entry;
 }
 
 bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
 {
+    return hasGenerated(text, textHash(text), day);
+}
+
+bool TPlanner::hasGenerated(const QString& text, size_t hash, TDateTime day) const
+{
     if (!Source)
         return false;
-    const auto key = qMakePair(text, dayNumber(day));
+    const GeneratedKey key{dayNumber(day), hash};
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key;) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);
@@ -280,8 +296,15 @@ bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
             ++it;
             continue;
         }
-        if (data && data->Generated && data->Subject == text && dayNumber(entry->StartTime()) == key.second)
-            return true;
+        if (data && data->Generated && dayNumber(entry->StartTime()) == key.Day) {
+            if (data->Subject == text)
+                return true;
+            // Another text that has the same hash.
+            if (textHash(data->Subject) == key.TextHash) {
+                ++it;
+                continue;
+            }
+        }
         // Gone or changed since: forget it.
         it = FGenerated.erase(it);
     }
@@ -313,12 +336,14 @@ void TPlanner::RemoveGeneratedItems()
 
 void TPlanner::EnsureGeneratedItem(const QString& text, TColor color, TDateTime day)
 {
-    if (FClaiming ? claimGenerated(text, color, day) : HasGeneratedItem(text, day))
+    // The text is hashed once for the look-up and the entry made.
+    const size_t hash = textHash(text);
+    if (FClaiming ? claimGenerated(text, hash, color, day) : hasGenerated(text, hash, day))
         return;
-    AddGeneratedItem(text, color, day, day);
+    addGenerated(text, hash, color, day, day);
 }
 
-bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
+bool TPlanner::claimGenerated(const QString& text, size_t hash, TColor color, TDateTime day)
 {
     if (!Source)
         return false;
@@ -326,7 +351,7 @@ bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
     const QString subject = JoinSubjectAndMemo(text, QString());
     const TDateTime start = AllDayStart(day);
     const TDateTime end = AllDayEnd(day);
-    const auto key = qMakePair(text, dayNumber(day));
+    const GeneratedKey key{dayNumber(day), hash};
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key; ++it) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);
