@@ -101,7 +101,10 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
     const bool current = !FPlannerGeneratedAny || (FPlannerGeneratedStamp && *FPlannerGeneratedStamp ==
                                                                                PlannerGeneratedStamp(FPlanner, index));
     FPlannerGeneratedAny = true;
+    // Making the entries changes only the calendar: the index stays checked.
+    const quint64 before = OrganizerChangeCount();
     AddGeneratedPlannerEntries(FPlanner, index, startTime, endTime);
+    index.KeepChecked(before, OrganizerChangeCount());
     if (current)
         FPlannerGeneratedStamp = std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
 }
@@ -118,7 +121,7 @@ TPlannerDayIndex& TfrmMain::plannerDayIndex()
     if (!FPlannerDayIndex)
         FPlannerDayIndex = std::make_shared<TPlannerDayIndex>();
     if (FPlannerIndexFresh == 0)
-        FPlannerDayIndex->Update(FTodoList, FAdrList);
+        FPlannerDayIndex->Update(FTodoList, FAdrList, OrganizerChangeCount());
     return *FPlannerDayIndex;
 }
 

@@ -215,6 +215,25 @@ void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts)
     ++FBuildCount;
 }
 
+void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts, quint64 changeCount)
+{
+    // The texts are not organizer data: a language read since is seen here.
+    if (FChecked && FCheckedCount == changeCount && FCheckedTodos == todos && FCheckedContacts == contacts &&
+        FTodoWord == GetText(2409) && FBirthdayWord == GetText(2387))
+        return;
+    Update(todos, contacts);
+    FChecked = true;
+    FCheckedCount = changeCount;
+    FCheckedTodos = todos;
+    FCheckedContacts = contacts;
+}
+
+void TPlannerDayIndex::KeepChecked(quint64 before, quint64 after)
+{
+    if (FChecked && FCheckedCount == before)
+        FCheckedCount = after;
+}
+
 QList<TPlannerDayIndex::Todo*> TPlannerDayIndex::TodosDue(TDateTime startTime, TDateTime endTime)
 {
     const auto first = std::partition_point(FTodosByDue.begin(), FTodosByDue.end(), [&](int i) {
