@@ -231,12 +231,18 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
     const int days = int(lastDay - firstDay) + 1;
     if (FPlannerBusyFirst != first || FPlannerBusyChanges != changes || FPlannerBusyDays.size() != days) {
         QList<bool> busyDays(std::max(days, 0), false);
-        for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
+        // Once every day is busy, the entries left cannot change anything.
+        int busyCount = 0;
+        SPPlannerSource1->ForEachItemInPeriod(firstDay, lastDay + 1, [&](const TSPPlanItem* entry) {
             const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
             const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
-            for (TDateTime day = from; day <= to; day += 1)
-                busyDays[qsizetype(day - firstDay)] = true;
-        }
+            for (TDateTime day = from; day <= to; day += 1) {
+                bool& busy = busyDays[qsizetype(day - firstDay)];
+                busyCount += busy ? 0 : 1;
+                busy = true;
+            }
+            return busyCount < days;
+        });
         FPlannerBusyFirst = first;
         FPlannerBusyChanges = changes;
         FPlannerBusyDays = std::move(busyDays);
