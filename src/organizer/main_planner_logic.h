@@ -72,6 +72,10 @@ public:
 
     const QString& TodoText(Todo& todo);
     const QString& BirthdaySubject(Birthday& birthday);
+    // Makes the texts not made yet of these to-dos and birthdays (one may
+    // come more than once), on several threads when there are many: a month
+    // of a long contact list has thousands.
+    void MakeTexts(const QList<Todo*>& todos, const std::vector<Birthday*>& birthdays);
 
 private:
     // Open to-dos in list order, and their indexes sorted by due date (ties

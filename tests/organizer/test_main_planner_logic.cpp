@@ -431,10 +431,11 @@ struct TGeneratedRun
 TEST_F(PlannerViewLogicTest, GeneratedMonthsKeptOpenThroughEditsEqualThoseMadeAnew)
 {
     // Many birthdays on a few days (the same names on one day among them),
-    // to-dos on those days, yearly entries, and an entry of the user's own
-    // with the text of a generated one.
-    for (int i = 0; i < 120; ++i)
-        addContact(QStringLiteral("Person %1").arg(i % 40), 1 + i % 5, at(1950 + i % 60, 1 + i % 6, 1 + i % 3));
+    // enough that their texts are made on several threads; to-dos on those
+    // days, yearly entries, and an entry of the user's own with the text of
+    // a generated one.
+    for (int i = 0; i < 3000; ++i)
+        addContact(QStringLiteral("Person %1").arg(i % 2880), 1 + i % 5, at(1950 + i % 60, 1 + i % 6, 1 + i % 3));
     addContact(QStringLiteral("Leap"), 3, at(1988, 2, 29));
     for (int i = 0; i < 30; ++i)
         addTodo(QStringLiteral("Task %1").arg(i % 10), at(2024, 1 + i % 6, 1 + i % 3, i % 24), i % 7 == 0 ? 100 : 0);
@@ -503,7 +504,7 @@ TEST_F(PlannerViewLogicTest, GeneratedMonthsKeptOpenThroughEditsEqualThoseMadeAn
         addOwnEntry(anew);
         anew.requestMonths(2, 6);
         const QStringList made = anew.entries();
-        EXPECT_GT(made.size(), 100);
+        EXPECT_GT(made.size(), 2500);
         EXPECT_EQ(open.entries(), made);
     }
 }
