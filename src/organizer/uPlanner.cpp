@@ -64,6 +64,7 @@ void TPlanner::FreeItemData()
     for (int i = Source->Count() - 1; i >= 0; --i)
         Source->Items(i)->SetData(nullptr);
     FGenerated.clear();
+    FGeneratedDays.clear();
 }
 
 void TPlanner::ClearYearly()
@@ -273,7 +274,9 @@ TSPPlanItem* TPlanner::addGenerated(const QString& text, size_t hash, TColor col
     data->Subject = text;
     data->Generated = true;
     entry->SetData(std::move(data));
-    FGenerated.insert(GeneratedKey{dayNumber(entry->StartTime()), hash}, entry->Id());
+    const qint64 day = dayNumber(entry->StartTime());
+    FGenerated.insert(GeneratedKey{day, hash}, entry->Id());
+    ++FGeneratedDays[day];
     return entry;
 }
 
@@ -287,6 +290,8 @@ bool TPlanner::hasGenerated(const QString& text, size_t hash, TDateTime day) con
     if (!Source)
         return false;
     const GeneratedKey key{dayNumber(day), hash};
+    if (!FGeneratedDays.contains(key.Day))
+        return false;
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key;) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);
@@ -306,6 +311,9 @@ bool TPlanner::hasGenerated(const QString& text, size_t hash, TDateTime day) con
             }
         }
         // Gone or changed since: forget it.
+        const auto filed = FGeneratedDays.find(key.Day);
+        if (--filed.value() == 0)
+            FGeneratedDays.erase(filed);
         it = FGenerated.erase(it);
     }
     return false;
@@ -352,6 +360,8 @@ bool TPlanner::claimGenerated(const QString& text, size_t hash, TColor color, TD
     const TDateTime start = AllDayStart(day);
     const TDateTime end = AllDayEnd(day);
     const GeneratedKey key{dayNumber(day), hash};
+    if (!FGeneratedDays.contains(key.Day))
+        return false;
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key; ++it) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);

@@ -131,6 +131,9 @@ private:
     // Each hit is checked against the source; texts of the same hash share
     // a key.
     mutable QMultiHash<GeneratedKey, TItemId> FGenerated;
+    // How many of FGenerated start on each day: a new month's days have
+    // none, and a look-up there needs no search of the large hash.
+    mutable QHash<qint64, int> FGeneratedDays;
     // While RemoveGeneratedItems runs: the generated entries that no request
     // has made again yet.
     QSet<TItemId> FUnclaimed;
