@@ -248,9 +248,21 @@ void TPlanner::DeleteOldItems(int deleteAfterDays)
     if (!Source)
         return;
     const TDateTime now = qvdt::Now();
-    Source->DeleteWhere([now, deleteAfterDays](const TSPPlanItem* entry) {
-        return PlannerItemOf(entry) && entry->EndTime() + deleteAfterDays < now;
-    });
+    const auto old = [now, deleteAfterDays](const TSPPlanItem* entry) {
+        return entry->EndTime() + deleteAfterDays < now && PlannerItemOf(entry);
+    };
+    // An entry that ended that long ago started that long ago too, and the
+    // entries are in start order: mostly the first few show that there is
+    // nothing to delete, without a walk over every entry.
+    bool any = false;
+    for (int i = 0; i < Source->Count() && !any; ++i) {
+        const TSPPlanItem* entry = Source->Items(i);
+        if (!(entry->StartTime() + deleteAfterDays < now))
+            break;
+        any = old(entry);
+    }
+    if (any)
+        Source->DeleteWhere(old);
 }
 
 size_t TPlanner::textHash(const QString& text)
