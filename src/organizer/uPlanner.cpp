@@ -251,16 +251,13 @@ void TPlanner::DeleteOldItems(int deleteAfterDays)
     const auto old = [now, deleteAfterDays](const TSPPlanItem* entry) {
         return entry->EndTime() + deleteAfterDays < now && PlannerItemOf(entry);
     };
-    // An entry that ended that long ago started that long ago too, and the
-    // entries are in start order: mostly the first few show that there is
-    // nothing to delete, without a walk over every entry.
+    // Mostly nothing is old: a look at each entry's end shows it, without
+    // the deleting walk (its handler calls and the organizer data of every
+    // entry). An entry read with its end before its start counts by its
+    // end as well.
     bool any = false;
-    for (int i = 0; i < Source->Count() && !any; ++i) {
-        const TSPPlanItem* entry = Source->Items(i);
-        if (!(entry->StartTime() + deleteAfterDays < now))
-            break;
-        any = old(entry);
-    }
+    for (int i = 0; i < Source->Count() && !any; ++i)
+        any = old(Source->Items(i));
     if (any)
         Source->DeleteWhere(old);
 }

@@ -215,7 +215,8 @@ TEST_F(PlannerTest, DeleteOldItemsAndRepeatCounts)
 
 // Which entries DeleteOldItems deletes: those with organizer data that
 // ended more than the days before now, wherever they stand in the list
-// (long ones that started early and ended late stay).
+// (long ones that started early and ended late stay, one read with its end
+// before its start goes by its end).
 TEST_F(PlannerTest, DeleteOldItemsTakesEveryOldEntryAndNoOther)
 {
     setNow(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
@@ -236,6 +237,7 @@ TEST_F(PlannerTest, DeleteOldItemsTakesEveryOldEntryAndNoOther)
         {"old, without data", 300, 299, false, false},
         {"future", -3, -4, true, false},
         {"old, behind a long one", 200, 100, true, true},
+        {"ends long before it starts", 1, 90, true, true},
     };
     for (int only = -1; only < int(cases.size()); ++only) {
         // All cases together, then each alone.
