@@ -117,7 +117,11 @@ void TfrmMain::ShowModule(QWidget* page)
                 EnsureNotesPanelWidth();
                 TBDock1->hide();
                 // One check of the day index for every period asked again
-                // and the side list.
+                // and the side list. Shown anew, the calendar compares the
+                // lists with its index in full; while it stays shown, the
+                // change count tells.
+                if (FPlannerDayIndex)
+                    FPlannerDayIndex->ForgetCheck();
                 const auto fresh = holdPlannerIndexFresh();
                 TPlannerDayIndex& index = plannerDayIndex();
                 // Asked again only when something they are made from has

@@ -246,6 +246,12 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                         canvas.drawImage(x, rowBottom - 9, more);
                     continue;
                 }
+                // An entry outside the part being painted would be clipped
+                // away whole: a grown view has thousands of entries in a
+                // row, nearly all out of sight. An OnDrawItem handler is
+                // still offered each.
+                if (!OnDrawItem && !box.ToQRect().intersects(exposed))
+                    continue;
                 TSPPlanItem* item = displayItem->Item;
                 const bool selected = IsSelected(item);
                 canvas.save();

@@ -289,7 +289,16 @@ void TSPCustomSource::ensureSorted() const
     if (FSortedCount < FItems.size()) {
         const auto middle = FItems.begin() + static_cast<std::ptrdiff_t>(FSortedCount);
         std::stable_sort(middle, FItems.end(), SPItemBefore);
-        std::inplace_merge(FItems.begin(), middle, FItems.end(), SPItemBefore);
+        // The sorted entries before the first new one keep their places, and
+        // those after the last new one follow all new ones: they move behind
+        // them as a block. Only the entries in between are merged with the
+        // new ones, which gives the order a merge of the whole list gives
+        // (at equal places the earlier entries first). A few thousand
+        // entries made for a new month go into a list of a hundred thousand.
+        const auto lower = std::upper_bound(FItems.begin(), middle, *middle, SPItemBefore);
+        const auto upper = std::upper_bound(lower, middle, FItems.back(), SPItemBefore);
+        const auto newEnd = std::rotate(upper, middle, FItems.end());
+        std::inplace_merge(lower, upper, newEnd, SPItemBefore);
         FSortedCount = FItems.size();
     }
 }
@@ -317,20 +326,11 @@ int TSPCustomSource::IndexOf(const TSPPlanItem* item) const
 
 QList<TSPPlanItem*> TSPCustomSource::ItemsInPeriod(TDateTime startTime, TDateTime endTime) const
 {
-    ensureSorted();
-    // Entries are sorted by start: only those starting before the period's
-    // end can overlap it, and none that starts more than the longest span
-    // before its start. A small margin covers rounding of the subtraction.
-    const TDateTime earliest = startTime - FLongestSpan - 1e-9;
-    const auto first = std::partition_point(FItems.begin(), FItems.end(),
-                                            [earliest](const TSPPlanItem* item) { return item->StartTime() < earliest; });
     QList<TSPPlanItem*> result;
-    for (auto it = first; it != FItems.end() && (*it)->StartTime() < endTime; ++it) {
-        const TSPPlanItem* item = *it;
-        const bool hasLength = item->EndTime() > item->StartTime();
-        if (hasLength ? item->EndTime() > startTime : item->StartTime() >= startTime)
-            result.append(*it);
-    }
+    ForEachItemInPeriod(startTime, endTime, [&result](TSPPlanItem* item) {
+        result.append(item);
+        return true;
+    });
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -243,6 +244,26 @@ public:
     // start before its end and end after its start (an entry of no length
     // counts when it starts inside the period). In item order.
     QList<TSPPlanItem*> ItemsInPeriod(TDateTime startTime, TDateTime endTime) const;
+    // Calls visit(entry) for the entries ItemsInPeriod lists, in the same
+    // order, until visit returns false.
+    template <class Visit> void ForEachItemInPeriod(TDateTime startTime, TDateTime endTime, Visit visit) const
+    {
+        ensureSorted();
+        // Entries are sorted by start: only those starting before the
+        // period's end can overlap it, and none that starts more than the
+        // longest span before its start. A small margin covers rounding of
+        // the subtraction.
+        const TDateTime earliest = startTime - FLongestSpan - 1e-9;
+        const auto first = std::partition_point(FItems.begin(), FItems.end(), [earliest](const TSPPlanItem* item) {
+            return item->StartTime() < earliest;
+        });
+        for (auto it = first; it != FItems.end() && (*it)->StartTime() < endTime; ++it) {
+            TSPPlanItem* item = *it;
+            const bool hasLength = item->EndTime() > item->StartTime();
+            if ((hasLength ? item->EndTime() > startTime : item->StartTime() >= startTime) && !visit(item))
+                return;
+        }
+    }
 
     // A new entry with these values; sorted in, backed up, announced.
     TSPPlanItem* AddItem(const QString& resource, const QString& subject, TDateTime startTime, TDateTime endTime,

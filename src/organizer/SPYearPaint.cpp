@@ -160,6 +160,11 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                     canvas.drawImage(x, rowBottom - 9, more);
                 continue;
             }
+            // A bar outside the part being painted would be clipped away
+            // whole: a grown view has thousands of bars in a row, nearly all
+            // out of sight. An OnDrawItem handler is still offered each.
+            if (!OnDrawItem && !bar.ToQRect().intersects(exposed))
+                continue;
             TSPPlanItem* item = displayItem->Item;
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;

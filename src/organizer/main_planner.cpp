@@ -101,7 +101,10 @@ void TfrmMain::SPPlannerSource1RequestItems(TDateTime startTime, TDateTime endTi
     const bool current = !FPlannerGeneratedAny || (FPlannerGeneratedStamp && *FPlannerGeneratedStamp ==
                                                                                PlannerGeneratedStamp(FPlanner, index));
     FPlannerGeneratedAny = true;
+    // Making the entries changes only the calendar: the index stays checked.
+    const quint64 before = OrganizerChangeCount();
     AddGeneratedPlannerEntries(FPlanner, index, startTime, endTime);
+    index.KeepChecked(before, OrganizerChangeCount());
     if (current)
         FPlannerGeneratedStamp = std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
 }
@@ -118,7 +121,7 @@ TPlannerDayIndex& TfrmMain::plannerDayIndex()
     if (!FPlannerDayIndex)
         FPlannerDayIndex = std::make_shared<TPlannerDayIndex>();
     if (FPlannerIndexFresh == 0)
-        FPlannerDayIndex->Update(FTodoList, FAdrList);
+        FPlannerDayIndex->Update(FTodoList, FAdrList, OrganizerChangeCount());
     return *FPlannerDayIndex;
 }
 
@@ -228,12 +231,18 @@ void TfrmMain::UpdatePlannerDayFormats(QCalendarWidget* calendar)
     const int days = int(lastDay - firstDay) + 1;
     if (FPlannerBusyFirst != first || FPlannerBusyChanges != changes || FPlannerBusyDays.size() != days) {
         QList<bool> busyDays(std::max(days, 0), false);
-        for (const TSPPlanItem* entry : SPPlannerSource1->ItemsInPeriod(firstDay, lastDay + 1)) {
+        // Once every day is busy, the entries left cannot change anything.
+        int busyCount = 0;
+        SPPlannerSource1->ForEachItemInPeriod(firstDay, lastDay + 1, [&](const TSPPlanItem* entry) {
             const TDateTime from = std::max(firstDay, dayOf(entry->StartTime()));
             const TDateTime to = std::min(lastDay, dayOf(entry->EndTime()));
-            for (TDateTime day = from; day <= to; day += 1)
-                busyDays[qsizetype(day - firstDay)] = true;
-        }
+            for (TDateTime day = from; day <= to; day += 1) {
+                bool& busy = busyDays[qsizetype(day - firstDay)];
+                busyCount += busy ? 0 : 1;
+                busy = true;
+            }
+            return busyCount < days;
+        });
         FPlannerBusyFirst = first;
         FPlannerBusyChanges = changes;
         FPlannerBusyDays = std::move(busyDays);

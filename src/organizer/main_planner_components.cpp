@@ -186,8 +186,12 @@ void TfrmMain::createPlannerToolbar()
     dateBox->setObjectName(QStringLiteral("RzDateTimeEditPlannerItem"));
     connect(RzDateTimeEditPlanner, &QDateEdit::dateChanged, this,
             [this] { RzDateTimeEditPlannerDateTimeChange(); });
-    connect(RzDateTimeEditPlanner->calendarWidget(), &QCalendarWidget::currentPageChanged, this,
-            [this] { UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget()); });
+    // While GotoPlannerDate turns the page, it makes the day formats itself
+    // once the entries of the new period are made.
+    connect(RzDateTimeEditPlanner->calendarWidget(), &QCalendarWidget::currentPageChanged, this, [this] {
+        if (FPlannerDateSync)
+            UpdatePlannerDayFormats(RzDateTimeEditPlanner->calendarWidget());
+    });
 
     pbPlannerToday = TBXToolbarPlanner->addAction(QString());
     pbPlannerToday->setObjectName(QStringLiteral("pbPlannerToday"));
@@ -390,8 +394,10 @@ void TfrmMain::createPlannerSideList()
         leftLayout->addWidget(qvtPlanner, 1);
 
     connect(RzCalendarLeft, &QCalendarWidget::selectionChanged, this, [this] { RzCalendarLeftChange(); });
-    connect(RzCalendarLeft, &QCalendarWidget::currentPageChanged, this,
-            [this] { UpdatePlannerDayFormats(RzCalendarLeft); });
+    connect(RzCalendarLeft, &QCalendarWidget::currentPageChanged, this, [this] {
+        if (FPlannerDateSync)
+            UpdatePlannerDayFormats(RzCalendarLeft);
+    });
 }
 
 void TfrmMain::ApplyPlannerCaptions()

@@ -101,6 +101,9 @@ bool countsAsBirthday(const QString& name, TDateTime date)
 
 // From this many contacts on, their birthdays are checked beside the to-dos.
 constexpr int kParallelCheckCount = 5000;
+// The texts of generated entries are made on one more thread for each this
+// many.
+constexpr int kParallelTextCount = 1024;
 
 int monthDayIndex(TDateTime date)
 {
@@ -215,6 +218,25 @@ void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts)
     ++FBuildCount;
 }
 
+void TPlannerDayIndex::Update(const TTodoList* todos, const TAdrList* contacts, quint64 changeCount)
+{
+    // The texts are not organizer data: a language read since is seen here.
+    if (FChecked && FCheckedCount == changeCount && FCheckedTodos == todos && FCheckedContacts == contacts &&
+        FTodoWord == GetText(2409) && FBirthdayWord == GetText(2387))
+        return;
+    Update(todos, contacts);
+    FChecked = true;
+    FCheckedCount = changeCount;
+    FCheckedTodos = todos;
+    FCheckedContacts = contacts;
+}
+
+void TPlannerDayIndex::KeepChecked(quint64 before, quint64 after)
+{
+    if (FChecked && FCheckedCount == before)
+        FCheckedCount = after;
+}
+
 QList<TPlannerDayIndex::Todo*> TPlannerDayIndex::TodosDue(TDateTime startTime, TDateTime endTime)
 {
     const auto first = std::partition_point(FTodosByDue.begin(), FTodosByDue.end(), [&](int i) {
@@ -245,8 +267,10 @@ QList<TPlannerDayIndex::Birthday*> TPlannerDayIndex::BirthdaysOn(TDateTime day)
 
 const QString& TPlannerDayIndex::TodoText(Todo& todo)
 {
-    if (todo.Text.isEmpty())
-        todo.Text = FTodoWord + QStringLiteral(": ") + todo.Subject;
+    if (todo.Text.isEmpty()) {
+        todo.Text.reserve(FTodoWord.size() + 2 + todo.Subject.size());
+        todo.Text.append(FTodoWord).append(QLatin1String(": ")).append(todo.Subject);
+    }
     return todo.Text;
 }
 
@@ -255,6 +279,35 @@ const QString& TPlannerDayIndex::BirthdaySubject(Birthday& birthday)
     if (birthday.Subject.isEmpty())
         birthday.Subject = BirthdayEntrySubject(birthday.Name, birthday.Date);
     return birthday.Subject;
+}
+
+void TPlannerDayIndex::MakeTexts(const QList<Todo*>& todos, const std::vector<Birthday*>& birthdays)
+{
+    std::vector<Todo*> todoTexts;
+    for (Todo* todo : todos) {
+        if (todo->Text.isEmpty())
+            todoTexts.push_back(todo);
+    }
+    std::vector<Birthday*> subjects;
+    for (Birthday* birthday : birthdays) {
+        if (birthday->Subject.isEmpty())
+            subjects.push_back(birthday);
+    }
+    // Each text is made by one thread only.
+    std::sort(subjects.begin(), subjects.end());
+    subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
+    const int todoCount = static_cast<int>(todoTexts.size());
+    const int count = todoCount + static_cast<int>(subjects.size());
+    // Each text is written into its own to-do or birthday; the words and
+    // the language table are only read.
+    ForRangesInParallel(count, kParallelTextCount, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            if (i < todoCount)
+                TodoText(*todoTexts[size_t(i)]);
+            else
+                BirthdaySubject(*subjects[size_t(i - todoCount)]);
+        }
+    });
 }
 
 TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPlannerDayIndex& index)
@@ -275,8 +328,14 @@ TPlannerGeneratedStamp PlannerGeneratedStamp(const TPlanner* planner, const TPla
 
 QString BirthdayEntrySubject(const QString& name, TDateTime date)
 {
-    return GetText(2387) + QStringLiteral(": ") + name + QStringLiteral("\r\n") +
-           DateTimeToEnglishText(false, date);
+    // Made for every birthday of a period shown: the parts go into one
+    // string of the right size.
+    const QString word = GetText(2387);
+    const QString when = DateTimeToEnglishText(false, date);
+    QString subject;
+    subject.reserve(word.size() + 2 + name.size() + 2 + when.size());
+    subject.append(word).append(QLatin1String(": ")).append(name).append(QLatin1String("\r\n")).append(when);
+    return subject;
 }
 
 void AddGeneratedPlannerEntries(TPlanner* planner, const TTodoList* todos, const TAdrList* contacts,
@@ -309,16 +368,24 @@ void AddGeneratedPlannerEntries(TPlanner* planner, TPlannerDayIndex& index, TDat
                 addIfNew(planner, yearly->Subject, yearly->Color, day);
         }
     }
-    for (TPlannerDayIndex::Todo* todo : index.TodosDue(startTime, endTime))
-        addIfNew(planner, index.TodoText(*todo), PlannerTodoEntryColor, dayOf(todo->DueDate));
+    const QList<TPlannerDayIndex::Todo*> todos = index.TodosDue(startTime, endTime);
     // Day by day: the entries of one day come in contact order, as a walk
     // of the contacts for each year would make them.
+    std::vector<TPlannerDayIndex::Birthday*> birthdays;
+    std::vector<TDateTime> birthdayDays;
     for (TDateTime day = firstDay; day <= lastDay; day += 1) {
         if (day == 0)
             continue;
-        for (TPlannerDayIndex::Birthday* birthday : index.BirthdaysOn(day))
-            addIfNew(planner, index.BirthdaySubject(*birthday), PlannerBirthdayEntryColor, day);
+        for (TPlannerDayIndex::Birthday* birthday : index.BirthdaysOn(day)) {
+            birthdays.push_back(birthday);
+            birthdayDays.push_back(day);
+        }
     }
+    index.MakeTexts(todos, birthdays);
+    for (TPlannerDayIndex::Todo* todo : todos)
+        addIfNew(planner, index.TodoText(*todo), PlannerTodoEntryColor, dayOf(todo->DueDate));
+    for (size_t i = 0; i < birthdays.size(); ++i)
+        addIfNew(planner, index.BirthdaySubject(*birthdays[i]), PlannerBirthdayEntryColor, birthdayDays[i]);
     source->EndUpdate();
 }
 

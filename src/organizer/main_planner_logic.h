@@ -34,6 +34,18 @@ class TPlannerDayIndex
 public:
     // Brings the index up to date with the lists (either may be null).
     void Update(const TTodoList* todos, const TAdrList* contacts);
+    // The same, with the organizer change count (OrganizerChangeCount) read
+    // before: every edit of an organizer list raises that count, so while it
+    // is the count of the last check of the same lists, the lists are
+    // unchanged and are not walked again.
+    void Update(const TTodoList* todos, const TAdrList* contacts, quint64 changeCount);
+    // The changes that raised the count from before to after touched
+    // neither the to-dos nor the contacts (the calendar's own entries were
+    // made or deleted): an index checked at before counts as checked at
+    // after.
+    void KeepChecked(quint64 before, quint64 after);
+    // The next Update by count walks the lists whatever the count.
+    void ForgetCheck() { FChecked = false; }
     // Raised each time a part of the index was built again.
     int BuildCount() const { return FBuildCount; }
 
@@ -60,6 +72,10 @@ public:
 
     const QString& TodoText(Todo& todo);
     const QString& BirthdaySubject(Birthday& birthday);
+    // Makes the texts not made yet of these to-dos and birthdays (one may
+    // come more than once), on several threads when there are many: a month
+    // of a long contact list has thousands.
+    void MakeTexts(const QList<Todo*>& todos, const std::vector<Birthday*>& birthdays);
 
 private:
     // Open to-dos in list order, and their indexes sorted by due date (ties
@@ -74,6 +90,11 @@ private:
     QString FBirthdayWord;
     bool FBuilt = false;
     int FBuildCount = 0;
+    // The change count and the lists of the last check by count.
+    bool FChecked = false;
+    quint64 FCheckedCount = 0;
+    const TTodoList* FCheckedTodos = nullptr;
+    const TAdrList* FCheckedContacts = nullptr;
 
     bool todosMatch(const TTodoList* todos, const QString& word) const;
     bool birthdaysMatch(const TAdrList* contacts, const QString& word) const;

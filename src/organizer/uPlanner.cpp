@@ -64,6 +64,7 @@ void TPlanner::FreeItemData()
     for (int i = Source->Count() - 1; i >= 0; --i)
         Source->Items(i)->SetData(nullptr);
     FGenerated.clear();
+    FGeneratedDays.clear();
 }
 
 void TPlanner::ClearYearly()
@@ -226,12 +227,32 @@ void TPlanner::DeleteOldItems(int deleteAfterDays)
     if (!Source)
         return;
     const TDateTime now = qvdt::Now();
-    Source->DeleteWhere([now, deleteAfterDays](const TSPPlanItem* entry) {
-        return PlannerItemOf(entry) && entry->EndTime() + deleteAfterDays < now;
-    });
+    const auto old = [now, deleteAfterDays](const TSPPlanItem* entry) {
+        return entry->EndTime() + deleteAfterDays < now && PlannerItemOf(entry);
+    };
+    // Mostly nothing is old: a look at each entry's end shows it, without
+    // the deleting walk (its handler calls and the organizer data of every
+    // entry). An entry read with its end before its start counts by its
+    // end as well.
+    bool any = false;
+    for (int i = 0; i < Source->Count() && !any; ++i)
+        any = old(Source->Items(i));
+    if (any)
+        Source->DeleteWhere(old);
+}
+
+size_t TPlanner::textHash(const QString& text)
+{
+    return qHash(text);
 }
 
 TSPPlanItem* TPlanner::AddGeneratedItem(const QString& text, TColor color, TDateTime firstDay, TDateTime lastDay)
+{
+    return addGenerated(text, textHash(text), color, firstDay, lastDay);
+}
+
+TSPPlanItem* TPlanner::addGenerated(const QString& text, size_t hash, TColor color, TDateTime firstDay,
+                                    TDateTime lastDay)
 {
     if (!Source)
         return nullptr;
@@ -241,15 +262,24 @@ TSPPlanItem* TPlanner::AddGeneratedItem(const QString& text, TColor color, TDate
     data->Subject = text;
     data->Generated = true;
     entry->SetData(std::move(data));
-    FGenerated.insert(qMakePair(text, dayNumber(entry->StartTime())), entry->Id());
+    const qint64 day = dayNumber(entry->StartTime());
+    FGenerated.insert(GeneratedKey{day, hash}, entry->Id());
+    ++FGeneratedDays[day];
     return entry;
 }
 
 bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
 {
+    return hasGenerated(text, textHash(text), day);
+}
+
+bool TPlanner::hasGenerated(const QString& text, size_t hash, TDateTime day) const
+{
     if (!Source)
         return false;
-    const auto key = qMakePair(text, dayNumber(day));
+    const GeneratedKey key{dayNumber(day), hash};
+    if (!FGeneratedDays.contains(key.Day))
+        return false;
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key;) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);
@@ -259,9 +289,19 @@ bool TPlanner::HasGeneratedItem(const QString& text, TDateTime day) const
             ++it;
             continue;
         }
-        if (data && data->Generated && data->Subject == text && dayNumber(entry->StartTime()) == key.second)
-            return true;
+        if (data && data->Generated && dayNumber(entry->StartTime()) == key.Day) {
+            if (data->Subject == text)
+                return true;
+            // Another text that has the same hash.
+            if (textHash(data->Subject) == key.TextHash) {
+                ++it;
+                continue;
+            }
+        }
         // Gone or changed since: forget it.
+        const auto filed = FGeneratedDays.find(key.Day);
+        if (--filed.value() == 0)
+            FGeneratedDays.erase(filed);
         it = FGenerated.erase(it);
     }
     return false;
@@ -292,12 +332,14 @@ void TPlanner::RemoveGeneratedItems()
 
 void TPlanner::EnsureGeneratedItem(const QString& text, TColor color, TDateTime day)
 {
-    if (FClaiming ? claimGenerated(text, color, day) : HasGeneratedItem(text, day))
+    // The text is hashed once for the look-up and the entry made.
+    const size_t hash = textHash(text);
+    if (FClaiming ? claimGenerated(text, hash, color, day) : hasGenerated(text, hash, day))
         return;
-    AddGeneratedItem(text, color, day, day);
+    addGenerated(text, hash, color, day, day);
 }
 
-bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
+bool TPlanner::claimGenerated(const QString& text, size_t hash, TColor color, TDateTime day)
 {
     if (!Source)
         return false;
@@ -305,7 +347,9 @@ bool TPlanner::claimGenerated(const QString& text, TColor color, TDateTime day)
     const QString subject = JoinSubjectAndMemo(text, QString());
     const TDateTime start = AllDayStart(day);
     const TDateTime end = AllDayEnd(day);
-    const auto key = qMakePair(text, dayNumber(day));
+    const GeneratedKey key{dayNumber(day), hash};
+    if (!FGeneratedDays.contains(key.Day))
+        return false;
     for (auto it = FGenerated.find(key); it != FGenerated.end() && it.key() == key; ++it) {
         const TSPPlanItem* entry = Source->FindById(it.value());
         const TPlannerItem* data = PlannerItemOf(entry);

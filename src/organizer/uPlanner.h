@@ -116,16 +116,35 @@ public:
 
 private:
     TOwnedItemList<TPlannerItemYearly> FYearly;
+    // Where a generated entry is filed: its start day and the hash of its
+    // text (the text itself is in the entry).
+    struct GeneratedKey
+    {
+        qint64 Day = 0;
+        size_t TextHash = 0;
+        bool operator==(const GeneratedKey& other) const = default;
+        friend size_t qHash(const GeneratedKey& key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.Day, key.TextHash);
+        }
+    };
     // Generated entries by text and start day, so that HasGeneratedItem does
     // not walk all entries for each of the many entries a period generates.
-    // Each hit is checked against the source.
-    mutable QMultiHash<QPair<QString, qint64>, TItemId> FGenerated;
+    // Each hit is checked against the source; texts of the same hash share
+    // a key.
+    mutable QMultiHash<GeneratedKey, TItemId> FGenerated;
+    // How many of FGenerated start on each day: a new month's days have
+    // none, and a look-up there needs no search of the large hash.
+    mutable QHash<qint64, int> FGeneratedDays;
     // While RemoveGeneratedItems runs: the generated entries that no request
     // has made again yet.
     QSet<TItemId> FUnclaimed;
     bool FClaiming = false;
 
-    bool claimGenerated(const QString& text, TColor color, TDateTime day);
+    static size_t textHash(const QString& text);
+    TSPPlanItem* addGenerated(const QString& text, size_t hash, TColor color, TDateTime firstDay, TDateTime lastDay);
+    bool hasGenerated(const QString& text, size_t hash, TDateTime day) const;
+    bool claimGenerated(const QString& text, size_t hash, TColor color, TDateTime day);
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
 

@@ -46,10 +46,23 @@ QString DateTimeToEnglishText(bool withTime, TDateTime dt)
     static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDate date = qvdt::ToDate(dt);
-    QString text = QStringLiteral("%1-%2-%3")
-                       .arg(date.day(), 2, 10, QLatin1Char('0'))
-                       .arg(QLatin1String(months[date.month() - 1]))
-                       .arg(date.year(), 4, 10, QLatin1Char('0'));
+    QString text;
+    if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+        // The calendar writes this for every birthday it shows: the eleven
+        // characters are put in place instead of going through arg().
+        const int day = date.day();
+        const int year = date.year();
+        const char* month = months[date.month() - 1];
+        const char chars[11] = {char('0' + day / 10), char('0' + day % 10), '-', month[0], month[1], month[2], '-',
+                                char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                                char('0' + year % 10)};
+        text = QString::fromLatin1(chars, 11);
+    } else {
+        text = QStringLiteral("%1-%2-%3")
+                   .arg(date.day(), 2, 10, QLatin1Char('0'))
+                   .arg(QLatin1String(months[date.month() - 1]))
+                   .arg(date.year(), 4, 10, QLatin1Char('0'));
+    }
     if (withTime)
         text += qvdt::ToTime(dt).toString(QStringLiteral(" HH:mm:ss"));
     return text;

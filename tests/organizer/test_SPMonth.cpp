@@ -442,3 +442,31 @@ TEST_F(MonthView, PrintsTheMonthOnOnePage)
     pdf.print(view);
     EXPECT_GT(pdf.finish(), 1000);
 }
+
+TEST_F(MonthView, APartOfAGrownViewPaintsAsTheWholeViewThere)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(900, 400);
+    auto* view = new TSPMonthPlanner;
+    view->SetDate(September1);
+    view->SetGroupBy(grNone);
+    view->Resources().Add("resource1");
+    view->SetSource(&source);
+    area.setWidget(view);
+    area.show();
+    // Many lines in two weeks, all-day and multi-day ones among them, so
+    // that the view grows far beyond the area; one of them selected.
+    source.BeginUpdate();
+    for (int i = 0; i < 30; ++i)
+        timed(day(2025, 9, 10, 7, i), day(2025, 9, 10, 8, i), QStringLiteral("busy %1").arg(i),
+              i % 4 == 0 ? clAqua : clNone);
+    for (int i = 0; i < 10; ++i)
+        allDay(day(2025, 9, 15 + i % 3), day(2025, 9, 17 + i % 4), QStringLiteral("away %1").arg(i));
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    view->SelectItem(source.Items(3));
+    expectPartsPaintAsWhole(*view);
+}

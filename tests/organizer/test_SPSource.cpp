@@ -106,6 +106,54 @@ TEST(PlannerSource, ItemOrderAndLazySorting)
         EXPECT_EQ(source.IndexOf(source.Items(i)), i);
 }
 
+// Entries added after the list was sorted are merged in on the next read;
+// the order equals one sort of all entries in the order they were added
+// (at equal places the earlier first), for batches before, inside, after
+// and around the sorted entries, with equal ones among them.
+TEST(PlannerSource, EntriesAddedLaterAreMergedAsOneSortWouldPlaceThem)
+{
+    struct Batch
+    {
+        const char* what;
+        double from;
+        double step;
+        int count;
+    };
+    const std::vector<std::vector<Batch>> cases = {
+        {{"after", 200, 0.5, 30}},
+        {{"before", -50, 0.5, 30}},
+        {{"inside", 40, 0.25, 40}},
+        {{"around", -10, 7, 30}},
+        {{"equal to sorted ones", 10, 1, 20}},
+        {{"inside", 30, 1, 10}, {"after", 150, 1, 10}, {"around again", -5, 9, 25}},
+    };
+    for (const std::vector<Batch>& batches : cases) {
+        SCOPED_TRACE(batches.front().what);
+        TSPCustomSource source;
+        std::vector<TSPPlanItem*> added;
+        const auto addBatch = [&](double from, double step, int count, const QString& name) {
+            for (int i = 0; i < count; ++i) {
+                // Equal starts, ends, kinds and subjects come up again and again.
+                const double start = from + step * (i / 2);
+                const QString subject = name + QString::number(i % 3);
+                added.push_back(add(source, start, start + (i % 4 == 0 ? 1 : 0.5), i % 5 == 0, subject));
+                added.push_back(add(source, start, start + 1, false, QStringLiteral("same")));
+            }
+        };
+        addBatch(0, 1, 100, QStringLiteral("s"));
+        ASSERT_NE(source.Items(0), nullptr);
+        for (const Batch& batch : batches) {
+            addBatch(batch.from, batch.step, batch.count, QString::fromLatin1(batch.what));
+            std::vector<TSPPlanItem*> expected = added;
+            std::stable_sort(expected.begin(), expected.end(), SPItemBefore);
+            std::vector<TSPPlanItem*> order;
+            for (int i = 0; i < source.Count(); ++i)
+                order.push_back(source.Items(i));
+            EXPECT_TRUE(order == expected) << batch.what;
+        }
+    }
+}
+
 TEST(PlannerSource, StartAndEndSetters)
 {
     TSPCustomSource source;

@@ -285,3 +285,32 @@ TEST(PlannerText, AFontFitsTheTextIntoItsSpaceOrStopsAtSixPixels)
         EXPECT_GE(metrics.height(), 6);
     }
 }
+
+TEST_F(YearView, APartOfAGrownViewPaintsAsTheWholeViewThere)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1100, 500);
+    auto* view = new TSPYearPlanner;
+    view->SetYear(2025);
+    view->SetGroupBy(grNone);
+    view->Resources().Add("resource1");
+    view->SetSource(&source);
+    area.setWidget(view);
+    area.show();
+    // Enough bars in March and in the months around it that the view grows
+    // far beyond the area; one of them selected, some running over a month
+    // end.
+    source.BeginUpdate();
+    for (int i = 0; i < 40; ++i)
+        allDay(day(2025, 2, 20 + i % 9), day(2025, 3, 2 + i % 25), QStringLiteral("bar %1").arg(i),
+               i % 3 == 0 ? clAqua : clNone);
+    for (int i = 0; i < 12; ++i)
+        timed(day(2025, 11, 3 + i, 9), day(2025, 11, 3 + i, 10), QStringLiteral("meeting %1").arg(i));
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    view->SelectItem(source.Items(5));
+    expectPartsPaintAsWhole(*view);
+}

@@ -7,6 +7,7 @@
 #include "uAdr.h"
 #include "uPlanner.h"
 #include "uPlannerSeries.h"
+#include "uChangeCount.h"
 #include "uTodo.h"
 
 #include "myglobal.h"
@@ -326,6 +327,185 @@ TEST_F(PlannerViewLogicTest, ALongContactListIsCheckedAsWellAsAShortOne)
         planner.RemoveGeneratedItems();
         AddGeneratedPlannerEntries(&planner, index, at(2025, 5, 1), at(2025, 5, 1));
         EXPECT_EQ(generated(), c.onFirstOfMay);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlannerViewLogicTest, TheDayIndexByChangeCountWalksTheListsOnlyWhenTheyMayHaveChanged)
+{
+    addTodo(QStringLiteral("Dentist"), at(2024, 12, 30, 9));
+    addContact(QStringLiteral("Dora"), 1, at(1980, 1, 2));
+    TPlannerDayIndex index;
+    index.Update(&todos, &contacts, OrganizerChangeCount());
+    EXPECT_EQ(index.BuildCount(), 1);
+
+    // A field set without any edit path: an equal count means the lists
+    // were not walked, and the index still holds the old due date.
+    todos.Items()[0]->DueDate = at(2025, 1, 7);
+    index.Update(&todos, &contacts, OrganizerChangeCount());
+    EXPECT_EQ(index.BuildCount(), 1);
+    EXPECT_EQ(index.TodosDue(at(2025, 1, 7), at(2025, 1, 8)).size(), 0);
+
+    // Calendar entries made in between leave the index checked when told.
+    quint64 before = OrganizerChangeCount();
+    planner.AddGeneratedItem(QStringLiteral("Made"), clRed, at(2025, 1, 1), at(2025, 1, 1));
+    ASSERT_NE(OrganizerChangeCount(), before);
+    index.KeepChecked(before, OrganizerChangeCount());
+    index.Update(&todos, &contacts, OrganizerChangeCount());
+    EXPECT_EQ(index.BuildCount(), 1);
+
+    // Any other change of the count, other lists or a forgotten check: the
+    // lists are walked and the change is seen.
+    MarkOrganizerChanged();
+    index.Update(&todos, &contacts, OrganizerChangeCount());
+    EXPECT_EQ(index.BuildCount(), 2);
+    EXPECT_EQ(index.TodosDue(at(2025, 1, 7), at(2025, 1, 8)).size(), 1);
+
+    contacts.Items()[0]->Birthday(1).Name = QStringLiteral("Tora");
+    index.ForgetCheck();
+    index.Update(&todos, &contacts, OrganizerChangeCount());
+    EXPECT_EQ(index.BuildCount(), 3);
+    ASSERT_EQ(index.BirthdaysOn(at(2025, 1, 2)).size(), 1);
+    EXPECT_EQ(index.BirthdaysOn(at(2025, 1, 2)).at(0)->Name, QStringLiteral("Tora"));
+
+    TTodoList otherTodos;
+    before = OrganizerChangeCount();
+    index.Update(&otherTodos, &contacts, before);
+    EXPECT_EQ(index.BuildCount(), 4);
+    EXPECT_EQ(index.TodosDue(at(2025, 1, 7), at(2025, 1, 8)).size(), 0);
+
+    // Checked at another count than the one before the change: not kept.
+    index.KeepChecked(before - 1, before + 5);
+    index.Update(&otherTodos, &contacts, before + 5);
+    EXPECT_EQ(index.BuildCount(), 4) << "the lists are the same as at the last build";
+}
+
+// The generated entries of the shown months, made the way the calendar
+// makes them while it stays open (one index checked by change count, the
+// periods asked for one after the other, everything asked again after an
+// edit), equal those made anew from the edited lists: the same entries,
+// texts and colours in the same order.
+struct TGeneratedRun
+{
+    TSPPlannerSource Source;
+    TPlanner Planner;
+    TPlannerDayIndex Index;
+    const TTodoList* Todos = nullptr;
+    const TAdrList* Contacts = nullptr;
+
+    TGeneratedRun(const TTodoList* todos, const TAdrList* contacts) : Todos(todos), Contacts(contacts)
+    {
+        Planner.Source = &Source;
+        Source.OnRequestItems = [this](TSPCustomSource*, TDateTime start, TDateTime end) {
+            Index.Update(Todos, Contacts, OrganizerChangeCount());
+            const quint64 before = OrganizerChangeCount();
+            AddGeneratedPlannerEntries(&Planner, Index, start, end);
+            Index.KeepChecked(before, OrganizerChangeCount());
+        };
+    }
+    void requestMonths(int fromMonth, int toMonth)
+    {
+        for (int month = fromMonth; month <= toMonth; ++month)
+            Source.RequestItems(at(2024, month, 1) - 60, at(2024, month, 1) + 60);
+    }
+    QStringList entries() const
+    {
+        QStringList result;
+        for (int i = 0; i < Source.Count(); ++i) {
+            const TSPPlanItem* entry = Source.Items(i);
+            const TPlannerItem* data = PlannerItemOf(entry);
+            result << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(qvdt::ToDateTime(entry->StartTime()).toString(Qt::ISODateWithMs),
+                               qvdt::ToDateTime(entry->EndTime()).toString(Qt::ISODateWithMs))
+                          .arg(entry->Color())
+                          .arg(data && data->Generated ? 1 : 0)
+                          .arg(entry->Subject(), data ? data->Subject : QString());
+        }
+        return result;
+    }
+};
+
+TEST_F(PlannerViewLogicTest, GeneratedMonthsKeptOpenThroughEditsEqualThoseMadeAnew)
+{
+    // Many birthdays on a few days (the same names on one day among them),
+    // enough that their texts are made on several threads; to-dos on those
+    // days, yearly entries, and an entry of the user's own with the text of
+    // a generated one.
+    for (int i = 0; i < 3000; ++i)
+        addContact(QStringLiteral("Person %1").arg(i % 2880), 1 + i % 5, at(1950 + i % 60, 1 + i % 6, 1 + i % 3));
+    addContact(QStringLiteral("Leap"), 3, at(1988, 2, 29));
+    for (int i = 0; i < 30; ++i)
+        addTodo(QStringLiteral("Task %1").arg(i % 10), at(2024, 1 + i % 6, 1 + i % 3, i % 24), i % 7 == 0 ? 100 : 0);
+    addYearly(QStringLiteral("Anniversary"), at(2001, 3, 2));
+    addYearly(QStringLiteral("Person 3"), at(2001, 4, 1));
+    const auto prepare = [this](TGeneratedRun& run) {
+        run.Planner.ClearYearly();
+        for (const TPlannerItemYearly* yearly : planner.Yearly()) {
+            TPlannerItemYearly* copy = run.Planner.AddYearly();
+            copy->Subject = yearly->Subject;
+            copy->Date = yearly->Date;
+        }
+    };
+    const auto addOwnEntry = [](TGeneratedRun& run) {
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("To-do list: Task 1");
+        values.Start = at(2024, 2, 2);
+        values.End = at(2024, 2, 2);
+        values.AllDay = true;
+        AddPlannerEntry(&run.Source, values, QString());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    // Each edit as its edit path makes it: with a change of the count.
+    const std::vector<Case> cases = {
+        {"nothing", nullptr},
+        {"a to-do added", [this] { addTodo(QStringLiteral("New task"), at(2024, 3, 2)); }},
+        {"a to-do completed",
+         [this] {
+             todos.Items()[1]->Completion = 100;
+             MarkOrganizerChanged();
+         }},
+        {"a to-do moved",
+         [this] {
+             todos.Items()[2]->DueDate = at(2024, 4, 3);
+             MarkOrganizerChanged();
+         }},
+        {"a birthday renamed",
+         [this] {
+             contacts.Items()[7]->Birthday(3).Name = QStringLiteral("Renamed");
+             MarkOrganizerChanged();
+         }},
+        {"a contact deleted", [this] { contacts.Delete(contacts.Items()[41]); }},
+        {"a yearly entry added", [this] { addYearly(QStringLiteral("Feast"), at(1999, 3, 3)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGeneratedRun open(&todos, &contacts);
+        prepare(open);
+        addOwnEntry(open);
+        open.requestMonths(2, 4);
+        if (c.edit)
+            c.edit();
+        // What the calendar does after an edit: every period asked again,
+        // then new months.
+        prepare(open);
+        open.Planner.RemoveGeneratedItems();
+        open.requestMonths(5, 6);
+
+        TGeneratedRun anew(&todos, &contacts);
+        prepare(anew);
+        addOwnEntry(anew);
+        anew.requestMonths(2, 6);
+        const QStringList made = anew.entries();
+        EXPECT_GT(made.size(), 2500);
+        EXPECT_EQ(open.entries(), made);
     }
 }
 

@@ -213,6 +213,60 @@ TEST_F(PlannerTest, DeleteOldItemsAndRepeatCounts)
     EXPECT_EQ(planner.CountRepeatID(QStringLiteral("series")), 0);
 }
 
+// Which entries DeleteOldItems deletes: those with organizer data that
+// ended more than the days before now, wherever they stand in the list
+// (long ones that started early and ended late stay, one read with its end
+// before its start goes by its end).
+TEST_F(PlannerTest, DeleteOldItemsTakesEveryOldEntryAndNoOther)
+{
+    setNow(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+    const TDateTime now = qvdt::Now();
+    struct Case
+    {
+        const char* what;
+        double start; // days before now
+        double end;
+        bool withData;
+        bool deleted;
+    };
+    const std::vector<Case> cases = {
+        {"long ago", 400, 399, true, true},
+        {"long, ended recently", 500, 10, true, false},
+        {"just old enough", 31, 30.5, true, true},
+        {"just too recent", 31, 29.5, true, false},
+        {"old, without data", 300, 299, false, false},
+        {"future", -3, -4, true, false},
+        {"old, behind a long one", 200, 100, true, true},
+        {"ends long before it starts", 1, 90, true, true},
+    };
+    for (int only = -1; only < int(cases.size()); ++only) {
+        // All cases together, then each alone.
+        SCOPED_TRACE(only < 0 ? "all" : cases[size_t(only)].what);
+        while (source.Count() > 0)
+            source.Delete(0);
+        for (int i = 0; i < int(cases.size()); ++i) {
+            const Case& c = cases[size_t(i)];
+            if (only >= 0 && i != only)
+                continue;
+            if (c.withData)
+                addEntry(QString::fromLatin1(c.what), QString(), now - c.start, now - c.end, false, clRed);
+            else
+                source.AddItem(QStringLiteral("resource1"), QString::fromLatin1(c.what), now - c.start, now - c.end,
+                               false, false, clNone, 2);
+        }
+        planner.DeleteOldItems(30);
+        QStringList left;
+        for (int i = 0; i < source.Count(); ++i)
+            left << source.Items(i)->Subject();
+        for (int i = 0; i < int(cases.size()); ++i) {
+            const Case& c = cases[size_t(i)];
+            if (only < 0 || i == only) {
+                EXPECT_EQ(left.contains(QString::fromLatin1(c.what)), !c.deleted) << c.what;
+            }
+        }
+    }
+}
+
 TEST(PlannerText, JoinSubjectAndMemo)
 {
     EXPECT_EQ(JoinSubjectAndMemo(QStringLiteral("s"), QString()), QStringLiteral("s"));

@@ -130,6 +130,50 @@ inline QImage renderView(QWidget& view, const QString& name)
     return image;
 }
 
+// Painting only a part of a view's cells (as a scrolled view is painted)
+// shows there what painting the view whole shows: what a part paint leaves
+// out lies outside it. Gradients may round a step apart when painted from
+// another origin; anything more counts as a difference. The parts: bands
+// across the top, middle and bottom, a thin strip and a small box, each
+// with its edges inside entries.
+inline void expectPartsPaintAsWhole(TSPBasePlanner& view)
+{
+    QApplication::processEvents();
+    const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
+    const QRect cells = view.CellsRect().ToQRect().translated(origin);
+    const int x = cells.left();
+    const int y = cells.top();
+    const int w = cells.width();
+    const int h = cells.height();
+    const QList<QRect> parts = {QRect(x, y, w, h / 5),
+                                QRect(x, y + h / 2 - 37, w, 151),
+                                QRect(x, y + h - h / 4, w, h / 4),
+                                QRect(x, y + h / 3 + 5, w, 3),
+                                QRect(x + w / 3 + 7, y + h / 4 + 11, w / 5, h / 7)};
+    for (const QRect& part : parts) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(part.x())
+                         .arg(part.y())
+                         .arg(part.width())
+                         .arg(part.height())
+                         .toStdString());
+        const QImage painted = view.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(painted.size(), part.size());
+        int different = 0;
+        for (int py = 0; py < painted.height(); ++py) {
+            for (int px = 0; px < painted.width(); ++px) {
+                const QRgb a = painted.pixel(px, py);
+                const QRgb b = whole.pixel(part.x() + px, part.y() + py);
+                if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 2)
+                    ++different;
+            }
+        }
+        EXPECT_EQ(different, 0);
+    }
+}
+
 // The number of distinct colours of an image (a blank picture has one).
 inline int colorCount(const QImage& image)
 {

@@ -26,6 +26,30 @@ TEST(MyToolDates, TextForms)
     EXPECT_EQ(DateTimeToEnglishText(true, 0), "");
 }
 
+// The English form is written digit by digit; it must read exactly as the
+// general formatting wrote it, over whole years and at the ends of the
+// range of four-digit years.
+TEST(MyToolDates, EnglishTextMatchesGeneralFormatting)
+{
+    static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto general = [](const QDate& date) {
+        return QStringLiteral("%1-%2-%3")
+            .arg(date.day(), 2, 10, QLatin1Char('0'))
+            .arg(QLatin1String(months[date.month() - 1]))
+            .arg(date.year(), 4, 10, QLatin1Char('0'));
+    };
+    for (const int year : {1, 9, 10, 99, 100, 999, 1000, 1899, 1900, 2000, 2024, 2100, 9999}) {
+        for (QDate date(year, 1, 1); date.isValid() && date.year() == year; date = date.addDays(1)) {
+            const TDateTime dt = qvdt::FromDate(date);
+            if (dt == 0)
+                continue;
+            ASSERT_EQ(DateTimeToEnglishText(false, dt), general(date)) << year;
+            ASSERT_EQ(DateTimeToEnglishText(true, dt + 0.75), general(date) + QStringLiteral(" 18:00:00")) << year;
+        }
+    }
+}
+
 TEST(MyToolDates, SafeEncodingClamps)
 {
     EXPECT_EQ(SafeEncodeDate(2024, 2, 30), 0);
