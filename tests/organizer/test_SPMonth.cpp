@@ -28,6 +28,21 @@ protected:
         view.SetDate(date);
         setUpView(view, width, height);
     }
+    // A month view of one resource inside a scroll area of the given size,
+    // shown; the area owns the view.
+    TSPMonthPlanner* showInArea(QScrollArea& area, int width, int height)
+    {
+        area.setWidgetResizable(true);
+        area.resize(width, height);
+        auto* view = new TSPMonthPlanner;
+        view->SetDate(September1);
+        view->SetGroupBy(grNone);
+        view->Resources().Add("resource1");
+        view->SetSource(&source);
+        area.setWidget(view);
+        area.show();
+        return view;
+    }
 };
 
 TEST_F(MonthView, ShowsSixWeeksFromTheWeekStart)
@@ -153,15 +168,7 @@ TEST_F(MonthView, EntriesTakeTheirDaysInEachWeek)
 TEST_F(MonthView, GrowsUntilEveryLineFitsAndShrinksOnANewMonth)
 {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(900, 520);
-    auto* view = new TSPMonthPlanner;
-    view->SetDate(September1);
-    view->SetGroupBy(grNone);
-    view->Resources().Add("resource1");
-    view->SetSource(&source);
-    area.setWidget(view);
-    area.show();
+    TSPMonthPlanner* view = showInArea(area, 900, 520);
     QApplication::processEvents();
     const int natural = area.viewport()->height();
     EXPECT_EQ(view->height(), natural);
@@ -446,15 +453,7 @@ TEST_F(MonthView, PrintsTheMonthOnOnePage)
 TEST_F(MonthView, APartOfAGrownViewPaintsAsTheWholeViewThere)
 {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(900, 400);
-    auto* view = new TSPMonthPlanner;
-    view->SetDate(September1);
-    view->SetGroupBy(grNone);
-    view->Resources().Add("resource1");
-    view->SetSource(&source);
-    area.setWidget(view);
-    area.show();
+    TSPMonthPlanner* view = showInArea(area, 900, 400);
     // Many lines in two weeks, all-day and multi-day ones among them, so
     // that the view grows far beyond the area; one of them selected.
     source.BeginUpdate();

@@ -15,6 +15,21 @@ protected:
         view.SetYear(year);
         setUpView(view, width, height);
     }
+    // A year view of one resource inside a scroll area of the given size,
+    // shown; the area owns the view.
+    TSPYearPlanner* showInArea(QScrollArea& area, int width, int height)
+    {
+        area.setWidgetResizable(true);
+        area.resize(width, height);
+        auto* view = new TSPYearPlanner;
+        view->SetYear(2025);
+        view->SetGroupBy(grNone);
+        view->Resources().Add("resource1");
+        view->SetSource(&source);
+        area.setWidget(view);
+        area.show();
+        return view;
+    }
     static TSPRect cellOf(const TSPYearPlanner& view, TDateTime date)
     {
         for (int row = 0; row < 12; ++row) {
@@ -190,15 +205,7 @@ TEST_F(YearView, NewEntriesAreAllDay)
 TEST_F(YearView, GrowsInStepsUntilEveryBarFits)
 {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(1100, 600);
-    auto* view = new TSPYearPlanner;
-    view->SetYear(2025);
-    view->SetGroupBy(grNone);
-    view->Resources().Add("resource1");
-    view->SetSource(&source);
-    area.setWidget(view);
-    area.show();
+    TSPYearPlanner* view = showInArea(area, 1100, 600);
     QApplication::processEvents();
     const int natural = area.viewport()->height();
     for (int i = 0; i < 6; ++i)
@@ -289,15 +296,7 @@ TEST(PlannerText, AFontFitsTheTextIntoItsSpaceOrStopsAtSixPixels)
 TEST_F(YearView, APartOfAGrownViewPaintsAsTheWholeViewThere)
 {
     QScrollArea area;
-    area.setWidgetResizable(true);
-    area.resize(1100, 500);
-    auto* view = new TSPYearPlanner;
-    view->SetYear(2025);
-    view->SetGroupBy(grNone);
-    view->Resources().Add("resource1");
-    view->SetSource(&source);
-    area.setWidget(view);
-    area.show();
+    TSPYearPlanner* view = showInArea(area, 1100, 500);
     // Enough bars in March and in the months around it that the view grows
     // far beyond the area; one of them selected, some running over a month
     // end.
