@@ -884,7 +884,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         // A note's own HTML is read on several threads where it is large.
-        if (source != HtmlSource::Note || !qvrichtext::detail::SetHtmlInPieces(doc, text))
+        if (source != HtmlSource::Note || !qvrichtext::detail::SetHtmlInChunks(doc, text))
             doc->setHtml(text);
         if (source == HtmlSource::Note) {
             restoreTableMargins(doc, text);

@@ -172,7 +172,7 @@ std::vector<qsizetype> safeCuts(const QString& html, qsizetype from, qsizetype t
     return cuts;
 }
 
-struct Piece
+struct Chunk
 {
     QString html;
     QTextBlockFormat firstBlockFormat;
@@ -197,31 +197,31 @@ struct ReaderSettings
     }
 };
 
-void readPiece(Piece* piece, const ReaderSettings& settings)
+void readChunk(Chunk* chunk, const ReaderSettings& settings)
 {
     RichTextDocument doc;
     doc.setUndoRedoEnabled(false);
     settings.apply(&doc);
-    doc.setHtml(piece->html);
-    piece->html.clear();
+    doc.setHtml(chunk->html);
+    chunk->html.clear();
     const QTextBlock first = doc.begin();
-    piece->firstBlockFormat = first.blockFormat();
-    piece->firstCharFormat = first.charFormat();
-    piece->content = QTextDocumentFragment(&doc);
+    chunk->firstBlockFormat = first.blockFormat();
+    chunk->firstCharFormat = first.charFormat();
+    chunk->content = QTextDocumentFragment(&doc);
     // The fragment's own document makes its lists and tables as objects
     // when they are first asked for, as children of that document, which
     // belongs to this thread: copy it once here so they exist before the
     // application's thread copies it into the note.
     QTextDocument scratch;
     scratch.setUndoRedoEnabled(false);
-    QTextCursor(&scratch).insertFragment(piece->content);
+    QTextCursor(&scratch).insertFragment(chunk->content);
 }
 
 } // namespace
 
-bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits& limits)
+bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits& limits)
 {
-    if (!doc || html.size() < 2 * limits.minPieceChars)
+    if (!doc || html.size() < 2 * limits.minChunkChars)
         return false;
     // A reader that already runs beside others (the global search) keeps
     // to its own thread.
@@ -231,7 +231,7 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
     if (bodyTag < 0)
         return false;
     // Only what Qt wrote itself: its mark makes its reader keep white space
-    // as the editor does, the same in every piece.
+    // as the editor does, the same in every chunk.
     if (!QStringView(html).left(bodyTag).contains(QLatin1String("<meta name=\"qrichtext\" content=\"1\"")))
         return false;
     const qsizetype bodyStart = html.indexOf(QLatin1Char('>'), bodyTag) + 1;
@@ -239,8 +239,8 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
     if (bodyStart <= 0 || bodyEnd < bodyStart)
         return false;
 
-    int wanted = limits.maxPieces > 0 ? limits.maxPieces : std::clamp(QThread::idealThreadCount(), 1, 16);
-    wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minPieceChars)));
+    int wanted = limits.maxChunks > 0 ? limits.maxChunks : std::clamp(QThread::idealThreadCount(), 1, 16);
+    wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minChunkChars)));
     if (wanted < 2)
         return false;
     const std::vector<qsizetype> cuts = safeCuts(html, bodyStart, bodyEnd);
@@ -264,11 +264,11 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
 
     const QStringView head = QStringView(html).left(bodyStart);
     const QStringView tail = QStringView(html).mid(bodyEnd);
-    std::vector<Piece> pieces(bounds.size() - 1);
-    for (size_t k = 0; k < pieces.size(); ++k) {
+    std::vector<Chunk> chunks(bounds.size() - 1);
+    for (size_t k = 0; k < chunks.size(); ++k) {
         const QStringView body = QStringView(html).mid(bounds[k], bounds[k + 1] - bounds[k]);
-        pieces[k].html.reserve(head.size() + body.size() + tail.size());
-        pieces[k].html.append(head).append(body).append(tail);
+        chunks[k].html.reserve(head.size() + body.size() + tail.size());
+        chunks[k].html.append(head).append(body).append(tail);
     }
 
     ReaderSettings settings;
@@ -278,31 +278,31 @@ bool SetHtmlInPieces(QTextDocument* doc, const QString& html, const PieceLimits&
     settings.indentWidth = doc->indentWidth();
 
     std::vector<std::thread> workers;
-    workers.reserve(pieces.size() - 1);
+    workers.reserve(chunks.size() - 1);
     size_t started = 1;
     try {
-        for (; started < pieces.size(); ++started)
-            workers.emplace_back(readPiece, &pieces[started], std::cref(settings));
+        for (; started < chunks.size(); ++started)
+            workers.emplace_back(readChunk, &chunks[started], std::cref(settings));
     } catch (const std::system_error&) {
         // No more threads to be had: this one reads the rest.
     }
-    doc->setHtml(pieces[0].html);
-    pieces[0].html.clear();
+    doc->setHtml(chunks[0].html);
+    chunks[0].html.clear();
 
-    // Each piece starts with a paragraph of its own: a new block with the
-    // formats that paragraph got, then the rest as it was read. A piece is
+    // Each chunk starts with a paragraph of its own: a new block with the
+    // formats that paragraph got, then the rest as it was read. A chunk is
     // joined as soon as it and those before it are read.
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    for (size_t k = 1; k < pieces.size(); ++k) {
+    for (size_t k = 1; k < chunks.size(); ++k) {
         if (k < started)
             workers[k - 1].join();
         else
-            readPiece(&pieces[k], settings);
+            readChunk(&chunks[k], settings);
         cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock(pieces[k].firstBlockFormat, pieces[k].firstCharFormat);
-        cursor.insertFragment(pieces[k].content);
-        pieces[k].content = QTextDocumentFragment();
+        cursor.insertBlock(chunks[k].firstBlockFormat, chunks[k].firstCharFormat);
+        cursor.insertFragment(chunks[k].content);
+        chunks[k].content = QTextDocumentFragment();
     }
     cursor.endEditBlock();
     return true;

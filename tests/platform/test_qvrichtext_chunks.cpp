@@ -1,4 +1,4 @@
-// Reading a note's HTML in pieces on several threads must give exactly the
+// Reading a note's HTML in chunks on several threads must give exactly the
 // document Qt's reader makes of the whole text.
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@
 
 namespace {
 
-using qvrichtext::detail::PieceLimits;
-using qvrichtext::detail::SetHtmlInPieces;
+using qvrichtext::detail::ChunkLimits;
+using qvrichtext::detail::SetHtmlInChunks;
 
-// Small pieces, so that short test notes are cut in many places.
-constexpr PieceLimits smallPieces{40, 9};
+// Small chunks, so that short test notes are cut in many places.
+constexpr ChunkLimits smallChunks{40, 9};
 
 // Every property of a format, with the number of the object it belongs to
 // (list, table) replaced by that object's own format: the numbers may differ
@@ -86,21 +86,21 @@ QString savedHtml(const QTextDocument& doc)
 struct Outcome
 {
     bool cut = false;
-    QString pieces;
+    QString chunks;
     QString whole;
 };
 
-Outcome readBothWays(const QString& html, const PieceLimits& limits = smallPieces)
+Outcome readBothWays(const QString& html, const ChunkLimits& limits = smallChunks)
 {
     RichTextDocument whole;
     whole.setUndoRedoEnabled(false);
     whole.setHtml(html);
-    RichTextDocument pieces;
-    pieces.setUndoRedoEnabled(false);
+    RichTextDocument chunks;
+    chunks.setUndoRedoEnabled(false);
     Outcome outcome;
-    outcome.cut = SetHtmlInPieces(&pieces, html, limits);
+    outcome.cut = SetHtmlInChunks(&chunks, html, limits);
     outcome.whole = describe(whole) + whole.toHtml();
-    outcome.pieces = outcome.cut ? describe(pieces) + pieces.toHtml() : outcome.whole;
+    outcome.chunks = outcome.cut ? describe(chunks) + chunks.toHtml() : outcome.whole;
     return outcome;
 }
 
@@ -211,7 +211,7 @@ void randomNote(RichTextDocument* doc, quint32 seed, int paragraphs)
 
 } // namespace
 
-TEST(HtmlInPieces, RandomNotesReadTheSameAsAWhole)
+TEST(HtmlInChunks, RandomNotesReadTheSameAsAWhole)
 {
     int cutNotes = 0;
     for (quint32 seed = 1; seed <= 40; ++seed) {
@@ -220,20 +220,20 @@ TEST(HtmlInPieces, RandomNotesReadTheSameAsAWhole)
         randomNote(&note, seed, 60);
         const Outcome outcome = readBothWays(savedHtml(note));
         cutNotes += outcome.cut ? 1 : 0;
-        ASSERT_EQ(outcome.pieces.toStdString(), outcome.whole.toStdString());
+        ASSERT_EQ(outcome.chunks.toStdString(), outcome.whole.toStdString());
     }
     EXPECT_GT(cutNotes, 30); // most notes have places to cut
 }
 
-TEST(HtmlInPieces, ALargeNoteReadsAsItDidAsAWhole)
+TEST(HtmlInChunks, ALargeNoteReadsAsItDidAsAWhole)
 {
     RichTextDocument note;
     randomNote(&note, 77, 4000);
     const QByteArray saved = qvrichtext::WriteRvf(note);
-    ASSERT_GT(saved.size(), 2 * PieceLimits{}.minPieceChars);
-    // The note reader takes the pieces for a text this large on the
+    ASSERT_GT(saved.size(), 2 * ChunkLimits{}.minChunkChars);
+    // The note reader takes the chunks for a text this large on the
     // application's thread, and reads it as a whole on any other.
-    EXPECT_TRUE(readBothWays(savedHtml(note), PieceLimits{}).cut);
+    EXPECT_TRUE(readBothWays(savedHtml(note), ChunkLimits{}).cut);
     RichTextDocument read;
     ASSERT_TRUE(qvrichtext::ReadRvf(saved, &read).ok);
     QString wholeDescribed;
@@ -250,7 +250,7 @@ TEST(HtmlInPieces, ALargeNoteReadsAsItDidAsAWhole)
 
 // Hand-written HTML: wherever the text is cut, the document is the one Qt
 // makes of the whole; where no cut is known to be safe, nothing is cut.
-TEST(HtmlInPieces, OnlySafePlacesAreCut)
+TEST(HtmlInChunks, OnlySafePlacesAreCut)
 {
     const QString head = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
@@ -292,7 +292,7 @@ TEST(HtmlInPieces, OnlySafePlacesAreCut)
         {"a list inside a paragraph", "<p>text<ul><li>item</li></ul></p>\n" + plain, false},
     };
     EXPECT_FALSE(readBothWays(QString(head).remove("<meta name=\"qrichtext\" content=\"1\" />") + plain + tail,
-                              PieceLimits{1, 9})
+                              ChunkLimits{1, 9})
                      .cut)
         << "HTML from elsewhere";
     for (const Case& c : cases) {
@@ -300,26 +300,26 @@ TEST(HtmlInPieces, OnlySafePlacesAreCut)
         QString html = head + c.body + tail;
         if (QString(c.name) == "background on the body")
             html.replace("<body style=\"", "<body bgcolor=\"#ffeecc\" style=\"");
-        const Outcome outcome = readBothWays(html, PieceLimits{1, 9});
+        const Outcome outcome = readBothWays(html, ChunkLimits{1, 9});
         EXPECT_EQ(outcome.cut, c.cut);
-        EXPECT_EQ(outcome.pieces.toStdString(), outcome.whole.toStdString());
+        EXPECT_EQ(outcome.chunks.toStdString(), outcome.whole.toStdString());
     }
 }
 
-TEST(HtmlInPieces, ShortTextsAndOtherThreadsReadAsAWhole)
+TEST(HtmlInChunks, ShortTextsAndOtherThreadsReadAsAWhole)
 {
     RichTextDocument note;
     randomNote(&note, 5, 40);
     const QString html = savedHtml(note);
     RichTextDocument doc;
-    EXPECT_FALSE(SetHtmlInPieces(&doc, html, PieceLimits{}));
+    EXPECT_FALSE(SetHtmlInChunks(&doc, html, ChunkLimits{}));
     EXPECT_TRUE(doc.isEmpty());
     bool cutElsewhere = true;
     std::thread other([&] {
         RichTextDocument there;
-        cutElsewhere = SetHtmlInPieces(&there, html, smallPieces);
+        cutElsewhere = SetHtmlInChunks(&there, html, smallChunks);
     });
     other.join();
     EXPECT_FALSE(cutElsewhere);
-    EXPECT_TRUE(SetHtmlInPieces(&doc, html, smallPieces));
+    EXPECT_TRUE(SetHtmlInChunks(&doc, html, smallChunks));
 }
