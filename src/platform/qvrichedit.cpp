@@ -314,6 +314,35 @@ bool QVRichEdit::hasSelection() const
     return textCursor().hasSelection();
 }
 
+void QVRichEdit::selectAll()
+{
+    // Qt works out where the whole selection lies to repaint it, which lays
+    // out the whole note at once (about a second for a note of 5 MB). With
+    // the layout paused that costs nothing; the view stays where it was and
+    // is painted anew, and the rest of the layout follows step by step.
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    {
+        const LayoutPause pause(document_);
+        QTextEdit::selectAll();
+    }
+    vertical->setValue(top);
+    horizontal->setValue(left);
+    viewport()->update();
+}
+
+void QVRichEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
 QString QVRichEdit::selectedPlainText() const
 {
     const QTextCursor cursor = textCursor();

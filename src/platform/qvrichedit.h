@@ -85,6 +85,9 @@ public:
     QTextDocumentFragment selectedFragment() const;
     // Selects from anchor to position (the caret ends at position).
     void setSelection(int anchor, int position);
+    // Selects the whole text as QTextEdit does (Ctrl+A reaches it too),
+    // leaving the layout of a long note to Qt's step-by-step timer.
+    void selectAll();
     // Caret to the very start, nothing selected, scrolled to the top.
     void moveCaretToStart();
     // Puts the caret at a position and scrolls so that its line lies the
@@ -119,6 +122,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

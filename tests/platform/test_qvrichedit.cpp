@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,5 +299,36 @@ TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
         EXPECT_GT(edit.document()->documentLayout()->blockBoundingRect(first).height(),
                   5 * QFontMetricsF(edit.document()->defaultFont()).height());
         EXPECT_LE(edit.document()->documentLayout()->blockBoundingRect(first).width(), 300 + 1);
+    }
+}
+
+// Selecting everything of a long note, by Ctrl+A or by the command, selects
+// as QTextEdit does but leaves the layout below the view to Qt's timer.
+TEST(RichEdit, SelectingAllOfALongNoteLaysOutNothingBelowTheView)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Ctrl+A" : "command");
+        QVRichEdit edit;
+        edit.resize(500, 300);
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        edit.loadPlainText(lines.join('\n'));
+        QSignalSpy selectionChanged(&edit, &QTextEdit::selectionChanged);
+        QSignalSpy copyAvailable(&edit, &QTextEdit::copyAvailable);
+        const int top = edit.verticalScrollBar()->value();
+        if (byKey)
+            QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        else
+            edit.selectAll();
+        EXPECT_EQ(edit.selectionStart(), 0);
+        EXPECT_EQ(edit.selectionEnd(), edit.document()->characterCount() - 1);
+        EXPECT_EQ(selectionChanged.count(), 1);
+        ASSERT_EQ(copyAvailable.count(), 1);
+        EXPECT_TRUE(copyAvailable.at(0).at(0).toBool());
+        EXPECT_EQ(edit.verticalScrollBar()->value(), top);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "the whole note was laid out";
     }
 }
