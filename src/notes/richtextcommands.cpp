@@ -5,8 +5,6 @@
 
 #include "qvrichedit.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -70,27 +68,6 @@ void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
 QColor ToColor(TColor color)
 {
     return qvcolor::ToQColor(color);
-}
-
-ViewKeepingLayoutPause::ViewKeepingLayoutPause(QVRichEdit* editor)
-    : editor_(editor), doc_(editor->document()), pageSize_(doc_->pageSize()),
-      vertical_(editor->verticalScrollBar()->value()), horizontal_(editor->horizontalScrollBar()->value())
-{
-    doc_->setPageSize(QSizeF(0, 0));
-}
-
-ViewKeepingLayoutPause::~ViewKeepingLayoutPause()
-{
-    doc_->setPageSize(pageSize_);
-    // Lay out the blocks down to the bottom of the view as it was.
-    QAbstractTextDocumentLayout* layout = doc_->documentLayout();
-    const qreal bottom = vertical_ + editor_->viewport()->height();
-    for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
-        if (layout->blockBoundingRect(block).bottom() > bottom)
-            break;
-    }
-    editor_->verticalScrollBar()->setValue(vertical_);
-    editor_->horizontalScrollBar()->setValue(horizontal_);
 }
 
 } // namespace detail

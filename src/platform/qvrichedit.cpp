@@ -317,19 +317,12 @@ bool QVRichEdit::hasSelection() const
 void QVRichEdit::selectAll()
 {
     // Qt works out where the whole selection lies to repaint it, which lays
-    // out the whole note at once (about a second for a note of 5 MB). With
-    // the layout paused that costs nothing; the view stays where it was and
-    // is painted anew, and the rest of the layout follows step by step.
-    QScrollBar* vertical = verticalScrollBar();
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int top = vertical->value();
-    const int left = horizontal->value();
+    // out the whole note at once (about a second for a note of 5 MB); with
+    // the layout paused that costs nothing.
     {
-        const LayoutPause pause(document_);
+        const ViewKeepingLayoutPause pause(this);
         QTextEdit::selectAll();
     }
-    vertical->setValue(top);
-    horizontal->setValue(left);
     viewport()->update();
 }
 
@@ -549,4 +542,25 @@ void QVRichEdit::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (anchorAt(position) == link)
         emit linkActivated(link);
+}
+
+ViewKeepingLayoutPause::ViewKeepingLayoutPause(QVRichEdit* editor)
+    : editor_(editor), doc_(editor->document()), pageSize_(doc_->pageSize()),
+      vertical_(editor->verticalScrollBar()->value()), horizontal_(editor->horizontalScrollBar()->value())
+{
+    doc_->setPageSize(QSizeF(0, 0));
+}
+
+ViewKeepingLayoutPause::~ViewKeepingLayoutPause()
+{
+    doc_->setPageSize(pageSize_);
+    // Lay out the blocks down to the bottom of the view as it was.
+    QAbstractTextDocumentLayout* layout = doc_->documentLayout();
+    const qreal bottom = vertical_ + editor_->viewport()->height();
+    for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+        if (layout->blockBoundingRect(block).bottom() > bottom)
+            break;
+    }
+    editor_->verticalScrollBar()->setValue(vertical_);
+    editor_->horizontalScrollBar()->setValue(horizontal_);
 }

@@ -144,3 +144,26 @@ private:
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
 };
+
+// Edits that touch much of a long note: Qt lays out all the text between the
+// first and the last edit at the end of the edit block, and a caret set
+// afterwards asks for the layout of everything above it. While the page size
+// is empty no layout takes place; when it comes back, the note is laid out
+// from the start again, only as far as the view needs it now (the rest
+// follows step by step), and the view keeps its scroll position.
+class ViewKeepingLayoutPause
+{
+public:
+    explicit ViewKeepingLayoutPause(QVRichEdit* editor);
+    ~ViewKeepingLayoutPause();
+    ViewKeepingLayoutPause(const ViewKeepingLayoutPause&) = delete;
+    ViewKeepingLayoutPause& operator=(const ViewKeepingLayoutPause&) = delete;
+
+private:
+    QVRichEdit* editor_;
+    QTextDocument* doc_;
+    QSizeF pageSize_;
+    int vertical_;
+    int horizontal_;
+};
+
