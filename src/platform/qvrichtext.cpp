@@ -746,14 +746,10 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
 // loose HTML is not counted as deep.
 bool isCountedElement(QStringView name)
 {
-    static const char* const notCounted[] = {"area", "base",  "br",    "col",   "embed",    "hr",   "img",  "input",
-                                             "link", "meta",  "param", "source", "track",   "wbr",  "p",    "li",
-                                             "td",   "th",    "tr",    "dt",    "dd",       "option", "thead", "tbody",
-                                             "tfoot", "colgroup", "html", "head", "body"};
-    for (const char* n : notCounted)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
+    static const qvrichtext::detail::ElementNames notCounted{
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr", "p",
+        "li", "td", "th", "tr", "dt", "dd", "option", "thead", "tbody", "tfoot", "colgroup", "html", "head", "body"};
+    return !notCounted.contains(name);
 }
 
 // Qt's HTML reader takes time growing with the square of the nesting depth,

@@ -15,6 +15,7 @@
 #include "qvrichtext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +28,28 @@
 #include <QThread>
 
 namespace qvrichtext::detail {
+
+ElementNames::ElementNames(std::initializer_list<std::string_view> names) : names_(names)
+{
+    for (const std::string_view name : names_)
+        longest_ = std::max(longest_, qsizetype(name.size()));
+    std::sort(names_.begin(), names_.end());
+}
+
+bool ElementNames::contains(QStringView name) const
+{
+    char lower[32];
+    if (name.isEmpty() || name.size() > longest_ || name.size() > qsizetype(sizeof lower))
+        return false;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const char16_t u = name[k].unicode();
+        if (u >= 0x80)
+            return false;
+        lower[k] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return std::binary_search(names_.begin(), names_.end(), std::string_view(lower, size_t(name.size())));
+}
+
 namespace {
 
 bool isNameChar(QChar c)
@@ -43,41 +66,45 @@ bool isBlank(QChar c)
 // Elements that never hold content and have no end tag.
 bool isVoidElement(QStringView name)
 {
-    static const char* const names[] = {"br",    "img",  "hr",  "meta", "link",   "input",
-                                        "col",   "area", "base", "wbr", "param", "source"};
-    for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    static const ElementNames names{"br",  "img",  "hr",   "meta", "link",  "input",
+                                    "col", "area", "base", "wbr",  "param", "source"};
+    return names.contains(name);
 }
 
 // Elements whose content is not HTML; the scan does not follow them.
 bool isRawTextElement(QStringView name)
 {
-    static const char* const names[] = {"style", "script", "textarea", "title", "xmp", "plaintext"};
-    for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    static const ElementNames names{"style", "script", "textarea", "title", "xmp", "plaintext"};
+    return names.contains(name);
 }
 
 // Elements that stay within a paragraph; anything else inside one may make
 // Qt's reader end the paragraph early.
 bool isInlineElement(QStringView name)
 {
-    static const char* const names[] = {"span", "a",   "img",  "br",  "b",    "i",      "u",   "s",
-                                        "sub",  "sup", "font", "em",  "strong", "code", "tt",  "big",
-                                        "small", "strike", "del", "ins", "q",  "cite", "kbd", "samp",
-                                        "var",  "abbr", "acronym", "nobr"};
-    for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+    static const ElementNames names{"span", "a",   "img",  "br",      "b",    "i",    "u",   "s",
+                                    "sub",  "sup", "font", "em",      "strong", "code", "tt",  "big",
+                                    "small", "strike", "del", "ins",  "q",    "cite", "kbd", "samp",
+                                    "var",  "abbr", "acronym", "nobr"};
+    return names.contains(name);
+}
+
+// Whether "name" stands anywhere in text, in any case: a bookmark name
+// may be among the attributes.
+bool containsName(QStringView text)
+{
+    // Setting the 0x20 bit makes an ASCII capital small; no other
+    // character becomes one of these letters.
+    auto is = [](QChar c, char16_t small) { return (c.unicode() | 0x20) == small; };
+    for (qsizetype k = 0; k + 3 < text.size(); ++k)
+        if (is(text[k], 'n') && is(text[k + 1], 'a') && is(text[k + 2], 'm') && is(text[k + 3], 'e'))
             return true;
     return false;
 }
 
 bool isParagraph(QStringView name)
 {
-    return name.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0;
+    return name.size() == 1 && (name[0] == QLatin1Char('p') || name[0] == QLatin1Char('P'));
 }
 
 // The places in [from, to) where a top-level "<p" starts right after a
@@ -160,7 +187,7 @@ std::vector<qsizetype> safeCuts(const QString& html, qsizetype from, qsizetype t
             } else if (!isInlineElement(name) && std::any_of(open.begin(), open.end(), isParagraph)) {
                 return {}; // Qt's reader may close the paragraph first
             }
-            if (tag.contains(QLatin1String("name"), Qt::CaseInsensitive))
+            if (containsName(tag))
                 paragraphHasName = true;
             if (!selfClosing && !isVoidElement(name))
                 open.push_back(name);
@@ -178,6 +205,7 @@ struct Chunk
     QTextBlockFormat firstBlockFormat;
     QTextCharFormat firstCharFormat;
     QTextDocumentFragment content;
+    std::atomic<bool> read{false};
 };
 
 // The settings of doc that can change what its HTML reader makes.
@@ -239,7 +267,10 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
     if (bodyStart <= 0 || bodyEnd < bodyStart)
         return false;
 
-    int wanted = limits.maxChunks > 0 ? limits.maxChunks : std::clamp(QThread::idealThreadCount(), 1, 16);
+    // More chunks than threads: the first chunks are joined while later
+    // ones are still read, and a slow chunk holds up less.
+    const int threads = limits.threads != 0 ? std::max(limits.threads, 0) : std::clamp(QThread::idealThreadCount(), 1, 16);
+    int wanted = limits.maxChunks > 0 ? limits.maxChunks : 8 * std::max(threads, 1);
     wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minChunkChars)));
     if (wanted < 2)
         return false;
@@ -277,14 +308,28 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
     settings.baseUrl = doc->baseUrl();
     settings.indentWidth = doc->indentWidth();
 
+    // Whichever worker is free reads the next chunk in order.
+    std::atomic<size_t> nextChunk{1};
+    auto readNext = [&]() {
+        const size_t k = nextChunk.fetch_add(1);
+        if (k >= chunks.size())
+            return false;
+        readChunk(&chunks[k], settings);
+        chunks[k].read.store(true, std::memory_order_release);
+        chunks[k].read.notify_one();
+        return true;
+    };
     std::vector<std::thread> workers;
-    workers.reserve(chunks.size() - 1);
-    size_t started = 1;
+    const size_t wantedWorkers = std::min<size_t>(chunks.size() - 1, size_t(threads));
+    workers.reserve(wantedWorkers);
     try {
-        for (; started < chunks.size(); ++started)
-            workers.emplace_back(readChunk, &chunks[started], std::cref(settings));
+        while (workers.size() < wantedWorkers)
+            workers.emplace_back([&readNext]() {
+                while (readNext()) {
+                }
+            });
     } catch (const std::system_error&) {
-        // No more threads to be had: this one reads the rest.
+        // No more threads to be had: those started read everything.
     }
     doc->setHtml(chunks[0].html);
     chunks[0].html.clear();
@@ -295,15 +340,18 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (size_t k = 1; k < chunks.size(); ++k) {
-        if (k < started)
-            workers[k - 1].join();
-        else
-            readChunk(&chunks[k], settings);
+        // Without a worker this thread reads every chunk itself.
+        while (!chunks[k].read.load(std::memory_order_acquire)) {
+            if (!workers.empty() || !readNext())
+                chunks[k].read.wait(false, std::memory_order_acquire);
+        }
         cursor.movePosition(QTextCursor::End);
         cursor.insertBlock(chunks[k].firstBlockFormat, chunks[k].firstCharFormat);
         cursor.insertFragment(chunks[k].content);
         chunks[k].content = QTextDocumentFragment();
     }
+    for (std::thread& worker : workers)
+        worker.join();
     cursor.endEditBlock();
     return true;
 }

@@ -4,16 +4,36 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
 class QTextDocument;
 
 namespace qvrichtext::detail {
 
+// A set of ASCII element names, looked up without regard to case. The HTML
+// scans ask it for every tag, so a look-up makes no string and compares
+// bytes only.
+class ElementNames
+{
+public:
+    ElementNames(std::initializer_list<std::string_view> names);
+    bool contains(QStringView name) const;
+
+private:
+    std::vector<std::string_view> names_; // lower case, sorted
+    qsizetype longest_ = 0;
+};
+
 // Limits for reading a large note's HTML in chunks: a chunk holds at least
-// minChunkChars characters of the body, and there are at most maxChunks.
+// minChunkChars characters of the body, there are at most maxChunks, and
+// they are read by a number of threads beside the caller's.
 struct ChunkLimits
 {
-    qsizetype minChunkChars = 128 * 1024;
-    int maxChunks = 0; // 0: one per processor, at most 16
+    qsizetype minChunkChars = 32 * 1024;
+    int maxChunks = 0; // 0: eight per thread
+    int threads = 0;   // 0: one per processor, at most 16; below 0: none, the caller reads all
 };
 
 // Reads HTML as Qt writes it (QTextDocument::toHtml) into doc, giving the

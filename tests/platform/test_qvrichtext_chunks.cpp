@@ -218,7 +218,10 @@ TEST(HtmlInChunks, RandomNotesReadTheSameAsAWhole)
         SCOPED_TRACE(seed);
         RichTextDocument note;
         randomNote(&note, seed, 60);
-        const Outcome outcome = readBothWays(savedHtml(note));
+        // Nine chunks on a worker per chunk, on two workers that read
+        // several each, or all on this thread.
+        const int threads[] = {0, 2, -1};
+        const Outcome outcome = readBothWays(savedHtml(note), ChunkLimits{40, 9, threads[seed % 3]});
         cutNotes += outcome.cut ? 1 : 0;
         ASSERT_EQ(outcome.chunks.toStdString(), outcome.whole.toStdString());
     }
@@ -269,6 +272,7 @@ TEST(HtmlInChunks, OnlySafePlacesAreCut)
     const Case cases[] = {
         {"plain paragraphs", plain, true},
         {"bookmark at a paragraph end", p.arg("text<a name=\"m\"></a>") + p.arg("next") + p.arg("last"), true},
+        {"bookmark in capitals", p.arg("text<A NaMe=\"m\"></A>") + p.arg("next") + p.arg("last"), true},
         {"empty paragraphs",
          p.arg("a") + "<p style=\"-qt-paragraph-type:empty;\"><br /></p>\n" + p.arg("b") +
              "<p style=\"-qt-paragraph-type:empty;\"><br /></p>\n" + p.arg("c"),
@@ -304,6 +308,23 @@ TEST(HtmlInChunks, OnlySafePlacesAreCut)
         EXPECT_EQ(outcome.cut, c.cut);
         EXPECT_EQ(outcome.chunks.toStdString(), outcome.whole.toStdString());
     }
+}
+
+TEST(HtmlInChunks, ElementNamesAreFoundInAnyCaseOnly)
+{
+    const qvrichtext::detail::ElementNames names{"span", "p", "colgroup"};
+    const struct
+    {
+        const char* name;
+        bool found;
+    } cases[] = {{"span", true}, {"SPAN", true}, {"sPaN", true}, {"p", true}, {"P", true}, {"colgroup", true},
+                 {"spa", false}, {"spans", false}, {"", false}, {"colgroups", false}, {"b", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(names.contains(QString::fromLatin1(c.name)), c.found) << c.name;
+    // Characters beyond ASCII never match, also those Unicode folds to
+    // ASCII letters (the Kelvin sign, the dotless i).
+    EXPECT_FALSE(names.contains(QString::fromUtf8("\u017Fpan")));
+    EXPECT_FALSE(names.contains(QString::fromUtf8("span\u0130")));
 }
 
 TEST(HtmlInChunks, ShortTextsAndOtherThreadsReadAsAWhole)
