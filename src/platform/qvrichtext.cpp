@@ -176,6 +176,22 @@ void embedResourceImages(const QTextDocument& doc, QString& html)
 // table whenever it is loaded.
 const QString afterFrameMarker = QStringLiteral("\u2060qv-after-table");
 
+// Whether any character format of doc, used or not, names the bookmark: the
+// passes that look for a marker walk the whole note only where one can be.
+bool mayHoldAnchorName(const QTextDocument& doc, const QString& name)
+{
+    const QList<QTextFormat> formats = doc.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [&name](const QTextFormat& format) {
+        return format.isCharFormat() && format.toCharFormat().anchorNames().contains(name);
+    });
+}
+
+// A paragraph of one character, the one that marks it.
+bool holdsOnlyMarkerCharacter(const QTextBlock& block)
+{
+    return block.length() == 2 && block.text() == QStringLiteral("\u2060");
+}
+
 // The frames Qt's writer closes with "</table>", in the order it does. The
 // reader makes an empty frame of its own for every picture; those hold no
 // block and are not written.
@@ -337,9 +353,11 @@ void markEmptyParagraphs(QTextDocument* doc)
 
 void unmarkEmptyParagraphs(QTextDocument* doc)
 {
+    if (!mayHoldAnchorName(*doc, emptyParagraphMarker))
+        return;
     QList<int> marked;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block.text() != QStringLiteral("\u2060"))
+        if (!holdsOnlyMarkerCharacter(block))
             continue;
         const QTextBlock::iterator first = block.begin();
         if (!first.atEnd() && first.fragment().charFormat().anchorNames().contains(emptyParagraphMarker))
@@ -408,7 +426,7 @@ void insertListBreaks(QTextDocument* doc)
 
 bool isListBreak(const QTextBlock& block)
 {
-    if (block.text() != listBreakText)
+    if (!holdsOnlyMarkerCharacter(block))
         return false;
     const QTextBlock::iterator first = block.begin();
     return !first.atEnd() && first.fragment().charFormat().anchorNames().contains(listBreakMarker);
@@ -416,12 +434,16 @@ bool isListBreak(const QTextBlock& block)
 
 void removeListBreaks(QTextDocument* doc)
 {
+    if (!mayHoldAnchorName(*doc, listBreakMarker))
+        return;
     QList<int> marked;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (!isListBreak(block))
+            continue;
         const QTextBlock item = block.previous();
         // Only where the writer puts them: right behind a list item, in the
         // same place. Any other stays as it is and is written again as it is.
-        if (isListBreak(block) && item.isValid() && item.textList() && placeOf(item) == placeOf(block))
+        if (item.isValid() && item.textList() && placeOf(item) == placeOf(block))
             marked.append(block.position());
     }
     QTextCursor cursor(doc);
@@ -448,6 +470,8 @@ void removeListBreaks(QTextDocument* doc)
 
 void joinParagraphsAfterFrames(QTextDocument* doc)
 {
+    if (!mayHoldAnchorName(*doc, afterFrameMarker))
+        return;
     QList<int> marked;
     forEachFragment(*doc, [&](const QTextFragment& fragment) {
         const QTextCharFormat format = fragment.charFormat();
@@ -589,9 +613,11 @@ void framesInOpeningOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
 
 void restoreTableMargins(QTextDocument* doc, const QString& html)
 {
-    const QList<TagMargins> tags = tableTagMargins(html);
     QList<QTextFrame*> frames;
     framesInOpeningOrder(doc->rootFrame(), frames);
+    if (frames.isEmpty())
+        return;
+    const QList<TagMargins> tags = tableTagMargins(html);
     // Only where every table is matched with its tag.
     if (tags.size() != frames.size())
         return;
@@ -647,11 +673,16 @@ QList<TagMargins> listItemTagMargins(const QString& html)
 
 void restoreListItemMargins(QTextDocument* doc, const QString& html)
 {
-    const QList<TagMargins> tags = listItemTagMargins(html);
+    const QList<QTextFormat> formats = doc->allFormats();
+    if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat& f) { return f.isListFormat(); }))
+        return; // no list item to mend
     QList<QTextBlock> items;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         if (block.textList() && !writerLeavesOut(block))
             items.append(block);
+    if (items.isEmpty())
+        return;
+    const QList<TagMargins> tags = listItemTagMargins(html);
     // Only where every item is matched with its tag.
     if (tags.size() != items.size())
         return;
