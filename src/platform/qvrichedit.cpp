@@ -109,6 +109,9 @@ QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(document_, &QTextDocument::modificationChanged, this, &QVRichEdit::modifiedChanged);
+    connect(document_, &QTextDocument::undoCommandAdded, this, &QVRichEdit::undoStepAdded);
+    connect(document_, &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { textChangedBy(removed, added); });
     for (QObject* child : children()) {
         if (child->inherits("QWidgetTextControl")) {
             textControl_ = child;
@@ -131,6 +134,8 @@ RichTextDocument* QVRichEdit::richDocument() const
 
 void QVRichEdit::afterLoad()
 {
+    stepChanges_.clear();
+    undoPosition_ = 0;
     moveCaretToStart();
 }
 
@@ -211,6 +216,67 @@ bool QVRichEdit::canRedo() const
 void QVRichEdit::clearUndo()
 {
     document_->clearUndoRedoStacks();
+    stepChanges_.clear();
+    undoPosition_ = 0;
+}
+
+void QVRichEdit::undo()
+{
+    undoOrRedo(true);
+}
+
+void QVRichEdit::redo()
+{
+    undoOrRedo(false);
+}
+
+namespace {
+
+// Undoing a step that changed this much would lay out all the text it
+// touched at once.
+constexpr qsizetype largeStepChars = 64 * 1024;
+
+} // namespace
+
+void QVRichEdit::undoOrRedo(bool undo)
+{
+    // The step to undo ends where the history stands; the one to redo is
+    // the next one after it.
+    const int position = document_->availableUndoSteps();
+    const auto step = undo ? stepChanges_.find(position) : stepChanges_.upper_bound(position);
+    const bool large = step != stepChanges_.end() && step->second >= largeStepChars;
+    undoing_ = true;
+    if (!large) {
+        undo ? QTextEdit::undo() : QTextEdit::redo();
+    } else {
+        {
+            const ViewKeepingLayoutPause pause(this);
+            undo ? QTextEdit::undo() : QTextEdit::redo();
+        }
+        const QTextBlock caretBlock = textCursor().block();
+        if (caretBlock.layout() && caretBlock.layout()->lineCount() > 0)
+            ensureCursorVisible();
+        viewport()->update();
+    }
+    undoing_ = false;
+    undoPosition_ = document_->availableUndoSteps();
+}
+
+void QVRichEdit::undoStepAdded()
+{
+    // A new step drops the steps that could have been redone.
+    stepChanges_.erase(stepChanges_.upper_bound(undoPosition_), stepChanges_.end());
+    undoPosition_ = document_->availableUndoSteps();
+    stepChanges_[undoPosition_] = 0;
+}
+
+void QVRichEdit::textChangedBy(int removed, int added)
+{
+    // A change belongs to the newest step: Qt announces a step before the
+    // change it holds, and typing that Qt merges into a step makes none.
+    if (undoing_ || !document_->isUndoRedoEnabled())
+        return;
+    stepChanges_[document_->availableUndoSteps()] += std::max(removed, added);
 }
 
 void QVRichEdit::setReadOnly(bool readOnly)
@@ -330,6 +396,36 @@ void QVRichEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::SelectAll) {
         selectAll();
+        event->accept();
+        return;
+    }
+    // A modifier pressed alone changes nothing, but Qt's text control would
+    // still repaint the caret, which lays out the whole note above a caret
+    // that is not laid out yet (at the end of a long note just sorted, on
+    // the way to Ctrl+Z).
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+    // Undo and redo by key as the text control would do them: only while
+    // the text is editable.
+    if ((event == QKeySequence::Undo || event == QKeySequence::Redo) &&
+        (textInteractionFlags() & Qt::TextEditable)) {
+        undoOrRedo(event == QKeySequence::Undo);
         event->accept();
         return;
     }

@@ -16,6 +16,7 @@
 
 #include <QTextEdit>
 
+#include <map>
 #include <memory>
 
 class QTextDocumentFragment;
@@ -50,6 +51,13 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     void clearUndo();
+    // Undo and redo as QTextEdit does them (Ctrl+Z and the redo keys reach
+    // them too). A step that changed a long stretch of text (sorting all
+    // lines, replacing all, pasting much) is undone and redone with the
+    // layout paused, as the edit itself was: the view stays where it is and
+    // follows the caret only where that needs no further layout.
+    void undo();
+    void redo();
 
     // Read-only: no change by the user, but the caret moves and text can be
     // selected and copied with mouse and keyboard; links open by a click.
@@ -129,6 +137,9 @@ private:
     void applyLineWrap();
     void dropBookmarkFromTyping();
     void afterLoad();
+    void undoOrRedo(bool undo);
+    void undoStepAdded();
+    void textChangedBy(int removed, int added);
 
     class ZoomDevice;
     std::unique_ptr<ZoomDevice> zoomDevice_;
@@ -143,6 +154,12 @@ private:
     bool adjustingFormat_ = false;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
+    // How many characters each undo step changed, by where it ends in the
+    // document's undo history (QTextDocument::availableUndoSteps() right
+    // after it); undoPosition_ is that place as last seen.
+    std::map<int, qsizetype> stepChanges_;
+    int undoPosition_ = 0;
+    bool undoing_ = false;
 };
 
 // Edits that touch much of a long note: Qt lays out all the text between the

@@ -16,6 +16,7 @@
 #include <QTextDocumentFragment>
 #include <QAbstractTextDocumentLayout>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -299,6 +300,75 @@ TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
         EXPECT_GT(edit.document()->documentLayout()->blockBoundingRect(first).height(),
                   5 * QFontMetricsF(edit.document()->defaultFont()).height());
         EXPECT_LE(edit.document()->documentLayout()->blockBoundingRect(first).width(), 300 + 1);
+    }
+}
+
+// Undoing or redoing a step that changed much of a long note (here every
+// line replaced at once, as sorting does) leaves the layout below the view
+// to Qt's timer, by key and by call alike; a small step still brings the
+// caret into view as QTextEdit does.
+TEST(RichEdit, UndoingALargeStepOfALongNoteLaysOutNothingBelowTheView)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
+    const QString before = lines.join('\n');
+    std::reverse(lines.begin(), lines.end());
+    const QString after = lines.join('\n');
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "keys" : "calls");
+        QVRichEdit edit;
+        edit.resize(500, 300);
+        edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+        edit.loadPlainText(before);
+        {
+            const ViewKeepingLayoutPause pause(&edit);
+            QTextCursor cursor(edit.document());
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(after);
+        }
+        auto undo = [&] {
+            if (byKey)
+                QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+            else
+                edit.undo();
+        };
+        auto redo = [&] {
+            if (byKey)
+                QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                edit.redo();
+        };
+        const int top = edit.verticalScrollBar()->value();
+        undo();
+        EXPECT_EQ(edit.document()->toPlainText(), before);
+        EXPECT_EQ(edit.verticalScrollBar()->value(), top);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "undo laid out the whole note";
+        // The caret now stands at the end, not laid out: a modifier
+        // pressed alone (the first key of the next Ctrl+Z) leaves it so.
+        ASSERT_EQ(edit.textCursor().block(), edit.document()->lastBlock());
+        QTest::keyClick(&edit, Qt::Key_Control);
+        QTest::keyClick(&edit, Qt::Key_Shift);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "a modifier laid out the whole note";
+        redo();
+        EXPECT_EQ(edit.document()->toPlainText(), after);
+        EXPECT_EQ(edit.verticalScrollBar()->value(), top);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "redo laid out the whole note";
+
+        // A word typed at the top, the view moved away: undoing it shows
+        // the caret again.
+        edit.moveCaretToStart();
+        edit.textCursor().insertText(QStringLiteral("typed "));
+        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum() / 50);
+        undo();
+        EXPECT_EQ(edit.document()->toPlainText(), after);
+        EXPECT_GE(edit.cursorRect().top(), 0);
+        EXPECT_LE(edit.cursorRect().bottom(), edit.viewport()->height());
+        // The large step is still there to undo, and again quickly.
+        undo();
+        EXPECT_EQ(edit.document()->toPlainText(), before);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0);
     }
 }
 
