@@ -13,6 +13,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <iterator>
 
 // A paint device that only reports a resolution. Laid out against it, the
 // document's fonts, pictures and spacing grow with the resolution while the
@@ -110,8 +111,6 @@ QVRichEdit::QVRichEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::currentCharFormatChanged, this, &QVRichEdit::dropBookmarkFromTyping);
     connect(document_, &QTextDocument::modificationChanged, this, &QVRichEdit::modifiedChanged);
     connect(document_, &QTextDocument::undoCommandAdded, this, &QVRichEdit::undoStepAdded);
-    connect(document_, &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) { textChangedBy(removed, added); });
     for (QObject* child : children()) {
         if (child->inherits("QWidgetTextControl")) {
             textControl_ = child;
@@ -134,7 +133,7 @@ RichTextDocument* QVRichEdit::richDocument() const
 
 void QVRichEdit::afterLoad()
 {
-    stepChanges_.clear();
+    stepEnds_.clear();
     undoPosition_ = 0;
     moveCaretToStart();
 }
@@ -216,7 +215,7 @@ bool QVRichEdit::canRedo() const
 void QVRichEdit::clearUndo()
 {
     document_->clearUndoRedoStacks();
-    stepChanges_.clear();
+    stepEnds_.clear();
     undoPosition_ = 0;
 }
 
@@ -232,20 +231,30 @@ void QVRichEdit::redo()
 
 namespace {
 
-// Undoing a step that changed this much would lay out all the text it
-// touched at once.
-constexpr qsizetype largeStepChars = 64 * 1024;
+// Qt's undo history counts the single changes of a step: one per paragraph
+// or run of formatted text it touched. Undoing a step of many in a long note
+// would lay out all the text between them at once.
+constexpr int largeStepChanges = 1000;
+constexpr int longNoteChars = 64 * 1024;
 
 } // namespace
 
 void QVRichEdit::undoOrRedo(bool undo)
 {
-    // The step to undo ends where the history stands; the one to redo is
-    // the next one after it.
+    if (undo ? !document_->isUndoAvailable() : !document_->isRedoAvailable())
+        return;
+    // The history stands at the end of the step to undo, at the start of
+    // the one to redo.
     const int position = document_->availableUndoSteps();
-    const auto step = undo ? stepChanges_.find(position) : stepChanges_.upper_bound(position);
-    const bool large = step != stepChanges_.end() && step->second >= largeStepChars;
-    undoing_ = true;
+    int changes = 0;
+    if (undo) {
+        const auto end = std::lower_bound(stepEnds_.cbegin(), stepEnds_.cend(), position);
+        changes = position - (end == stepEnds_.cbegin() ? 0 : *std::prev(end));
+    } else {
+        const auto end = std::upper_bound(stepEnds_.cbegin(), stepEnds_.cend(), position);
+        changes = end == stepEnds_.cend() ? 0 : *end - position;
+    }
+    const bool large = changes >= largeStepChanges && document_->characterCount() >= longNoteChars;
     if (!large) {
         undo ? QTextEdit::undo() : QTextEdit::redo();
     } else {
@@ -258,25 +267,15 @@ void QVRichEdit::undoOrRedo(bool undo)
             ensureCursorVisible();
         viewport()->update();
     }
-    undoing_ = false;
     undoPosition_ = document_->availableUndoSteps();
 }
 
 void QVRichEdit::undoStepAdded()
 {
     // A new step drops the steps that could have been redone.
-    stepChanges_.erase(stepChanges_.upper_bound(undoPosition_), stepChanges_.end());
+    stepEnds_.erase(std::upper_bound(stepEnds_.begin(), stepEnds_.end(), undoPosition_), stepEnds_.end());
     undoPosition_ = document_->availableUndoSteps();
-    stepChanges_[undoPosition_] = 0;
-}
-
-void QVRichEdit::textChangedBy(int removed, int added)
-{
-    // A change belongs to the newest step: Qt announces a step before the
-    // change it holds, and typing that Qt merges into a step makes none.
-    if (undoing_ || !document_->isUndoRedoEnabled())
-        return;
-    stepChanges_[document_->availableUndoSteps()] += std::max(removed, added);
+    stepEnds_.push_back(undoPosition_);
 }
 
 void QVRichEdit::setReadOnly(bool readOnly)

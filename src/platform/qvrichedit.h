@@ -16,8 +16,8 @@
 
 #include <QTextEdit>
 
-#include <map>
 #include <memory>
+#include <vector>
 
 class QTextDocumentFragment;
 class QTextTable;
@@ -139,7 +139,6 @@ private:
     void afterLoad();
     void undoOrRedo(bool undo);
     void undoStepAdded();
-    void textChangedBy(int removed, int added);
 
     class ZoomDevice;
     std::unique_ptr<ZoomDevice> zoomDevice_;
@@ -154,12 +153,11 @@ private:
     bool adjustingFormat_ = false;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
-    // How many characters each undo step changed, by where it ends in the
-    // document's undo history (QTextDocument::availableUndoSteps() right
-    // after it); undoPosition_ is that place as last seen.
-    std::map<int, qsizetype> stepChanges_;
+    // Where each undo step ends in the document's undo history, which
+    // counts single changes (QTextDocument::availableUndoSteps() right after
+    // the step), in order; undoPosition_ is that place as last seen.
+    std::vector<int> stepEnds_;
     int undoPosition_ = 0;
-    bool undoing_ = false;
 };
 
 // Edits that touch much of a long note: Qt lays out all the text between the

@@ -310,7 +310,7 @@ TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
 TEST(RichEdit, UndoingALargeStepOfALongNoteLaysOutNothingBelowTheView)
 {
     QStringList lines;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 10000; ++i)
         lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
     const QString before = lines.join('\n');
     std::reverse(lines.begin(), lines.end());
