@@ -303,25 +303,44 @@ TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
     }
 }
 
+namespace {
+
+// The lines of a long note, many times the height of a small editor.
+QStringList longNoteLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
+    return lines;
+}
+
+// Shows edit, small, with text loaded.
+::testing::AssertionResult showWithText(QVRichEdit& edit, const QString& text)
+{
+    edit.resize(500, 300);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        return ::testing::AssertionFailure() << "the editor was not shown";
+    edit.loadPlainText(text);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // Undoing or redoing a step that changed much of a long note (here every
 // line replaced at once, as sorting does) leaves the layout below the view
 // to Qt's timer, by key and by call alike; a small step still brings the
 // caret into view as QTextEdit does.
 TEST(RichEdit, UndoingALargeStepOfALongNoteLaysOutNothingBelowTheView)
 {
-    QStringList lines;
-    for (int i = 0; i < 10000; ++i)
-        lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
+    QStringList lines = longNoteLines(10000);
     const QString before = lines.join('\n');
     std::reverse(lines.begin(), lines.end());
     const QString after = lines.join('\n');
     for (const bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "keys" : "calls");
         QVRichEdit edit;
-        edit.resize(500, 300);
-        edit.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-        edit.loadPlainText(before);
+        ASSERT_TRUE(showWithText(edit, before));
         {
             const ViewKeepingLayoutPause pause(&edit);
             QTextCursor cursor(edit.document());
@@ -376,16 +395,11 @@ TEST(RichEdit, UndoingALargeStepOfALongNoteLaysOutNothingBelowTheView)
 // as QTextEdit does but leaves the layout below the view to Qt's timer.
 TEST(RichEdit, SelectingAllOfALongNoteLaysOutNothingBelowTheView)
 {
-    QStringList lines;
-    for (int i = 0; i < 20000; ++i)
-        lines.append(QStringLiteral("line %1 of a long note with words to wrap").arg(i));
+    const QString text = longNoteLines(20000).join('\n');
     for (const bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "Ctrl+A" : "command");
         QVRichEdit edit;
-        edit.resize(500, 300);
-        edit.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-        edit.loadPlainText(lines.join('\n'));
+        ASSERT_TRUE(showWithText(edit, text));
         QSignalSpy selectionChanged(&edit, &QTextEdit::selectionChanged);
         QSignalSpy copyAvailable(&edit, &QTextEdit::copyAvailable);
         const int top = edit.verticalScrollBar()->value();
