@@ -778,8 +778,9 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
 bool isCountedElement(QStringView name)
 {
     static const qvrichtext::detail::ElementNames notCounted{
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr", "p",
-        "li", "td", "th", "tr", "dt", "dd", "option", "thead", "tbody", "tfoot", "colgroup", "html", "head", "body"};
+        "area",  "base",   "br",    "col",   "embed", "hr",       "img",  "input", "link", "meta",
+        "param", "source", "track", "wbr",   "p",     "li",       "td",   "th",    "tr",   "dt",
+        "dd",    "option", "thead", "tbody", "tfoot", "colgroup", "html", "head",  "body"};
     return !notCounted.contains(name);
 }
 

@@ -82,10 +82,10 @@ bool isRawTextElement(QStringView name)
 // Qt's reader end the paragraph early.
 bool isInlineElement(QStringView name)
 {
-    static const ElementNames names{"span", "a",   "img",  "br",      "b",    "i",    "u",   "s",
-                                    "sub",  "sup", "font", "em",      "strong", "code", "tt",  "big",
-                                    "small", "strike", "del", "ins",  "q",    "cite", "kbd", "samp",
-                                    "var",  "abbr", "acronym", "nobr"};
+    static const ElementNames names{"span", "a",   "img",   "br",     "b",    "i",       "u",
+                                    "s",    "sub", "sup",   "font",   "em",   "strong",  "code",
+                                    "tt",   "big", "small", "strike", "del",  "ins",     "q",
+                                    "cite", "kbd", "samp",  "var",    "abbr", "acronym", "nobr"};
     return names.contains(name);
 }
 
@@ -269,7 +269,8 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
 
     // More chunks than threads: the first chunks are joined while later
     // ones are still read, and a slow chunk holds up less.
-    const int threads = limits.threads != 0 ? std::max(limits.threads, 0) : std::clamp(QThread::idealThreadCount(), 1, 16);
+    const int threads =
+        limits.threads != 0 ? std::max(limits.threads, 0) : std::clamp(QThread::idealThreadCount(), 1, 16);
     int wanted = limits.maxChunks > 0 ? limits.maxChunks : 8 * std::max(threads, 1);
     wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minChunkChars)));
     if (wanted < 2)

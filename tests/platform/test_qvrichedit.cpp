@@ -369,7 +369,8 @@ TEST(RichEdit, UndoingALargeStepOfALongNoteLaysOutNothingBelowTheView)
         ASSERT_EQ(edit.textCursor().block(), edit.document()->lastBlock());
         QTest::keyClick(&edit, Qt::Key_Control);
         QTest::keyClick(&edit, Qt::Key_Shift);
-        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "a modifier laid out the whole note";
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0)
+            << "a modifier laid out the whole note";
         redo();
         EXPECT_EQ(edit.document()->toPlainText(), after);
         EXPECT_EQ(edit.verticalScrollBar()->value(), top);
