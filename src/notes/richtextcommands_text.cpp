@@ -39,8 +39,17 @@ namespace {
 
 // Line ends become "\n" (a new paragraph for QTextCursor::insertText);
 // control characters other than TAB go.
+bool isCleanInsertChar(QChar c)
+{
+    return (c.unicode() >= 32 && c.unicode() != 0x7F) || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
 QString cleanInsertText(const QString& text)
 {
+    // A long text most often has nothing to change: it is then kept as it
+    // is, not copied.
+    if (std::all_of(text.cbegin(), text.cend(), isCleanInsertChar))
+        return text;
     QString out(text.size(), Qt::Uninitialized);
     QChar* to = out.data();
     const QChar* from = text.constData();
@@ -51,8 +60,7 @@ QString cleanInsertText(const QString& text)
             *to++ = QLatin1Char('\n');
             if (from < end && *from == QLatin1Char('\n'))
                 ++from;
-        } else if ((c == QLatin1Char('\n') || c == QLatin1Char('\t') || c.unicode() >= 32) &&
-                   c.unicode() != 0x7F) {
+        } else if (isCleanInsertChar(c)) {
             *to++ = c;
         }
     }
@@ -370,7 +378,12 @@ private:
 
 } // namespace
 
-QString SortLines(const QString& text, bool ascending)
+namespace {
+
+// The lines of text sorted, each followed by lineEnd; when the text did not
+// end with a line break, leading and trailing blanks and line breaks of the
+// result are left out.
+QString sortLines(const QString& text, bool ascending, QLatin1String lineEnd)
 {
     const bool endsWithBreak = text.endsWith(QLatin1String("\r\n"));
     const QList<QStringView> lines = splitLines(text);
@@ -385,16 +398,32 @@ QString SortLines(const QString& text, bool ascending)
 
     qsizetype length = 0;
     for (const QStringView line : lines)
-        length += line.size() + 2;
+        length += line.size() + lineEnd.size();
     QString out;
     out.reserve(length);
     for (const qsizetype line : order) {
         out += lines.at(line);
-        out += QLatin1String("\r\n");
+        out += lineEnd;
     }
-    if (!endsWithBreak)
-        out = TrimControlChars(out);
+    if (!endsWithBreak) {
+        // Trimmed in place: a long result is not copied once more.
+        qsizetype end = out.size();
+        while (end > 0 && out.at(end - 1).unicode() <= 32)
+            --end;
+        out.truncate(end);
+        qsizetype begin = 0;
+        while (begin < out.size() && out.at(begin).unicode() <= 32)
+            ++begin;
+        out.remove(0, begin);
+    }
     return out;
+}
+
+} // namespace
+
+QString SortLines(const QString& text, bool ascending)
+{
+    return sortLines(text, ascending, QLatin1String("\r\n"));
 }
 
 namespace {
@@ -434,8 +463,10 @@ bool JoinSelectedLines(QVRichEdit* editor)
 
 bool SortSelectedLines(QVRichEdit* editor, bool ascending)
 {
-    return replaceSelectionText(editor,
-                                [ascending](const QString& text) { return SortLines(text, ascending); });
+    // The lines are made to end as the editor makes paragraphs: the same
+    // text as SortLines gives, without turning each line end back.
+    return replaceSelectionText(
+        editor, [ascending](const QString& text) { return sortLines(text, ascending, QLatin1String("\n")); });
 }
 
 namespace {

@@ -441,30 +441,31 @@ QString QVRichEdit::selectedPlainText() const
     // A short one is left to selectedText(), not to copy a long note for it.
     constexpr int longSelection = 64 * 1024;
     const int length = cursor.selectionEnd() - cursor.selectionStart();
-    const QString selected = cursor.hasComplexSelection() || length < longSelection
-                                 ? cursor.selectedText()
-                                 : document_->toRawText().mid(cursor.selectionStart(), length);
-    // Paragraph and line separators become two characters each.
+    const bool whole = !cursor.hasComplexSelection() && length >= longSelection;
+    const QString source = whole ? document_->toRawText() : cursor.selectedText();
+    const QStringView selected = whole ? QStringView(source).mid(cursor.selectionStart(), length) : source;
+    // Paragraph and line separators become two characters each; object
+    // marks go. All of them lie at U+2028 and above, where a note has few
+    // characters: the runs between them are copied whole.
     const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
         return c.unicode() == 0x2029 || c.unicode() == 0x2028;
     });
     QString out(selected.size() + breaks, Qt::Uninitialized);
     QChar* to = out.data();
-    for (const QChar c : selected) {
-        switch (c.unicode()) {
-        case 0x2029:
-        case 0x2028:
+    const QChar* run = selected.data();
+    const QChar* const end = run + selected.size();
+    for (const QChar* from = run; from < end; ++from) {
+        const char16_t u = from->unicode();
+        if (u < 0x2028 || (u != 0x2028 && u != 0x2029 && u != 0xFFFC && u != 0xFDD0 && u != 0xFDD1))
+            continue;
+        to = std::copy(run, from, to);
+        run = from + 1;
+        if (u == 0x2028 || u == 0x2029) {
             *to++ = QLatin1Char('\r');
             *to++ = QLatin1Char('\n');
-            break;
-        case 0xFFFC:
-        case 0xFDD0:
-        case 0xFDD1:
-            break;
-        default:
-            *to++ = c;
         }
     }
+    to = std::copy(run, end, to);
     out.truncate(to - out.constData());
     return out;
 }

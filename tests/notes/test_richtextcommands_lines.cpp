@@ -326,6 +326,35 @@ TEST(RichTextLines, CommandsRebuildTheNoteAsBeforeAndUndoInOneStep)
     }
 }
 
+TEST(RichTextLines, CommandsOnRandomTextGiveThePlainRoutinesResults)
+{
+    // Blanks, tabs and control characters at the ends and within lines, in
+    // a short note and in one long enough to be read as a whole.
+    QRandomGenerator random(20261228);
+    for (const int minimum : {0, 70 * 1024}) {
+        for (int round = 0; round < (minimum > 0 ? 2 : 8); ++round) {
+            QString text = QStringLiteral(" \x7f\t");
+            while (text.size() <= minimum)
+                text += randomText(random, 1 + random.bounded(40)) + QStringLiteral("\n\x7f x\x02\n");
+            text += QStringLiteral("\n \x01");
+            for (const int command : {0, 1, 2}) {
+                SCOPED_TRACE(std::to_string(minimum) + " " + std::to_string(round) + " " + std::to_string(command));
+                QVRichEdit fast;
+                QVRichEdit plain;
+                for (QVRichEdit* edit : {&fast, &plain}) {
+                    QTextCursor(edit->document()).insertText(text);
+                    edit->selectAll();
+                }
+                ASSERT_TRUE(command == 0 ? JoinSelectedLines(&fast) : SortSelectedLines(&fast, command == 1));
+                plainReplaceSelection(plain, [command](const QString& t) {
+                    return command == 0 ? plainJoinLines(t) : plainSortLines(t, command == 1);
+                });
+                ASSERT_EQ(fast.document()->toRawText(), plain.document()->toRawText());
+            }
+        }
+    }
+}
+
 TEST(RichTextLines, CommandsOnAShownLongNoteKeepTheView)
 {
     for (const bool sort : {true, false}) {
