@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 #include <QBuffer>
 #include <QFile>
@@ -611,13 +615,52 @@ void framesInOpeningOrder(QTextFrame* frame, QList<QTextFrame*>& frames)
     }
 }
 
-void restoreTableMargins(QTextDocument* doc, const QString& html)
+QList<TagMargins> listItemTagMargins(const QString& html);
+
+// The margins the "<table>" and "<li>" tags of a note's HTML state. Those
+// of a long note are looked up on another thread while the note itself is
+// read; the HTML must stay as it is while the lookup lives.
+class TagMarginLookup
+{
+public:
+    TagMarginLookup(const QString& html, bool beside) : html_(html)
+    {
+        if (!beside)
+            return;
+        try {
+            beside_ = std::async(std::launch::async, [this] {
+                return std::make_pair(tableTagMargins(html_), listItemTagMargins(html_));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: looked up when asked for.
+        }
+    }
+
+    QList<TagMargins> tables() { return found() ? found()->first : tableTagMargins(html_); }
+    QList<TagMargins> items() { return found() ? found()->second : listItemTagMargins(html_); }
+
+private:
+    using Tags = std::pair<QList<TagMargins>, QList<TagMargins>>;
+
+    const Tags* found()
+    {
+        if (beside_.valid())
+            result_ = beside_.get();
+        return result_ ? &*result_ : nullptr;
+    }
+
+    const QString& html_;
+    std::future<Tags> beside_;
+    std::optional<Tags> result_;
+};
+
+void restoreTableMargins(QTextDocument* doc, TagMarginLookup& lookup)
 {
     QList<QTextFrame*> frames;
     framesInOpeningOrder(doc->rootFrame(), frames);
     if (frames.isEmpty())
         return;
-    const QList<TagMargins> tags = tableTagMargins(html);
+    const QList<TagMargins> tags = lookup.tables();
     // Only where every table is matched with its tag.
     if (tags.size() != frames.size())
         return;
@@ -671,7 +714,7 @@ QList<TagMargins> listItemTagMargins(const QString& html)
     return tags;
 }
 
-void restoreListItemMargins(QTextDocument* doc, const QString& html)
+void restoreListItemMargins(QTextDocument* doc, TagMarginLookup& lookup)
 {
     const QList<QTextFormat> formats = doc->allFormats();
     if (std::none_of(formats.cbegin(), formats.cend(), [](const QTextFormat& f) { return f.isListFormat(); }))
@@ -682,7 +725,7 @@ void restoreListItemMargins(QTextDocument* doc, const QString& html)
             items.append(block);
     if (items.isEmpty())
         return;
-    const QList<TagMargins> tags = listItemTagMargins(html);
+    const QList<TagMargins> tags = lookup.items();
     // Only where every item is matched with its tag.
     if (tags.size() != items.size())
         return;
@@ -710,15 +753,39 @@ int tableNestingDepth(QTextFrame* frame)
 
 // Leaves out control characters (tabs kept, line ends on request) and
 // replaces noncharacters and unpaired surrogates, which no note can hold.
+// Whether a run of characters may hold one that removeControlCharacters
+// changes: a control character other than TAB (and line ends where kept),
+// or anything from U+D800 on. Without an early exit the compiler checks many
+// characters at once.
+bool mayHoldCharacterToRemove(const QChar* run, qsizetype size, bool keepLineEnds)
+{
+    const char16_t lineFeed = keepLineEnds ? u'\n' : u'\t';
+    const char16_t carriageReturn = keepLineEnds ? u'\r' : u'\t';
+    bool found = false;
+    for (qsizetype k = 0; k < size; ++k) {
+        const char16_t u = run[k].unicode();
+        found |= (u < 0x20 && u != u'\t' && u != lineFeed && u != carriageReturn) || u >= 0xD800;
+    }
+    return found;
+}
+
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
     // Most texts hold nothing to take out: find the first place that
-    // changes before making the text writable.
+    // changes before making the text writable, passing over clean runs
+    // as a whole.
+    constexpr qsizetype run = 64;
     qsizetype first = 0;
     {
         const QChar* read = text.constData();
         const qsizetype size = text.size();
         for (; first < size; ++first) {
+            if (first % run == 0) {
+                while (first + run <= size && !mayHoldCharacterToRemove(read + first, run, keepLineEnds))
+                    first += run;
+                if (first >= size)
+                    break;
+            }
             const char16_t u = read[first].unicode();
             if (u < 0x20) {
                 if (u != '\t' && !(keepLineEnds && (u == '\n' || u == '\r')))
@@ -798,9 +865,10 @@ LoadResult checkHtmlNesting(const QString& html)
         const char16_t u = c.unicode();
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
     };
-    for (qsizetype i = 0; i < size; ++i) {
-        if (s[i] != QLatin1Char('<') || i + 1 >= size)
-            continue;
+    // The text between tags is passed over at once.
+    const QStringView all(html);
+    for (qsizetype i = all.indexOf(QLatin1Char('<')); i >= 0 && i + 1 < size;
+         i = all.indexOf(QLatin1Char('<'), i + 1)) {
         if (s[i + 1] == QLatin1Char('!')) {
             const bool comment = QStringView(html).mid(i, 4) == QLatin1String("<!--");
             const qsizetype end =
@@ -818,7 +886,10 @@ LoadResult checkHtmlNesting(const QString& html)
         if (j == nameStart)
             continue;
         const QStringView name(s + nameStart, j - nameStart);
-        auto is = [&name](const char* other) { return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0; };
+        auto is = [&name](const char* other) {
+            const QLatin1String text(other);
+            return name.size() == text.size() && name.compare(text, Qt::CaseInsensitive) == 0;
+        };
         char16_t quote = 0;
         for (; j < size; ++j) {
             const char16_t c = s[j].unicode();
@@ -909,14 +980,15 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         // so what is shown is what the next save keeps.
         QString text = html;
         removeControlCharacters(text, true);
+        TagMarginLookup tags(text, source == HtmlSource::Note && qvrichtext::detail::MayReadInChunks(text));
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         // A note's own HTML is read on several threads where it is large.
         if (source != HtmlSource::Note || !qvrichtext::detail::SetHtmlInChunks(doc, text))
             doc->setHtml(text);
         if (source == HtmlSource::Note) {
-            restoreTableMargins(doc, text);
-            restoreListItemMargins(doc, text);
+            restoreTableMargins(doc, tags);
+            restoreListItemMargins(doc, tags);
             removeListBreaks(doc);
             unmarkEmptyParagraphs(doc);
         }

@@ -107,53 +107,85 @@ bool isParagraph(QStringView name)
     return name.size() == 1 && (name[0] == QLatin1Char('p') || name[0] == QLatin1Char('P'));
 }
 
-// The places in [from, to) where a top-level "<p" starts right after a
-// top-level paragraph that holds text and no bookmark name. Empty when the
-// body holds anything the scan does not follow (comments, raw text, end
-// tags that close something else, paragraphs inside paragraphs).
-std::vector<qsizetype> safeCuts(const QString& html, qsizetype from, qsizetype to)
+// Finds, in order, the places in [from, to) where a top-level "<p" starts
+// right after a top-level paragraph that holds text and no bookmark name.
+// The scan fails when the body holds anything it does not follow (comments,
+// raw text, end tags that close something else, paragraphs inside
+// paragraphs, elements left open); then no cut of it may be used.
+class SafeCutScan
 {
-    std::vector<qsizetype> cuts;
-    std::vector<QStringView> open;
-    const QChar* s = html.constData();
-    bool lastWasSafeParagraph = false;
-    bool paragraphHasText = false;
-    bool paragraphHasName = false;
-    bool inEntity = false;
-    qsizetype i = from;
-    while (i < to) {
-        const QChar c = s[i];
+public:
+    SafeCutScan(const QString& html, qsizetype from, qsizetype to) : s_(html.constData()), i_(from), to_(to)
+    {
+    }
+
+    // The first safe place at or after `at`, scanning on only as far as
+    // that; -1 when the body has none or the scan failed.
+    qsizetype nextCut(qsizetype at)
+    {
+        qsizetype cut = -1;
+        while (step(&cut))
+            if (cut >= at)
+                return cut;
+        return -1;
+    }
+
+    // Scans the rest of the body: whether the scan followed all of it.
+    bool finish()
+    {
+        qsizetype cut = -1;
+        while (step(&cut)) {
+        }
+        return !failed_ && open_.empty();
+    }
+
+private:
+    bool fail()
+    {
+        failed_ = true;
+        return false;
+    }
+
+    // Reads one character or one tag; false at the end of the body or where
+    // the scan failed. *cut is set where a safe place starts.
+    bool step(qsizetype* cut)
+    {
+        *cut = -1;
+        if (failed_ || i_ >= to_)
+            return false;
+        const QChar c = s_[i_];
         if (c != QLatin1Char('<')) {
             if (c == QLatin1Char('>'))
-                return {};
-            if (inEntity) {
+                return fail();
+            if (inEntity_) {
                 if (c == QLatin1Char(';') || !(isNameChar(c) || c == QLatin1Char('#')))
-                    inEntity = false;
+                    inEntity_ = false;
             } else if (c == QLatin1Char('&')) {
-                inEntity = true;
+                inEntity_ = true;
             } else if (!isBlank(c)) {
-                if (open.empty())
-                    lastWasSafeParagraph = false; // text outside any paragraph
+                if (open_.empty())
+                    lastWasSafeParagraph_ = false; // text outside any paragraph
                 else
-                    paragraphHasText = true;
+                    paragraphHasText_ = true;
             }
-            ++i;
-            continue;
+            ++i_;
+            return true;
         }
-        inEntity = false;
-        if (i + 1 >= to)
-            return {};
-        const bool closing = s[i + 1] == QLatin1Char('/');
+        inEntity_ = false;
+        const qsizetype i = i_;
+        if (i + 1 >= to_)
+            return fail();
+        const bool closing = s_[i + 1] == QLatin1Char('/');
         qsizetype j = i + (closing ? 2 : 1);
         const qsizetype nameStart = j;
-        while (j < to && isNameChar(s[j]))
+        while (j < to_ && isNameChar(s_[j]))
             ++j;
         if (j == nameStart)
-            return {}; // a comment, a declaration or a stray "<"
-        const QStringView name(s + nameStart, j - nameStart);
+            return fail(); // a comment, a declaration or a stray "<"
+        const QStringView name(s_ + nameStart, j - nameStart);
         char16_t quote = 0;
-        for (; j < to; ++j) {
-            const char16_t ch = s[j].unicode();
+        for (; j < to_; ++j) {
+            const char16_t ch = s_[j].unicode();
             if (quote) {
                 if (ch == quote)
                     quote = 0;
@@ -162,42 +194,50 @@ std::vector<qsizetype> safeCuts(const QString& html, qsizetype from, qsizetype t
             } else if (ch == '>') {
                 break;
             } else if (ch == '<') {
-                return {};
+                return fail();
             }
         }
-        if (j >= to)
-            return {};
-        const QStringView tag(s + i, j + 1 - i);
-        const bool selfClosing = s[j - 1] == QLatin1Char('/');
+        if (j >= to_)
+            return fail();
+        const QStringView tag(s_ + i, j + 1 - i);
+        const bool selfClosing = s_[j - 1] == QLatin1Char('/');
         if (isRawTextElement(name))
-            return {};
+            return fail();
         if (closing) {
-            if (open.empty() || open.back().compare(name, Qt::CaseInsensitive) != 0)
-                return {};
-            open.pop_back();
-            if (open.empty())
-                lastWasSafeParagraph = isParagraph(name) && paragraphHasText && !paragraphHasName;
+            if (open_.empty() || open_.back().compare(name, Qt::CaseInsensitive) != 0)
+                return fail();
+            open_.pop_back();
+            if (open_.empty())
+                lastWasSafeParagraph_ = isParagraph(name) && paragraphHasText_ && !paragraphHasName_;
         } else {
-            if (open.empty()) {
-                if (isParagraph(name) && lastWasSafeParagraph)
-                    cuts.push_back(i);
-                lastWasSafeParagraph = false;
-                paragraphHasText = false;
-                paragraphHasName = false;
-            } else if (!isInlineElement(name) && std::any_of(open.begin(), open.end(), isParagraph)) {
-                return {}; // Qt's reader may close the paragraph first
+            if (open_.empty()) {
+                if (isParagraph(name) && lastWasSafeParagraph_)
+                    *cut = i;
+                lastWasSafeParagraph_ = false;
+                paragraphHasText_ = false;
+                paragraphHasName_ = false;
+            } else if (!isInlineElement(name) && std::any_of(open_.begin(), open_.end(), isParagraph)) {
+                return fail(); // Qt's reader may close the paragraph first
             }
             if (containsName(tag))
-                paragraphHasName = true;
+                paragraphHasName_ = true;
             if (!selfClosing && !isVoidElement(name))
-                open.push_back(name);
+                open_.push_back(name);
         }
-        i = j + 1;
+        i_ = j + 1;
+        return true;
     }
-    if (!open.empty())
-        return {};
-    return cuts;
-}
+
+    const QChar* s_;
+    qsizetype i_;
+    const qsizetype to_;
+    std::vector<QStringView> open_;
+    bool lastWasSafeParagraph_ = false;
+    bool paragraphHasText_ = false;
+    bool paragraphHasName_ = false;
+    bool inEntity_ = false;
+    bool failed_ = false;
+};
 
 struct Chunk
 {
@@ -247,13 +287,17 @@ void readChunk(Chunk* chunk, const ReaderSettings& settings)
 
 } // namespace
 
-bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits& limits)
+bool MayReadInChunks(const QString& html, const ChunkLimits& limits)
 {
-    if (!doc || html.size() < 2 * limits.minChunkChars)
-        return false;
     // A reader that already runs beside others (the global search) keeps
     // to its own thread.
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+    return html.size() >= 2 * limits.minChunkChars && QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits& limits)
+{
+    if (!doc || !MayReadInChunks(html, limits))
         return false;
     const qsizetype bodyTag = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
     if (bodyTag < 0)
@@ -268,53 +312,39 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
         return false;
 
     // More chunks than threads: the first chunks are joined while later
-    // ones are still read, and a slow chunk holds up less.
-    const int threads =
-        limits.threads != 0 ? std::max(limits.threads, 0) : std::clamp(QThread::idealThreadCount(), 1, 16);
+    // ones are still read, and a slow chunk holds up less. One processor is
+    // left to this thread, which scans the body and joins the chunks.
+    const int threads = limits.threads != 0 ? std::max(limits.threads, 0)
+                                            : std::clamp(QThread::idealThreadCount() - 1, 1, 16);
     int wanted = limits.maxChunks > 0 ? limits.maxChunks : 8 * std::max(threads, 1);
     wanted = int(std::min<qsizetype>(wanted, (bodyEnd - bodyStart) / std::max<qsizetype>(1, limits.minChunkChars)));
     if (wanted < 2)
         return false;
-    const std::vector<qsizetype> cuts = safeCuts(html, bodyStart, bodyEnd);
-    if (cuts.empty())
-        return false;
-
-    // Cut at the first safe place after each even share of the body.
-    std::vector<qsizetype> bounds{bodyStart};
-    const qsizetype share = (bodyEnd - bodyStart) / wanted;
-    auto next = cuts.begin();
-    for (int k = 1; k < wanted; ++k) {
-        const qsizetype target = bodyStart + k * share;
-        next = std::lower_bound(next, cuts.end(), std::max(target, bounds.back() + 1));
-        if (next == cuts.end())
-            break;
-        bounds.push_back(*next);
-    }
-    bounds.push_back(bodyEnd);
-    if (bounds.size() < 3)
-        return false;
 
     const QStringView head = QStringView(html).left(bodyStart);
     const QStringView tail = QStringView(html).mid(bodyEnd);
-    std::vector<Chunk> chunks(bounds.size() - 1);
-    for (size_t k = 0; k < chunks.size(); ++k) {
-        const QStringView body = QStringView(html).mid(bounds[k], bounds[k + 1] - bounds[k]);
-        chunks[k].html.reserve(head.size() + body.size() + tail.size());
-        chunks[k].html.append(head).append(body).append(tail);
-    }
-
     ReaderSettings settings;
     settings.font = doc->defaultFont();
     settings.styleSheet = doc->defaultStyleSheet();
     settings.baseUrl = doc->baseUrl();
     settings.indentWidth = doc->indentWidth();
 
-    // Whichever worker is free reads the next chunk in order.
+    // Chunks below `published` are ready to be read (the first is this
+    // thread's own); the closed bit says no more will come. Whichever worker
+    // is free reads the next chunk in order, as soon as it is published:
+    // the reading starts while the rest of the body is still scanned.
+    std::vector<Chunk> chunks(static_cast<size_t>(wanted));
+    constexpr size_t closedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
+    std::atomic<size_t> published{1};
     std::atomic<size_t> nextChunk{1};
     auto readNext = [&]() {
         const size_t k = nextChunk.fetch_add(1);
-        if (k >= chunks.size())
-            return false;
+        for (size_t state = published.load(std::memory_order_acquire); k >= (state & ~closedBit);
+             state = published.load(std::memory_order_acquire)) {
+            if (state & closedBit)
+                return false;
+            published.wait(state, std::memory_order_acquire);
+        }
         readChunk(&chunks[k], settings);
         chunks[k].read.store(true, std::memory_order_release);
         chunks[k].read.notify_one();
@@ -332,6 +362,53 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
     } catch (const std::system_error&) {
         // No more threads to be had: those started read everything.
     }
+    auto publish = [&](size_t count, bool last) {
+        published.store(count | (last ? closedBit : 0), std::memory_order_release);
+        published.notify_all();
+    };
+    auto stopWorkers = [&](size_t count) {
+        publish(count, true);
+        for (std::thread& worker : workers)
+            worker.join();
+    };
+
+    // Cut at the first safe place after each even share of the body; the
+    // first chunk, which this thread reads before it can join any other,
+    // gets a quarter share only.
+    SafeCutScan scan(html, bodyStart, bodyEnd);
+    std::vector<qsizetype> bounds{bodyStart};
+    const qsizetype firstShare = (bodyEnd - bodyStart) / wanted / 4;
+    const qsizetype share = (bodyEnd - bodyStart - firstShare) / (wanted - 1);
+    auto makeChunk = [&](size_t k) {
+        const QStringView body = QStringView(html).mid(bounds[k], bounds[k + 1] - bounds[k]);
+        chunks[k].html.reserve(head.size() + body.size() + tail.size());
+        chunks[k].html.append(head).append(body).append(tail);
+    };
+    for (int k = 1; k < wanted; ++k) {
+        const qsizetype target = bodyStart + firstShare + (k - 1) * share;
+        const qsizetype cut = scan.nextCut(std::max(target, bounds.back() + 1));
+        if (cut < 0)
+            break;
+        bounds.push_back(cut);
+        if (k >= 2) {
+            makeChunk(size_t(k - 1));
+            publish(size_t(k), false);
+        }
+    }
+    bounds.push_back(bodyEnd);
+    const size_t count = bounds.size() - 1;
+    if (count >= 2) {
+        makeChunk(count - 1);
+        publish(count, false);
+    }
+    // What is read so far is of no use unless the scan follows the whole
+    // body.
+    if (count < 2 || !scan.finish()) {
+        stopWorkers(count);
+        return false;
+    }
+    publish(count, true);
+    makeChunk(0);
     doc->setHtml(chunks[0].html);
     chunks[0].html.clear();
 
@@ -340,7 +417,7 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
     // joined as soon as it and those before it are read.
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    for (size_t k = 1; k < chunks.size(); ++k) {
+    for (size_t k = 1; k < count; ++k) {
         // Without a worker this thread reads every chunk itself.
         while (!chunks[k].read.load(std::memory_order_acquire)) {
             if (!workers.empty() || !readNext())

@@ -33,8 +33,12 @@ struct ChunkLimits
 {
     qsizetype minChunkChars = 32 * 1024;
     int maxChunks = 0; // 0: eight per thread
-    int threads = 0;   // 0: one per processor, at most 16; below 0: none, the caller reads all
+    int threads = 0;   // 0: one per processor but one, at most 16; below 0: none, the caller reads all
 };
+
+// Whether SetHtmlInChunks may cut html at all: it is long enough and read
+// on the application's thread (a safe place to cut may still be missing).
+bool MayReadInChunks(const QString& html, const ChunkLimits& limits = {});
 
 // Reads HTML as Qt writes it (QTextDocument::toHtml) into doc, giving the
 // same document as doc->setHtml(html): the body is cut between top-level

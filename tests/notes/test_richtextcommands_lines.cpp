@@ -338,7 +338,8 @@ TEST(RichTextLines, CommandsOnRandomTextGiveThePlainRoutinesResults)
                 text += randomText(random, 1 + random.bounded(40)) + QStringLiteral("\n\x7f x\x02\n");
             text += QStringLiteral("\n \x01");
             for (const int command : {0, 1, 2}) {
-                SCOPED_TRACE(std::to_string(minimum) + " " + std::to_string(round) + " " + std::to_string(command));
+                SCOPED_TRACE(std::to_string(minimum) + " " + std::to_string(round) + " " +
+                             std::to_string(command));
                 QVRichEdit fast;
                 QVRichEdit plain;
                 for (QVRichEdit* edit : {&fast, &plain}) {

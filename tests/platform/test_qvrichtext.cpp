@@ -591,6 +591,14 @@ TEST(RvfForm, HostileNotesAreRefusedQuickly)
     const QByteArray closedMixedCase =
         header + "<html><body>" + QByteArray("<Div><P>x</p></DIV>").repeated(5000) + "</body></html>";
     EXPECT_TRUE(qvrichtext::ReadRvf(closedMixedCase, &doc).ok);
+    // Tags in comments and style sheets open nothing; what follows them does.
+    const QByteArray deep = QByteArray("<table><tr><td>").repeated(30);
+    for (const QByteArray& skipped : {"<!--" + deep + "-->", "<style>" + deep + "</style>"}) {
+        SCOPED_TRACE(skipped.left(20).toStdString());
+        EXPECT_TRUE(qvrichtext::ReadRvf(header + "<html><body>" + skipped + "x</body></html>", &doc).ok);
+        EXPECT_FALSE(
+            qvrichtext::ReadRvf(header + "<html><body>" + skipped + deep + "x</body></html>", &doc).ok);
+    }
 }
 
 TEST(RvfForm, NothingOutsideTheNoteIsRead)
@@ -784,10 +792,17 @@ TEST(RvfForm, CharactersNoNoteCanHoldAreMendedWhereverTheyStand)
         {smiley + "x" + QChar(0xDC00) + "y", smiley + "x" + replacement + "y"},
         {"x" + smiley + QChar(0xD800), "x" + smiley + replacement},
     };
+    // Behind clean text of several lengths, so that what is changed (or a
+    // surrogate pair) stands before, on and after the edges of the runs the
+    // reader passes over at once.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.out.toStdString());
-        RichTextDocument doc;
-        ASSERT_TRUE(qvrichtext::ReadHtml("<html><body><p>" + c.in + "</p></body></html>", &doc).ok);
-        EXPECT_EQ(doc.toPlainText(), c.out);
+        for (const int clean : {0, 47, 48, 49, 112, 113, 300}) {
+            SCOPED_TRACE(c.out.toStdString() + " after " + std::to_string(clean));
+            const QString before(clean, QLatin1Char('w'));
+            RichTextDocument doc;
+            ASSERT_TRUE(
+                qvrichtext::ReadHtml("<html><body><p>" + before + c.in + "</p></body></html>", &doc).ok);
+            EXPECT_EQ(doc.toPlainText(), before + c.out);
+        }
     }
 }

@@ -99,6 +99,9 @@ Outcome readBothWays(const QString& html, const ChunkLimits& limits = smallChunk
     chunks.setUndoRedoEnabled(false);
     Outcome outcome;
     outcome.cut = SetHtmlInChunks(&chunks, html, limits);
+    if (!outcome.cut) {
+        EXPECT_TRUE(chunks.isEmpty()) << "a text read as a whole leaves the document as it was";
+    }
     outcome.whole = describe(whole) + whole.toHtml();
     outcome.chunks = outcome.cut ? describe(chunks) + chunks.toHtml() : outcome.whole;
     return outcome;
@@ -294,6 +297,9 @@ TEST(HtmlInChunks, OnlySafePlacesAreCut)
         {"a style element in the body", "<style>p { color: red; }</style>" + plain, false},
         {"an unclosed element", "<div>" + plain, false},
         {"a list inside a paragraph", "<p>text<ul><li>item</li></ul></p>\n" + plain, false},
+        // Found after the first chunks were handed out to be read.
+        {"a comment at the end", plain + plain + plain + "<!-- note -->" + p.arg("e"), false},
+        {"an element left open at the end", plain + plain + plain + "<div>" + p.arg("e"), false},
     };
     EXPECT_FALSE(readBothWays(QString(head).remove("<meta name=\"qrichtext\" content=\"1\" />") + plain + tail,
                               ChunkLimits{1, 9})
