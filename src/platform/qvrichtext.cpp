@@ -751,24 +751,27 @@ int tableNestingDepth(QTextFrame* frame)
     return deepest;
 }
 
-// Leaves out control characters (tabs kept, line ends on request) and
-// replaces noncharacters and unpaired surrogates, which no note can hold.
 // Whether a run of characters may hold one that removeControlCharacters
 // changes: a control character other than TAB (and line ends where kept),
-// or anything from U+D800 on. Without an early exit the compiler checks many
-// characters at once.
+// or anything from U+D800 on. Bitwise and without an early exit, so the
+// compiler checks many characters at once.
 bool mayHoldCharacterToRemove(const QChar* run, qsizetype size, bool keepLineEnds)
 {
     const char16_t lineFeed = keepLineEnds ? u'\n' : u'\t';
     const char16_t carriageReturn = keepLineEnds ? u'\r' : u'\t';
-    bool found = false;
+    const char16_t* units = reinterpret_cast<const char16_t*>(run);
+    unsigned found = 0;
     for (qsizetype k = 0; k < size; ++k) {
-        const char16_t u = run[k].unicode();
-        found |= (u < 0x20 && u != u'\t' && u != lineFeed && u != carriageReturn) || u >= 0xD800;
+        const char16_t u = units[k];
+        found |= unsigned(u < 0x20) & unsigned(u != u'\t') & unsigned(u != lineFeed) &
+                 unsigned(u != carriageReturn);
+        found |= unsigned(u >= 0xD800);
     }
-    return found;
+    return found != 0;
 }
 
+// Leaves out control characters (tabs kept, line ends on request) and
+// replaces noncharacters and unpaired surrogates, which no note can hold.
 void removeControlCharacters(QString& text, bool keepLineEnds)
 {
     // Most texts hold nothing to take out: find the first place that

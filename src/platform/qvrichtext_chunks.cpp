@@ -153,22 +153,26 @@ private:
         *cut = -1;
         if (failed_ || i_ >= to_)
             return false;
-        const QChar c = s_[i_];
-        if (c != QLatin1Char('<')) {
-            if (c == QLatin1Char('>'))
-                return fail();
-            if (inEntity_) {
-                if (c == QLatin1Char(';') || !(isNameChar(c) || c == QLatin1Char('#')))
-                    inEntity_ = false;
-            } else if (c == QLatin1Char('&')) {
-                inEntity_ = true;
-            } else if (!isBlank(c)) {
-                if (open_.empty())
-                    lastWasSafeParagraph_ = false; // text outside any paragraph
-                else
-                    paragraphHasText_ = true;
+        if (s_[i_] != QLatin1Char('<')) {
+            // The run of text up to the next tag.
+            for (; i_ < to_; ++i_) {
+                const QChar c = s_[i_];
+                if (c == QLatin1Char('<'))
+                    break;
+                if (c == QLatin1Char('>'))
+                    return fail();
+                if (inEntity_) {
+                    if (c == QLatin1Char(';') || !(isNameChar(c) || c == QLatin1Char('#')))
+                        inEntity_ = false;
+                } else if (c == QLatin1Char('&')) {
+                    inEntity_ = true;
+                } else if (!isBlank(c)) {
+                    if (open_.empty())
+                        lastWasSafeParagraph_ = false; // text outside any paragraph
+                    else
+                        paragraphHasText_ = true;
+                }
             }
-            ++i_;
             return true;
         }
         inEntity_ = false;
