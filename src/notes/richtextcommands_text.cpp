@@ -37,13 +37,14 @@ using namespace detail;
 
 namespace {
 
-// Line ends become "\n" (a new paragraph for QTextCursor::insertText);
-// control characters other than TAB go.
+// A character inserted as it is: no control character but TAB and LF.
 bool isCleanInsertChar(QChar c)
 {
     return (c.unicode() >= 32 && c.unicode() != 0x7F) || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// Line ends become "\n" (a new paragraph for QTextCursor::insertText);
+// control characters other than TAB go.
 QString cleanInsertText(const QString& text)
 {
     // A long text most often has nothing to change: it is then kept as it
