@@ -893,18 +893,7 @@ LoadResult checkHtmlNesting(const QString& html)
             const QLatin1String text(other);
             return name.size() == text.size() && name.compare(text, Qt::CaseInsensitive) == 0;
         };
-        char16_t quote = 0;
-        for (; j < size; ++j) {
-            const char16_t c = s[j].unicode();
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
+        j = qvrichtext::detail::TagEnd(s, j, size, false);
         if (j >= size)
             break;
         const bool selfClosing = s[j - 1] == QLatin1Char('/');

@@ -50,6 +50,23 @@ bool ElementNames::contains(QStringView name) const
     return std::binary_search(names_.begin(), names_.end(), std::string_view(lower, size_t(name.size())));
 }
 
+qsizetype TagEnd(const QChar* s, qsizetype from, qsizetype to, bool lessThanEnds)
+{
+    char16_t quote = 0;
+    for (qsizetype j = from; j < to; ++j) {
+        const char16_t ch = s[j].unicode();
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+            quote = ch;
+        } else if (ch == '>' || (lessThanEnds && ch == '<')) {
+            return j;
+        }
+    }
+    return to;
+}
+
 namespace {
 
 bool isNameChar(QChar c)
@@ -187,21 +204,8 @@ private:
         if (j == nameStart)
             return fail(); // a comment, a declaration or a stray "<"
         const QStringView name(s_ + nameStart, j - nameStart);
-        char16_t quote = 0;
-        for (; j < to_; ++j) {
-            const char16_t ch = s_[j].unicode();
-            if (quote) {
-                if (ch == quote)
-                    quote = 0;
-            } else if (ch == '"' || ch == '\'') {
-                quote = ch;
-            } else if (ch == '>') {
-                break;
-            } else if (ch == '<') {
-                return fail();
-            }
-        }
-        if (j >= to_)
+        j = TagEnd(s_, j, to_, true);
+        if (j >= to_ || s_[j] == QLatin1Char('<'))
             return fail();
         const QStringView tag(s_ + i, j + 1 - i);
         const bool selfClosing = s_[j - 1] == QLatin1Char('/');

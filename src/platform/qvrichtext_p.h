@@ -36,6 +36,11 @@ struct ChunkLimits
     int threads = 0;   // 0: one per processor but one, at most 16; below 0: none, the caller reads all
 };
 
+// Where a tag whose name ends at `from` ends: the position of its ">"
+// (quoted attribute values passed over) or, where lessThanEnds, of an
+// unquoted "<" met first; `to` where the text ends before either.
+qsizetype TagEnd(const QChar* s, qsizetype from, qsizetype to, bool lessThanEnds);
+
 // Whether SetHtmlInChunks may cut html at all: it is long enough and read
 // on the application's thread (a safe place to cut may still be missing).
 bool MayReadInChunks(const QString& html, const ChunkLimits& limits = {});
