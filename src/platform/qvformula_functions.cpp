@@ -667,10 +667,15 @@ const QHash<QString, Function>& functions()
                  return Value::err(ErrorNum);
              // Day 1 is counted as a Sunday.
              const int sunday0 = int(std::fmod(std::floor(s.number) + 6, 7.0)); // 0 Sunday .. 6 Saturday
-             switch (int(type.number)) {
+             const int monday0 = (sunday0 + 6) % 7;                             // 0 Monday .. 6 Sunday
+             const int kind = int(type.number);
+             // 11 to 17: the week starts on Monday .. Sunday, its first day is 1.
+             if (kind >= 11 && kind <= 17)
+                 return Value::num((monday0 - (kind - 11) + 7) % 7 + 1);
+             switch (kind) {
              case 1: return Value::num(sunday0 + 1);
-             case 2: return Value::num((sunday0 + 6) % 7 + 1);
-             case 3: return Value::num((sunday0 + 6) % 7);
+             case 2: return Value::num(monday0 + 1);
+             case 3: return Value::num(monday0);
              default: return Value::err(ErrorNum);
              }
          }}},

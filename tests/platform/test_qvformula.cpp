@@ -293,6 +293,11 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"WEEKDAY(C4)", "4"},                    // a Wednesday
         {"WEEKDAY(C4;2)", "3"},
         {"WEEKDAY(C4;3)", "2"},
+        {"WEEKDAY(C4;11)", "3"},                 // the week from Monday ...
+        {"WEEKDAY(C4;13)", "1"},                 // ... from Wednesday ...
+        {"WEEKDAY(C4;17)", "4"},                 // ... from Sunday
+        {"WEEKDAY(C4;4)", "#NUM!"},
+        {"WEEKDAY(C4;18)", "#NUM!"},
         {"YEAR(-1)", "#NUM!"},
         // Errors.
         {"MEDIAN(A1:A3)", "#NAME?"},
