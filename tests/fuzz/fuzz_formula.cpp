@@ -1,0 +1,88 @@
+// Formulas as typed into cells: parsed in both number forms, computed over a
+// small grid of mixed values, rewritten for inserted and deleted rows and
+// columns, and compiled to the spreadsheet file form. The input's lines also
+// go into the cells of one sheet, where they refer to each other, and the
+// sheet gets rows and columns inserted and deleted.
+#include "fuzz_support.h"
+
+#include "qvformula.h"
+#include "qvsheet.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+// Numbers, texts (one that reads as a number), logical values, an error and
+// blanks, the same at every call.
+class MixedGrid : public qvformula::CellSource
+{
+public:
+    qvformula::Value cellValue(int col, int row) const override
+    {
+        using qvformula::Value;
+        if (col == 3 && row == 5)
+            return Value::err(qvformula::ErrorDivZero);
+        switch ((col + row) % 5) {
+        case 0:
+            return {};
+        case 1:
+            return Value::num(col * 1.5 - row);
+        case 2:
+            return Value::str(QStringLiteral("x"));
+        case 3:
+            return Value::str(QStringLiteral("12"));
+        default:
+            return Value::boolean(row % 2 == 0);
+        }
+    }
+    int colCount() const override { return 7; }
+    int rowCount() const override { return 7; }
+    QDateTime now() const override { return QDateTime(QDate(2024, 2, 29), QTime(13, 30)); }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzsupport::FuzzSetUp();
+    static SheetFormulaEngine* engine = InstallSheetSupport();
+    const QString text = QString::fromUtf8(fuzzsupport::InputBytes(data, size));
+    static const MixedGrid grid;
+
+    using Kind = SheetStructureEdit::Kind;
+    for (const qvformula::Syntax syntax : {qvformula::Syntax::File(), qvformula::Syntax{QLatin1Char(',')}}) {
+        const qvformula::Parsed parsed = qvformula::Parse(text, syntax);
+        qvformula::Evaluate(parsed, grid).toText();
+        if (!parsed.ok())
+            continue;
+        QByteArray tokens;
+        qvformula::CompileBiff8(parsed, tokens);
+        for (const Kind kind : {Kind::InsertRow, Kind::DeleteRow, Kind::InsertCol, Kind::DeleteCol}) {
+            for (const int index : {1, 2, 4}) {
+                const QString adjusted = qvformula::AdjustFormula(text, {kind, index, {}});
+                qvformula::Evaluate(qvformula::Parse(adjusted, syntax), grid).toText();
+            }
+        }
+    }
+
+    // Up to 16 lines as the formulas of a 4 x 4 sheet.
+    SheetModel sheet;
+    sheet.setFormulaEngine(engine);
+    sheet.setSize(5, 5);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size() && i < 16; ++i)
+        sheet.setCellInput(1 + int(i % 4), 1 + int(i / 4), QLatin1Char('=') + lines.at(i));
+    auto show = [&sheet]() {
+        for (int row = 1; row < sheet.rowCount(); ++row)
+            for (int col = 1; col < sheet.colCount(); ++col)
+                sheet.displayText(col, row);
+    };
+    show();
+    sheet.insertRow(2);
+    sheet.deleteCol(1);
+    sheet.insertCol(3);
+    sheet.deleteRow(3);
+    show();
+    return 0;
+}
