@@ -668,6 +668,8 @@ const QHash<QString, Function>& functions()
              // Day 1 is counted as a Sunday.
              const int sunday0 = int(std::fmod(std::floor(s.number) + 6, 7.0)); // 0 Sunday .. 6 Saturday
              const int monday0 = (sunday0 + 6) % 7;                             // 0 Monday .. 6 Sunday
+             if (!(type.number >= 1 && type.number < 18))
+                 return Value::err(ErrorNum);
              const int kind = int(type.number);
              // 11 to 17: the week starts on Monday .. Sunday, its first day is 1.
              if (kind >= 11 && kind <= 17)

@@ -298,6 +298,7 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"WEEKDAY(C4;17)", "4"},                 // ... from Sunday
         {"WEEKDAY(C4;4)", "#NUM!"},
         {"WEEKDAY(C4;18)", "#NUM!"},
+        {"WEEKDAY(C4;1E300)", "#NUM!"},
         {"YEAR(-1)", "#NUM!"},
         // Errors.
         {"MEDIAN(A1:A3)", "#NAME?"},
