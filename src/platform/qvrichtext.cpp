@@ -1004,13 +1004,14 @@ LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
     if (body.contains('\0'))
         return LoadResult::Failure(QStringLiteral("damaged: the file holds NUL bytes"));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString html = decoder.decode(body);
+    QString html = decoder.decode(body);
     if (decoder.hasError())
         return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
-    const QString trimmed = html.trimmed();
-    if (!trimmed.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
+    // Trimmed in place: no second copy of a long note.
+    html = std::move(html).trimmed();
+    if (!html.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
         return LoadResult::Failure(QStringLiteral("damaged: the file is cut short"));
-    return readHtml(trimmed, doc, HtmlSource::Note);
+    return readHtml(html, doc, HtmlSource::Note);
 }
 
 qsizetype firstContentByte(const QByteArray& bytes)
