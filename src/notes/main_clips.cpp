@@ -310,7 +310,7 @@ bool TfrmMain::InsertClipFile(QVRichEdit* editor, const QString& fileName)
         return false;
     }
     QTextCursor cursor = editor->textCursor();
-    cursor.insertFragment(QTextDocumentFragment(&clip));
+    qvrichtext::InsertDocumentWithinNesting(cursor, &clip);
     editor->setTextCursor(cursor);
     editor->ensureCursorVisible();
     return true;

@@ -352,6 +352,10 @@ void TfrmMain::TableCommand(TableCmd command)
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
+            if (!richedit::MayInsertTableAt(cursor)) {
+                ShowInfoMessage(GetText(3393).arg(qvrichtext::MaxTableNesting));
+                return;
+            }
             richedit::TableSettings settings;
             settings.rows = AAA.NewTableRows;
             settings.cols = AAA.NewTableCols;

@@ -466,6 +466,17 @@ QTextTable* frameAtCaret(const QTextCursor& cursor)
     return nullptr;
 }
 
+// Whether the paragraphs from `from` to `to` may go into a frame: none of
+// their tables would then lie inside more tables than may nest.
+bool mayFrame(QTextDocument* doc, int from, int to)
+{
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next())
+        if (qvrichtext::TableDepthAt(QTextCursor(block)) >= qvrichtext::MaxTableNesting)
+            return false;
+    return true;
+}
+
 } // namespace
 
 ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
@@ -503,7 +514,8 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
     };
     if (QTextTable* frame = frameAtCaret(cursor)) {
         frame->setFormat(frameFormat(frame->format()));
-    } else if (border.borderWidth > 0 && !cursor.currentTable()) {
+    } else if (border.borderWidth > 0 && !cursor.currentTable() &&
+               mayFrame(cursor.document(), cursor.selectionStart(), cursor.selectionEnd())) {
         // Whole paragraphs go into the frame, with their paragraph formats.
         QList<QTextBlockFormat> formats;
         for (const QTextBlock& block : SelectedBlocks(cursor)) {

@@ -273,7 +273,12 @@ struct TableSettings
     TColor background = clNone;
     Qt::Alignment alignment = Qt::AlignLeft;
 };
+// A new table at the caret; none where it would lie inside more tables
+// than may nest (MayInsertTableAt false).
 QTextTable* InsertTable(QVRichEdit* editor, const TableSettings& settings);
+// Whether a table may go at the cursor: it would lie inside fewer tables
+// than qvrichtext::MaxTableNesting.
+bool MayInsertTableAt(const QTextCursor& cursor);
 // The format a new table gets from the settings (rows and cols aside).
 QTextTableFormat TableFormat(const TableSettings& settings);
 // The settings of the table at the caret (rows and cols its size).

@@ -110,9 +110,14 @@ QTextTableFormat TableFormat(const TableSettings& settings)
     return tableFormatOf(QTextTableFormat(), settings);
 }
 
+bool MayInsertTableAt(const QTextCursor& cursor)
+{
+    return qvrichtext::TableDepthAt(cursor) < qvrichtext::MaxTableNesting;
+}
+
 QTextTable* InsertTable(QVRichEdit* editor, const TableSettings& settings)
 {
-    if (!Editable(editor))
+    if (!Editable(editor) || !MayInsertTableAt(editor->textCursor()))
         return nullptr;
     const int rows = qBound(1, settings.rows, MaxTableRows);
     const int cols = qBound(1, settings.cols, MaxTableCols);

@@ -748,10 +748,10 @@ QByteArray rtfOf(const QMimeData* data)
     return {};
 }
 
-bool insertDocument(QVRichEdit* editor, const QTextDocument& content)
+bool insertDocument(QVRichEdit* editor, QTextDocument& content)
 {
     QTextCursor cursor = editor->textCursor();
-    cursor.insertFragment(QTextDocumentFragment(&content));
+    qvrichtext::InsertDocumentWithinNesting(cursor, &content);
     editor->setTextCursor(cursor);
     editor->ensureCursorVisible();
     return true;

@@ -879,6 +879,10 @@ QTextTable* ExecuteInsertTableDialog(QVRichEdit* editor, const TableSettings& pr
 {
     if (!editable(editor))
         return nullptr;
+    if (!MayInsertTableAt(editor->textCursor())) {
+        ShowInfoMessage(GetText(3393).arg(qvrichtext::MaxTableNesting));
+        return nullptr;
+    }
     TdlgRichTable dialog(presets, true, parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;

@@ -107,6 +107,8 @@ void resetCell(QTextTable* table, int row, int column, const QTextCharFormat& ch
 QTextTable* InsertRichTable(QTextCursor& cursor, const richedit::TableSettings& settings, const QTextCharFormat& charFormat,
                             const QTextBlockFormat& blockFormat)
 {
+    if (!richedit::MayInsertTableAt(cursor))
+        return nullptr;
     const int rows = std::clamp(settings.rows, 1, 1000);
     const int cols = std::clamp(settings.cols, 1, 64);
     cursor.beginEditBlock();

@@ -55,7 +55,8 @@ bool IsInLastCell(const TQVGrid& grid);
 
 // Inserts a table at the cursor with the presets (no cell spacing, no
 // border spacing, thin single cell lines); every cell gets one empty
-// paragraph in the given formats.
+// paragraph in the given formats. None (nullptr) where tables may not nest
+// any deeper (richedit::MayInsertTableAt).
 QTextTable* InsertRichTable(QTextCursor& cursor, const richedit::TableSettings& settings, const QTextCharFormat& charFormat,
                             const QTextBlockFormat& blockFormat);
 // Empties every cell of a row or a column (or the whole table) and gives it

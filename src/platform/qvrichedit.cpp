@@ -605,7 +605,36 @@ void QVRichEdit::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
+    if (insertRichTextWithinNesting(source))
+        return;
     QTextEdit::insertFromMimeData(source);
+}
+
+bool QVRichEdit::insertRichTextWithinNesting(const QMimeData* source)
+{
+    // The forms Qt's text control takes rich text from, in its order.
+    if (!acceptRichText() || (!source->formats().isEmpty() && source->formats().first() == u"text/markdown"))
+        return false;
+    QString html;
+    if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
+        html = QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+               QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext")));
+    else if (source->hasHtml())
+        html = source->html();
+    else
+        return false;
+    // Fewer tables than may still nest here cannot nest too deeply.
+    QTextCursor cursor = textCursor();
+    if (html.count(QLatin1String("<table"), Qt::CaseInsensitive) <=
+        qvrichtext::MaxTableNesting - qvrichtext::TableDepthAt(cursor))
+        return false;
+    RichTextDocument content;
+    content.setUndoRedoEnabled(false);
+    QTextCursor(&content).insertFragment(QTextDocumentFragment::fromHtml(html, document()));
+    qvrichtext::InsertDocumentWithinNesting(cursor, &content);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 void QVRichEdit::mousePressEvent(QMouseEvent* event)

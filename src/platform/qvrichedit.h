@@ -134,6 +134,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Pasted or dropped rich text with more tables inside each other than
+    // may nest at the caret: inserted with the deepest ones flattened.
+    // False when Qt's own insertion is left to do it.
+    bool insertRichTextWithinNesting(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
     void afterLoad();

@@ -739,18 +739,6 @@ void restoreListItemMargins(QTextDocument* doc, TagMarginLookup& lookup)
     }
 }
 
-// How many tables lie inside each other at the deepest point below frame
-// (the frames of pictures, which hold no block, not counted).
-int tableNestingDepth(QTextFrame* frame)
-{
-    int deepest = 0;
-    for (QTextFrame* child : frame->childFrames()) {
-        const bool counted = child->lastPosition() >= child->firstPosition();
-        deepest = std::max(deepest, tableNestingDepth(child) + (counted ? 1 : 0));
-    }
-    return deepest;
-}
-
 // Whether a run of characters may hold one that removeControlCharacters
 // changes: a control character other than TAB (and line ends where kept),
 // or anything from U+D800 on. Bitwise and without an early exit, so the
@@ -856,8 +844,9 @@ bool isCountedElement(QStringView name)
 
 // Qt's HTML reader takes time growing with the square of the nesting depth,
 // and its layout of tables inside tables doubles with every level: refuse
-// input that nests beyond the limits before handing it over.
-LoadResult checkHtmlNesting(const QString& html)
+// input that nests beyond the limits before handing it over (tables only
+// when asked to: outside HTML gets its deep tables flattened once read).
+LoadResult checkHtmlNesting(const QString& html, bool refuseDeepTables)
 {
     // Element names are compared without regard to case (they are ASCII).
     QList<QStringView> open;
@@ -919,7 +908,7 @@ LoadResult checkHtmlNesting(const QString& html)
             }
         } else if (!selfClosing) {
             open.append(name);
-            if (is("table") && ++tables > qvrichtext::MaxTableNesting)
+            if (is("table") && ++tables > qvrichtext::MaxTableNesting && refuseDeepTables)
                 return LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
             if (open.size() > qvrichtext::MaxHtmlNesting)
                 return LoadResult::Failure(QStringLiteral("elements are nested too deeply"));
@@ -966,7 +955,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
     if (!doc)
         return LoadResult::Failure(QStringLiteral("no document"));
     doc->clear();
-    LoadResult result = checkHtmlNesting(html);
+    LoadResult result = checkHtmlNesting(html, source == HtmlSource::Note);
     if (result) {
         // Control characters are left out as the writer leaves them out,
         // so what is shown is what the next save keeps.
@@ -986,11 +975,13 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         }
         joinParagraphsAfterFrames(doc);
         keepListsWithinOnePlace(doc);
+        if (source == HtmlSource::Foreign)
+            qvrichtext::FlattenTablesBelow(doc, qvrichtext::MaxTableNesting);
         doc->setUndoRedoEnabled(undo);
         // Loose HTML can nest tables deeper than the count above sees (a
         // stray end tag closes nothing in Qt's reader): the document itself
         // decides, so a note that was read can always be read again.
-        if (tableNestingDepth(doc->rootFrame()) > qvrichtext::MaxTableNesting) {
+        if (qvrichtext::TableNestingDepth(*doc) > qvrichtext::MaxTableNesting) {
             doc->clear();
             result = LoadResult::Failure(QStringLiteral("tables are nested too deeply"));
         }

@@ -101,8 +101,9 @@ LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc);
 // ReadRvf of a whole file; a file that cannot be read or is larger than
 // MaxNoteFileBytes fails.
 LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc);
-// HTML into the document (setHtml) after the nesting checks of ReadRvf, as
-// Qt reads it (a table inside a list is indented like the list's items).
+// HTML into the document (setHtml) after the element nesting check of
+// ReadRvf, as Qt reads it (a table inside a list is indented like the list's
+// items); tables nested deeper than MaxTableNesting are flattened.
 LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 
 // Plain text. SetPlainText replaces the content: with NewParagraph each line
@@ -118,6 +119,22 @@ QString ToPlainText(const QTextDocument& doc);
 // A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
 // with its BOM, else Windows-1252.
 QString DecodeText(const QByteArray& bytes);
+
+// Tables inside tables. Qt lays out a nested table anew for every pass over
+// the table around it, so each level doubles the time to show a note, and
+// ReadRvf refuses a note nested deeper than MaxTableNesting. Whatever brings
+// content into a note keeps within that limit through these.
+// How many tables hold the cursor (the deeper of its selection's ends).
+int TableDepthAt(const QTextCursor& cursor);
+// How many tables lie inside each other at the deepest point.
+int TableNestingDepth(const QTextDocument& doc);
+// Every table that lies deeper than `depth` tables becomes the paragraphs of
+// its cells, row by row, with their text and formats; the rest stays as it
+// is. Returns whether any table was undone.
+bool FlattenTablesBelow(QTextDocument* doc, int depth);
+// Inserts the whole of `content` at the cursor (as insertFragment), its
+// tables first flattened so that none lies deeper than MaxTableNesting there.
+void InsertDocumentWithinNesting(QTextCursor& cursor, QTextDocument* content);
 
 // Pictures. The document's picture formats name their picture by a data:
 // URL; these helpers make and read such names.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -45,6 +46,22 @@ QByteArray rvf(const QString& text)
     RichTextDocument doc;
     qvrichtext::SetPlainText(&doc, text);
     return qvrichtext::WriteRvf(doc);
+}
+
+QString nestedTablesHtml(int depth)
+{
+    QString html = QStringLiteral("<html><body><p>before</p>");
+    for (int k = 0; k < depth; ++k)
+        html += QStringLiteral("<table border=\"1\"><tr><td>outer %1").arg(k);
+    html += QStringLiteral("<p>deepest</p>");
+    for (int k = depth - 1; k >= 0; --k)
+        html += QStringLiteral("</td><td>side %1</td></tr></table>").arg(k);
+    return html + QStringLiteral("<p>after</p></body></html>");
+}
+
+QStringList documentWords(const QString& plainText)
+{
+    return plainText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
 QString noteText(const QString& path)

@@ -21,6 +21,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray rvf(const QString& text);
 // The plain text of an ".rvf" file, or "<unreadable>".
 QString noteText(const QString& path);
+// HTML of `depth` tables inside each other: table k has the cells "outer k"
+// (holding the next table) and "side k"; the innermost cell holds "deepest".
+QString nestedTablesHtml(int depth);
+// The words of a document's plain text, in order.
+QStringList documentWords(const QString& plainText);
 
 // LibreOffice, for the tests that let it read what the code wrote: its
 // program ("libreoffice", else "soffice", on the PATH), or empty.

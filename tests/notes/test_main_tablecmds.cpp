@@ -22,6 +22,7 @@
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "mynote.h"
+#include "mytranstext.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 #include "richtextdialogs.h"
@@ -196,6 +197,18 @@ TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
     });
     trigger("mnuTableInsert");
     EXPECT_EQ(AAA.NewTableCols, 4);
+
+    // Where tables lie inside as many tables as may nest, no table goes in:
+    // the command says why, before asking anything.
+    QTextCursor inner = note->RichEdit->textCursor();
+    for (int level = 1; level < qvrichtext::MaxTableNesting; ++level)
+        inner = inner.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition();
+    note->RichEdit->setTextCursor(inner);
+    const int messages = int(env.dialogs.messages().size());
+    trigger("mnuTableInsert");
+    ASSERT_EQ(int(env.dialogs.messages().size()), messages + 1);
+    EXPECT_EQ(env.dialogs.messages().last().text, GetText(3393).arg(qvrichtext::MaxTableNesting));
+    EXPECT_EQ(qvrichtext::TableNestingDepth(*note->RichEdit->document()), qvrichtext::MaxTableNesting);
     AAA.NewTableRows = 2;
     AAA.NewTableCols = 2;
     AAA.NewTableBestWidth = 0;

@@ -478,6 +478,45 @@ TEST(RichTextCommands, TablesInsideTheText)
     EXPECT_EQ(e.text(), QStringLiteral("before"));
 }
 
+// Nothing a command brings into a note nests tables deeper than the note
+// reader takes: a table is refused where it would, pasted and framed
+// content keeps within the limit, and the note reads back.
+TEST(RichTextCommands, TablesNestNoDeeperThanANoteIsRead)
+{
+    Editor e;
+    TableSettings settings;
+    settings.rows = 1;
+    settings.cols = 2;
+    for (int level = 0; level < qvrichtext::MaxTableNesting; ++level)
+        ASSERT_NE(InsertTable(&e.edit, settings), nullptr) << level;
+    EXPECT_FALSE(MayInsertTableAt(e.edit.textCursor()));
+    EXPECT_EQ(InsertTable(&e.edit, settings), nullptr);
+    e.edit.textCursor().insertText(QStringLiteral("inmost"));
+
+    QMimeData data;
+    data.setHtml(testsupport::nestedTablesHtml(4));
+    ASSERT_TRUE(InsertMimeData(&e.edit, &data, PasteForm::Formatted));
+    EXPECT_EQ(qvrichtext::TableNestingDepth(*e.edit.document()), qvrichtext::MaxTableNesting);
+    EXPECT_EQ(testsupport::documentWords(e.text()).count("side"), 4);
+    roundTrip(e.edit);
+    EXPECT_TRUE(e.text().contains(QLatin1String("inmost")));
+
+    // A frame around paragraphs that hold tables as deep as may be stays out.
+    Editor framed;
+    framed.edit.loadRvf([] {
+        RichTextDocument doc;
+        qvrichtext::ReadHtml(testsupport::nestedTablesHtml(qvrichtext::MaxTableNesting), &doc);
+        return qvrichtext::WriteRvf(doc);
+    }());
+    framed.edit.selectAll();
+    ASSERT_TRUE(ApplyParagraphBorder(&framed.edit, ParagraphBorder{clNone, 1, clBlack, 2}));
+    EXPECT_EQ(qvrichtext::TableNestingDepth(*framed.edit.document()), qvrichtext::MaxTableNesting);
+    framed.edit.setSelection(0, 3);
+    ASSERT_TRUE(ApplyParagraphBorder(&framed.edit, ParagraphBorder{clNone, 1, clBlack, 2}));
+    framed.caret(1);
+    EXPECT_TRUE(IsCaretInTable(&framed.edit)) << "a paragraph without tables is framed";
+}
+
 TEST(RichTextCommands, FindWrapsAndReplaceAllIsOneUndoStep)
 {
     Editor e(QStringLiteral("cat dog Cat\ncatalog cat"));

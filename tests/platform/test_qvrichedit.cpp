@@ -270,6 +270,42 @@ TEST(RichEdit, PastedPicturesAreEmbedded)
               QSize(5, 4));
 }
 
+// A web page of tables inside tables pasted into a cell: the tables below
+// the nesting limit arrive as their cells' paragraphs (Qt would take time
+// doubling with every level to lay them out, and the saved note could not
+// be read again); a few tables arrive as they are.
+TEST(RichEdit, PastedTablesNestWithinTheLimit)
+{
+    TestEdit edit;
+    edit.resize(600, 400);
+    edit.show();
+    RichTextDocument note;
+    ASSERT_TRUE(qvrichtext::ReadHtml(testsupport::nestedTablesHtml(3), &note).ok);
+    ASSERT_TRUE(edit.loadRvf(qvrichtext::WriteRvf(note)).ok);
+    QTextCursor caret = edit.document()->find("deepest");
+    caret.clearSelection();
+    edit.setTextCursor(caret);
+    const int before = caret.position();
+    QMimeData page;
+    page.setHtml(testsupport::nestedTablesHtml(30));
+    edit.insertFromMimeData(&page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qvrichtext::TableNestingDepth(*edit.document()), qvrichtext::MaxTableNesting);
+    const QStringList words = testsupport::documentWords(qvrichtext::ToPlainText(*edit.document()));
+    EXPECT_EQ(words.count("side"), 33);
+    EXPECT_EQ(words.filter("deepest").size(), 2); // the first pasted paragraph joins the caret's
+    EXPECT_GT(edit.textCursor().position(), before + 100);
+    RichTextDocument saved;
+    EXPECT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(*edit.document()), &saved).ok);
+
+    TestEdit plain;
+    plain.loadPlainText("x");
+    QMimeData few;
+    few.setHtml(testsupport::nestedTablesHtml(2));
+    plain.insertFromMimeData(&few);
+    EXPECT_EQ(qvrichtext::TableNestingDepth(*plain.document()), 2);
+}
+
 TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
 {
     const QString words = QString("word ").repeated(200);

@@ -601,6 +601,56 @@ TEST(RvfForm, HostileNotesAreRefusedQuickly)
     }
 }
 
+// Outside HTML and content put into notes keep tables within the nesting
+// limit: the tables below it become their cells' paragraphs, nothing is
+// lost, and the saved note reads back.
+TEST(TableNesting, TablesBelowTheLimitBecomeTheirCellsParagraphs)
+{
+    for (const int depth : {3, qvrichtext::MaxTableNesting, qvrichtext::MaxTableNesting + 1, 30}) {
+        SCOPED_TRACE(depth);
+        RichTextDocument reference;
+        reference.setHtml(testsupport::nestedTablesHtml(depth));
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadHtml(testsupport::nestedTablesHtml(depth), &doc).ok);
+        EXPECT_EQ(qvrichtext::TableNestingDepth(doc), std::min(depth, qvrichtext::MaxTableNesting));
+        EXPECT_EQ(testsupport::documentWords(qvrichtext::ToPlainText(doc)),
+                  testsupport::documentWords(qvrichtext::ToPlainText(reference)));
+        EXPECT_EQ(doc.lastBlock().text(), "after");
+        RichTextDocument again;
+        EXPECT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(doc), &again).ok);
+    }
+
+    // A merged cell gives its text once; text around a table stays in
+    // paragraphs of its own; no table at all is left at depth 0.
+    RichTextDocument doc;
+    doc.setHtml(
+        "<p>first</p><table><tr><td colspan=\"2\">wide</td></tr><tr><td><b>bold</b></td><td>b<br/>c</td>"
+        "</tr></table><h2>tail</h2><table><tr><td>x</td></tr></table>");
+    EXPECT_TRUE(qvrichtext::FlattenTablesBelow(&doc, 0));
+    EXPECT_EQ(qvrichtext::TableNestingDepth(doc), 0);
+    QStringList paragraphs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        paragraphs << block.text();
+    // (Qt's reader puts an empty paragraph between a table and a heading.)
+    EXPECT_EQ(paragraphs,
+              QStringList({"first", "wide", "bold", QStringLiteral("b\u2028c"), "", "tail", "x", ""}));
+    EXPECT_EQ(formatOf(doc, "bold").fontWeight(), QFont::Bold);
+    EXPECT_EQ(doc.find("tail").block().blockFormat().headingLevel(), 2);
+    EXPECT_FALSE(qvrichtext::FlattenTablesBelow(&doc, 0));
+
+    // Inserted at a place inside tables, content nests at most to the limit.
+    RichTextDocument note;
+    note.setHtml(testsupport::nestedTablesHtml(7));
+    QTextCursor inside = note.find("deepest");
+    EXPECT_EQ(qvrichtext::TableDepthAt(inside), 7);
+    RichTextDocument content;
+    content.setHtml(testsupport::nestedTablesHtml(6));
+    qvrichtext::InsertDocumentWithinNesting(inside, &content);
+    EXPECT_EQ(qvrichtext::TableNestingDepth(note), qvrichtext::MaxTableNesting);
+    EXPECT_TRUE(note.find("side 5").position() >= 0);
+    EXPECT_EQ(qvrichtext::TableDepthAt(QTextCursor(&note)), 0);
+}
+
 TEST(RvfForm, NothingOutsideTheNoteIsRead)
 {
     QTemporaryDir dir;
