@@ -331,14 +331,6 @@ bool needsEmptyParagraphMark(const QTextBlock& block)
     return next.isValid() && placeOf(next) == placeOf(block);
 }
 
-bool hasEmptyParagraphNeed(const QTextDocument& doc)
-{
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (needsEmptyParagraphMark(block))
-            return true;
-    return false;
-}
-
 void markEmptyParagraphs(QTextDocument* doc)
 {
     QList<int> positions;
@@ -403,12 +395,12 @@ bool needsListBreak(const QTextBlock& block)
     return next.textList()->format().indent() > list->format().indent();
 }
 
-bool hasListBreakNeed(const QTextDocument& doc)
+// Text in the paragraph of a horizontal line, which Qt's HTML writer leaves
+// out.
+bool holdsTextBesideRuler(const QTextBlock& block)
 {
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (needsListBreak(block))
-            return true;
-    return false;
+    return block.length() > 1 &&
+           block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
 }
 
 void insertListBreaks(QTextDocument* doc)
@@ -1185,13 +1177,32 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     return SourceFormat::PlainText;
 }
 
+void SeparateRulerText(QTextDocument* doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (!holdsTextBesideRuler(block))
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertBlock(format, block.charFormat());
+        format.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        QTextCursor(block).setBlockFormat(format);
+        block = cursor.block();
+    }
+}
+
 QByteArray WriteRvf(const QTextDocument& doc)
 {
     QString html;
-    if (hasListBreakNeed(doc) || hasEmptyParagraphNeed(doc)) {
+    bool needsCopy = false;
+    for (QTextBlock block = doc.begin(); block.isValid() && !needsCopy; block = block.next())
+        needsCopy = needsListBreak(block) || needsEmptyParagraphMark(block) || holdsTextBesideRuler(block);
+    if (needsCopy) {
         RichTextDocument copy;
         copy.setUndoRedoEnabled(false);
         copyDocument(doc, &copy);
+        SeparateRulerText(&copy);
         markEmptyParagraphs(&copy);
         insertListBreaks(&copy);
         html = rvfHtml(copy);

@@ -80,9 +80,16 @@ SourceFormat DetectFormat(const QByteArray& bytes);
 // only the first); a paragraph that directly follows a table is marked so
 // ReadRvf puts it back there (Qt's HTML reader would add an empty paragraph
 // between them). Control characters other than TAB and line breaks are left
-// out so the file always reads back. Loading what was saved and saving again
-// gives the same bytes.
+// out so the file always reads back; a paragraph that holds text beside a
+// horizontal line is written as the text, then the line (see
+// SeparateRulerText). Loading what was saved and saving again gives the
+// same bytes.
 QByteArray WriteRvf(const QTextDocument& doc);
+// Qt's HTML writer writes a paragraph that carries a horizontal line as the
+// line alone, leaving out any text typed or pasted into it. This splits
+// each such paragraph as it shows: its text in a paragraph of its own, the
+// line in an empty one after it. For the copies that go to HTML.
+void SeparateRulerText(QTextDocument* doc);
 
 // Replaces the content of `doc` with a note's bytes, clears its undo history
 // and its modified flag.

@@ -548,6 +548,13 @@ TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
     Editor e(QStringLiteral("above below"));
     e.caret(6);
     ASSERT_TRUE(InsertHorizontalLine(&e.edit));
+    // Typing where the caret stands on the line itself.
+    QTextCursor onLine = e.edit.textCursor();
+    onLine.movePosition(QTextCursor::PreviousBlock);
+    e.edit.setTextCursor(onLine);
+    InsertText(&e.edit, QStringLiteral("typed on the line"));
+    roundTrip(e.edit);
+    EXPECT_TRUE(e.text().contains(QLatin1String("typed on the line")));
     e.caret(e.edit.document()->characterCount() - 1);
     ASSERT_TRUE(InsertPageBreak(&e.edit));
     InsertText(&e.edit, QStringLiteral("next page"));

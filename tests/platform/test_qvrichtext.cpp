@@ -601,6 +601,37 @@ TEST(RvfForm, HostileNotesAreRefusedQuickly)
     }
 }
 
+// Text typed into the paragraph of a horizontal line (Qt's HTML writer
+// writes that paragraph as the line alone) is saved before the line.
+TEST(RvfForm, TextInTheParagraphOfAHorizontalLineIsKept)
+{
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText("above");
+    QTextBlockFormat ruler;
+    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertBlock(ruler);
+    cursor.insertText("typed", bold);
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText("below");
+    const QByteArray saved = qvrichtext::WriteRvf(doc);
+    RichTextDocument again;
+    ASSERT_TRUE(qvrichtext::ReadRvf(saved, &again).ok);
+    QStringList paragraphs;
+    QList<bool> lines;
+    for (QTextBlock block = again.begin(); block.isValid(); block = block.next()) {
+        paragraphs << block.text();
+        lines << block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    }
+    EXPECT_EQ(paragraphs, QStringList({"above", "typed", "", "below"}));
+    EXPECT_EQ(lines, QList<bool>({false, false, true, false}));
+    EXPECT_EQ(formatOf(again, "typed").fontWeight(), QFont::Bold);
+    EXPECT_EQ(qvrichtext::WriteRvf(again), saved);
+    EXPECT_EQ(doc.blockCount(), 3) << "the document saved is left as it is";
+}
+
 // Outside HTML and content put into notes keep tables within the nesting
 // limit: the tables below it become their cells' paragraphs, nothing is
 // lost, and the saved note reads back.
