@@ -5,15 +5,6 @@
 
 #include "qvrichtext.h"
 
-namespace {
-
-QStringList nonEmptyLines(const QTextDocument& doc)
-{
-    return qvrichtext::ToPlainText(doc).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::FuzzSetUp();
@@ -27,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray saved = qvrichtext::WriteRvf(doc);
     RichTextDocument again;
     FUZZ_CHECK(bool(qvrichtext::ReadRvf(saved, &again)), saved);
-    // The text survives the save and the next load. (An empty paragraph
-    // beside tables nested in table cells may go: the reader joins it to
-    // the table the way it undoes Qt's extra paragraph after a table.)
-    FUZZ_CHECK(nonEmptyLines(again) == nonEmptyLines(doc),
+    // The text survives the save and the next load.
+    FUZZ_CHECK(fuzzsupport::NonEmptyLines(again) == fuzzsupport::NonEmptyLines(doc),
                saved + "\n----- text before:\n" + qvrichtext::ToPlainText(doc).toUtf8() + "\n----- after:\n"
                    + qvrichtext::ToPlainText(again).toUtf8());
     // Saving and loading again settles within a few rounds (an empty
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 4 && !settled; ++round) {
         RichTextDocument next;
         FUZZ_CHECK(bool(qvrichtext::ReadRvf(previous, &next)), previous);
-        FUZZ_CHECK(nonEmptyLines(next) == nonEmptyLines(doc),
+        FUZZ_CHECK(fuzzsupport::NonEmptyLines(next) == fuzzsupport::NonEmptyLines(doc),
                    previous + "\n----- text at first:\n" + qvrichtext::ToPlainText(doc).toUtf8() + "\n----- now:\n"
                        + qvrichtext::ToPlainText(next).toUtf8());
         const QByteArray written = qvrichtext::WriteRvf(next);

@@ -16,6 +16,7 @@
 #include "mytool_start.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
+#include "qvrichtext.h"
 
 namespace {
 
@@ -87,6 +88,11 @@ void FuzzSetUp()
     QDir().mkpath(AAA.ConfigDir);
     QDir().mkpath(AAA.NotesDir);
     LoadLanguageFile(QStringLiteral("english.lng"));
+}
+
+QStringList NonEmptyLines(const QTextDocument& doc)
+{
+    return qvrichtext::ToPlainText(doc).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
 QString ScratchFolder()

@@ -9,6 +9,9 @@
 // replay_main.cpp as a test that feeds every file of its seed corpus once.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QTextDocument;
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +35,11 @@ inline QByteArray InputBytes(const uint8_t* data, size_t size)
 [[noreturn]] void PropertyFailed(const char* what, const QByteArray& detail = QByteArray());
 // How many messages the stand-in dialogs answered since the set-up.
 int AnsweredMessages();
+// The lines of a document's plain text that hold something: what a note
+// must keep through saving and loading (an empty paragraph beside tables
+// nested in table cells may go, as the reader joins it to the table the way
+// it undoes Qt's extra paragraph after a table).
+QStringList NonEmptyLines(const QTextDocument& doc);
 
 } // namespace fuzzsupport
 
