@@ -1090,6 +1090,32 @@ bool LooksLikeRtf(const QByteArray& bytes)
     return bytes.mid(i, 5).toLower() == "{\\rtf";
 }
 
+namespace {
+
+// Half of a surrogate pair on its own (a "\u" of a damaged file) is no
+// character: it becomes the replacement character, as in every note that
+// is saved and read again, so what is shown is what the note keeps.
+void replaceLoneSurrogates(QTextDocument* doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!text[i].isSurrogate())
+                continue;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            QTextCursor lone(doc);
+            lone.setPosition(block.position() + int(i));
+            lone.setPosition(block.position() + int(i) + 1, QTextCursor::KeepAnchor);
+            lone.insertText(QString(QChar(QChar::ReplacementCharacter)), lone.charFormat());
+        }
+    }
+}
+
+} // namespace
+
 LoadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc)
 {
     if (!doc)
@@ -1107,6 +1133,8 @@ LoadResult ReadRtf(const QByteArray& rtf, QTextDocument* doc)
         result = reader.parse();
         if (result)
             result = reader.emitInto(doc);
+        if (result)
+            replaceLoneSurrogates(doc);
     }
     if (!result)
         doc->clear();

@@ -141,6 +141,10 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
         "\\f2\\'a7\\'fc\\'d8 \\f0\\'c4\\'e0\\par}",
         &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("• αβ • ▪✓➢ Да"));
+    // Two "\u" halves of a pair are one character; a half on its own is
+    // the replacement character, the same once the note is saved and read.
+    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi a\\u-10179?\\u-8704? b\\u-8364?c\\u-10179?\\par}", &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("a\U0001F600 b\uFFFDc\uFFFD"));
 }
 
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
