@@ -460,13 +460,19 @@ QTextCharFormat RtfReader::charFormat()
     return format_;
 }
 
+QString DocumentText(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || c == QLatin1Char('\t'))
+            kept += c;
+    return kept;
+}
+
 void RtfReader::appendText(const QString& input)
 {
-    QString text;
-    text.reserve(input.size());
-    for (const QChar c : input)
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\t'))
-            text += c;
+    QString text = DocumentText(input);
     if (text.isEmpty())
         return;
     const QTextCharFormat format = charFormat();

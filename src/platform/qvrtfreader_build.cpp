@@ -262,11 +262,12 @@ void RtfReader::endParagraph(int level)
     flushText();
     paragraph_.list = listPlace();
     if (paragraph_.list.key == 0) {
-        if (!listText_.isEmpty()) {
+        const QString marker = DocumentText(listText_);
+        if (!marker.isEmpty()) {
             // A marker typed as text, for a list this reader does not know.
             const QTextCharFormat format =
                 paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
-            paragraph_.runs.prepend({listText_, format, false, {}, {}});
+            paragraph_.runs.prepend({marker, format, false, {}, {}});
         }
         paragraph_.format = blockFormat();
     } else {

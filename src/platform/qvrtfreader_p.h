@@ -241,6 +241,10 @@ inline constexpr int MaxTableCells = 200000;
 
 qreal TwipsToPixels(int twips);
 
+// Text as it goes into the document: control characters other than TAB
+// left out.
+QString DocumentText(const QString& text);
+
 // Puts what was read into the document (at its start); fails when a table
 // is larger than the limits above.
 qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors,

@@ -145,6 +145,9 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     // the replacement character, the same once the note is saved and read.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi a\\u-10179?\\u-8704? b\\u-8364?c\\u-10179?\\par}", &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("a\U0001F600 b\uFFFDc\uFFFD"));
+    // Control characters of a typed list marker stay out, as in all text.
+    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\pntext \\'01a\\'00b\\tab}Item\\par}", &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "ab\tItem");
 }
 
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
