@@ -3,6 +3,7 @@
 #include "qvrtfreader_p.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QHash>
 #include <QPointer>
@@ -92,6 +93,13 @@ void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUse
         const ListPlace& place = paragraph.list;
         if (place.key == 0)
             continue;
+        // An item starts the lists of the deeper levels anew (as the levels
+        // under each item of a list restart their numbers): a list that
+        // goes on around an item of a shallower one cannot be written as
+        // HTML, and after the next load its items would fall into the
+        // shallower list. (The last four bits of a key are its level.)
+        for (auto it = lists.begin(); it != lists.end();)
+            it = (it.key() & 15) > place.level ? lists.erase(it) : std::next(it);
         const qint64 key = qint64(place.key) * 16 + place.level;
         QPointer<QTextList>& list = lists[key];
         if (list) {

@@ -246,6 +246,24 @@ TEST(RtfImport, ListsBecomeLists)
     EXPECT_EQ(doc.findBlockByNumber(3).textList(), doc.findBlockByNumber(6).textList());
     EXPECT_EQ(doc.findBlockByNumber(6).textList()->itemNumber(doc.findBlockByNumber(6)), 1);
 
+    // Sub-items under more than one item: those of each item are a list of
+    // their own, numbered from the start again as in Word, and the saved
+    // note keeps every item in its list with its number.
+    const QByteArray steps =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}"
+        "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{"
+        "\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+        "\\pard\\ls1 Step one\\par\\pard\\ls1\\ilvl1 Detail a\\par\\pard\\ls1\\ilvl1 Detail b\\par"
+        "\\pard\\ls1 Step two\\par\\pard\\ls1\\ilvl1 Detail c\\par\\pard\\ls1 Step three\\par}";
+    ASSERT_TRUE(importThroughNote(steps, &doc));
+    QStringList numbered;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.textList())
+            numbered << block.textList()->itemText(block) + block.text();
+    EXPECT_EQ(numbered, QStringList({"1.Step one", "a)Detail a", "b)Detail b", "2.Step two", "a)Detail c",
+                                     "3.Step three"}));
+
     // The older form of WordPad: paragraph numbering groups; a marker of an
     // unknown kind stays as text.
     const QByteArray wordpad =
