@@ -35,44 +35,59 @@ int depthAt(const QTextDocument* doc, int position)
     return depth;
 }
 
-// The tables of frame that lie deeper than `depth`, each one after the
-// tables inside it.
+// The outermost tables of frame that lie deeper than `depth` (each one is
+// flattened with the tables inside it).
 void collectDeepTables(QTextFrame* frame, int level, int depth, QList<QTextTable*>& tables)
 {
     for (QTextFrame* child : frame->childFrames()) {
         const int childLevel = level + (holdsText(child) ? 1 : 0);
-        collectDeepTables(child, childLevel, depth, tables);
-        if (childLevel > depth)
-            if (auto* table = qobject_cast<QTextTable*>(child))
-                tables.append(table);
+        auto* table = qobject_cast<QTextTable*>(child);
+        if (table && childLevel > depth)
+            tables.append(table);
+        else
+            collectDeepTables(child, childLevel, depth, tables);
     }
 }
 
-// Replaces a table that holds no other table by its cells' paragraphs,
-// row by row; a cell covered by a merged one adds nothing.
+// The cell a paragraph stands in, by its first position.
+int cellOf(const QTextBlock& block)
+{
+    const QTextCursor at(block);
+    const QTextTable* table = at.currentTable();
+    return table ? table->cellAt(at).firstPosition() : -1;
+}
+
+// Replaces a table by the paragraphs of its cells and of the tables inside
+// them, in reading order; a cell covered by a merged one adds nothing.
 void flattenTable(QTextTable* table)
 {
     QTextDocument* doc = table->document();
-    RichTextDocument cells;
-    cells.setUndoRedoEnabled(false);
-    QTextCursor into(&cells);
+    RichTextDocument paragraphs;
+    paragraphs.setUndoRedoEnabled(false);
+    QTextCursor into(&paragraphs);
+    // Each run of paragraphs of one cell is copied as it is, with its
+    // formats and lists.
+    const int end = table->lastPosition();
     bool first = true;
-    for (int row = 0; row < table->rows(); ++row) {
-        for (int column = 0; column < table->columns(); ++column) {
-            const QTextTableCell cell = table->cellAt(row, column);
-            if (cell.row() != row || cell.column() != column)
-                continue;
-            QTextCursor range = cell.firstCursorPosition();
-            range.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            if (!first)
-                into.insertBlock();
-            into.insertFragment(range.selection());
-            first = false;
-        }
+    for (QTextBlock block = doc->findBlock(table->firstPosition());
+         block.isValid() && block.position() <= end;) {
+        const int cell = cellOf(block);
+        QTextBlock last = block;
+        for (QTextBlock next = block.next(); next.isValid() && next.position() <= end && cellOf(next) == cell;
+             next = next.next())
+            last = next;
+        QTextCursor range(doc);
+        range.setPosition(block.position());
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        if (!first)
+            into.insertBlock();
+        into.insertFragment(range.selection());
+        first = false;
+        block = last.next();
     }
     // Without the table, the paragraphs before and after it would run into
     // one: split them again, the one after with its own formats, and put
-    // the cells between them.
+    // the table's paragraphs between them.
     const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
     const QTextBlockFormat afterFormat = after.blockFormat();
     const QTextCharFormat afterCharFormat = after.charFormat();
@@ -83,7 +98,7 @@ void flattenTable(QTextTable* table)
     cursor.insertBlock(afterFormat, afterCharFormat);
     cursor.insertBlock(afterFormat, afterCharFormat);
     cursor.movePosition(QTextCursor::PreviousBlock);
-    cursor.insertFragment(QTextDocumentFragment(&cells));
+    cursor.insertFragment(QTextDocumentFragment(&paragraphs));
 }
 
 } // namespace
