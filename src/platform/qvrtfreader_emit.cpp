@@ -3,7 +3,6 @@
 #include "qvrtfreader_p.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <QHash>
 #include <QPointer>
@@ -73,8 +72,16 @@ void Emitter::runs(QTextCursor& cursor, const QList<Run>& runs)
 
 void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUsed)
 {
-    // The lists of this place (the document outside tables, or one cell).
-    QHash<qint64, QPointer<QTextList>> lists;
+    // The lists of this place (the document outside tables, or one cell),
+    // each with whether items of deeper levels followed its last item.
+    struct OpenList
+    {
+        QPointer<QTextList> list;
+        int first = 0; // the number of its first item in this place
+        bool deeperSince = false;
+    };
+    QHash<qint64, OpenList> lists;
+    int itemNumber = 0;
     for (const Item& item : items) {
         if (const auto* inner = std::get_if<std::shared_ptr<Table>>(&item)) {
             table(cursor, **inner);
@@ -93,15 +100,33 @@ void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUse
         const ListPlace& place = paragraph.list;
         if (place.key == 0)
             continue;
-        // An item starts the lists of the deeper levels anew (as the levels
-        // under each item of a list restart their numbers): a list that
-        // goes on around an item of a shallower one cannot be written as
-        // HTML, and after the next load its items would fall into the
-        // shallower list. (The last four bits of a key are its level.)
-        for (auto it = lists.begin(); it != lists.end();)
-            it = (it.key() & 15) > place.level ? lists.erase(it) : std::next(it);
+        // Qt's HTML writer cannot write lists that cross each other, and
+        // after the next load their items would fall into the wrong list.
+        // So an item starts anew: the lists of the deeper levels (as the
+        // levels under each item of a list restart their numbers); the
+        // lists of its own level that began after its list did (they lie
+        // within it: 1, 2, a bullet, 3); and those of its own level that
+        // had deeper items after their last one. (The last four bits of a
+        // key are its level.)
         const qint64 key = qint64(place.key) * 16 + place.level;
-        QPointer<QTextList>& list = lists[key];
+        const auto own = lists.constFind(key);
+        const int ownFirst = own == lists.constEnd() ? itemNumber : own->first;
+        for (auto it = lists.begin(); it != lists.end();) {
+            const int level = int(it.key() & 15);
+            const bool other = level == place.level && it.key() != key;
+            if (level > place.level || (other && (it->first > ownFirst || it->deeperSince))) {
+                it = lists.erase(it);
+                continue;
+            }
+            it->deeperSince = it->deeperSince || level < place.level;
+            ++it;
+        }
+        OpenList& open = lists[key];
+        if (!open.list)
+            open.first = itemNumber;
+        ++itemNumber;
+        open.deeperSince = false;
+        QPointer<QTextList>& list = open.list;
         if (list) {
             list->add(cursor.block());
         } else {

@@ -264,6 +264,29 @@ TEST(RtfImport, ListsBecomeLists)
     EXPECT_EQ(numbered, QStringList({"1.Step one", "a)Detail a", "b)Detail b", "2.Step two", "a)Detail c",
                                      "3.Step three"}));
 
+    // Two lists of one level taking turns. Without points under their items
+    // a list goes on after the other (3. after the bullet); where the other
+    // came between with points of its own, it starts anew: the lists never
+    // cross, and after saving every item is still in a list of its kind.
+    const QByteArray twoLists =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23"
+        "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}"
+        "{\\levelnumbers\\'01;}}\\listid1}{\\list\\listtemplateid2{\\listlevel\\levelnfc0"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid2}}{\\*\\listoverridetable"
+        "{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+        "\\pard\\ls2 One\\par\\pard\\ls2 Two\\par\\pard\\ls1 Bullet\\par\\pard\\ls2 Three\\par"
+        "\\pard\\plain Between\\par"
+        "\\pard\\ls1 Topic\\par\\pard\\ls1\\ilvl1 point\\par\\pard\\ls2 Action\\par\\pard\\ls1 Topic two\\par"
+        "\\pard\\ls2 Action two\\par}";
+    ASSERT_TRUE(importThroughNote(twoLists, &doc));
+    numbered.clear();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.textList())
+            numbered << block.textList()->itemText(block) + block.text();
+    EXPECT_EQ(numbered, QStringList({"1.One", "2.Two", ".Bullet", "3.Three", ".Topic", "a.point", "4.Action",
+                                     ".Topic two", "5.Action two"}));
+
     // The older form of WordPad: paragraph numbering groups; a marker of an
     // unknown kind stays as text.
     const QByteArray wordpad =
