@@ -610,6 +610,28 @@ void QVRichEdit::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+QMimeData* QVRichEdit::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    bool rulerText = false;
+    for (QTextBlock block = document()->findBlock(cursor.selectionStart());
+         !rulerText && block.isValid() && block.position() <= cursor.selectionEnd(); block = block.next())
+        rulerText = qvrichtext::HoldsTextBesideRuler(block);
+    if (!rulerText)
+        return QTextEdit::createMimeDataFromSelection();
+    // Qt writes the paragraph of a horizontal line as the line alone: the
+    // copy takes the text beside a line as the note's file does.
+    RichTextDocument content;
+    content.setUndoRedoEnabled(false);
+    QTextCursor(&content).insertFragment(cursor.selection());
+    qvrichtext::SeparateRulerText(&content);
+    const QTextDocumentFragment fragment(&content);
+    auto* data = new QMimeData;
+    data->setHtml(fragment.toHtml());
+    data->setText(fragment.toPlainText());
+    return data;
+}
+
 bool QVRichEdit::insertRichTextWithinNesting(const QMimeData* source)
 {
     // The forms Qt's text control takes rich text from, in its order.

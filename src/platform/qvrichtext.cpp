@@ -395,14 +395,6 @@ bool needsListBreak(const QTextBlock& block)
     return next.textList()->format().indent() > list->format().indent();
 }
 
-// Text in the paragraph of a horizontal line, which Qt's HTML writer leaves
-// out.
-bool holdsTextBesideRuler(const QTextBlock& block)
-{
-    return block.length() > 1 &&
-           block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-}
-
 void insertListBreaks(QTextDocument* doc)
 {
     QList<int> ends;
@@ -1177,10 +1169,16 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     return SourceFormat::PlainText;
 }
 
+bool HoldsTextBesideRuler(const QTextBlock& block)
+{
+    return block.length() > 1 &&
+           block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+}
+
 void SeparateRulerText(QTextDocument* doc)
 {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (!holdsTextBesideRuler(block))
+        if (!HoldsTextBesideRuler(block))
             continue;
         QTextBlockFormat format = block.blockFormat();
         QTextCursor cursor(block);
@@ -1197,7 +1195,7 @@ QByteArray WriteRvf(const QTextDocument& doc)
     QString html;
     bool needsCopy = false;
     for (QTextBlock block = doc.begin(); block.isValid() && !needsCopy; block = block.next())
-        needsCopy = needsListBreak(block) || needsEmptyParagraphMark(block) || holdsTextBesideRuler(block);
+        needsCopy = needsListBreak(block) || needsEmptyParagraphMark(block) || HoldsTextBesideRuler(block);
     if (needsCopy) {
         RichTextDocument copy;
         copy.setUndoRedoEnabled(false);

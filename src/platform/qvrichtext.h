@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextFormat>
 
+class QTextBlock;
 class QTextCursor;
 
 // A QTextDocument whose resources come only from pictures embedded as data:
@@ -90,6 +91,8 @@ QByteArray WriteRvf(const QTextDocument& doc);
 // each such paragraph as it shows: its text in a paragraph of its own, the
 // line in an empty one after it. For the copies that go to HTML.
 void SeparateRulerText(QTextDocument* doc);
+// Whether a paragraph carries a horizontal line and text beside it.
+bool HoldsTextBesideRuler(const QTextBlock& block);
 
 // Replaces the content of `doc` with a note's bytes, clears its undo history
 // and its modified flag.

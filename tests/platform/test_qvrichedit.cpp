@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 static void PrintTo(const QString& text, std::ostream* out)
@@ -31,6 +32,7 @@ namespace {
 struct TestEdit : QVRichEdit
 {
     using QVRichEdit::canInsertFromMimeData;
+    using QVRichEdit::createMimeDataFromSelection;
     using QVRichEdit::insertFromMimeData;
 };
 
@@ -304,6 +306,30 @@ TEST(RichEdit, PastedTablesNestWithinTheLimit)
     few.setHtml(testsupport::nestedTablesHtml(2));
     plain.insertFromMimeData(&few);
     EXPECT_EQ(qvrichtext::TableNestingDepth(*plain.document()), 2);
+}
+
+// A copy of a selection holds the text typed on a horizontal line (Qt's
+// writer would give the line alone); other copies are Qt's own.
+TEST(RichEdit, CopiesKeepTheTextBesideAHorizontalLine)
+{
+    TestEdit edit;
+    edit.loadPlainText("above\nruled\nbelow");
+    QTextCursor line(edit.document()->findBlockByNumber(1));
+    QTextBlockFormat ruler;
+    ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::PercentageLength, 100));
+    line.setBlockFormat(ruler);
+    edit.selectAll();
+    const std::unique_ptr<QMimeData> copy(edit.createMimeDataFromSelection());
+    RichTextDocument pasted;
+    ASSERT_TRUE(qvrichtext::ReadHtml(copy->html(), &pasted).ok);
+    EXPECT_EQ(testsupport::documentWords(qvrichtext::ToPlainText(pasted)),
+              QStringList({"above", "ruled", "below"}));
+
+    edit.setSelection(0, 5);
+    const std::unique_ptr<QMimeData> plain(edit.createMimeDataFromSelection());
+    EXPECT_EQ(plain->text(), "above");
+    EXPECT_TRUE(plain->hasHtml());
 }
 
 TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
