@@ -139,8 +139,9 @@ int TableDepthAt(const QTextCursor& cursor);
 // How many tables lie inside each other at the deepest point.
 int TableNestingDepth(const QTextDocument& doc);
 // Every table that lies deeper than `depth` tables becomes the paragraphs of
-// its cells, row by row, with their text and formats; the rest stays as it
-// is. Returns whether any table was undone.
+// its cells and of the tables inside them, in reading order, with their
+// text, formats and lists; the rest stays as it is. Returns whether any
+// table was undone.
 bool FlattenTablesBelow(QTextDocument* doc, int depth);
 // Inserts the whole of `content` at the cursor (as insertFragment), its
 // tables first flattened so that none lies deeper than MaxTableNesting there.
