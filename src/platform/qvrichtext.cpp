@@ -1230,7 +1230,7 @@ LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc)
         break;
     }
     case SourceFormat::Html:
-        result = ReadHtml(DecodeText(bytes), doc);
+        result = ReadHtml(DecodeHtml(bytes), doc);
         break;
     case SourceFormat::Rtf:
         result = qvrtf::ReadRtf(bytes, doc);
@@ -1339,6 +1339,29 @@ QString DecodeText(const QByteArray& bytes)
     if (ansi.isValid())
         return ansi.decode(bytes);
     return QString::fromLatin1(bytes);
+}
+
+QString DecodeHtml(const QByteArray& bytes)
+{
+    const bool byteOrderMark =
+        bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!byteOrderMark) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        // A page that is valid UTF-8 is read as UTF-8 whatever its head
+        // names: it was most likely converted and its <meta> left as it was.
+        if (!utf8.hasError())
+            return text;
+        // A page saved in an older character set names it in its head. As
+        // browsers do, Latin-1 and ASCII stand for Windows-1252 (which only
+        // adds characters where they have control codes), the fallback below.
+        QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+        const QByteArray name = declared.isValid() ? QByteArray(declared.name()).toLower() : QByteArray();
+        if (!name.isEmpty() && !name.startsWith("utf-8") && name != "iso-8859-1" && name != "us-ascii" &&
+            name != "latin1")
+            return declared.decode(bytes);
+    }
+    return DecodeText(bytes);
 }
 
 // ---------------------------------------------------------------------------

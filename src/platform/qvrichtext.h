@@ -129,6 +129,9 @@ QString ToPlainText(const QTextDocument& doc);
 // A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
 // with its BOM, else Windows-1252.
 QString DecodeText(const QByteArray& bytes);
+// An HTML file as a string: as DecodeText, except that a page which is not
+// valid UTF-8 is read in the character set its <meta> names, when known.
+QString DecodeHtml(const QByteArray& bytes);
 
 // Tables inside tables. Qt lays out a nested table anew for every pass over
 // the table around it, so each level doubles the time to show a note, and

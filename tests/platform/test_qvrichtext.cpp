@@ -519,6 +519,22 @@ TEST(RvfForm, WhatAFileMeans)
         {"UTF-8 text with BOM", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},
         {"HTML without header", "<p>one</p><p>two</p>", true, "one\r\ntwo"},
         {"RTF without header", "{\\rtf1\\ansi hello\\par world}", true, "hello\r\nworld"},
+        // Pages of other programs in the character set their head names.
+        {"HTML in the character set it names",
+         "<html><head><meta charset=\"windows-1251\"></head>"
+         "<body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>",
+         true, QString::fromUtf8("Привет")},
+        {"HTML naming it the older way",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">"
+         "</head><body><p>\xb3\xf3"
+         "d\xbc</p></body></html>",
+         true, QString::fromUtf8("łódź")},
+        {"HTML naming Latin-1 with Windows-1252 characters",
+         "<meta charset=\"ISO-8859-1\"><p>caf\xe9 \x80 \x93q\x94</p>", true, QString::fromUtf8("café € “q”")},
+        {"HTML in UTF-8 naming another character set",
+         "<meta charset=\"windows-1251\"><p>\xc3\xa9t\xc3\xa9</p>", true, QString::fromUtf8("été")},
+        {"HTML naming an unknown character set", "<meta charset=\"x-nothing\"><p>caf\xe9</p>", true,
+         QString::fromUtf8("café")},
         {"newer format", "QV-Quorvane RVF 2\r\n<html></html>", false, ""},
         {"damaged header", "QV-Quorvane RVF one\r\n<html></html>", false, ""},
         {"cut short", header + "<html><body><p>Note</p>", false, ""},
