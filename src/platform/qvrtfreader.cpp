@@ -140,39 +140,77 @@ void RtfReader::closeGroup()
         done_ = true;
 }
 
-// Passes over the rest of the current group without reading it, and closes it.
-void RtfReader::skipGroup()
+// The position after the brace that closes the group the position lies in,
+// or -1 when the data ends first.
+qsizetype RtfReader::groupEnd(qsizetype from) const
 {
     const qsizetype size = data_.size();
     const char* d = data_.constData();
     int depth = 0;
-    while (pos_ < size) {
-        const char c = d[pos_++];
+    qsizetype p = from;
+    while (p < size) {
+        const char c = d[p++];
         if (c == '\\') {
-            if (pos_ >= size)
+            if (p >= size)
                 break;
-            if (d[pos_] == 'b' && pos_ + 2 < size && d[pos_ + 1] == 'i' && d[pos_ + 2] == 'n') {
-                qsizetype p = pos_ + 3;
+            if (d[p] == 'b' && p + 2 < size && d[p + 1] == 'i' && d[p + 2] == 'n') {
+                qsizetype q = p + 3;
                 qint64 count = 0;
-                while (p < size && d[p] >= '0' && d[p] <= '9' && count < (qint64(1) << 40))
-                    count = count * 10 + (d[p++] - '0');
-                if (p < size && d[p] == ' ')
-                    ++p;
-                pos_ = qMin<qint64>(size, p + count);
+                while (q < size && d[q] >= '0' && d[q] <= '9' && count < (qint64(1) << 40))
+                    count = count * 10 + (d[q++] - '0');
+                if (q < size && d[q] == ' ')
+                    ++q;
+                p = qMin<qint64>(size, q + count);
             } else {
-                ++pos_; // an escaped brace or backslash is no group edge
+                ++p; // an escaped brace or backslash is no group edge
             }
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
-            if (depth == 0) {
-                closeGroup();
-                return;
-            }
+            if (depth == 0)
+                return p;
             --depth;
         }
     }
-    pos_ = size;
+    return -1;
+}
+
+// Passes over the rest of the current group without reading it, and closes it.
+void RtfReader::skipGroup()
+{
+    const qsizetype end = groupEnd(pos_);
+    if (end < 0) {
+        pos_ = data_.size();
+        return;
+    }
+    pos_ = end;
+    closeGroup();
+}
+
+// Text written twice, for older readers in the code page and for newer ones
+// in Unicode: {\upr{code page text}{\*\ud{Unicode text}}}. The code page
+// form (question marks where it has no character) is passed over with the
+// blanks after it when the Unicode form follows; that is read as any text.
+void RtfReader::passOverAnsiAlternative()
+{
+    const qsizetype size = data_.size();
+    const char* d = data_.constData();
+    auto blanksFrom = [&](qsizetype p) {
+        while (p < size && (d[p] == ' ' || d[p] == '\r' || d[p] == '\n'))
+            ++p;
+        return p;
+    };
+    const qsizetype ansi = blanksFrom(pos_);
+    if (ansi >= size || d[ansi] != '{')
+        return;
+    const qsizetype afterAnsi = groupEnd(ansi + 1);
+    if (afterAnsi < 0)
+        return;
+    const qsizetype unicode = blanksFrom(afterAnsi);
+    const QByteArrayView rest(d + unicode, size - unicode);
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (rest.startsWith("{\\*\\ud") && (rest.size() == 6 || !letter(rest[6])))
+        pos_ = unicode;
 }
 
 void RtfReader::controlWord()
@@ -561,6 +599,11 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ShapePicture:
         return; // its picture is read where it stands
+    case Word::UnicodePair:
+        passOverAnsiAlternative();
+        return;
+    case Word::UnicodeDestination:
+        return; // read where it stands
     case Word::ShapeInstruction:
         // A drawing shape: its pictures and text boxes; the rest of the
         // shape (and its result for older readers) is passed over.

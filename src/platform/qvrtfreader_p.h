@@ -28,6 +28,8 @@ enum class Word {
     FieldResult,
     BookmarkStart,
     ShapePicture,
+    UnicodePair,
+    UnicodeDestination,
     ShapeInstruction,
     ShapeProperty,
     ShapeName,

@@ -180,6 +180,8 @@ private:
     void openGroup();
     void closeGroup();
     void skipGroup();
+    qsizetype groupEnd(qsizetype from) const;
+    void passOverAnsiAlternative();
     void controlWord();
     void controlSymbol();
     void handleWord(const QByteArray& word, bool hasParameter, int parameter);

@@ -15,6 +15,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("fldrslt", Word::FieldResult);
         t.insert("bkmkstart", Word::BookmarkStart);
         t.insert("shppict", Word::ShapePicture);
+        t.insert("upr", Word::UnicodePair);
+        t.insert("ud", Word::UnicodeDestination);
         t.insert("shpinst", Word::ShapeInstruction);
         t.insert("sp", Word::ShapeProperty);
         t.insert("sn", Word::ShapeName);

@@ -148,6 +148,14 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     // Control characters of a typed list marker stay out, as in all text.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\pntext \\'01a\\'00b\\tab}Item\\par}", &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), "ab\tItem");
+    // Text written both in the code page and in Unicode (Word 97 to 2003)
+    // is read once, in Unicode; the code page form stands when alone.
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi A {\\upr{\\f0 \\'3f\\'3f}{\\*\\ud{\\f0 \\u26085\\'3f\\u26412\\'3f}}} "
+        "B {\\upr{x\\{y}\r\n {\\*\\ud {\\b z}}} C {\\upr{only code page}}"
+        " D {\\upr{kept}{\\*\\udx no}}\\par}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept"));
 }
 
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
