@@ -232,8 +232,11 @@ const QImage& DiagramElementItem::picture()
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        // A photo is turned as its orientation mark says.
+        reader.setAutoTransform(true);
         const QSize size = reader.size();
-        // Pictures far larger than any block are read at a reduced size.
+        // Pictures far larger than any block are read at a reduced size
+        // (before the turn, as the header gives it).
         if (size.isValid() && (size.width() > 4096 || size.height() > 4096))
             reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
         picture_ = reader.read();

@@ -1409,6 +1409,7 @@ QImage DecodeImage(const QByteArray& encoded, QByteArray* format)
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(ImageAllocationLimitMB);
+    reader.setAutoTransform(true);
     QByteArray detected = reader.format().toLower();
     if (detected == "jpg")
         detected = "jpeg";
@@ -1420,6 +1421,20 @@ QImage DecodeImage(const QByteArray& encoded, QByteArray* format)
     if (format)
         *format = detected;
     return image;
+}
+
+QSize EncodedImageSize(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    // The header gives the size before the turn.
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
 }
 
 namespace {
@@ -1509,10 +1524,7 @@ QSizeF ImageDisplaySize(const QTextDocument& doc, const QTextImageFormat& format
     QSize natural;
     QByteArray encoded;
     if (ParseImageDataUrl(format.name(), &encoded, nullptr)) {
-        QBuffer buffer;
-        buffer.setData(encoded);
-        buffer.open(QIODevice::ReadOnly);
-        natural = QImageReader(&buffer).size();
+        natural = EncodedImageSize(encoded);
     } else if (const auto* rich = qobject_cast<const RichTextDocument*>(&doc)) {
         const QVariant resource = rich->resource(QTextDocument::ImageResource, QUrl(format.name()));
         if (resource.typeId() == QMetaType::QImage)

@@ -158,8 +158,13 @@ QString ImageDataUrl(const QByteArray& encoded, const QByteArray& mimeType);
 // "ico") of a data: URL name; false when it is not a picture data: URL.
 bool ParseImageDataUrl(const QString& url, QByteArray* encoded, QByteArray* format);
 // Decodes a picture with the allocation limit; only raster formats (PNG,
-// JPEG, GIF, BMP, ICO). A null image when refused or damaged.
+// JPEG, GIF, BMP, ICO). A null image when refused or damaged. A photo is
+// turned as its orientation mark says (a camera held upright), as every
+// viewer shows it.
 QImage DecodeImage(const QByteArray& encoded, QByteArray* format = nullptr);
+// The size of encoded picture bytes as DecodeImage gives them, read from
+// their header; empty when unknown.
+QSize EncodedImageSize(const QByteArray& encoded);
 // Inserts a picture at the cursor, encoded as PNG. A display size of zero
 // means the picture's own size (in pixels).
 bool InsertImage(QTextCursor& cursor, const QImage& image, QSizeF displaySize = {});

@@ -14,6 +14,15 @@
 
 namespace {
 
+// Whether encoded picture bytes carry an orientation mark that turns them.
+bool carriesTurn(const QByteArray& encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).transformation() != QImageIOHandler::TransformationNone;
+}
+
 // Unicode code points of the bytes 0x80..0x9F of Windows-1252 (0 where the
 // byte is unassigned). 0xA0..0xFF are the Latin-1 code points themselves.
 constexpr char16_t windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -518,16 +527,19 @@ void RtfWriter::writePicture(const QTextImageFormat& format)
     QByteArray bytes = qvrichtext::ImageBytes(doc_, format.name(), &kind);
     if (bytes.isEmpty())
         return;
-    if (kind != "png" && kind != "jpeg") {
+    // A photo with an orientation mark is written turned as it is shown:
+    // RTF readers do not all turn it themselves.
+    if ((kind != "png" && kind != "jpeg") || carriesTurn(bytes)) {
         const QImage image = qvrichtext::DecodeImage(bytes);
         if (image.isNull())
             return;
+        if (kind != "jpeg")
+            kind = "png";
         bytes.clear();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
+        if (!image.save(&buffer, kind == "png" ? "PNG" : "JPEG", kind == "png" ? -1 : 95))
             return;
-        kind = "png";
     }
     QBuffer reading(&bytes);
     reading.open(QIODevice::ReadOnly);

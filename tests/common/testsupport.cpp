@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -46,6 +48,23 @@ QByteArray rvf(const QString& text)
     RichTextDocument doc;
     qvrichtext::SetPlainText(&doc, text);
     return qvrichtext::WriteRvf(doc);
+}
+
+QByteArray orientedJpeg(QSize stored, int orientation)
+{
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    // An APP1 segment right after the start mark: "Exif", a little-endian
+    // TIFF header and one directory entry, Orientation (0x0112, SHORT).
+    const QByteArray exif = QByteArray("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24) +
+                            char(orientation) + QByteArray(7, '\0');
+    const int length = int(exif.size()) + 2;
+    const QByteArray segment = QByteArray("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 QString nestedTablesHtml(int depth)

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ QString noteText(const QString& path);
 QString nestedTablesHtml(int depth);
 // The words of a document's plain text, in order.
 QStringList documentWords(const QString& plainText);
+// A JPEG of the stored size with an EXIF orientation mark (1 to 8) that
+// tells a viewer how to turn it, as a camera writes it.
+QByteArray orientedJpeg(QSize stored, int orientation);
 
 // LibreOffice, for the tests that let it read what the code wrote: its
 // program ("libreoffice", else "soffice", on the PATH), or empty.

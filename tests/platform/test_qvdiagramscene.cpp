@@ -2,6 +2,8 @@
 // clipboard text, undo and redo, and painting.
 #include <gtest/gtest.h>
 
+#include "testsupport.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPrinter>
@@ -217,6 +219,23 @@ TEST(DiagramScene, StyleCommandsActOnTheRightElements)
     }
     EXPECT_TRUE(f.scene.setSelectionPicture(png));
     EXPECT_EQ(f.scene.element(f.a)->picture, png);
+    // A photo with an orientation mark is drawn turned as it says: stored
+    // 40 x 20 and standing, it fills a quarter of what it fills lying.
+    auto redPixels = [&f](int orientation) {
+        EXPECT_TRUE(f.scene.setSelectionPicture(testsupport::orientedJpeg({40, 20}, orientation)));
+        const QImage drawn = f.scene.renderImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb pixel = drawn.pixel(x, y);
+                count += qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80 ? 1 : 0;
+            }
+        return count;
+    };
+    const int lying = redPixels(1);
+    const int standing = redPixels(6);
+    EXPECT_GT(standing, 0);
+    EXPECT_LT(standing * 3, lying);
     f.scene.clearElementSelection();
     EXPECT_FALSE(f.scene.setSelectionFillColor(clBlue));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "qvrichtext.h"
+#include "qvrtfreader.h"
+#include "qvrtfwriter.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -804,6 +806,45 @@ TEST(RvfForm, PicturesAreEmbedded)
     EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(loaded, images[1].name(), &kind)).size(),
               QSize(3, 5));
     EXPECT_EQ(qvrichtext::ImageDisplaySize(loaded, images[1]), QSizeF(3, 5));
+}
+
+// A photo taken with the camera held upright is stored lying, with a mark
+// that says how to turn it: it is shown, measured and exported turned; the
+// note keeps its bytes.
+TEST(RvfForm, PhotosAreShownAsTheCameraHeldThem)
+{
+    struct Case
+    {
+        int orientation;
+        QSize shown;
+    };
+    for (const Case& c : {Case{1, {40, 20}}, Case{3, {40, 20}}, Case{6, {20, 40}}, Case{8, {20, 40}}}) {
+        SCOPED_TRACE(c.orientation);
+        const QByteArray jpeg = testsupport::orientedJpeg({40, 20}, c.orientation);
+        EXPECT_EQ(qvrichtext::DecodeImage(jpeg).size(), c.shown);
+        EXPECT_EQ(qvrichtext::EncodedImageSize(jpeg), c.shown);
+
+        RichTextDocument doc;
+        QTextCursor cursor(&doc);
+        ASSERT_TRUE(qvrichtext::InsertImageData(cursor, jpeg));
+        RichTextDocument loaded;
+        ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(doc), &loaded).ok);
+        const QList<QTextImageFormat> images = pictures(loaded);
+        ASSERT_EQ(images.size(), 1);
+        QByteArray kind;
+        EXPECT_EQ(qvrichtext::ImageBytes(loaded, images[0].name(), &kind), jpeg);
+        EXPECT_EQ(qvrichtext::ImageDisplaySize(loaded, images[0]), QSizeF(c.shown));
+
+        // RTF readers do not all turn a photo: it is written turned.
+        RichTextDocument fromRtf;
+        ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(loaded), &fromRtf).ok);
+        const QList<QTextImageFormat> rtfImages = pictures(fromRtf);
+        ASSERT_EQ(rtfImages.size(), 1);
+        const QByteArray written = qvrichtext::ImageBytes(fromRtf, rtfImages[0].name(), &kind);
+        EXPECT_EQ(kind, "jpeg");
+        EXPECT_EQ(qvrichtext::EncodedImageSize(written), c.shown);
+        EXPECT_EQ(written == jpeg, c.orientation == 1);
+    }
 }
 
 TEST(PlainText, ImportAndExport)
