@@ -101,6 +101,15 @@ void RtfReader::closeGroup()
     const GroupState& parent = stack_.last();
     if (state_.destination == Destination::Picture && parent.destination != Destination::Picture)
         appendPicture();
+    // A placeholder field written without a result (as templates write
+    // them) shows its text where the field ends.
+    if (state_.field >= 0 && state_.field != parent.field && state_.field < fieldInstructions_.size() &&
+        !fieldHasResult_[state_.field] && state_.destination == Destination::Normal) {
+        fieldHasResult_[state_.field] = true;
+        const QString shown = MacroButtonText(fieldInstructions_[state_.field]);
+        if (!shown.isEmpty())
+            appendText(shown);
+    }
     if (state_.inNote && !parent.inNote)
         endNote();
     if (state_.inBox && !parent.inBox)
@@ -578,6 +587,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::Field:
         fieldInstructions_.append(QString());
+        fieldHasResult_.append(false);
         state_.field = int(fieldInstructions_.size()) - 1;
         return;
     case Word::FieldInstruction:
@@ -586,6 +596,14 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::FieldResult:
         state_.destination = Destination::Normal;
         if (state_.field >= 0 && state_.field < fieldInstructions_.size()) {
+            fieldHasResult_[state_.field] = true;
+            // A placeholder shows its own text, whatever result was kept.
+            const QString shown = MacroButtonText(fieldInstructions_[state_.field]);
+            if (!shown.isEmpty()) {
+                appendText(shown);
+                setDestination(Destination::Skip);
+                return;
+            }
             const QString target = HyperlinkTarget(fieldInstructions_[state_.field]);
             if (!target.isEmpty()) {
                 state_.linkHref = target;

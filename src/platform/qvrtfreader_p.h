@@ -172,6 +172,9 @@ SymbolFont SymbolFontOf(const QString& family, int charset);
 char16_t SymbolCharacter(SymbolFont font, uchar byte);
 // The target of a HYPERLINK field instruction; a "\l" part becomes "#part".
 QString HyperlinkTarget(const QString& instruction);
+// The text a MACROBUTTON field shows (the words after its macro name): the
+// placeholders of letter and form templates. Empty for any other field.
+QString MacroButtonText(const QString& instruction);
 
 // ---- the document as read ------------------------------------------------------
 

@@ -239,6 +239,7 @@ private:
     bool colorHasValue_ = false;
 
     QList<QString> fieldInstructions_;
+    QList<bool> fieldHasResult_;
     QString bookmarkName_;
     QStringList pendingAnchors_;
     Picture picture_;

@@ -372,6 +372,23 @@ QByteArray CodecName(int codePage)
     }
 }
 
+QString MacroButtonText(const QString& instruction)
+{
+    const QString text = instruction.trimmed();
+    constexpr QLatin1String keyword("MACROBUTTON");
+    if (!text.startsWith(keyword, Qt::CaseInsensitive) || text.size() == keyword.size() ||
+        !text.at(keyword.size()).isSpace())
+        return {};
+    qsizetype i = keyword.size();
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    while (i < text.size() && !text.at(i).isSpace())
+        ++i; // the macro's name
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return text.mid(i);
+}
+
 QString HyperlinkTarget(const QString& instruction)
 {
     const QString text = instruction.trimmed();

@@ -158,6 +158,23 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept"));
 }
 
+// Letter and form templates hold placeholders: MACROBUTTON fields that show
+// the words after the macro name, most often without any result.
+TEST(RtfImport, PlaceholderFieldsShowTheirText)
+{
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi Dear {\\b{\\field{\\*\\fldinst MACROBUTTON  None Recipient's name}}},\\par "
+        "{\\field{\\*\\fldinst {MACROBUTTON NoMacro }{[Click here]}}{\\fldrslt }} and "
+        "{\\field{\\*\\fldinst MACROBUTTON DoIt Shown}{\\fldrslt kept result}} page "
+        "{\\field{\\*\\fldinst PAGE}} {\\field{\\*\\fldinst MACROBUTTON}}end\\par}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "Dear Recipient's name,\r\n[Click here] and Shown page  end");
+    QTextCursor name(&doc);
+    name.setPosition(6);
+    EXPECT_EQ(name.charFormat().fontWeight(), QFont::Bold);
+}
+
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
 {
     RichTextDocument doc;
