@@ -324,6 +324,10 @@ bool needsEmptyParagraphMark(const QTextBlock& block)
 {
     if (!writerLeavesOut(block))
         return false;
+    // An empty list item right behind a table: the writer leaves out its
+    // list tag too, and the list's later items lost their list on reading.
+    if (block.textList())
+        return true;
     const QTextDocument* doc = block.document();
     if (doc->characterAt(std::max(0, block.position() - 1)) != QChar(0xFDD0))
         return false;
@@ -955,9 +959,12 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             restoreTableMargins(doc, tags);
             restoreListItemMargins(doc, tags);
             removeListBreaks(doc);
-            unmarkEmptyParagraphs(doc);
         }
+        // Before the empty paragraphs lose their marks: one right behind a
+        // table carries the table's mark on the same character.
         joinParagraphsAfterFrames(doc);
+        if (source == HtmlSource::Note)
+            unmarkEmptyParagraphs(doc);
         keepListsWithinOnePlace(doc);
         if (source == HtmlSource::Foreign)
             qvrichtext::FlattenTablesBelow(doc, qvrichtext::MaxTableNesting);

@@ -345,6 +345,50 @@ TEST(RvfForm, TablesInsideListsKeepTheirPlaceOverManySaves)
     EXPECT_DOUBLE_EQ(firstTable(reloaded)->format().leftMargin(), 80.0);
 }
 
+TEST(RvfForm, EmptyListItemsBehindTablesStayInTheirList)
+{
+    // Qt's writer leaves out an empty paragraph right behind a table, and
+    // with an empty list item there the tag that opens its list: the items
+    // after it fell out of their list, or into another one.
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextList* steps = cursor.createList(QTextListFormat::ListDecimal);
+    cursor.insertText("one");
+    QTextTable* table = cursor.insertTable(1, 1);
+    table->cellAt(0, 0).firstCursorPosition().insertText("cell");
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    steps->add(cursor.block()); // the empty item "2."
+    cursor.insertBlock();
+    QTextListFormat pointFormat;
+    pointFormat.setStyle(QTextListFormat::ListLowerAlpha);
+    pointFormat.setIndent(2);
+    cursor.createList(pointFormat);
+    cursor.insertText("point");
+    cursor.insertBlock();
+    steps->add(cursor.block());
+    cursor.insertText("three");
+
+    const auto items = [](const QTextDocument& doc) {
+        QStringList found;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            if (block.textList())
+                found << block.textList()->itemText(block) + block.text();
+        return found;
+    };
+    const QStringList expected = {"1.one", "2.", "a.point", "3.three"};
+    ASSERT_EQ(items(source), expected);
+    QByteArray bytes = qvrichtext::WriteRvf(source);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RichTextDocument doc;
+        ASSERT_TRUE(qvrichtext::ReadRvf(bytes, &doc).ok);
+        EXPECT_EQ(items(doc), expected);
+        EXPECT_EQ(doc.blockCount(), source.blockCount());
+        bytes = qvrichtext::WriteRvf(doc);
+    }
+}
+
 TEST(RvfForm, NestedTablesInsideListsSettleAfterOneSave)
 {
     // A list holding a table whose cell holds a list and a table of its
