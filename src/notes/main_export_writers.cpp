@@ -193,6 +193,7 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
     ExportResult result;
     const QString folder = QFileInfo(htmlFile).absolutePath();
     std::unique_ptr<QTextDocument> copy = copyOf(doc);
+    qvrichtext::RemoveStrayObjectCharacters(copy.get());
     qvrichtext::SeparateRulerText(copy.get());
 
     // Every picture of the copy is written as a file and renamed to it.

@@ -37,10 +37,12 @@ using namespace detail;
 
 namespace {
 
-// A character inserted as it is: no control character but TAB and LF.
+// A character inserted as it is: no control character but TAB and LF, nor
+// the object character (a picture's place, which no text may hold).
 bool isCleanInsertChar(QChar c)
 {
-    return (c.unicode() >= 32 && c.unicode() != 0x7F) || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+    return (c.unicode() >= 32 && c.unicode() != 0x7F && c != QChar::ObjectReplacementCharacter) ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
 // Line ends become "\n" (a new paragraph for QTextCursor::insertText);

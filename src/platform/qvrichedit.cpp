@@ -617,13 +617,16 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
     for (QTextBlock block = document()->findBlock(cursor.selectionStart());
          !rulerText && block.isValid() && block.position() <= cursor.selectionEnd(); block = block.next())
         rulerText = qvrichtext::HoldsTextBesideRuler(block);
-    if (!rulerText)
+    // Qt writes the paragraph of a horizontal line as the line alone, and
+    // leaves out a run that holds a stray object character: the copy takes
+    // such text as the note's file does.
+    if (!rulerText &&
+        !qvrichtext::HoldsStrayObjectCharacters(*document(), cursor.selectionStart(), cursor.selectionEnd()))
         return QTextEdit::createMimeDataFromSelection();
-    // Qt writes the paragraph of a horizontal line as the line alone: the
-    // copy takes the text beside a line as the note's file does.
     RichTextDocument content;
     content.setUndoRedoEnabled(false);
     QTextCursor(&content).insertFragment(cursor.selection());
+    qvrichtext::RemoveStrayObjectCharacters(&content);
     qvrichtext::SeparateRulerText(&content);
     const QTextDocumentFragment fragment(&content);
     auto* data = new QMimeData;

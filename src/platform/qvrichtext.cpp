@@ -1197,16 +1197,54 @@ void SeparateRulerText(QTextDocument* doc)
     }
 }
 
+namespace {
+
+// The document positions of object characters that stand for no picture.
+QList<int> strayObjectCharacters(const QTextDocument& doc, int from = 0, int to = -1)
+{
+    QList<int> found;
+    const QString raw = doc.toRawText();
+    const qsizetype end = to < 0 ? raw.size() : std::min<qsizetype>(to, raw.size());
+    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+    for (qsizetype at = raw.indexOf(QChar::ObjectReplacementCharacter, std::max(0, from));
+         at >= 0 && at < end; at = raw.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
+        cursor.setPosition(int(at) + 1);
+        if (!cursor.charFormat().isImageFormat())
+            found.append(int(at));
+    }
+    return found;
+}
+
+} // namespace
+
+bool HoldsStrayObjectCharacters(const QTextDocument& doc, int from, int to)
+{
+    return !strayObjectCharacters(doc, from, to).isEmpty();
+}
+
+void RemoveStrayObjectCharacters(QTextDocument* doc)
+{
+    const QList<int> found = strayObjectCharacters(*doc);
+    QTextCursor cursor(doc);
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        cursor.setPosition(found[i]);
+        cursor.setPosition(found[i] + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
 QByteArray WriteRvf(const QTextDocument& doc)
 {
     QString html;
     bool needsCopy = false;
     for (QTextBlock block = doc.begin(); block.isValid() && !needsCopy; block = block.next())
         needsCopy = needsListBreak(block) || needsEmptyParagraphMark(block) || HoldsTextBesideRuler(block);
+    needsCopy = needsCopy || HoldsStrayObjectCharacters(doc);
     if (needsCopy) {
         RichTextDocument copy;
         copy.setUndoRedoEnabled(false);
         copyDocument(doc, &copy);
+        RemoveStrayObjectCharacters(&copy);
         SeparateRulerText(&copy);
         markEmptyParagraphs(&copy);
         insertListBreaks(&copy);

@@ -93,6 +93,13 @@ QByteArray WriteRvf(const QTextDocument& doc);
 void SeparateRulerText(QTextDocument* doc);
 // Whether a paragraph carries a horizontal line and text beside it.
 bool HoldsTextBesideRuler(const QTextBlock& block);
+// Qt's HTML writer leaves out a whole run of text that holds the object
+// character U+FFFC (the place of a picture) without being a picture: text
+// pasted or typed with one lost its run on saving. These find such
+// characters (between two positions, -1: the end) and take them out (for
+// the copies that go to HTML).
+bool HoldsStrayObjectCharacters(const QTextDocument& doc, int from = 0, int to = -1);
+void RemoveStrayObjectCharacters(QTextDocument* doc);
 
 // Replaces the content of `doc` with a note's bytes, clears its undo history
 // and its modified flag.

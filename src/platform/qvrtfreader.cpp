@@ -511,9 +511,14 @@ QString DocumentText(const QString& text)
 {
     QString kept;
     kept.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 || c == QLatin1Char('\t'))
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Nor the object character (a picture's place) or the characters Qt
+        // marks frames with, none of which may stand as text.
+        if ((u >= 0x20 || c == QLatin1Char('\t')) && u != 0xFFFC && u != 0xFFFE && u != 0xFFFF &&
+            !(u >= 0xFDD0 && u <= 0xFDEF))
             kept += c;
+    }
     return kept;
 }
 

@@ -163,6 +163,8 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
 {
     RichTextDocument doc;
     fillPictureNote(doc);
+    // A stray object mark (no picture) does not take its text with it.
+    QTextCursor(&doc).insertText(QStringLiteral("keep \uFFFC these words "));
     QDir().mkpath(path("out"));
     // A file of the first picture's name is there already and stays.
     ASSERT_TRUE(testsupport::writeBytes(path("out/My Note1.png"), "not mine"));
@@ -172,6 +174,7 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
     EXPECT_EQ(testsupport::readBytes(path("out/My Note1.png")), "not mine");
     const QString html = QString::fromUtf8(testsupport::readBytes(path("out/My Note.htm")));
     EXPECT_TRUE(html.contains("<title>Plan &lt;A&amp;B&gt;</title>"));
+    EXPECT_TRUE(html.contains("keep ") && html.contains(" these words"));
     EXPECT_TRUE(html.contains("charset=\"utf-8\"", Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains("data:"));
     EXPECT_EQ(html.count("\r\n"), html.count(QLatin1Char('\n')));

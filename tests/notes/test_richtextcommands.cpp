@@ -229,6 +229,10 @@ TEST(RichTextCommands, UserTextsReplacePlaceholdersAndLineBreaks)
     ASSERT_TRUE(InsertText(&e.edit, QStringLiteral("one\r\ntwo")));
     EXPECT_EQ(e.text(), QStringLiteral("xone\r\ntwoy"));
     EXPECT_EQ(e.edit.document()->blockCount(), 2);
+    // Control characters and an object mark (no picture) stay out.
+    ASSERT_TRUE(InsertText(&e.edit, QStringLiteral("a\x01"
+                                                   "b\uFFFCc")));
+    EXPECT_EQ(e.text(), QStringLiteral("xone\r\ntwoabcy"));
 }
 
 TEST(RichTextCommands, JoiningLines)

@@ -330,6 +330,16 @@ TEST(RichEdit, CopiesKeepTheTextBesideAHorizontalLine)
     const std::unique_ptr<QMimeData> plain(edit.createMimeDataFromSelection());
     EXPECT_EQ(plain->text(), "above");
     EXPECT_TRUE(plain->hasHtml());
+
+    // Nor does a stray object mark take its run of text out of the copy.
+    edit.loadPlainText("");
+    edit.textCursor().insertText(QStringLiteral("keep \uFFFC these words"));
+    edit.selectAll();
+    const std::unique_ptr<QMimeData> marked(edit.createMimeDataFromSelection());
+    RichTextDocument pastedMarked;
+    ASSERT_TRUE(qvrichtext::ReadHtml(marked->html(), &pastedMarked).ok);
+    EXPECT_EQ(testsupport::documentWords(qvrichtext::ToPlainText(pastedMarked)),
+              QStringList({"keep", "these", "words"}));
 }
 
 TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)

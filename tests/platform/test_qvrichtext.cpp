@@ -542,6 +542,25 @@ TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
             bytes = next;
         }
     }
+
+    // An object mark that got past the cleaning (Qt's own paste of plain
+    // text, typing) beside a picture: its run keeps its words on saving,
+    // the picture stays, the document shown is left as it is.
+    RichTextDocument typed;
+    QTextCursor cursor(&typed);
+    cursor.insertText(QStringLiteral("before \uFFFC after "));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    cursor.insertText(QStringLiteral(" end"));
+    EXPECT_TRUE(qvrichtext::HoldsStrayObjectCharacters(typed));
+    EXPECT_FALSE(qvrichtext::HoldsStrayObjectCharacters(typed, 8));
+    RichTextDocument saved;
+    ASSERT_TRUE(qvrichtext::ReadRvf(qvrichtext::WriteRvf(typed), &saved).ok);
+    EXPECT_EQ(qvrichtext::ToPlainText(saved), "before  after  end");
+    EXPECT_EQ(pictures(saved).size(), 1);
+    EXPECT_FALSE(qvrichtext::HoldsStrayObjectCharacters(saved));
+    EXPECT_TRUE(typed.toRawText().contains(QChar::ObjectReplacementCharacter));
 }
 
 TEST(RvfForm, WhatAFileMeans)
