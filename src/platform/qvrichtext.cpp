@@ -1205,11 +1205,21 @@ QList<int> strayObjectCharacters(const QTextDocument& doc, int from = 0, int to 
     QList<int> found;
     const QString raw = doc.toRawText();
     const qsizetype end = to < 0 ? raw.size() : std::min<qsizetype>(to, raw.size());
-    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
     for (qsizetype at = raw.indexOf(QChar::ObjectReplacementCharacter, std::max(0, from));
          at >= 0 && at < end; at = raw.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
-        cursor.setPosition(int(at) + 1);
-        if (!cursor.charFormat().isImageFormat())
+        // The fragment that holds it, looked up in its block: a cursor
+        // would ask the editor's layout for its place, laying out all the
+        // text before it.
+        const QTextBlock block = doc.findBlock(int(at));
+        bool picture = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.contains(int(at))) {
+                picture = fragment.charFormat().isImageFormat();
+                break;
+            }
+        }
+        if (!picture)
             found.append(int(at));
     }
     return found;
@@ -1225,12 +1235,17 @@ bool HoldsStrayObjectCharacters(const QTextDocument& doc, int from, int to)
 void RemoveStrayObjectCharacters(QTextDocument* doc)
 {
     const QList<int> found = strayObjectCharacters(*doc);
+    if (found.isEmpty())
+        return;
     QTextCursor cursor(doc);
+    // Within an edit block the cursor does not lay the text out.
+    cursor.beginEditBlock();
     for (qsizetype i = found.size() - 1; i >= 0; --i) {
         cursor.setPosition(found[i]);
         cursor.setPosition(found[i] + 1, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    cursor.endEditBlock();
 }
 
 QByteArray WriteRvf(const QTextDocument& doc)
