@@ -149,51 +149,39 @@ void RtfReader::closeGroup()
         done_ = true;
 }
 
-// The position after the brace that closes the group the position lies in,
-// or -1 when the data ends first.
-qsizetype RtfReader::groupEnd(qsizetype from) const
+// Passes over the rest of the current group without reading it, and closes it.
+void RtfReader::skipGroup()
 {
     const qsizetype size = data_.size();
     const char* d = data_.constData();
     int depth = 0;
-    qsizetype p = from;
-    while (p < size) {
-        const char c = d[p++];
+    while (pos_ < size) {
+        const char c = d[pos_++];
         if (c == '\\') {
-            if (p >= size)
+            if (pos_ >= size)
                 break;
-            if (d[p] == 'b' && p + 2 < size && d[p + 1] == 'i' && d[p + 2] == 'n') {
-                qsizetype q = p + 3;
+            if (d[pos_] == 'b' && pos_ + 2 < size && d[pos_ + 1] == 'i' && d[pos_ + 2] == 'n') {
+                qsizetype p = pos_ + 3;
                 qint64 count = 0;
-                while (q < size && d[q] >= '0' && d[q] <= '9' && count < (qint64(1) << 40))
-                    count = count * 10 + (d[q++] - '0');
-                if (q < size && d[q] == ' ')
-                    ++q;
-                p = qMin<qint64>(size, q + count);
+                while (p < size && d[p] >= '0' && d[p] <= '9' && count < (qint64(1) << 40))
+                    count = count * 10 + (d[p++] - '0');
+                if (p < size && d[p] == ' ')
+                    ++p;
+                pos_ = qMin<qint64>(size, p + count);
             } else {
-                ++p; // an escaped brace or backslash is no group edge
+                ++pos_; // an escaped brace or backslash is no group edge
             }
         } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
-            if (depth == 0)
-                return p;
+            if (depth == 0) {
+                closeGroup();
+                return;
+            }
             --depth;
         }
     }
-    return -1;
-}
-
-// Passes over the rest of the current group without reading it, and closes it.
-void RtfReader::skipGroup()
-{
-    const qsizetype end = groupEnd(pos_);
-    if (end < 0) {
-        pos_ = data_.size();
-        return;
-    }
-    pos_ = end;
-    closeGroup();
+    pos_ = size;
 }
 
 // Text written twice, for older readers in the code page and for newer ones
@@ -212,7 +200,21 @@ void RtfReader::passOverAnsiAlternative()
     const qsizetype ansi = blanksFrom(pos_);
     if (ansi >= size || d[ansi] != '{')
         return;
-    const qsizetype afterAnsi = groupEnd(ansi + 1);
+    // The code page form is a short run of text and words: the look ahead
+    // gives up at a group inside it or after a few thousand bytes, so that
+    // nested or unclosed pairs never make the reading slow.
+    constexpr qsizetype longestAnsiForm = 4096;
+    qsizetype afterAnsi = -1;
+    for (qsizetype p = ansi + 1; p < size && p - ansi < longestAnsiForm; ++p) {
+        if (d[p] == '{')
+            return;
+        if (d[p] == '\\') {
+            ++p; // an escaped brace or backslash is no group edge
+        } else if (d[p] == '}') {
+            afterAnsi = p + 1;
+            break;
+        }
+    }
     if (afterAnsi < 0)
         return;
     const qsizetype unicode = blanksFrom(afterAnsi);

@@ -180,7 +180,6 @@ private:
     void openGroup();
     void closeGroup();
     void skipGroup();
-    qsizetype groupEnd(qsizetype from) const;
     void passOverAnsiAlternative();
     void controlWord();
     void controlSymbol();
