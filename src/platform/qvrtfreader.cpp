@@ -423,7 +423,11 @@ void RtfReader::flushText()
             readingList_.last().text += text;
         break;
     case Destination::FontTable:
-        fontName_ += text;
+        // No font's name holds a backslash; Qt's writer would put it into
+        // the note's style text unescaped, where each reading halves them.
+        for (const QChar c : text)
+            if (c != QLatin1Char('\\'))
+                fontName_ += c;
         break;
     case Destination::FieldInstruction:
         if (state_.field >= 0 && state_.field < fieldInstructions_.size())
@@ -458,7 +462,8 @@ void RtfReader::appendUnicode(char16_t value)
             readingList_.last().text += QChar(value);
         break;
     case Destination::FontTable:
-        fontName_ += QChar(value);
+        if (value != u'\\')
+            fontName_ += QChar(value);
         break;
     case Destination::FieldInstruction:
         if (state_.field >= 0 && state_.field < fieldInstructions_.size())

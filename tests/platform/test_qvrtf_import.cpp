@@ -160,6 +160,16 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
         " D {\\upr{kept}{\\*\\udx no}}\\par}",
         &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept"));
+    // A backslash in a font's name (only a damaged table has one) would be
+    // halved on every reading of the note: it is left out.
+    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Odd\\\\\\\\Name;}}\\f0 text\\par}", &doc));
+    QTextCursor text(&doc);
+    text.setPosition(1);
+    EXPECT_EQ(text.charFormat().fontFamilies().toStringList().value(0), "OddName");
+    const QByteArray once = qvrichtext::WriteRvf(doc);
+    RichTextDocument again;
+    ASSERT_TRUE(qvrichtext::ReadRvf(once, &again).ok);
+    EXPECT_EQ(qvrichtext::WriteRvf(again), once);
 }
 
 // Letter and form templates hold placeholders: MACROBUTTON fields that show
