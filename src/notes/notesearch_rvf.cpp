@@ -40,7 +40,7 @@ bool isPlainCharacter(QChar c)
         return true;
     if (c.isSpace())
         return false;
-    return u != 0x2060 && u != 0xFEFF && u != 0xFFFC && u != 0xFFFE && u != 0xFFFF && !(u >= 0xFDD0 && u <= 0xFDEF);
+    return u != 0x2060 && u != 0xFEFF && u != 0xFFFC && !qvrichtext::IsNoncharacter(u);
 }
 
 // A character folded as Qt's case-insensitive comparisons fold it, the

@@ -770,7 +770,7 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
                 if (u != '\t' && !(keepLineEnds && (u == '\n' || u == '\r')))
                     break;
             } else if (u >= 0xD800) {
-                if (u == 0xFFFC || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
+                if (u == 0xFFFC || qvrichtext::IsNoncharacter(u))
                     break;
                 if (QChar::isSurrogate(u)) {
                     if (!(QChar::isHighSurrogate(u) && first + 1 < size && read[first + 1].isLowSurrogate()))
@@ -795,9 +795,9 @@ void removeControlCharacters(QString& text, bool keepLineEnds)
         // leaves out the whole run of text around one: it goes.
         if (u == 0xFFFC)
             continue;
-        if (u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF)) {
-            // Noncharacters: Qt's reader ends a note at U+FFFF and takes
-            // U+FDD0.. as its own table marks, so none reaches a document.
+        if (qvrichtext::IsNoncharacter(u)) {
+            // Qt's reader ends a note at U+FFFF and takes U+FDD0.. as its
+            // own table marks, so none reaches a document.
             data[out++] = QChar(QChar::ReplacementCharacter);
             continue;
         }

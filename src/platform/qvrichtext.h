@@ -133,6 +133,14 @@ void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = Lin
 // order) separated by CR LF, line breaks inside a paragraph as CR LF,
 // pictures left out, no line end after the last paragraph.
 QString ToPlainText(const QTextDocument& doc);
+// The noncharacters no note keeps as they are: U+FDD0..U+FDEF (Qt marks
+// frames with two of them) and U+FFFE, U+FFFF (Qt's reader ends a note at
+// U+FFFF). Text that goes into a note has U+FFFD in their place.
+constexpr bool IsNoncharacter(char16_t u)
+{
+    return u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
+}
+
 // A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
 // with its BOM, else Windows-1252.
 QString DecodeText(const QByteArray& bytes);

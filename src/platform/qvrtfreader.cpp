@@ -520,11 +520,11 @@ QString DocumentText(const QString& text)
     kept.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        // Nor the object character (a picture's place) or the characters Qt
-        // marks frames with, none of which may stand as text.
-        if ((u >= 0x20 || c == QLatin1Char('\t')) && u != 0xFFFC && u != 0xFFFE && u != 0xFFFF &&
-            !(u >= 0xFDD0 && u <= 0xFDEF))
-            kept += c;
+        // Nor the object character (a picture's place); noncharacters are
+        // replaced, as the note reader replaces them.
+        if (u == 0xFFFC || (u < 0x20 && c != QLatin1Char('\t')))
+            continue;
+        kept += qvrichtext::IsNoncharacter(u) ? QChar(QChar::ReplacementCharacter) : c;
     }
     return kept;
 }

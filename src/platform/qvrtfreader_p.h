@@ -246,8 +246,8 @@ inline constexpr int MaxTableCells = 200000;
 
 qreal TwipsToPixels(int twips);
 
-// Text as it goes into the document: control characters other than TAB,
-// the object character and the characters of frame marks left out.
+// Text as it goes into the document: control characters other than TAB
+// and the object character left out, noncharacters replaced.
 QString DocumentText(const QString& text);
 
 // Puts what was read into the document (at its start); fails when a table

@@ -148,10 +148,10 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     // Control characters of a typed list marker stay out, as in all text.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\pntext \\'01a\\'00b\\tab}Item\\par}", &doc));
     EXPECT_EQ(qvrichtext::ToPlainText(doc), "ab\tItem");
-    // Nor the object character or a frame mark, which would take their run
-    // of text with them when the note is saved.
+    // Nor the object character, which would take its run of text with it
+    // when the note is saved; noncharacters (a frame mark) are replaced.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi keep a\\u-4?b\\u-560?c\\u65535?d words\\par}", &doc));
-    EXPECT_EQ(qvrichtext::ToPlainText(doc), "keep abcd words");
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("keep ab\uFFFDc\uFFFDd words"));
     // Text written both in the code page and in Unicode (Word 97 to 2003)
     // is read once, in Unicode; the code page form stands when alone.
     ASSERT_TRUE(importThroughNote(
