@@ -319,12 +319,15 @@ TEST(RichEdit, CopiesKeepTheTextBesideAHorizontalLine)
     ruler.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                       QTextLength(QTextLength::PercentageLength, 100));
     line.setBlockFormat(ruler);
-    edit.selectAll();
-    const std::unique_ptr<QMimeData> copy(edit.createMimeDataFromSelection());
-    RichTextDocument pasted;
-    ASSERT_TRUE(qvrichtext::ReadHtml(copy->html(), &pasted).ok);
-    EXPECT_EQ(testsupport::documentWords(qvrichtext::ToPlainText(pasted)),
-              QStringList({"above", "ruled", "below"}));
+    // The words a copy of the whole note pastes.
+    const auto copiedWords = [&edit] {
+        edit.selectAll();
+        const std::unique_ptr<QMimeData> copy(edit.createMimeDataFromSelection());
+        RichTextDocument pasted;
+        EXPECT_TRUE(qvrichtext::ReadHtml(copy->html(), &pasted).ok);
+        return testsupport::documentWords(qvrichtext::ToPlainText(pasted));
+    };
+    EXPECT_EQ(copiedWords(), QStringList({"above", "ruled", "below"}));
 
     edit.setSelection(0, 5);
     const std::unique_ptr<QMimeData> plain(edit.createMimeDataFromSelection());
@@ -334,12 +337,7 @@ TEST(RichEdit, CopiesKeepTheTextBesideAHorizontalLine)
     // Nor does a stray object mark take its run of text out of the copy.
     edit.loadPlainText("");
     edit.textCursor().insertText(QStringLiteral("keep \uFFFC these words"));
-    edit.selectAll();
-    const std::unique_ptr<QMimeData> marked(edit.createMimeDataFromSelection());
-    RichTextDocument pastedMarked;
-    ASSERT_TRUE(qvrichtext::ReadHtml(marked->html(), &pastedMarked).ok);
-    EXPECT_EQ(testsupport::documentWords(qvrichtext::ToPlainText(pastedMarked)),
-              QStringList({"keep", "these", "words"}));
+    EXPECT_EQ(copiedWords(), QStringList({"keep", "these", "words"}));
 }
 
 TEST(RichEdit, EveryLoadKeepsTheLineWidthAndLaysTheTextOut)
