@@ -466,10 +466,20 @@ bool readSource(const QString& path, QByteArray& bytes, QString* reason)
     return true;
 }
 
+// The longest text that becomes one paragraph with line breaks. Qt lays out,
+// shapes and measures a paragraph as a whole on every change and every blink
+// of the caret, so typing in a paragraph grows slower with its length: a
+// 1 MB paragraph takes about 0.3 s a key, a 28 MB log file froze the window.
+// A longer text gets a paragraph for each line, which looks the same.
+constexpr qsizetype kLongestOneParagraphText = 16 * 1024;
+
 bool convertText(const QString& path, const QByteArray& bytes, QString* reason)
 {
     RichTextDocument document;
-    qvrichtext::SetPlainText(&document, DecodeTextBytes(bytes), qvrichtext::LineBreaks::WithinParagraph);
+    const QString text = DecodeTextBytes(bytes);
+    qvrichtext::SetPlainText(&document, text,
+                             text.size() <= kLongestOneParagraphText ? qvrichtext::LineBreaks::WithinParagraph
+                                                                     : qvrichtext::LineBreaks::NewParagraph);
     if (!writeVerifiedNote(document, FreeConvertedFileName(path, QStringLiteral(".rvf")), reason))
         return false;
     return finishConversion(path, reason);

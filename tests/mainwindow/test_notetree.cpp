@@ -101,6 +101,11 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     env.write(env.notes(QStringLiteral("dup.rvf")), qvrichtext::WriteRvf(QTextDocument()));
     env.write(env.notes(QStringLiteral("dup.txt")), "second");
     env.write(env.notes(QStringLiteral("ansi.txt_bak")), "older");
+    // A long text file, such as a log, gets a paragraph for each line.
+    QByteArray log;
+    for (int line = 0; line < 800; ++line)
+        log += "2026-12-01 12:00:" + QByteArray::number(line % 60) + " INFO an entry of the log\n";
+    env.write(env.notes(QStringLiteral("log.txt")), log);
     env.write(env.notes(QStringLiteral("secret.rtf_bak2")), "older");
 
     NoteScanResult first;
@@ -109,7 +114,7 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_FALSE(first.Failed);
     TNoteNode* top = scan();
     EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2",
-                                           "secret:3", "utf16:2", "utf8:2"}));
+                                           "log:2", "secret:3", "utf16:2", "utf8:2"}));
     EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
 
     EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
@@ -124,9 +129,16 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     RichTextDocument ansi;
     ASSERT_TRUE(qvrichtext::ReadRvfFile(env.notes(QStringLiteral("ansi.rvf")), &ansi));
     EXPECT_EQ(ansi.blockCount(), 1);
+    RichTextDocument longText;
+    ASSERT_TRUE(qvrichtext::ReadRvfFile(env.notes(QStringLiteral("log.rvf")), &longText));
+    // The line end after the last line leaves an empty line, as it does in
+    // one paragraph.
+    EXPECT_EQ(longText.blockCount(), 801);
+    EXPECT_EQ(qvrichtext::ToPlainText(longText),
+              QString::fromLatin1(log).replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("secret.rvfenc"))),
               QByteArray("*** QV-Quorvane encrypted file ***\r\npayload"));
-    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "Sub/sample.rtf",
+    for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "log.txt", "Sub/sample.rtf",
                              "secret.rtf", "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
 }
