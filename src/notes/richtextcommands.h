@@ -182,7 +182,8 @@ bool JoinSelectedLines(QVRichEdit* editor);
 bool SortSelectedLines(QVRichEdit* editor, bool ascending);
 
 // Inserts the content of a file at the caret, replacing the selection: a
-// note file, RTF or HTML with its formatting, other text (UTF-8, UTF-16 with
+// note file, RTF or HTML with its formatting (the pictures of HTML embedded
+// as EmbedHtmlPictures takes them, relative to the file), other text (UTF-8, UTF-16 with
 // its mark, else Windows-1252) in the typing format at the caret. An empty
 // file inserts nothing. False, with the editor unchanged, when the editor is
 // read-only or the file is missing, no regular file, unreadable, larger
@@ -219,8 +220,9 @@ QSizeF SelectedPictureNaturalSize(const QVRichEdit* editor);
 bool ResizeSelectedPicture(QVRichEdit* editor, QSizeF size);
 // An HTML text with every picture whose location LoadPictureBytes accepts
 // embedded as a data: URL; other pictures keep their names (the document
-// shows a placeholder for them). Each location is fetched once.
-QString EmbedHtmlPictures(const QString& html);
+// shows a placeholder for them). Each location is fetched once. With a base
+// folder (that of an HTML file), relative locations name files in it.
+QString EmbedHtmlPictures(const QString& html, const QString& baseFolder = QString());
 
 // ---------------------------------------------------------------------------
 // Clipboard

@@ -591,6 +591,23 @@ QString localPathOf(const QString& location)
     return {};
 }
 
+// A relative location of an HTML file names a file beside it, as a browser
+// reads it (percent escapes, "..", a query or fragment dropped); it comes
+// back as a file URL. Other locations are returned as they are.
+QString locationBeside(const QString& folder, const QString& location)
+{
+    const QUrl url(location, QUrl::StrictMode);
+    if (folder.isEmpty() || location.isEmpty() || location.startsWith(QLatin1Char('/')) || !url.isValid() ||
+        !url.isRelative())
+        return location;
+    const QUrl resolved = QUrl::fromLocalFile(IncludeTrailingSlash(folder))
+                              .resolved(url)
+                              .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (!resolved.isLocalFile() || !resolved.host().isEmpty())
+        return location;
+    return resolved.toString(QUrl::FullyEncoded);
+}
+
 } // namespace
 
 void SetPictureFetcher(PictureFetcher fetcher)
@@ -666,7 +683,7 @@ bool ResizeSelectedPicture(QVRichEdit* editor, QSizeF size)
     return true;
 }
 
-QString EmbedHtmlPictures(const QString& html)
+QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
 {
     static const QRegularExpression image(
         QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
@@ -691,7 +708,7 @@ QString EmbedHtmlPictures(const QString& html)
         if (found == embedded.end()) {
             QString dataUrl;
             if (!IsHttpUrl(location) || !deadline.hasExpired()) {
-                const QByteArray bytes = LoadPictureBytes(location);
+                const QByteArray bytes = LoadPictureBytes(locationBeside(baseFolder, location));
                 if (!bytes.isEmpty()) {
                     QByteArray format;
                     qvrichtext::DecodeImage(bytes, &format);
@@ -854,8 +871,16 @@ bool InsertFile(QVRichEdit* editor, const QString& fileName)
         return false;
     case qvrichtext::SourceFormat::PlainText:
         return InsertText(editor, qvrichtext::DecodeText(bytes));
+    case qvrichtext::SourceFormat::Html: {
+        // The pictures of an HTML file come with it, also those beside it.
+        RichTextDocument content;
+        content.setDefaultFont(editor->document()->defaultFont());
+        if (!qvrichtext::ReadHtml(EmbedHtmlPictures(qvrichtext::DecodeHtml(bytes), info.absolutePath()),
+                                  &content))
+            return false;
+        return insertDocument(editor, content);
+    }
     case qvrichtext::SourceFormat::Rvf:
-    case qvrichtext::SourceFormat::Html:
     case qvrichtext::SourceFormat::Rtf: {
         RichTextDocument content;
         content.setDefaultFont(editor->document()->defaultFont());

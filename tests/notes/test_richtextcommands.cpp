@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
@@ -352,6 +353,40 @@ TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
     const QByteArray saved = e.edit.saveRvf();
     EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
     EXPECT_FALSE(saved.contains("https://host/good.png"));
+}
+
+TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
+{
+    // A page saved with its pictures in a folder beside it, as browsers and
+    // the HTML export save them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("page/page_files")));
+    ASSERT_TRUE(
+        testsupport::writeBytes(dir.filePath(QStringLiteral("page/page_files/my pic.png")), pngBytes(3, 2)));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("above.png")), pngBytes(2, 2)));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("absolute.png")), pngBytes(5, 5)));
+    const QString html = QStringLiteral("<html><body><p>a<img src=\"page_files/my%20pic.png\">"
+                                        "b<img src=\"../above.png?v=2#top\">c<img src=\"file://%1\">"
+                                        "d<img src=\"missing.png\">e<img src=\"https://host/good.png\"></p>"
+                                        "</body></html>")
+                             .arg(dir.filePath(QStringLiteral("absolute.png")));
+    const QString page = dir.filePath(QStringLiteral("page/page.html"));
+    ASSERT_TRUE(testsupport::writeBytes(page, html.toUtf8()));
+    SetPictureFetcher([](const QString& url, QByteArray& bytes) {
+        bytes = pngBytes(4, 4);
+        return url == QLatin1String("https://host/good.png");
+    });
+    Editor e;
+    ASSERT_TRUE(InsertFile(&e.edit, page));
+    // Pasted HTML has no folder: its relative locations name nothing.
+    const QString pasted = EmbedHtmlPictures(html);
+    SetPictureFetcher({});
+    EXPECT_EQ(e.text(), QStringLiteral("abcde"));
+    const QByteArray saved = e.edit.saveRvf();
+    EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
+    EXPECT_TRUE(saved.contains("missing.png"));
+    EXPECT_EQ(pasted.count(QLatin1String("data:image/png;base64,")), 2);
+    EXPECT_TRUE(pasted.contains(QLatin1String("page_files/my%20pic.png")));
 }
 
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
