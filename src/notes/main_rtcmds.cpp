@@ -581,6 +581,8 @@ void TfrmMain::BindRichEditEvents(QVRichEdit* editor)
         return;
     editor->setProperty(BoundProperty, true);
     editor->installEventFilter(new RichEditKeyFilter(this, editor));
+    // Dropped HTML brings its pictures as pasted HTML does.
+    editor->setInsertedHtmlFilter([](const QString& html) { return richedit::EmbedHtmlPictures(html); });
     connect(editor, &QVRichEdit::caretMoved, this, [this, editor] {
         if (editor != CurrentRichEdit())
             return;

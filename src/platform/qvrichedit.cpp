@@ -592,10 +592,35 @@ bool QVRichEdit::canInsertFromMimeData(const QMimeData* source) const
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }
 
+void QVRichEdit::setInsertedHtmlFilter(HtmlFilter filter)
+{
+    insertedHtmlFilter_ = std::move(filter);
+}
+
 void QVRichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly())
         return;
+    // Rich text Qt copied itself (application/x-qrichtext) holds its
+    // pictures already; HTML of other programs goes through the filter.
+    if (insertedHtmlFilter_ && source->hasHtml() &&
+        !source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
+        const QString html = source->html();
+        const QString filtered = insertedHtmlFilter_(html);
+        if (filtered != html) {
+            QMimeData copy;
+            copy.setHtml(filtered);
+            if (source->hasText())
+                copy.setText(source->text());
+            insertMimeData(&copy);
+            return;
+        }
+    }
+    insertMimeData(source);
+}
+
+void QVRichEdit::insertMimeData(const QMimeData* source)
+{
     if (source->hasImage() && !source->hasHtml()) {
         const QImage image = qvariant_cast<QImage>(source->imageData());
         QTextCursor cursor = textCursor();

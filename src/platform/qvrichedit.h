@@ -16,6 +16,7 @@
 
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
                        qvrichtext::LineBreaks mode = qvrichtext::LineBreaks::NewParagraph);
     // Empties the editor (no undo history, unmodified).
     void clearContent();
+
+    // HTML dropped on the editor, or pasted through Qt's own paste, passes
+    // through this first (the notes embed its pictures with it); without
+    // one, only pictures the HTML holds itself are shown.
+    using HtmlFilter = std::function<QString(const QString&)>;
+    void setInsertedHtmlFilter(HtmlFilter filter);
 
     QByteArray saveRvf() const;
     QByteArray saveRtf() const;
@@ -139,6 +146,7 @@ private:
     // may nest at the caret: inserted with the deepest ones flattened.
     // False when Qt's own insertion is left to do it.
     bool insertRichTextWithinNesting(const QMimeData* source);
+    void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
     void afterLoad();
@@ -156,6 +164,7 @@ private:
     QString pressedLink_;
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
+    HtmlFilter insertedHtmlFilter_;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
     // Where each undo step ends in the document's undo history, which

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -177,6 +179,30 @@ TEST_F(RichTextCommandsTest, ClipboardCommandsAndPasteWithCtrlV)
     EXPECT_EQ(edit->plainText(), QStringLiteral("alpha text"));
     window->ActionUndoExecute();
     EXPECT_EQ(edit->plainText(), QStringLiteral("alpha textalpha"));
+}
+
+TEST_F(RichTextCommandsTest, DroppedHtmlBringsItsPicturesAsPastedHtmlDoes)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData data;
+    data.setHtml(QStringLiteral("<p>x<img src=\"file://%1\">y</p>").arg(picture));
+    data.setText(QStringLiteral("xy"));
+    edit->resize(400, 200);
+    edit->moveCaretToStart();
+    const QPointF at = edit->cursorRect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+    EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("xy"))) << edit->plainText().toStdString();
+    const QByteArray saved = edit->saveRvf();
+    EXPECT_EQ(saved.count("data:image/png;base64,"), 1);
+    EXPECT_FALSE(saved.contains(picture.toUtf8()));
 }
 
 TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
