@@ -7,8 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 #include "myglobal.h"
 #include "mytool.h"
@@ -582,8 +589,69 @@ bool RenameWithNewExt(const QString& path, const QString& newExt)
 
 // ---- the scan ----------------------------------------------------------------------------
 
+namespace {
+
+// Moves from to a name not taken yet, never over another file.
+bool renameToFreeName(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace move: look first.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Names that are not UTF-8 (a Windows archive unpacked by a tool that kept
+// its 8-bit names, an old Latin-1 system) cannot be shown or opened through
+// Qt, which leaves them out of every folder listing: such notes would be
+// missing from the tree, the search and the backups. They are given the
+// name their bytes mean in Windows-1252 (with "-1", "-2" ... when taken).
+void renameUndecodableNames(const QString& folder, NoteScanResult& result)
+{
+    const QByteArray base = QFile::encodeName(IncludeTrailingBackslash(folder));
+    DIR* dir = ::opendir(base.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> undecodable;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && QFile::encodeName(QFile::decodeName(name)) != name)
+            undecodable.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : undecodable) {
+        result.Converted = true;
+        const QString meant = QStringDecoder("windows-1252").decode(name);
+        const QString path = QFile::decodeName(base) + meant;
+        struct stat st;
+        const bool isFolder = ::lstat((base + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        const qsizetype dot = isFolder ? -1 : meant.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot > 0 ? meant.left(dot) : meant;
+        const QString ext = dot > 0 ? meant.mid(dot) : QString();
+        bool moved = renameToFreeName(base + name, QFile::encodeName(path));
+        for (int n = 1; !moved && errno == EEXIST && n < 1000; ++n)
+            moved =
+                renameToFreeName(base + name, QFile::encodeName(QFile::decodeName(base) + stem +
+                                                                QLatin1Char('-') + QString::number(n) + ext));
+        if (!moved) {
+            result.Failed = true;
+            result.Problems.append(path + QStringLiteral(": the name is not UTF-8 and could not be changed"));
+            result.ProblemKeys.append(path);
+        }
+    }
+}
+
+} // namespace
+
 void ScanNoteFolder(const QString& folder, TNoteNode* parent, TNoteTreeModel& model, NoteScanResult& result)
 {
+    renameUndecodableNames(folder, result);
     const QDir dir(folder);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);

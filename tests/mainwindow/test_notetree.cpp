@@ -2,7 +2,12 @@
 // ".txt" and ".rtf" notes, node paths and the folder index "_folder.cfg".
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTextDocument>
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "noteroad_support.h"
 #include "notetree.h"
@@ -141,6 +146,40 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     for (const char* gone : {"ansi.txt", "ansi.txt_bak", "utf8.txt", "dup.txt", "log.txt", "Sub/sample.rtf",
                              "secret.rtf", "secret.rtf_bak2", "cell.rtf", "letter.rtf"})
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
+}
+
+TEST_F(NoteTreeTest, NotesWithNamesThatAreNotUtf8GetTheNameTheirBytesMean)
+{
+    // Latin-1 names, as an unpacked Windows archive leaves them: a note, a
+    // folder with a note in it, and a note whose meant name is taken.
+    const QByteArray notes = QFile::encodeName(env.notes(QString())) + '/';
+    const auto write = [](const QByteArray& path, const QByteArray& bytes) {
+        ASSERT_EQ(::access(path.constData(), F_OK), -1);
+        FILE* f = ::fopen(path.constData(), "wb");
+        ASSERT_TRUE(f);
+        ::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        ::fclose(f);
+    };
+    const QByteArray note = qvrichtext::WriteRvf(QTextDocument(QStringLiteral("Milch")));
+    write(notes + "Eink\xE4ufe.rvf", note);
+    ASSERT_EQ(::mkdir((notes + "R\xE9sum\xE9s").constData(), 0700), 0);
+    write(notes + "R\xE9sum\xE9s/Gr\xFC\xDF"
+                  "e.tbl",
+          "table");
+    env.write(env.notes(QString::fromUtf8("Café.rvf")), "taken");
+    write(notes + "Caf\xE9.rvf", note);
+
+    NoteScanResult result;
+    scan(&result);
+    EXPECT_TRUE(result.Converted);
+    EXPECT_FALSE(result.Failed) << result.Problems.join(QLatin1Char('\n')).toStdString();
+    TNoteNode* top = scan();
+    EXPECT_EQ(childList(top), QStringList({QString::fromUtf8("Résumés:1"), QString::fromUtf8("Café:2"),
+                                           QString::fromUtf8("Café-1:2"), QString::fromUtf8("Einkäufe:2")}));
+    EXPECT_EQ(childList(child(top, QString::fromUtf8("Résumés"))), QStringList{QString::fromUtf8("Grüße:4")});
+    EXPECT_EQ(testsupport::readBytes(env.notes(QString::fromUtf8("Einkäufe.rvf"))), note);
+    EXPECT_EQ(testsupport::readBytes(env.notes(QString::fromUtf8("Café.rvf"))), "taken");
+    EXPECT_EQ(testsupport::readBytes(env.notes(QString::fromUtf8("Café-1.rvf"))), note);
 }
 
 TEST_F(NoteTreeTest, OutsideRtfDocumentsBecomeNotesWithoutLoss)
