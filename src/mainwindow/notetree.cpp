@@ -621,7 +621,8 @@ void renameUndecodableNames(const QString& folder, NoteScanResult& result)
     QList<QByteArray> undecodable;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name != "." && name != ".." && QFile::encodeName(QFile::decodeName(name)) != name)
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii && QFile::encodeName(QFile::decodeName(name)) != name)
             undecodable.append(name);
     }
     ::closedir(dir);
