@@ -183,8 +183,9 @@ bool SortSelectedLines(QVRichEdit* editor, bool ascending);
 
 // Inserts the content of a file at the caret, replacing the selection: a
 // note file, RTF or HTML with its formatting (the pictures of HTML embedded
-// as EmbedHtmlPictures takes them, relative to the file), other text (UTF-8, UTF-16 with
-// its mark, else Windows-1252) in the typing format at the caret. An empty
+// as EmbedHtmlPictures takes them, relative to the file), other text
+// (UTF-8, UTF-16 with its mark, else Windows-1252) in the typing format at
+// the caret. An empty
 // file inserts nothing. False, with the editor unchanged, when the editor is
 // read-only or the file is missing, no regular file, unreadable, larger
 // than a note may be, or holds no text (NUL bytes).

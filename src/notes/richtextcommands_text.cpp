@@ -592,11 +592,12 @@ QString localPathOf(const QString& location)
 }
 
 // A relative location of an HTML file names a file beside it, as a browser
-// reads it (percent escapes, "..", a query or fragment dropped); it comes
-// back as a file URL. Other locations are returned as they are.
+// reads it (percent escapes or plain blanks, "..", a query or fragment
+// dropped); it comes back as a file URL. Other locations are returned as
+// they are.
 QString locationBeside(const QString& folder, const QString& location)
 {
-    const QUrl url(location, QUrl::StrictMode);
+    const QUrl url(location);
     if (folder.isEmpty() || location.isEmpty() || location.startsWith(QLatin1Char('/')) || !url.isValid() ||
         !url.isRelative())
         return location;

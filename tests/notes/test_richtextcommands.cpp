@@ -367,7 +367,8 @@ TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("absolute.png")), pngBytes(5, 5)));
     const QString html = QStringLiteral("<html><body><p>a<img src=\"page_files/my%20pic.png\">"
                                         "b<img src=\"../above.png?v=2#top\">c<img src=\"file://%1\">"
-                                        "d<img src=\"missing.png\">e<img src=\"https://host/good.png\"></p>"
+                                        "d<img src=\"missing.png\">e<img src=\"https://host/good.png\">"
+                                        "f<img src=\"page_files/my pic.png\"></p>"
                                         "</body></html>")
                              .arg(dir.filePath(QStringLiteral("absolute.png")));
     const QString page = dir.filePath(QStringLiteral("page/page.html"));
@@ -381,9 +382,9 @@ TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
     // Pasted HTML has no folder: its relative locations name nothing.
     const QString pasted = EmbedHtmlPictures(html);
     SetPictureFetcher({});
-    EXPECT_EQ(e.text(), QStringLiteral("abcde"));
+    EXPECT_EQ(e.text(), QStringLiteral("abcdef"));
     const QByteArray saved = e.edit.saveRvf();
-    EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
+    EXPECT_EQ(saved.count("data:image/png;base64,"), 5);
     EXPECT_TRUE(saved.contains("missing.png"));
     EXPECT_EQ(pasted.count(QLatin1String("data:image/png;base64,")), 2);
     EXPECT_TRUE(pasted.contains(QLatin1String("page_files/my%20pic.png")));
