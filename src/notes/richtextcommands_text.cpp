@@ -777,6 +777,17 @@ bool insertDocument(QVRichEdit* editor, QTextDocument& content)
     return true;
 }
 
+// HTML at the caret in the editor's font, with its pictures embedded
+// (relative ones from baseFolder when given).
+bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFolder = QString())
+{
+    RichTextDocument content;
+    content.setDefaultFont(editor->document()->defaultFont());
+    if (!qvrichtext::ReadHtml(EmbedHtmlPictures(html, baseFolder), &content))
+        return false;
+    return insertDocument(editor, content);
+}
+
 } // namespace
 
 QList<PasteForm> PasteForms(const QMimeData* data)
@@ -808,13 +819,8 @@ bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
         return false;
     }
     switch (form) {
-    case PasteForm::Formatted: {
-        RichTextDocument content;
-        content.setDefaultFont(editor->document()->defaultFont());
-        if (!qvrichtext::ReadHtml(EmbedHtmlPictures(data->html()), &content))
-            return false;
-        return insertDocument(editor, content);
-    }
+    case PasteForm::Formatted:
+        return insertHtml(editor, data->html());
     case PasteForm::Rtf: {
         RichTextDocument content;
         if (!qvrtf::ReadRtf(rtfOf(data), &content))
@@ -872,15 +878,9 @@ bool InsertFile(QVRichEdit* editor, const QString& fileName)
         return false;
     case qvrichtext::SourceFormat::PlainText:
         return InsertText(editor, qvrichtext::DecodeText(bytes));
-    case qvrichtext::SourceFormat::Html: {
+    case qvrichtext::SourceFormat::Html:
         // The pictures of an HTML file come with it, also those beside it.
-        RichTextDocument content;
-        content.setDefaultFont(editor->document()->defaultFont());
-        if (!qvrichtext::ReadHtml(EmbedHtmlPictures(qvrichtext::DecodeHtml(bytes), info.absolutePath()),
-                                  &content))
-            return false;
-        return insertDocument(editor, content);
-    }
+        return insertHtml(editor, qvrichtext::DecodeHtml(bytes), info.absolutePath());
     case qvrichtext::SourceFormat::Rvf:
     case qvrichtext::SourceFormat::Rtf: {
         RichTextDocument content;
