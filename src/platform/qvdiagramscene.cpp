@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QUndoCommand>
 
@@ -642,17 +643,27 @@ void DiagramScene::deselectElement(int id)
 void DiagramScene::selectElements(const QList<int>& ids)
 {
     clearElementSelection();
-    for (int id : ids)
-        selectElement(id, true);
+    {
+        // Qt reports every item's change on its own; the selection is taken
+        // over once, in the order of ids.
+        const QScopedValueRollback<bool> batch(selectingMany_, true);
+        for (int id : ids)
+            selectElement(id, true);
+    }
+    syncSelection(ids);
 }
 
 void DiagramScene::selectAllElements() { selectElements(elementIds()); }
 
 void DiagramScene::clearElementSelection()
 {
-    for (DiagramElementItem* item : std::as_const(items_))
-        if (item->isSelected())
+    {
+        const QScopedValueRollback<bool> batch(selectingMany_, true);
+        for (QGraphicsItem* item : selectedItems())
             item->setSelected(false);
+    }
+    if (!selectingMany_)
+        syncSelection({});
 }
 
 void DiagramScene::setElementsLocked(bool locked)
@@ -664,24 +675,41 @@ void DiagramScene::setElementsLocked(bool locked)
 
 void DiagramScene::onSelectionChanged()
 {
+    if (!selectingMany_)
+        syncSelection({});
+}
+
+void DiagramScene::syncSelection(const QList<int>& order)
+{
     if (applying_)
         return;
     QSet<int> now;
-    for (const DiagramElementItem* item : std::as_const(items_))
-        if (item->isSelected())
-            now.insert(item->id());
+    for (const QGraphicsItem* item : selectedItems())
+        if (const auto* element = dynamic_cast<const DiagramElementItem*>(item);
+            element && items_.value(element->id()) == element)
+            now.insert(element->id());
+    const QSet<int> before(selectionOrder_.cbegin(), selectionOrder_.cend());
     QList<int> gone;
     for (int id : std::as_const(selectionOrder_))
         if (!now.contains(id))
             gone.append(id);
-    for (int id : gone)
-        selectionOrder_.removeAll(id);
+    if (!gone.isEmpty())
+        selectionOrder_.removeIf([&now](int id) { return !now.contains(id); });
+    // Those given in order first, in that order; any others (a rubber band
+    // selects several at once) back to front.
     QList<int> added;
-    for (int id : now)
-        if (!selectionOrder_.contains(id))
+    QSet<int> placed;
+    for (int id : order)
+        if (now.contains(id) && !before.contains(id) && !placed.contains(id)) {
             added.append(id);
-    // Several at once (a rubber band): back to front.
-    std::sort(added.begin(), added.end(), [this](int a, int b) { return ByZ(*element(a), *element(b)); });
+            placed.insert(id);
+        }
+    QList<int> rest;
+    for (int id : std::as_const(now))
+        if (!before.contains(id) && !placed.contains(id))
+            rest.append(id);
+    std::sort(rest.begin(), rest.end(), [this](int a, int b) { return ByZ(*element(a), *element(b)); });
+    added.append(rest);
     selectionOrder_.append(added);
     for (int id : gone)
         emit elementUnselected(id);

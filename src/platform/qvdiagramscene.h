@@ -169,6 +169,9 @@ private:
     void refreshFlags();
     void updateSceneRect();
     void onSelectionChanged();
+    // Takes over Qt's selection: ids no longer selected leave selectionOrder_,
+    // new ones are appended (those in order first, in that order).
+    void syncSelection(const QList<int>& order);
     int nextId() const;
     QList<int> freeIds(int count) const;
     int maxZ() const;
@@ -185,6 +188,7 @@ private:
     QString changeName_;
     RecordMap changeBefore_;
     QList<int> selectionOrder_;
+    bool selectingMany_ = false; // a batch of selection changes is under way
     bool locked_ = false;
     mutable bool rendering_ = false;
     bool applying_ = false;

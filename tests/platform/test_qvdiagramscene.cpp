@@ -6,10 +6,11 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QTemporaryDir>
 #include <QImage>
+#include <QPainterPath>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "qvdiagramgeometry.h"
 #include "qvdiagramscene.h"
@@ -162,6 +163,53 @@ TEST(DiagramScene, GroupsMoveSelectAndUngroupAsOne)
     EXPECT_EQ(f.scene.elementCount(), 1);
     f.scene.undo();
     EXPECT_EQ(f.scene.streamText(), grouped);
+}
+
+TEST(DiagramScene, SelectionKeepsItsOrderAndReportsEachChangeOnce)
+{
+    Fixture f;
+    QList<std::pair<bool, int>> reported;
+    QObject::connect(&f.scene, &DiagramScene::elementSelected, [&](int id) { reported.append({true, id}); });
+    QObject::connect(&f.scene, &DiagramScene::elementUnselected, [&](int id) {
+        reported.append({false, id});
+    });
+
+    // Given ids in the order given, added ones behind them.
+    f.scene.selectElements({f.line, f.a});
+    EXPECT_EQ(f.scene.selectedIds(), QList<int>({f.line, f.a}));
+    f.scene.selectElement(f.b, true);
+    EXPECT_EQ(f.scene.selectedIds(), QList<int>({f.line, f.a, f.b}));
+    EXPECT_EQ(reported, (QList<std::pair<bool, int>>{{true, f.line}, {true, f.a}, {true, f.b}}));
+
+    // A new selection drops the old one first, then takes the new in its order.
+    reported.clear();
+    f.scene.selectElements({f.b, f.a});
+    EXPECT_EQ(f.scene.selectedIds(), QList<int>({f.b, f.a}));
+    EXPECT_EQ(reported, (QList<std::pair<bool, int>>{
+                            {false, f.line}, {false, f.a}, {false, f.b}, {true, f.b}, {true, f.a}}));
+
+    // Several selected at once by an area: back to front.
+    f.scene.clearElementSelection();
+    EXPECT_TRUE(f.scene.selectedIds().isEmpty());
+    QPainterPath area;
+    area.addRect(QRectF(-10, -10, 500, 100));
+    f.scene.setSelectionArea(area, Qt::ReplaceSelection, Qt::IntersectsItemShape);
+    EXPECT_EQ(f.scene.selectedIds(), QList<int>({f.a, f.b, f.line}));
+
+    // Many at once (select all of a large diagram) in one pass.
+    DiagramDocument many;
+    for (int i = 1; i <= 3000; ++i) {
+        many.elements.append(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(i * 5, 0, 4, 4)));
+        many.elements.last().id = i;
+        many.elements.last().z = i;
+    }
+    DiagramScene large;
+    large.setDocument(many);
+    int selected = 0;
+    QObject::connect(&large, &DiagramScene::elementSelected, [&] { ++selected; });
+    large.selectAllElements();
+    EXPECT_EQ(large.selectedIds(), large.elementIds());
+    EXPECT_EQ(selected, 3000);
 }
 
 TEST(DiagramScene, AlignSizeAndZOrder)
