@@ -327,7 +327,7 @@ TEST_F(ClockTickTest, TodoReminderFiresOnceAndAgainWhenPostponed)
     EXPECT_EQ(rowsOfTick(), 0);
 
     // Remind again in 15 minutes.
-    const TDateTime again = RemindAgainTime(qvdt::Now(), 15, GetText(2041));
+    const TDateTime again = RemindAgainTime(qvdt::CurrentDateTime(), 15, GetText(2041));
     EXPECT_EQ(PostponeReminders(rows.Rows(), again, lists(), &host), 1);
     rows.Clear();
     later(15 * 60); // exactly the new time: not yet
