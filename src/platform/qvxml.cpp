@@ -489,7 +489,8 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
             ++pos;
             if (!readDigits(text, pos, 2, second))
                 return false;
-            if (pos < text.size() && text[pos] == '.') {
+            // Fractions after a point or, as ISO 8601 also allows, a comma.
+            if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
                 ++pos;
                 // One to three digits of fractions; further digits are cut.
                 int digits = 0;
@@ -582,8 +583,11 @@ bool ParseInteger(QByteArrayView rawText, qint64& value)
     return true;
 }
 
-int ParseBool(QByteArrayView text)
+int ParseBool(QByteArrayView rawText)
 {
+    // Blanks and line breaks around the word, as a file laid out by hand
+    // may have them, do not count (as with numbers and dates).
+    const QByteArrayView text = trimmed(rawText);
     if (text.isEmpty())
         return -1;
     switch (text[0]) {
