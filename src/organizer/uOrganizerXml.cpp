@@ -226,24 +226,32 @@ QByteArray declaredEncoding(const QByteArray& bytes)
 }
 
 // A list file in an encoding that its declaration names and that the XML
-// parser does not read by itself (it reads UTF-8, UTF-16, UTF-32 and
-// ISO-8859-1), such as a Windows code page written by another program:
-// its text in UTF-8. Other bytes come back as they are; the values of a
-// file without a declaration are read as UTF-8 or, failing that, as the
+// parser does not read by itself (it reads UTF-8, UTF-16 and UTF-32), such
+// as a Windows code page written by another program: its text in UTF-8.
+// Files that call themselves ISO-8859-1 or ASCII are read as Windows-1252,
+// as browsers do: the characters that code page has in place of the
+// control codes 0x80 to 0x9F (the euro sign, typographic quotes) are what
+// such files hold there. Other bytes come back as they are; the values of
+// a file without a declaration are read as UTF-8 or, failing that, as the
 // ANSI code page.
 QByteArray inUtf8(QByteArray bytes)
 {
-    const QByteArray name = declaredEncoding(bytes).toLower();
-    if (name.isEmpty() || name == "utf-8" || name == "utf8" || name == "iso-8859-1" || name == "latin1" ||
-        name.startsWith("utf-16") || name.startsWith("utf-32"))
+    QByteArray name = declaredEncoding(bytes).toLower();
+    if (name.isEmpty() || name == "utf-8" || name == "utf8" || name.startsWith("utf-16") ||
+        name.startsWith("utf-32"))
         return bytes;
+    if (name == "iso-8859-1" || name == "iso_8859-1" || name == "latin1" || name == "us-ascii" ||
+        name == "ascii")
+        name = "windows-1252";
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return bytes;
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return bytes;
-    return text.toUtf8();
+    // With the mark of UTF-8 before it the parser takes the text as UTF-8,
+    // whatever its declaration still says.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 // The stamp of a file that now holds bytes.

@@ -287,6 +287,9 @@ TEST_F(RecoveryTest, ListFilesAreReadInTheEncodingTheirDeclarationNames)
         {"windows-1252", "\xc3\xa9t\xc3\xa9", "\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9"},
         {"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
         {"ISO-8859-1", "M\xfcller", "M\xc3\xbcller"},
+        // Files that call themselves ISO-8859-1 or ASCII hold Windows-1252.
+        {"ISO-8859-1", "5 \x80", "5 \xe2\x82\xac"},
+        {"us-ascii", "\x93q\x94", "\xe2\x80\x9cq\xe2\x80\x9d"},
         // A name that no decoder knows: the values as without a declaration.
         {"x-unknown", "M\xfcller", "M\xc3\xbcller"},
     };
