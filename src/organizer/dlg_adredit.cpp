@@ -296,7 +296,8 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthday[i]->setObjectName(QStringLiteral("dfBirthday") + number);
         dfBirthday[i]->setAccessibleName(GetText(2387) + QLatin1Char(' ') + number);
         dfBirthday[i]->setCalendarPopup(true);
-        dfBirthday[i]->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        dfBirthday[i]->setDisplayFormat(qvdt::DateEditFormat());
+        dfBirthday[i]->setMinimumDate(qvdt::EarliestEditDate());
         dfBirthday[i]->setMinimumWidth(ScaleToDpi(130));
         grid->addWidget(dfBirthdayName[i], i + 1, 0);
         grid->addWidget(dfBirthday[i], i + 1, 1);

@@ -240,7 +240,8 @@ void TdlgReminder::pbOKClick()
     // them, since their items are already marked as reminded.
     const QList<TReminderRow> rows = FRows->Rows();
     if (value > 0) {
-        const TDateTime newTime = RemindAgainTime(qvdt::Now(), value, cmbWarnInEinheit->currentText());
+        const TDateTime newTime =
+            RemindAgainTime(qvdt::CurrentDateTime(), value, cmbWarnInEinheit->currentText());
         PostponeReminders(rows, newTime, FLists, FHost);
         if (FHost)
             FHost->SaveAll();

@@ -169,17 +169,33 @@ void TReminderRows::SetImageProvider(std::function<QIcon(int)> provider)
     imageProvider() = std::move(provider);
 }
 
-TDateTime RemindAgainTime(TDateTime now, int value, const QString& unitText)
+namespace {
+
+// The clock time that lies seconds of real time after now. Where the clock
+// was put back within that span, the clock times of the repeated hour come
+// twice; the later reading is taken, so that a reminder never comes early.
+TDateTime afterRealSeconds(const QDateTime& now, qint64 seconds)
+{
+    const TDateTime onTheClock = qvdt::FromDateTime(now) + seconds / 86400.0;
+    const QDateTime later = now.addSecs(seconds);
+    if (!later.isValid())
+        return onTheClock;
+    return std::max(onTheClock, qvdt::FromDateTime(later));
+}
+
+} // namespace
+
+TDateTime RemindAgainTime(const QDateTime& now, int value, const QString& unitText)
 {
     if (unitText == GetText(2041))
-        return now + value / 60.0 / 24.0;
+        return afterRealSeconds(now, qint64(value) * 60);
     if (unitText == GetText(2440))
-        return now + value / 24.0;
+        return afterRealSeconds(now, qint64(value) * 3600);
     if (unitText == GetText(2132))
-        return now + value;
+        return qvdt::FromDateTime(now) + value;
     if (unitText == GetText(2133))
-        return now + value * 7.0;
-    return now;
+        return qvdt::FromDateTime(now) + value * 7.0;
+    return qvdt::FromDateTime(now);
 }
 
 int PostponeReminders(const QList<TReminderRow>& rows, TDateTime newTime, const TReminderLists& lists,

@@ -140,8 +140,10 @@ private:
 // The time for "remind again in value units" from now. The unit is the
 // text shown in the unit list, recognised by comparing it with the language
 // texts 2041 (minutes), 2440 (hours), 2132 (days) and 2133 (weeks); an
-// unknown unit gives now.
-TDateTime RemindAgainTime(TDateTime now, int value, const QString& unitText);
+// unknown unit gives now. Minutes and hours are real time: across a change
+// of the clock to or from summer time, "in 1 hour" is still one hour away.
+// Days and weeks keep the time of day on the clock.
+TDateTime RemindAgainTime(const QDateTime& now, int value, const QString& unitText);
 
 // The postponement of OK: every row whose item is still there comes back at
 // newTime. An alarm row adds a new one-time alarm with the row's text; a

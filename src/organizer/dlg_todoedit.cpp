@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -43,22 +42,12 @@ QIcon swatch(TColor color, const QSize& size)
     return QIcon(pixmap);
 }
 
-// The locale's short date with a four-digit year, as the to-do grid shows
-// dates.
-QString dateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 QDateEdit* newDateEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(dateFormat());
+    edit->setDisplayFormat(qvdt::DateEditFormat());
     return edit;
 }
 

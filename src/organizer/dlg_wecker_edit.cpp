@@ -79,6 +79,27 @@ TDateTime AlarmTimeAfterMinutes(TDateTime base, qint64 minutes)
            qvdt::Encode(1899, 12, 30, int(minuteOfDay / 60), int(minuteOfDay % 60));
 }
 
+qint64 AlarmMinutesBetween(const QDateTime& base, TDateTime target)
+{
+    const TDateTime baseValue = qvdt::FromDateTime(base);
+    const QDateTime moment = qvdt::ToDateTime(target);
+    if (!base.isValid() || !moment.isValid())
+        return AlarmMinutesBetween(baseValue, target);
+    // The real distance in minutes as a distance on the clock from base, so
+    // that the rounding is the same as there.
+    return AlarmMinutesBetween(baseValue, baseValue + base.msecsTo(moment) / 86400000.0);
+}
+
+TDateTime AlarmTimeAfterMinutes(const QDateTime& base, qint64 minutes)
+{
+    const TDateTime onTheClock = AlarmTimeAfterMinutes(qvdt::FromDateTime(base), minutes);
+    const QDateTime moment = base.addSecs(minutes * 60);
+    if (!base.isValid() || !moment.isValid())
+        return onTheClock;
+    const TDateTime real = qvdt::FromDateTime(moment);
+    return minutes >= 0 ? std::max(onTheClock, real) : std::min(onTheClock, real);
+}
+
 // ---------------------------------------------------------------------------
 // TdlgWeckerBearbeiten
 // ---------------------------------------------------------------------------
@@ -222,8 +243,11 @@ void TdlgWeckerBearbeiten::showEvent(QShowEvent* event)
 void TdlgWeckerBearbeiten::FormShow()
 {
     FUpdating = true;
-    FShowTime = CurrentTimeToMinute();
-    FBaseTime = qvdt::Today() + FShowTime;
+    // Now to the minute, as one reading of the clock.
+    const QDateTime now = qvdt::CurrentDateTime();
+    FBaseMoment = now.addMSecs(-(now.time().second() * 1000 + now.time().msec()));
+    FBaseTime = qvdt::FromDateTime(FBaseMoment);
+    FShowTime = qvdt::TimeOf(FBaseTime);
     if (!FAlarm) {
         for (TQVCheckBox* weekday : weekdayBoxes())
             weekday->SetChecked(false);
@@ -264,7 +288,7 @@ TDateTime TdlgWeckerBearbeiten::ChosenDateTime() const
 void TdlgWeckerBearbeiten::computeMinutes()
 {
     if (!anyRepeatChecked())
-        dfMinuten->setText(QString::number(AlarmMinutesBetween(FBaseTime, ChosenDateTime())));
+        dfMinuten->setText(QString::number(AlarmMinutesBetween(FBaseMoment, ChosenDateTime())));
 }
 
 void TdlgWeckerBearbeiten::SyncMinutesFromDateTime()
@@ -294,7 +318,7 @@ void TdlgWeckerBearbeiten::SyncDateTimeFromMinutes()
             minutes = std::clamp(minutes, -MaxAlarmMinutes, MaxAlarmMinutes);
             dfMinuten->setText(QString::number(minutes));
         }
-        setDateTime(AlarmTimeAfterMinutes(FBaseTime, minutes));
+        setDateTime(AlarmTimeAfterMinutes(FBaseMoment, minutes));
     }
     FUpdating = false;
 }

@@ -52,6 +52,14 @@ qint64 AlarmMinutesBetween(TDateTime base, TDateTime target);
 // base plus minutes, computed in whole minutes (base is a whole minute), so
 // that the result never lands a rounding error before midnight.
 TDateTime AlarmTimeAfterMinutes(TDateTime base, qint64 minutes);
+// The same two counted in real minutes from the moment base, as the
+// minutes field means them: across a change of summer time "in 60 minutes"
+// is still an hour away. Where the clock is put back within the span, its
+// times of the repeated hour come twice and the one further from base is
+// taken, so that an alarm never rings early. A clock time that a jump
+// forward skips counts on the clock.
+qint64 AlarmMinutesBetween(const QDateTime& base, TDateTime target);
+TDateTime AlarmTimeAfterMinutes(const QDateTime& base, qint64 minutes);
 // The longest distance the minutes field accepts, either way.
 constexpr qint64 MaxAlarmMinutes = 1000000000;
 
@@ -123,6 +131,8 @@ private:
     TAlarmItem* FAlarm;
     TDateTime FShowTime = 0;
     TDateTime FBaseTime = 0;
+    // The moment of FBaseTime, from which the minutes count in real time.
+    QDateTime FBaseMoment;
     bool FUpdating = false;
     bool FShown = false;
 

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -191,6 +192,68 @@ private:
     }
 };
 
+// The name in the encoding declaration at the start of an XML file written
+// in an ASCII-compatible encoding ('<?xml ... encoding="name" ...?>');
+// empty when there is none.
+QByteArray declaredEncoding(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return {};
+    const QByteArray declaration = bytes.left(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' ||
+                                       declaration[at] == '\r' || declaration[at] == '\n'))
+        ++at;
+    if (at >= declaration.size() || declaration[at] != '=')
+        return {};
+    ++at;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' ||
+                                       declaration[at] == '\r' || declaration[at] == '\n'))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const char quote = declaration[at];
+    const qsizetype close = declaration.indexOf(quote, at + 1);
+    if (close < 0)
+        return {};
+    return declaration.mid(at + 1, close - at - 1).trimmed();
+}
+
+// A list file in an encoding that its declaration names and that the XML
+// parser does not read by itself (it reads UTF-8, UTF-16 and UTF-32), such
+// as a Windows code page written by another program: its text in UTF-8.
+// Files that call themselves ISO-8859-1 or ASCII are read as Windows-1252,
+// as browsers do: the characters that code page has in place of the
+// control codes 0x80 to 0x9F (the euro sign, typographic quotes) are what
+// such files hold there. Other bytes come back as they are; the values of
+// a file without a declaration are read as UTF-8 or, failing that, as the
+// ANSI code page.
+QByteArray inUtf8(QByteArray bytes)
+{
+    QByteArray name = declaredEncoding(bytes).toLower();
+    if (name.isEmpty() || name == "utf-8" || name == "utf8" || name.startsWith("utf-16") ||
+        name.startsWith("utf-32"))
+        return bytes;
+    if (name == "iso-8859-1" || name == "iso_8859-1" || name == "latin1" || name == "us-ascii" ||
+        name == "ascii")
+        name = "windows-1252";
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return bytes;
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return bytes;
+    // With the mark of UTF-8 before it the parser takes the text as UTF-8,
+    // whatever its declaration still says.
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
 // The stamp of a file that now holds bytes.
 TOrganizerFileStamp stampOf(const QString& fileName, const QByteArray& bytes)
 {
@@ -246,7 +309,7 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
         return TOrganizerFileState::Damaged;
     // The stamp is taken first: the parse consumes the bytes.
     const TOrganizerFileStamp read = stamp ? stampOf(fileName, bytes) : TOrganizerFileStamp();
-    if (!document.ParseInPlace(std::move(bytes)))
+    if (!document.ParseInPlace(inUtf8(std::move(bytes))))
         return TOrganizerFileState::Damaged;
     if (stamp)
         *stamp = read;

@@ -174,6 +174,12 @@ bool TPlanner::LoadFromFile()
             entry.StartTime = AllDayStart(entry.StartTime);
             entry.EndTime = AllDayEnd(entry.EndTime);
         }
+        // An end that is missing or lies before the start (files written
+        // by hand or by other programs) is the start's: read as day 0 it
+        // would make the entry look long past, and the removal of old
+        // entries would take it.
+        if (entry.EndTime < entry.StartTime)
+            entry.EndTime = entry.AllDay ? AllDayEnd(entry.StartTime) : entry.StartTime;
         entry.Color = values.ReadColor(Color, kDefaultEntryColor);
         entry.Subject = JoinSubjectAndMemo(subject, memo);
 
@@ -232,8 +238,8 @@ void TPlanner::DeleteOldItems(int deleteAfterDays)
     };
     // Mostly nothing is old: a look at each entry's end shows it, without
     // the deleting walk (its handler calls and the organizer data of every
-    // entry). An entry read with its end before its start counts by its
-    // end as well.
+    // entry). An entry with its end before its start counts by its end as
+    // well.
     bool any = false;
     for (int i = 0; i < Source->Count() && !any; ++i)
         any = old(Source->Items(i));

@@ -1,5 +1,7 @@
 #include "qvdatetime.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace qvdt {
@@ -120,6 +122,19 @@ void SetClock(std::function<QDateTime()> c)
 void ResetClock()
 {
     clock() = nullptr;
+}
+
+QString DateEditFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QDate EarliestEditDate()
+{
+    return QDate(100, 1, 1);
 }
 
 } // namespace qvdt

@@ -36,4 +36,12 @@ QDateTime CurrentDateTime();
 void SetClock(std::function<QDateTime()> clock);
 void ResetClock();
 
+// The locale's short date format with a four-digit year, for date edits:
+// with two digits an edit keeps the century of the date it shows, so that
+// 85 typed into a field that shows this year would give 2085.
+QString DateEditFormat();
+// The earliest date the date edits take, for dates of people and events
+// long past (the edits' own default stops at 1752).
+QDate EarliestEditDate();
+
 } // namespace qvdt

@@ -437,6 +437,36 @@ QString FormatDateTime(TDateTime value)
     return QString::fromLatin1(buffer, FormatDateTimeTo(value, buffer));
 }
 
+namespace {
+
+// Steps over the zone after a date or time: "Z", or an offset "+hh:mm",
+// "+hhmm" or "+hh" (or with "-"), as other programs write them. Both are
+// only marks: the digits before them are the local time the value holds,
+// as with the "Z" written here. False for anything else that is there.
+bool skipZoneMark(QByteArrayView text, qsizetype& pos)
+{
+    if (pos >= text.size())
+        return true;
+    if (text[pos] == 'Z' || text[pos] == 'z') {
+        ++pos;
+        return true;
+    }
+    if (text[pos] != '+' && text[pos] != '-')
+        return true;
+    qsizetype p = pos + 1;
+    int hours = 0, minutes = 0;
+    if (!readDigits(text, p, 2, hours) || hours > 23)
+        return false;
+    if (p < text.size() && text[p] == ':')
+        ++p;
+    if (p < text.size() && (!readDigits(text, p, 2, minutes) || minutes > 59))
+        return false;
+    pos = p;
+    return true;
+}
+
+} // namespace
+
 bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
 {
     const QByteArrayView text = trimmed(rawText);
@@ -450,9 +480,7 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     if (!date.isValid())
         return false;
     int hour = 0, minute = 0, second = 0, msec = 0;
-    if (pos < text.size()) {
-        if (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ')
-            return false;
+    if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
         ++pos;
         if (!readDigits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':'
             || !readDigits(text, pos, 2, minute))
@@ -461,7 +489,8 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
             ++pos;
             if (!readDigits(text, pos, 2, second))
                 return false;
-            if (pos < text.size() && text[pos] == '.') {
+            // Fractions after a point or, as ISO 8601 also allows, a comma.
+            if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
                 ++pos;
                 // One to three digits of fractions; further digits are cut.
                 int digits = 0;
@@ -482,11 +511,10 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
                 msec = fraction;
             }
         }
-        // The trailing "Z" is only a mark: the value is local time.
-        if (pos < text.size() && (text[pos] == 'Z' || text[pos] == 'z'))
-            ++pos;
-        if (pos != text.size())
+        if (!skipZoneMark(text, pos) || pos != text.size())
             return false;
+    } else if (!skipZoneMark(text, pos) || pos != text.size()) {
+        return false;
     }
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
@@ -555,8 +583,11 @@ bool ParseInteger(QByteArrayView rawText, qint64& value)
     return true;
 }
 
-int ParseBool(QByteArrayView text)
+int ParseBool(QByteArrayView rawText)
 {
+    // Blanks and line breaks around the word, as a file laid out by hand
+    // may have them, do not count (as with numbers and dates).
+    const QByteArrayView text = trimmed(rawText);
     if (text.isEmpty())
         return -1;
     switch (text[0]) {

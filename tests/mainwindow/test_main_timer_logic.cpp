@@ -7,6 +7,7 @@
 #include "mytranstext.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
+#include "timezonetest.h"
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uChangeCount.h"
@@ -306,6 +307,76 @@ TEST_F(ClockTickTest, OneTimeAlarmRingsOnceAndLeavesTheList)
     EXPECT_EQ(alarms.Items().Count(), 0);
 }
 
+TEST_F(ClockTickTest, RemindersInAnHourThatTheClockSkipsOrRepeatsComeOnce)
+{
+    // Real time runs in ticks of ten seconds across a change of the clock;
+    // every kind of reminder set for a clock time in the skipped or the
+    // repeated hour (or, at Apia, the skipped day) comes exactly once, and a
+    // skipped one at the first tick after the jump.
+    struct Case
+    {
+        const char* zone;
+        QDateTime change; // UTC
+        TDateTime time;   // on the clock of the zone
+        bool skipped;
+    };
+    const auto utc = [](int y, int m, int d, int h, int mi) {
+        return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC);
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", utc(2024, 3, 31, 1, 0), dt(2024, 3, 31, 2, 30), true},
+        {"Europe/Berlin", utc(2024, 10, 27, 1, 0), dt(2024, 10, 27, 2, 30), false},
+        {"America/New_York", utc(2024, 3, 10, 7, 0), dt(2024, 3, 10, 2, 30), true},
+        {"America/New_York", utc(2024, 11, 3, 6, 0), dt(2024, 11, 3, 1, 30), false},
+        {"Australia/Lord_Howe", utc(2024, 10, 5, 15, 30), dt(2024, 10, 6, 2, 15), true},
+        {"Australia/Lord_Howe", utc(2024, 4, 6, 15, 0), dt(2024, 4, 7, 1, 45), false},
+        {"Pacific/Apia", utc(2011, 12, 30, 10, 0), dt(2011, 12, 30, 0, 30), true},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        SCOPED_TRACE(std::string(c.zone) + " " + c.change.toString(Qt::ISODate).toStdString());
+        alarms.Clear();
+        while (source.Count() > 0)
+            source.Delete(0);
+        rows.Clear();
+        logic = TClockTimerLogic();
+        TAlarmItem* once = alarms.Add();
+        once->Info = "once";
+        once->RemindTime = c.time;
+        TAlarmItem* daily = alarms.Add();
+        daily->Info = "daily";
+        daily->Mon = daily->Tue = daily->Wed = daily->Thu = daily->Fri = daily->Sat = daily->Sun = true;
+        daily->RemindTime = c.time;
+        daily->LastAlarm = qvdt::DateOf(c.time) - 1;
+        TTodoListItem* todo = todos.Add();
+        todo->Subject = "todo";
+        todo->ReminderDate = c.time;
+        TPlannerItem* entry = addEntry(c.time, c.time + 1.0 / 24, false, "entry");
+        entry->RemindAtEventStart = true;
+
+        QHash<QString, int> count;
+        QHash<QString, QDateTime> first;
+        const QDateTime from = c.change.addSecs(-2 * 3600);
+        for (QDateTime moment = from; moment < c.change.addSecs(2 * 3600); moment = moment.addSecs(10)) {
+            clockNow = moment.toLocalTime();
+            const int before = rows.RowCount();
+            tick();
+            for (int i = before; i < rows.RowCount(); ++i) {
+                const QString text = rows.Row(i).Text;
+                if (count[text]++ == 0)
+                    first[text] = moment;
+            }
+        }
+        for (const char* text : {"once", "daily", "todo", "entry"}) {
+            EXPECT_EQ(count.value(text), 1) << text;
+            if (c.skipped && QLatin1String(text) != QLatin1String("daily")) {
+                EXPECT_LE(first.value(text).toSecsSinceEpoch(), c.change.toSecsSinceEpoch() + 10) << text;
+            }
+        }
+        todos.Clear();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // To-dos
 // ---------------------------------------------------------------------------
@@ -327,7 +398,7 @@ TEST_F(ClockTickTest, TodoReminderFiresOnceAndAgainWhenPostponed)
     EXPECT_EQ(rowsOfTick(), 0);
 
     // Remind again in 15 minutes.
-    const TDateTime again = RemindAgainTime(qvdt::Now(), 15, GetText(2041));
+    const TDateTime again = RemindAgainTime(qvdt::CurrentDateTime(), 15, GetText(2041));
     EXPECT_EQ(PostponeReminders(rows.Rows(), again, lists(), &host), 1);
     rows.Clear();
     later(15 * 60); // exactly the new time: not yet

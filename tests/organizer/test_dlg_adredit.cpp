@@ -13,6 +13,7 @@
 #include "mytool_system.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
+#include "qvxml.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -215,6 +218,40 @@ TEST_F(ContactDialogTest, StoresTrimmedFieldsTheNoteAndTheBirthdaySlots)
     EXPECT_EQ(contact->Birthday3Name, QStringLiteral("Cleo"));
     EXPECT_EQ(contact->Birthday3Date, qvdt::Encode(2015, 3, 9));
     EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1980, 2, 29));
+}
+
+TEST_F(ContactDialogTest, BirthdaysOfEveryCenturyCanBeKeptAndTyped)
+{
+    // A locale whose short date has a two-digit year.
+    struct LocaleForTest
+    {
+        QLocale before;
+        LocaleForTest() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~LocaleForTest() { QLocale::setDefault(before); }
+    };
+    std::optional<LocaleForTest> locale(std::in_place);
+    TAdrItem* contact = contacts.Add();
+    contact->Name = QStringLiteral("Bach");
+    contact->Birthday1Name = QStringLiteral("Johann Sebastian");
+    contact->Birthday1Date = qvdt::Encode(1685, 3, 21);
+    {
+        TdlgAdrEdit dialog(&contacts);
+        dialog.LoadContact(contact);
+        dialog.SetContact(contact);
+        dialog.dfBirthdayName[1]->setText(QStringLiteral("Anna"));
+        QDateEdit* edit = dialog.dfBirthday[1];
+        dialog.show();
+        dialog.PageControl1->setCurrentWidget(dialog.tsBirthday);
+        QApplication::setActiveWindow(&dialog);
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(edit, QStringLiteral("1985"));
+        dialog.OKBtnClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    locale.reset();
+    EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday1Date).toStdString(), "1685-03-21");
+    EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday2Date).toStdString(), "1985-06-03");
 }
 
 TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)

@@ -6,7 +6,9 @@
 #include "myglobal.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
+#include "qvxml.h"
 #include "testsupport.h"
+#include "timezonetest.h"
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
@@ -206,12 +208,51 @@ TEST_F(ReminderWindowTest, OkPostponesEveryKindAndSavesOnce)
 
 TEST_F(ReminderWindowTest, RemindAgainUnitsAreRecognisedByTheirTexts)
 {
-    const TDateTime now = dt(2024, 3, 4, 8, 0);
+    const QDateTime now(QDate(2024, 3, 4), QTime(8, 0));
     EXPECT_DOUBLE_EQ(RemindAgainTime(now, 90, GetText(2041)), dt(2024, 3, 4, 9, 30));
     EXPECT_DOUBLE_EQ(RemindAgainTime(now, 2, GetText(2440)), dt(2024, 3, 4, 10, 0));
     EXPECT_DOUBLE_EQ(RemindAgainTime(now, 3, GetText(2132)), dt(2024, 3, 7, 8, 0));
     EXPECT_DOUBLE_EQ(RemindAgainTime(now, 1, GetText(2133)), dt(2024, 3, 11, 8, 0));
-    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 5, "fortnights"), now);
+    EXPECT_DOUBLE_EQ(RemindAgainTime(now, 5, "fortnights"), qvdt::FromDateTime(now));
+}
+
+TEST_F(ReminderWindowTest, RemindAgainInMinutesOrHoursAcrossAChangeOfSummerTime)
+{
+    // Moments given in UTC; the expected values are clock times of the zone.
+    struct Case
+    {
+        const char* zone;
+        QDateTime utc;
+        int value;
+        int unit;
+        TDateTime expected;
+    };
+    const auto utc = [](int y, int m, int d, int h, int mi) {
+        return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC);
+    };
+    const Case cases[] = {
+        // 01:45, the clock jumps from 02:00 to 03:00: half an hour later it is 03:15.
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 45), 30, 2041, dt(2024, 3, 31, 3, 15)},
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 30), 1, 2440, dt(2024, 3, 31, 3, 30)},
+        {"America/New_York", utc(2024, 3, 10, 6, 50), 20, 2041, dt(2024, 3, 10, 3, 10)},
+        // 01:45 at Lord Howe, the clock jumps from 02:00 to 02:30.
+        {"Australia/Lord_Howe", utc(2024, 10, 5, 15, 15), 30, 2041, dt(2024, 10, 6, 2, 45)},
+        // 02:45 of the first pass of the repeated hour: 03:15, never a clock
+        // time that has already been.
+        {"Europe/Berlin", utc(2024, 10, 27, 0, 45), 30, 2041, dt(2024, 10, 27, 3, 15)},
+        {"America/New_York", utc(2024, 11, 3, 5, 30), 2, 2440, dt(2024, 11, 3, 3, 30)},
+        // Days and weeks keep the time on the clock.
+        {"Europe/Berlin", utc(2024, 3, 30, 1, 45), 1, 2132, dt(2024, 3, 31, 2, 45)},
+        {"Europe/Berlin", utc(2024, 3, 25, 6, 0), 1, 2133, dt(2024, 4, 1, 7, 0)},
+        {"UTC", utc(2024, 3, 31, 0, 45), 30, 2041, dt(2024, 3, 31, 1, 15)},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const QDateTime now = c.utc.toLocalTime();
+        EXPECT_EQ(qvxml::FormatDateTime(RemindAgainTime(now, c.value, GetText(c.unit))).toStdString(),
+                  qvxml::FormatDateTime(c.expected).toStdString())
+            << c.zone << " " << c.utc.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST_F(ReminderWindowTest, RowsWhoseItemWasDeletedAreSkipped)

@@ -5,7 +5,9 @@
 #include "QVCheckBox.h"
 #include "myglobal.h"
 #include "mytranstext.h"
+#include "qvxml.h"
 #include "testsupport.h"
+#include "timezonetest.h"
 #include "uAlarm.h"
 
 #include <QDateEdit>
@@ -57,6 +59,46 @@ TEST(AlarmMinutes, TimeAfterMinutesLandsOnWholeMinutes)
               QDateTime(QDate(2024, 3, 4), QTime(0, 1)));
     EXPECT_EQ(qvdt::ToDateTime(AlarmTimeAfterMinutes(base, -1390)),
               QDateTime(QDate(2024, 3, 3), QTime(23, 50)));
+}
+
+TEST(AlarmMinutes, RealMinutesAcrossAChangeOfSummerTime)
+{
+    struct Case
+    {
+        const char* zone;
+        QDateTime base; // in UTC
+        qint64 minutes;
+        TDateTime time; // on the clock of the zone
+        qint64 minutesBack;
+    };
+    const auto utc = [](int y, int m, int d, int h, int mi) {
+        return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC);
+    };
+    const Case cases[] = {
+        // 01:45, the clock jumps from 02:00 to 03:00.
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 45), 10, dt(2024, 3, 31, 1, 55), 10},
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 45), 30, dt(2024, 3, 31, 3, 15), 30},
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 45), 90, dt(2024, 3, 31, 4, 15), 90},
+        {"America/New_York", utc(2024, 3, 10, 6, 50), 20, dt(2024, 3, 10, 3, 10), 20},
+        // 01:45 at Lord Howe, the clock jumps from 02:00 to 02:30.
+        {"Australia/Lord_Howe", utc(2024, 10, 5, 15, 15), 30, dt(2024, 10, 6, 2, 45), 30},
+        // 02:45 of the first pass of the repeated hour: half an hour later
+        // the clock shows 02:15 again; the alarm is set for 03:15, which
+        // lies 90 real minutes away.
+        {"Europe/Berlin", utc(2024, 10, 27, 0, 45), 30, dt(2024, 10, 27, 3, 15), 90},
+        {"Europe/Berlin", utc(2024, 10, 26, 23, 45), 30, dt(2024, 10, 27, 2, 15), 30},
+        {"UTC", utc(2024, 3, 31, 0, 45), 30, dt(2024, 3, 31, 1, 15), 30},
+        {"Europe/Berlin", utc(2024, 3, 31, 0, 45), -60, dt(2024, 3, 31, 0, 45), -60},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const QDateTime base = c.base.toLocalTime();
+        const std::string what = std::string(c.zone) + " " + std::to_string(c.minutes);
+        EXPECT_EQ(qvxml::FormatDateTime(AlarmTimeAfterMinutes(base, c.minutes)).toStdString(),
+                  qvxml::FormatDateTime(c.time).toStdString())
+            << what;
+        EXPECT_EQ(AlarmMinutesBetween(base, c.time), c.minutesBack) << what;
+    }
 }
 
 class AlarmEditorTest : public ::testing::Test
@@ -130,6 +172,24 @@ TEST_F(AlarmEditorTest, MinutesAndDateTimeFollowEachOther)
     EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "105");
     dialog.cmbDatum->setDate(QDate(2024, 3, 3));
     EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "-1335");
+}
+
+TEST_F(AlarmEditorTest, MinutesCountRealTimeWhereTheClockJumps)
+{
+    const ScopedTimeZone zone("Europe/Berlin");
+    // 01:45:20 on the night the clock jumps from 02:00 to 03:00.
+    const QDateTime opened = QDateTime(QDate(2024, 3, 31), QTime(0, 45, 20), Qt::UTC).toLocalTime();
+    qvdt::SetClock([opened] { return opened; });
+    TdlgWeckerBearbeiten dialog(nullptr, &alarms);
+    dialog.show();
+    typeMinutes(dialog, QStringLiteral("30"));
+    EXPECT_EQ(shown(dialog), QDateTime(QDate(2024, 3, 31), QTime(3, 15)));
+    dialog.dfZeit->setTime(QTime(4, 0));
+    EXPECT_EQ(dialog.dfMinuten->text().toStdString(), "75");
+    typeMinutes(dialog, QStringLiteral("60"));
+    dialog.pbOK->click();
+    ASSERT_EQ(alarms.Items().Count(), 1);
+    EXPECT_EQ(qvxml::FormatDateTime(alarms.Items()[0]->RemindTime).toStdString(), "2024-03-31T03:45:00.000Z");
 }
 
 TEST_F(AlarmEditorTest, RepeatBoxesExcludeEachOtherAndTheMinutes)

@@ -271,6 +271,40 @@ private:
 
 } // namespace
 
+TEST_F(RecoveryTest, ListFilesAreReadInTheEncodingTheirDeclarationNames)
+{
+    struct Case
+    {
+        const char* declaration;
+        QByteArray subject;   // in that encoding
+        const char* expected; // UTF-8
+    };
+    const Case cases[] = {
+        {"windows-1250", "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9",
+         "Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 g\xc4\x99\xc5\x9bl\xc4\x85"},
+        {"ISO-8859-15", "5 \xa4", "5 \xe2\x82\xac"},
+        // Bytes that would also read as UTF-8 are the code page's letters.
+        {"windows-1252", "\xc3\xa9t\xc3\xa9", "\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9"},
+        {"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+        {"ISO-8859-1", "M\xfcller", "M\xc3\xbcller"},
+        // Files that call themselves ISO-8859-1 or ASCII hold Windows-1252.
+        {"ISO-8859-1", "5 \x80", "5 \xe2\x82\xac"},
+        {"us-ascii", "\x93q\x94", "\xe2\x80\x9cq\xe2\x80\x9d"},
+        // A name that no decoder knows: the values as without a declaration.
+        {"x-unknown", "M\xfcller", "M\xc3\xbcller"},
+    };
+    for (const Case& c : cases) {
+        writeConfigFile(QStringLiteral("todo.xml"), QByteArray("<?xml version='1.0' encoding = '") +
+                                                        c.declaration +
+                                                        "' ?>\r\n<root><todo><item><subject>" + c.subject +
+                                                        "</subject></item></todo></root>");
+        TTodoList list;
+        ASSERT_TRUE(list.LoadFromFile()) << c.declaration;
+        ASSERT_EQ(list.Items().Count(), 1) << c.declaration;
+        EXPECT_EQ(list.Items()[0]->Subject.toStdString(), std::string(c.expected)) << c.declaration;
+    }
+}
+
 TEST(OrganizerContent, FileBytesAreTheBytesOfTheDocumentTree)
 {
     const QString texts[] = {QStringLiteral("plain"), QString(), QStringLiteral("a<b & c>\"d\""),

@@ -146,6 +146,45 @@ TEST_F(PlannerTest, ReadingRulesAndDefaults)
     EXPECT_FALSE(detached.SaveToFile());
 }
 
+TEST_F(PlannerTest, AnEndMissingOrBeforeTheStartReadsAsTheStartAndTheEntryStays)
+{
+    setNow(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+    writeConfigFile(QStringLiteral("planner.xml"),
+                    "<root><body>"
+                    "<item><subject>no end</subject><StartTime>2025-07-01T09:30:00Z</StartTime></item>"
+                    "<item><subject>end first</subject><StartTime>2025-07-02T09:30:00Z</StartTime>"
+                    "<EndTime>2025-07-01T08:00:00Z</EndTime></item>"
+                    "<item><subject>all day, no end</subject><StartTime>2025-07-03</StartTime>"
+                    "<AddDayEvent>True</AddDayEvent></item>"
+                    "<item><subject>all day, end first</subject><StartTime>2025-07-04</StartTime>"
+                    "<EndTime>2025-07-02</EndTime><AddDayEvent>True</AddDayEvent></item>"
+                    "</body></root>");
+    ASSERT_TRUE(planner.LoadFromFile());
+    planner.DeleteOldItems(365);
+    struct Expected
+    {
+        const char* subject;
+        TDateTime start, end;
+    };
+    const Expected expected[] = {
+        {"no end", at(2025, 7, 1, 9, 30), at(2025, 7, 1, 9, 30)},
+        {"end first", at(2025, 7, 2, 9, 30), at(2025, 7, 2, 9, 30)},
+        {"all day, no end", at(2025, 7, 3, 0, 0, 0, 1), at(2025, 7, 3, 23, 59, 59, 1)},
+        {"all day, end first", at(2025, 7, 4, 0, 0, 0, 1), at(2025, 7, 4, 23, 59, 59, 1)},
+    };
+    ASSERT_EQ(source.Count(), 4);
+    for (const Expected& e : expected) {
+        const TSPPlanItem* entry = nullptr;
+        for (int i = 0; i < source.Count(); ++i) {
+            if (PlannerItemOf(source.Items(i))->Subject == QLatin1String(e.subject))
+                entry = source.Items(i);
+        }
+        ASSERT_TRUE(entry) << e.subject;
+        EXPECT_EQ(qvdt::ToDateTime(entry->StartTime()), qvdt::ToDateTime(e.start)) << e.subject;
+        EXPECT_EQ(qvdt::ToDateTime(entry->EndTime()), qvdt::ToDateTime(e.end)) << e.subject;
+    }
+}
+
 TEST_F(PlannerTest, GeneratedEntriesThroughPeriodRequests)
 {
     // A request handler like the calendar view's: one generated entry per
