@@ -96,6 +96,17 @@ void walkFolder(const QString& folder, const QString& relative, QList<ZipSourceF
     }
 }
 
+// The name of an entry with "/" between its parts. Archivers of DOS and
+// Windows may write "\" there; in an entry made on a Unix system (this
+// program's own backups among them) "\" is a character of the file name,
+// as Linux allows it.
+QString entryNameOf(const QString& stored, zip_uint8_t madeOn)
+{
+    if (madeOn == ZIP_OPSYS_UNIX || madeOn == ZIP_OPSYS_OS_X)
+        return stored;
+    return ZipEntryNameFromWindows(stored);
+}
+
 } // namespace
 
 bool ZipMaskMatches(const QString& name, const QString& mask)
@@ -326,7 +337,7 @@ bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, bool 
         setArchiveError();
         return false;
     }
-    const QByteArray name = ZipEntryNameFromWindows(entryName).toUtf8();
+    const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
@@ -360,7 +371,7 @@ bool TMyZipper::AddBytes(const QString& entryName, const QByteArray& data, bool 
         setArchiveError();
         return false;
     }
-    const QByteArray name = ZipEntryNameFromWindows(entryName).toUtf8();
+    const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
@@ -381,7 +392,7 @@ bool TMyZipper::AddFolder(const QString& entryName)
 {
     if (!archive || entryName.isEmpty())
         return false;
-    QString name = ZipEntryNameFromWindows(entryName);
+    QString name = entryName;
     if (!name.endsWith(QLatin1Char('/')))
         name += QLatin1Char('/');
     const qint64 existing = FindEntry(name);
@@ -438,15 +449,16 @@ bool TMyZipper::EntryAt(qint64 index, Entry& entry) const
     const char* name = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
     if (!name)
         return false;
+    zip_uint8_t system = ZIP_OPSYS_DOS;
+    zip_uint32_t attributes = 0;
+    const bool known = zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0;
     entry.index = index;
-    entry.name = ZipEntryNameFromWindows(QString::fromUtf8(name));
+    entry.name = entryNameOf(QString::fromUtf8(name), known ? system : ZIP_OPSYS_DOS);
     entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
     entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
     entry.isEncrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     entry.isFolder = entry.name.endsWith(QLatin1Char('/'));
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+    if (known && system == ZIP_OPSYS_UNIX) {
         const mode_t mode = static_cast<mode_t>(attributes >> 16);
         if (S_ISLNK(mode))
             entry.isSymlink = true;
@@ -460,20 +472,28 @@ qint64 TMyZipper::FindEntry(const QString& name) const
 {
     if (!archive || name.isEmpty())
         return -1;
-    const QString wanted = ZipEntryNameFromWindows(name);
+    const QString windowsForm = ZipEntryNameFromWindows(name);
     const qint64 count = EntryCount();
+    qint64 windows = -1;
     qint64 caseless = -1;
     for (qint64 i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
         if (!raw)
             continue;
-        const QString entryName = ZipEntryNameFromWindows(QString::fromUtf8(raw));
-        if (entryName == wanted)
+        zip_uint8_t system = ZIP_OPSYS_DOS;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+            system = ZIP_OPSYS_DOS;
+        const QString entryName = entryNameOf(QString::fromUtf8(raw), system);
+        if (entryName == name)
             return i;
-        if (caseless < 0 && entryName.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (windows < 0 && entryName == windowsForm)
+            windows = i;
+        if (caseless < 0 && entryName.compare(windowsForm, Qt::CaseInsensitive) == 0)
             caseless = i;
     }
-    return caseless;
+    return windows >= 0 ? windows : caseless;
 }
 
 bool TMyZipper::ReadEntry(qint64 index, const std::function<bool(const char*, qint64)>& sink)
@@ -605,7 +625,7 @@ bool StoreStreamInZip(const QString& zipFile, const QString& entryName, const QB
     if (!zipper.Open(zipFile, TMyZipper::OpenMode::CreateOrAdd))
         return false;
     zipper.SetPassword(ScrambleZipPassword(password));
-    if (!zipper.AddBytes(entryName, data, false))
+    if (!zipper.AddBytes(ZipEntryNameFromWindows(entryName), data, false))
         return false;
     return zipper.Close();
 }

@@ -56,7 +56,7 @@ public:
     struct Entry
     {
         qint64 index = -1;
-        QString name;         // as stored, "\" turned into "/"
+        QString name;         // as stored; "\" turned into "/" unless made on Unix
         qint64 size = 0;      // uncompressed size
         std::time_t mtime = 0;
         bool isFolder = false;
@@ -92,7 +92,9 @@ public:
     // Adding. stored: no compression (else deflate). A file entry is read
     // when the archive is closed; only regular files are accepted (a
     // symbolic link is refused when it is added, never followed). The
-    // entry keeps the file's modification time and permissions.
+    // entry keeps the file's modification time and permissions. Names are
+    // stored as given, with "/" between the parts; a "\" is a character of
+    // the name (the entries are marked as made on Unix).
     bool AddFile(const QString& entryName, const QString& fileName, bool stored);
     bool AddBytes(const QString& entryName, const QByteArray& data, bool stored);
     bool AddFolder(const QString& entryName);
@@ -107,7 +109,8 @@ public:
     // Reading.
     qint64 EntryCount() const;
     bool EntryAt(qint64 index, Entry& entry) const;
-    // The index of the entry of that name ("\" turned into "/"), -1 when none.
+    // The index of the entry of that name, else of the name with "\" turned
+    // into "/", else of either spelled in other letter case; -1 when none.
     qint64 FindEntry(const QString& name) const;
     // The whole entry; false on any read error or a wrong checksum.
     bool ReadEntry(qint64 index, QByteArray& data);

@@ -326,11 +326,11 @@ TEST_F(BackupEngineTest, HostileEntryNamesAreNeverWritten)
                                  {"qvquorvane_notes.dat", marker},
                                  {"qvquorvane_config.dat", ConfigMarkerText()},
                                  {"qvquorvane_notes/../escaped.txt", "x"},
-                                 {"qvquorvane_notes\\..\\..\\escaped-windows.txt", "x"},
+                                 {"qvquorvane_notes\\..\\..\\escaped-windows.txt", "x", false, true},
                                  {"qvquorvane_notes//tmp/absolute.txt", "x"},
                                  {"qvquorvane_notes/C:/drive.txt", "x"},
                                  {"qvquorvane_notes/link", "/etc/passwd", true},
-                                 {"qvquorvane_notes/sub\\ok.rvf", "windows name"},
+                                 {"qvquorvane_notes/sub\\ok.rvf", "windows name", false, true},
                                  {"qvquorvane_notes/./fine.rvf", "fine"},
                                  {"qvquorvane_config/../../escaped-config.txt", "x"},
                                  {"qvquorvane_config/linked/evil.ini", "x"},
@@ -378,6 +378,34 @@ TEST_F(BackupEngineTest, HostileEntryNamesAreNeverWritten)
     EXPECT_EQ(readBytes(configDir + "/good.ini"), QByteArray("good"));
     EXPECT_EQ(allOutside(), outsideBefore);
     EXPECT_TRUE(QDir(outside).isEmpty());
+}
+
+TEST_F(BackupEngineTest, NamesWithABackslashAreBackedUpAndRestoredAsTheyAre)
+{
+    // Linux allows "\" in a file name: such a note beside a folder "a" that
+    // holds "b.rvf" is a second, different note.
+    writeBytes(notesDir + "/a\\b.rvf", "name with a backslash");
+    writeBytes(notesDir + "/a/b.rvf", "note in folder a");
+    writeBytes(configDir + "/x\\y.ini", "config name with a backslash");
+    Snapshot notesBefore = snapshot(notesDir);
+    notesBefore.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString());
+    const Snapshot configBefore = snapshot(configDir);
+
+    const QString zip = makeBackup();
+    const QStringList names = zipEntryNames(zip);
+    EXPECT_TRUE(names.contains("qvquorvane_notes/a\\b.rvf"));
+    EXPECT_TRUE(names.contains("qvquorvane_notes/a/b.rvf"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(notesDir + "/a\\b.rvf"));
+    ASSERT_TRUE(QDir(notesDir + "/a").removeRecursively());
+    ASSERT_TRUE(QFile::remove(configDir + "/x\\y.ini"));
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
+            .Ok);
+    EXPECT_EQ(snapshot(notesDir), notesBefore);
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(snapshot(configDir), configBefore);
 }
 
 TEST_F(BackupEngineTest, NotesRestoreRefusesFoldersThatHoldMore)
