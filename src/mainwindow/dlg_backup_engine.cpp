@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,91 @@ QString makeSiblingFolder(const QString& folder, const QString& kind)
     if (!::mkdtemp(pattern.data()))
         return QString();
     return QFile::decodeName(pattern);
+}
+
+// A new, empty folder inside folder: "<folder>/.qv<kind>-XXXXXX".
+QString makeInnerFolder(const QString& folder, const QString& kind)
+{
+    QByteArray pattern = encodedPath(folder + QStringLiteral("/.qv") + kind + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    return QFile::decodeName(pattern);
+}
+
+// True when the folder is the root of a mounted file system (its parent
+// lies on another one), which can be neither renamed nor replaced.
+bool isMountPoint(const QString& folder, const QString& parent)
+{
+    struct stat own;
+    struct stat above;
+    return ::stat(encodedPath(folder).constData(), &own) == 0 &&
+           ::stat(encodedPath(parent).constData(), &above) == 0 && own.st_dev != above.st_dev;
+}
+
+// The names of a folder's entries as their bytes, "." and ".." left out.
+QList<QByteArray> entryNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Moves the named entries from one folder into another on the same file
+// system; stops at the first that fails. moved lists those that went.
+bool moveEntries(const QByteArray& from, const QByteArray& to, const QList<QByteArray>& names,
+                 QList<QByteArray>& moved)
+{
+    moved.clear();
+    for (const QByteArray& name : names) {
+        if (::rename((from + '/' + name).constData(), (to + '/' + name).constData()) != 0)
+            return false;
+        moved << name;
+    }
+    return true;
+}
+
+// The swap for a notes folder that cannot step aside (a mount point, or a
+// folder whose parent takes no new entries): its old entries go into a
+// new folder inside it, the restored entries (extracted into staging, also
+// inside it) take their place. On failure everything goes back and old is
+// emptied.
+bool swapInsideFolder(const QString& target, const QString& staging, QString& old)
+{
+    old = makeInnerFolder(target, QStringLiteral("old"));
+    if (old.isEmpty())
+        return false;
+    const QByteArray folder = encodedPath(target);
+    const QByteArray stagingPath = encodedPath(staging);
+    const QByteArray oldPath = encodedPath(old);
+    const QByteArray stagingName = encodedPath(QFileInfo(staging).fileName());
+    const QByteArray oldName = encodedPath(QFileInfo(old).fileName());
+    QList<QByteArray> previous;
+    for (const QByteArray& name : entryNames(folder))
+        if (name != stagingName && name != oldName)
+            previous << name;
+    QList<QByteArray> movedOld;
+    QList<QByteArray> movedNew;
+    bool ok = moveEntries(folder, oldPath, previous, movedOld);
+    if (ok)
+        ok = moveEntries(stagingPath, folder, entryNames(stagingPath), movedNew);
+    if (!ok) {
+        QList<QByteArray> back;
+        moveEntries(folder, stagingPath, movedNew, back);
+        moveEntries(oldPath, folder, movedOld, back);
+        ::rmdir(oldPath.constData());
+        old.clear();
+        return false;
+    }
+    ::rmdir(stagingPath.constData());
+    return true;
 }
 
 // The message of a restore that stopped; the step's line says ERROR.
@@ -666,7 +752,15 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         return stopped(result, QString(), line, progress);
     }
 
-    const QString staging = makeSiblingFolder(target, QStringLiteral("restore"));
+    // The new folder is made beside the old one and takes its place; a
+    // mount point, or a folder whose parent takes no new entries, is
+    // filled in place instead.
+    bool inside = isMountPoint(target, parent);
+    QString staging = inside ? QString() : makeSiblingFolder(target, QStringLiteral("restore"));
+    if (staging.isEmpty() && ForceDirectoriesLocked(target)) {
+        inside = true;
+        staging = makeInnerFolder(target, QStringLiteral("restore"));
+    }
     if (staging.isEmpty()) {
         host.ReopenNoteTabs();
         return stopped(result, QStringLiteral("Error processing file: ") + parent, line, progress);
@@ -698,11 +792,22 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
 
     // Swap: the old folder steps aside, the new one takes its name, the old
     // one is deleted. When the second rename fails the old one goes back.
+    // Filled in place, the entries change places inside the folder.
     QMutexLocker locker(&GlobalFileLock);
     struct stat st;
     const bool hadOld = ::lstat(encodedPath(target).constData(), &st) == 0 && S_ISDIR(st.st_mode);
     QString old;
-    if (hadOld) {
+    if (inside) {
+        if (!swapInsideFolder(target, staging, old)) {
+            DeleteDirectoryTree(staging, true);
+            locker.unlock();
+            host.ReopenNoteTabs();
+            return stopped(result,
+                           QStringLiteral("The restored notes could not replace the notes folder:") + LB +
+                               LB + notesDir,
+                           line, progress);
+        }
+    } else if (hadOld) {
         ::chmod(encodedPath(staging).constData(), st.st_mode & 07777);
         old = makeSiblingFolder(target, QStringLiteral("old"));
         if (old.isEmpty() || ::rename(encodedPath(target).constData(), encodedPath(old).constData()) != 0) {
@@ -716,7 +821,7 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
                            line, progress);
         }
     }
-    if (::rename(encodedPath(staging).constData(), encodedPath(target).constData()) != 0) {
+    if (!inside && ::rename(encodedPath(staging).constData(), encodedPath(target).constData()) != 0) {
         if (hadOld)
             ::rename(encodedPath(old).constData(), encodedPath(target).constData());
         DeleteDirectoryTree(staging, true);
@@ -739,9 +844,9 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         keepOld = ::rename(encodedPath(old + QLatin1Char('/') + relative).constData(), encodedPath(kept).constData())
                   != 0;
     }
-    syncFolder(parent);
-    // Should the restore file fail to move, the old folder stays beside the
-    // notes folder rather than take the file with it.
+    syncFolder(inside ? target : parent);
+    // Should the restore file fail to move, the old folder stays beside (or
+    // in) the notes folder rather than take the file with it.
     if (hadOld && !keepOld)
         DeleteDirectoryTree(old, true);
     locker.unlock();

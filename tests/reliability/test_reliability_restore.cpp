@@ -1,0 +1,96 @@
+// Restoring the notes into a notes folder that cannot step aside: the root
+// of a mounted file system (a tmpfs in the test's own mount namespace), or,
+// without the right to mount, a folder whose parent takes no new entries.
+// The restored folder holds exactly the backed-up notes and nothing of the
+// swap is left in it or beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../mainwindow/test_backup_support.h"
+#include "dlg_backup_engine.h"
+#include "mytool.h"
+#include "qvdialogs.h"
+#include "reliability_support.h"
+#include "testsupport.h"
+
+namespace {
+
+using namespace backuptest;
+using testsupport::writeBytes;
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+class RestoreInPlace : public DataSetTest
+{
+protected:
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+    RecordingHost host;
+    BackupProgress progress;
+    reliability::SmallFileSystem disk{8 * 1024 * 1024};
+    QString lockedParent;
+
+    void SetUp() override
+    {
+        DataSetTest::SetUp();
+        SetFileRetryWaitPercent(0);
+    }
+    void TearDown() override
+    {
+        if (!lockedParent.isEmpty())
+            ::chmod(QFile::encodeName(lockedParent).constData(), 0755);
+        SetFileRetryWaitPercent(100);
+        DataSetTest::TearDown();
+    }
+};
+
+TEST_F(RestoreInPlace, NotesFolderThatCannotBeReplacedIsFilledInPlace)
+{
+    const QString zip = backupDir + QStringLiteral("/notes.zip");
+    ASSERT_EQ(RunBackup(request(zip), host, progress).Outcome, TBackupOutcome::Done);
+    Snapshot backedUp = snapshot(notesDir);
+    backedUp.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString()); // lock files are not backed up
+
+    // The notes now live in a folder that cannot be renamed or replaced.
+    QString notes;
+    if (disk.Mounted()) {
+        notes = disk.Path();
+    } else {
+        notes = root.path() + QStringLiteral("/locked/notes");
+        ASSERT_TRUE(QDir().mkpath(notes));
+        lockedParent = root.path() + QStringLiteral("/locked");
+        ASSERT_EQ(::chmod(QFile::encodeName(lockedParent).constData(), 0555), 0);
+        if (::access(QFile::encodeName(lockedParent).constData(), W_OK) == 0)
+            GTEST_SKIP() << "neither a file system of our own nor a folder that refuses new entries";
+    }
+    const QString outside = QFileInfo(notes).absolutePath();
+    const QStringList besideBefore = entriesOf(outside);
+    copyTree(notesDir, notes);
+    QFile::remove(notes + QString::fromUtf8("/Einkäufe.rvf.tmp"));
+    writeBytes(notes + QStringLiteral("/created later.rvf"), "new");
+    writeBytes(notes + QStringLiteral("/.hidden later"), "new");
+    writeBytes(notes + QString::fromUtf8("/Einkäufe.rvf"), "changed");
+    QDir(notes + QStringLiteral("/sub")).removeRecursively();
+    // A restore file kept in the notes folder stays there.
+    ASSERT_TRUE(QFile::copy(zip, notes + QStringLiteral("/kept.zip")));
+
+    const TRestoreResult result =
+        RestoreNotesFromBackup(notes + QStringLiteral("/kept.zip"), notes, configDir, programDir, host,
+                               progress, ConfirmSkippedEntries());
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    Snapshot expected = backedUp;
+    expected["kept.zip"] = testsupport::readBytes(zip).toStdString();
+    EXPECT_EQ(snapshot(notes), expected);
+    EXPECT_EQ(entriesOf(outside), besideBefore);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+} // namespace
