@@ -66,11 +66,11 @@ bool holdsPath(const QString& folder, const QString& inner)
     return inner.startsWith(prefix);
 }
 
-bool sameFileOnDisk(const QString& a, const QString& b)
+bool sameFileOnDisk(const QByteArray& a, const QByteArray& b)
 {
     struct stat sa;
     struct stat sb;
-    if (::stat(encodedPath(a).constData(), &sa) != 0 || ::stat(encodedPath(b).constData(), &sb) != 0)
+    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -136,7 +136,8 @@ void scanPart(PackPart& part, const QString& zipFile, const QString& tempFile)
                 excluded = excluded || ZipMaskMatches(name, mask);
             // The backup itself (its older version or the one being made)
             // is never packed, wherever the target folder lies.
-            if (excluded || sameFileOnDisk(file.fullPath, zipFile) || sameFileOnDisk(file.fullPath, tempFile))
+            if (excluded || sameFileOnDisk(file.diskPath, encodedPath(zipFile)) ||
+                sameFileOnDisk(file.diskPath, encodedPath(tempFile)))
                 continue;
         }
         part.files.append(file);
@@ -576,7 +577,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
                     added = zipper.AddFolder(name);
                     expected << name + QLatin1Char('/');
                 } else {
-                    added = zipper.AddFile(name, file.fullPath, true);
+                    added = zipper.AddFile(name, file.fullPath, file.diskPath, true);
                     expected << name;
                 }
             }

@@ -9,12 +9,16 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,22 +79,58 @@ void syncToDisk(const QString& fileName)
     }
 }
 
-void walkFolder(const QString& folder, const QString& relative, QList<ZipSourceFile>& out)
+void walkFolder(const QByteArray& folder, const QString& shownFolder, const QString& relative,
+                QList<ZipSourceFile>& out)
 {
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& info : entries) {
-        struct stat st;
-        const QString full = info.absoluteFilePath();
-        if (::lstat(encodedPath(full).constData(), &st) != 0)
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<std::pair<QString, QByteArray>> names;
+    QList<QByteArray> undecodable;
+    QSet<QString> taken;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
             continue;
-        const QString rel = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) == name) {
+            names.append({decoded, name});
+            taken.insert(decoded);
+        } else {
+            undecodable.append(name);
+        }
+    }
+    ::closedir(dir);
+    // A name that is not UTF-8 takes a free name of its meaning ("-1", "-2"
+    // ... before the extension, as the note tree renames it).
+    std::sort(undecodable.begin(), undecodable.end());
+    for (const QByteArray& name : undecodable) {
+        const QString meant = QStringDecoder("windows-1252").decode(name);
+        const qsizetype dot = meant.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot > 0 ? meant.left(dot) : meant;
+        const QString ext = dot > 0 ? meant.mid(dot) : QString();
+        QString shown = meant;
+        for (int n = 1; taken.contains(shown); ++n)
+            shown = stem + QLatin1Char('-') + QString::number(n) + ext;
+        taken.insert(shown);
+        names.append({shown, name});
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        const int folded = a.first.compare(b.first, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.first < b.first;
+    });
+    for (const auto& [name, bytes] : names) {
+        const QByteArray path = folder + '/' + bytes;
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        const QString full = shownFolder + QLatin1Char('/') + name;
+        const QString rel = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         if (S_ISDIR(st.st_mode)) {
-            out.append({rel, full, true});
-            walkFolder(full, rel, out);
+            out.append({rel, full, true, path});
+            walkFolder(path, full, rel, out);
         } else if (S_ISREG(st.st_mode)) {
-            out.append({rel, full, false});
+            out.append({rel, full, false, path});
         }
         // Links, sockets, pipes and devices are not packed.
     }
@@ -130,8 +170,11 @@ QString ZipEntryNameFromWindows(const QString& name)
 QList<ZipSourceFile> ListFolderForZip(const QString& folder)
 {
     QList<ZipSourceFile> out;
-    if (DirectoryExistsEx(folder))
-        walkFolder(folder, QString(), out);
+    if (DirectoryExistsEx(folder)) {
+        const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        walkFolder(encodedPath(absolute), absolute == QLatin1String("/") ? QString() : absolute, QString(),
+                   out);
+    }
     return out;
 }
 
@@ -316,10 +359,15 @@ bool TMyZipper::Open(const QString& fileName, OpenMode mode)
 
 bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, bool stored)
 {
+    return AddFile(entryName, fileName, encodedPath(fileName), stored);
+}
+
+bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, const QByteArray& path,
+                        bool stored)
+{
     if (!archive || entryName.isEmpty())
         return false;
     struct stat st;
-    const QByteArray path = encodedPath(fileName);
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errorText = QStringLiteral("not a regular file: ") + fileName;
         failedFile = fileName;
@@ -675,7 +723,7 @@ bool ZipFolder(const QString& zipFile, const QString& folder, const QStringList&
         const QString name = QFileInfo(file.fullPath).fileName();
         if (!matchesAny(name, includes) || matchesAny(name, excludes))
             continue;
-        if (!zipper.AddFile(file.relativePath, file.fullPath, false))
+        if (!zipper.AddFile(file.relativePath, file.fullPath, file.diskPath, false))
             return false;
     }
     return zipper.Close();

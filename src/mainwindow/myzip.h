@@ -44,10 +44,13 @@ struct ZipSourceFile
     QString relativePath; // below the walked folder, "/" between the parts
     QString fullPath;
     bool isFolder = false;
+    QByteArray diskPath; // the path's bytes, as the file system names it
 };
 // Every regular file and folder below folder, sorted by name within each
 // folder, parents before their contents. Symbolic links are neither listed
-// nor followed; sockets, pipes and devices are left out.
+// nor followed; sockets, pipes and devices are left out. A name that is not
+// UTF-8 appears under what its bytes mean in Windows-1252; diskPath still
+// reaches the file.
 QList<ZipSourceFile> ListFolderForZip(const QString& folder);
 
 class TMyZipper
@@ -96,6 +99,9 @@ public:
     // stored as given, with "/" between the parts; a "\" is a character of
     // the name (the entries are marked as made on Unix).
     bool AddFile(const QString& entryName, const QString& fileName, bool stored);
+    // The same for a file reached by the bytes of its path (fileName is the
+    // name reported when the file cannot be read).
+    bool AddFile(const QString& entryName, const QString& fileName, const QByteArray& diskPath, bool stored);
     bool AddBytes(const QString& entryName, const QByteArray& data, bool stored);
     bool AddFolder(const QString& entryName);
 

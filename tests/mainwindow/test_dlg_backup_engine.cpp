@@ -3,6 +3,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "dlg_backup_engine.h"
@@ -406,6 +407,37 @@ TEST_F(BackupEngineTest, NamesWithABackslashAreBackedUpAndRestoredAsTheyAre)
     EXPECT_EQ(snapshot(notesDir), notesBefore);
     ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
     EXPECT_EQ(snapshot(configDir), configBefore);
+}
+
+TEST_F(BackupEngineTest, NamesThatAreNotUtf8AreBackedUpUnderWhatTheirBytesMean)
+{
+    // Names in Latin-1 bytes, one of them beside the same name in UTF-8.
+    const auto writeRaw = [](const QString& folder, const QByteArray& name, const QByteArray& data) {
+        const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+        ::close(fd);
+    };
+    writeRaw(notesDir,
+             "Gr\xfc\xdf"
+             "e.rvf",
+             "latin-1 name");
+    writeBytes(notesDir + QString::fromUtf8("/Grüße.rvf"), "utf-8 name");
+    writeRaw(configDir, "caf\xe9.ini", "latin-1 config");
+
+    const QString zip = makeBackup();
+    const QStringList names = zipEntryNames(zip);
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_notes/Grüße.rvf")));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_notes/Grüße-1.rvf")));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_config/café.ini")));
+
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
+            .Ok);
+    EXPECT_EQ(readBytes(notesDir + QString::fromUtf8("/Grüße.rvf")), QByteArray("utf-8 name"));
+    EXPECT_EQ(readBytes(notesDir + QString::fromUtf8("/Grüße-1.rvf")), QByteArray("latin-1 name"));
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(readBytes(configDir + QString::fromUtf8("/café.ini")), QByteArray("latin-1 config"));
 }
 
 TEST_F(BackupEngineTest, NotesRestoreRefusesFoldersThatHoldMore)
