@@ -269,6 +269,45 @@ bool extractTo(TMyZipper& zipper, const PlannedEntry& entry, const QString& path
     return ok;
 }
 
+// A restored file written beside the one it is to replace.
+struct StagedEntry
+{
+    QByteArray temporary;
+    QByteArray target;
+};
+
+// Extracts a file entry into a temporary file in the folder of path (named
+// as the safe write names its temporaries, so an interrupted restore's are
+// removed at the next start), with the entry's time and the permissions of
+// the file it replaces.
+bool stageEntry(TMyZipper& zipper, const PlannedEntry& entry, const QString& path, StagedEntry& staged)
+{
+    staged.target = encodedPath(path);
+    staged.temporary = encodedPath(QFileInfo(path).absolutePath()) + "/.qvsave-XXXXXX";
+    const int fd = ::mkostemp(staged.temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat existing;
+    mode_t mode = 0644;
+    if (::stat(staged.target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    bool ok = zipper.ReadEntry(entry.index,
+                               [fd](const char* data, qint64 length) { return writeAll(fd, data, length); });
+    if (ok && entry.mtime > 0) {
+        struct timespec times[2];
+        times[0].tv_sec = entry.mtime;
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ok = ::futimens(fd, times) == 0;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(staged.temporary.constData());
+    return ok;
+}
+
 // A new, empty folder beside folder: "<parent>/.<name>-<kind>-XXXXXX".
 QString makeSiblingFolder(const QString& folder, const QString& kind)
 {
@@ -912,18 +951,24 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
 
     // Every entry is read (and its checksum checked) before the first file
     // is replaced.
-    QList<QByteArray> contents;
     for (const PlannedEntry& entry : writable) {
-        QByteArray data;
-        if (!entry.isFolder && !zipper.ReadEntry(entry.index, data))
-            return stopped(result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
-                           line, progress);
-        contents.append(data);
+        if (!entry.isFolder && !zipper.TestEntry(entry.index))
+            return stopped(
+                result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
+                line, progress);
     }
     if (!plan.skipped.isEmpty() && confirmSkipped && !confirmSkipped(plan.skipped))
         return stopped(result, QString(), line, progress);
 
-    result.Stopped = false;
+    // Every file is written beside the one it replaces first; only when all
+    // of them are on the disk do they take their places. A restore that
+    // runs out of room leaves the configuration as it was.
+    QList<StagedEntry> staged;
+    const auto discardAll = [&staged] {
+        for (const StagedEntry& file : staged)
+            ::unlink(file.temporary.constData());
+        staged.clear();
+    };
     for (int i = 0; i < writable.size(); ++i) {
         const PlannedEntry& entry = writable.at(i);
         const QString path = root + QLatin1Char('/') + entry.relative;
@@ -931,19 +976,36 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
         if (entry.isFolder) {
             ok = ForceDirectoriesLocked(path);
         } else {
-            ok = ForceDirectoriesLocked(QFileInfo(path).absolutePath()) && SaveFileBytes(path, contents.at(i));
-            if (ok && entry.mtime > 0)
-                SetFileDateTime(path, qvdt::FromDateTime(QDateTime::fromSecsSinceEpoch(entry.mtime)));
+            StagedEntry file;
+            ok = ForceDirectoriesLocked(QFileInfo(path).absolutePath()) &&
+                 stageEntry(zipper, entry, path, file);
             if (ok)
-                ++result.FilesWritten;
+                staged.append(file);
         }
         if (!ok) {
-            result.Stopped = false;
+            discardAll();
             return stopped(result, GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + path, line,
                            progress);
         }
         if (progress.percent)
             progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
+    }
+    result.Stopped = false;
+    {
+        QMutexLocker locker(&GlobalFileLock);
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            if (::rename(staged.at(i).temporary.constData(), staged.at(i).target.constData()) != 0) {
+                const QString failed = QFile::decodeName(staged.at(i).target);
+                staged.remove(0, i);
+                discardAll();
+                locker.unlock();
+                return stopped(result,
+                               GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + failed,
+                               line, progress);
+            }
+            ++result.FilesWritten;
+            syncFolder(QFileInfo(QFile::decodeName(staged.at(i).target)).absolutePath());
+        }
     }
     result.Ok = true;
     report(progress.appendLine, LB + line + QStringLiteral(" ... OK") + LB);

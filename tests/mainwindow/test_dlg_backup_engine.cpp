@@ -440,6 +440,33 @@ TEST_F(BackupEngineTest, NamesThatAreNotUtf8AreBackedUpUnderWhatTheirBytesMean)
     EXPECT_EQ(readBytes(configDir + QString::fromUtf8("/café.ini")), QByteArray("latin-1 config"));
 }
 
+TEST_F(BackupEngineTest, ConfigurationRestoreThatRunsOutOfRoomChangesNoFile)
+{
+    // The largest file comes last, after the smaller ones are restored.
+    writeBytes(configDir + "/zz-large.dic", QByteArray(256 * 1024, 'w'));
+    const Snapshot backedUp = snapshot(configDir);
+    const QString zip = makeBackup();
+    writeBytes(configDir + "/quorvane.ini", "[Main]\r\nchanged=1\r\n");
+    writeBytes(configDir + "/tabs.grp", "changed");
+    writeBytes(configDir + "/zz-large.dic", "changed");
+    const Snapshot changed = snapshot(configDir);
+
+    {
+        testsupport::FileSizeLimit limit(64 * 1024);
+        const TRestoreResult result =
+            RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries());
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.FilesWritten, 0);
+    }
+    EXPECT_EQ(snapshot(configDir), changed);
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(lines.join("").contains(" ... ERROR"));
+
+    // With room the backup comes back whole.
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(snapshot(configDir), backedUp);
+}
+
 TEST_F(BackupEngineTest, NotesRestoreRefusesFoldersThatHoldMore)
 {
     struct Case
