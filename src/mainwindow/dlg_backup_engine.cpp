@@ -328,10 +328,15 @@ QString makeInnerFolder(const QString& folder, const QString& kind)
     return QFile::decodeName(pattern);
 }
 
-// True when the folder is the root of a mounted file system (its parent
-// lies on another one), which can be neither renamed nor replaced.
+// True when the folder is the root of a mount (a file system of its own or
+// a bind mount), which can be neither renamed nor replaced.
 bool isMountPoint(const QString& folder, const QString& parent)
 {
+    struct statx info;
+    if (::statx(AT_FDCWD, encodedPath(folder).constData(), 0, STATX_BASIC_STATS, &info) == 0 &&
+        (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // Without that attribute: its parent lies on another file system.
     struct stat own;
     struct stat above;
     return ::stat(encodedPath(folder).constData(), &own) == 0 &&

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,38 +61,58 @@ TEST_F(RestoreInPlace, NotesFolderThatCannotBeReplacedIsFilledInPlace)
     Snapshot backedUp = snapshot(notesDir);
     backedUp.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString()); // lock files are not backed up
 
-    // The notes now live in a folder that cannot be renamed or replaced.
-    QString notes;
+    // The notes now live in a folder that cannot be renamed or replaced:
+    // with the right to mount, the root of a file system of its own and a
+    // folder bound onto itself (the same file system as its parent);
+    // without it, a folder whose parent takes no new entries.
+    QStringList folders;
+    QString bound;
     if (disk.Mounted()) {
-        notes = disk.Path();
+        folders << disk.Path();
+        bound = root.path() + QStringLiteral("/bound/notes");
+        ASSERT_TRUE(QDir().mkpath(bound));
+        if (::mount(QFile::encodeName(bound).constData(), QFile::encodeName(bound).constData(), nullptr,
+                    MS_BIND, nullptr) == 0)
+            folders << bound;
+        else
+            bound.clear();
     } else {
-        notes = root.path() + QStringLiteral("/locked/notes");
+        const QString notes = root.path() + QStringLiteral("/locked/notes");
         ASSERT_TRUE(QDir().mkpath(notes));
         lockedParent = root.path() + QStringLiteral("/locked");
         ASSERT_EQ(::chmod(QFile::encodeName(lockedParent).constData(), 0555), 0);
         if (::access(QFile::encodeName(lockedParent).constData(), W_OK) == 0)
             GTEST_SKIP() << "neither a file system of our own nor a folder that refuses new entries";
+        folders << notes;
     }
-    const QString outside = QFileInfo(notes).absolutePath();
-    const QStringList besideBefore = entriesOf(outside);
-    copyTree(notesDir, notes);
-    QFile::remove(notes + QString::fromUtf8("/Einkäufe.rvf.tmp"));
-    writeBytes(notes + QStringLiteral("/created later.rvf"), "new");
-    writeBytes(notes + QStringLiteral("/.hidden later"), "new");
-    writeBytes(notes + QString::fromUtf8("/Einkäufe.rvf"), "changed");
-    QDir(notes + QStringLiteral("/sub")).removeRecursively();
-    // A restore file kept in the notes folder stays there.
-    ASSERT_TRUE(QFile::copy(zip, notes + QStringLiteral("/kept.zip")));
+    const auto unbind = qScopeGuard([&bound] {
+        if (!bound.isEmpty())
+            ::umount2(QFile::encodeName(bound).constData(), MNT_DETACH);
+    });
+    for (const QString& notes : folders) {
+        SCOPED_TRACE(notes.toStdString());
+        dialogs.clear();
+        const QString outside = QFileInfo(notes).absolutePath();
+        const QStringList besideBefore = entriesOf(outside);
+        copyTree(notesDir, notes);
+        QFile::remove(notes + QString::fromUtf8("/Einkäufe.rvf.tmp"));
+        writeBytes(notes + QStringLiteral("/created later.rvf"), "new");
+        writeBytes(notes + QStringLiteral("/.hidden later"), "new");
+        writeBytes(notes + QString::fromUtf8("/Einkäufe.rvf"), "changed");
+        QDir(notes + QStringLiteral("/sub")).removeRecursively();
+        // A restore file kept in the notes folder stays there.
+        ASSERT_TRUE(QFile::copy(zip, notes + QStringLiteral("/kept.zip")));
 
-    const TRestoreResult result =
-        RestoreNotesFromBackup(notes + QStringLiteral("/kept.zip"), notes, configDir, programDir, host,
-                               progress, ConfirmSkippedEntries());
-    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
-    Snapshot expected = backedUp;
-    expected["kept.zip"] = testsupport::readBytes(zip).toStdString();
-    EXPECT_EQ(snapshot(notes), expected);
-    EXPECT_EQ(entriesOf(outside), besideBefore);
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+        const TRestoreResult result =
+            RestoreNotesFromBackup(notes + QStringLiteral("/kept.zip"), notes, configDir, programDir, host,
+                                   progress, ConfirmSkippedEntries());
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        Snapshot expected = backedUp;
+        expected["kept.zip"] = testsupport::readBytes(zip).toStdString();
+        EXPECT_EQ(snapshot(notes), expected);
+        EXPECT_EQ(entriesOf(outside), besideBefore);
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+    }
 }
 
 } // namespace
