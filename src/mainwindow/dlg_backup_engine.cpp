@@ -424,6 +424,10 @@ TRestoreResult stopped(TRestoreResult result, const QString& message, const QStr
 
 const QString kDamagedFile = QStringLiteral("This file isn't a backup file or it is damaged!");
 
+// The largest marker entry that is read: far more than a marker and its
+// notes folder need.
+constexpr qint64 kMarkerSizeLimit = 64 * 1024;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -510,11 +514,8 @@ QString SetBackupFileDate(const QString& fileName, bool add, TDateTime today)
 
 bool IsSameNotesBackup(const QString& zipFile, const QString& notesDir)
 {
-    const QString text = DecodeTextBytes(LoadTextFromZip(zipFile, BackupNotesMarker, QByteArray()));
-    if (!IsValidBackupMarker(text) || !text.contains(QLatin1String("NoteDir=")))
-        return false;
-    const QString folder = MarkerNoteDir(text);
-    return !folder.isEmpty() && SameNotesFolder(folder, notesDir);
+    const TBackupMarkers markers = ReadBackupMarkers(zipFile);
+    return markers.HasNotes && SameNotesFolder(markers.NoteDir, notesDir);
 }
 
 bool TestBackupZip(const QString& zipFile, const QStringList& expectedEntries, const BackupProgress& progress,
@@ -730,7 +731,12 @@ TBackupMarkers ReadBackupMarkers(const QString& zipFile)
     const auto readMarker = [&](const QString& name) {
         const qint64 index = zipper.FindEntry(name);
         QByteArray bytes;
-        if (index >= 0 && !zipper.ReadEntry(index, bytes))
+        TMyZipper::Entry entry;
+        // A marker is a few lines; an entry of that name far larger than
+        // that (a file made to look like a backup) is not read into memory.
+        if (index < 0 || !zipper.EntryAt(index, entry) || entry.size > kMarkerSizeLimit)
+            return QString();
+        if (!zipper.ReadEntry(index, bytes))
             markers.Damaged = true;
         return DecodeTextBytes(bytes);
     };

@@ -279,7 +279,14 @@ TEST_F(BackupEngineTest, MarkersOfRestoreFiles)
     ASSERT_TRUE(makeZip(plain, {{"a.txt", "a"}}));
     const QString notZip = backupDir + "/text.zip";
     writeBytes(notZip, "text");
-    for (const QString& file : {plain, notZip, backupDir + "/missing.zip"}) {
+    // Markers far larger than any marker (a file made to look like a
+    // backup) are not read.
+    const QString oversized = backupDir + "/oversized.zip";
+    const QByteArray padding(1024 * 1024, ' ');
+    ASSERT_TRUE(makeZip(oversized, {{"qvquorvane_notes.dat", NotesMarkerText(notesDir) + padding},
+                                    {"qvquorvane_config.dat", ConfigMarkerText() + padding}}));
+    EXPECT_FALSE(IsSameNotesBackup(oversized, notesDir));
+    for (const QString& file : {plain, notZip, oversized, backupDir + "/missing.zip"}) {
         markers = ReadBackupMarkers(file);
         EXPECT_FALSE(markers.HasConfig || markers.HasNotes || markers.Damaged) << file.toStdString();
     }
