@@ -25,9 +25,15 @@ namespace {
 using namespace backuptest;
 using testsupport::writeBytes;
 
-QStringList entriesOf(const QString& folder)
+// The folders a restore of that notes folder makes beside it (others may
+// come and go there: the file system of our own lies in the temporary
+// folder that every test uses).
+QStringList swapFoldersBeside(const QString& notes)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfo info(notes);
+    return QDir(info.absolutePath())
+        .entryList({QLatin1Char('.') + info.fileName() + QStringLiteral("-*")},
+                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 class RestoreInPlace : public DataSetTest
@@ -92,8 +98,6 @@ TEST_F(RestoreInPlace, NotesFolderThatCannotBeReplacedIsFilledInPlace)
     for (const QString& notes : folders) {
         SCOPED_TRACE(notes.toStdString());
         dialogs.clear();
-        const QString outside = QFileInfo(notes).absolutePath();
-        const QStringList besideBefore = entriesOf(outside);
         copyTree(notesDir, notes);
         QFile::remove(notes + QString::fromUtf8("/Einkäufe.rvf.tmp"));
         writeBytes(notes + QStringLiteral("/created later.rvf"), "new");
@@ -110,7 +114,7 @@ TEST_F(RestoreInPlace, NotesFolderThatCannotBeReplacedIsFilledInPlace)
         Snapshot expected = backedUp;
         expected["kept.zip"] = testsupport::readBytes(zip).toStdString();
         EXPECT_EQ(snapshot(notes), expected);
-        EXPECT_EQ(entriesOf(outside), besideBefore);
+        EXPECT_TRUE(swapFoldersBeside(notes).isEmpty()) << swapFoldersBeside(notes).join(' ').toStdString();
         EXPECT_TRUE(dialogs.messages().isEmpty());
     }
 }
