@@ -443,10 +443,12 @@ bool TMyZipper::AddFolder(const QString& entryName)
     QString name = entryName;
     if (!name.endsWith(QLatin1Char('/')))
         name += QLatin1Char('/');
-    const qint64 existing = FindEntry(name);
-    if (existing >= 0)
+    // Only a folder of exactly this name is there already: "Work/" and
+    // "work/" are two folders.
+    const QByteArray utf8 = name.toUtf8();
+    if (zip_name_locate(archive, utf8.constData(), ZIP_FL_ENC_RAW) >= 0)
         return true;
-    const zip_int64_t index = zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_dir_add(archive, utf8.constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         setArchiveError();
         return false;

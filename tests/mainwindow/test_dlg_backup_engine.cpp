@@ -388,12 +388,15 @@ TEST_F(BackupEngineTest, HostileEntryNamesAreNeverWritten)
     EXPECT_TRUE(QDir(outside).isEmpty());
 }
 
-TEST_F(BackupEngineTest, NamesWithABackslashAreBackedUpAndRestoredAsTheyAre)
+TEST_F(BackupEngineTest, NamesOnlyLinuxTellApartAreBackedUpAndRestoredAsTheyAre)
 {
     // Linux allows "\" in a file name: such a note beside a folder "a" that
-    // holds "b.rvf" is a second, different note.
+    // holds "b.rvf" is a second, different note. Names are told apart by
+    // their letter case too.
     writeBytes(notesDir + "/a\\b.rvf", "name with a backslash");
     writeBytes(notesDir + "/a/b.rvf", "note in folder a");
+    ASSERT_TRUE(QDir().mkpath(notesDir + "/Empty"));
+    ASSERT_TRUE(QDir().mkpath(notesDir + "/empty"));
     writeBytes(configDir + "/x\\y.ini", "config name with a backslash");
     Snapshot notesBefore = snapshot(notesDir);
     notesBefore.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString());
@@ -407,6 +410,7 @@ TEST_F(BackupEngineTest, NamesWithABackslashAreBackedUpAndRestoredAsTheyAre)
 
     ASSERT_TRUE(QFile::remove(notesDir + "/a\\b.rvf"));
     ASSERT_TRUE(QDir(notesDir + "/a").removeRecursively());
+    ASSERT_TRUE(QDir(notesDir + "/empty").removeRecursively());
     ASSERT_TRUE(QFile::remove(configDir + "/x\\y.ini"));
     ASSERT_TRUE(
         RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
