@@ -397,6 +397,8 @@ TEST_F(BackupEngineTest, NamesOnlyLinuxTellApartAreBackedUpAndRestoredAsTheyAre)
     writeBytes(notesDir + "/a/b.rvf", "note in folder a");
     ASSERT_TRUE(QDir().mkpath(notesDir + "/Empty"));
     ASSERT_TRUE(QDir().mkpath(notesDir + "/empty"));
+    writeBytes(notesDir + "/Case.rvf", "upper");
+    writeBytes(notesDir + "/case.rvf", "lower");
     writeBytes(configDir + "/x\\y.ini", "config name with a backslash");
     Snapshot notesBefore = snapshot(notesDir);
     notesBefore.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString());
@@ -411,6 +413,7 @@ TEST_F(BackupEngineTest, NamesOnlyLinuxTellApartAreBackedUpAndRestoredAsTheyAre)
     ASSERT_TRUE(QFile::remove(notesDir + "/a\\b.rvf"));
     ASSERT_TRUE(QDir(notesDir + "/a").removeRecursively());
     ASSERT_TRUE(QDir(notesDir + "/empty").removeRecursively());
+    ASSERT_TRUE(QFile::remove(notesDir + "/case.rvf"));
     ASSERT_TRUE(QFile::remove(configDir + "/x\\y.ini"));
     ASSERT_TRUE(
         RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
