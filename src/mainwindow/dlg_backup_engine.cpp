@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,11 +66,11 @@ bool holdsPath(const QString& folder, const QString& inner)
     return inner.startsWith(prefix);
 }
 
-bool sameFileOnDisk(const QString& a, const QString& b)
+bool sameFileOnDisk(const QByteArray& a, const QByteArray& b)
 {
     struct stat sa;
     struct stat sb;
-    if (::stat(encodedPath(a).constData(), &sa) != 0 || ::stat(encodedPath(b).constData(), &sb) != 0)
+    if (::stat(a.constData(), &sa) != 0 || ::stat(b.constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -135,7 +136,8 @@ void scanPart(PackPart& part, const QString& zipFile, const QString& tempFile)
                 excluded = excluded || ZipMaskMatches(name, mask);
             // The backup itself (its older version or the one being made)
             // is never packed, wherever the target folder lies.
-            if (excluded || sameFileOnDisk(file.fullPath, zipFile) || sameFileOnDisk(file.fullPath, tempFile))
+            if (excluded || sameFileOnDisk(file.diskPath, encodedPath(zipFile)) ||
+                sameFileOnDisk(file.diskPath, encodedPath(tempFile)))
                 continue;
         }
         part.files.append(file);
@@ -267,6 +269,45 @@ bool extractTo(TMyZipper& zipper, const PlannedEntry& entry, const QString& path
     return ok;
 }
 
+// A restored file written beside the one it is to replace.
+struct StagedEntry
+{
+    QByteArray temporary;
+    QByteArray target;
+};
+
+// Extracts a file entry into a temporary file in the folder of path (named
+// as the safe write names its temporaries, so an interrupted restore's are
+// removed at the next start), with the entry's time and the permissions of
+// the file it replaces.
+bool stageEntry(TMyZipper& zipper, const PlannedEntry& entry, const QString& path, StagedEntry& staged)
+{
+    staged.target = encodedPath(path);
+    staged.temporary = encodedPath(QFileInfo(path).absolutePath()) + "/.qvsave-XXXXXX";
+    const int fd = ::mkostemp(staged.temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat existing;
+    mode_t mode = 0644;
+    if (::stat(staged.target.constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+    bool ok = zipper.ReadEntry(entry.index,
+                               [fd](const char* data, qint64 length) { return writeAll(fd, data, length); });
+    if (ok && entry.mtime > 0) {
+        struct timespec times[2];
+        times[0].tv_sec = entry.mtime;
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ok = ::futimens(fd, times) == 0;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(staged.temporary.constData());
+    return ok;
+}
+
 // A new, empty folder beside folder: "<parent>/.<name>-<kind>-XXXXXX".
 QString makeSiblingFolder(const QString& folder, const QString& kind)
 {
@@ -276,6 +317,96 @@ QString makeSiblingFolder(const QString& folder, const QString& kind)
     if (!::mkdtemp(pattern.data()))
         return QString();
     return QFile::decodeName(pattern);
+}
+
+// A new, empty folder inside folder: "<folder>/.qv<kind>-XXXXXX".
+QString makeInnerFolder(const QString& folder, const QString& kind)
+{
+    QByteArray pattern = encodedPath(folder + QStringLiteral("/.qv") + kind + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    return QFile::decodeName(pattern);
+}
+
+// True when the folder is the root of a mount (a file system of its own or
+// a bind mount), which can be neither renamed nor replaced.
+bool isMountPoint(const QString& folder, const QString& parent)
+{
+    struct statx info;
+    if (::statx(AT_FDCWD, encodedPath(folder).constData(), 0, STATX_BASIC_STATS, &info) == 0 &&
+        (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // Without that attribute: its parent lies on another file system.
+    struct stat own;
+    struct stat above;
+    return ::stat(encodedPath(folder).constData(), &own) == 0 &&
+           ::stat(encodedPath(parent).constData(), &above) == 0 && own.st_dev != above.st_dev;
+}
+
+// The names of a folder's entries as their bytes, "." and ".." left out.
+QList<QByteArray> entryNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Moves the named entries from one folder into another on the same file
+// system; stops at the first that fails. moved lists those that went.
+bool moveEntries(const QByteArray& from, const QByteArray& to, const QList<QByteArray>& names,
+                 QList<QByteArray>& moved)
+{
+    moved.clear();
+    for (const QByteArray& name : names) {
+        if (::rename((from + '/' + name).constData(), (to + '/' + name).constData()) != 0)
+            return false;
+        moved << name;
+    }
+    return true;
+}
+
+// The swap for a notes folder that cannot step aside (a mount point, or a
+// folder whose parent takes no new entries): its old entries go into a
+// new folder inside it, the restored entries (extracted into staging, also
+// inside it) take their place. On failure everything goes back and old is
+// emptied.
+bool swapInsideFolder(const QString& target, const QString& staging, QString& old)
+{
+    old = makeInnerFolder(target, QStringLiteral("old"));
+    if (old.isEmpty())
+        return false;
+    const QByteArray folder = encodedPath(target);
+    const QByteArray stagingPath = encodedPath(staging);
+    const QByteArray oldPath = encodedPath(old);
+    const QByteArray stagingName = encodedPath(QFileInfo(staging).fileName());
+    const QByteArray oldName = encodedPath(QFileInfo(old).fileName());
+    QList<QByteArray> previous;
+    for (const QByteArray& name : entryNames(folder))
+        if (name != stagingName && name != oldName)
+            previous << name;
+    QList<QByteArray> movedOld;
+    QList<QByteArray> movedNew;
+    bool ok = moveEntries(folder, oldPath, previous, movedOld);
+    if (ok)
+        ok = moveEntries(stagingPath, folder, entryNames(stagingPath), movedNew);
+    if (!ok) {
+        QList<QByteArray> back;
+        moveEntries(folder, stagingPath, movedNew, back);
+        moveEntries(oldPath, folder, movedOld, back);
+        ::rmdir(oldPath.constData());
+        old.clear();
+        return false;
+    }
+    ::rmdir(stagingPath.constData());
+    return true;
 }
 
 // The message of a restore that stopped; the step's line says ERROR.
@@ -292,6 +423,10 @@ TRestoreResult stopped(TRestoreResult result, const QString& message, const QStr
 }
 
 const QString kDamagedFile = QStringLiteral("This file isn't a backup file or it is damaged!");
+
+// The largest marker entry that is read: far more than a marker and its
+// notes folder need.
+constexpr qint64 kMarkerSizeLimit = 64 * 1024;
 
 } // namespace
 
@@ -379,11 +514,8 @@ QString SetBackupFileDate(const QString& fileName, bool add, TDateTime today)
 
 bool IsSameNotesBackup(const QString& zipFile, const QString& notesDir)
 {
-    const QString text = DecodeTextBytes(LoadTextFromZip(zipFile, BackupNotesMarker, QByteArray()));
-    if (!IsValidBackupMarker(text) || !text.contains(QLatin1String("NoteDir=")))
-        return false;
-    const QString folder = MarkerNoteDir(text);
-    return !folder.isEmpty() && SameNotesFolder(folder, notesDir);
+    const TBackupMarkers markers = ReadBackupMarkers(zipFile);
+    return markers.HasNotes && SameNotesFolder(markers.NoteDir, notesDir);
 }
 
 bool TestBackupZip(const QString& zipFile, const QStringList& expectedEntries, const BackupProgress& progress,
@@ -490,7 +622,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
                     added = zipper.AddFolder(name);
                     expected << name + QLatin1Char('/');
                 } else {
-                    added = zipper.AddFile(name, file.fullPath, true);
+                    added = zipper.AddFile(name, file.fullPath, file.diskPath, true);
                     expected << name;
                 }
             }
@@ -599,7 +731,12 @@ TBackupMarkers ReadBackupMarkers(const QString& zipFile)
     const auto readMarker = [&](const QString& name) {
         const qint64 index = zipper.FindEntry(name);
         QByteArray bytes;
-        if (index >= 0 && !zipper.ReadEntry(index, bytes))
+        TMyZipper::Entry entry;
+        // A marker is a few lines; an entry of that name far larger than
+        // that (a file made to look like a backup) is not read into memory.
+        if (index < 0 || !zipper.EntryAt(index, entry) || entry.size > kMarkerSizeLimit)
+            return QString();
+        if (!zipper.ReadEntry(index, bytes))
             markers.Damaged = true;
         return DecodeTextBytes(bytes);
     };
@@ -666,7 +803,15 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         return stopped(result, QString(), line, progress);
     }
 
-    const QString staging = makeSiblingFolder(target, QStringLiteral("restore"));
+    // The new folder is made beside the old one and takes its place; a
+    // mount point, or a folder whose parent takes no new entries, is
+    // filled in place instead.
+    bool inside = isMountPoint(target, parent);
+    QString staging = inside ? QString() : makeSiblingFolder(target, QStringLiteral("restore"));
+    if (staging.isEmpty() && ForceDirectoriesLocked(target)) {
+        inside = true;
+        staging = makeInnerFolder(target, QStringLiteral("restore"));
+    }
     if (staging.isEmpty()) {
         host.ReopenNoteTabs();
         return stopped(result, QStringLiteral("Error processing file: ") + parent, line, progress);
@@ -698,11 +843,22 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
 
     // Swap: the old folder steps aside, the new one takes its name, the old
     // one is deleted. When the second rename fails the old one goes back.
+    // Filled in place, the entries change places inside the folder.
     QMutexLocker locker(&GlobalFileLock);
     struct stat st;
     const bool hadOld = ::lstat(encodedPath(target).constData(), &st) == 0 && S_ISDIR(st.st_mode);
     QString old;
-    if (hadOld) {
+    if (inside) {
+        if (!swapInsideFolder(target, staging, old)) {
+            DeleteDirectoryTree(staging, true);
+            locker.unlock();
+            host.ReopenNoteTabs();
+            return stopped(result,
+                           QStringLiteral("The restored notes could not replace the notes folder:") + LB +
+                               LB + notesDir,
+                           line, progress);
+        }
+    } else if (hadOld) {
         ::chmod(encodedPath(staging).constData(), st.st_mode & 07777);
         old = makeSiblingFolder(target, QStringLiteral("old"));
         if (old.isEmpty() || ::rename(encodedPath(target).constData(), encodedPath(old).constData()) != 0) {
@@ -716,7 +872,7 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
                            line, progress);
         }
     }
-    if (::rename(encodedPath(staging).constData(), encodedPath(target).constData()) != 0) {
+    if (!inside && ::rename(encodedPath(staging).constData(), encodedPath(target).constData()) != 0) {
         if (hadOld)
             ::rename(encodedPath(old).constData(), encodedPath(target).constData());
         DeleteDirectoryTree(staging, true);
@@ -739,9 +895,9 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         keepOld = ::rename(encodedPath(old + QLatin1Char('/') + relative).constData(), encodedPath(kept).constData())
                   != 0;
     }
-    syncFolder(parent);
-    // Should the restore file fail to move, the old folder stays beside the
-    // notes folder rather than take the file with it.
+    syncFolder(inside ? target : parent);
+    // Should the restore file fail to move, the old folder stays beside (or
+    // in) the notes folder rather than take the file with it.
     if (hadOld && !keepOld)
         DeleteDirectoryTree(old, true);
     locker.unlock();
@@ -806,18 +962,24 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
 
     // Every entry is read (and its checksum checked) before the first file
     // is replaced.
-    QList<QByteArray> contents;
     for (const PlannedEntry& entry : writable) {
-        QByteArray data;
-        if (!entry.isFolder && !zipper.ReadEntry(entry.index, data))
-            return stopped(result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
-                           line, progress);
-        contents.append(data);
+        if (!entry.isFolder && !zipper.TestEntry(entry.index))
+            return stopped(
+                result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
+                line, progress);
     }
     if (!plan.skipped.isEmpty() && confirmSkipped && !confirmSkipped(plan.skipped))
         return stopped(result, QString(), line, progress);
 
-    result.Stopped = false;
+    // Every file is written beside the one it replaces first; only when all
+    // of them are on the disk do they take their places. A restore that
+    // runs out of room leaves the configuration as it was.
+    QList<StagedEntry> staged;
+    const auto discardAll = [&staged] {
+        for (const StagedEntry& file : staged)
+            ::unlink(file.temporary.constData());
+        staged.clear();
+    };
     for (int i = 0; i < writable.size(); ++i) {
         const PlannedEntry& entry = writable.at(i);
         const QString path = root + QLatin1Char('/') + entry.relative;
@@ -825,19 +987,36 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
         if (entry.isFolder) {
             ok = ForceDirectoriesLocked(path);
         } else {
-            ok = ForceDirectoriesLocked(QFileInfo(path).absolutePath()) && SaveFileBytes(path, contents.at(i));
-            if (ok && entry.mtime > 0)
-                SetFileDateTime(path, qvdt::FromDateTime(QDateTime::fromSecsSinceEpoch(entry.mtime)));
+            StagedEntry file;
+            ok = ForceDirectoriesLocked(QFileInfo(path).absolutePath()) &&
+                 stageEntry(zipper, entry, path, file);
             if (ok)
-                ++result.FilesWritten;
+                staged.append(file);
         }
         if (!ok) {
-            result.Stopped = false;
+            discardAll();
             return stopped(result, GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + path, line,
                            progress);
         }
         if (progress.percent)
             progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
+    }
+    result.Stopped = false;
+    {
+        QMutexLocker locker(&GlobalFileLock);
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            if (::rename(staged.at(i).temporary.constData(), staged.at(i).target.constData()) != 0) {
+                const QString failed = QFile::decodeName(staged.at(i).target);
+                staged.remove(0, i);
+                discardAll();
+                locker.unlock();
+                return stopped(result,
+                               GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + failed,
+                               line, progress);
+            }
+            ++result.FilesWritten;
+            syncFolder(QFileInfo(QFile::decodeName(staged.at(i).target)).absolutePath());
+        }
     }
     result.Ok = true;
     report(progress.appendLine, LB + line + QStringLiteral(" ... OK") + LB);

@@ -64,12 +64,13 @@ QStringList LoadListForEditing(const QString& fileName)
 
 bool SaveEditedList(const QString& fileName, QStringList lines)
 {
-    RotateBackups(fileName, 3);
     SortListLines(lines);
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    return SaveTextFile(fileName, text, false);
+    // The backup copies move on in the same step as the write: a save that
+    // does not fit leaves the list and its copies as they were.
+    return SaveFileBytesWithBackups(fileName, text.toUtf8(), 3);
 }
 
 QStringList ListFileEntries(const QString& fileName)

@@ -9,12 +9,16 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,25 +79,72 @@ void syncToDisk(const QString& fileName)
     }
 }
 
-void walkFolder(const QString& folder, const QString& relative, QList<ZipSourceFile>& out)
+void walkFolder(const QByteArray& folder, const QString& shownFolder, const QString& relative,
+                QList<ZipSourceFile>& out)
 {
-    const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& info : entries) {
-        struct stat st;
-        const QString full = info.absoluteFilePath();
-        if (::lstat(encodedPath(full).constData(), &st) != 0)
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    QList<std::pair<QString, QByteArray>> names;
+    QList<QByteArray> undecodable;
+    QSet<QString> taken;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
             continue;
-        const QString rel = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) == name) {
+            names.append({decoded, name});
+            taken.insert(decoded);
+        } else {
+            undecodable.append(name);
+        }
+    }
+    ::closedir(dir);
+    // A name that is not UTF-8 takes a free name of its meaning ("-1", "-2"
+    // ... before the extension, as the note tree renames it).
+    std::sort(undecodable.begin(), undecodable.end());
+    for (const QByteArray& name : undecodable) {
+        const QString meant = QStringDecoder("windows-1252").decode(name);
+        const qsizetype dot = meant.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot > 0 ? meant.left(dot) : meant;
+        const QString ext = dot > 0 ? meant.mid(dot) : QString();
+        QString shown = meant;
+        for (int n = 1; taken.contains(shown); ++n)
+            shown = stem + QLatin1Char('-') + QString::number(n) + ext;
+        taken.insert(shown);
+        names.append({shown, name});
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        const int folded = a.first.compare(b.first, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.first < b.first;
+    });
+    for (const auto& [name, bytes] : names) {
+        const QByteArray path = folder + '/' + bytes;
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        const QString full = shownFolder + QLatin1Char('/') + name;
+        const QString rel = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         if (S_ISDIR(st.st_mode)) {
-            out.append({rel, full, true});
-            walkFolder(full, rel, out);
+            out.append({rel, full, true, path});
+            walkFolder(path, full, rel, out);
         } else if (S_ISREG(st.st_mode)) {
-            out.append({rel, full, false});
+            out.append({rel, full, false, path});
         }
         // Links, sockets, pipes and devices are not packed.
     }
+}
+
+// The name of an entry with "/" between its parts. Archivers of DOS and
+// Windows may write "\" there; in an entry made on a Unix system (this
+// program's own backups among them) "\" is a character of the file name,
+// as Linux allows it.
+QString entryNameOf(const QString& stored, zip_uint8_t madeOn)
+{
+    if (madeOn == ZIP_OPSYS_UNIX || madeOn == ZIP_OPSYS_OS_X)
+        return stored;
+    return ZipEntryNameFromWindows(stored);
 }
 
 } // namespace
@@ -119,8 +170,11 @@ QString ZipEntryNameFromWindows(const QString& name)
 QList<ZipSourceFile> ListFolderForZip(const QString& folder)
 {
     QList<ZipSourceFile> out;
-    if (DirectoryExistsEx(folder))
-        walkFolder(folder, QString(), out);
+    if (DirectoryExistsEx(folder)) {
+        const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        walkFolder(encodedPath(absolute), absolute == QLatin1String("/") ? QString() : absolute, QString(),
+                   out);
+    }
     return out;
 }
 
@@ -305,10 +359,15 @@ bool TMyZipper::Open(const QString& fileName, OpenMode mode)
 
 bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, bool stored)
 {
+    return AddFile(entryName, fileName, encodedPath(fileName), stored);
+}
+
+bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, const QByteArray& path,
+                        bool stored)
+{
     if (!archive || entryName.isEmpty())
         return false;
     struct stat st;
-    const QByteArray path = encodedPath(fileName);
     if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errorText = QStringLiteral("not a regular file: ") + fileName;
         failedFile = fileName;
@@ -326,7 +385,7 @@ bool TMyZipper::AddFile(const QString& entryName, const QString& fileName, bool 
         setArchiveError();
         return false;
     }
-    const QByteArray name = ZipEntryNameFromWindows(entryName).toUtf8();
+    const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
@@ -360,7 +419,7 @@ bool TMyZipper::AddBytes(const QString& entryName, const QByteArray& data, bool 
         setArchiveError();
         return false;
     }
-    const QByteArray name = ZipEntryNameFromWindows(entryName).toUtf8();
+    const QByteArray name = entryName.toUtf8();
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
@@ -381,13 +440,15 @@ bool TMyZipper::AddFolder(const QString& entryName)
 {
     if (!archive || entryName.isEmpty())
         return false;
-    QString name = ZipEntryNameFromWindows(entryName);
+    QString name = entryName;
     if (!name.endsWith(QLatin1Char('/')))
         name += QLatin1Char('/');
-    const qint64 existing = FindEntry(name);
-    if (existing >= 0)
+    // Only a folder of exactly this name is there already: "Work/" and
+    // "work/" are two folders.
+    const QByteArray utf8 = name.toUtf8();
+    if (zip_name_locate(archive, utf8.constData(), ZIP_FL_ENC_RAW) >= 0)
         return true;
-    const zip_int64_t index = zip_dir_add(archive, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_dir_add(archive, utf8.constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         setArchiveError();
         return false;
@@ -438,15 +499,16 @@ bool TMyZipper::EntryAt(qint64 index, Entry& entry) const
     const char* name = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
     if (!name)
         return false;
+    zip_uint8_t system = ZIP_OPSYS_DOS;
+    zip_uint32_t attributes = 0;
+    const bool known = zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0;
     entry.index = index;
-    entry.name = ZipEntryNameFromWindows(QString::fromUtf8(name));
+    entry.name = entryNameOf(QString::fromUtf8(name), known ? system : ZIP_OPSYS_DOS);
     entry.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<qint64>(st.size) : 0;
     entry.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
     entry.isEncrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
     entry.isFolder = entry.name.endsWith(QLatin1Char('/'));
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+    if (known && system == ZIP_OPSYS_UNIX) {
         const mode_t mode = static_cast<mode_t>(attributes >> 16);
         if (S_ISLNK(mode))
             entry.isSymlink = true;
@@ -460,20 +522,28 @@ qint64 TMyZipper::FindEntry(const QString& name) const
 {
     if (!archive || name.isEmpty())
         return -1;
-    const QString wanted = ZipEntryNameFromWindows(name);
+    const QString windowsForm = ZipEntryNameFromWindows(name);
     const qint64 count = EntryCount();
+    qint64 windows = -1;
     qint64 caseless = -1;
     for (qint64 i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
         if (!raw)
             continue;
-        const QString entryName = ZipEntryNameFromWindows(QString::fromUtf8(raw));
-        if (entryName == wanted)
+        zip_uint8_t system = ZIP_OPSYS_DOS;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+            system = ZIP_OPSYS_DOS;
+        const QString entryName = entryNameOf(QString::fromUtf8(raw), system);
+        if (entryName == name)
             return i;
-        if (caseless < 0 && entryName.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (windows < 0 && entryName == windowsForm)
+            windows = i;
+        if (caseless < 0 && entryName.compare(windowsForm, Qt::CaseInsensitive) == 0)
             caseless = i;
     }
-    return caseless;
+    return windows >= 0 ? windows : caseless;
 }
 
 bool TMyZipper::ReadEntry(qint64 index, const std::function<bool(const char*, qint64)>& sink)
@@ -605,7 +675,7 @@ bool StoreStreamInZip(const QString& zipFile, const QString& entryName, const QB
     if (!zipper.Open(zipFile, TMyZipper::OpenMode::CreateOrAdd))
         return false;
     zipper.SetPassword(ScrambleZipPassword(password));
-    if (!zipper.AddBytes(entryName, data, false))
+    if (!zipper.AddBytes(ZipEntryNameFromWindows(entryName), data, false))
         return false;
     return zipper.Close();
 }
@@ -655,7 +725,7 @@ bool ZipFolder(const QString& zipFile, const QString& folder, const QStringList&
         const QString name = QFileInfo(file.fullPath).fileName();
         if (!matchesAny(name, includes) || matchesAny(name, excludes))
             continue;
-        if (!zipper.AddFile(file.relativePath, file.fullPath, false))
+        if (!zipper.AddFile(file.relativePath, file.fullPath, file.diskPath, false))
             return false;
     }
     return zipper.Close();

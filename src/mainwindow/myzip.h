@@ -44,10 +44,13 @@ struct ZipSourceFile
     QString relativePath; // below the walked folder, "/" between the parts
     QString fullPath;
     bool isFolder = false;
+    QByteArray diskPath; // the path's bytes, as the file system names it
 };
 // Every regular file and folder below folder, sorted by name within each
 // folder, parents before their contents. Symbolic links are neither listed
-// nor followed; sockets, pipes and devices are left out.
+// nor followed; sockets, pipes and devices are left out. A name that is not
+// UTF-8 appears under what its bytes mean in Windows-1252; diskPath still
+// reaches the file.
 QList<ZipSourceFile> ListFolderForZip(const QString& folder);
 
 class TMyZipper
@@ -56,7 +59,7 @@ public:
     struct Entry
     {
         qint64 index = -1;
-        QString name;         // as stored, "\" turned into "/"
+        QString name;         // as stored; "\" turned into "/" unless made on Unix
         qint64 size = 0;      // uncompressed size
         std::time_t mtime = 0;
         bool isFolder = false;
@@ -92,8 +95,13 @@ public:
     // Adding. stored: no compression (else deflate). A file entry is read
     // when the archive is closed; only regular files are accepted (a
     // symbolic link is refused when it is added, never followed). The
-    // entry keeps the file's modification time and permissions.
+    // entry keeps the file's modification time and permissions. Names are
+    // stored as given, with "/" between the parts; a "\" is a character of
+    // the name (the entries are marked as made on Unix).
     bool AddFile(const QString& entryName, const QString& fileName, bool stored);
+    // The same for a file reached by the bytes of its path (fileName is the
+    // name reported when the file cannot be read).
+    bool AddFile(const QString& entryName, const QString& fileName, const QByteArray& diskPath, bool stored);
     bool AddBytes(const QString& entryName, const QByteArray& data, bool stored);
     bool AddFolder(const QString& entryName);
 
@@ -107,7 +115,8 @@ public:
     // Reading.
     qint64 EntryCount() const;
     bool EntryAt(qint64 index, Entry& entry) const;
-    // The index of the entry of that name ("\" turned into "/"), -1 when none.
+    // The index of the entry of that name, else of the name with "\" turned
+    // into "/", else of either spelled in other letter case; -1 when none.
     qint64 FindEntry(const QString& name) const;
     // The whole entry; false on any read error or a wrong checksum.
     bool ReadEntry(qint64 index, QByteArray& data);

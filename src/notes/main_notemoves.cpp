@@ -61,6 +61,18 @@ const QStringList& backupSuffixes()
     return suffixes;
 }
 
+// Copies the backup copies of a note to those of its new name; the
+// suffixes of the copies that went over, which alone may be deleted under
+// the old name afterwards (a copy that did not fit stays where it was).
+QStringList copyBackups(const QString& from, const QString& to)
+{
+    QStringList carried;
+    for (const QString& suffix : backupSuffixes())
+        if (FileExistsEx(from + suffix) && CopyFileLocked(from + suffix, to + suffix))
+            carried << suffix;
+    return carried;
+}
+
 QString lockFileOf(const QString& path)
 {
     return path + QStringLiteral(".tmp");
@@ -560,17 +572,14 @@ bool TfrmMain::RenameNote(TNoteNode* node, const QString& newName)
         ShowInfoMessage(GetText(2321));
         return false;
     }
-    for (const QString& suffix : backupSuffixes()) {
-        if (FileExistsEx(path + suffix))
-            CopyFileLocked(path + suffix, newPath + suffix);
-    }
+    const QStringList carried = copyBackups(path, newPath);
     oldLock = followFile(*note, newPath, std::move(lock));
     FNoteTreeModel->RenameNode(node, newName);
     if (!DeleteFileLocked(path) || entryExists(path)) {
         ShowInfoMessage(QString::fromLatin1(SourceNotDeletedText));
         return true;
     }
-    for (const QString& suffix : backupSuffixes())
+    for (const QString& suffix : carried)
         DeleteFileLocked(path + suffix);
     return true;
 }
@@ -844,10 +853,7 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
         if (oldLock)
             oldLock->Unlock(true);
     });
-    for (const QString& suffix : backupSuffixes()) {
-        if (FileExistsEx(sourcePath + suffix))
-            CopyFileLocked(sourcePath + suffix, destination + suffix);
-    }
+    const QStringList carried = copyBackups(sourcePath, destination);
     TNoteNode* moved = copyNode(*FNoteTreeModel, targetFolderNode, *source);
     FNoteTreeModel->RemoveNode(source);
     if (moved) {
@@ -859,7 +865,7 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
         ShowInfoMessage(QString::fromLatin1(SourceNotDeletedText));
         return true;
     }
-    for (const QString& suffix : backupSuffixes())
+    for (const QString& suffix : carried)
         DeleteFileLocked(sourcePath + suffix);
     return true;
 }

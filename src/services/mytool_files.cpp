@@ -354,6 +354,28 @@ bool CopyFileLocked(const QString& source, const QString& target)
         return false;
     if (DirectoryExistsEx(target))
         return false;
+    if (EntryExists(target) && !QFileInfo(target).isSymLink()) {
+        // The copy is written beside the target first and then replaces it
+        // in one step, so a copy that does not fit (a full disk) leaves the
+        // target as it was. Only a target that cannot be replaced that way
+        // (held by another program, in a folder that takes no new files)
+        // is removed first, with the retries and the question.
+        const QByteArray name = encoded(target);
+        struct stat st;
+        const bool readOnly = ::stat(name.constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+        if (readOnly)
+            ::chmod(name.constData(), (st.st_mode & 07777) | S_IWUSR);
+        mytool_internal::StagedFile staged;
+        const bool fits = mytool_internal::StageCopyKeepingTime(source, target, staged);
+        if (fits && mytool_internal::CommitStaged(staged, nullptr)) {
+            mytool_internal::SyncFolder(staged.folder);
+            return true;
+        }
+        if (readOnly)
+            ::chmod(name.constData(), st.st_mode & 07777);
+        if (!fits && ::access(encoded(QFileInfo(target).absolutePath()).constData(), W_OK) == 0)
+            return false;
+    }
     if (EntryExists(target) && !removeExistingTarget(target))
         return false;
     return CopyFileKeepingTime(source, target, true);

@@ -109,6 +109,7 @@ struct HandMadeEntry
     QByteArray name; // raw, as stored
     QByteArray data;
     bool symlink = false;
+    bool madeOnWindows = false; // "\" separates the parts of its name
 };
 
 // A ZIP file written directly with libzip, names exactly as given.
@@ -131,6 +132,8 @@ inline bool makeZip(const QString& zipFile, const QList<HandMadeEntry>& entries)
         if (entry.symlink)
             zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+        if (entry.madeOnWindows)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
     }
     return zip_close(archive) == 0;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "dlg_backup_engine.h"
@@ -278,7 +279,14 @@ TEST_F(BackupEngineTest, MarkersOfRestoreFiles)
     ASSERT_TRUE(makeZip(plain, {{"a.txt", "a"}}));
     const QString notZip = backupDir + "/text.zip";
     writeBytes(notZip, "text");
-    for (const QString& file : {plain, notZip, backupDir + "/missing.zip"}) {
+    // Markers far larger than any marker (a file made to look like a
+    // backup) are not read.
+    const QString oversized = backupDir + "/oversized.zip";
+    const QByteArray padding(1024 * 1024, ' ');
+    ASSERT_TRUE(makeZip(oversized, {{"qvquorvane_notes.dat", NotesMarkerText(notesDir) + padding},
+                                    {"qvquorvane_config.dat", ConfigMarkerText() + padding}}));
+    EXPECT_FALSE(IsSameNotesBackup(oversized, notesDir));
+    for (const QString& file : {plain, notZip, oversized, backupDir + "/missing.zip"}) {
         markers = ReadBackupMarkers(file);
         EXPECT_FALSE(markers.HasConfig || markers.HasNotes || markers.Damaged) << file.toStdString();
     }
@@ -326,11 +334,11 @@ TEST_F(BackupEngineTest, HostileEntryNamesAreNeverWritten)
                                  {"qvquorvane_notes.dat", marker},
                                  {"qvquorvane_config.dat", ConfigMarkerText()},
                                  {"qvquorvane_notes/../escaped.txt", "x"},
-                                 {"qvquorvane_notes\\..\\..\\escaped-windows.txt", "x"},
+                                 {"qvquorvane_notes\\..\\..\\escaped-windows.txt", "x", false, true},
                                  {"qvquorvane_notes//tmp/absolute.txt", "x"},
                                  {"qvquorvane_notes/C:/drive.txt", "x"},
                                  {"qvquorvane_notes/link", "/etc/passwd", true},
-                                 {"qvquorvane_notes/sub\\ok.rvf", "windows name"},
+                                 {"qvquorvane_notes/sub\\ok.rvf", "windows name", false, true},
                                  {"qvquorvane_notes/./fine.rvf", "fine"},
                                  {"qvquorvane_config/../../escaped-config.txt", "x"},
                                  {"qvquorvane_config/linked/evil.ini", "x"},
@@ -378,6 +386,99 @@ TEST_F(BackupEngineTest, HostileEntryNamesAreNeverWritten)
     EXPECT_EQ(readBytes(configDir + "/good.ini"), QByteArray("good"));
     EXPECT_EQ(allOutside(), outsideBefore);
     EXPECT_TRUE(QDir(outside).isEmpty());
+}
+
+TEST_F(BackupEngineTest, NamesOnlyLinuxTellApartAreBackedUpAndRestoredAsTheyAre)
+{
+    // Linux allows "\" in a file name: such a note beside a folder "a" that
+    // holds "b.rvf" is a second, different note. Names are told apart by
+    // their letter case too.
+    writeBytes(notesDir + "/a\\b.rvf", "name with a backslash");
+    writeBytes(notesDir + "/a/b.rvf", "note in folder a");
+    ASSERT_TRUE(QDir().mkpath(notesDir + "/Empty"));
+    ASSERT_TRUE(QDir().mkpath(notesDir + "/empty"));
+    writeBytes(notesDir + "/Case.rvf", "upper");
+    writeBytes(notesDir + "/case.rvf", "lower");
+    writeBytes(configDir + "/x\\y.ini", "config name with a backslash");
+    Snapshot notesBefore = snapshot(notesDir);
+    notesBefore.erase(QString::fromUtf8("Einkäufe.rvf.tmp").toStdString());
+    const Snapshot configBefore = snapshot(configDir);
+
+    const QString zip = makeBackup();
+    const QStringList names = zipEntryNames(zip);
+    EXPECT_TRUE(names.contains("qvquorvane_notes/a\\b.rvf"));
+    EXPECT_TRUE(names.contains("qvquorvane_notes/a/b.rvf"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(notesDir + "/a\\b.rvf"));
+    ASSERT_TRUE(QDir(notesDir + "/a").removeRecursively());
+    ASSERT_TRUE(QDir(notesDir + "/empty").removeRecursively());
+    ASSERT_TRUE(QFile::remove(notesDir + "/case.rvf"));
+    ASSERT_TRUE(QFile::remove(configDir + "/x\\y.ini"));
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
+            .Ok);
+    EXPECT_EQ(snapshot(notesDir), notesBefore);
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(snapshot(configDir), configBefore);
+}
+
+TEST_F(BackupEngineTest, NamesThatAreNotUtf8AreBackedUpUnderWhatTheirBytesMean)
+{
+    // Names in Latin-1 bytes, one of them beside the same name in UTF-8.
+    const auto writeRaw = [](const QString& folder, const QByteArray& name, const QByteArray& data) {
+        const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+        ::close(fd);
+    };
+    writeRaw(notesDir,
+             "Gr\xfc\xdf"
+             "e.rvf",
+             "latin-1 name");
+    writeBytes(notesDir + QString::fromUtf8("/Grüße.rvf"), "utf-8 name");
+    writeRaw(configDir, "caf\xe9.ini", "latin-1 config");
+
+    const QString zip = makeBackup();
+    const QStringList names = zipEntryNames(zip);
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_notes/Grüße.rvf")));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_notes/Grüße-1.rvf")));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("qvquorvane_config/café.ini")));
+
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
+            .Ok);
+    EXPECT_EQ(readBytes(notesDir + QString::fromUtf8("/Grüße.rvf")), QByteArray("utf-8 name"));
+    EXPECT_EQ(readBytes(notesDir + QString::fromUtf8("/Grüße-1.rvf")), QByteArray("latin-1 name"));
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(readBytes(configDir + QString::fromUtf8("/café.ini")), QByteArray("latin-1 config"));
+}
+
+TEST_F(BackupEngineTest, ConfigurationRestoreThatRunsOutOfRoomChangesNoFile)
+{
+    // The largest file comes last, after the smaller ones are restored.
+    writeBytes(configDir + "/zz-large.dic", QByteArray(256 * 1024, 'w'));
+    const Snapshot backedUp = snapshot(configDir);
+    const QString zip = makeBackup();
+    writeBytes(configDir + "/quorvane.ini", "[Main]\r\nchanged=1\r\n");
+    writeBytes(configDir + "/tabs.grp", "changed");
+    writeBytes(configDir + "/zz-large.dic", "changed");
+    const Snapshot changed = snapshot(configDir);
+
+    {
+        testsupport::FileSizeLimit limit(64 * 1024);
+        const TRestoreResult result =
+            RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries());
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.FilesWritten, 0);
+    }
+    EXPECT_EQ(snapshot(configDir), changed);
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(lines.join("").contains(" ... ERROR"));
+
+    // With room the backup comes back whole.
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(snapshot(configDir), backedUp);
 }
 
 TEST_F(BackupEngineTest, NotesRestoreRefusesFoldersThatHoldMore)

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,6 +102,34 @@ TEST_F(SmallCommandsTest, TheToolListDialogWritesTheListSortedWithItsBackup)
     EXPECT_EQ(testsupport::readBytes(file + "_bak"), original);
     EXPECT_EQ(testsupport::readBytes(file), "  mid\t" + PathToPortable(programDir + "/tool").toUtf8()
                                                  + "\t\"a b\" c\r\nAlpha\t/bin/a\t-x\r\nzed\t/bin/z\t\r\n");
+}
+
+TEST(EditedLists, AListThatDoesNotFitKeepsItsFileAndItsBackupCopies)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/quorvane.tool";
+    // Copies a few days old: a save moves every one of them on.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    for (const char* suffix : {"", "_bak", "_bak2", "_bak3"}) {
+        ASSERT_TRUE(testsupport::writeBytes(file + suffix, QByteArray("version") + suffix));
+        QFile copy(file + suffix);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite) &&
+                    copy.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QStringList lines{"Tool\t/bin/tool\t" + QString(64 * 1024, 'p')};
+    {
+        SetFileRetryWaitPercent(0);
+        const auto waits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(SaveEditedList(file, lines));
+    }
+    for (const char* suffix : {"", "_bak", "_bak2", "_bak3"})
+        EXPECT_EQ(testsupport::readBytes(file + suffix), QByteArray("version") + suffix) << suffix;
+
+    ASSERT_TRUE(SaveEditedList(file, lines));
+    EXPECT_EQ(testsupport::readBytes(file + "_bak"), QByteArray("version"));
+    EXPECT_EQ(testsupport::readBytes(file + "_bak2"), QByteArray("version_bak"));
+    EXPECT_EQ(testsupport::readBytes(file + "_bak3"), QByteArray("version_bak2"));
 }
 
 TEST_F(SmallCommandsTest, ToolEntriesCountOnlyRealLinesAndStartTheirOwnProgram)

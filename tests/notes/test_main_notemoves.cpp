@@ -408,6 +408,42 @@ TEST_F(NoteMovesTest, DroppingANoteMovesItWithItsTabBackupsAndLock)
     EXPECT_EQ(noteText(env.notes(QStringLiteral("Work/Beta.rvf"))), QStringLiteral("other beta"));
 }
 
+TEST_F(NoteMovesTest, BackupCopiesThatDoNotFitUnderTheNewNameStayUnderTheOldOne)
+{
+    // Room for the note and its small copy, not for its large one.
+    const QByteArray large(256 * 1024, 'l');
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "rename" : "move");
+        const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+        env.write(alpha, rvf(QStringLiteral("alpha text")));
+        env.write(alpha + "_bak", large);
+        env.write(alpha + "_bak2", "small copy");
+        window->FillNoteTree();
+        const QString target =
+            env.notes(rename ? QStringLiteral("Beta.rvf") : QStringLiteral("Work/Alpha.rvf"));
+        open(alpha);
+        {
+            testsupport::FileSizeLimit limit(64 * 1024);
+            if (rename)
+                EXPECT_TRUE(window->RenameNote(node(alpha), QStringLiteral("Beta")));
+            else
+                EXPECT_TRUE(window->MoveNoteNode(node(alpha), node(folderOf("Work"))));
+        }
+        EXPECT_EQ(current()->FileName, target);
+        EXPECT_EQ(noteText(target), QStringLiteral("alpha text"));
+        EXPECT_EQ(testsupport::readBytes(target + "_bak2"), QByteArray("small copy"));
+        EXPECT_FALSE(exists(target + "_bak"));
+        EXPECT_EQ(testsupport::readBytes(alpha + "_bak"), large);
+        EXPECT_FALSE(exists(alpha));
+        EXPECT_FALSE(exists(alpha + "_bak2"));
+        window->ClearCurrentTab();
+        for (const char* suffix : {"", "_bak", "_bak2"}) {
+            QFile::remove(target + suffix);
+            QFile::remove(alpha + suffix);
+        }
+    }
+}
+
 TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
 {
     const QString delta = env.notes(QStringLiteral("Work/Sub/Delta.rvf"));

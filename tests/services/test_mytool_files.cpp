@@ -135,6 +135,32 @@ TEST_F(FileOps, YesAfterTheBlockEndsSucceeds)
     EXPECT_FALSE(exists(path("t/f")));
 }
 
+TEST_F(FileOps, CopyThatDoesNotFitLeavesTheTargetAsItWas)
+{
+    // The target is a version worth keeping (a note's backup copy); the
+    // copy onto it runs out of room.
+    ASSERT_TRUE(QDir().mkpath(path("t")));
+    ASSERT_TRUE(writeBytes(path("big"), QByteArray(256 * 1024, 'n')));
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only target" : "target");
+        ASSERT_TRUE(writeBytes(path("t/target"), "old version"));
+        ASSERT_TRUE(SetFileReadOnly(path("t/target"), readOnly));
+        {
+            testsupport::FileSizeLimit limit(4096);
+            EXPECT_FALSE(CopyFileLocked(path("big"), path("t/target")));
+        }
+        EXPECT_EQ(readText(path("t/target")), "old version");
+        EXPECT_EQ(QFileInfo(path("t/target")).isWritable(), !readOnly || ::geteuid() == 0);
+        EXPECT_EQ(QDir(path("t")).entryList(QDir::Files | QDir::Hidden), QStringList{"target"});
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+
+        // With room again the copy replaces it.
+        EXPECT_TRUE(CopyFileLocked(path("big"), path("t/target")));
+        EXPECT_EQ(QFileInfo(path("t/target")).size(), 256 * 1024);
+        ASSERT_TRUE(QFile::remove(path("t/target")));
+    }
+}
+
 TEST_F(FileOps, CopyKeepsTheModificationTimeAndNeverCopiesOntoItself)
 {
     ASSERT_TRUE(writeBytes(path("a"), "content"));
