@@ -11,9 +11,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextObjectInterface>
 
 #include <memory>
 
@@ -63,6 +67,49 @@ std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, in
         }
     }
     return copy;
+}
+
+// Pictures wider than the room their paragraph has on the page are printed
+// at that width, their height in proportion, so that none is cut at the
+// right margin. The document is laid out for the printer already.
+void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
+{
+    QTextObjectInterface* handler = doc.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    if (!handler)
+        return;
+    struct Picture
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Picture> tooWide;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const qreal room = pageWidth - qMax<qreal>(0, blockFormat.leftMargin()) -
+                           qMax<qreal>(0, blockFormat.rightMargin()) -
+                           qMax(0, blockFormat.indent()) * doc.indentWidth();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QSizeF printed = handler->intrinsicSize(&doc, fragment.position(), format);
+            const QSizeF shown = qvrichtext::ImageDisplaySize(doc, format);
+            if (printed.width() <= qMax<qreal>(1, room) || shown.isEmpty())
+                continue;
+            const qreal factor = qMax<qreal>(1, room) / printed.width();
+            format.setWidth(shown.width() * factor);
+            format.setHeight(shown.height() * factor);
+            tooWide.append({fragment.position(), fragment.length(), format});
+        }
+    }
+    for (const Picture& picture : tooWide) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
 }
 
 } // namespace
@@ -169,6 +216,7 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(body.size());
+    fitPicturesToPage(*copy, body.width());
     const int pageCount = qMax(1, copy->pageCount());
 
     QFont bandFont = QGuiApplication::font();
