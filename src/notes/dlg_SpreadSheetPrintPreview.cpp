@@ -267,23 +267,32 @@ void TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute()
         printout->paintPage(*PrintPreview1->Canvas(), page, PageFooterText(page + 1));
     }
     PrintPreview1->EndDoc();
+    showPage();
+}
+
+void TdlgSpreadSheetPrintPreview::showPage()
+{
     pbPrevPage->setEnabled(PageNumber >= 2);
     pbNextPage->setEnabled(FPageCount > PageNumber);
     PrintPreview1->setCurrentPage(PageNumber);
 }
 
+// Turning pages shows the pages drawn already: only a change of the
+// settings draws them again (a long table has hundreds of pages).
 void TdlgSpreadSheetPrintPreview::pbPrevPageClick()
 {
     if (PageNumber > 1) {
         --PageNumber;
-        ActionUpdatePreviewExecute();
+        showPage();
     }
 }
 
 void TdlgSpreadSheetPrintPreview::pbNextPageClick()
 {
-    ++PageNumber;
-    ActionUpdatePreviewExecute();
+    if (PageNumber < FPageCount) {
+        ++PageNumber;
+        showPage();
+    }
 }
 
 void TdlgSpreadSheetPrintPreview::OrientationClick()

@@ -92,6 +92,8 @@ protected:
 
 private:
     void sizeImage();
+    // Shows page PageNumber of the pages drawn last, with the page buttons.
+    void showPage();
     std::unique_ptr<SheetPrintout> makePrintout() const;
 
     int FOrientation = 0;

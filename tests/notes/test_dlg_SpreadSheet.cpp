@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -123,6 +124,36 @@ TEST_F(PreviewTest, ActivationPagesAndSettings)
     EXPECT_GT(dialog.Image1->width(), dialog.Image1->height());
     dialog.pbClose->trigger();
     EXPECT_EQ(TdlgSpreadSheetPrintPreview::Printer().pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// Turning pages shows the pages drawn already; a change of the settings
+// draws them again.
+TEST_F(PreviewTest, TurningPagesDoesNotDrawThePagesAgain)
+{
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    const int pages = dialog.PageCount();
+    ASSERT_GE(pages, 2);
+    int drawn = 0;
+    QObject::connect(dialog.PrintPreview1, &QPrintPreviewWidget::paintRequested, [&drawn] { ++drawn; });
+
+    for (int page = 2; page <= pages; ++page) {
+        dialog.pbNextPage->trigger();
+        EXPECT_EQ(dialog.PageNumber, page);
+        EXPECT_EQ(dialog.PrintPreview1->currentPage(), page);
+    }
+    EXPECT_FALSE(dialog.pbNextPage->isEnabled());
+    dialog.pbNextPage->trigger(); // past the last page: stays
+    EXPECT_EQ(dialog.PageNumber, pages);
+    dialog.pbPrevPage->trigger();
+    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+    EXPECT_TRUE(dialog.pbNextPage->isEnabled());
+    EXPECT_EQ(drawn, 0);
+
+    dialog.cbGridLines->click();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
 }
 
 TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
