@@ -315,13 +315,58 @@ void TdlgSpreadSheetPrintPreview::ActionPrintExecute()
         SetPdfOutput(printer, ExtractFileNameWithoutExt(NoteFileName));
     if (RunPrintDialog(printer, this)) {
         Printer().setCopyCount(printer.copyCount());
-        // The pages are drawn in screen units and scaled to the printer by
-        // its resolution, so the margins come out the same on paper.
-        PrintPreview1->PrintPages(printer);
+        // Paper or orientation chosen in the print dialog: the pages are laid
+        // out for it first (pages of another shape would be cut on paper).
+        if (!printer.pageLayout().isEquivalentTo(Printer().pageLayout())) {
+            Printer().setPageLayout(printer.pageLayout());
+            const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+            rbLandscape->setChecked(landscape);
+            rbPortrait->setChecked(!landscape);
+            sizeImage();
+            ActionUpdatePreviewExecute();
+        }
+        printPages(printer);
         if (PrintAndClose)
             QTimer::singleShot(0, this, [this] { reject(); });
     }
     PrintAndClose = false;
+}
+
+bool TdlgSpreadSheetPrintPreview::printPages(QPrinter& printer) const
+{
+    // The pages the print dialog asked for, and the copies when the printer
+    // does not make them itself. The pages are drawn in screen units and
+    // scaled to the printer by its resolution, so the margins come out the
+    // same on paper.
+    int first = 1;
+    int last = FPageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        last = std::min(FPageCount, printer.toPage() > 0 ? printer.toPage() : FPageCount);
+    }
+    if (first > last || PrintPreview1->TotalPages() < last)
+        return false;
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
+    const int outer = collate ? copies : 1;
+    const int inner = collate ? 1 : copies;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    bool firstSheet = true;
+    for (int round = 0; round < outer; ++round) {
+        for (int page = first; page <= last; ++page) {
+            for (int copy = 0; copy < inner; ++copy) {
+                if (!firstSheet && !printer.newPage()) {
+                    painter.end();
+                    return false;
+                }
+                firstSheet = false;
+                PrintPreview1->DrawPage(page - 1, painter);
+            }
+        }
+    }
+    return painter.end();
 }
 
 void TdlgSpreadSheetPrintPreview::done(int result)

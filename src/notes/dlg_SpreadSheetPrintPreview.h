@@ -94,6 +94,8 @@ private:
     void sizeImage();
     // Shows page PageNumber of the pages drawn last, with the page buttons.
     void showPage();
+    // Prints the pages drawn last: the range and copies of the print dialog.
+    bool printPages(QPrinter& printer) const;
     std::unique_ptr<SheetPrintout> makePrintout() const;
 
     int FOrientation = 0;
