@@ -124,6 +124,10 @@ QString TQVGrid::GetHtml() const
             // number format, not the bare number behind it.
             const QString escaped = HtmlEscape(m.displayText(c, r));
             QString s = escaped.isEmpty() ? kSpace : escaped;
+            // The lines of a cell stay lines in the page.
+            s.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+            s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            s.replace(QLatin1Char('\r'), QLatin1String("<br>"));
             s = styled(s, cell.font.style & SheetBold, cell.font.style & SheetItalic, cell.font.style & SheetUnderline);
             if (dataColor(cell.font.color) != 0)
                 s = coloured(s, cell.font.color);

@@ -85,7 +85,10 @@ TEST_F(GridExport, HtmlPageOfATitledFormattedTable)
 TEST_F(GridExport, HtmlWithoutTitleAndTextWithBlankNotRightAligned)
 {
     m().setCellText(1, 1, QStringLiteral("1 2"));
+    m().setCellText(2, 1, QStringLiteral("first\nsecond\r\nthird <4>"));
     const QString html = grid->GetHtml();
+    // The lines of a cell stay lines.
+    EXPECT_TRUE(html.contains("&nbsp;first<br>second<br>third &lt;4&gt;&nbsp;"));
     EXPECT_TRUE(html.contains("<title></title>"));
     EXPECT_FALSE(html.contains("<font size=\"3\">"));
     EXPECT_FALSE(html.contains("<div align=\"right\">"));
