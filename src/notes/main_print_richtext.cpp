@@ -209,6 +209,17 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     if (body.width() < dpiX || body.height() < dpiY)
         body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
 
+    QFont bandFont = QGuiApplication::font();
+    bandFont.setPointSizeF(9);
+    bandFont = QFont(bandFont, &printer);
+    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
+    // A margin too small for the header or footer line is widened to hold
+    // it, so that the line is never drawn over the text.
+    if (!setup.Header.isEmpty())
+        body.setTop(qMax(body.top(), 1.5 * lineHeight));
+    if (!setup.Footer.isEmpty())
+        body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
+
     // The copy is laid out in the printer's own units, page by page.
     const bool selectionOnly = printer.printRange() == QPrinter::Selection;
     std::unique_ptr<QTextDocument> copy =
@@ -218,11 +229,6 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     copy->setPageSize(body.size());
     fitPicturesToPage(*copy, body.width());
     const int pageCount = qMax(1, copy->pageCount());
-
-    QFont bandFont = QGuiApplication::font();
-    bandFont.setPointSizeF(9);
-    bandFont = QFont(bandFont, &printer);
-    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
 
     // The pages the print dialog asked for (all of them unless a range was
     // chosen), and the copies when the printer does not make them itself.

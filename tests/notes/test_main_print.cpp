@@ -280,6 +280,42 @@ TEST(RichTextPrint, PictureWiderThanThePageIsPrintedWhole)
     EXPECT_EQ(inkIn(page, QRect(page.width() - int(19 * mm), 0, int(19 * mm), page.height())), 0);
 }
 
+// With margins too small for them, the header and footer lines still
+// stand apart from the text.
+TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 ").arg(i) + QString(300, QLatin1Char('x'));
+    qvrichtext::SetPlainText(&doc, lines.join('\n'));
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Header");
+    setup.Footer = QStringLiteral("Page &p of &P");
+    setup.MarginLeft = setup.MarginTop = setup.MarginRight = setup.MarginBottom = 0;
+    const QString pdf = dir.filePath(QStringLiteral("margins.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_GE(PrintRichTextDocument(doc, printer, setup, QString(), QString()), 2);
+
+    const QList<QImage> pages = pdfPages(pdf, "margins");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage& page = pages[0];
+    // The text fills the whole width; the header and footer are right-aligned,
+    // so left of them nothing is drawn in their bands.
+    const int band = page.height() / 80; // about a line of the band font
+    EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, 0, page.width() / 4, band)), 0);
+    EXPECT_EQ(inkIn(page, QRect(0, 0, page.width() / 2, band)), 0);
+    EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, page.height() - band, page.width() / 4, band)), 0);
+    EXPECT_EQ(inkIn(page, QRect(0, page.height() - band, page.width() / 2, band)), 0);
+    EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
+}
+
 // The choices of the print dialog: a page range, the selection of the
 // editor, copies. Pages keep their numbers of the whole note.
 TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
