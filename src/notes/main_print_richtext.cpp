@@ -17,6 +17,7 @@
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QTextObjectInterface>
 
 #include <memory>
@@ -86,9 +87,10 @@ void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
     QList<Picture> tooWide;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat blockFormat = block.blockFormat();
+        const int indent = qMax(0, blockFormat.indent()) +
+                           (block.textList() ? qMax(0, block.textList()->format().indent()) : 0);
         const qreal room = pageWidth - qMax<qreal>(0, blockFormat.leftMargin()) -
-                           qMax<qreal>(0, blockFormat.rightMargin()) -
-                           qMax(0, blockFormat.indent()) * doc.indentWidth();
+                           qMax<qreal>(0, blockFormat.rightMargin()) - indent * doc.indentWidth();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
