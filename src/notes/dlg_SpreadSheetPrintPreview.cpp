@@ -29,6 +29,9 @@
 
 namespace {
 
+// How long typing in the title may pause before the pages are drawn anew.
+constexpr int kTitleTypingPause = 400; // milliseconds
+
 std::function<bool()>& printerInstalledCheck()
 {
     static std::function<bool()> check;
@@ -149,7 +152,13 @@ TdlgSpreadSheetPrintPreview::TdlgSpreadSheetPrintPreview(QWidget* AOwner) : QDia
     for (QCheckBox* box : {cbGridLines, cbPrintPageTitle, cbPrintPageNumber, cbPrintColRowHeader, cbPrintColors,
                            static_cast<QCheckBox*>(cbShrinkToWidth), static_cast<QCheckBox*>(cbShrinkToHeight)})
         connect(box, &QCheckBox::clicked, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
-    connect(dfPageTitle, &QLineEdit::textEdited, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
+    // Typing the title draws the pages again once the typing pauses, not at
+    // every key (a long table has hundreds of pages to draw).
+    FTitleTimer = new QTimer(this);
+    FTitleTimer->setSingleShot(true);
+    FTitleTimer->setInterval(kTitleTypingPause);
+    connect(FTitleTimer, &QTimer::timeout, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
+    connect(dfPageTitle, &QLineEdit::textEdited, FTitleTimer, qOverload<>(&QTimer::start));
     connect(rbPortrait, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
     connect(rbLandscape, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
 
@@ -255,6 +264,8 @@ QString TdlgSpreadSheetPrintPreview::PageFooterText(int page) const
 
 void TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute()
 {
+    if (FTitleTimer)
+        FTitleTimer->stop(); // a title typed is drawn now
     if (!Activated)
         return;
     const std::unique_ptr<SheetPrintout> printout = makePrintout();
@@ -315,6 +326,8 @@ void TdlgSpreadSheetPrintPreview::ActionPrintExecute()
         SetPdfOutput(printer, ExtractFileNameWithoutExt(NoteFileName));
     if (RunPrintDialog(printer, this)) {
         Printer().setCopyCount(printer.copyCount());
+        if (FTitleTimer->isActive())
+            ActionUpdatePreviewExecute(); // the title typed last
         // Paper or orientation chosen in the print dialog: the pages are laid
         // out for it first (pages of another shape would be cut on paper).
         if (!printer.pageLayout().isEquivalentTo(Printer().pageLayout())) {

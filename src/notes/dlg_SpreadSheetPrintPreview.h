@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
+class QTimer;
 class QRadioButton;
 class QToolBar;
 class TPrintPreview;
@@ -100,6 +101,7 @@ private:
 
     int FOrientation = 0;
     int FPageCount = 0;
+    QTimer* FTitleTimer = nullptr;
 };
 
 // Copies the note's table into a new preview dialog and shows it modally:

@@ -1,6 +1,7 @@
 // The number-format dialog and the print preview of table notes, driven
 // offscreen.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,6 +157,40 @@ TEST_F(PreviewTest, TurningPagesDoesNotDrawThePagesAgain)
     dialog.cbGridLines->click();
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+}
+
+// Typing the page title draws the pages once the typing pauses, not at
+// every key.
+TEST_F(PreviewTest, TypingTheTitleDrawsThePagesOnceTypingPauses)
+{
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    int drawn = 0;
+    QObject::connect(dialog.PrintPreview1, &QPrintPreviewWidget::paintRequested, [&drawn] { ++drawn; });
+    dialog.dfPageTitle->clear();
+    QTest::keyClicks(dialog.dfPageTitle, QStringLiteral("Stock 2026"));
+    EXPECT_EQ(drawn, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (drawn == 0 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_EQ(drawn, 1);
+
+    // A print right after typing prints the title typed.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QTest::keyClicks(dialog.dfPageTitle, QStringLiteral("X"));
+    dialog.ActionPrintExecute();
+    EXPECT_EQ(drawn, 2);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_GT(file.size(), 1000);
 }
 
 TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
