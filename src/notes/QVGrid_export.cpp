@@ -120,13 +120,19 @@ QString TQVGrid::GetHtml() const
                     attrs += QStringLiteral(" rowspan=") + QString::number(area.height()) + QLatin1Char(' ');
             }
             const SheetCell& cell = m.cell(c, r);
-            const QString escaped = HtmlEscape(cell.value.toString());
+            // The text as the table shows it: a date or an amount with its
+            // number format, not the bare number behind it.
+            const QString escaped = HtmlEscape(m.displayText(c, r));
             QString s = escaped.isEmpty() ? kSpace : escaped;
+            // The lines of a cell stay lines in the page.
+            s.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+            s.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            s.replace(QLatin1Char('\r'), QLatin1String("<br>"));
             s = styled(s, cell.font.style & SheetBold, cell.font.style & SheetItalic, cell.font.style & SheetUnderline);
             if (dataColor(cell.font.color) != 0)
                 s = coloured(s, cell.font.color);
             s = kFontFace + kSpace + s + kSpace + kFontClose;
-            if (IsNumber(escaped))
+            if (IsNumber(escaped) || cell.value.isNumber())
                 s = QStringLiteral("<div align=\"right\">") + s + QStringLiteral("</div>");
             html += QStringLiteral("<td") + attrs + QStringLiteral(">") + s + QStringLiteral("</td>") + kCrLf;
         }

@@ -29,6 +29,9 @@
 
 namespace {
 
+// How long typing in the title may pause before the pages are drawn anew.
+constexpr int kTitleTypingPause = 400; // milliseconds
+
 std::function<bool()>& printerInstalledCheck()
 {
     static std::function<bool()> check;
@@ -149,7 +152,13 @@ TdlgSpreadSheetPrintPreview::TdlgSpreadSheetPrintPreview(QWidget* AOwner) : QDia
     for (QCheckBox* box : {cbGridLines, cbPrintPageTitle, cbPrintPageNumber, cbPrintColRowHeader, cbPrintColors,
                            static_cast<QCheckBox*>(cbShrinkToWidth), static_cast<QCheckBox*>(cbShrinkToHeight)})
         connect(box, &QCheckBox::clicked, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
-    connect(dfPageTitle, &QLineEdit::textEdited, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
+    // Typing the title draws the pages again once the typing pauses, not at
+    // every key (a long table has hundreds of pages to draw).
+    FTitleTimer = new QTimer(this);
+    FTitleTimer->setSingleShot(true);
+    FTitleTimer->setInterval(kTitleTypingPause);
+    connect(FTitleTimer, &QTimer::timeout, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
+    connect(dfPageTitle, &QLineEdit::textEdited, FTitleTimer, qOverload<>(&QTimer::start));
     connect(rbPortrait, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
     connect(rbLandscape, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
 
@@ -255,6 +264,8 @@ QString TdlgSpreadSheetPrintPreview::PageFooterText(int page) const
 
 void TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute()
 {
+    if (FTitleTimer)
+        FTitleTimer->stop(); // a title typed is drawn now
     if (!Activated)
         return;
     const std::unique_ptr<SheetPrintout> printout = makePrintout();
@@ -267,23 +278,32 @@ void TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute()
         printout->paintPage(*PrintPreview1->Canvas(), page, PageFooterText(page + 1));
     }
     PrintPreview1->EndDoc();
+    showPage();
+}
+
+void TdlgSpreadSheetPrintPreview::showPage()
+{
     pbPrevPage->setEnabled(PageNumber >= 2);
     pbNextPage->setEnabled(FPageCount > PageNumber);
     PrintPreview1->setCurrentPage(PageNumber);
 }
 
+// Turning pages shows the pages drawn already: only a change of the
+// settings draws them again (a long table has hundreds of pages).
 void TdlgSpreadSheetPrintPreview::pbPrevPageClick()
 {
     if (PageNumber > 1) {
         --PageNumber;
-        ActionUpdatePreviewExecute();
+        showPage();
     }
 }
 
 void TdlgSpreadSheetPrintPreview::pbNextPageClick()
 {
-    ++PageNumber;
-    ActionUpdatePreviewExecute();
+    if (PageNumber < FPageCount) {
+        ++PageNumber;
+        showPage();
+    }
 }
 
 void TdlgSpreadSheetPrintPreview::OrientationClick()
@@ -306,13 +326,60 @@ void TdlgSpreadSheetPrintPreview::ActionPrintExecute()
         SetPdfOutput(printer, ExtractFileNameWithoutExt(NoteFileName));
     if (RunPrintDialog(printer, this)) {
         Printer().setCopyCount(printer.copyCount());
-        // The pages are drawn in screen units and scaled to the printer by
-        // its resolution, so the margins come out the same on paper.
-        PrintPreview1->PrintPages(printer);
+        if (FTitleTimer->isActive())
+            ActionUpdatePreviewExecute(); // the title typed last
+        // Paper or orientation chosen in the print dialog: the pages are laid
+        // out for it first (pages of another shape would be cut on paper).
+        if (!printer.pageLayout().isEquivalentTo(Printer().pageLayout())) {
+            Printer().setPageLayout(printer.pageLayout());
+            const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+            rbLandscape->setChecked(landscape);
+            rbPortrait->setChecked(!landscape);
+            sizeImage();
+            ActionUpdatePreviewExecute();
+        }
+        printPages(printer);
         if (PrintAndClose)
             QTimer::singleShot(0, this, [this] { reject(); });
     }
     PrintAndClose = false;
+}
+
+bool TdlgSpreadSheetPrintPreview::printPages(QPrinter& printer) const
+{
+    // The pages the print dialog asked for, and the copies when the printer
+    // does not make them itself. The pages are drawn in screen units and
+    // scaled to the printer by its resolution, so the margins come out the
+    // same on paper.
+    int first = 1;
+    int last = FPageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage();
+        last = std::min(FPageCount, printer.toPage() > 0 ? printer.toPage() : FPageCount);
+    }
+    if (first > last || PrintPreview1->TotalPages() < last)
+        return false;
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool collate = printer.collateCopies();
+    const int outer = collate ? copies : 1;
+    const int inner = collate ? 1 : copies;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    bool firstSheet = true;
+    for (int round = 0; round < outer; ++round) {
+        for (int page = first; page <= last; ++page) {
+            for (int copy = 0; copy < inner; ++copy) {
+                if (!firstSheet && !printer.newPage()) {
+                    painter.end();
+                    return false;
+                }
+                firstSheet = false;
+                PrintPreview1->DrawPage(page - 1, painter);
+            }
+        }
+    }
+    return painter.end();
 }
 
 void TdlgSpreadSheetPrintPreview::done(int result)

@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
+class QTimer;
 class QRadioButton;
 class QToolBar;
 class TPrintPreview;
@@ -92,10 +93,15 @@ protected:
 
 private:
     void sizeImage();
+    // Shows page PageNumber of the pages drawn last, with the page buttons.
+    void showPage();
+    // Prints the pages drawn last: the range and copies of the print dialog.
+    bool printPages(QPrinter& printer) const;
     std::unique_ptr<SheetPrintout> makePrintout() const;
 
     int FOrientation = 0;
     int FPageCount = 0;
+    QTimer* FTitleTimer = nullptr;
 };
 
 // Copies the note's table into a new preview dialog and shows it modally:

@@ -54,7 +54,8 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
                                const QString& picturePrefix);
 // The document as RTF.
 ExportResult WriteRichTextRtf(const QTextDocument& doc, const QString& rtfFile);
-// The document as UTF-8 text, CR LF between lines; a line longer than
+// The document as UTF-8 text, CR LF between lines, list items after their
+// number or bullet (indented by their level); a line longer than
 // lineWidth characters is broken at its last blank within the width (or
 // cut at the width when it has none there).
 ExportResult WriteRichTextPlain(const QTextDocument& doc, const QString& textFile, int lineWidth = 1000);

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QUrl>
 
 #include <memory>
@@ -142,6 +143,61 @@ QList<ImageRun> imageRuns(const QTextDocument& doc)
         }
     }
     return runs;
+}
+
+// The marker of a list item as text: its number or letter with the list's
+// prefix and suffix ("1.", "b)"), or a bullet sign.
+QString listMarker(const QTextBlock& block)
+{
+    QTextList* list = block.textList();
+    if (!list)
+        return QString();
+    const QTextListFormat::Style style = list->format().style();
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        return list->itemText(block);
+    default:
+        break;
+    }
+    switch (style) {
+    case QTextListFormat::ListCircle:
+        return QString(QChar(0x25E6));
+    case QTextListFormat::ListSquare:
+        return QString(QChar(0x25AA));
+    default:
+        return QString(QChar(0x2022));
+    }
+}
+
+// The text of the document as qvrichtext::ToPlainText gives it, with the
+// markers of list items before them (four blanks more per list level), so
+// that numbered steps keep their numbers.
+QString plainTextWithListMarkers(const QTextDocument& doc)
+{
+    QString out;
+    out.reserve(doc.characterCount() + doc.blockCount() * 4);
+    bool first = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!first)
+            out += QLatin1String("\r\n");
+        first = false;
+        const QString marker = listMarker(block);
+        if (!marker.isEmpty()) {
+            const int level = std::max(1, block.textList()->format().indent());
+            out += QString(4 * (level - 1), QLatin1Char(' ')) + marker + QLatin1Char(' ');
+        }
+        for (const QChar c : block.text()) {
+            if (c == QChar::LineSeparator)
+                out += QLatin1String("\r\n");
+            else if (c != QChar::ObjectReplacementCharacter)
+                out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -277,7 +333,7 @@ QString WrapPlainTextLines(const QString& text, int lineWidth)
 
 ExportResult WriteRichTextPlain(const QTextDocument& doc, const QString& textFile, int lineWidth)
 {
-    if (!SaveTextFile(textFile, WrapPlainTextLines(qvrichtext::ToPlainText(doc), lineWidth), false))
+    if (!SaveTextFile(textFile, WrapPlainTextLines(plainTextWithListMarkers(doc), lineWidth), false))
         return failure(textFile);
     ExportResult result;
     result.Files.append(textFile);

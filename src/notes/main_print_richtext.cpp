@@ -11,9 +11,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextObjectInterface>
 
 #include <memory>
 
@@ -63,6 +68,50 @@ std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, in
         }
     }
     return copy;
+}
+
+// Pictures wider than the room their paragraph has on the page are printed
+// at that width, their height in proportion, so that none is cut at the
+// right margin. The document is laid out for the printer already.
+void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
+{
+    QTextObjectInterface* handler = doc.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    if (!handler)
+        return;
+    struct Picture
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Picture> tooWide;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const int indent = qMax(0, blockFormat.indent()) +
+                           (block.textList() ? qMax(0, block.textList()->format().indent()) : 0);
+        const qreal room = pageWidth - qMax<qreal>(0, blockFormat.leftMargin()) -
+                           qMax<qreal>(0, blockFormat.rightMargin()) - indent * doc.indentWidth();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QSizeF printed = handler->intrinsicSize(&doc, fragment.position(), format);
+            const QSizeF shown = qvrichtext::ImageDisplaySize(doc, format);
+            if (printed.width() <= qMax<qreal>(1, room) || shown.isEmpty())
+                continue;
+            const qreal factor = qMax<qreal>(1, room) / printed.width();
+            format.setWidth(shown.width() * factor);
+            format.setHeight(shown.height() * factor);
+            tooWide.append({fragment.position(), fragment.length(), format});
+        }
+    }
+    for (const Picture& picture : tooWide) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
 }
 
 } // namespace
@@ -162,6 +211,17 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     if (body.width() < dpiX || body.height() < dpiY)
         body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
 
+    QFont bandFont = QGuiApplication::font();
+    bandFont.setPointSizeF(9);
+    bandFont = QFont(bandFont, &printer);
+    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
+    // A margin too small for the header or footer line is widened to hold
+    // it, so that the line is never drawn over the text.
+    if (!setup.Header.isEmpty())
+        body.setTop(qMax(body.top(), 1.5 * lineHeight));
+    if (!setup.Footer.isEmpty())
+        body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
+
     // The copy is laid out in the printer's own units, page by page.
     const bool selectionOnly = printer.printRange() == QPrinter::Selection;
     std::unique_ptr<QTextDocument> copy =
@@ -169,12 +229,8 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     copy->documentLayout()->setPaintDevice(&printer);
     copy->setDocumentMargin(0);
     copy->setPageSize(body.size());
+    fitPicturesToPage(*copy, body.width());
     const int pageCount = qMax(1, copy->pageCount());
-
-    QFont bandFont = QGuiApplication::font();
-    bandFont.setPointSizeF(9);
-    bandFont = QFont(bandFont, &printer);
-    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
 
     // The pages the print dialog asked for (all of them unless a range was
     // chosen), and the copies when the printer does not make them itself.

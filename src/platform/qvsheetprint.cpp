@@ -54,8 +54,9 @@ SheetPrintout::SheetPrintout(const SheetModel& sheet, const SheetPrintSettings& 
     if (settings_.shrinkToHeight && totalHeight > availableHeight)
         scale_ = std::min(scale_, availableHeight / totalHeight);
     scale_ = std::max(scale_, 0.01);
-    colBands_ = bands(widths, availableWidth / scale_ - headerWidth);
-    rowBands_ = bands(heights, availableHeight / scale_ - headerRowHeight);
+    gridSize_ = QSizeF(availableWidth / scale_, availableHeight / scale_);
+    colBands_ = bands(widths, gridSize_.width() - headerWidth);
+    rowBands_ = bands(heights, gridSize_.height() - headerRowHeight);
 }
 
 std::vector<SheetPrintout::Band> SheetPrintout::bands(const std::vector<int>& sizes, double available)
@@ -65,6 +66,7 @@ std::vector<SheetPrintout::Band> SheetPrintout::bands(const std::vector<int>& si
         out.push_back({1, 0}); // an empty grid still prints its header
         return out;
     }
+    available = std::max(1.0, available);
     Band band{1, 0};
     double used = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -75,10 +77,22 @@ std::vector<SheetPrintout::Band> SheetPrintout::bands(const std::vector<int>& si
             band = {index, index - 1};
             used = 0;
         }
+        if (sizes[i] > available + 0.5) {
+            // Too large for a page: its parts on pages of their own (at most
+            // kMaxParts; on a page far too small the parts get larger).
+            constexpr int kMaxParts = 100;
+            const double part = std::max(available, double(sizes[i]) / kMaxParts);
+            for (double offset = 0; offset < sizes[i]; offset += part)
+                out.push_back({index, index, offset});
+            band = {index + 1, index};
+            used = 0;
+            continue;
+        }
         band.last = index;
         used += sizes[i];
     }
-    out.push_back(band);
+    if (band.last >= band.first || out.empty())
+        out.push_back(band);
     return out;
 }
 
@@ -129,14 +143,20 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
     painter.scale(scale_, scale_);
     const int headerWidth = settings_.printHeaders ? sheet_.colWidth(0) : 0;
     const int headerHeight = settings_.printHeaders ? sheet_.rowHeight(0) : 0;
-    std::vector<int> colX{headerWidth};
+    // The part of a column or row too large for a page starts left of or
+    // above the page's grid.
+    std::vector<int> colX{headerWidth - int(std::lround(cols.offset))};
     for (int c = cols.first; c <= cols.last; ++c)
         colX.push_back(colX.back() + sheet_.colWidth(c));
-    std::vector<int> rowY{headerHeight};
+    std::vector<int> rowY{headerHeight - int(std::lround(rows.offset))};
     for (int r = rows.first; r <= rows.last; ++r)
         rowY.push_back(rowY.back() + sheet_.rowHeight(r));
-    const QRect gridArea(0, 0, colX.back(), rowY.back());
-    painter.setClipRect(gridArea);
+    // Nothing is drawn beyond the page's room for the grid (over the footer
+    // or the margins).
+    const QRectF room(0, 0, gridSize_.width(), gridSize_.height());
+    const QRectF cellArea =
+        QRectF(QPointF(headerWidth, headerHeight), QPointF(colX.back(), rowY.back())) & room;
+    painter.setClipRect(cellArea);
 
     // Positions of columns and rows outside the page (merged areas reaching
     // over the page's edge).
@@ -215,12 +235,15 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
             painter.setPen(Qt::black);
             painter.drawText(rect, Qt::AlignCenter, text);
         };
-        headerCell(QRect(0, 0, headerWidth, headerHeight), QString());
+        painter.setClipRect(QRectF(headerWidth, 0, cellArea.width(), headerHeight) & room);
         for (int c = cols.first; c <= cols.last; ++c)
             headerCell(QRect(colX[size_t(c - cols.first)], 0, sheet_.colWidth(c), headerHeight),
                        SheetModel::columnName(c));
+        painter.setClipRect(QRectF(0, headerHeight, headerWidth, cellArea.height()) & room);
         for (int r = rows.first; r <= rows.last; ++r)
             headerCell(QRect(0, rowY[size_t(r - rows.first)], headerWidth, sheet_.rowHeight(r)), QString::number(r));
+        painter.setClipRect(QRectF(0, 0, headerWidth, headerHeight) & room);
+        headerCell(QRect(0, 0, headerWidth, headerHeight), QString());
     }
     painter.restore();
 }

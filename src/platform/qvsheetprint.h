@@ -5,12 +5,16 @@
 // on or off, cell and font colours on or off, and shrinking to one page
 // wide or tall.
 //
+// A column wider or a row taller than the page is printed in parts, one
+// after the other on pages of their own, so that nothing of it is lost.
+//
 // Units are those of a 96-DPI screen (the sheet's pixels), the canvas units
 // of TPrintPreview; a printout is laid out for one page size.
 #include <QColor>
 #include <QFont>
 #include <QMargins>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -49,11 +53,14 @@ public:
     int pageCount() const { return int(colBands_.size() * rowBands_.size()); }
     // The factor the grid is drawn with (below 1 when shrunk).
     double scale() const { return scale_; }
-    // The data columns and rows of a page (0-based page), inclusive.
+    // The data columns and rows of a page (0-based page), inclusive. A page
+    // that shows part of a column or row too large for a page holds that one
+    // column or row (first == last), from offset on.
     struct Band
     {
         int first = 1;
         int last = 0;
+        double offset = 0;
     };
     Band pageColumns(int page) const;
     Band pageRows(int page) const;
@@ -68,6 +75,7 @@ private:
     SheetPrintSettings settings_;
     QSize pageSize_;
     double scale_ = 1;
+    QSizeF gridSize_; // the room for the grid on a page, in unscaled units
     int headerHeight_ = 0;
     int footerHeight_ = 0;
     std::vector<Band> colBands_;

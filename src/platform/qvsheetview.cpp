@@ -61,7 +61,7 @@ void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& shee
 {
     const SheetCell& c = sheet.cell(col, row);
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip); // within the caller's clip
     QColor background = options.background.isValid() ? options.background : QColor(Qt::white);
     if (options.useCellColors && c.color != clNone) {
         const QColor own = qvcolor::ToQColor(c.color);

@@ -6,6 +6,30 @@
 
 #include <xlsxwriter.h>
 
+namespace {
+
+// Text as the XML parts of the package may hold it, in UTF-8: characters
+// that XML does not allow at all (U+FFFE, U+FFFF and halves of surrogate
+// pairs on their own) become U+FFFD, or the file cannot be opened.
+// Control characters are written by libxlsxwriter in its own escaped form.
+QByteArray xmlText(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() &&
+            QChar::isLowSurrogate(out.at(i + 1).unicode())) {
+            ++i; // a pair: a character beyond U+FFFF
+            continue;
+        }
+        if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c))
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
 int WorkbookSheet::formatIndex(const WorkbookFormat& format)
 {
     for (size_t i = 0; i < formats.size(); ++i) {
@@ -46,7 +70,7 @@ uint8_t borderStyle(int width)
 lxw_format* makeFormat(lxw_workbook* book, const WorkbookFormat& f)
 {
     lxw_format* format = workbook_add_format(book);
-    const QByteArray name = f.fontName.toUtf8();
+    const QByteArray name = xmlText(f.fontName);
     format_set_font_name(format, name.constData());
     format_set_font_size(format, f.fontSize);
     format_set_font_color(format, f.fontColor == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(f.fontColor));
@@ -71,7 +95,7 @@ lxw_format* makeFormat(lxw_workbook* book, const WorkbookFormat& f)
     if (f.vAlign >= 0 && f.vAlign < 3)
         format_set_align(format, vertical[f.vAlign]);
     if (!f.numberFormat.isEmpty()) {
-        const QByteArray code = f.numberFormat.toUtf8();
+        const QByteArray code = xmlText(f.numberFormat);
         format_set_num_format(format, code.constData());
     }
     // libxlsxwriter takes 0 as "no colour": black is written as its own value.
@@ -137,7 +161,7 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
     lxw_workbook* book = workbook_new_opt(nativePath.constData(), &options);
     if (!book)
         return fail(QStringLiteral("the workbook could not be created"));
-    const QByteArray sheetName = sheet.name.toUtf8();
+    const QByteArray sheetName = xmlText(sheet.name);
     lxw_worksheet* ws = workbook_add_worksheet(book, IsValidSheetName(sheet.name) ? sheetName.constData() : nullptr);
     if (!ws) {
         workbook_close(book);
@@ -164,17 +188,17 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
         case WorkbookCell::Kind::Blank: worksheet_write_blank(ws, r, col, format); break;
         case WorkbookCell::Kind::Number: worksheet_write_number(ws, r, col, c.number, format); break;
         case WorkbookCell::Kind::Text: {
-            const QByteArray text = c.text.left(32767).toUtf8();
+            const QByteArray text = xmlText(c.text.left(32767));
             worksheet_write_string(ws, r, col, text.constData(), format);
             break;
         }
         case WorkbookCell::Kind::Formula: {
-            const QByteArray formula = (QStringLiteral("=") + xlsxFormula(c.formula)).toUtf8();
+            const QByteArray formula = xmlText(QStringLiteral("=") + xlsxFormula(c.formula));
             // The last result goes with the formula, for readers that do not compute.
             if (c.resultIsNumber) {
                 worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.number);
             } else {
-                const QByteArray result = c.text.left(32767).toUtf8();
+                const QByteArray result = xmlText(c.text.left(32767));
                 worksheet_write_formula_str(ws, r, col, formula.constData(), format, result.constData());
             }
             break;

@@ -85,11 +85,45 @@ TEST_F(GridExport, HtmlPageOfATitledFormattedTable)
 TEST_F(GridExport, HtmlWithoutTitleAndTextWithBlankNotRightAligned)
 {
     m().setCellText(1, 1, QStringLiteral("1 2"));
+    m().setCellText(2, 1, QStringLiteral("first\nsecond\r\nthird <4>"));
     const QString html = grid->GetHtml();
+    // The lines of a cell stay lines.
+    EXPECT_TRUE(html.contains("&nbsp;first<br>second<br>third &lt;4&gt;&nbsp;"));
     EXPECT_TRUE(html.contains("<title></title>"));
     EXPECT_FALSE(html.contains("<font size=\"3\">"));
     EXPECT_FALSE(html.contains("<div align=\"right\">"));
     EXPECT_EQ(TQVGrid::HtmlEscape(QStringLiteral("&lt;\"")), "&amp;lt;&quot;");
+}
+
+// Cells with a number format show in the page as they show in the table.
+TEST_F(GridExport, HtmlShowsNumbersWithTheirFormat)
+{
+    const struct
+    {
+        const char* input;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"46000", "DD.MM.YYYY", "09.12.2025"},
+        {"46000.75", "DD.MM.YY HH:MM", "09.12.25 18:00"},
+        {"0.125", "0.00%", "12.50%"},
+        {"-1234.12", "#,##0.00 \u20ac", "-1,234.12 \u20ac"},
+        {"1234.5", "", "1234.5"},
+    };
+    grid->NewTable(2, int(std::size(cases)) + 1);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        m().setCellInput(1, i + 1, QString::fromUtf8(cases[i].input));
+        const QString format = QString::fromUtf8(cases[i].format);
+        m().updateCell(1, i + 1, [&](SheetCell& c) { c.numberFormat = format; });
+    }
+    const QString html = grid->GetHtml();
+    for (const auto& c : cases) {
+        const QString shown = QString::fromUtf8(c.shown);
+        // Right-aligned as numbers are.
+        EXPECT_TRUE(html.contains("<td><div align=\"right\"><font face=\"Verdana,Arial\" size=\"2\">&nbsp;" +
+                                  shown + "&nbsp;</font></div></td>"))
+            << c.input << " " << c.format;
+    }
 }
 
 TEST(GridFormulaToExcel, SeparatorsOutsideQuotesSwap)

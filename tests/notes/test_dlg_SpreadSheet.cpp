@@ -1,13 +1,17 @@
 // The number-format dialog and the print preview of table notes, driven
 // offscreen.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "QVCheckBox.h"
@@ -125,6 +129,70 @@ TEST_F(PreviewTest, ActivationPagesAndSettings)
     EXPECT_EQ(TdlgSpreadSheetPrintPreview::Printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
+// Turning pages shows the pages drawn already; a change of the settings
+// draws them again.
+TEST_F(PreviewTest, TurningPagesDoesNotDrawThePagesAgain)
+{
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    const int pages = dialog.PageCount();
+    ASSERT_GE(pages, 2);
+    int drawn = 0;
+    QObject::connect(dialog.PrintPreview1, &QPrintPreviewWidget::paintRequested, [&drawn] { ++drawn; });
+
+    for (int page = 2; page <= pages; ++page) {
+        dialog.pbNextPage->trigger();
+        EXPECT_EQ(dialog.PageNumber, page);
+        EXPECT_EQ(dialog.PrintPreview1->currentPage(), page);
+    }
+    EXPECT_FALSE(dialog.pbNextPage->isEnabled());
+    dialog.pbNextPage->trigger(); // past the last page: stays
+    EXPECT_EQ(dialog.PageNumber, pages);
+    dialog.pbPrevPage->trigger();
+    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+    EXPECT_TRUE(dialog.pbNextPage->isEnabled());
+    EXPECT_EQ(drawn, 0);
+
+    dialog.cbGridLines->click();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+}
+
+// Typing the page title draws the pages once the typing pauses, not at
+// every key.
+TEST_F(PreviewTest, TypingTheTitleDrawsThePagesOnceTypingPauses)
+{
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    int drawn = 0;
+    QObject::connect(dialog.PrintPreview1, &QPrintPreviewWidget::paintRequested, [&drawn] { ++drawn; });
+    dialog.dfPageTitle->clear();
+    QTest::keyClicks(dialog.dfPageTitle, QStringLiteral("Stock 2026"));
+    EXPECT_EQ(drawn, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (drawn == 0 && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_EQ(drawn, 1);
+
+    // A print right after typing prints the title typed.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QTest::keyClicks(dialog.dfPageTitle, QStringLiteral("X"));
+    dialog.ActionPrintExecute();
+    EXPECT_EQ(drawn, 2);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_GT(file.size(), 1000);
+}
+
 TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
 {
     QTemporaryDir dir;
@@ -184,6 +252,93 @@ TEST_F(PreviewTest, PrintAndCloseThroughThePrintDialog)
     EXPECT_TRUE(offered.endsWith(QStringLiteral("/stock.pdf"))) << offered.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(third.isVisible());
+}
+
+namespace {
+
+// The pages of a PDF file written by Qt: how many, and whether the first
+// is wider than high.
+struct PdfPages
+{
+    int count = 0;
+    bool landscape = false;
+};
+PdfPages pdfPages(const QString& file)
+{
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(pdf.readAll());
+    PdfPages pages;
+    pages.count = int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b(?!s)"))));
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"))
+            .match(text);
+    pages.landscape = box.hasMatch() && box.captured(1).toDouble() > box.captured(2).toDouble();
+    return pages;
+}
+
+} // namespace
+
+// The print dialog's page range, copies, paper and orientation hold for
+// the printout.
+TEST_F(PreviewTest, PrintHonoursTheRangeCopiesAndOrientationOfThePrintDialog)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    std::function<void(QPrinter&)> choose;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        choose(printer);
+        return true;
+    });
+    source.NewTable(4, 161); // 160 rows: several pages
+    for (int r = 1; r <= 160; ++r)
+        source.sheet().setCellInput(1, r, QString::number(r));
+    TdlgSpreadSheetPrintPreview dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    const int pages = dialog.PageCount();
+    ASSERT_GE(pages, 3);
+
+    const struct
+    {
+        int from, to, copies;
+        bool collate;
+        int sheets;
+    } cases[] = {
+        {0, 0, 1, false, pages},  // all pages
+        {2, 3, 1, false, 2},      // a range
+        {pages, 99, 1, false, 1}, // a range past the end
+        {2, 2, 3, true, 3},       // copies of one page
+        {1, 2, 2, false, 4},      // uncollated copies
+    };
+    for (const auto& c : cases) {
+        choose = [&c](QPrinter& printer) {
+            printer.setPrintRange(c.from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+            printer.setFromTo(c.from, c.to);
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(c.collate);
+        };
+        QFile::remove(pdf);
+        dialog.ActionPrintExecute();
+        EXPECT_EQ(pdfPages(pdf).count, c.sheets) << c.from << "-" << c.to << " x" << c.copies;
+    }
+
+    // Landscape chosen in the print dialog: the pages are laid out anew.
+    choose = [](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setCopyCount(1);
+        printer.setPageOrientation(QPageLayout::Landscape);
+    };
+    QFile::remove(pdf);
+    dialog.ActionPrintExecute();
+    EXPECT_TRUE(dialog.rbLandscape->isChecked());
+    EXPECT_GT(dialog.PageCount(), pages); // fewer rows a page
+    const PdfPages printed = pdfPages(pdf);
+    EXPECT_EQ(printed.count, dialog.PageCount());
+    EXPECT_TRUE(printed.landscape);
 }
 
 TEST_F(PreviewTest, TableWithoutTitlePrintsAnEmptyTitleLine)

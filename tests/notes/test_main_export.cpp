@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QUrl>
 
 #include "QVEdit.h"
@@ -220,6 +221,40 @@ TEST_F(ExportFolderTest, RtfAndTextReadBack)
     EXPECT_EQ(wrapped[0] + ' ' + wrapped[1] + ' ' + wrapped[2], words.join(' '));
     EXPECT_EQ(wrapped[3], QString(1000, 'x'));
     EXPECT_EQ(wrapped[4], QString(500, 'x'));
+}
+
+// List items keep their numbers and bullets in the text file.
+TEST_F(ExportFolderTest, TextKeepsTheMarkersOfListItems)
+{
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Steps"));
+    auto list = [&cursor](QTextListFormat::Style style, int indent, const QStringList& items) {
+        QTextListFormat format;
+        format.setStyle(style);
+        format.setIndent(indent);
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.createList(format);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(); // the next item of the same list
+            cursor.insertText(items[i]);
+        }
+    };
+    list(QTextListFormat::ListDecimal, 1, {"Switch off", "Open"});
+    list(QTextListFormat::ListLowerAlpha, 2, {"left", "right"});
+    list(QTextListFormat::ListUpperRoman, 1, {"Close"});
+    list(QTextListFormat::ListDisc, 1, {"note"});
+    list(QTextListFormat::ListCircle, 2, {"detail"});
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("End"));
+
+    ASSERT_TRUE(WriteRichTextPlain(doc, path("list.txt")).Ok);
+    EXPECT_EQ(
+        QString::fromUtf8(testsupport::readBytes(path("list.txt"))).toStdString(),
+        QStringLiteral("Steps\r\n1. Switch off\r\n2. Open\r\n    a. left\r\n    b. right\r\nI. Close\r\n"
+                       "\u2022 note\r\n    \u25E6 detail\r\nEnd")
+            .toStdString());
 }
 
 TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)

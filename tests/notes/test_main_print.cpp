@@ -8,11 +8,14 @@
 #include "../organizer/viewtest.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPrintPreviewDialog>
-#include <QTabWidget>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -240,6 +243,77 @@ TEST_F(PrintCommandTest, RichTextNoteToPdfWithHeaderFooterAndMargins)
     const int footerTop = first.height() - int(20 * mm);
     EXPECT_GT(inkIn(first, QRect(int(130 * mm), footerTop, int(60 * mm), int(12 * mm))), 0);
     EXPECT_EQ(inkIn(first, QRect(0, footerTop, int(60 * mm), int(12 * mm))), 0);
+}
+
+// A picture much wider than the page is printed whole, within the margins.
+TEST(RichTextPrint, PictureWiderThanThePageIsPrintedWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(4000, 200, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter(&picture).fillRect(3000, 0, 1000, 200, Qt::red); // its right end
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before"));
+    cursor.insertBlock();
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_EQ(PrintRichTextDocument(doc, printer, TRichTextPrintSetup(), QString(), QString()), 1);
+
+    const QList<QImage> pages = pdfPages(pdf, "wide");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(pages.size(), 1);
+    const QImage& page = pages[0];
+    const double mm = page.width() / 210.0;
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            red += page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 80 ? 1 : 0;
+    EXPECT_GT(red, 50); // the right end is on the page
+    // Nothing in the right margin (20 mm).
+    EXPECT_EQ(inkIn(page, QRect(page.width() - int(19 * mm), 0, int(19 * mm), page.height())), 0);
+}
+
+// With margins too small for them, the header and footer lines still
+// stand apart from the text.
+TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1 ").arg(i) + QString(300, QLatin1Char('x'));
+    qvrichtext::SetPlainText(&doc, lines.join('\n'));
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Header");
+    setup.Footer = QStringLiteral("Page &p of &P");
+    setup.MarginLeft = setup.MarginTop = setup.MarginRight = setup.MarginBottom = 0;
+    const QString pdf = dir.filePath(QStringLiteral("margins.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_GE(PrintRichTextDocument(doc, printer, setup, QString(), QString()), 2);
+
+    const QList<QImage> pages = pdfPages(pdf, "margins");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage& page = pages[0];
+    // The text fills the whole width; the header and footer are right-aligned,
+    // so left of them nothing is drawn in their bands.
+    const int band = page.height() / 80; // about a line of the band font
+    EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, 0, page.width() / 4, band)), 0);
+    EXPECT_EQ(inkIn(page, QRect(0, 0, page.width() / 2, band)), 0);
+    EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, page.height() - band, page.width() / 4, band)), 0);
+    EXPECT_EQ(inkIn(page, QRect(0, page.height() - band, page.width() / 2, band)), 0);
+    EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
 }
 
 // The choices of the print dialog: a page range, the selection of the

@@ -286,3 +286,60 @@ TEST(WorkbookWriters, LibreOfficeOpensBoth)
         EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("3.75,"))) << file.toStdString();
     }
 }
+
+// Characters XML does not allow (U+FFFE, U+FFFF, half a surrogate pair) are
+// written as U+FFFD: the package stays well-formed and opens with its texts.
+TEST(XlsxWriter, CharactersXmlDoesNotAllowBecomeReplacementCharacters)
+{
+    WorkbookSheet sheet;
+    sheet.name = QStringLiteral("S") + QChar(0xFFFE);
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString texts[] = {QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b"),
+                             QStringLiteral("c") + QChar(0xFFFF) + smiley,
+                             QStringLiteral("d") + QChar(0xD800) + QStringLiteral("e") + QChar(0xDC00)};
+    for (int r = 0; r < 3; ++r) {
+        WorkbookCell c;
+        c.row = r;
+        c.kind = WorkbookCell::Kind::Text;
+        c.text = texts[r];
+        sheet.cells.push_back(c);
+    }
+    WorkbookCell f;
+    f.row = 0;
+    f.col = 1;
+    f.kind = WorkbookCell::Kind::Formula;
+    f.formula = QStringLiteral("A1&\"") + QChar(0xFFFF) + QStringLiteral("\"");
+    f.resultIsNumber = false;
+    f.text = texts[0] + QChar(0xFFFF);
+    sheet.cells.push_back(f);
+    const QByteArray xlsx = BuildXlsxWorkbook(sheet);
+    ASSERT_FALSE(xlsx.isEmpty());
+
+    const QByteArray replacement = QString(QChar(QChar::ReplacementCharacter)).toUtf8();
+    for (const char* member : {"xl/workbook.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+        const QByteArray xml = ZipMember(xlsx, QString::fromLatin1(member));
+        ASSERT_FALSE(xml.isEmpty()) << member;
+        EXPECT_FALSE(xml.contains("\xEF\xBF\xBE") || xml.contains("\xEF\xBF\xBF")) << member;
+        for (qsizetype i = 0; i + 1 < xml.size(); ++i)
+            ASSERT_FALSE(uchar(xml[i]) == 0xED && uchar(xml[i + 1]) >= 0xA0) << member; // a lone surrogate
+        EXPECT_TRUE(xml.contains(replacement)) << member;
+    }
+    EXPECT_TRUE(ZipMember(xlsx, QStringLiteral("xl/sharedStrings.xml")).contains(smiley.toUtf8()));
+
+    if (testsupport::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("odd.xlsx"));
+    ASSERT_TRUE(testsupport::writeBytes(file, xlsx));
+    ASSERT_TRUE(testsupport::runOffice({QStringLiteral("--convert-to"),
+                                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                        QStringLiteral("--outdir"), dir.path(), file}));
+    const QStringList lines = convertedCsv(file, dir.path()).split(QStringLiteral("\n"));
+    ASSERT_GE(lines.size(), 3);
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a") + fffd + QStringLiteral("b,")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("c") + fffd + smiley + QStringLiteral(","));
+    EXPECT_EQ(lines[2], QStringLiteral("d") + fffd + QStringLiteral("e") + fffd + QStringLiteral(","));
+}
