@@ -762,6 +762,8 @@ void TfrmMain::FormCloseQuery()
         // 5. Everything is saved; encrypted notes are closed.
         trace(QStringLiteral("SaveAll"));
         SaveAll(true, false);
+        // A note whose save failed would go with the window.
+        KeepUnsavedNotes();
 
         // 6. The tabs still open. A close before the deferred start has not
         // reopened the last tabs yet and keeps their list as it is.

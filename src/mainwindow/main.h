@@ -497,6 +497,11 @@ public:
     // Before start-up is complete only the organizer lists, the folder index
     // and the grid layouts are written.
     void SaveAll(bool closeEncrypted, bool closeFolderNotes);
+    // At the close: every note still modified (its save failed) is written
+    // as a copy where it can be (the configuration folder's "unsaved notes",
+    // else a private folder of the temporary folder), and the person is told
+    // where; notes of which no copy could be written are named too.
+    void KeepUnsavedNotes();
     bool LoadNoteIntoActiveTab(const QString& path);
     bool FindTabByFile(const QString& path);
     void ClearCurrentTab();

@@ -4,11 +4,15 @@
 // the open command of other programs.
 #include "main.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+#include <QTextCursor>
 
 #include "QVNextGrid.h"
 #include "myNextGrid.h"
@@ -20,6 +24,75 @@
 #include "notetree.h"
 #include "qvrichedit.h"
 #include "QVGrid.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder of the user's own below the temporary folder, for copies that
+// cannot be written anywhere else (the disk of the notes is full).
+QString privateTempFolder()
+{
+    const QString base = QDir::tempPath();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        return {};
+    const QString folder =
+        IncludeTrailingBackslash(base) + QStringLiteral("QV-Quorvane-unsaved-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+// Writes a note's bytes as a new file named after the note and the time,
+// in the first folder that takes it; the path written, empty when none did.
+QString writeUnsavedCopy(const QString& fileName, const QByteArray& bytes)
+{
+    const QString name = ExtractFileNameWithoutExt(fileName) + QLatin1Char(' ') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    const QString ext = QFileInfo(fileName).suffix();
+    const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
+    for (int place = 0; place < 2; ++place) {
+        const QString folder = place == 0
+                                   ? IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("unsaved notes")
+                                   : privateTempFolder();
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            continue;
+        QString path = IncludeTrailingBackslash(folder) + name + dotExt;
+        for (int n = 2; QFileInfo::exists(path) && n < 100; ++n)
+            path = IncludeTrailingBackslash(folder) + name + QStringLiteral(" (%1)").arg(n) + dotExt;
+        if (!QFileInfo::exists(path) && SaveFileBytes(path, bytes))
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+void TfrmMain::KeepUnsavedNotes()
+{
+    QStringList kept;
+    QStringList lost;
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        TNoteObject* note = NoteOfTab(TabSheet(index));
+        if (!note || note->FileName.isEmpty() || note->ReadOnly || !note->IsModified())
+            continue;
+        const QByteArray bytes = note->FileBytes();
+        const QString copy = bytes.isEmpty() ? QString() : writeUnsavedCopy(note->FileName, bytes);
+        if (copy.isEmpty())
+            lost.append(note->FileName);
+        else
+            kept.append(copy);
+    }
+    if (!kept.isEmpty())
+        ShowInfoMessage(GetText(3401) + QStringLiteral("\r\n\r\n") + kept.join(QStringLiteral("\r\n")));
+    if (!lost.isEmpty())
+        ShowInfoMessage(GetText(3402) + QStringLiteral("\r\n\r\n") + lost.join(QStringLiteral("\r\n")));
+}
 
 TNoteObject* TfrmMain::CurrentNote() const
 {

@@ -66,6 +66,9 @@ public:
     // Writes the note to FileName (nothing when it is empty or the note is
     // read-only) after rotating its backup copies; shows its own messages.
     virtual bool Save() = 0;
+    // The bytes Save writes to FileName (an encrypted note's encrypted);
+    // empty when there is nothing to write.
+    virtual QByteArray FileBytes() { return {}; }
     // Releases and deletes the lock file, forgets the file and password,
     // clears the editors; does not save.
     virtual void Close() = 0;

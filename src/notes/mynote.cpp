@@ -596,15 +596,7 @@ bool TMyNote::Save()
         return true;
     }
     case NoteKindTable: {
-        // The text of a cell still being edited belongs to the table.
-        Grid->commitEditor();
-        Grid->TitleText = GridTitle->text();
-        const QFont font = GridTitle->font();
-        Grid->TitleBold = font.bold();
-        Grid->TitleItalic = font.italic();
-        Grid->TitleUnderlined = font.underline();
-        Grid->TitleStrikeOut = font.strikeOut();
-        Grid->TitleColor = qvcolor::FromQColor(GridTitle->palette().color(QPalette::Text));
+        takeGridTitle();
         if (!Grid->SaveToFile(FileName, BakFiles)) {
             if (!Grid->LastSaveDeclined())
                 ShowInfoMessage(QString::fromLatin1(TableSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
@@ -625,6 +617,41 @@ bool TMyNote::Save()
     default:
         return true;
     }
+}
+
+QByteArray TMyNote::FileBytes()
+{
+    switch (Kind) {
+    case NoteKindRichText: {
+        ConvertBitmapsToPng(RichEdit);
+        if (Password.isEmpty())
+            return RichEdit->saveRvf();
+        QByteArray plain = RichEdit->saveRvf();
+        QByteArray file = BuildEncryptedNote(plain, Password);
+        WipeSecret(plain);
+        return file;
+    }
+    case NoteKindTable:
+        takeGridTitle();
+        return Grid->GetXml();
+    case NoteKindDiagram:
+        return Diagram->GetXml();
+    default:
+        return {};
+    }
+}
+
+void TMyNote::takeGridTitle()
+{
+    // The text of a cell still being edited belongs to the table.
+    Grid->commitEditor();
+    Grid->TitleText = GridTitle->text();
+    const QFont font = GridTitle->font();
+    Grid->TitleBold = font.bold();
+    Grid->TitleItalic = font.italic();
+    Grid->TitleUnderlined = font.underline();
+    Grid->TitleStrikeOut = font.strikeOut();
+    Grid->TitleColor = qvcolor::FromQColor(GridTitle->palette().color(QPalette::Text));
 }
 
 void TMyNote::Close()

@@ -75,6 +75,7 @@ public:
     // or when there is nothing to write (no file, read-only, no note); false
     // after a failure, which it has shown: the note then stays modified.
     bool Save() override;
+    QByteArray FileBytes() override;
     // Releases and deletes the lock file, forgets file and password, shows
     // an empty read-only rich-text editor; does not save.
     void Close() override;
@@ -162,6 +163,9 @@ private:
     EncryptedLoad loadEncrypted();
     // Builds and writes the encrypted file of RichEdit with Password.
     bool saveEncrypted();
+    // The title line's text and look go into the grid, with a cell still
+    // being edited.
+    void takeGridTitle();
 
     void applyReadOnlyColors();
     void showLoadedCaption(int nodeType);

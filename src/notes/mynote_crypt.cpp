@@ -111,12 +111,8 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
 
 bool TMyNote::saveEncrypted()
 {
-    QByteArray plain = RichEdit->saveRvf();
-    const QByteArray file = BuildEncryptedNote(plain, Password);
-    WipeSecret(plain);
-    if (file.isEmpty())
-        return false;
-    return SaveFileBytesWithBackups(FileName, file, BakFiles);
+    const QByteArray file = FileBytes();
+    return !file.isEmpty() && SaveFileBytesWithBackups(FileName, file, BakFiles);
 }
 
 TNoteConversion TMyNote::ChangeEncryption(const QString& newPassword)
