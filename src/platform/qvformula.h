@@ -142,10 +142,16 @@ double DateToSerial(int year, int month, int day);
 bool SerialToDate(double serial, int& year, int& month, int& day);
 
 // Rewrites the cell references of a formula for a row or column inserted or
-// deleted (sorting leaves formulas as they are). A reference to a deleted
-// cell becomes "#REF!"; a range loses the deleted row or column. The rest of
-// the text stays as written.
+// deleted (sorting is handled by OffsetFormulaRows). A reference to a
+// deleted cell becomes "#REF!"; a range loses the deleted row or column. The
+// rest of the text stays as written.
 QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit);
+
+// Rewrites a formula that moves by delta rows, as a sort moves it with its
+// row: every row reference without "$" moves with it, so a formula over its
+// own row keeps reading its own row. A reference moved above row 1 or past
+// the limit becomes "#REF!".
+QString OffsetFormulaRows(const QString& formula, int delta);
 
 // The formula in BIFF8 token form (the parsed expression of a cell formula
 // of a spreadsheet file). False when it uses something the file form cannot

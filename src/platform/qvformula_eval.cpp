@@ -399,13 +399,28 @@ void StandardFormulaEngine::recalculate(SheetModel& sheet)
 
 void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit)
 {
-    if (edit.kind == SheetStructureEdit::Kind::SortRows)
-        return;
+    // A sort moves each formula with its row, the way a copy would: its
+    // references without "$" move by as many rows as the formula does.
+    std::vector<int> newRow;
+    if (edit.kind == SheetStructureEdit::Kind::SortRows) {
+        newRow.assign(size_t(sheet.rowCount()), 0);
+        for (size_t i = 0; i < edit.newOrder.size(); ++i) {
+            const int old = edit.newOrder[i];
+            if (old >= 0 && size_t(old) < newRow.size())
+                newRow[size_t(old)] = int(i) + 1;
+        }
+    }
     sheet.beginUpdate();
-    sheet.updateStoredCells([&](int, int, SheetCell& cell) {
+    sheet.updateStoredCells([&](int, int row, SheetCell& cell) {
         if (!cell.hasFormula())
             return false;
-        const QString adjusted = qvformula::AdjustFormula(cell.formula, edit);
+        QString adjusted;
+        if (edit.kind == SheetStructureEdit::Kind::SortRows) {
+            const int to = size_t(row) < newRow.size() && newRow[size_t(row)] > 0 ? newRow[size_t(row)] : row;
+            adjusted = qvformula::OffsetFormulaRows(cell.formula, to - row);
+        } else {
+            adjusted = qvformula::AdjustFormula(cell.formula, edit);
+        }
         if (adjusted == cell.formula)
             return false;
         cell.formula = adjusted;

@@ -425,6 +425,37 @@ TEST_F(FormulaTest, InsertedAndDeletedRowsAndColumnsMoveReferences)
     EXPECT_EQ(qvformula::AdjustFormula("SUM(2:2)*1.5", {K::InsertCol, 1, {}}), "SUM(2:2)*1.5");
 }
 
+TEST(FormulaEngine, SortMovesFormulasWithTheirRows)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(5, 5); // rows 1..4: A = 4, 3, 2, 1; B = 10, 20, 30, 40; C = A*B of the row
+    for (int r = 1; r <= 4; ++r) {
+        sheet.setCellValue(1, r, SheetValue::fromNumber(5 - r));
+        sheet.setCellValue(2, r, SheetValue::fromNumber(10 * r));
+        sheet.setCellFormula(3, r, QStringLiteral("A%1*B%1").arg(r));
+    }
+    sheet.setCellFormula(4, 1, QStringLiteral("$B$1+B$2+$A1"));
+    ASSERT_TRUE(sheet.sortRows(1, true));
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(sheet.cell(3, r).formula, QStringLiteral("A%1*B%1").arg(r));
+        EXPECT_EQ(sheet.displayText(3, r), QString::number(r * 10 * (5 - r)));
+    }
+    // The row of 4 moved from 1 to 4: "$" rows stay, the others move with it.
+    EXPECT_EQ(sheet.cell(4, 4).formula, "$B$1+B$2+$A4");
+    // A row that moved up cannot keep a reference above the first row.
+    sheet.setCellFormula(4, 4, QStringLiteral("SUM(C1:C4)-A3"));
+    ASSERT_TRUE(sheet.sortRows(1, false));
+    EXPECT_EQ(sheet.cell(4, 1).formula, "SUM(#REF!)-#REF!");
+    QLocale::setDefault(QLocale::system());
+
+    EXPECT_EQ(qvformula::OffsetFormulaRows("SUM(A$5:A1)+2:3+SUM(B:B)&\"A1\"", 2),
+              "SUM(A3:A$5)+4:5+SUM(B:B)&\"A1\"");
+    EXPECT_EQ(qvformula::OffsetFormulaRows("A3+$4:5", -2), "A1+3:$4");
+}
+
 TEST(FormulaBiff8, TokensOfTheFileForm)
 {
     auto compile = [](const char* f) {
