@@ -118,6 +118,8 @@ struct Value
     QString toText() const;
 };
 
+struct RangeSummaries;
+
 // Where the evaluation reads cells: the values of data cells (column and row
 // from 1), and the size of the grid (header row and column included).
 class CellSource
@@ -129,6 +131,9 @@ public:
     virtual int rowCount() const = 0;
     // The moment TODAY and NOW read.
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+    // Where what a large range holds is kept between formulas, for a source
+    // whose cells do not change while it is in use; null keeps nothing.
+    virtual RangeSummaries* rangeSummaries() const { return nullptr; }
 };
 
 // Computes a parsed formula; one that is not ok() gives #NAME?.
