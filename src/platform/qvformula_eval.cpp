@@ -307,13 +307,14 @@ private:
 // every distinct range that holds formula cells (n and on). A formula waits
 // for the formula cells it names and for the ranges it reads; a range waits
 // for the formula cells inside it. So a range read by many formulas costs
-// one edge per formula, not one per formula and cell.
+// one edge per formula, not one per formula and cell. Ranges over the same
+// columns from the same first row (running totals) wait for the next smaller
+// one and the rows it lacks, so they cost one edge per row.
 class DependencyGraph
 {
 public:
-    explicit DependencyGraph(const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index,
-                             int colCount)
-        : cells_(cells), index_(index), byColumn_(size_t(std::max(colCount, 1)))
+    DependencyGraph(const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index, int colCount)
+        : index_(index), byColumn_(size_t(std::max(colCount, 1)))
     {
         // Cells arrive row by row, so each column's list is sorted by row.
         for (size_t i = 0; i < cells.size(); ++i)
@@ -321,6 +322,45 @@ public:
                 byColumn_[size_t(cells[i].col)].push_back({cells[i].row, int(i)});
         dependents_.resize(cells.size());
         pending_.assign(cells.size(), 0);
+    }
+
+    // First every formula's ranges are noted, then the ranges are built,
+    // then the formulas are added.
+    void noteRanges(const Parsed& p)
+    {
+        for (const Node& n : p.nodes)
+            if (n.kind == Node::Kind::Range)
+                ranges_.emplace(rangeKey(n), -1);
+    }
+
+    void buildRanges()
+    {
+        int previous = -1;
+        int previousBottom = 0;
+        const std::array<int, 4>* group = nullptr;
+        for (auto& [key, node] : ranges_) {
+            const bool sameGroup =
+                group && (*group)[0] == key[0] && (*group)[1] == key[1] && (*group)[2] == key[2];
+            if (!sameGroup) {
+                previous = -1;
+                previousBottom = key[1] - 1;
+            }
+            group = &key;
+            const int before = int(pending_.size());
+            std::vector<int> inside;
+            cellsIn(key[0], std::max(key[1], previousBottom + 1), key[2], key[3], inside);
+            if (!inside.empty() || previous >= 0) {
+                node = before;
+                pending_.push_back(int(inside.size()) + (previous >= 0 ? 1 : 0));
+                dependents_.emplace_back();
+                for (int cell : inside)
+                    dependents_[size_t(cell)].push_back(node);
+                if (previous >= 0)
+                    dependents_[size_t(previous)].push_back(node);
+                previous = node;
+            }
+            previousBottom = std::max(previousBottom, key[3]);
+        }
     }
 
     void addFormula(int cell, const Parsed& p)
@@ -332,9 +372,9 @@ public:
                 if (it != index_.constEnd())
                     deps_.push_back(*it);
             } else if (n.kind == Node::Kind::Range) {
-                const int range = rangeNode(n.col, n.row, n.col2, n.row2);
-                if (range >= 0)
-                    deps_.push_back(range);
+                const auto it = ranges_.find(rangeKey(n));
+                if (it != ranges_.end() && it->second >= 0)
+                    deps_.push_back(it->second);
             }
         }
         std::sort(deps_.begin(), deps_.end());
@@ -344,47 +384,36 @@ public:
             dependents_[size_t(d)].push_back(cell);
     }
 
-    size_t nodeCount() const { return pending_.size(); }
     int& pending(int node) { return pending_[size_t(node)]; }
     const std::vector<int>& dependents(int node) const { return dependents_[size_t(node)]; }
 
 private:
-    // The node of a range; -1 when no formula cell lies inside it.
-    int rangeNode(int col, int row, int col2, int row2)
+    static std::array<int, 4> rangeKey(const Node& n)
     {
-        if (col > col2)
-            std::swap(col, col2);
+        return {std::min(n.col, n.col2), std::min(n.row, n.row2), std::max(n.col, n.col2),
+                std::max(n.row, n.row2)};
+    }
+
+    // The formula cells of a rectangle.
+    void cellsIn(int col, int row, int col2, int row2, std::vector<int>& out) const
+    {
         if (row > row2)
-            std::swap(row, row2);
-        const std::array<int, 4> key{col, row, col2, row2};
-        const auto known = ranges_.find(key);
-        if (known != ranges_.end())
-            return known->second;
-        std::vector<int> inside;
+            return;
         const int last = std::min<int>(col2, int(byColumn_.size()) - 1);
         for (int c = std::max(col, 0); c <= last; ++c) {
             const auto& column = byColumn_[size_t(c)];
             auto it = std::lower_bound(column.begin(), column.end(), std::pair<int, int>(row, -1));
             for (; it != column.end() && it->first <= row2; ++it)
-                inside.push_back(it->second);
+                out.push_back(it->second);
         }
-        int node = -1;
-        if (!inside.empty()) {
-            node = int(pending_.size());
-            pending_.push_back(int(inside.size()));
-            dependents_.emplace_back();
-            for (int cell : inside)
-                dependents_[size_t(cell)].push_back(node);
-        }
-        ranges_.emplace(key, node);
-        return node;
     }
 
-    const std::vector<FormulaCell>& cells_;
     const QHash<qint64, int>& index_;
     std::vector<std::vector<std::pair<int, int>>> byColumn_; // (row, cell) per column
     std::vector<std::vector<int>> dependents_;
     std::vector<int> pending_;
+    // Column, first row, last column, last row; so ranges of one group lie
+    // side by side, smallest first.
     std::map<std::array<int, 4>, int> ranges_;
     std::vector<int> deps_;
 };
@@ -413,6 +442,11 @@ void StandardFormulaEngine::recalculate(SheetModel& sheet)
     // Dependency order (Kahn): a cell is computed once every formula cell it
     // reads is; what never gets there lies on or behind a cycle.
     DependencyGraph graph(cells, index, sheet.colCount());
+    for (const FormulaCell& f : cells) {
+        if (f.parsed.ok())
+            graph.noteRanges(f.parsed);
+    }
+    graph.buildRanges();
     for (size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].parsed.ok())
             graph.addFormula(int(i), cells[i].parsed);

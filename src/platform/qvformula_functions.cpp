@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include "qvformula_p.h"
 #include "qvnumberformat.h"
@@ -126,11 +127,22 @@ const RangeSummary* rangeSummary(Evaluator& ev, const Node& call)
         qint64(a.width()) * qint64(a.height()) < kSummarizedRange)
         return nullptr;
     const std::array<int, 4> key{a.col, a.row, a.col2, a.row2};
-    const auto known = kept->byArea.find(key);
-    if (known != kept->byArea.end())
+    const auto known = kept->byArea.lower_bound(key);
+    if (known != kept->byArea.end() && known->first == key)
         return &known->second;
+    // A range over the same columns from the same first row that ends
+    // earlier (a running total) is taken on with the rows it lacks: the walk
+    // goes row by row, so the result is what a walk over the whole range gives.
     RangeSummary s;
-    for (int r = a.row; r <= a.row2; ++r) {
+    int firstRow = a.row;
+    if (known != kept->byArea.begin()) {
+        const auto shorter = std::prev(known);
+        if (shorter->first[0] == key[0] && shorter->first[1] == key[1] && shorter->first[2] == key[2]) {
+            s = shorter->second;
+            firstRow = shorter->first[3] + 1;
+        }
+    }
+    for (int r = firstRow; r <= a.row2; ++r) {
         for (int c = a.col; c <= a.col2; ++c) {
             const Value v = ev.cell(c, r);
             if (!v.isBlank())

@@ -398,10 +398,17 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
             EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
         }
     }
-    // The second formula over the same range reads no cell.
+    // The second formula over the same range reads no cell; a longer range
+    // from the same first row reads only the rows it adds.
     keeping.reads = 0;
     EXPECT_EQ(eval(keeping, QStringLiteral("SUM(A1:C300)")), eval(plain, QStringLiteral("SUM(A1:C300)")));
     EXPECT_EQ(keeping.reads, 0);
+    for (const char* formula : {"SUM(B1:C260)", "MIN(B1:C270)", "COUNTA(B1:C275)", "AVERAGE(B1:C290)"}) {
+        EXPECT_EQ(eval(keeping, QLatin1String(formula)), eval(plain, QLatin1String(formula))) << formula;
+    }
+    keeping.reads = 0;
+    EXPECT_EQ(eval(keeping, QStringLiteral("MAX(B1:C295)")), eval(plain, QStringLiteral("MAX(B1:C295)")));
+    EXPECT_EQ(keeping.reads, 10);
 }
 
 // Every row reads the total of a whole column: one edit recomputes the table
@@ -414,11 +421,12 @@ TEST(FormulaEngine, ManyFormulasOverWholeColumns)
     sheet.setFormulaEngine(&engine);
     const int rows = 50000;
     sheet.beginUpdate();
-    sheet.setSize(5, rows + 1);
+    sheet.setSize(6, rows + 1);
     for (int r = 1; r <= rows; ++r) {
         sheet.setCellValue(1, r, SheetValue::fromNumber(1));
         sheet.setCellFormula(2, r, QStringLiteral("A%1*2").arg(r));
         sheet.setCellFormula(3, r, QStringLiteral("B%1/SUM(B:B)*%2").arg(r).arg(rows));
+        sheet.setCellFormula(5, r, QStringLiteral("SUM($B$1:B%1)").arg(r)); // a running total
     }
     sheet.setCellFormula(4, 1, QStringLiteral("SUM(D:D)")); // a cycle through a range
     sheet.endUpdate();
@@ -431,6 +439,12 @@ TEST(FormulaEngine, ManyFormulasOverWholeColumns)
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_EQ(sheet.displayText(3, 1), "25000.5");
     EXPECT_EQ(sheet.displayText(3, 2), "0.5");
+    EXPECT_EQ(sheet.displayText(5, 2), "100004");
+    EXPECT_EQ(sheet.displayText(5, rows), "200000");
+    sheet.setCellFormula(2, 3, QStringLiteral("1/0"));
+    EXPECT_EQ(sheet.displayText(5, 2), "100004");
+    EXPECT_EQ(sheet.displayText(5, 3), "#DIV/0!");
+    EXPECT_EQ(sheet.displayText(5, rows), "#DIV/0!");
     QLocale::setDefault(QLocale::system());
 }
 
