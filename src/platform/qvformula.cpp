@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace qvformula {
 
@@ -643,21 +644,28 @@ bool moveSpan(int& a, int& b, bool insert, int at)
     return true;
 }
 
+// How references move along one axis (rows or columns): a single
+// coordinate, or the two ends of a span; false turns the reference into
+// "#REF!". The absolute flags tell which coordinates carry a "$".
+struct RefMover
+{
+    bool rows = true;
+    std::function<bool(int& value, bool absolute)> point;
+    std::function<bool(int& a, bool absoluteA, int& b, bool absoluteB)> span;
+};
+
 // A span of whole columns ("A:C") or rows ("2:4") at position i of the
-// formula, rewritten for the edit into span; end is where it stops.
-bool adjustWholeSpan(const QString& formula, qsizetype i, const SheetStructureEdit& edit, QString& span,
+// formula, rewritten by the mover into span; end is where it stops.
+bool adjustWholeSpan(const QString& formula, qsizetype i, const RefMover& mover, QString& span,
                      qsizetype& end)
 {
-    using K = SheetStructureEdit::Kind;
-    const bool editRows = edit.kind == K::InsertRow || edit.kind == K::DeleteRow;
-    const bool insert = edit.kind == K::InsertRow || edit.kind == K::InsertCol;
     for (const bool spanRows : {true, false}) {
         const QRegularExpression& re = spanRows ? wholeRowsPattern() : wholeColumnsPattern();
         const QRegularExpressionMatch m = matchSpan(re, formula, i);
         if (!m.hasMatch())
             continue;
         end = i + m.capturedEnd();
-        if (spanRows != editRows) {
+        if (spanRows != mover.rows) {
             span = m.captured(0);
             return true;
         }
@@ -667,29 +675,32 @@ bool adjustWholeSpan(const QString& formula, qsizetype i, const SheetStructureEd
             span = m.captured(0);
             return true;
         }
-        if (a > b)
+        QString absA = m.captured(1);
+        QString absB = m.captured(3);
+        if (a > b) {
             std::swap(a, b);
-        if (!moveSpan(a, b, insert, edit.index)) {
+            std::swap(absA, absB);
+        }
+        if (!mover.span(a, !absA.isEmpty(), b, !absB.isEmpty())) {
             span = QLatin1String(ErrorRef);
             return true;
         }
+        if (a > b) {
+            std::swap(a, b);
+            std::swap(absA, absB);
+        }
         auto name = [&](int v) { return spanRows ? QString::number(v) : SheetModel::columnName(v); };
-        span = m.captured(1) + name(a) + QLatin1Char(':') + m.captured(3) + name(b);
+        span = absA + name(a) + QLatin1Char(':') + absB + name(b);
         return true;
     }
     return false;
 }
 
-} // namespace
-
-QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
+// Rewrites every cell reference, range and whole span of the formula with
+// the mover; texts in double quotes and everything else stay as written.
+QString moveReferences(const QString& formula, const RefMover& mover)
 {
-    using K = SheetStructureEdit::Kind;
-    if (edit.kind == K::SortRows)
-        return formula;
-    const bool rows = edit.kind == K::InsertRow || edit.kind == K::DeleteRow;
-    const bool insert = edit.kind == K::InsertRow || edit.kind == K::InsertCol;
-
+    const bool rows = mover.rows;
     QString out;
     qsizetype i = 0;
     const qsizetype n = formula.size();
@@ -715,7 +726,7 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
         if (boundary && (c.isDigit() || isIdentStart(c))) {
             QString span;
             qsizetype end = 0;
-            if (adjustWholeSpan(formula, i, edit, span, end)) {
+            if (adjustWholeSpan(formula, i, mover, span, end)) {
                 out += span;
                 i = end;
                 continue;
@@ -757,23 +768,67 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
         }
         if (!range) {
             int& v = rows ? first.row : first.col;
-            out += moveCoordinate(v, insert, edit.index) ? joinRef(first) : QLatin1String(ErrorRef);
+            out += mover.point(v, rows ? first.rowAbsolute : first.colAbsolute) ? joinRef(first)
+                                                                                : QLatin1String(ErrorRef);
             i = end;
             continue;
         }
+        // The corners in order along the axis, each keeping its own "$".
         int& a = rows ? first.row : first.col;
         int& b = rows ? second.row : second.col;
-        if (a > b)
-            std::swap(a, b);
-        if (!moveSpan(a, b, insert, edit.index)) {
+        bool& absoluteA = rows ? first.rowAbsolute : first.colAbsolute;
+        bool& absoluteB = rows ? second.rowAbsolute : second.colAbsolute;
+        auto order = [&] {
+            if (a > b) {
+                std::swap(a, b);
+                std::swap(absoluteA, absoluteB);
+            }
+        };
+        order();
+        if (!mover.span(a, absoluteA, b, absoluteB)) {
             out += QLatin1String(ErrorRef);
             i = end;
             continue;
         }
+        order();
         out += joinRef(first) + QLatin1Char(':') + joinRef(second);
         i = end;
     }
     return out;
+}
+
+} // namespace
+
+QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
+{
+    using K = SheetStructureEdit::Kind;
+    if (edit.kind == K::SortRows)
+        return formula;
+    const bool insert = edit.kind == K::InsertRow || edit.kind == K::InsertCol;
+    RefMover mover;
+    mover.rows = edit.kind == K::InsertRow || edit.kind == K::DeleteRow;
+    mover.point = [&](int& value, bool) { return moveCoordinate(value, insert, edit.index); };
+    mover.span = [&](int& a, bool, int& b, bool) { return moveSpan(a, b, insert, edit.index); };
+    return moveReferences(formula, mover);
+}
+
+QString OffsetFormulaRows(const QString& formula, int delta)
+{
+    if (delta == 0)
+        return formula;
+    auto shift = [delta](int& value, bool absolute) {
+        if (absolute)
+            return true;
+        value += delta;
+        return value >= 1 && value < kSheetMaxRows;
+    };
+    RefMover mover;
+    mover.rows = true;
+    mover.point = shift;
+    mover.span = [&](int& a, bool absoluteA, int& b, bool absoluteB) {
+        return shift(a, absoluteA) && shift(b, absoluteB);
+    };
+    return moveReferences(formula, mover);
 }
 
 } // namespace qvformula

@@ -118,6 +118,8 @@ struct Value
     QString toText() const;
 };
 
+struct RangeSummaries;
+
 // Where the evaluation reads cells: the values of data cells (column and row
 // from 1), and the size of the grid (header row and column included).
 class CellSource
@@ -129,6 +131,9 @@ public:
     virtual int rowCount() const = 0;
     // The moment TODAY and NOW read.
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+    // Where what a large range holds is kept between formulas, for a source
+    // whose cells do not change while it is in use; null keeps nothing.
+    virtual RangeSummaries* rangeSummaries() const { return nullptr; }
 };
 
 // Computes a parsed formula; one that is not ok() gives #NAME?.
@@ -142,10 +147,16 @@ double DateToSerial(int year, int month, int day);
 bool SerialToDate(double serial, int& year, int& month, int& day);
 
 // Rewrites the cell references of a formula for a row or column inserted or
-// deleted (sorting leaves formulas as they are). A reference to a deleted
-// cell becomes "#REF!"; a range loses the deleted row or column. The rest of
-// the text stays as written.
+// deleted (sorting is handled by OffsetFormulaRows). A reference to a
+// deleted cell becomes "#REF!"; a range loses the deleted row or column. The
+// rest of the text stays as written.
 QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit);
+
+// Rewrites a formula that moves by delta rows, as a sort moves it with its
+// row: every row reference without "$" moves with it, so a formula over its
+// own row keeps reading its own row. A reference moved above row 1 or past
+// the limit becomes "#REF!".
+QString OffsetFormulaRows(const QString& formula, int delta);
 
 // The formula in BIFF8 token form (the parsed expression of a cell formula
 // of a spreadsheet file). False when it uses something the file form cannot

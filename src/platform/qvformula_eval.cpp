@@ -5,9 +5,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 
 #include "qvformula_p.h"
 #include "qvnumberformat.h"
@@ -255,8 +257,6 @@ struct FormulaCell
     int col = 0;
     int row = 0;
     Parsed parsed;
-    std::vector<int> dependents;
-    int pending = 0; // formula cells it waits for
     Value result;
 };
 
@@ -267,6 +267,9 @@ qint64 cellKey(int col, int row)
 
 // The cells of a grid as the formulas read them: a formula cell gives the
 // result computed in this run (its logical value or error kept as such).
+// What a walk over a large range found is kept for the rest of the run:
+// every formula cell inside a range is computed before a formula that reads
+// the range, and the other cells do not change meanwhile.
 class SheetSource : public qvformula::CellSource
 {
 public:
@@ -289,6 +292,7 @@ public:
     }
     int colCount() const override { return cols_; }
     int rowCount() const override { return rows_; }
+    qvformula::RangeSummaries* rangeSummaries() const override { return &summaries_; }
 
 private:
     const SheetModel& sheet_;
@@ -296,39 +300,123 @@ private:
     const QHash<qint64, int>& index_;
     int cols_;
     int rows_;
+    mutable qvformula::RangeSummaries summaries_;
 };
 
-// The cells a formula reads, as formula-cell indexes.
-void collectDependencies(const Parsed& p, const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index,
-                         std::vector<int>& out)
+// The order of computing: a node for every formula cell (0..n-1) and one for
+// every distinct range that holds formula cells (n and on). A formula waits
+// for the formula cells it names and for the ranges it reads; a range waits
+// for the formula cells inside it. So a range read by many formulas costs
+// one edge per formula, not one per formula and cell. Ranges over the same
+// columns from the same first row (running totals) wait for the next smaller
+// one and the rows it lacks, so they cost one edge per row.
+class DependencyGraph
 {
-    for (const Node& n : p.nodes) {
-        if (n.kind == Node::Kind::Ref) {
-            const auto it = index.constFind(cellKey(n.col, n.row));
-            if (it != index.constEnd())
-                out.push_back(*it);
-        } else if (n.kind == Node::Kind::Range) {
-            const qint64 area = qint64(n.col2 - n.col + 1) * qint64(n.row2 - n.row + 1);
-            if (area <= qint64(cells.size())) {
-                for (int r = n.row; r <= n.row2; ++r) {
-                    for (int c = n.col; c <= n.col2; ++c) {
-                        const auto it = index.constFind(cellKey(c, r));
-                        if (it != index.constEnd())
-                            out.push_back(*it);
-                    }
-                }
-            } else {
-                for (size_t i = 0; i < cells.size(); ++i) {
-                    const FormulaCell& f = cells[i];
-                    if (f.col >= n.col && f.col <= n.col2 && f.row >= n.row && f.row <= n.row2)
-                        out.push_back(int(i));
-                }
+public:
+    DependencyGraph(const std::vector<FormulaCell>& cells, const QHash<qint64, int>& index, int colCount)
+        : index_(index), byColumn_(size_t(std::max(colCount, 1)))
+    {
+        // Cells arrive row by row, so each column's list is sorted by row.
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (cells[i].col >= 0 && size_t(cells[i].col) < byColumn_.size())
+                byColumn_[size_t(cells[i].col)].push_back({cells[i].row, int(i)});
+        dependents_.resize(cells.size());
+        pending_.assign(cells.size(), 0);
+    }
+
+    // First every formula's ranges are noted, then the ranges are built,
+    // then the formulas are added.
+    void noteRanges(const Parsed& p)
+    {
+        for (const Node& n : p.nodes)
+            if (n.kind == Node::Kind::Range)
+                ranges_.emplace(rangeKey(n), -1);
+    }
+
+    void buildRanges()
+    {
+        int previous = -1;
+        int previousBottom = 0;
+        const std::array<int, 4>* group = nullptr;
+        for (auto& [key, node] : ranges_) {
+            const bool sameGroup =
+                group && (*group)[0] == key[0] && (*group)[1] == key[1] && (*group)[2] == key[2];
+            if (!sameGroup) {
+                previous = -1;
+                previousBottom = key[1] - 1;
             }
+            group = &key;
+            const int before = int(pending_.size());
+            std::vector<int> inside;
+            cellsIn(key[0], std::max(key[1], previousBottom + 1), key[2], key[3], inside);
+            if (!inside.empty() || previous >= 0) {
+                node = before;
+                pending_.push_back(int(inside.size()) + (previous >= 0 ? 1 : 0));
+                dependents_.emplace_back();
+                for (int cell : inside)
+                    dependents_[size_t(cell)].push_back(node);
+                if (previous >= 0)
+                    dependents_[size_t(previous)].push_back(node);
+                previous = node;
+            }
+            previousBottom = std::max(previousBottom, key[3]);
         }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-}
+
+    void addFormula(int cell, const Parsed& p)
+    {
+        deps_.clear();
+        for (const Node& n : p.nodes) {
+            if (n.kind == Node::Kind::Ref) {
+                const auto it = index_.constFind(cellKey(n.col, n.row));
+                if (it != index_.constEnd())
+                    deps_.push_back(*it);
+            } else if (n.kind == Node::Kind::Range) {
+                const auto it = ranges_.find(rangeKey(n));
+                if (it != ranges_.end() && it->second >= 0)
+                    deps_.push_back(it->second);
+            }
+        }
+        std::sort(deps_.begin(), deps_.end());
+        deps_.erase(std::unique(deps_.begin(), deps_.end()), deps_.end());
+        pending_[size_t(cell)] = int(deps_.size());
+        for (int d : deps_)
+            dependents_[size_t(d)].push_back(cell);
+    }
+
+    int& pending(int node) { return pending_[size_t(node)]; }
+    const std::vector<int>& dependents(int node) const { return dependents_[size_t(node)]; }
+
+private:
+    static std::array<int, 4> rangeKey(const Node& n)
+    {
+        return {std::min(n.col, n.col2), std::min(n.row, n.row2), std::max(n.col, n.col2),
+                std::max(n.row, n.row2)};
+    }
+
+    // The formula cells of a rectangle.
+    void cellsIn(int col, int row, int col2, int row2, std::vector<int>& out) const
+    {
+        if (row > row2)
+            return;
+        const int last = std::min<int>(col2, int(byColumn_.size()) - 1);
+        for (int c = std::max(col, 0); c <= last; ++c) {
+            const auto& column = byColumn_[size_t(c)];
+            auto it = std::lower_bound(column.begin(), column.end(), std::pair<int, int>(row, -1));
+            for (; it != column.end() && it->first <= row2; ++it)
+                out.push_back(it->second);
+        }
+    }
+
+    const QHash<qint64, int>& index_;
+    std::vector<std::vector<std::pair<int, int>>> byColumn_; // (row, cell) per column
+    std::vector<std::vector<int>> dependents_;
+    std::vector<int> pending_;
+    // Column, first row, last column, last row; so ranges of one group lie
+    // side by side, smallest first.
+    std::map<std::array<int, 4>, int> ranges_;
+    std::vector<int> deps_;
+};
 
 } // namespace
 
@@ -353,31 +441,33 @@ void StandardFormulaEngine::recalculate(SheetModel& sheet)
 
     // Dependency order (Kahn): a cell is computed once every formula cell it
     // reads is; what never gets there lies on or behind a cycle.
-    std::vector<int> deps;
+    DependencyGraph graph(cells, index, sheet.colCount());
+    for (const FormulaCell& f : cells) {
+        if (f.parsed.ok())
+            graph.noteRanges(f.parsed);
+    }
+    graph.buildRanges();
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (!cells[i].parsed.ok())
-            continue;
-        deps.clear();
-        collectDependencies(cells[i].parsed, cells, index, deps);
-        cells[i].pending = int(deps.size());
-        for (int d : deps)
-            cells[size_t(d)].dependents.push_back(int(i));
+        if (cells[i].parsed.ok())
+            graph.addFormula(int(i), cells[i].parsed);
     }
     std::deque<int> ready;
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].pending == 0)
+        if (graph.pending(int(i)) == 0)
             ready.push_back(int(i));
     }
     const SheetSource source(sheet, cells, index);
     std::vector<bool> done(cells.size(), false);
     while (!ready.empty()) {
-        const int i = ready.front();
+        const int node = ready.front();
         ready.pop_front();
-        FormulaCell& f = cells[size_t(i)];
-        f.result = qvformula::Evaluate(f.parsed, source);
-        done[size_t(i)] = true;
-        for (int d : f.dependents) {
-            if (--cells[size_t(d)].pending == 0)
+        if (size_t(node) < cells.size()) {
+            FormulaCell& f = cells[size_t(node)];
+            f.result = qvformula::Evaluate(f.parsed, source);
+            done[size_t(node)] = true;
+        }
+        for (int d : graph.dependents(node)) {
+            if (--graph.pending(d) == 0)
                 ready.push_back(d);
         }
     }
@@ -399,13 +489,28 @@ void StandardFormulaEngine::recalculate(SheetModel& sheet)
 
 void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit)
 {
-    if (edit.kind == SheetStructureEdit::Kind::SortRows)
-        return;
+    // A sort moves each formula with its row, the way a copy would: its
+    // references without "$" move by as many rows as the formula does.
+    std::vector<int> newRow;
+    if (edit.kind == SheetStructureEdit::Kind::SortRows) {
+        newRow.assign(size_t(sheet.rowCount()), 0);
+        for (size_t i = 0; i < edit.newOrder.size(); ++i) {
+            const int old = edit.newOrder[i];
+            if (old >= 0 && size_t(old) < newRow.size())
+                newRow[size_t(old)] = int(i) + 1;
+        }
+    }
     sheet.beginUpdate();
-    sheet.updateStoredCells([&](int, int, SheetCell& cell) {
+    sheet.updateStoredCells([&](int, int row, SheetCell& cell) {
         if (!cell.hasFormula())
             return false;
-        const QString adjusted = qvformula::AdjustFormula(cell.formula, edit);
+        QString adjusted;
+        if (edit.kind == SheetStructureEdit::Kind::SortRows) {
+            const int to = size_t(row) < newRow.size() && newRow[size_t(row)] > 0 ? newRow[size_t(row)] : row;
+            adjusted = qvformula::OffsetFormulaRows(cell.formula, to - row);
+        } else {
+            adjusted = qvformula::AdjustFormula(cell.formula, edit);
+        }
         if (adjusted == cell.formula)
             return false;
         cell.formula = adjusted;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include "qvformula_p.h"
 #include "qvnumberformat.h"
@@ -110,8 +111,89 @@ Value forEachValue(Evaluator& ev, const Node& call, size_t first,
 
 enum class Aggregate { Sum, Product, Average, Max, Min, Count, CountA };
 
+// Ranges smaller than this are read again each time.
+constexpr qint64 kSummarizedRange = 256;
+
+// The summary of a large range that is the only argument, kept by the source;
+// null when there is none to use.
+const RangeSummary* rangeSummary(Evaluator& ev, const Node& call)
+{
+    RangeSummaries* kept = ev.source().rangeSummaries();
+    if (!kept || call.args.size() != 1)
+        return nullptr;
+    Area a;
+    Value error;
+    if (!ev.area(call.args[0], a, error) || error.isError() || a.isEmpty() ||
+        qint64(a.width()) * qint64(a.height()) < kSummarizedRange)
+        return nullptr;
+    const std::array<int, 4> key{a.col, a.row, a.col2, a.row2};
+    const auto known = kept->byArea.lower_bound(key);
+    if (known != kept->byArea.end() && known->first == key)
+        return &known->second;
+    // A range over the same columns from the same first row that ends
+    // earlier (a running total) is taken on with the rows it lacks: the walk
+    // goes row by row, so the result is what a walk over the whole range gives.
+    RangeSummary s;
+    int firstRow = a.row;
+    if (known != kept->byArea.begin()) {
+        const auto shorter = std::prev(known);
+        if (shorter->first[0] == key[0] && shorter->first[1] == key[1] && shorter->first[2] == key[2]) {
+            s = shorter->second;
+            firstRow = shorter->first[3] + 1;
+        }
+    }
+    for (int r = firstRow; r <= a.row2; ++r) {
+        for (int c = a.col; c <= a.col2; ++c) {
+            const Value v = ev.cell(c, r);
+            if (!v.isBlank())
+                ++s.filled;
+            if (v.isError()) {
+                if (!s.firstError.isError())
+                    s.firstError = v;
+            } else if (v.kind == Value::Kind::Number) {
+                if (s.numbers == 0 || v.number < s.min)
+                    s.min = v.number;
+                if (s.numbers == 0 || v.number > s.max)
+                    s.max = v.number;
+                s.sum += v.number;
+                s.product *= v.number;
+                ++s.numbers;
+            }
+        }
+    }
+    return &kept->byArea.emplace(key, s).first->second;
+}
+
+// The aggregate over one summarized range: what the walk below gives.
+Value aggregateOfSummary(const RangeSummary& s, Aggregate kind)
+{
+    if (kind == Aggregate::CountA)
+        return Value::num(double(s.filled));
+    if (kind == Aggregate::Count)
+        return Value::num(double(s.numbers));
+    if (s.firstError.isError())
+        return s.firstError;
+    switch (kind) {
+    case Aggregate::Sum:
+        return detail::finite(s.sum);
+    case Aggregate::Product:
+        return s.numbers == 0 ? Value::num(0) : detail::finite(s.product);
+    case Aggregate::Average:
+        return s.numbers == 0 ? Value::err(ErrorDivZero) : detail::finite(s.sum / double(s.numbers));
+    case Aggregate::Max:
+        return Value::num(s.numbers == 0 ? 0 : s.max);
+    case Aggregate::Min:
+        return Value::num(s.numbers == 0 ? 0 : s.min);
+    default:
+        break;
+    }
+    return Value::err(ErrorValue);
+}
+
 Value aggregate(Evaluator& ev, const Node& call, Aggregate kind)
 {
+    if (const RangeSummary* summary = rangeSummary(ev, call))
+        return aggregateOfSummary(*summary, kind);
     double sum = 0;
     double product = 1;
     double best = 0;

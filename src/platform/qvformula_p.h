@@ -3,6 +3,31 @@
 // with, and the conversions between the kinds of values.
 #include "qvformula.h"
 
+#include <array>
+#include <map>
+
+namespace qvformula {
+
+// What the cells of one range hold, as the aggregate functions read them:
+// numbers taken, other values passed over, the first error row by row.
+struct RangeSummary
+{
+    double sum = 0;
+    double product = 1;
+    double min = 0;
+    double max = 0;
+    qint64 numbers = 0; // cells holding a number
+    qint64 filled = 0;  // cells that are not empty, errors included
+    Value firstError;   // blank when there is none
+};
+
+struct RangeSummaries
+{
+    std::map<std::array<int, 4>, RangeSummary> byArea; // column, row, last column, last row
+};
+
+} // namespace qvformula
+
 namespace qvformula::detail {
 
 // A rectangle of cells named by a reference, clipped to the grid.

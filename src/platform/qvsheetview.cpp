@@ -322,6 +322,13 @@ bool SheetCellDelegate::eventFilter(QObject* object, QEvent* event)
             emit committedWithEnter();
             return true;
         }
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            emit commitData(ed);
+            emit closeEditor(ed, QAbstractItemDelegate::NoHint);
+            emit committedWithTab(key->key(), key->modifiers());
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
@@ -342,6 +349,12 @@ SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetMode
         if (row() + 1 < sheet_->rowCount())
             setCurrentCell(col(), row() + 1);
     });
+    // The Tab that closed the editor moves on as a Tab pressed on the grid.
+    connect(delegate_, &SheetCellDelegate::committedWithTab, this,
+            [this](int key, Qt::KeyboardModifiers modifiers) {
+                QKeyEvent press(QEvent::KeyPress, key, modifiers);
+                QCoreApplication::sendEvent(this, &press);
+            });
 
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -61,7 +61,8 @@ private:
 };
 
 // Paints cells through PaintSheetCell and edits them in a plain-text
-// editor: Enter commits, Shift+Enter or Alt+Enter starts a new line.
+// editor: Enter commits, Shift+Enter or Alt+Enter starts a new line, Tab
+// and Shift+Tab commit and go on to the next or previous cell.
 class SheetCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
 signals:
     // Enter committed the edit: the grid moves the cursor down.
     void committedWithEnter();
+    // Tab or Shift+Tab committed the edit: the grid handles the key as its own.
+    void committedWithTab(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -6,10 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextTable>
 
@@ -99,6 +100,18 @@ TEST_F(MainTableCommands, MenuCommandsOnATableNote)
     grid.setCurrentCell(m.colCount() - 1, m.rowCount() - 1);
     QTest::keyClick(&grid, Qt::Key_Tab);
     EXPECT_EQ(m.rowCount(), rows + 2);
+    // The same while the last cell is being typed into: the text stays in it.
+    const int lastCol = m.colCount() - 1;
+    const int lastRow = m.rowCount() - 1;
+    grid.setCurrentCell(lastCol, lastRow);
+    grid.edit(grid.model()->index(lastRow - 1, lastCol - 1));
+    QPlainTextEdit* editor = grid.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(grid.isEditing() && editor);
+    editor->setPlainText(QStringLiteral("last"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(m.displayText(lastCol, lastRow), "last");
+    EXPECT_EQ(m.rowCount(), rows + 3);
+    EXPECT_EQ(grid.row(), lastRow + 1);
 
     // A column made 3 pixels wide keeps 15.
     grid.horizontalHeader()->resizeSection(0, 3);
@@ -113,7 +126,7 @@ TEST_F(MainTableCommands, MenuCommandsOnATableNote)
     // Read-only: the commands do nothing.
     note->SetReadOnly(true);
     trigger("pbTableInsertRow");
-    EXPECT_EQ(m.rowCount(), rows + 2);
+    EXPECT_EQ(m.rowCount(), rows + 3);
 }
 
 TEST_F(MainTableCommands, WholeTableGoesFromOneNoteToAnother)

@@ -1,9 +1,11 @@
 // The formula language: operators, functions and their value rules over a
 // grid, error values, cycles, reference adjustment and BIFF8 tokens.
+#include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 #include "qvformula.h"
+#include "qvformula_p.h"
 
 namespace {
 
@@ -350,6 +352,102 @@ TEST(FormulaEngine, LongChainDoesNotRecurse)
     EXPECT_EQ(sheet.displayText(1, rows), QString::number(rows));
 }
 
+// A large range read by many formulas: its summary is taken once and gives
+// what reading the cells gives, errors, texts and blanks included.
+TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
+{
+    class Source : public qvformula::CellSource
+    {
+    public:
+        explicit Source(bool keep) : keep_(keep) {}
+        qvformula::Value cellValue(int col, int row) const override
+        {
+            ++reads;
+            using V = qvformula::Value;
+            if (col == 2 && row == 250)
+                return V::err("#DIV/0!");
+            switch (row % 5) {
+            case 0:
+                return {};
+            case 1:
+                return V::str(QStringLiteral("text"));
+            case 2:
+                return V::boolean(true);
+            default:
+                return V::num(row % 7 - 3 + 0.25 * col);
+            }
+        }
+        int colCount() const override { return 4; }
+        int rowCount() const override { return 301; }
+        qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
+        mutable qint64 reads = 0;
+
+    private:
+        bool keep_;
+        mutable qvformula::RangeSummaries kept_;
+    };
+    Source plain(false);
+    Source keeping(true);
+    auto eval = [](const Source& source, const QString& formula) {
+        return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
+    };
+    for (const char* function : {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT"}) {
+        for (const char* range : {"A1:A300", "A:A", "A1:C300", "A1:A200"}) {
+            const QString formula =
+                QStringLiteral("%1(%2)").arg(QLatin1String(function), QLatin1String(range));
+            EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
+        }
+    }
+    // The second formula over the same range reads no cell; a longer range
+    // from the same first row reads only the rows it adds.
+    keeping.reads = 0;
+    EXPECT_EQ(eval(keeping, QStringLiteral("SUM(A1:C300)")), eval(plain, QStringLiteral("SUM(A1:C300)")));
+    EXPECT_EQ(keeping.reads, 0);
+    for (const char* formula : {"SUM(B1:C260)", "MIN(B1:C270)", "COUNTA(B1:C275)", "AVERAGE(B1:C290)"}) {
+        EXPECT_EQ(eval(keeping, QLatin1String(formula)), eval(plain, QLatin1String(formula))) << formula;
+    }
+    keeping.reads = 0;
+    EXPECT_EQ(eval(keeping, QStringLiteral("MAX(B1:C295)")), eval(plain, QStringLiteral("MAX(B1:C295)")));
+    EXPECT_EQ(keeping.reads, 10);
+}
+
+// Every row reads the total of a whole column: one edit recomputes the table
+// in far less than the time a walk over the column per formula would take.
+TEST(FormulaEngine, ManyFormulasOverWholeColumns)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    const int rows = 50000;
+    sheet.beginUpdate();
+    sheet.setSize(6, rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setCellValue(1, r, SheetValue::fromNumber(1));
+        sheet.setCellFormula(2, r, QStringLiteral("A%1*2").arg(r));
+        sheet.setCellFormula(3, r, QStringLiteral("B%1/SUM(B:B)*%2").arg(r).arg(rows));
+        sheet.setCellFormula(5, r, QStringLiteral("SUM($B$1:B%1)").arg(r)); // a running total
+    }
+    sheet.setCellFormula(4, 1, QStringLiteral("SUM(D:D)")); // a cycle through a range
+    sheet.endUpdate();
+    EXPECT_EQ(sheet.displayText(3, rows), "1");
+    EXPECT_EQ(sheet.displayText(4, 1), "#CYCLE!");
+
+    QElapsedTimer timer;
+    timer.start();
+    sheet.setCellValue(1, 1, SheetValue::fromNumber(50001)); // B:B now totals 200000
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(sheet.displayText(3, 1), "25000.5");
+    EXPECT_EQ(sheet.displayText(3, 2), "0.5");
+    EXPECT_EQ(sheet.displayText(5, 2), "100004");
+    EXPECT_EQ(sheet.displayText(5, rows), "200000");
+    sheet.setCellFormula(2, 3, QStringLiteral("1/0"));
+    EXPECT_EQ(sheet.displayText(5, 2), "100004");
+    EXPECT_EQ(sheet.displayText(5, 3), "#DIV/0!");
+    EXPECT_EQ(sheet.displayText(5, rows), "#DIV/0!");
+    QLocale::setDefault(QLocale::system());
+}
+
 // Long operator chains parse up to a height and texts stop growing at 32767
 // characters, so no formula exhausts the stack or the memory.
 TEST(FormulaEngine, LimitsOfChainsAndTexts)
@@ -423,6 +521,37 @@ TEST_F(FormulaTest, InsertedAndDeletedRowsAndColumnsMoveReferences)
     EXPECT_EQ(qvformula::AdjustFormula("SUM($2:4)", {K::InsertRow, 1, {}}), "SUM($3:5)");
     EXPECT_EQ(qvformula::AdjustFormula("SUM(A:A)", {K::InsertRow, 1, {}}), "SUM(A:A)");
     EXPECT_EQ(qvformula::AdjustFormula("SUM(2:2)*1.5", {K::InsertCol, 1, {}}), "SUM(2:2)*1.5");
+}
+
+TEST(FormulaEngine, SortMovesFormulasWithTheirRows)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(5, 5); // rows 1..4: A = 4, 3, 2, 1; B = 10, 20, 30, 40; C = A*B of the row
+    for (int r = 1; r <= 4; ++r) {
+        sheet.setCellValue(1, r, SheetValue::fromNumber(5 - r));
+        sheet.setCellValue(2, r, SheetValue::fromNumber(10 * r));
+        sheet.setCellFormula(3, r, QStringLiteral("A%1*B%1").arg(r));
+    }
+    sheet.setCellFormula(4, 1, QStringLiteral("$B$1+B$2+$A1"));
+    ASSERT_TRUE(sheet.sortRows(1, true));
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(sheet.cell(3, r).formula, QStringLiteral("A%1*B%1").arg(r));
+        EXPECT_EQ(sheet.displayText(3, r), QString::number(r * 10 * (5 - r)));
+    }
+    // The row of 4 moved from 1 to 4: "$" rows stay, the others move with it.
+    EXPECT_EQ(sheet.cell(4, 4).formula, "$B$1+B$2+$A4");
+    // A row that moved up cannot keep a reference above the first row.
+    sheet.setCellFormula(4, 4, QStringLiteral("SUM(C1:C4)-A3"));
+    ASSERT_TRUE(sheet.sortRows(1, false));
+    EXPECT_EQ(sheet.cell(4, 1).formula, "SUM(#REF!)-#REF!");
+    QLocale::setDefault(QLocale::system());
+
+    EXPECT_EQ(qvformula::OffsetFormulaRows("SUM(A$5:A1)+2:3+SUM(B:B)&\"A1\"", 2),
+              "SUM(A3:A$5)+4:5+SUM(B:B)&\"A1\"");
+    EXPECT_EQ(qvformula::OffsetFormulaRows("A3+$4:5", -2), "A1+3:$4");
 }
 
 TEST(FormulaBiff8, TokensOfTheFileForm)

@@ -134,6 +134,41 @@ TEST(SheetGrid, EditingCommitsTypedTextAndKeepsLineBreaks)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
 }
 
+TEST(SheetGrid, TabCommitsTheEditAndMovesToTheNextCell)
+{
+    SheetGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    grid.sheet().setSize(4, 4);
+    QSignalSpy keys(&grid, &SheetGrid::keyDown);
+    grid.setFocus();
+    grid.setCurrentCell(1, 1);
+    // A row typed with the keyboard only: each Tab ends one cell.
+    for (const char* text : {"Name", "42", "=B1*2"}) {
+        QTest::keyClick(&grid, QLatin1Char(text[0]).toLatin1());
+        ASSERT_TRUE(grid.isEditing()) << text;
+        QTest::keyClicks(editorOf(grid), QString::fromLatin1(text + 1));
+        QTest::keyClick(editorOf(grid), Qt::Key_Tab);
+        EXPECT_FALSE(grid.isEditing()) << text;
+    }
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "Name");
+    EXPECT_EQ(grid.sheet().cell(2, 1).value.number, 42);
+    EXPECT_EQ(grid.sheet().cell(3, 1).formula, "B1*2");
+    EXPECT_EQ(grid.row(), 2); // on from the last column to the next row
+    EXPECT_EQ(grid.col(), 1);
+    // Each Tab reaches the grid's own key handling (a Tab in the last cell adds a row there).
+    int tabs = 0;
+    for (const QList<QVariant>& k : keys)
+        tabs += k.at(0).toInt() == Qt::Key_Tab ? 1 : 0;
+    EXPECT_EQ(tabs, 3);
+
+    openEditorOn(grid, 2, 2);
+    editorOf(grid)->setPlainText(QStringLiteral("back"));
+    QTest::keyClick(editorOf(grid), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.sheet().displayText(2, 2), "back");
+    EXPECT_EQ(grid.col(), 1);
+}
+
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
 {
     SheetGrid grid;
