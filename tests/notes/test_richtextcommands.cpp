@@ -181,6 +181,44 @@ TEST(RichTextCommands, AlignmentListsAndIndents)
     EXPECT_EQ(back.spacing, ParagraphSettings::Spacing::OneAndHalf);
 }
 
+TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
+{
+    // How far a paragraph stands in: its own indent and its list's.
+    auto depth = [](const QTextBlock& block) {
+        return block.blockFormat().indent() + (block.textList() ? block.textList()->format().indent() : 0);
+    };
+    Editor e(QStringLiteral("a\nb\nc\nd\ne"));
+    e.select(0, 9);
+    ASSERT_TRUE(ToggleBullets(&e.edit));
+    // b, c and d move in and out together, a and e stay.
+    e.select(2, 7);
+    const struct
+    {
+        int delta;
+        int inner;
+    } steps[] = {{1, 2}, {1, 3}, {-1, 2}, {-1, 1}, {-1, 1}, {1, 2}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        QTextBlock block = e.edit.document()->begin();
+        for (int i = 0; i < 5; ++i, block = block.next()) {
+            SCOPED_TRACE(block.text().toStdString());
+            ASSERT_NE(block.textList(), nullptr);
+            EXPECT_EQ(depth(block), (i == 0 || i == 4) ? 1 : step.inner);
+        }
+    }
+    // Each step is one undo step.
+    e.edit.undo();
+    EXPECT_EQ(depth(e.edit.document()->findBlockByNumber(2)), 1);
+
+    // A paragraph that is a list of its own, in and out again.
+    e.caret(8);
+    for (const auto& step : steps) {
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        ASSERT_NE(e.edit.textCursor().block().textList(), nullptr);
+        EXPECT_EQ(depth(e.edit.textCursor().block()), step.inner);
+    }
+}
+
 TEST(RichTextCommands, DateFormatsOfTheSettings)
 {
     const TDateTime moment = qvdt::Encode(2024, 3, 5, 14, 7, 9, 45);
