@@ -313,6 +313,44 @@ TEST(RichTextCommands, SortingLines)
     EXPECT_EQ(e.text(), QStringLiteral("alpha\r\nmid\r\nzeta\r\nlast"));
 }
 
+TEST(RichTextCommands, JoiningAndSortingKeepTheTextsOfTableCellsApart)
+{
+    auto tableNote = [](Editor& e) {
+        e.caret(6);
+        TableSettings settings;
+        QTextTable* table = InsertTable(&e.edit, settings);
+        const char* cells[] = {"one two", "three", "four", "five six"};
+        for (int i = 0; i < 4; ++i)
+            table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromLatin1(cells[i]));
+        return table;
+    };
+    {
+        // A selection from the text before the table to the text after it.
+        Editor e(QStringLiteral("before\nafter"));
+        tableNote(e);
+        e.select(0, e.edit.document()->characterCount() - 1);
+        ASSERT_TRUE(JoinSelectedLines(&e.edit));
+        EXPECT_EQ(e.text(), QStringLiteral("before one two three four five six after"));
+        e.edit.undo();
+        e.select(0, e.edit.document()->characterCount() - 1);
+        ASSERT_TRUE(SortSelectedLines(&e.edit, true));
+        EXPECT_EQ(e.text(), QStringLiteral("after\r\nbefore\r\nfive six\r\nfour\r\none two\r\nthree"));
+    }
+    {
+        // A column of cells: its two cells, the other column untouched.
+        Editor e(QStringLiteral("before\nafter"));
+        QTextTable* table = tableNote(e);
+        QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
+        cells.setPosition(table->cellAt(1, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        e.edit.setTextCursor(cells);
+        EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("one two\r\nfour"));
+        ASSERT_TRUE(JoinSelectedLines(&e.edit));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("one two four")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("three")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("five six")));
+    }
+}
+
 TEST(RichTextCommands, ClipboardRoundTripKeepsFormatAndPictures)
 {
     Editor source(QStringLiteral("bold and plain"));
