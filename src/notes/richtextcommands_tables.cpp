@@ -439,7 +439,12 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
         return false;
     QTextCursor cursor = editor->textCursor();
     if (!editor->isReadOnly() && isOccurrence(cursor, text, options)) {
+        const int start = cursor.selectionStart();
         cursor.insertText(replacement);
+        // Searching upward goes on before the replacement, not inside it
+        // (which would find the text again when the replacement holds it).
+        if (options.backwards)
+            cursor.setPosition(start);
         editor->setTextCursor(cursor);
     }
     return FindText(editor, text, options);

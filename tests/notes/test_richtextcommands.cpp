@@ -659,6 +659,24 @@ TEST(RichTextCommands, FindWrapsAndReplaceAllIsOneUndoStep)
     EXPECT_EQ(e.text(), QStringLiteral("x dog x\r\ncatalog cat"));
 }
 
+TEST(RichTextCommands, ReplacingOneByOneWithATextHoldingTheSearchTextMovesOn)
+{
+    // Each occurrence is replaced once, searching either way; the text put
+    // in is never found again.
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "upward" : "downward");
+        Editor e(QStringLiteral("cat one cat two cat"));
+        e.caret(backwards ? 19 : 0);
+        FindOptions options;
+        options.backwards = backwards;
+        ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cat"), options));
+        ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options));
+        ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options));
+        ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options);
+        EXPECT_EQ(e.text(), QStringLiteral("cats one cats two cats"));
+    }
+}
+
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
 {
     Editor e(QStringLiteral("above below"));
