@@ -387,6 +387,17 @@ TEST_F(LinksTest, QuickBookmarksAreKeptOnceNamedOnesMayRepeat)
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks[0].name, "#8");
     EXPECT_EQ(marks[0].position, 15);
+    // Moving a quick bookmark is one step to undo and redo.
+    const auto quickMarks = [doc] {
+        QStringList list;
+        for (const auto& b : qvrichtext::Bookmarks(*doc))
+            list << b.name + "@" + QString::number(b.position);
+        return list;
+    };
+    editor()->undo();
+    EXPECT_EQ(quickMarks(), QStringList{"#8@2"});
+    editor()->redo();
+    EXPECT_EQ(quickMarks(), QStringList{"#8@15"});
     editor()->setSelection(0, 0);
     window->mnuGotoBookmark8Click();
     EXPECT_EQ(editor()->caretPosition(), 15);
