@@ -75,6 +75,7 @@ protected:
         ASSERT_TRUE(grid.SaveToFile(env.notes("Sheet.tbl")));
         outside = env.dir.path() + QStringLiteral("/outside");
         env.write(outside + "/doc.txt", "text");
+        env.write(outside + "/Bericht ä #1.txt", "text");
         env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
         QFile::setPermissions(outside + "/script.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -139,6 +140,14 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
+        // Blanks, letters beyond ASCII and "#" in the name, written as they
+        // stand or escaped.
+        {"file://" + outside + "/Bericht ä #1.txt",
+         {},
+         QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
+        {QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString(QUrl::FullyEncoded),
+         {},
+         QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
     };
     const QString portable = PathToPortable(target);
     if (portable.startsWith(QLatin1String("$:")))
