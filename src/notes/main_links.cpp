@@ -419,6 +419,10 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
         }
         if (interactive && AAA.AskBeforeOpeningAnUrl && !askToOpen(link))
             return;
+        // A note shown in a tab already: that tab comes to the front, no
+        // new tab is left empty beside it.
+        if (FindTabByFile(path))
+            return;
         if (OpenNewTab())
             LoadNoteIntoActiveTab(path);
         return;

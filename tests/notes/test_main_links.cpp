@@ -98,10 +98,14 @@ protected:
         env.dialogs.clear();
         env.dialogs.setDefaultAnswer(answer);
         opened.clear();
+        // Followed from the first tab: a note shown afterwards is in a new
+        // tab or one brought to the front.
+        window->QVPageControl1->setCurrentIndex(0);
         const int tabs = window->QVPageControl1->count();
         window->OpenLink(link, interactive);
         Outcome outcome;
-        if (window->QVPageControl1->count() > tabs && current())
+        if ((window->QVPageControl1->count() > tabs || window->QVPageControl1->currentIndex() != 0) &&
+            current())
             outcome.tab = current()->FileName;
         outcome.urls = opened;
         for (const MessageRequest& m : env.dialogs.messages()) {
@@ -162,6 +166,21 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
             EXPECT_EQ(outcome.urls, QList<QUrl>{QUrl(c.url)}) << c.link.toStdString();
     }
     EXPECT_TRUE(follow("", true).urls.isEmpty());
+}
+
+TEST_F(LinksTest, ALinkToANoteOpenInATabShowsThatTab)
+{
+    const QString target = env.notes("sub/Target.rvf");
+    window->OpenNote(target, false);
+    window->OpenNote(env.notes("Plain.rvf"), true);
+    ASSERT_EQ(window->QVPageControl1->count(), 2);
+    for (const QString& link : {QStringLiteral("file://sub/Target.rvf"), "file://" + target}) {
+        window->OpenLink(link, true);
+        EXPECT_EQ(window->QVPageControl1->count(), 2) << "no empty tab is left over";
+        ASSERT_TRUE(current());
+        EXPECT_EQ(current()->FileName, target);
+        window->QVPageControl1->setCurrentIndex(1);
+    }
 }
 
 TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
