@@ -405,8 +405,10 @@ bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOpti
 {
     if (!cursor.hasSelection())
         return false;
-    return cursor.selectedText().compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) ==
-           0;
+    // Compared as the search sees the text: a no-break space as a blank.
+    QString selected = cursor.selectedText();
+    selected.replace(QChar::Nbsp, QLatin1Char(' '));
+    return selected.compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

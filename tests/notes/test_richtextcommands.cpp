@@ -659,7 +659,7 @@ TEST(RichTextCommands, FindWrapsAndReplaceAllIsOneUndoStep)
     EXPECT_EQ(e.text(), QStringLiteral("x dog x\r\ncatalog cat"));
 }
 
-TEST(RichTextCommands, ReplacingOneByOneWithATextHoldingTheSearchTextMovesOn)
+TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
 {
     // Each occurrence is replaced once, searching either way; the text put
     // in is never found again.
@@ -675,6 +675,14 @@ TEST(RichTextCommands, ReplacingOneByOneWithATextHoldingTheSearchTextMovesOn)
         ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options);
         EXPECT_EQ(e.text(), QStringLiteral("cats one cats two cats"));
     }
+    // A no-break space is found as a blank, and what is found is replaced.
+    Editor e(QStringLiteral("New") + QChar::Nbsp + QStringLiteral("York, New York"));
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("new york"), {}));
+    EXPECT_EQ(e.edit.selectionStart(), 0);
+    ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
+    ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
+    EXPECT_EQ(e.text(), QStringLiteral("NYC, NYC"));
 }
 
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
