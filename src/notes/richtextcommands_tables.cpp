@@ -401,22 +401,29 @@ QTextDocument::FindFlags flagsOf(const FindOptions& options)
     return flags;
 }
 
+// The search reads a no-break space as a blank, in the note and in the
+// text searched for (which may come from a selection holding one).
+QString searchedText(QString text)
+{
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
+}
+
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {
     if (!cursor.hasSelection())
         return false;
-    // Compared as the search sees the text: a no-break space as a blank.
-    QString selected = cursor.selectedText();
-    selected.replace(QChar::Nbsp, QLatin1Char(' '));
-    return selected.compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    return searchedText(cursor.selectedText())
+               .compare(searchedText(text), options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-bool FindText(QVRichEdit* editor, const QString& text, const FindOptions& options)
+bool FindText(QVRichEdit* editor, const QString& typed, const FindOptions& options)
 {
-    if (!editor || text.isEmpty())
+    if (!editor || typed.isEmpty())
         return false;
+    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
     const QTextCursor from = editor->textCursor();
     QTextCursor found = doc->find(text, from, flagsOf(options));
@@ -568,11 +575,12 @@ int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QStri
 
 } // namespace
 
-int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
+int ReplaceAll(QVRichEdit* editor, const QString& typed, const QString& replacement,
                const FindOptions& options, bool inSelection)
 {
-    if (!Editable(editor) || text.isEmpty())
+    if (!Editable(editor) || typed.isEmpty())
         return 0;
+    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
     const QTextCursor selection = editor->textCursor();
     const ViewKeepingLayoutPause pause(editor);

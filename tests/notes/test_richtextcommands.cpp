@@ -683,6 +683,15 @@ TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
     ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
     ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
     EXPECT_EQ(e.text(), QStringLiteral("NYC, NYC"));
+    // The text searched for may hold one too (taken from a selection).
+    const QString nbsp = QStringLiteral("New") + QChar::Nbsp + QStringLiteral("York");
+    Editor f(nbsp + QStringLiteral(", New York"));
+    f.caret(0);
+    ASSERT_TRUE(FindText(&f.edit, nbsp, {}));
+    ReplaceAndFind(&f.edit, nbsp, QStringLiteral("NYC"), {});
+    EXPECT_EQ(f.text(), QStringLiteral("NYC, New York"));
+    EXPECT_EQ(ReplaceAll(&f.edit, nbsp, QStringLiteral("NYC"), {}), 1);
+    EXPECT_EQ(f.text(), QStringLiteral("NYC, NYC"));
 }
 
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
