@@ -403,6 +403,9 @@ bool TfrmMain::OpenTabGroup(const QString& path, bool inNewTabs)
         // The key is not trimmed: "Locked =1" is no lock line.
         const QString key = line.left(equals).toLower();
         const QString value = PathFromPortable(line.mid(equals + 1).trimmed());
+        // The lock line after a file that is gone belongs to no tab.
+        if (key == QLatin1String("file") && !FileExistsEx(value))
+            lastLoaded = false;
         if (FileExistsEx(value)) {
             if (key == QLatin1String("file")) {
                 lastLoaded = true;

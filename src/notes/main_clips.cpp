@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -189,7 +190,20 @@ QString TfrmMain::ShownClipFolder() const
 
 QString TfrmMain::ClipFile(const QString& caption) const
 {
-    return IncludeTrailingBackslash(ShownClipFolder()) + caption + ClipExtension;
+    const QString folder = IncludeTrailingBackslash(ShownClipFolder());
+    const QString file = folder + caption + ClipExtension;
+    if (caption.isEmpty() || QFileInfo::exists(file))
+        return file;
+    // The list shows clips whose extension is written in other capitals
+    // ("Brief.RVF", from a system that does not tell them apart): the
+    // clip is that file.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() == caption.size() + ClipExtension.size() && name.startsWith(caption) &&
+            name.endsWith(ClipExtension, Qt::CaseInsensitive))
+            return folder + name;
+    }
+    return file;
 }
 
 QListWidgetItem* TfrmMain::SelectedClipRow() const

@@ -419,6 +419,10 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
         }
         if (interactive && AAA.AskBeforeOpeningAnUrl && !askToOpen(link))
             return;
+        // A note shown in a tab already: that tab comes to the front, no
+        // new tab is left empty beside it.
+        if (FindTabByFile(path))
+            return;
         if (OpenNewTab())
             LoadNoteIntoActiveTab(path);
         return;
@@ -430,6 +434,12 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     QString path;
     if (fileLink) {
         path = resolveLinkPath(fileLinkToPath(link), AAA.NotesDir);
+        if (IsFileUrl(link) && !QFileInfo::exists(path)) {
+            // A name with "#" or "%" written as it stands.
+            const QString raw = resolveLinkPath(link.mid(7), AAA.NotesDir);
+            if (QFileInfo::exists(raw))
+                path = raw;
+        }
     } else {
         // Web links and other URLs; a text without a scheme is a file of the
         // notes folder when one exists, else a web address.

@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include <QLineEdit>
+#include <QTextCursor>
 
 #include "dlg_bookmark.h"
 #include "dlg_newnote.h"
@@ -55,8 +56,12 @@ void TfrmMain::SetNamedBookmark(TMyNote* note, const QString& name)
     if (!note || !note->RichEdit)
         return;
     QTextDocument* document = note->RichEdit->document();
+    // Moving the bookmark is one step to undo.
+    QTextCursor step(document);
+    step.beginEditBlock();
     qvrichtext::RemoveBookmarks(document, name);
     qvrichtext::AddBookmark(document, note->RichEdit->caretPosition(), name);
+    step.endEditBlock();
     note->RichEdit->setModified(true);
 }
 

@@ -45,10 +45,12 @@ void focusWhenPossible(QWidget* widget)
 }
 
 // Searches the editor downward from the caret and selects what it finds.
-bool findInRichText(QVRichEdit* editor, const QString& text, bool matchCase, bool wholeWords)
+bool findInRichText(QVRichEdit* editor, QString text, bool matchCase, bool wholeWords)
 {
     if (!editor || text.isEmpty())
         return false;
+    // The document's search reads a no-break space in the note as a blank.
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
     QTextDocument::FindFlags flags;
     if (matchCase)
         flags |= QTextDocument::FindCaseSensitively;

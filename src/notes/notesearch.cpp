@@ -179,8 +179,11 @@ template <class Found> bool wordsMatch(const GlobalSearchOptions& options, Found
     return options.allWords;
 }
 
-bool richTextContains(const NoteSearchText& text, const QString& word, const GlobalSearchOptions& options)
+bool richTextContains(const NoteSearchText& text, const QString& typed, const GlobalSearchOptions& options)
 {
+    // The paragraphs hold no-break spaces as blanks; so does the word.
+    QString word = typed;
+    word.replace(QChar::Nbsp, QLatin1Char(' '));
     for (const QString& paragraph : text.paragraphs)
         if (ParagraphContains(paragraph, word, options.matchCase, options.wholeWords))
             return true;

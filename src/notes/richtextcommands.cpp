@@ -373,13 +373,21 @@ bool ChangeIndent(QVRichEdit* editor, int delta)
             continue;
         QTextList*& target = moved[list];
         QTextCursor blockCursor(block);
+        // The list goes away with its last paragraph: its format is taken
+        // first.
+        QTextListFormat format = list->format();
+        // Leaving a list adds the list's indent to the paragraph's own, to
+        // keep it where it stood; in the new list the list's indent alone
+        // counts, so the paragraph keeps the indent it had of its own.
+        const int ownIndent = block.blockFormat().indent();
+        list->remove(block);
+        QTextBlockFormat own = block.blockFormat();
+        own.setIndent(ownIndent);
+        blockCursor.setBlockFormat(own);
         if (!target) {
-            QTextListFormat format = list->format();
             format.setIndent(newIndent);
-            list->remove(block);
             target = blockCursor.createList(format);
         } else {
-            list->remove(block);
             target->add(block);
         }
     }

@@ -401,20 +401,29 @@ QTextDocument::FindFlags flagsOf(const FindOptions& options)
     return flags;
 }
 
+// The search reads a no-break space as a blank, in the note and in the
+// text searched for (which may come from a selection holding one).
+QString searchedText(QString text)
+{
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
+}
+
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {
     if (!cursor.hasSelection())
         return false;
-    return cursor.selectedText().compare(text, options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) ==
-           0;
+    return searchedText(cursor.selectedText())
+               .compare(searchedText(text), options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-bool FindText(QVRichEdit* editor, const QString& text, const FindOptions& options)
+bool FindText(QVRichEdit* editor, const QString& typed, const FindOptions& options)
 {
-    if (!editor || text.isEmpty())
+    if (!editor || typed.isEmpty())
         return false;
+    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
     const QTextCursor from = editor->textCursor();
     QTextCursor found = doc->find(text, from, flagsOf(options));
@@ -439,7 +448,12 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
         return false;
     QTextCursor cursor = editor->textCursor();
     if (!editor->isReadOnly() && isOccurrence(cursor, text, options)) {
+        const int start = cursor.selectionStart();
         cursor.insertText(replacement);
+        // Searching upward goes on before the replacement, not inside it
+        // (which would find the text again when the replacement holds it).
+        if (options.backwards)
+            cursor.setPosition(start);
         editor->setTextCursor(cursor);
     }
     return FindText(editor, text, options);
@@ -561,11 +575,12 @@ int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QStri
 
 } // namespace
 
-int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
+int ReplaceAll(QVRichEdit* editor, const QString& typed, const QString& replacement,
                const FindOptions& options, bool inSelection)
 {
-    if (!Editable(editor) || text.isEmpty())
+    if (!Editable(editor) || typed.isEmpty())
         return 0;
+    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
     const QTextCursor selection = editor->textCursor();
     const ViewKeepingLayoutPause pause(editor);

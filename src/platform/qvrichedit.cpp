@@ -431,36 +431,29 @@ void QVRichEdit::keyPressEvent(QKeyEvent* event)
     QTextEdit::keyPressEvent(event);
 }
 
-QString QVRichEdit::selectedPlainText() const
+namespace {
+
+// Raw document text as plain text: paragraph and line separators, and the
+// marks where table cells and frames begin and end (each of them starts a
+// new paragraph), become CR LF; object marks go. All of them lie at U+2028
+// and above, where a note has few characters: the runs between them are
+// copied whole.
+QString rawToPlainText(QStringView selected)
 {
-    const QTextCursor cursor = textCursor();
-    // A selection of table cells takes the text of each cell; a plain one
-    // is the document's text between its ends (cut from the whole text,
-    // which is copied at once: many times quicker than selectedText()
-    // looking up every fragment of a long selection on its own).
-    // A short one is left to selectedText(), not to copy a long note for it.
-    constexpr int longSelection = 64 * 1024;
-    const int length = cursor.selectionEnd() - cursor.selectionStart();
-    const bool whole = !cursor.hasComplexSelection() && length >= longSelection;
-    const QString source = whole ? document_->toRawText() : cursor.selectedText();
-    const QStringView selected = whole ? QStringView(source).mid(cursor.selectionStart(), length) : source;
-    // Paragraph and line separators become two characters each; object
-    // marks go. All of them lie at U+2028 and above, where a note has few
-    // characters: the runs between them are copied whole.
-    const qsizetype breaks = std::count_if(selected.cbegin(), selected.cend(), [](QChar c) {
-        return c.unicode() == 0x2029 || c.unicode() == 0x2028;
-    });
-    QString out(selected.size() + breaks, Qt::Uninitialized);
+    auto breaks = [](char16_t u) { return u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1; };
+    const qsizetype breakCount =
+        std::count_if(selected.cbegin(), selected.cend(), [&](QChar c) { return breaks(c.unicode()); });
+    QString out(selected.size() + breakCount, Qt::Uninitialized);
     QChar* to = out.data();
     const QChar* run = selected.data();
     const QChar* const end = run + selected.size();
     for (const QChar* from = run; from < end; ++from) {
         const char16_t u = from->unicode();
-        if (u < 0x2028 || (u != 0x2028 && u != 0x2029 && u != 0xFFFC && u != 0xFDD0 && u != 0xFDD1))
+        if (u < 0x2028 || (!breaks(u) && u != 0xFFFC))
             continue;
         to = std::copy(run, from, to);
         run = from + 1;
-        if (u == 0x2028 || u == 0x2029) {
+        if (breaks(u)) {
             *to++ = QLatin1Char('\r');
             *to++ = QLatin1Char('\n');
         }
@@ -468,6 +461,48 @@ QString QVRichEdit::selectedPlainText() const
     to = std::copy(run, end, to);
     out.truncate(to - out.constData());
     return out;
+}
+
+} // namespace
+
+QString QVRichEdit::selectedPlainText() const
+{
+    const QTextCursor cursor = textCursor();
+    // A selection of table cells takes the text of each selected cell, row
+    // by row, one cell after the other on lines of their own.
+    if (cursor.hasComplexSelection() && cursor.currentTable()) {
+        QTextTable* table = cursor.currentTable();
+        int firstRow = 0, rows = 0, firstCol = 0, cols = 0;
+        cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
+        QString out;
+        bool first = true;
+        for (int row = firstRow; row < firstRow + rows; ++row) {
+            for (int col = firstCol; col < firstCol + cols; ++col) {
+                const QTextTableCell cell = table->cellAt(row, col);
+                if (!cell.isValid() || cell.row() != row || cell.column() != col)
+                    continue;
+                QTextCursor text = cell.firstCursorPosition();
+                text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                if (!first)
+                    out += QLatin1String("\r\n");
+                first = false;
+                out += rawToPlainText(text.selectedText());
+            }
+        }
+        return out;
+    }
+    // A plain one is the document's text between its ends (cut from the
+    // whole text, which is copied at once: many times quicker than
+    // selectedText() looking up every fragment of a long selection on its
+    // own). A short one is left to selectedText(), not to copy a long note
+    // for it.
+    constexpr int longSelection = 64 * 1024;
+    const int length = cursor.selectionEnd() - cursor.selectionStart();
+    if (length >= longSelection) {
+        const QString source = document_->toRawText();
+        return rawToPlainText(QStringView(source).mid(cursor.selectionStart(), length));
+    }
+    return rawToPlainText(cursor.selectedText());
 }
 
 QTextDocumentFragment QVRichEdit::selectedFragment() const

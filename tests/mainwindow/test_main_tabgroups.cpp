@@ -84,6 +84,24 @@ TEST_F(TabGroupTest, GroupFileKeepsNamesBeyondAsciiAndSkipsWhatIsGoneOrEncrypted
     EXPECT_EQ(tabFiles(), (QStringList{umlaut, japanese}));
 }
 
+TEST_F(TabGroupTest, TheLockOfANoteThatIsGoneLocksNoOtherTab)
+{
+    // The second note was locked when the group was saved and is gone now;
+    // an empty file line is skipped the same way.
+    const QString file = group(QStringLiteral("Locked and gone"));
+    QDir().mkpath(window->TabGroupFolder());
+    ASSERT_TRUE(testsupport::writeBytes(
+        file, (QStringLiteral("File=") + PathToPortable(umlaut) + "\r\nFile=" + PathToPortable(gone) +
+               "\r\nLocked=1\r\nFile=" + PathToPortable(beta) + "\r\nFile=\r\nLocked=1\r\n")
+                  .toUtf8()));
+    ASSERT_TRUE(QFile::remove(gone));
+    closeTabs();
+    ASSERT_TRUE(window->OpenTabGroup(file, false));
+    EXPECT_EQ(tabFiles(), (QStringList{umlaut, beta}));
+    EXPECT_FALSE(window->IsTabLocked(window->TabSheet(0)));
+    EXPECT_FALSE(window->IsTabLocked(window->TabSheet(1)));
+}
+
 TEST_F(TabGroupTest, NamedGroupsAreSavedListedOpenedRenamedAndDeleted)
 {
     window->OpenNote(umlaut, false);

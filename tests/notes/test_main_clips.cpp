@@ -158,6 +158,36 @@ TEST_F(ClipsTest, UseInsertsAtTheCaretEntersFoldersAndGoesBackUp)
     EXPECT_TRUE(currentNote()->IsClip);
 }
 
+TEST_F(ClipsTest, AClipWithTheExtensionInCapitalsIsUsedEditedAndMovedLikeAnyOther)
+{
+    write(clips("Anschrift.RVF"), rvf(QString::fromUtf8("Straße 1")));
+    write(clips("Anschrift.RVF_bak"), rvf(QStringLiteral("alt")));
+    form->FillClipList(AAA.ClipsDir);
+    ASSERT_TRUE(rows().contains(QStringLiteral("clip:Anschrift")));
+
+    form->OpenNote(notes("Brief.rvf"), false);
+    TMyNote* note = currentNote();
+    note->RichEdit->setSelection(0, 0);
+    select(QStringLiteral("Anschrift"));
+    ASSERT_TRUE(form->UseClipRow(form->SelectedClipRow()));
+    EXPECT_TRUE(note->RichEdit->plainText().startsWith(QString::fromUtf8("Straße 1")));
+    std::unique_ptr<QMimeData> data(form->ClipDragData(form->SelectedClipRow()));
+    EXPECT_TRUE(data->hasHtml());
+    // Its name is taken.
+    EXPECT_FALSE(form->NewClip(QStringLiteral("Anschrift")));
+    EXPECT_EQ(messageTexts().last(), GetText(2331));
+
+    ASSERT_TRUE(form->EditClip(QStringLiteral("Anschrift")));
+    EXPECT_EQ(currentNote()->FileName, clips("Anschrift.RVF"));
+    form->CloseTab(form->TabSheet(form->QVPageControl1->currentIndex()));
+
+    // Moved into a folder together with its backup.
+    ASSERT_TRUE(form->MoveClipRow(row(QStringLiteral("Anschrift")), row(QStringLiteral("Archiv"))));
+    EXPECT_TRUE(exists(clips("Archiv/Anschrift.rvf")));
+    EXPECT_TRUE(exists(clips("Archiv/Anschrift.rvf_bak")));
+    EXPECT_FALSE(exists(clips("Anschrift.RVF")));
+}
+
 TEST_F(ClipsTest, DroppingAClipInANoteEditorInsertsItThere)
 {
     form->OpenNote(notes("Brief.rvf"), false);

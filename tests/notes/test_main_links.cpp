@@ -75,6 +75,7 @@ protected:
         ASSERT_TRUE(grid.SaveToFile(env.notes("Sheet.tbl")));
         outside = env.dir.path() + QStringLiteral("/outside");
         env.write(outside + "/doc.txt", "text");
+        env.write(outside + "/Bericht ä #1.txt", "text");
         env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
         QFile::setPermissions(outside + "/script.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -97,10 +98,14 @@ protected:
         env.dialogs.clear();
         env.dialogs.setDefaultAnswer(answer);
         opened.clear();
+        // Followed from the first tab: a note shown afterwards is in a new
+        // tab or one brought to the front.
+        window->QVPageControl1->setCurrentIndex(0);
         const int tabs = window->QVPageControl1->count();
         window->OpenLink(link, interactive);
         Outcome outcome;
-        if (window->QVPageControl1->count() > tabs && current())
+        if ((window->QVPageControl1->count() > tabs || window->QVPageControl1->currentIndex() != 0) &&
+            current())
             outcome.tab = current()->FileName;
         outcome.urls = opened;
         for (const MessageRequest& m : env.dialogs.messages()) {
@@ -139,6 +144,14 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
+        // Blanks, letters beyond ASCII and "#" in the name, written as they
+        // stand or escaped.
+        {"file://" + outside + "/Bericht ä #1.txt",
+         {},
+         QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
+        {QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString(QUrl::FullyEncoded),
+         {},
+         QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
     };
     const QString portable = PathToPortable(target);
     if (portable.startsWith(QLatin1String("$:")))
@@ -153,6 +166,21 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
             EXPECT_EQ(outcome.urls, QList<QUrl>{QUrl(c.url)}) << c.link.toStdString();
     }
     EXPECT_TRUE(follow("", true).urls.isEmpty());
+}
+
+TEST_F(LinksTest, ALinkToANoteOpenInATabShowsThatTab)
+{
+    const QString target = env.notes("sub/Target.rvf");
+    window->OpenNote(target, false);
+    window->OpenNote(env.notes("Plain.rvf"), true);
+    ASSERT_EQ(window->QVPageControl1->count(), 2);
+    for (const QString& link : {QStringLiteral("file://sub/Target.rvf"), "file://" + target}) {
+        window->OpenLink(link, true);
+        EXPECT_EQ(window->QVPageControl1->count(), 2) << "no empty tab is left over";
+        ASSERT_TRUE(current());
+        EXPECT_EQ(current()->FileName, target);
+        window->QVPageControl1->setCurrentIndex(1);
+    }
 }
 
 TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
@@ -387,6 +415,17 @@ TEST_F(LinksTest, QuickBookmarksAreKeptOnceNamedOnesMayRepeat)
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks[0].name, "#8");
     EXPECT_EQ(marks[0].position, 15);
+    // Moving a quick bookmark is one step to undo and redo.
+    const auto quickMarks = [doc] {
+        QStringList list;
+        for (const auto& b : qvrichtext::Bookmarks(*doc))
+            list << b.name + "@" + QString::number(b.position);
+        return list;
+    };
+    editor()->undo();
+    EXPECT_EQ(quickMarks(), QStringList{"#8@2"});
+    editor()->redo();
+    EXPECT_EQ(quickMarks(), QStringList{"#8@15"});
     editor()->setSelection(0, 0);
     window->mnuGotoBookmark8Click();
     EXPECT_EQ(editor()->caretPosition(), 15);

@@ -102,6 +102,13 @@ TEST_F(SearchTest, ListsMatchingNotesAndOpensThem)
     EXPECT_EQ(search("quick"), QStringList{"Alpha.rvf"});
     window->cbGlobalSearchWholeWords->setChecked(false);
     EXPECT_EQ(search(QString::fromUtf8("köln ärger")), QStringList{"Sheet.tbl"});
+    // A no-break space in the search text (pasted from a note) is a blank,
+    // as in the note, in the search and in the note it opens.
+    EXPECT_EQ(search(QStringLiteral("quick") + QChar::Nbsp + QStringLiteral("fox")),
+              QStringList{"Alpha.rvf"});
+    window->ListViewSearchResultClick(row("Alpha.rvf"));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), "quick fox");
 
     // A result opens where its file is (the extension as on the disk) and
     // the search text is found in it.

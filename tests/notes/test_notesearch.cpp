@@ -260,6 +260,22 @@ TEST(NoteSearchMatchers, ParagraphsAsTheDocumentSearchFindsThem)
     }
 }
 
+TEST(NoteSearchMatchers, ANoBreakSpaceInAWordIsABlankAsInTheNote)
+{
+    // A word pasted from a note may hold a no-break space; the paragraphs
+    // hold them as blanks.
+    NoteSearchText text;
+    text.kind = SearchNoteKind::RichText;
+    text.contentRead = true;
+    text.paragraphs = {QStringLiteral("trip to New York")};
+    GlobalSearchOptions options;
+    options.words = {QStringLiteral("New") + QChar::Nbsp + QStringLiteral("York")};
+    for (const bool whole : {false, true}) {
+        options.wholeWords = whole;
+        EXPECT_TRUE(NoteSearchMatches(text, QStringLiteral("Trip.rvf"), options)) << whole;
+    }
+}
+
 TEST(NoteSearchMatchers, CellsAsTheGridSearchFindsThem)
 {
     struct Case

@@ -181,6 +181,44 @@ TEST(RichTextCommands, AlignmentListsAndIndents)
     EXPECT_EQ(back.spacing, ParagraphSettings::Spacing::OneAndHalf);
 }
 
+TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
+{
+    // How far a paragraph stands in: its own indent and its list's.
+    auto depth = [](const QTextBlock& block) {
+        return block.blockFormat().indent() + (block.textList() ? block.textList()->format().indent() : 0);
+    };
+    Editor e(QStringLiteral("a\nb\nc\nd\ne"));
+    e.select(0, 9);
+    ASSERT_TRUE(ToggleBullets(&e.edit));
+    // b, c and d move in and out together, a and e stay.
+    e.select(2, 7);
+    const struct
+    {
+        int delta;
+        int inner;
+    } steps[] = {{1, 2}, {1, 3}, {-1, 2}, {-1, 1}, {-1, 1}, {1, 2}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        QTextBlock block = e.edit.document()->begin();
+        for (int i = 0; i < 5; ++i, block = block.next()) {
+            SCOPED_TRACE(block.text().toStdString());
+            ASSERT_NE(block.textList(), nullptr);
+            EXPECT_EQ(depth(block), (i == 0 || i == 4) ? 1 : step.inner);
+        }
+    }
+    // Each step is one undo step.
+    e.edit.undo();
+    EXPECT_EQ(depth(e.edit.document()->findBlockByNumber(2)), 1);
+
+    // A paragraph that is a list of its own, in and out again.
+    e.caret(8);
+    for (const auto& step : steps) {
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        ASSERT_NE(e.edit.textCursor().block().textList(), nullptr);
+        EXPECT_EQ(depth(e.edit.textCursor().block()), step.inner);
+    }
+}
+
 TEST(RichTextCommands, DateFormatsOfTheSettings)
 {
     const TDateTime moment = qvdt::Encode(2024, 3, 5, 14, 7, 9, 45);
@@ -273,6 +311,44 @@ TEST(RichTextCommands, SortingLines)
     e.select(0, 15); // "zeta", "alpha", "mid" and the break before "last"
     ASSERT_TRUE(SortSelectedLines(&e.edit, true));
     EXPECT_EQ(e.text(), QStringLiteral("alpha\r\nmid\r\nzeta\r\nlast"));
+}
+
+TEST(RichTextCommands, JoiningAndSortingKeepTheTextsOfTableCellsApart)
+{
+    auto tableNote = [](Editor& e) {
+        e.caret(6);
+        TableSettings settings;
+        QTextTable* table = InsertTable(&e.edit, settings);
+        const char* cells[] = {"one two", "three", "four", "five six"};
+        for (int i = 0; i < 4; ++i)
+            table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QString::fromLatin1(cells[i]));
+        return table;
+    };
+    {
+        // A selection from the text before the table to the text after it.
+        Editor e(QStringLiteral("before\nafter"));
+        tableNote(e);
+        e.select(0, e.edit.document()->characterCount() - 1);
+        ASSERT_TRUE(JoinSelectedLines(&e.edit));
+        EXPECT_EQ(e.text(), QStringLiteral("before one two three four five six after"));
+        e.edit.undo();
+        e.select(0, e.edit.document()->characterCount() - 1);
+        ASSERT_TRUE(SortSelectedLines(&e.edit, true));
+        EXPECT_EQ(e.text(), QStringLiteral("after\r\nbefore\r\nfive six\r\nfour\r\none two\r\nthree"));
+    }
+    {
+        // A column of cells: its two cells, the other column untouched.
+        Editor e(QStringLiteral("before\nafter"));
+        QTextTable* table = tableNote(e);
+        QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
+        cells.setPosition(table->cellAt(1, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        e.edit.setTextCursor(cells);
+        EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("one two\r\nfour"));
+        ASSERT_TRUE(JoinSelectedLines(&e.edit));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("one two four")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("three")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("five six")));
+    }
 }
 
 TEST(RichTextCommands, ClipboardRoundTripKeepsFormatAndPictures)
@@ -581,6 +657,41 @@ TEST(RichTextCommands, FindWrapsAndReplaceAllIsOneUndoStep)
     e.select(0, 11);
     EXPECT_EQ(ReplaceAll(&e.edit, QStringLiteral("cat"), QStringLiteral("x"), {}, true), 2);
     EXPECT_EQ(e.text(), QStringLiteral("x dog x\r\ncatalog cat"));
+}
+
+TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
+{
+    // Each occurrence is replaced once, searching either way; the text put
+    // in is never found again.
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "upward" : "downward");
+        Editor e(QStringLiteral("cat one cat two cat"));
+        e.caret(backwards ? 19 : 0);
+        FindOptions options;
+        options.backwards = backwards;
+        ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cat"), options));
+        ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options));
+        ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options));
+        ReplaceAndFind(&e.edit, QStringLiteral("cat"), QStringLiteral("cats"), options);
+        EXPECT_EQ(e.text(), QStringLiteral("cats one cats two cats"));
+    }
+    // A no-break space is found as a blank, and what is found is replaced.
+    Editor e(QStringLiteral("New") + QChar::Nbsp + QStringLiteral("York, New York"));
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("new york"), {}));
+    EXPECT_EQ(e.edit.selectionStart(), 0);
+    ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
+    ReplaceAndFind(&e.edit, QStringLiteral("new york"), QStringLiteral("NYC"), {});
+    EXPECT_EQ(e.text(), QStringLiteral("NYC, NYC"));
+    // The text searched for may hold one too (taken from a selection).
+    const QString nbsp = QStringLiteral("New") + QChar::Nbsp + QStringLiteral("York");
+    Editor f(nbsp + QStringLiteral(", New York"));
+    f.caret(0);
+    ASSERT_TRUE(FindText(&f.edit, nbsp, {}));
+    ReplaceAndFind(&f.edit, nbsp, QStringLiteral("NYC"), {});
+    EXPECT_EQ(f.text(), QStringLiteral("NYC, New York"));
+    EXPECT_EQ(ReplaceAll(&f.edit, nbsp, QStringLiteral("NYC"), {}), 1);
+    EXPECT_EQ(f.text(), QStringLiteral("NYC, NYC"));
 }
 
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)

@@ -88,16 +88,38 @@ QString plainSortLines(const QString& text, bool ascending)
     return out;
 }
 
-QString plainSelectedText(const QVRichEdit& edit)
+QString plainTextOf(const QString& selected)
 {
     QString out;
-    for (const QChar c : edit.textCursor().selectedText()) {
-        if (c.unicode() == 0x2029 || c.unicode() == 0x2028)
+    for (const QChar c : selected) {
+        // Paragraphs, lines and table cells each start on a line of their own.
+        if (c.unicode() == 0x2029 || c.unicode() == 0x2028 || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
             out += QLatin1String("\r\n");
-        else if (c.unicode() != 0xFFFC && c.unicode() != 0xFDD0 && c.unicode() != 0xFDD1)
+        else if (c.unicode() != 0xFFFC)
             out += c;
     }
     return out;
+}
+
+QString plainSelectedText(const QVRichEdit& edit)
+{
+    const QTextCursor cursor = edit.textCursor();
+    if (!cursor.hasComplexSelection())
+        return plainTextOf(cursor.selectedText());
+    int firstRow = 0, rows = 0, firstCol = 0, cols = 0;
+    cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
+    QStringList cells;
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        for (int col = firstCol; col < firstCol + cols; ++col) {
+            const QTextTableCell cell = cursor.currentTable()->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col)
+                continue;
+            QTextCursor text = cell.firstCursorPosition();
+            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << plainTextOf(text.selectedText());
+        }
+    }
+    return cells.join(QLatin1String("\r\n"));
 }
 
 QString plainCleanText(const QString& text)
