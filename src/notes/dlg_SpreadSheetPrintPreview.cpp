@@ -152,6 +152,8 @@ TdlgSpreadSheetPrintPreview::TdlgSpreadSheetPrintPreview(QWidget* AOwner) : QDia
     connect(dfPageTitle, &QLineEdit::textEdited, this, &TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute);
     connect(rbPortrait, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
     connect(rbLandscape, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
+    MakeToolbarButtonsTabStops(ToolBar);
+    PrintPreview1->setFocus();
 
     PrepareForm(this);
 }
