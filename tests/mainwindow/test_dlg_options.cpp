@@ -21,6 +21,7 @@
 #include "dlg_ListFont.h"
 #include "dlg_options.h"
 #include "myHTMLHelp.h"
+#include "mytranstext.h"
 #include "notetree.h"
 #include "qvAnsiIniFiles.h"
 #include "qvTabsheetLink.h"
@@ -267,4 +268,25 @@ TEST_F(OptionsTest, TheSideBarPagesAreChosenWithTheKeyboard)
             EXPECT_TRUE(c.book->isAncestorOf(focus) || focus == c.book) << focus->objectName().toStdString();
         }
     });
+}
+
+// The longer German captions of the side-bar links are shown whole: each
+// side bar is as wide as its widest link needs.
+TEST_F(OptionsTest, TheSideBarLinksShowTheirWholeCaptionsInGerman)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    ASSERT_TRUE(ReloadLanguageFile("german.lng"));
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        const QList<TqvTabsheetLink*> links = dialog.findChildren<TqvTabsheetLink*>();
+        ASSERT_EQ(links.size(), 11);
+        for (TqvTabsheetLink* link : links) {
+            EXPECT_LE(link->NeededWidth(), link->parentWidget()->minimumWidth())
+                << link->text().toStdString();
+            // The dialog still fits a small screen.
+            EXPECT_LE(dialog.frameGeometry().width(), 1024);
+        }
+    });
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }
