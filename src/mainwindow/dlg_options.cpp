@@ -549,6 +549,8 @@ void TfrmMain::ShowOptions(const QString& page)
         if (page.compare(QLatin1String("styles"), Qt::CaseInsensitive) == 0) {
             dialog.PageControl1->setCurrentWidget(dialog.TabSheetNotes);
             dialog.linkNotesStyles->SetActive(true);
+            // The page opens to be typed in: the first style's name.
+            dialog.dfStyle[0]->setFocus();
         }
         dialog.exec();
     }

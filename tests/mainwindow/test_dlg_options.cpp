@@ -195,6 +195,9 @@ TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
         EXPECT_EQ(dialog.QVPageControl1->currentWidget(), dialog.tsNotesStyles);
         EXPECT_TRUE(dialog.linkNotesStyles->Active());
         EXPECT_FALSE(dialog.linkNotesGeneral->Active());
+        // The styles page opens to be typed in.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.dfStyle[0]);
         EXPECT_EQ(dialog.cmbTimeScale->currentText(), "30");
         EXPECT_TRUE(dialog.rbStartModuleAdr->isChecked());
         // Top-level notes only.
