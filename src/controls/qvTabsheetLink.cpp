@@ -203,7 +203,10 @@ void TqvTabsheetLink::paintEvent(QPaintEvent*)
     QFont linkFont = font();
     linkFont.setUnderline(FHot && isEnabled());
     painter.setFont(linkFont);
-    painter.setPen(qvcolor::ToQColor(isEnabled() ? TextColor : DisabledTextColor));
+    // The fixed colours stand on the link's light active background; on the
+    // side bar itself they give way where a dark theme would hide them.
+    const QColor textColor = qvcolor::ToQColor(isEnabled() ? TextColor : DisabledTextColor);
+    painter.setPen(FActive ? textColor : qvcolor::LegibleOn(textColor, palette().color(backgroundRole())));
     const QFontMetrics metrics(linkFont);
     const int textTop = (height() - metrics.height()) / 2;
 

@@ -431,7 +431,7 @@ void TdlgOptions::pbOKClick()
     if (FMainForm) {
         if (FMainForm->vtNotes) {
             QPalette palette = FMainForm->vtNotes->palette();
-            palette.setColor(QPalette::Base, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
+            qvcolor::SetBaseKeepingTextLegible(palette, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
             FMainForm->vtNotes->setPalette(palette);
         }
         FMainForm->ApplyEditorColors();
