@@ -63,6 +63,11 @@ void TQVPageBook::Loaded()
     setDocumentMode(true);
     tabBar()->hide();
     FTabsHidden = true;
+    // Without its tabs the book itself is no stop of the Tab key (its focus
+    // would go to the hidden tab bar and stay there): Tab goes straight to
+    // the controls of the page shown.
+    setFocusPolicy(Qt::NoFocus);
+    tabBar()->setFocusPolicy(Qt::NoFocus);
 }
 
 void TQVPageBook::keyPressEvent(QKeyEvent* event)

@@ -317,7 +317,9 @@ void TQVPanel::paintEvent(QPaintEvent* event)
             painter.drawLine(0, bandHeight, w, bandHeight);
         }
         painter.setFont(font);
-        painter.setPen(qcolor(colors.caption));
+        // The caption's fixed colour, unless it would vanish in the band (the
+        // band follows the desktop's button colour, dark in a dark theme).
+        painter.setPen(qvcolor::LegibleOn(qcolor(colors.caption), qcolor(colors.bandBottom)));
         const int top = (bandHeight - metrics.height()) / 2;
         const QRect textRect(captionLeft, top, w - captionLeft, metrics.height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

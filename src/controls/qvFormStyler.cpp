@@ -343,11 +343,16 @@ void TqvFormStyler::StyleGroupBox(QGroupBox* box)
                          box->palette().color(QPalette::Window) != box->palette().color(QPalette::Button);
     box->setFlat(true);
     box->setAutoFillBackground(false);
-    box->setStyleSheet(QStringLiteral("QGroupBox { border: none; border-top: 1px solid %1; margin-top: 1.1em; "
-                                      "padding-top: 0.3em; } "
-                                      "QGroupBox::title { subcontrol-origin: margin; left: 2px; padding: 0 3px; "
-                                      "color: %2; }")
-                           .arg(cssColor(GroupBoxFrameColor(ThemesOn, colored)), cssColor(GroupBoxCaptionColor)));
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: none; border-top: 1px solid %1; margin-top: 1.1em; "
+                       "padding-top: 0.3em; } "
+                       "QGroupBox::title { subcontrol-origin: margin; left: 2px; padding: 0 3px; "
+                       "color: %2; }")
+            .arg(cssColor(GroupBoxFrameColor(ThemesOn, colored)),
+                 // The fixed caption colour, unless a dark theme would hide it.
+                 qvcolor::LegibleOn(qvcolor::ToQColor(GroupBoxCaptionColor),
+                                    box->palette().color(QPalette::Window))
+                     .name()));
 }
 
 void TqvFormStyler::StyleDialogButtons(QDialogButtonBox* buttons)

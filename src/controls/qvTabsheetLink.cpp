@@ -1,8 +1,11 @@
 #include "qvTabsheetLink.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTabWidget>
 
 #include "QVPanel.h"
@@ -53,6 +56,9 @@ TqvTabsheetLink::TqvTabsheetLink(const QString& caption, QWidget* parent) : QLab
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover, true);
+    // Reached with Tab, so the pages of a side bar can be chosen without
+    // the mouse; a click does not take the focus from where the user types.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TqvTabsheetLink::SetImages(const QList<QIcon>& images, const QSize& size)
@@ -104,7 +110,7 @@ void TqvTabsheetLink::SetActive(bool flag)
     }
 }
 
-void TqvTabsheetLink::DeactivateOthers()
+QList<TqvTabsheetLink*> TqvTabsheetLink::SideBarLinks() const
 {
     QList<TqvTabsheetLink*> links;
     if (TRzGroup* group = groupOf(parentWidget())) {
@@ -117,7 +123,12 @@ void TqvTabsheetLink::DeactivateOthers()
     } else {
         links += directLinks(parentWidget());
     }
-    for (TqvTabsheetLink* link : links)
+    return links;
+}
+
+void TqvTabsheetLink::DeactivateOthers()
+{
+    for (TqvTabsheetLink* link : SideBarLinks())
         if (link != this && link->Active())
             link->SetActive(false);
 }
@@ -192,7 +203,10 @@ void TqvTabsheetLink::paintEvent(QPaintEvent*)
     QFont linkFont = font();
     linkFont.setUnderline(FHot && isEnabled());
     painter.setFont(linkFont);
-    painter.setPen(qvcolor::ToQColor(isEnabled() ? TextColor : DisabledTextColor));
+    // The fixed colours stand on the link's light active background; on the
+    // side bar itself they give way where a dark theme would hide them.
+    const QColor textColor = qvcolor::ToQColor(isEnabled() ? TextColor : DisabledTextColor);
+    painter.setPen(FActive ? textColor : qvcolor::LegibleOn(textColor, palette().color(backgroundRole())));
     const QFontMetrics metrics(linkFont);
     const int textTop = (height() - metrics.height()) / 2;
 
@@ -207,6 +221,12 @@ void TqvTabsheetLink::paintEvent(QPaintEvent*)
     const QRect textRect(textLeft, textTop, qMax(0, width() - textLeft), qMax(0, height() - textTop));
     const QString shown = metrics.elidedText(text(), Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
     updateHint();
 }
 
@@ -229,10 +249,60 @@ void TqvTabsheetLink::resizeEvent(QResizeEvent* event)
 void TqvTabsheetLink::mousePressEvent(QMouseEvent* event)
 {
     QLabel::mousePressEvent(event);
+    activate();
+}
+
+void TqvTabsheetLink::activate()
+{
     DeactivateOthers();
     FActive = true;
     ShowPage();
     UpdatePanelCaption();
+    update();
+}
+
+void TqvTabsheetLink::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activate();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The arrow keys step through the links of the side bar and show
+        // the page of the link they reach.
+        QList<TqvTabsheetLink*> links;
+        for (TqvTabsheetLink* link : SideBarLinks())
+            if (link->isVisible() && link->isEnabled())
+                links.append(link);
+        const int at = links.indexOf(this);
+        const int next = at + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && next >= 0 && next < links.size()) {
+            links.at(next)->setFocus(Qt::TabFocusReason);
+            links.at(next)->activate();
+        }
+        return;
+    }
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void TqvTabsheetLink::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void TqvTabsheetLink::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
     update();
 }
 

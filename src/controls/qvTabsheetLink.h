@@ -42,6 +42,10 @@ public:
     void Loaded();
     void AdjustHeight();
     void DeactivateOthers();
+    // The links of the side bar this link stands in (itself included), in
+    // their order: every group of a group bar, else the direct links of
+    // its parent.
+    QList<TqvTabsheetLink*> SideBarLinks() const;
     void ShowPage();
     void UpdatePanelCaption();
     // The left margin of the text (or of the image when there is one).
@@ -56,12 +60,20 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Space and Enter activate the link, Up and Down go to the previous or
+    // next link of the side bar and activate it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void DrawActiveBackground(class QPainter& painter);
+    // What a click does: this link becomes the active one, its page shows
+    // and the header takes its caption.
+    void activate();
     bool hasImage() const;
     void updateHint();
 

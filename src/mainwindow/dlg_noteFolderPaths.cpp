@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "dlg_noteFolderPathEdit.h"
@@ -30,6 +31,11 @@ TdlgNoteFolderPaths::TdlgNoteFolderPaths(QWidget* parent)
     pbHelp = new QPushButton(GetText(2026), this);
     buttonRow->insertWidget(buttonRow->count() - 1, pbHelp);
     connect(pbHelp, &QPushButton::clicked, this, &TdlgNoteFolderPaths::ActionHelpExecute);
+    // Tab follows the rows from the top: the default folder, the list, then
+    // the buttons from left to right; the list has the focus at first.
+    setTabOrder(dfDefault, List);
+    setTabOrder(pbDelete, pbHelp);
+    List->setFocus();
     PrepareForm(this);
     resize(560, 340);
     fillList();

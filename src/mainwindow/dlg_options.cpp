@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -240,8 +243,17 @@ void TdlgOptions::FormCreate()
     PrepareForm(this);
     Panel1->layout()->setContentsMargins(ScaleToDpi(5), ScaleToDpi(5), ScaleToDpi(5), ScaleToDpi(5));
     setCaptions();
-    for (TqvTabsheetLink* link : findChildren<TqvTabsheetLink*>())
+    // A side column is as wide as its widest link needs, so no caption of
+    // the chosen language is cut short.
+    QHash<QWidget*, int> columnWidths;
+    for (TqvTabsheetLink* link : findChildren<TqvTabsheetLink*>()) {
         link->Loaded();
+        int& width = columnWidths[link->parentWidget()];
+        width = std::max(width, link->NeededWidth() + ScaleToDpi(6));
+    }
+    for (auto column = columnWidths.cbegin(); column != columnWidths.cend(); ++column)
+        if (column.key()->minimumWidth() < column.value())
+            column.key()->setFixedWidth(column.value());
     QVPageControl1->Loaded();
     QVPageControl2->Loaded();
     (new TqvFormStyler(this))->Loaded();
@@ -419,7 +431,7 @@ void TdlgOptions::pbOKClick()
     if (FMainForm) {
         if (FMainForm->vtNotes) {
             QPalette palette = FMainForm->vtNotes->palette();
-            palette.setColor(QPalette::Base, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
+            qvcolor::SetBaseKeepingTextLegible(palette, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
             FMainForm->vtNotes->setPalette(palette);
         }
         FMainForm->ApplyEditorColors();
@@ -537,6 +549,8 @@ void TfrmMain::ShowOptions(const QString& page)
         if (page.compare(QLatin1String("styles"), Qt::CaseInsensitive) == 0) {
             dialog.PageControl1->setCurrentWidget(dialog.TabSheetNotes);
             dialog.linkNotesStyles->SetActive(true);
+            // The page opens to be typed in: the first style's name.
+            dialog.dfStyle[0]->setFocus();
         }
         dialog.exec();
     }

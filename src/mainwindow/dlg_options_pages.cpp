@@ -94,6 +94,16 @@ TqvTabsheetLink* newLink(QWidget* column, const char* name, TQVPanel* header, QW
     return link;
 }
 
+// The links of a side bar come before its page book in the tab order, so
+// Tab goes from the page's tab to the links and on into the page shown.
+void linksBeforeBook(const QList<TqvTabsheetLink*>& links, QWidget* book)
+{
+    for (qsizetype i = 1; i < links.size(); ++i)
+        QWidget::setTabOrder(links.at(i - 1), links.at(i));
+    if (!links.isEmpty())
+        QWidget::setTabOrder(links.last(), book);
+}
+
 } // namespace
 
 void TdlgOptions::createComponents()
@@ -314,6 +324,9 @@ void TdlgOptions::createNotesPage()
     linkNotesInsert = newLink(links, "linkNotesInsert", PanelNotesHeader, tsNotesInsert);
     linkSpreadsheet = newLink(links, "linkSpreadsheet", PanelNotesHeader, tsSpreadsheets);
     linkDiagram = newLink(links, "linkDiagram", PanelNotesHeader, tsNotesDiagram);
+    linksBeforeBook({linkNotesGeneral, linkNotesFavorites, linkNotesStyles, linkNotesDateTime,
+                     linkNotesInsert, linkSpreadsheet, linkDiagram},
+                    QVPageControl1);
     static_cast<QVBoxLayout*>(links->layout())->addStretch(1);
     PageControl1->addTab(TabSheetNotes, QString());
 }
@@ -466,6 +479,7 @@ void TdlgOptions::createMiscPage()
     linkAutoBackup = newLink(links, "linkAutoBackup", PanelMiscHeader, tsGeneralAutoBackup);
     linkAppearance = newLink(links, "linkAppearance", PanelMiscHeader, tsGeneralAppearance);
     linkTweak = newLink(links, "linkTweak", PanelMiscHeader, tsGeneralTweak);
+    linksBeforeBook({linkReminder, linkAutoBackup, linkAppearance, linkTweak}, QVPageControl2);
     static_cast<QVBoxLayout*>(links->layout())->addStretch(1);
     PageControl1->addTab(tsMisc, QString());
 }

@@ -411,7 +411,7 @@ void TfrmMain::FormCreate()
     trace(QStringLiteral("FillNoteTree"));
     FillNoteTree();
     QPalette treePalette = vtNotes->palette();
-    treePalette.setColor(QPalette::Base, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
+    qvcolor::SetBaseKeepingTextLegible(treePalette, qvcolor::ToQColor(AAA.NotelistBackgroundColor));
     vtNotes->setPalette(treePalette);
     if (firstNote)
         firstNote->SetEditorBackgroundColor(AAA.NoteBackgroundColor);

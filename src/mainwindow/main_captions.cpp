@@ -14,11 +14,13 @@
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -31,6 +33,7 @@
 #include "myTaskDialog.h"
 #include "myglobal.h"
 #include "mysptbx.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "notetree.h"
 
@@ -671,8 +674,19 @@ void TfrmMain::ApplyLanguage()
     const QList<TQVNextGrid*> grids = findChildren<TQVNextGrid*>();
     for (const Caption& column : columns)
         for (TQVNextGrid* grid : grids)
-            if (TNxColumn* gridColumn = grid->ColumnByName(QLatin1String(column.name)))
+            if (TNxColumn* gridColumn = grid->ColumnByName(QLatin1String(column.name))) {
                 gridColumn->SetCaption(column.text);
+                // A column still at its design width grows to show its whole
+                // header (German headers are longer); one the user sized, or
+                // whose layout was read from the settings, keeps its width.
+                const QHeaderView* header = grid->horizontalHeader();
+                const int needed =
+                    header->fontMetrics().horizontalAdvance(column.text) +
+                    2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                    ScaleToDpi(16);
+                if (gridColumn->Width() == gridColumn->DefaultWidth() && gridColumn->Width() < needed)
+                    gridColumn->SetWidth(needed);
+            }
 
     // 5. The to-do input line and its caption: the to-do view shows the
     // prompt while the line is empty (text 2454 and " (Ctrl+I)...").

@@ -40,6 +40,7 @@ QWidget* newPage(QTabWidget* pages, const QString& objectName, QWidget* viewer, 
     column->addWidget(toolbar);
     viewer->setParent(page);
     column->addWidget(viewer, 1);
+    MakeToolbarButtonsTabStops(toolbar);
     pages->addTab(page, QString());
     return page;
 }

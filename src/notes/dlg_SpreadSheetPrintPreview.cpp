@@ -161,6 +161,8 @@ TdlgSpreadSheetPrintPreview::TdlgSpreadSheetPrintPreview(QWidget* AOwner) : QDia
     connect(dfPageTitle, &QLineEdit::textEdited, FTitleTimer, qOverload<>(&QTimer::start));
     connect(rbPortrait, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
     connect(rbLandscape, &QRadioButton::clicked, this, &TdlgSpreadSheetPrintPreview::OrientationClick);
+    MakeToolbarButtonsTabStops(ToolBar);
+    PrintPreview1->setFocus();
 
     PrepareForm(this);
 }

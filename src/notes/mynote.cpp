@@ -41,7 +41,7 @@ void setWidgetBackground(QWidget* widget, TColor color)
     if (!widget)
         return;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, qvcolor::ToQColor(color));
+    qvcolor::SetBaseKeepingTextLegible(palette, qvcolor::ToQColor(color));
     widget->setPalette(palette);
 }
 

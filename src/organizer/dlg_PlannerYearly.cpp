@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -106,6 +107,13 @@ void TdlgPlannerYearly::FormCreate()
     date->SetSorted(true);
     ngPlanner1->Loaded();
     ngPlanner1->OnCellDblClick = [this](int, int) { mnuEditClick(); };
+    // In the grid Enter edits the selected entry as a double-click does and
+    // Delete deletes it as the toolbar's button does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), ngPlanner1, this, &TdlgPlannerYearly::mnuEditClick,
+                      Qt::WidgetShortcut);
+    new QShortcut(QKeySequence(Qt::Key_Delete), ngPlanner1, this, &TdlgPlannerYearly::mnuDeleteClick,
+                  Qt::WidgetShortcut);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +128,8 @@ void TdlgPlannerYearly::FormCreate()
     mnuDelete->setText(GetText(1009));
     mnuClose->setText(GetText(1010));
     resize(ScaleToDpi(521), ScaleToDpi(395));
+    MakeToolbarButtonsTabStops(TBYearly);
+    ngPlanner1->setFocus();
 }
 
 void TdlgPlannerYearly::showEvent(QShowEvent* event)

@@ -266,6 +266,7 @@ void TdlgToday::FormCreate()
     layout->setSpacing(0);
     layout->addWidget(TBToday);
     layout->addWidget(wbPreview, 1);
+    MakeToolbarButtonsTabStops(TBToday);
 
     PrepareForm(this);
     setWindowTitle(QStringLiteral("QV-Quorvane ") + GetText(2357));

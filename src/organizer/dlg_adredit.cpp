@@ -222,6 +222,8 @@ void TdlgAdrEdit::FormCreate()
 
     PrepareForm(this);
     PageControl1->setCurrentWidget(TabSheet1);
+    // The dialog opens to be typed in, at the first name.
+    dfFirstName->setFocus();
     setFixedSize(std::max(sizeHint().width(), ScaleToDpi(460)),
                  std::max(sizeHint().height(), ScaleToDpi(430)));
 }
@@ -267,10 +269,14 @@ QWidget* TdlgAdrEdit::createAddressPage()
     addField(dfLand = lineEdit(), "dfLand", GetText(2176));
     addField(dfTelefon = lineEdit(), "dfTelefon", GetText(2166));
     addField(dfTelefon2 = lineEdit(), "dfTelefon2", GetText(2167));
+    // Each edit is made before the button beside it, so Tab reaches the
+    // edit first.
+    dfEmail = new TQVEdit(page);
     pbSendMail = imageButton("pbSendMail", QStringLiteral("mail.svg"), QStringLiteral("Send e-mail"));
-    addField(dfEmail = new TQVEdit(page), "dfEmail", GetText(2168), pbSendMail);
+    addField(dfEmail, "dfEmail", GetText(2168), pbSendMail);
+    dfHomepage = new TQVEdit(page);
     pbOpenWebsite = imageButton("pbOpenWebsite", QStringLiteral("web.svg"), QStringLiteral("Open web page"));
-    addField(dfHomepage = new TQVEdit(page), "dfHomepage", GetText(2169), pbOpenWebsite);
+    addField(dfHomepage, "dfHomepage", GetText(2169), pbOpenWebsite);
     addField(dfInfo = lineEdit(), "dfInfo", GetText(2038) + QStringLiteral(":"));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -149,6 +150,17 @@ void TdlgWecker::FormCreate()
     vtAlarm->aaa_OnSelectRow = [this](TQVVTree*, TQVVTreeItem*) { UpdateButtons(); };
     vtAlarm->aaa_OnDblClick = [this](TQVVTree*, TQVVTreeItem* row) { editAlarm(row); };
     vtAlarm->Loaded();
+    // In the list Enter edits the selected alarm as a double-click does and
+    // Delete removes it as the toolbar's button does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), vtAlarm, this, &TdlgWecker::pbEditClick, Qt::WidgetShortcut);
+    new QShortcut(
+        QKeySequence(Qt::Key_Delete), vtAlarm, this,
+        [this] {
+            if (pbDelete->isEnabled())
+                pbDeleteClick();
+        },
+        Qt::WidgetShortcut);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,6 +182,8 @@ void TdlgWecker::FormCreate()
     LoadFormSize(this, secondIniFile(), QStringLiteral("Alarm"));
     VtLoadColumnWidths(vtAlarm, secondIniFile(), QStringLiteral("Alarm"), QStringLiteral("ColWidth"));
     UpdateButtons();
+    MakeToolbarButtonsTabStops(TBAlarm);
+    vtAlarm->setFocus();
 }
 
 void TdlgWecker::vtAlarmaaa_OnInitColIndex()

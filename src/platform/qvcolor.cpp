@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <cmath>
+
 namespace qvcolor {
 
 namespace {
@@ -89,6 +91,36 @@ TColor FromHexRGB(const QString& text, TColor defaultColor)
     if (!ok)
         return defaultColor;
     return static_cast<TColor>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+namespace {
+
+// The brightness of a colour as the eye sees it, 0 (black) to 1 (white).
+double luma(const QColor& color)
+{
+    return 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF();
+}
+
+} // namespace
+
+QColor LegibleOn(const QColor& text, const QColor& background)
+{
+    if (!text.isValid() || !background.isValid())
+        return text;
+    // Half the brightness range between text and background: black and
+    // white stay apart from every background by at least that much.
+    if (std::abs(luma(text) - luma(background)) >= 0.4)
+        return text;
+    return luma(background) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void SetBaseKeepingTextLegible(QPalette& palette, const QColor& base)
+{
+    if (!base.isValid())
+        return;
+    palette.setColor(QPalette::Base, base);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, LegibleOn(palette.color(group, QPalette::Text), base));
 }
 
 } // namespace qvcolor

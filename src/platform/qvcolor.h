@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+class QPalette;
+
 using TColor = qint32;
 
 constexpr TColor clBlack = 0x000000;
@@ -72,5 +74,15 @@ TColor ResolveForData(TColor c);
 // gives the default.
 QString ToHexRGB(TColor c);
 TColor FromHexRGB(const QString& text, TColor defaultColor);
+
+// Gives a text view a fixed background colour (the Base role). When the
+// palette's text colour would not stand out against it, as the light text
+// of a dark desktop theme on a light note background, the text colour
+// becomes black or white, whichever does.
+void SetBaseKeepingTextLegible(QPalette& palette, const QColor& base);
+// A fixed text colour where it stands out against the background; else
+// black or white, whichever does (a dark blue caption on the dark window
+// of a dark desktop theme becomes white).
+QColor LegibleOn(const QColor& text, const QColor& background);
 
 } // namespace qvcolor

@@ -292,7 +292,7 @@ void QVRichEdit::setBackgroundColor(TColor color)
         return;
     background_ = color;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, rgb);
+    qvcolor::SetBaseKeepingTextLegible(palette, rgb);
     setPalette(palette);
 }
 

@@ -518,7 +518,7 @@ void SheetGrid::setGridColor(TColor color)
         c = Qt::white;
     delegate_->setBackground(c);
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, c);
+    qvcolor::SetBaseKeepingTextLegible(pal, c);
     setPalette(pal);
     viewport()->update();
 }

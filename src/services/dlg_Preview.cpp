@@ -157,6 +157,8 @@ TdlgPreview::TdlgPreview(QWidget* AOwner)
     connect(ActionESC, &QAction::triggered, this, &TdlgPreview::ActionESCExecute);
 
     resize(ScaleToDpi(616), ScaleToDpi(484));
+    MakeToolbarButtonsTabStops(ToolBar);
+    PrintPreview1->setFocus();
     FormCreate();
 }
 

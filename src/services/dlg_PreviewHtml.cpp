@@ -38,6 +38,7 @@ TdlgPreviewHtml::TdlgPreviewHtml(QWidget* AOwner)
     connect(wbPreview, &TMyWebBrowser::OnLinkClicked, this, &TdlgPreviewHtml::wbPreviewNewWindow2);
 
     resize(ScaleToDpi(614), ScaleToDpi(484));
+    MakeToolbarButtonsTabStops(ToolBar);
     FormCreate();
 }
 

@@ -405,6 +405,15 @@ bool EnsureFormOnScreen(QWidget* form)
     return true;
 }
 
+void MakeToolbarButtonsTabStops(QToolBar* toolbar)
+{
+    if (!toolbar)
+        return;
+    for (QAction* action : toolbar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
+            button->setFocusPolicy(Qt::TabFocus);
+}
+
 void DisableControls(QWidget* container)
 {
     if (!container)

@@ -21,6 +21,7 @@
 #include <functional>
 
 class QTabWidget;
+class QToolBar;
 class QWidget;
 
 // ---------------------------------------------------------------------------
@@ -139,6 +140,13 @@ bool EnsureFormOnScreen(QWidget* form);
 
 // Disables every child widget of container, at every depth.
 void DisableControls(QWidget* container);
+
+// The buttons of a dialog's toolbar become stops of the Tab key (a toolbar
+// keeps its buttons out of the tab order), so their commands can be given
+// with the keyboard: Tab to the button, Space to press it. Buttons added
+// later are not changed. The window chooses the control it starts in
+// itself: the buttons, standing at the top, come first in the tab order.
+void MakeToolbarButtonsTabStops(QToolBar* toolbar);
 // Puts a top-level window into the always-on-top band or takes it out,
 // keeping its position and size and without activating it.
 void SetFormTopMost(QWidget* form, bool topMost);

@@ -1,12 +1,14 @@
 // The form styler's rules and the tab-sheet links of a side bar.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
-#include <QTextCursor>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -239,4 +241,61 @@ TEST(TabsheetLink, ActivatingALinkShowsItsPageAndClearsTheOtherLinks)
 
     // The active background fades towards white at the top.
     EXPECT_EQ(TqvTabsheetLink::ActiveRowColor(0, 8), qvcolor::ToQColor(BlendColors(TColor(0x7DE2FF), clWhite, 0.8)));
+}
+
+// The links of a side bar are reached with Tab; the arrow keys step through
+// them and show their pages, Space and Enter choose the link in focus.
+TEST(TabsheetLink, TheKeyboardReachesTheLinksAndChoosesTheirPages)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* before = new QLineEdit(&form);
+    auto* side = new QWidget(&form);
+    auto* sideLayout = new QVBoxLayout(side);
+    QList<TqvTabsheetLink*> links;
+    for (const char* caption : {"General", "Favourites", "Styles"}) {
+        links.append(new TqvTabsheetLink(caption, side));
+        sideLayout->addWidget(links.last());
+    }
+    auto* header = new TQVPanel(&form);
+    auto* book = new TQVPageBook(&form);
+    layout->addWidget(before);
+    layout->addWidget(side);
+    layout->addWidget(header);
+    layout->addWidget(book);
+    for (TqvTabsheetLink* link : links) {
+        auto* page = new QWidget;
+        book->addTab(page, link->text());
+        link->Setaaa_UpdateRzPanel(header);
+        link->Setaaa_RzTabSheet(page);
+        link->Loaded();
+    }
+    links[0]->SetActive(true);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    before->setFocus();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), links[0]);
+
+    struct Step
+    {
+        Qt::Key key;
+        int focused; // the link that has the focus afterwards
+        int active;  // the active link, whose page shows
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 1, 1}, {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2}, // the last link stays
+        {Qt::Key_Up, 1, 1},   {Qt::Key_Tab, 2, 1},  {Qt::Key_Space, 2, 2}, {Qt::Key_Up, 1, 1},
+        {Qt::Key_Up, 0, 0},   {Qt::Key_Up, 0, 0},   {Qt::Key_Tab, 1, 0},   {Qt::Key_Return, 1, 1},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), links[step.focused]) << "key " << step.key;
+        for (int i = 0; i < links.size(); ++i)
+            EXPECT_EQ(links[i]->Active(), i == step.active) << "key " << step.key << ", link " << i;
+        EXPECT_EQ(book->currentIndex(), step.active);
+        EXPECT_EQ(header->MyHeaderCaption(), links[step.active]->text());
+    }
 }

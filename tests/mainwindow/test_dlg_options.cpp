@@ -21,6 +21,7 @@
 #include "dlg_ListFont.h"
 #include "dlg_options.h"
 #include "myHTMLHelp.h"
+#include "mytranstext.h"
 #include "notetree.h"
 #include "qvAnsiIniFiles.h"
 #include "qvTabsheetLink.h"
@@ -194,6 +195,9 @@ TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
         EXPECT_EQ(dialog.QVPageControl1->currentWidget(), dialog.tsNotesStyles);
         EXPECT_TRUE(dialog.linkNotesStyles->Active());
         EXPECT_FALSE(dialog.linkNotesGeneral->Active());
+        // The styles page opens to be typed in.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.dfStyle[0]);
         EXPECT_EQ(dialog.cmbTimeScale->currentText(), "30");
         EXPECT_TRUE(dialog.rbStartModuleAdr->isChecked());
         // Top-level notes only.
@@ -225,4 +229,67 @@ TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
     EXPECT_EQ(TimeScaleOfItem("60"), 60);
     EXPECT_EQ(TimeScaleOfItem("none"), 30);
     EXPECT_EQ(TimeScaleItemIndex({"5", "10", "15", "30", "60"}, 10), 1);
+}
+
+// Without the mouse: Tab goes from the page's tab to the links of its side
+// bar, then into the page shown; the arrow keys choose another page.
+TEST_F(OptionsTest, TheSideBarPagesAreChosenWithTheKeyboard)
+{
+    auto form = createWindow();
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        struct Case
+        {
+            QWidget* tab;
+            TqvTabsheetLink* first;
+            TqvTabsheetLink* second;
+            TQVPageBook* book;
+            QWidget* secondPage;
+        };
+        const Case cases[] = {
+            {dialog.TabSheetNotes, dialog.linkNotesGeneral, dialog.linkNotesFavorites, dialog.QVPageControl1,
+             dialog.tsNotesFavorites},
+            {dialog.tsMisc, dialog.linkReminder, dialog.linkAutoBackup, dialog.QVPageControl2,
+             dialog.tsGeneralAutoBackup},
+        };
+        for (const Case& c : cases) {
+            dialog.PageControl1->setCurrentWidget(c.tab);
+            dialog.PageControl1->tabBar()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), c.first) << c.tab->objectName().toStdString();
+            QTest::keyClick(c.first, Qt::Key_Down);
+            EXPECT_EQ(QApplication::focusWidget(), c.second);
+            EXPECT_TRUE(c.second->Active());
+            EXPECT_EQ(c.book->currentWidget(), c.secondPage);
+            // Past the last link Tab enters the page shown.
+            QWidget* focus = c.second;
+            for (int links = 0; links < 10 && qobject_cast<TqvTabsheetLink*>(focus); ++links) {
+                QTest::keyClick(focus, Qt::Key_Tab);
+                focus = QApplication::focusWidget();
+            }
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(c.book->isAncestorOf(focus) || focus == c.book) << focus->objectName().toStdString();
+        }
+    });
+}
+
+// The longer German captions of the side-bar links are shown whole: each
+// side bar is as wide as its widest link needs.
+TEST_F(OptionsTest, TheSideBarLinksShowTheirWholeCaptionsInGerman)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    ASSERT_TRUE(ReloadLanguageFile("german.lng"));
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        const QList<TqvTabsheetLink*> links = dialog.findChildren<TqvTabsheetLink*>();
+        ASSERT_EQ(links.size(), 11);
+        for (TqvTabsheetLink* link : links) {
+            EXPECT_LE(link->NeededWidth(), link->parentWidget()->minimumWidth())
+                << link->text().toStdString();
+            // The dialog still fits a small screen.
+            EXPECT_LE(dialog.frameGeometry().width(), 1024);
+        }
+    });
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }

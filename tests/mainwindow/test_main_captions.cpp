@@ -3,12 +3,14 @@
 // texts are appended once, accelerators are unique per menu level.
 #include <QAccessible>
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include "QVNextGrid.h"
 #include "main_captions.h"
 #include "mytranstext.h"
 #include "notetree.h"
@@ -291,5 +293,32 @@ TEST_F(CaptionsTest, ALanguageSwitchRenamesMenusAndToolbars)
     EXPECT_EQ(form->TBClips->accessibleName().toStdString(), GetText(2309).toStdString());
     ASSERT_NE(form->FRootNode, nullptr);
     EXPECT_EQ(form->FRootNode->Data.Name.toStdString(), "Notizen");
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+}
+
+// The longer German column headers of the organizer grids are shown whole
+// while a column has its design width; a column the user sized keeps it.
+TEST_F(CaptionsTest, GridColumnsAtTheirDesignWidthShowTheirWholeHeader)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    ASSERT_TRUE(ReloadLanguageFile("german.lng"));
+    TNxColumn* due = form->NextGridTodo1->ColumnByName("colTodoDueDate");
+    TNxColumn* finish = form->NextGridTodo1->ColumnByName("colTodoFinishDate");
+    ASSERT_TRUE(due && finish);
+    finish->SetWidth(40); // sized by the user
+    form->ApplyLanguage();
+    const QFontMetrics metrics = form->NextGridTodo1->horizontalHeader()->fontMetrics();
+    for (const char* name : {"colTodoGroup", "colTodoDueDate", "colTodoCompletion", "colAdrName",
+                             "colAdrCompany", "colAdrPostAddress", "colPlannerStartDate"}) {
+        for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridAdr1, form->NextGridPlanner1}) {
+            if (TNxColumn* column = grid->ColumnByName(name)) {
+                EXPECT_GT(column->Width(), metrics.horizontalAdvance(column->Caption())) << name;
+            }
+        }
+    }
+    EXPECT_EQ(due->Caption().toStdString(), "Fälligkeitsdatum");
+    EXPECT_EQ(finish->Width(), 40);
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }

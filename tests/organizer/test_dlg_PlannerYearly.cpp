@@ -14,10 +14,12 @@
 #include "uPlanner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,31 @@ TEST_F(YearlyDialogsTest, EditChangesTheSelectedEntryAndItsRow)
     // Updated in place, not sorted again.
     EXPECT_EQ(rows(dialog.ngPlanner1).join(QStringLiteral("; ")).toStdString(),
               "First 2023-01-01; Renamed 2023-04-02");
+}
+
+// Without the mouse: Enter in the grid edits the selected entry, Delete
+// deletes it after the question.
+TEST_F(YearlyDialogsTest, TheGridIsUsedWithTheKeyboard)
+{
+    TPlannerItemYearly* entry = addYearly(QStringLiteral("Birthday"), date(2023, 2, 1));
+    const TItemId id = entry->Id();
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.ngPlanner1);
+    dialog.ngPlanner1->setFocus();
+    dialog.ngPlanner1->SelectSingleRow(dialog.ngPlanner1->FindRowByItemId(id));
+
+    inEditor = [](TdlgPlannerYearlyEdit& editor) { editor.reject(); };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(dialog.ngPlanner1, key);
+    EXPECT_EQ(editorRuns, 2);
+
+    dialogs.queueAnswer(IDYES);
+    QTest::keyClick(dialog.ngPlanner1, Qt::Key_Delete);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(planner.FindYearlyById(id), nullptr);
 }
 
 TEST_F(YearlyDialogsTest, DeleteAsksFirst)

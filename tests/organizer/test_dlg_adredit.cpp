@@ -16,6 +16,7 @@
 #include "qvxml.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -147,6 +148,25 @@ TEST_F(ContactDialogTest, ButtonsOpenOnlyWhatTheRulesAllow)
     ASSERT_EQ(dialogs.messages().size(), 2);
     EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
     EXPECT_EQ(dialogs.messages()[1].text, GetText(2901));
+}
+
+// A new contact is typed from the first name on; Tab goes down the address
+// fields, each edit before the button beside it.
+TEST_F(ContactDialogTest, TypingStartsAtTheFirstNameAndTabGoesDownTheFields)
+{
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadEmpty();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.dfFirstName);
+    dialog.dfTelefon2->setFocus();
+    const QList<QWidget*> next = {dialog.dfEmail, dialog.pbSendMail, dialog.dfHomepage, dialog.pbOpenWebsite,
+                                  dialog.dfInfo};
+    for (QWidget* expected : next) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
 }
 
 TEST_F(ContactDialogTest, OkNeedsALastNameAndReminderDays)

@@ -11,10 +11,14 @@
 #include "uAlarm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -153,6 +157,48 @@ TEST_F(AlarmListTest, NewEditAndDeleteWorkOnTheList)
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_FALSE(dialog.pbEdit->isEnabled());
     EXPECT_FALSE(dialog.pbDelete->isEnabled());
+}
+
+// Without the mouse: Enter in the list edits the selected alarm, Delete
+// removes it, and Tab reaches the toolbar's buttons.
+TEST_F(AlarmListTest, TheListIsUsedWithTheKeyboard)
+{
+    addAlarm(dt(2024, 3, 5, 7), QStringLiteral("Dentist"));
+    addAlarm(dt(2024, 3, 6, 8), QStringLiteral("Gym"));
+    TdlgWecker dialog(&alarms);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // The list has the focus when the dialog opens, not the toolbar.
+    EXPECT_EQ(QApplication::focusWidget(), dialog.vtAlarm);
+    dialog.vtAlarm->setFocus();
+    dialog.vtAlarm->SelectItem(dialog.vtAlarm->FirstItem());
+
+    int edits = 0;
+    inEditor = [&edits](TdlgWeckerBearbeiten& editor) {
+        ++edits;
+        editor.dfInfo->setText(QStringLiteral("Dentist at 7"));
+        editor.pbOK->click();
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(dialog.vtAlarm, key);
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(alarms.Items()[0]->Info.toStdString(), "Dentist at 7");
+
+    QTest::keyClick(dialog.vtAlarm, Qt::Key_Delete);
+    ASSERT_EQ(alarms.Items().Count(), 1);
+    EXPECT_EQ(alarms.Items()[0]->Info.toStdString(), "Gym");
+
+    // Tab from the list goes round to the toolbar's buttons.
+    QStringList reached;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()))
+            reached << button->defaultAction()->objectName();
+    }
+    for (const char* name : {"pbNew", "pbClose"})
+        EXPECT_TRUE(reached.contains(QLatin1String(name)))
+            << name << " in " << reached.join(' ').toStdString();
 }
 
 TEST_F(AlarmListTest, ClosingWritesTheListSizeAndColumnWidths)
