@@ -9,7 +9,7 @@ SET=${1:-run}
 
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev
   libpugixml-dev libzip-dev zlib1g-dev
   libhunspell-dev hunspell-en-us

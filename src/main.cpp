@@ -6,12 +6,13 @@
 
 #include "MyExceptionHandler.h"
 #include "main.h"
-#include "mynote.h"
 #include "main_signals.h"
 #include "mySkin.h"
 #include "myicons.h"
+#include "mynote.h"
 #include "mysinglestart.h"
 #include "mytool_start.h"
+#include "mytool_system.h"
 #include "windowactivation.h"
 
 int main(int argc, char** argv)
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     // The program ends when the main window closes, not when its last
     // visible window goes (the main window may be hidden in the tray).
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's dialog buttons in the desktop's language; the program's own texts
+    // come from its language file.
+    InstallQtTranslations(QLocale::system());
 
     StartServices();
     // Termination signals wait in their pipe until the main window takes them.

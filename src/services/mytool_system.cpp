@@ -14,13 +14,16 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
+#include <QTranslator>
 
 #include <malloc.h>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -383,4 +386,21 @@ QString DetectImageType(const QByteArray& data)
     if (head.startsWith("<svg"))
         return QStringLiteral(".svg");
     return QString();
+}
+
+bool InstallQtTranslations(const QLocale& locale)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }

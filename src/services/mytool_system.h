@@ -9,6 +9,7 @@
 // text, 0 or false. All are called from the main thread.
 #include <QByteArray>
 #include <QIcon>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -101,6 +102,12 @@ bool ShellOpenFile(const QString& fileNameOrUrl);
 void SetShellUrlOpener(std::function<bool(const QUrl&)> opener);
 // Opens the URL through the installed opener.
 bool ShellOpenUrl(const QUrl& url);
+
+// Qt's own texts (the buttons of message boxes, the file, colour and font
+// dialogs) in the language of the locale, as the system's dialogs speak the
+// desktop's language; replaces the translation installed before. False,
+// and Qt's English, when the locale has no translation installed.
+bool InstallQtTranslations(const QLocale& locale);
 
 // Puts Text on the clipboard as Unicode text; false without a clipboard.
 bool CopyTextToClipboard(const QString& text);

@@ -1,6 +1,7 @@
 // System queries: picture sniffing, the operating-system text, removable
 // drives, the sound player, the shell opener and the clipboard.
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -191,4 +192,19 @@ TEST(SystemQueries, ShellOpenAndClipboard)
     EXPECT_EQ(GetSpecialFolder(12345), "");
     EXPECT_EQ(GetAppDataFolder(), GetSpecialFolder(CSIDL_APPDATA));
     EXPECT_FALSE(GetWindowsUserName().isEmpty());
+}
+
+TEST(SystemQueries, QtDialogTextsFollowTheLocaleWhereATranslationIsInstalled)
+{
+    const auto buttonText = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::German, QLocale::Germany)));
+    EXPECT_EQ(buttonText(), QStringLiteral("Abbrechen"));
+    ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::French, QLocale::France)));
+    EXPECT_EQ(buttonText(), QStringLiteral("Annuler"));
+    // Another locale replaces the translation before it; one without any
+    // translation gives Qt's own English.
+    InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(buttonText(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(InstallQtTranslations(QLocale(QLocale::Zulu, QLocale::SouthAfrica)));
+    EXPECT_EQ(buttonText(), QStringLiteral("Cancel"));
 }
