@@ -6,6 +6,7 @@
 #include "QVNextGrid.h"
 #include "dlg_adredit.h"
 #include "dlg_wecker_edit.h"
+#include "main_planner_logic.h"
 #include "myNextGrid.h"
 #include "uAdr.h"
 
@@ -33,7 +34,7 @@ QString contactSearchText(TAdrItem* contact)
                          contact->Memo};
     for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot)
         parts << contact->Birthday(slot).Name;
-    return parts.join(QStringLiteral("\r\n")).toLower();
+    return OrganizerFindKey(parts.join(QStringLiteral("\r\n")));
 }
 
 // The View menu item of a column: mnuAdrShowColumn + the part after
@@ -175,7 +176,7 @@ void TfrmMain::FillAdrGrid()
     NextGridAdr1->BeginUpdate();
     NextGridAdr1->ClearRows();
     const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
-    const QString find = dfAdrFind->text().toLower();
+    const QString find = OrganizerFindKey(dfAdrFind->text());
     if (FAdrList) {
         QList<const TAdrItem*> shown;
         shown.reserve(FAdrList->Items().Count());

@@ -435,6 +435,11 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
     return groups;
 }
 
+QString OrganizerFindKey(const QString& text)
+{
+    return text.toLower().normalized(QString::NormalizationForm_C);
+}
+
 namespace {
 
 // Calls take(entry, data) for every entry the table lists, in source order.
@@ -442,14 +447,14 @@ template <class Take> void forEachPlannerTableEntry(const TSPCustomSource* sourc
 {
     if (!source)
         return;
-    const QString find = findText.toLower();
+    const QString find = OrganizerFindKey(findText);
     const bool filtered = !IsEmptyTrimmed(findText);
     for (int i = 0; i < source->Count(); ++i) {
         TSPPlanItem* entry = source->Items(i);
         const TPlannerItem* data = PlannerItemOf(entry);
         if (!data || data->Generated)
             continue;
-        if (filtered && !entry->Subject().toLower().contains(find))
+        if (filtered && !OrganizerFindKey(entry->Subject()).contains(find))
             continue;
         take(entry, data);
     }

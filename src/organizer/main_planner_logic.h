@@ -178,6 +178,12 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
 // The table
 // ---------------------------------------------------------------------------
 
+// A text as the find boxes of the organizer views compare it: lower case and
+// in composed form, so that a letter stored decomposed (a base letter and a
+// combining mark, as some other programs write names) matches the same
+// letter typed in the box.
+QString OrganizerFindKey(const QString& text);
+
 // The entries the table lists, in source order: every entry with organizer
 // data that is not generated, and, when findText holds more than blanks,
 // whose displayed text contains it (letter case ignored).

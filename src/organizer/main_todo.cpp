@@ -19,6 +19,7 @@
 #include "QVNextGrid.h"
 #include "QVRadioButton.h"
 #include "dlg_todoedit.h"
+#include "main_planner_logic.h"
 #include "main_todo.h"
 #include "mynote.h"
 #include "mytool.h"
@@ -45,7 +46,7 @@ bool TodoPassesFilter(const TTodoListItem& item, const TTodoFilter& filter)
     if (!IsEmptyTrimmed(filter.FindText)) {
         const QString text =
             item.Subject + QStringLiteral("\r\n") + item.Group + QStringLiteral("\r\n") + item.Memo;
-        if (!text.toLower().contains(filter.FindText.toLower()))
+        if (!OrganizerFindKey(text).contains(OrganizerFindKey(filter.FindText)))
             return false;
     }
     return filter.AllGroups || item.Group == filter.Group;

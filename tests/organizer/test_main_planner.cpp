@@ -424,6 +424,13 @@ TEST_F(ContactsViewTest, FindTextNarrowsTheGrid)
     EXPECT_EQ(names(*form), QStringList{QStringLiteral("Kim Bo")});
     form->dfAdrFind->setText(QStringLiteral("   "));
     EXPECT_EQ(names(*form).size(), 2);
+
+    // A name stored with a combining mark (u + U+0308) is found by the
+    // letter typed as one character (U+00DC), in either case.
+    addContact(*form, QStringLiteral("Mu\u0308ller"), QStringLiteral("Jo"));
+    form->FillAdrGrid();
+    form->dfAdrFind->setText(QStringLiteral("M\u00DCLLER"));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("Mu\u0308ller Jo")});
 }
 
 TEST_F(ContactsViewTest, NewEditAndDelete)

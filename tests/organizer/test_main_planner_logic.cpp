@@ -214,6 +214,15 @@ TEST_F(PlannerViewLogicTest, TableEntriesAndTheFindText)
     EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("lunch")), (QList<TSPPlanItem*>{lunch, call}));
     EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("MENU")), QList<TSPPlanItem*>{call});
     EXPECT_TRUE(PlannerTableEntries(&source, QStringLiteral("dinner")).isEmpty());
+    // A letter stored as base letter and combining mark is found by the same
+    // letter typed as one character, and the other way round.
+    TSPPlanItem* cafe =
+        addEntry(QStringLiteral("Cafe\u0301 Mu\u0308ller"), at(2024, 3, 7, 8), at(2024, 3, 7, 9));
+    TSPPlanItem* bar = addEntry(QStringLiteral("Bar \u00DCBERALL"), at(2024, 3, 7, 10), at(2024, 3, 7, 11));
+    EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("CAF\u00C9 M\u00FCL")), QList<TSPPlanItem*>{cafe});
+    EXPECT_EQ(PlannerTableEntries(&source, QStringLiteral("u\u0308ber")), QList<TSPPlanItem*>{bar});
+    source.DeleteItem(cafe);
+    source.DeleteItem(bar);
 
     // The rows of the same entries, with what each shows.
     const std::vector<TPlannerTableRow> rows = PlannerTableRows(&source, QStringLiteral("lunch"));

@@ -73,6 +73,30 @@ TEST(TodoFilter, ViewsGroupsAndFindText)
     }
 }
 
+TEST(TodoFilter, FindsLettersWhetherStoredComposedOrDecomposed)
+{
+    // U+00FC is u with diaeresis as one character; "u\u0308" is u followed
+    // by the combining diaeresis, as some other programs store it.
+    const struct
+    {
+        QString stored, typed;
+        bool found;
+    } cases[] = {
+        {QStringLiteral("Mu\u0308ller anrufen"), QStringLiteral("M\u00FCLLER"), true},
+        {QStringLiteral("M\u00FCller anrufen"), QStringLiteral("mu\u0308ller"), true},
+        {QStringLiteral("Mu\u0308ller anrufen"), QStringLiteral("muller"), false},
+        {QStringLiteral("R\u00E9sum\u00E9"), QStringLiteral("RE\u0301SUME\u0301"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TTodoFilter filter;
+        filter.View = TTodoView::All;
+        filter.FindText = c.typed;
+        filter.AllGroups = true;
+        EXPECT_EQ(TodoPassesFilter(makeItem(c.stored, "", false, false), filter), c.found);
+    }
+}
+
 TEST(TodoFilter, CountsFollowTheGroupButNotTheFindText)
 {
     TTodoList list;
