@@ -824,7 +824,13 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
         TNoteObject* shown = CurrentNote();
         if (shown && !shown->FileName.isEmpty() && shown->IsModified())
             return false;
-        ClearCurrentTab();
+        // A locked tab keeps its note: the dragged one gets a tab of its own.
+        if (IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()))) {
+            if (!OpenNewTab())
+                return false;
+        } else {
+            ClearCurrentTab();
+        }
         LoadNoteIntoActiveTab(sourcePath);
     }
     note = dynamic_cast<TMyNote*>(CurrentNote());
