@@ -478,6 +478,11 @@ TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
     QDir().mkpath(env.notes(QStringLiteral("Other")));
     window->FillNoteTree();
     node(folderOf("Work/Sub"))->Data.Color = QStringLiteral("00FF00");
+    const auto expanded = [this](const char* folder) {
+        return window->vtNotes->isExpanded(window->FNoteTreeModel->IndexOf(node(folderOf(folder))));
+    };
+    window->vtNotes->expand(window->FNoteTreeModel->IndexOf(node(folderOf("Work"))));
+    window->vtNotes->expand(window->FNoteTreeModel->IndexOf(node(folderOf("Work/Sub"))));
     open(delta);
     type(QStringLiteral("typed "));
 
@@ -490,6 +495,8 @@ TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
     EXPECT_TRUE(current()->FileName.isEmpty());
     ASSERT_TRUE(node(folderOf("Other/Work/Sub")));
     EXPECT_EQ(node(folderOf("Other/Work/Sub"))->Data.Color, QStringLiteral("00FF00"));
+    EXPECT_TRUE(expanded("Other/Work"));
+    EXPECT_TRUE(expanded("Other/Work/Sub")) << "the moved folders stay expanded";
     EXPECT_TRUE(node(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))));
     EXPECT_FALSE(node(folderOf("Work")));
 
