@@ -486,7 +486,8 @@ void TfrmMain::createNotesPage()
 
     QVPageControl1 = named(new QTabWidget(PanelNote), "QVPageControl1", QStringLiteral("Note tabs"));
     QVPageControl1->setDocumentMode(true);
-    QVPageControl1->setMovable(false);
+    // Tabs may be dragged to another place in the row.
+    QVPageControl1->setMovable(true);
     connect(QVPageControl1, &QTabWidget::currentChanged, this, [this] { QVPageControl1Change(); });
     noteLayout->addWidget(QVPageControl1, 1);
 

@@ -258,8 +258,9 @@ std::unique_ptr<TMyLockFile> followFile(TMyNote& note, const QString& path, std:
     return previous;
 }
 
-// A copy of a node (and of everything below it) under another parent.
-TNoteNode* copyNode(TNoteTreeModel& model, TNoteNode* parent, const TNoteNode& from)
+// A copy of a node (and of everything below it) under another parent; the
+// copied folders are expanded in the view as their originals were.
+TNoteNode* copyNode(TNoteTreeModel& model, QTreeView* view, TNoteNode* parent, const TNoteNode& from)
 {
     TNoteNode* copy = model.AddNode(parent, from.Data.Name, from.Data.Kind);
     if (!copy)
@@ -268,7 +269,9 @@ TNoteNode* copyNode(TNoteTreeModel& model, TNoteNode* parent, const TNoteNode& f
     copy->FileExt = from.FileExt;
     model.NodeChanged(copy);
     for (const auto& child : from.Children)
-        copyNode(model, copy, *child);
+        copyNode(model, view, copy, *child);
+    if (view && from.IsFolder() && view->isExpanded(model.IndexOf(&from)))
+        view->expand(model.IndexOf(copy));
     return copy;
 }
 
@@ -797,13 +800,10 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
             ShowInfoMessage(GetText(2325));
             return false;
         }
-        const bool expanded = vtNotes->isExpanded(FNoteTreeModel->IndexOf(source));
-        TNoteNode* moved = copyNode(*FNoteTreeModel, targetFolderNode, *source);
+        TNoteNode* moved = copyNode(*FNoteTreeModel, vtNotes, targetFolderNode, *source);
         FNoteTreeModel->RemoveNode(source);
         if (moved) {
             vtNotes->expand(FNoteTreeModel->IndexOf(targetFolderNode));
-            if (expanded)
-                vtNotes->expand(FNoteTreeModel->IndexOf(moved));
             SelectTreeNode(moved);
         }
         return true;
@@ -824,7 +824,13 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
         TNoteObject* shown = CurrentNote();
         if (shown && !shown->FileName.isEmpty() && shown->IsModified())
             return false;
-        ClearCurrentTab();
+        // A locked tab keeps its note: the dragged one gets a tab of its own.
+        if (IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()))) {
+            if (!OpenNewTab())
+                return false;
+        } else {
+            ClearCurrentTab();
+        }
         LoadNoteIntoActiveTab(sourcePath);
     }
     note = dynamic_cast<TMyNote*>(CurrentNote());
@@ -854,7 +860,7 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
             oldLock->Unlock(true);
     });
     const QStringList carried = copyBackups(sourcePath, destination);
-    TNoteNode* moved = copyNode(*FNoteTreeModel, targetFolderNode, *source);
+    TNoteNode* moved = copyNode(*FNoteTreeModel, nullptr, targetFolderNode, *source);
     FNoteTreeModel->RemoveNode(source);
     if (moved) {
         vtNotes->expand(FNoteTreeModel->IndexOf(targetFolderNode));

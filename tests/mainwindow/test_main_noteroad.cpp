@@ -7,16 +7,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontComboBox>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 #include <QWheelEvent>
-#include <QComboBox>
-#include <QFontComboBox>
 
 #include <memory>
 
@@ -359,6 +360,43 @@ TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
     EXPECT_FALSE(window->LoadNoteIntoActiveTab(env.notes(QStringLiteral("Gone.rvf"))));
     EXPECT_TRUE(current()->FileName.isEmpty());
     EXPECT_EQ(env.messageTexts(), QStringList{GetText(2225)});
+}
+
+TEST_F(NoteRoadTest, ATabDraggedAlongTheTabRowTakesItsNewPlace)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    window->OpenNote(alpha, false);
+    window->OpenNote(beta, true);
+    window->OpenNote(gamma, true);
+    window->QVPageControl1->setCurrentIndex(0);
+    const auto order = [this] {
+        QStringList files;
+        for (int index = 0; index < tabCount(); ++index)
+            files << QFileInfo(window->TabSheet(index)->Note->FileName).fileName();
+        return files;
+    };
+    ASSERT_EQ(order(), QStringList({"Alpha.rvf", "Beta.rvf", "Gamma.rvf"}));
+
+    // The first tab is dragged with the mouse onto the last one.
+    QTabBar* bar = window->QVPageControl1->tabBar();
+    const QPoint from = bar->tabRect(0).center();
+    const QPoint to = bar->tabRect(2).center() + QPoint(bar->tabRect(2).width() / 4, 0);
+    const auto send = [bar](QEvent::Type type, QPoint position, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, position, bar->mapToGlobal(position),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 10; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 10, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return order() == QStringList({"Beta.rvf", "Gamma.rvf", "Alpha.rvf"});
+    })) << order().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(window->CurrentNote()->FileName, alpha) << "the dragged tab stays the active one";
 }
 
 TEST_F(NoteRoadTest, TabPopupOffersCloseWithoutSavingOnlyOnTheActiveUnlockedTab)

@@ -408,6 +408,33 @@ TEST_F(NoteMovesTest, DroppingANoteMovesItWithItsTabBackupsAndLock)
     EXPECT_EQ(noteText(env.notes(QStringLiteral("Work/Beta.rvf"))), QStringLiteral("other beta"));
 }
 
+TEST_F(NoteMovesTest, DroppingANoteThatIsNotOpenKeepsTheLockedActiveTabAndItsNote)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    QDir().mkpath(env.notes(QStringLiteral("Other")));
+    window->FillNoteTree();
+    open(gamma);
+    type(QStringLiteral("typed "));
+    TNoteTabSheet* locked = window->TabSheet(window->QVPageControl1->currentIndex());
+    window->SetTabLocked(locked, true);
+
+    window->SelectTreeNode(node(alpha));
+    ASSERT_TRUE(window->vtNotesDragDrop(window->vtNotes, node(folderOf("Other"))));
+    const QString moved = env.notes(QStringLiteral("Other/Alpha.rvf"));
+    EXPECT_EQ(current()->FileName, moved);
+    EXPECT_NE(window->QVPageControl1->currentWidget(), locked) << "the moved note got a tab of its own";
+    ASSERT_EQ(window->QVPageControl1->indexOf(locked), 0);
+    const TNoteObject* kept = window->NoteOfTab(locked);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->FileName, gamma);
+    EXPECT_TRUE(kept->TabLocked);
+    EXPECT_EQ(noteText(gamma), QStringLiteral("typed gamma"));
+    EXPECT_TRUE(exists(gamma + ".tmp")) << "the locked tab still holds its note's lock";
+    EXPECT_FALSE(exists(alpha));
+    window->SetTabLocked(locked, false);
+}
+
 TEST_F(NoteMovesTest, BackupCopiesThatDoNotFitUnderTheNewNameStayUnderTheOldOne)
 {
     // Room for the note and its small copy, not for its large one.
@@ -451,6 +478,11 @@ TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
     QDir().mkpath(env.notes(QStringLiteral("Other")));
     window->FillNoteTree();
     node(folderOf("Work/Sub"))->Data.Color = QStringLiteral("00FF00");
+    const auto expanded = [this](const char* folder) {
+        return window->vtNotes->isExpanded(window->FNoteTreeModel->IndexOf(node(folderOf(folder))));
+    };
+    window->vtNotes->expand(window->FNoteTreeModel->IndexOf(node(folderOf("Work"))));
+    window->vtNotes->expand(window->FNoteTreeModel->IndexOf(node(folderOf("Work/Sub"))));
     open(delta);
     type(QStringLiteral("typed "));
 
@@ -463,6 +495,8 @@ TEST_F(NoteMovesTest, DroppingAFolderMovesItsSubtreeAndClosesItsTabs)
     EXPECT_TRUE(current()->FileName.isEmpty());
     ASSERT_TRUE(node(folderOf("Other/Work/Sub")));
     EXPECT_EQ(node(folderOf("Other/Work/Sub"))->Data.Color, QStringLiteral("00FF00"));
+    EXPECT_TRUE(expanded("Other/Work"));
+    EXPECT_TRUE(expanded("Other/Work/Sub")) << "the moved folders stay expanded";
     EXPECT_TRUE(node(env.notes(QStringLiteral("Other/Work/Sub/Delta.rvf"))));
     EXPECT_FALSE(node(folderOf("Work")));
 
