@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <zip.h>
 
@@ -92,26 +91,25 @@ void walkFolder(const QByteArray& folder, const QString& shownFolder, const QStr
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        const QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) == name) {
+        if (IsUndecodableFileName(name)) {
+            undecodable.append(name);
+        } else {
+            const QString decoded = QFile::decodeName(name);
             names.append({decoded, name});
             taken.insert(decoded);
-        } else {
-            undecodable.append(name);
         }
     }
     ::closedir(dir);
     // A name that is not UTF-8 takes a free name of its meaning ("-1", "-2"
-    // ... before the extension, as the note tree renames it).
+    // ..., as the note tree renames it).
     std::sort(undecodable.begin(), undecodable.end());
     for (const QByteArray& name : undecodable) {
-        const QString meant = QStringDecoder("windows-1252").decode(name);
-        const qsizetype dot = meant.lastIndexOf(QLatin1Char('.'));
-        const QString stem = dot > 0 ? meant.left(dot) : meant;
-        const QString ext = dot > 0 ? meant.mid(dot) : QString();
+        const QString meant = UndecodableFileNameMeaning(name);
+        struct stat st;
+        const bool isFolder = ::lstat((folder + '/' + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         QString shown = meant;
         for (int n = 1; taken.contains(shown); ++n)
-            shown = stem + QLatin1Char('-') + QString::number(n) + ext;
+            shown = NumberedFileName(meant, n, isFolder);
         taken.insert(shown);
         names.append({shown, name});
     }

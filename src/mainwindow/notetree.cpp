@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -621,25 +620,20 @@ void renameUndecodableNames(const QString& folder, NoteScanResult& result)
     QList<QByteArray> undecodable;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
-        if (!ascii && QFile::encodeName(QFile::decodeName(name)) != name)
+        if (IsUndecodableFileName(name))
             undecodable.append(name);
     }
     ::closedir(dir);
     for (const QByteArray& name : undecodable) {
         result.Converted = true;
-        const QString meant = QStringDecoder("windows-1252").decode(name);
+        const QString meant = UndecodableFileNameMeaning(name);
         const QString path = QFile::decodeName(base) + meant;
         struct stat st;
         const bool isFolder = ::lstat((base + name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        const qsizetype dot = isFolder ? -1 : meant.lastIndexOf(QLatin1Char('.'));
-        const QString stem = dot > 0 ? meant.left(dot) : meant;
-        const QString ext = dot > 0 ? meant.mid(dot) : QString();
         bool moved = renameToFreeName(base + name, QFile::encodeName(path));
         for (int n = 1; !moved && errno == EEXIST && n < 1000; ++n)
-            moved =
-                renameToFreeName(base + name, QFile::encodeName(QFile::decodeName(base) + stem +
-                                                                QLatin1Char('-') + QString::number(n) + ext));
+            moved = renameToFreeName(base + name, QFile::encodeName(QFile::decodeName(base) +
+                                                                    NumberedFileName(meant, n, isFolder)));
         if (!moved) {
             result.Failed = true;
             result.Problems.append(path + QStringLiteral(": the name is not UTF-8 and could not be changed"));

@@ -186,6 +186,15 @@ QString ExcludeLeadingSlashes(const QString& s);
 QString ExtractFileNameWithoutExt(const QString& path);
 // The folder above: "/a/b/" and "/a/b" give "/a"; "/a" and "/" give "".
 QString ExtractParentDir(const QString& folder);
+// File names whose bytes are not valid in the system's encoding (UTF-8),
+// which Qt leaves out of its folder listings (an archive of Windows unpacked
+// with its 8-bit names, an old Latin-1 system). What such a name means is
+// read in Windows-1252, the program's 8-bit code page.
+bool IsUndecodableFileName(const QByteArray& name);
+QString UndecodableFileNameMeaning(const QByteArray& name);
+// The n-th other form of a name that is taken: "-n" before a file's
+// extension, at the end of a folder's name.
+QString NumberedFileName(const QString& name, int n, bool folder);
 
 // The mount point that holds the program folder (AAA.ProgramDir, or the
 // executable's folder before start-up filled it in).

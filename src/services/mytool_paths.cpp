@@ -4,7 +4,11 @@
 #include "url.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStorageInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +55,24 @@ QString ExcludeLeadingBackslashes(const QString& s)
 QString ExcludeLeadingSlashes(const QString& s)
 {
     return withoutLeadingSlashes(s);
+}
+
+bool IsUndecodableFileName(const QByteArray& name)
+{
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
+    return !ascii && QFile::encodeName(QFile::decodeName(name)) != name;
+}
+
+QString UndecodableFileNameMeaning(const QByteArray& name)
+{
+    return QStringDecoder("windows-1252").decode(name);
+}
+
+QString NumberedFileName(const QString& name, int n, bool folder)
+{
+    const qsizetype dot = folder ? -1 : name.lastIndexOf(QLatin1Char('.'));
+    const QString number = QLatin1Char('-') + QString::number(n);
+    return dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
 }
 
 QString ExtractFileNameWithoutExt(const QString& path)
