@@ -206,16 +206,16 @@ QByteArray declaredEncoding(const QByteArray& bytes)
     qsizetype at = declaration.indexOf("encoding");
     if (at < 0)
         return {};
-    at += 8;
-    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' ||
-                                       declaration[at] == '\r' || declaration[at] == '\n'))
-        ++at;
+    const auto skipBlanks = [&declaration](qsizetype from) {
+        while (from < declaration.size() && (declaration[from] == ' ' || declaration[from] == '\t' ||
+                                             declaration[from] == '\r' || declaration[from] == '\n'))
+            ++from;
+        return from;
+    };
+    at = skipBlanks(at + 8);
     if (at >= declaration.size() || declaration[at] != '=')
         return {};
-    ++at;
-    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' ||
-                                       declaration[at] == '\r' || declaration[at] == '\n'))
-        ++at;
+    at = skipBlanks(at + 1);
     if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
         return {};
     const char quote = declaration[at];
