@@ -71,6 +71,13 @@ bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, cons
     return true;
 }
 
+// Whether decrypted bytes begin as a document of a note: the ".rvf" form's
+// header or RTF.
+bool startsAsDocument(const QByteArray& plain)
+{
+    return plain.startsWith(qvrichtext::RvfHeaderName) || IsRtfPayload(plain);
+}
+
 } // namespace
 
 bool IsEncryptedNoteData(const QByteArray& bytes)
@@ -169,9 +176,11 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     }
     // A damaged line end in the header can move the lines up: the body's
     // checksum line must be there, or an empty checksum could let any body
-    // through (and a damaged note open as an empty one).
-    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine)
-        || (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
+    // through (and a damaged note open as an empty one). The plain checksum
+    // is never empty either, as a note's document never is: an empty one
+    // would let every password open the note as an empty document.
+    if (parts.PlainChecksum.isEmpty() || (parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
+        (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }
@@ -179,15 +188,27 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     QByteArray key = password.toUtf8();
     QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
     bool ansi = false;
+    bool startsAsNote = false;
     if (StrChecksum(plain) != parts.PlainChecksum) {
+        startsAsNote = startsAsDocument(plain);
         WipeSecret(key);
+        WipeSecret(plain);
         key = EncodeAnsiText(password);
         plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
         ansi = true;
     }
     WipeSecret(key);
     if (StrChecksum(plain) != parts.PlainChecksum) {
-        result.Status = TEncryptedNoteStatus::WrongPassword;
+        startsAsNote = startsAsNote || startsAsDocument(plain);
+        WipeSecret(plain);
+        // The password decrypts the start of the document, yet its checksum
+        // differs: the file is damaged (a version-1 file has no body
+        // checksum, or the checksum line itself was hit), not the password
+        // wrong. A password that differs only in what the keys do not keep
+        // (its bytes past the cipher key's limit, or its length) decrypts
+        // no such start.
+        result.Status =
+            startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
         return result;
     }
     result.Status = TEncryptedNoteStatus::Ok;

@@ -75,7 +75,8 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 enum class TEncryptedNoteStatus {
     Ok,
     BadHeader,     // line 3 does not begin with "checksum="
-    DamagedBody,   // the body's checksum differs from line 4
+    DamagedBody,   // the body's checksum differs from line 4, a checksum is missing, or the
+                   // password decrypts the document's start but its checksum differs
     WrongPassword, // no key form gives the plain checksum of line 3
 };
 
@@ -88,7 +89,9 @@ struct TDecryptedNote
 
 // Checks the header and the body, then decrypts: first with the UTF-8 bytes
 // of the password, then with its Windows-1252 bytes, each with the same hex
-// key; the plain checksum decides.
+// key; the plain checksum decides. When it fails for both but one of them
+// decrypts the start of a document (the ".rvf" header or RTF), the file is
+// reported damaged, not the password wrong.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
 
 // True when the decrypted bytes are RTF: their first five characters,
