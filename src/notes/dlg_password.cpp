@@ -1,5 +1,6 @@
 #include "dlg_password.h"
 
+#include "encryptednote.h"
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +41,21 @@ QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
     return edit;
 }
 
+// The question waiting for its answer: how many are nested, whether the
+// waiting one was cancelled, and its dialog while one is shown.
+struct PromptState
+{
+    int depth = 0;
+    bool cancelled = false;
+    QPointer<TdlgPassword> dialog;
+};
+
+PromptState& promptState()
+{
+    static PromptState state;
+    return state;
+}
+
 bool dialogPrompt(bool confirmMode, QString& password)
 {
     password.clear();
@@ -50,7 +67,10 @@ bool dialogPrompt(bool confirmMode, QString& password)
     SetBusyCursor(0);
     auto* dialog = new TdlgPassword(MainFormWidget());
     dialog->ConfirmMode = confirmMode;
+    const QPointer<TdlgPassword> outerDialog = promptState().dialog;
+    promptState().dialog = dialog;
     const bool confirmed = dialog->exec() == QDialog::Accepted;
+    promptState().dialog = outerDialog;
     if (confirmed)
         password = dialog->Password();
     dialog->ClearEntries();
@@ -149,10 +169,34 @@ void TdlgPassword::ClearEntries()
 
 bool AskNotePassword(bool confirmMode, QString& password)
 {
+    PromptState& state = promptState();
+    const bool outerCancelled = state.cancelled;
+    state.cancelled = false;
+    ++state.depth;
     const NotePasswordPrompt& prompt = installedPrompt();
-    if (prompt)
-        return prompt(confirmMode, password);
-    return dialogPrompt(confirmMode, password);
+    bool confirmed = prompt ? prompt(confirmMode, password) : dialogPrompt(confirmMode, password);
+    --state.depth;
+    if (state.cancelled) {
+        WipeSecret(password);
+        confirmed = false;
+    }
+    state.cancelled = outerCancelled;
+    return confirmed;
+}
+
+bool NotePasswordPromptActive()
+{
+    return promptState().depth > 0;
+}
+
+void CancelNotePasswordPrompt()
+{
+    PromptState& state = promptState();
+    if (state.depth == 0)
+        return;
+    state.cancelled = true;
+    if (state.dialog)
+        state.dialog->reject();
 }
 
 NotePasswordPrompt SetNotePasswordPrompt(NotePasswordPrompt prompt)

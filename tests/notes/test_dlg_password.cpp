@@ -89,3 +89,29 @@ TEST(PasswordPrompt, ReplaceableAndCancelledWithoutADisplay)
     }
     EXPECT_FALSE(AskNotePassword(false, password)); // the default is back
 }
+
+TEST(PasswordPrompt, CancelledWhileWaitingGivesNoPassword)
+{
+    CancelNotePasswordPrompt(); // nothing waits: no effect on the next question
+    EXPECT_FALSE(NotePasswordPromptActive());
+    bool cancelInside = false;
+    bool activeInside = false;
+    ScopedNotePasswordPrompt prompt([&](bool, QString& entry) {
+        activeInside = NotePasswordPromptActive();
+        if (cancelInside)
+            CancelNotePasswordPrompt();
+        entry = QStringLiteral("typed");
+        return true;
+    });
+    QString password;
+    EXPECT_TRUE(AskNotePassword(false, password));
+    EXPECT_TRUE(activeInside);
+    EXPECT_EQ(password, QStringLiteral("typed"));
+    cancelInside = true;
+    EXPECT_FALSE(AskNotePassword(false, password));
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_FALSE(NotePasswordPromptActive());
+    // The next question is not cancelled by the one before.
+    cancelInside = false;
+    EXPECT_TRUE(AskNotePassword(false, password));
+}
