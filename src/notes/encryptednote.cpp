@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -71,6 +72,8 @@ bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, cons
     return true;
 }
 
+TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
 // Whether decrypted bytes begin as a document of a note: the ".rvf" form's
 // header or RTF.
 bool startsAsDocument(const QByteArray& plain)
@@ -133,18 +136,24 @@ QByteArray BuildEncryptedNote(const QByteArray& plain, const QString& password)
     if (password.isEmpty())
         return {};
     QByteArray key = password.toUtf8();
-    const QByteArray body = EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(password)), key);
-    WipeSecret(key);
-    if (body.isEmpty())
+    try {
+        const QByteArray body = EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(password)), key);
+        WipeSecret(key);
+        if (body.isEmpty())
+            return {};
+        QByteArray file;
+        file.reserve(body.size() + 128);
+        file.append(EncryptedNoteMarker).append(kLineEnd);
+        file.append(kVersionPrefix).append(QByteArray::number(EncryptedNoteVersion)).append(kLineEnd);
+        file.append(kChecksumPrefix).append(StrChecksum(plain)).append(kLineEnd);
+        file.append(kBodyChecksumPrefix).append(StrChecksum(body)).append(kLineEnd);
+        file.append(body);
+        return file;
+    } catch (const std::bad_alloc&) {
+        // A very large note: it is not written rather than the program ended.
+        WipeSecret(key);
         return {};
-    QByteArray file;
-    file.reserve(body.size() + 128);
-    file.append(EncryptedNoteMarker).append(kLineEnd);
-    file.append(kVersionPrefix).append(QByteArray::number(EncryptedNoteVersion)).append(kLineEnd);
-    file.append(kChecksumPrefix).append(StrChecksum(plain)).append(kLineEnd);
-    file.append(kBodyChecksumPrefix).append(StrChecksum(body)).append(kLineEnd);
-    file.append(body);
-    return file;
+    }
 }
 
 TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
@@ -167,6 +176,31 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
 }
 
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
+{
+    try {
+        return decryptEncryptedNote(fileBytes, password);
+    } catch (const std::bad_alloc&) {
+        // The copies of a very large file do not fit in memory.
+        return {};
+    }
+}
+
+bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes)
+{
+    bytes.clear();
+    if (QFileInfo(fileName).size() > MaxEncryptedNoteFileBytes)
+        return false;
+    try {
+        return LoadFileBytes(fileName, bytes);
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        return false;
+    }
+}
+
+namespace {
+
+TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
     TDecryptedNote result;
     const TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
@@ -216,6 +250,8 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     result.AnsiKey = ansi;
     return result;
 }
+
+} // namespace
 
 bool IsRtfPayload(const QByteArray& plain)
 {

@@ -54,7 +54,7 @@ QByteArray EncryptedNoteHexKey(const QString& password);
 // ---------------------------------------------------------------------------
 
 // The complete file for the plain document bytes; empty for an empty
-// password or when the cipher fails.
+// password, when the cipher fails or the memory does not suffice.
 QByteArray BuildEncryptedNote(const QByteArray& plain, const QString& password);
 
 // The header of a file split off line by line: a line ends at the first CR
@@ -74,7 +74,7 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 
 enum class TEncryptedNoteStatus {
     Ok,
-    BadHeader,     // line 3 does not begin with "checksum="
+    BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
     DamagedBody,   // the body's checksum differs from line 4, a checksum is missing, or the
                    // password decrypts the document's start but its checksum differs
     WrongPassword, // no key form gives the plain checksum of line 3
@@ -93,6 +93,14 @@ struct TDecryptedNote
 // decrypts the start of a document (the ".rvf" header or RTF), the file is
 // reported damaged, not the password wrong.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
+// The largest file an encrypted note can be: its header and the cipher
+// frame of the hex text of the largest note document.
+inline constexpr qint64 MaxEncryptedNoteFileBytes = 2 * qvrichtext::MaxNoteFileBytes + 4096;
+// Reads an encrypted note's file whole; false (bytes empty) when it cannot
+// be read, is larger than MaxEncryptedNoteFileBytes (it is not read then) or
+// does not fit in memory.
+bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes);
 
 // True when the decrypted bytes are RTF: their first five characters,
 // lower-cased, are "{\rtf".

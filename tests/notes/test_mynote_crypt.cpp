@@ -284,3 +284,47 @@ TEST_F(MyNoteCryptTest, FailedOrRefusedConversionKeepsTheNote)
     EXPECT_EQ(result.Error, GetText(2830));
     EXPECT_EQ(note.FileName, plainPath);
 }
+
+TEST_F(MyNoteCryptTest, ForeignDamagedAndOversizedFilesGiveAMessageAndStayAsTheyAre)
+{
+    const QByteArray note = BuildEncryptedNote(rvf(kMarker), "pw");
+    const QString openError = QString::fromLatin1(NoteOpenErrorText);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray(), openError},
+        {"cut inside the header", note.left(40), openError},
+        {"a plain note under the encrypted extension", rvf(kMarker), openError},
+        {"cut in the body", note.left(note.size() - 9), GetText(2110)},
+    };
+    const QString path = env.notes("Vault.rvfenc");
+    TMyNote tabNote(&tab, NoteKindRichText);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.write(path, c.bytes);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw")};
+        EXPECT_FALSE(tabNote.LoadFromFile(path));
+        EXPECT_EQ(env.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(testsupport::readBytes(path), c.bytes);
+        EXPECT_TRUE(tabNote.FileName.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+    }
+
+    // A file larger than any encrypted note is not read at all (a sparse
+    // file: it takes no room on the disk).
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(huge.resize(MaxEncryptedNoteFileBytes + 1));
+    }
+    env.dialogs.clear();
+    passwords = {QStringLiteral("pw")};
+    EXPECT_FALSE(tabNote.LoadFromFile(path));
+    EXPECT_EQ(env.messageTexts(), QStringList{openError});
+    EXPECT_EQ(QFileInfo(path).size(), MaxEncryptedNoteFileBytes + 1);
+}
