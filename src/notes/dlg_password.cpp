@@ -31,6 +31,35 @@ public:
     }
 };
 
+qsizetype firstLineBreak(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))
+            return i;
+    return -1;
+}
+
+// A password entry holds one line, as a single-line edit of the desktop
+// does: text pasted or dropped into it is cut at its first line break. A
+// line break could never be typed again (Enter closes the dialog), so a
+// password holding one would lock its note for good.
+void keepOneLine(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        const qsizetype lineBreak = firstLineBreak(text);
+        if (lineBreak < 0)
+            return;
+        // The entry had no line break before, so this one came with the
+        // text just inserted, which ends at the cursor: that text is cut
+        // from the line break on, and what followed the cursor stays.
+        const qsizetype cursor = edit->cursorPosition();
+        const QString kept =
+            cursor > lineBreak ? text.left(lineBreak) + text.mid(cursor) : text.left(lineBreak);
+        edit->setText(kept);
+        edit->setCursorPosition(int(lineBreak));
+    });
+}
+
 QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -38,6 +67,7 @@ QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyle(style);
     edit->setMinimumWidth(240);
+    keepOneLine(edit);
     return edit;
 }
 
