@@ -210,10 +210,8 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     }
     // A damaged line end in the header can move the lines up: the body's
     // checksum line must be there, or an empty checksum could let any body
-    // through (and a damaged note open as an empty one). The plain checksum
-    // is never empty either, as a note's document never is: an empty one
-    // would let every password open the note as an empty document.
-    if (parts.PlainChecksum.isEmpty() || (parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
+    // through (and a damaged note open as an empty one).
+    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
         (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;

@@ -75,7 +75,7 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 enum class TEncryptedNoteStatus {
     Ok,
     BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
-    DamagedBody,   // the body's checksum differs from line 4, a checksum is missing, or the
+    DamagedBody,   // the body's checksum differs from line 4, its line is missing, or the
                    // password decrypts the document's start but its checksum differs
     WrongPassword, // no key form gives the plain checksum of line 3
 };

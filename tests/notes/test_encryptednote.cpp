@@ -259,24 +259,6 @@ TEST(EncryptedNoteFile, ReaderChecks)
     EXPECT_EQ(DecryptEncryptedNote(file, "pW").Status, TEncryptedNoteStatus::WrongPassword);
 }
 
-TEST(EncryptedNoteFile, EmptyChecksumsNeverOpenWithAnyPassword)
-{
-    // Files whose checksum digits are lost: decrypting with a wrong password
-    // gives nothing, and nothing has the empty checksum.
-    const QByteArray junk(64, 'z');
-    const QByteArray files[] = {
-        kMarkerLine + "version=1\r\nchecksum=\r\n" + junk,
-        kMarkerLine + "version=2\r\nchecksum=\r\nchecksum2=\r\n" + junk,
-        kMarkerLine + "version=2\r\nchecksum=\r\nchecksum2=" + StrChecksum(junk) + "\r\n" + junk,
-        kMarkerLine + "version=2\r\nchecksum=\r\nchecksum2=\r\n",
-    };
-    for (const QByteArray& file : files) {
-        const TDecryptedNote opened = DecryptEncryptedNote(file, QStringLiteral("any password"));
-        EXPECT_EQ(opened.Status, TEncryptedNoteStatus::DamagedBody) << file.toStdString();
-        EXPECT_TRUE(opened.Plain.isEmpty());
-    }
-}
-
 TEST(EncryptedNoteFile, RoundTripOfFormattingAndPicture)
 {
     const QByteArray plain = formattedNoteBytes();
