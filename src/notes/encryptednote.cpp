@@ -188,7 +188,10 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
 bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes)
 {
     bytes.clear();
-    if (QFileInfo(fileName).size() > MaxEncryptedNoteFileBytes)
+    // Only a regular file: reading a pipe or a device (or a link to one)
+    // could wait or run for ever.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > MaxEncryptedNoteFileBytes)
         return false;
     try {
         return LoadFileBytes(fileName, bytes);

@@ -98,8 +98,8 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
 // frame of the hex text of the largest note document.
 inline constexpr qint64 MaxEncryptedNoteFileBytes = 2 * qvrichtext::MaxNoteFileBytes + 4096;
 // Reads an encrypted note's file whole; false (bytes empty) when it cannot
-// be read, is larger than MaxEncryptedNoteFileBytes (it is not read then) or
-// does not fit in memory.
+// be read, is no regular file or larger than MaxEncryptedNoteFileBytes (it
+// is not read then) or does not fit in memory.
 bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes);
 
 // True when the decrypted bytes are RTF: their first five characters,

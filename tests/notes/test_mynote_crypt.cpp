@@ -10,6 +10,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 #include "../mainwindow/noteroad_support.h"
 #include "dlg_password.h"
 #include "encryptednote.h"
@@ -327,4 +329,15 @@ TEST_F(MyNoteCryptTest, ForeignDamagedAndOversizedFilesGiveAMessageAndStayAsThey
     EXPECT_FALSE(tabNote.LoadFromFile(path));
     EXPECT_EQ(env.messageTexts(), QStringList{openError});
     EXPECT_EQ(QFileInfo(path).size(), MaxEncryptedNoteFileBytes + 1);
+
+    // A pipe under a note's name, encrypted or plain, is not read: reading
+    // it would wait for a writer for ever.
+    for (const char* name : {"Pipe.rvfenc", "Pipe.rvf"}) {
+        const QString pipe = env.notes(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw")};
+        EXPECT_FALSE(tabNote.LoadFromFile(pipe)) << name;
+        EXPECT_EQ(env.messageTexts(), QStringList{openError}) << name;
+    }
 }
