@@ -239,9 +239,9 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
         // The password decrypts the start of the document, yet its checksum
         // differs: the file is damaged (a version-1 file has no body
         // checksum, or the checksum line itself was hit), not the password
-        // wrong. A password that differs only in what the keys do not keep
-        // (its bytes past the cipher key's limit, or its length) decrypts
-        // no such start.
+        // wrong. Another password that gives the same cipher key (padded to
+        // the key's minimum or cut at its limit) either opens the note or has
+        // another length, and then its hex key decrypts no such start.
         result.Status =
             startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
         return result;
