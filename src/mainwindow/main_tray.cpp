@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include "dlg_password.h"
 #include "myglobal.h"
 #include "mynote.h"
 #include "mytool.h"
@@ -134,6 +135,20 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // Before start-up is complete the last session's tabs are not open yet.
     if (!AAA.StartupComplete)
         return;
+    // The password of an encrypted note is being asked: the question is
+    // cancelled first, and the notes close once the command that asked has
+    // ended, never under it.
+    if (NotePasswordPromptActive()) {
+        CancelNotePasswordPrompt();
+        QMetaObject::invokeMethod(
+            this,
+            [this, closeFolderNotes] {
+                if ((isMinimized() || !isVisible()) && !AAA.Closing)
+                    CloseNotesOnMinimize(closeFolderNotes);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // Saves every note and list, writes "tabs.grp" with the tabs as they are
     // now, closes the encrypted notes and, with closeFolderNotes, the notes
     // of the note folders marked for it. A note that could not be saved

@@ -236,7 +236,7 @@ void TdlgRestoreBakFile::loadCopy(int kind, int copy, const QString& fileName)
     if (Note->Password.isEmpty())
         return;
     QByteArray bytes;
-    if (!LoadFileBytes(fileName, bytes))
+    if (!LoadEncryptedNoteFile(fileName, bytes))
         return;
     TDecryptedNote decrypted = DecryptEncryptedNote(bytes, Note->Password);
     if (decrypted.Status == TEncryptedNoteStatus::Ok &&

@@ -1,5 +1,6 @@
 #include "dlg_password.h"
 
+#include "encryptednote.h"
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +31,35 @@ public:
     }
 };
 
+qsizetype firstLineBreak(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))
+            return i;
+    return -1;
+}
+
+// A password entry holds one line, as a single-line edit of the desktop
+// does: text pasted or dropped into it is cut at its first line break. A
+// line break could never be typed again (Enter closes the dialog), so a
+// password holding one would lock its note for good.
+void keepOneLine(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        const qsizetype lineBreak = firstLineBreak(text);
+        if (lineBreak < 0)
+            return;
+        // The entry had no line break before, so this one came with the
+        // text just inserted, which ends at the cursor: that text is cut
+        // from the line break on, and what followed the cursor stays.
+        const qsizetype cursor = edit->cursorPosition();
+        const QString kept =
+            cursor > lineBreak ? text.left(lineBreak) + text.mid(cursor) : text.left(lineBreak);
+        edit->setText(kept);
+        edit->setCursorPosition(int(lineBreak));
+    });
+}
+
 QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -36,7 +67,23 @@ QLineEdit* passwordEdit(const QString& name, QStyle* style, QWidget* parent)
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyle(style);
     edit->setMinimumWidth(240);
+    keepOneLine(edit);
     return edit;
+}
+
+// The question waiting for its answer: how many are nested, whether the
+// waiting one was cancelled, and its dialog while one is shown.
+struct PromptState
+{
+    int depth = 0;
+    bool cancelled = false;
+    QPointer<TdlgPassword> dialog;
+};
+
+PromptState& promptState()
+{
+    static PromptState state;
+    return state;
 }
 
 bool dialogPrompt(bool confirmMode, QString& password)
@@ -50,7 +97,10 @@ bool dialogPrompt(bool confirmMode, QString& password)
     SetBusyCursor(0);
     auto* dialog = new TdlgPassword(MainFormWidget());
     dialog->ConfirmMode = confirmMode;
+    const QPointer<TdlgPassword> outerDialog = promptState().dialog;
+    promptState().dialog = dialog;
     const bool confirmed = dialog->exec() == QDialog::Accepted;
+    promptState().dialog = outerDialog;
     if (confirmed)
         password = dialog->Password();
     dialog->ClearEntries();
@@ -149,10 +199,34 @@ void TdlgPassword::ClearEntries()
 
 bool AskNotePassword(bool confirmMode, QString& password)
 {
+    PromptState& state = promptState();
+    const bool outerCancelled = state.cancelled;
+    state.cancelled = false;
+    ++state.depth;
     const NotePasswordPrompt& prompt = installedPrompt();
-    if (prompt)
-        return prompt(confirmMode, password);
-    return dialogPrompt(confirmMode, password);
+    bool confirmed = prompt ? prompt(confirmMode, password) : dialogPrompt(confirmMode, password);
+    --state.depth;
+    if (state.cancelled) {
+        WipeSecret(password);
+        confirmed = false;
+    }
+    state.cancelled = outerCancelled;
+    return confirmed;
+}
+
+bool NotePasswordPromptActive()
+{
+    return promptState().depth > 0;
+}
+
+void CancelNotePasswordPrompt()
+{
+    PromptState& state = promptState();
+    if (state.depth == 0)
+        return;
+    state.cancelled = true;
+    if (state.dialog)
+        state.dialog->reject();
 }
 
 NotePasswordPrompt SetNotePasswordPrompt(NotePasswordPrompt prompt)

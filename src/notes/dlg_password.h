@@ -49,6 +49,14 @@ private:
 // cancelled. With confirmMode the password is typed twice.
 bool AskNotePassword(bool confirmMode, QString& password);
 
+// True while AskNotePassword waits for its answer.
+bool NotePasswordPromptActive();
+// Ends the question AskNotePassword waits for as cancelled: its dialog
+// closes, and AskNotePassword returns false whatever was answered. For what
+// must not happen under the command that asked (the window going to the
+// tray closes notes). Nothing happens while no question waits.
+void CancelNotePasswordPrompt();
+
 // Who answers AskNotePassword. The default shows TdlgPassword modally over
 // the main form, created for this one use; where no user can answer (no
 // display, offscreen, another thread) it cancels.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -71,6 +72,15 @@ bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, cons
     return true;
 }
 
+TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
+// Whether decrypted bytes begin as a document of a note: the ".rvf" form's
+// header or RTF.
+bool startsAsDocument(const QByteArray& plain)
+{
+    return plain.startsWith(qvrichtext::RvfHeaderName) || IsRtfPayload(plain);
+}
+
 } // namespace
 
 bool IsEncryptedNoteData(const QByteArray& bytes)
@@ -126,18 +136,24 @@ QByteArray BuildEncryptedNote(const QByteArray& plain, const QString& password)
     if (password.isEmpty())
         return {};
     QByteArray key = password.toUtf8();
-    const QByteArray body = EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(password)), key);
-    WipeSecret(key);
-    if (body.isEmpty())
+    try {
+        const QByteArray body = EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(password)), key);
+        WipeSecret(key);
+        if (body.isEmpty())
+            return {};
+        QByteArray file;
+        file.reserve(body.size() + 128);
+        file.append(EncryptedNoteMarker).append(kLineEnd);
+        file.append(kVersionPrefix).append(QByteArray::number(EncryptedNoteVersion)).append(kLineEnd);
+        file.append(kChecksumPrefix).append(StrChecksum(plain)).append(kLineEnd);
+        file.append(kBodyChecksumPrefix).append(StrChecksum(body)).append(kLineEnd);
+        file.append(body);
+        return file;
+    } catch (const std::bad_alloc&) {
+        // A very large note: it is not written rather than the program ended.
+        WipeSecret(key);
         return {};
-    QByteArray file;
-    file.reserve(body.size() + 128);
-    file.append(EncryptedNoteMarker).append(kLineEnd);
-    file.append(kVersionPrefix).append(QByteArray::number(EncryptedNoteVersion)).append(kLineEnd);
-    file.append(kChecksumPrefix).append(StrChecksum(plain)).append(kLineEnd);
-    file.append(kBodyChecksumPrefix).append(StrChecksum(body)).append(kLineEnd);
-    file.append(body);
-    return file;
+    }
 }
 
 TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
@@ -161,6 +177,34 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
 
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
+    try {
+        return decryptEncryptedNote(fileBytes, password);
+    } catch (const std::bad_alloc&) {
+        // The copies of a very large file do not fit in memory.
+        return {};
+    }
+}
+
+bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes)
+{
+    bytes.clear();
+    // Only a regular file: reading a pipe or a device (or a link to one)
+    // could wait or run for ever.
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > MaxEncryptedNoteFileBytes)
+        return false;
+    try {
+        return LoadFileBytes(fileName, bytes);
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        return false;
+    }
+}
+
+namespace {
+
+TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
+{
     TDecryptedNote result;
     const TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
     if (!parts.HasChecksumLine) {
@@ -170,8 +214,8 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     // A damaged line end in the header can move the lines up: the body's
     // checksum line must be there, or an empty checksum could let any body
     // through (and a damaged note open as an empty one).
-    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine)
-        || (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
+    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
+        (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }
@@ -179,15 +223,27 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     QByteArray key = password.toUtf8();
     QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
     bool ansi = false;
+    bool startsAsNote = false;
     if (StrChecksum(plain) != parts.PlainChecksum) {
+        startsAsNote = startsAsDocument(plain);
         WipeSecret(key);
+        WipeSecret(plain);
         key = EncodeAnsiText(password);
         plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
         ansi = true;
     }
     WipeSecret(key);
     if (StrChecksum(plain) != parts.PlainChecksum) {
-        result.Status = TEncryptedNoteStatus::WrongPassword;
+        startsAsNote = startsAsNote || startsAsDocument(plain);
+        WipeSecret(plain);
+        // The password decrypts the start of the document, yet its checksum
+        // differs: the file is damaged (a version-1 file has no body
+        // checksum, or the checksum line itself was hit), not the password
+        // wrong. Another password that gives the same cipher key (padded to
+        // the key's minimum or cut at its limit) either opens the note or has
+        // another length, and then its hex key decrypts no such start.
+        result.Status =
+            startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
         return result;
     }
     result.Status = TEncryptedNoteStatus::Ok;
@@ -195,6 +251,8 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     result.AnsiKey = ansi;
     return result;
 }
+
+} // namespace
 
 bool IsRtfPayload(const QByteArray& plain)
 {

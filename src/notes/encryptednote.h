@@ -54,7 +54,7 @@ QByteArray EncryptedNoteHexKey(const QString& password);
 // ---------------------------------------------------------------------------
 
 // The complete file for the plain document bytes; empty for an empty
-// password or when the cipher fails.
+// password, when the cipher fails or the memory does not suffice.
 QByteArray BuildEncryptedNote(const QByteArray& plain, const QString& password);
 
 // The header of a file split off line by line: a line ends at the first CR
@@ -74,8 +74,9 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 
 enum class TEncryptedNoteStatus {
     Ok,
-    BadHeader,     // line 3 does not begin with "checksum="
-    DamagedBody,   // the body's checksum differs from line 4
+    BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
+    DamagedBody,   // the body's checksum differs from line 4, its line is missing, or the
+                   // password decrypts the document's start but its checksum differs
     WrongPassword, // no key form gives the plain checksum of line 3
 };
 
@@ -88,8 +89,18 @@ struct TDecryptedNote
 
 // Checks the header and the body, then decrypts: first with the UTF-8 bytes
 // of the password, then with its Windows-1252 bytes, each with the same hex
-// key; the plain checksum decides.
+// key; the plain checksum decides. When it fails for both but one of them
+// decrypts the start of a document (the ".rvf" header or RTF), the file is
+// reported damaged, not the password wrong.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
+// The largest file an encrypted note can be: its header and the cipher
+// frame of the hex text of the largest note document.
+inline constexpr qint64 MaxEncryptedNoteFileBytes = 2 * qvrichtext::MaxNoteFileBytes + 4096;
+// Reads an encrypted note's file whole; false (bytes empty) when it cannot
+// be read, is no regular file or larger than MaxEncryptedNoteFileBytes (it
+// is not read then) or does not fit in memory.
+bool LoadEncryptedNoteFile(const QString& fileName, QByteArray& bytes);
 
 // True when the decrypted bytes are RTF: their first five characters,
 // lower-cased, are "{\rtf".

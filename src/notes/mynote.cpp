@@ -487,8 +487,12 @@ bool TMyNote::LoadFromFile(const QString& fileName)
         FileName = fileName;
         ShowRichText();
         RichEdit->clearContent();
+        // Only a regular file of a note's size: a pipe or a device (or a
+        // link to one) could wait or run for ever.
+        const QFileInfo info(fileName);
         QByteArray bytes;
-        const bool read = LoadFileBytes(fileName, bytes) || QFileInfo(fileName).size() == 0;
+        const bool read = info.isFile() && info.size() <= qvrichtext::MaxNoteFileBytes &&
+                          (LoadFileBytes(fileName, bytes) || info.size() == 0);
         if (!read || !RichEdit->loadRvf(bytes)) {
             Close();
             ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));

@@ -44,7 +44,7 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
 
     // 2. The whole file.
     QByteArray bytes;
-    if (!LoadFileBytes(fileName, bytes)) {
+    if (!LoadEncryptedNoteFile(fileName, bytes)) {
         WipeSecret(password);
         Close();
         ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));

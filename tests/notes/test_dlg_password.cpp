@@ -1,4 +1,6 @@
 // The password dialog of encrypted notes and the replaceable password prompt.
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,4 +90,63 @@ TEST(PasswordPrompt, ReplaceableAndCancelledWithoutADisplay)
         EXPECT_EQ(password, QStringLiteral("typed"));
     }
     EXPECT_FALSE(AskNotePassword(false, password)); // the default is back
+}
+
+TEST(PasswordPrompt, CancelledWhileWaitingGivesNoPassword)
+{
+    CancelNotePasswordPrompt(); // nothing waits: no effect on the next question
+    EXPECT_FALSE(NotePasswordPromptActive());
+    bool cancelInside = false;
+    bool activeInside = false;
+    ScopedNotePasswordPrompt prompt([&](bool, QString& entry) {
+        activeInside = NotePasswordPromptActive();
+        if (cancelInside)
+            CancelNotePasswordPrompt();
+        entry = QStringLiteral("typed");
+        return true;
+    });
+    QString password;
+    EXPECT_TRUE(AskNotePassword(false, password));
+    EXPECT_TRUE(activeInside);
+    EXPECT_EQ(password, QStringLiteral("typed"));
+    cancelInside = true;
+    EXPECT_FALSE(AskNotePassword(false, password));
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_FALSE(NotePasswordPromptActive());
+    // The next question is not cancelled by the one before.
+    cancelInside = false;
+    EXPECT_TRUE(AskNotePassword(false, password));
+}
+
+TEST(PasswordDialog, PastedTextIsCutAtItsFirstLineBreak)
+{
+    struct Case
+    {
+        QString before;
+        int cursor;
+        QString clipboard;
+        QString after;
+    };
+    const Case cases[] = {
+        {QString(), 0, QStringLiteral("pass word\n"), QStringLiteral("pass word")},
+        {QString(), 0, QStringLiteral("line1\r\nline2"), QStringLiteral("line1")},
+        {QString(), 0, QStringLiteral("\nbelow"), QString()},
+        {QStringLiteral("ab"), 1, QStringLiteral("X\rY"), QStringLiteral("aXb")},
+        {QStringLiteral("aa"), 2, QStringLiteral("a\n"), QStringLiteral("aaa")},
+        {QStringLiteral("ab"), 1, QStringLiteral("b\nX"), QStringLiteral("abb")},
+        {QString(), 0, QStringLiteral("tab\there \u00e4"), QStringLiteral("tab\there \u00e4")},
+    };
+    for (const Case& c : cases) {
+        TdlgPassword dialog;
+        dialog.ConfirmMode = true;
+        dialog.show();
+        QApplication::clipboard()->setText(c.clipboard);
+        for (QLineEdit* edit : {dialog.dfPassword1, dialog.dfPassword2}) {
+            edit->setText(c.before);
+            edit->setCursorPosition(c.cursor);
+            edit->paste();
+            EXPECT_EQ(edit->text(), c.after) << c.clipboard.toStdString();
+        }
+        EXPECT_EQ(dialog.Password(), c.after);
+    }
 }

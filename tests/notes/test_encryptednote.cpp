@@ -180,10 +180,13 @@ TEST(EncryptedNoteFile, OlderFilesWithAnsiKeyAndVersionOne)
     ASSERT_EQ(note.Status, TEncryptedNoteStatus::Ok);
     EXPECT_TRUE(note.AnsiKey);
     EXPECT_EQ(note.Plain, plain);
-    // Without a body check a damaged version-1 body reads as a wrong password.
+    // A version-1 file has no body check: a damaged body is told from a
+    // wrong password by the cipher frame the right key still decrypts.
     QByteArray damaged = v1;
     damaged[damaged.size() - 3] = char(damaged[damaged.size() - 3] ^ 0x55);
-    EXPECT_EQ(DecryptEncryptedNote(damaged, password).Status, TEncryptedNoteStatus::WrongPassword);
+    EXPECT_EQ(DecryptEncryptedNote(damaged, password).Status, TEncryptedNoteStatus::DamagedBody);
+    EXPECT_EQ(DecryptEncryptedNote(damaged, QStringLiteral("gr\u00fc\u00dfE")).Status,
+              TEncryptedNoteStatus::WrongPassword);
     // A version line without digits is version 0: no fourth line is split off.
     const TEncryptedNoteParts parts =
         SplitEncryptedNote(kMarkerLine + "version=\r\nchecksum=1\r\nchecksum2=5\r\n");
@@ -247,8 +250,11 @@ TEST(EncryptedNoteFile, ReaderChecks)
     // Line 1 is not checked by the reader.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 0, "something else"), "pw").Status,
               TEncryptedNoteStatus::Ok);
-    // A wrong plain checksum reads as a wrong password.
+    // A damaged plain checksum with the right password is a damaged file,
+    // not a wrong password; with another password it stays a wrong one.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pw").Status,
+              TEncryptedNoteStatus::DamagedBody);
+    EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pW").Status,
               TEncryptedNoteStatus::WrongPassword);
     EXPECT_EQ(DecryptEncryptedNote(file, "pW").Status, TEncryptedNoteStatus::WrongPassword);
 }

@@ -10,6 +10,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 #include "../mainwindow/noteroad_support.h"
 #include "dlg_password.h"
 #include "encryptednote.h"
@@ -283,4 +285,59 @@ TEST_F(MyNoteCryptTest, FailedOrRefusedConversionKeepsTheNote)
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error, GetText(2830));
     EXPECT_EQ(note.FileName, plainPath);
+}
+
+TEST_F(MyNoteCryptTest, ForeignDamagedAndOversizedFilesGiveAMessageAndStayAsTheyAre)
+{
+    const QByteArray note = BuildEncryptedNote(rvf(kMarker), "pw");
+    const QString openError = QString::fromLatin1(NoteOpenErrorText);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray(), openError},
+        {"cut inside the header", note.left(40), openError},
+        {"a plain note under the encrypted extension", rvf(kMarker), openError},
+        {"cut in the body", note.left(note.size() - 9), GetText(2110)},
+    };
+    const QString path = env.notes("Vault.rvfenc");
+    TMyNote tabNote(&tab, NoteKindRichText);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.write(path, c.bytes);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw")};
+        EXPECT_FALSE(tabNote.LoadFromFile(path));
+        EXPECT_EQ(env.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(testsupport::readBytes(path), c.bytes);
+        EXPECT_TRUE(tabNote.FileName.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+    }
+
+    // A file larger than any encrypted note is not read at all (a sparse
+    // file: it takes no room on the disk).
+    {
+        QFile huge(path);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(huge.resize(MaxEncryptedNoteFileBytes + 1));
+    }
+    env.dialogs.clear();
+    passwords = {QStringLiteral("pw")};
+    EXPECT_FALSE(tabNote.LoadFromFile(path));
+    EXPECT_EQ(env.messageTexts(), QStringList{openError});
+    EXPECT_EQ(QFileInfo(path).size(), MaxEncryptedNoteFileBytes + 1);
+
+    // A pipe under a note's name, encrypted or plain, is not read: reading
+    // it would wait for a writer for ever.
+    for (const char* name : {"Pipe.rvfenc", "Pipe.rvf"}) {
+        const QString pipe = env.notes(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw")};
+        EXPECT_FALSE(tabNote.LoadFromFile(pipe)) << name;
+        EXPECT_EQ(env.messageTexts(), QStringList{openError}) << name;
+    }
 }

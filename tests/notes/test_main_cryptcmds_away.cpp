@@ -1,0 +1,122 @@
+// The window going to the tray while the password of an encrypted note is
+// asked: the question ends as cancelled and the notes are closed only once
+// it is gone, so no command goes on with a note that was closed under it,
+// and no note is opened, encrypted or decrypted on an answer given then.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <functional>
+
+#include "../mainwindow/tray_support.h"
+#include "dlg_password.h"
+#include "encryptednote.h"
+#include "mynote.h"
+
+namespace {
+
+class CryptAwayTest : public traytest::WindowTest
+{
+protected:
+    QStringList noteFiles() const override { return {QStringLiteral("Alpha.rvf")}; }
+    void writeNotes() override
+    {
+        traytest::WindowTest::writeNotes();
+        env.write(plan(),
+                  BuildEncryptedNote(traytest::rvf(QStringLiteral("secret plan")), QStringLiteral("pw")));
+    }
+    QString alpha() const { return env.notes(QStringLiteral("Alpha.rvf")); }
+    QString plan() const { return env.notes(QStringLiteral("Plan.rvfenc")); }
+    bool hidden() const { return !window->isVisible(); }
+    bool anyTabShows(const QString& text) const
+    {
+        for (int index = 0; index < tabCount(); ++index) {
+            const auto* note = dynamic_cast<const TMyNote*>(window->NoteOfTab(window->TabSheet(index)));
+            if (note && note->RichEdit->plainText().contains(text))
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CryptAwayTest, GoingToTheTrayWhileThePasswordIsAskedCancelsTheQuestionFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool closeAllNotes;
+        std::function<void()> prepare; // ends with the note of the command current
+        std::function<void(TfrmMain&)> command;
+        QStringList filesAfter; // the notes folder's note files afterwards
+    };
+    const Case cases[] = {
+        {"opening the encrypted note",
+         true,
+         [this] {
+             window->OpenNote(alpha(), false);
+             window->OpenNewTab();
+         },
+         [](TfrmMain& w) { w.OpenNote(AAA.NotesDir + QStringLiteral("/Plan.rvfenc"), false); },
+         {QStringLiteral("Alpha.rvf"), QStringLiteral("Plan.rvfenc")}},
+        {"decrypting the open note",
+         false,
+         [this] {
+             window->OpenNote(alpha(), false);
+             ScopedNotePasswordPrompt answer([](bool, QString& entry) {
+                 entry = QStringLiteral("pw");
+                 return true;
+             });
+             window->OpenNote(plan(), true);
+         },
+         [](TfrmMain& w) { w.mnuFileDecryptClick(); },
+         {QStringLiteral("Alpha.rvf"), QStringLiteral("Plan.rvfenc")}},
+        {"encrypting a note",
+         true,
+         [this] {
+             window->OpenNewTab();
+             window->OpenNote(alpha(), false);
+         },
+         [](TfrmMain& w) { w.mnuFileEncryptClick(); },
+         {QStringLiteral("Alpha.rvf"), QStringLiteral("Plan.rvfenc")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AAA.CloseAllNotesOnMinimize = c.closeAllNotes;
+        c.prepare();
+        ASSERT_GE(tabCount(), 2);
+        QPointer<TMyNote> note = current();
+        ASSERT_TRUE(note);
+        int asked = 0;
+        bool noteLivedThrough = false;
+        {
+            // The user types the password, and before OK the window goes
+            // to the tray (its tray icon, the window manager's minimize).
+            ScopedNotePasswordPrompt prompt([&](bool, QString& entry) {
+                ++asked;
+                window->ActionToTraybarExecute();
+                noteLivedThrough = !note.isNull();
+                entry = QStringLiteral("pw");
+                return true;
+            });
+            c.command(*window);
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(noteLivedThrough);
+        EXPECT_TRUE(hidden());
+        // The notes go once the question has ended; nothing was decrypted.
+        runPosted();
+        EXPECT_FALSE(anyTabShows(QStringLiteral("secret plan")));
+        QStringList files = QDir(env.notes()).entryList({QStringLiteral("*.rvf*")}, QDir::Files);
+        files.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".tmp")); });
+        EXPECT_EQ(files, c.filesAfter);
+        EXPECT_TRUE(IsEncryptedNoteData(testsupport::readBytes(plan())));
+
+        window->mnuTrayRestoreClick();
+        AAA.CloseAllNotesOnMinimize = false;
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+}
