@@ -663,6 +663,10 @@ void ScanNoteFolder(const QString& folder, TNoteNode* parent, TNoteTreeModel& mo
             ScanNoteFolder(IncludeTrailingBackslash(folder) + name, node, model, result);
             continue;
         }
+        // Pipes, sockets and devices are no notes: opening one to read it
+        // could wait for ever.
+        if (!entry.isFile())
+            continue;
         const QString lower = name.toLower();
         const QString path = IncludeTrailingBackslash(folder) + name;
         const auto failed = [&](const QString& reason) {

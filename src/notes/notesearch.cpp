@@ -34,6 +34,10 @@ bool isSeparator(QChar c)
 
 bool readWholeFile(const QString& path, QByteArray& bytes)
 {
+    // Only a regular file (or a link to one): opening a pipe waits for a
+    // writer, and a device may never end.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -436,7 +440,9 @@ QStringList GlobalSearchFiles(const QString& folder, bool subfolders)
                 files += GlobalSearchFiles(entry.filePath(), true);
             continue;
         }
-        if (SearchNoteKindOf(name) != SearchNoteKind::None)
+        // As in the note tree, only regular files (or links to them) are
+        // notes: no pipe, socket or device.
+        if (entry.isFile() && SearchNoteKindOf(name) != SearchNoteKind::None)
             files.append(entry.filePath());
     }
     return files;

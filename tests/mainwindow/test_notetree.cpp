@@ -67,12 +67,18 @@ TEST_F(NoteTreeTest, ScanShowsFoldersAndNoteKindsAndHidesOnlyTheirCompanions)
     QDir().mkpath(env.dir.path() + QStringLiteral("/outside"));
     env.write(env.dir.path() + QStringLiteral("/outside/foreign.rvf"), "x");
     ASSERT_TRUE(QFile::link(env.dir.path() + QStringLiteral("/outside"), env.notes(QStringLiteral("Link"))));
+    // A link to a note file is a note; a pipe, whatever its name, is none
+    // (reading it would wait for a writer for ever).
+    ASSERT_TRUE(QFile::link(env.dir.path() + QStringLiteral("/outside/foreign.rvf"),
+                            env.notes(QStringLiteral("Linked.rvf"))));
+    for (const char* name : {"Pipe.rvf", "pipe.txt", "pipe.rtf"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(env.notes(QLatin1String(name))).constData(), 0600), 0);
 
     NoteScanResult result;
     TNoteNode* top = scan(&result);
     EXPECT_FALSE(result.Converted);
     EXPECT_EQ(childList(top), (QStringList{"Archive:1", "Empty folder:1", "Work:1", ".hidden:2", "A:2", "b:2",
-                                           "Flow:5", "Plan:4", "Safe:3"}));
+                                           "Flow:5", "Linked:2", "Plan:4", "Safe:3"}));
     TNoteNode* work = child(top, QStringLiteral("Work"));
     ASSERT_TRUE(work);
     EXPECT_EQ(childList(work), (QStringList{"Deep:1", "Inner:2"}));

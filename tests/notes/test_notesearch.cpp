@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "QVGrid.h"
 #include "notesearch.h"
 #include "qvDiagram.h"
@@ -338,6 +340,8 @@ TEST_F(NoteSearchFolder, RulesOfTheSearch)
     auto found = [this](const GlobalSearchOptions& o, GlobalSearchScope scope = GlobalSearchScope::AllFolders) {
         return names(engineResult(notes(), scope, o));
     };
+    // A pipe is no note, whatever its name (reading it would wait for ever).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fox pipe.rvf")).constData(), 0600), 0);
     // Every rich-text note with "fox" in its text or name, the table by its
     // title and the unreadable note by its name; the encrypted note and the
     // text file never.
