@@ -46,6 +46,16 @@ bool isApostrophe(QChar c)
     return c == QLatin1Char('\'') || c == QChar(0x2019);
 }
 
+constexpr QChar SoftHyphen(0x00AD);
+
+// Characters that belong to a word only between two of its letters: the
+// apostrophe ("it's"), the hyphen of a compound ("E-Mail") and the soft
+// hyphen, which marks where a word may break.
+bool isInnerWordChar(QChar c)
+{
+    return isApostrophe(c) || c == QLatin1Char('-') || c == SoftHyphen;
+}
+
 bool looksLikeAddress(QStringView chunk)
 {
     return chunk.contains(QLatin1String("://")) || chunk.contains(QLatin1Char('@')) ||
@@ -75,7 +85,7 @@ QList<SpellWord> SpellWords(const QString& text)
             while (j < m && !isWordChar(chunk.at(j)))
                 ++j;
             const int start = j;
-            while (j < m && (isWordChar(chunk.at(j)) || (isApostrophe(chunk.at(j)) && j + 1 < m &&
+            while (j < m && (isWordChar(chunk.at(j)) || (isInnerWordChar(chunk.at(j)) && j + 1 < m &&
                                                          isWordChar(chunk.at(j + 1)) && j > start)))
                 ++j;
             if (j > start)
@@ -109,6 +119,23 @@ QByteArray converterName(QByteArray encoding)
     return encoding;
 }
 
+// Hunspell refuses a word list whose first line is not its word count (an
+// empty or truncated file): with it every word would be wrong.
+bool hasWordCount(const QString& dicFile)
+{
+    QFile file(dicFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line = file.readLine(256);
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    line = line.trimmed();
+    qsizetype digits = 0;
+    while (digits < line.size() && line.at(digits) >= '0' && line.at(digits) <= '9')
+        ++digits;
+    return line.left(digits).toLongLong() > 0;
+}
+
 } // namespace
 
 TSpellChecker::TSpellChecker() = default;
@@ -121,6 +148,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     cache_.clear();
     ignored_.clear();
     userWords_.clear();
+    userForms_.clear();
     dictionaryFile_.clear();
     options_ = options;
     userDictionary_ = userDictionary;
@@ -133,7 +161,8 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
             continue;
         const QString base = dictionaryBase(folder, name);
         if (!QFileInfo(base + QStringLiteral(".aff")).isFile() ||
-            !QFileInfo(base + QStringLiteral(".dic")).isFile())
+            !QFileInfo(base + QStringLiteral(".dic")).isFile() ||
+            !hasWordCount(base + QStringLiteral(".dic")))
             continue;
         hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
                                                QFile::encodeName(base + QStringLiteral(".dic")).constData());
@@ -146,14 +175,40 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     QStringList lines;
     if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines)) {
         for (const QString& line : lines) {
-            const QString word = line.trimmed();
+            const QString word = CheckedForm(line.trimmed());
             if (word.isEmpty() || userWords_.contains(word))
                 continue;
             userWords_.append(word);
-            hunspell_->add(encode(word).toStdString());
+            learn(word);
         }
     }
     return true;
+}
+
+QString TSpellChecker::CheckedForm(const QString& word)
+{
+    QString form = word;
+    form.remove(SoftHyphen);
+    return form.normalized(QString::NormalizationForm_C);
+}
+
+bool TSpellChecker::encodable(const QString& word) const
+{
+    return decode(encode(word).toStdString()) == word;
+}
+
+void TSpellChecker::learn(const QString& word)
+{
+    // The user's words count in the forms the dictionary would accept for
+    // them: as written, in capitals, and capitalized when written in small
+    // letters (at the start of a sentence). The dictionary learns them too
+    // when its encoding can write them, for its suggestions.
+    userForms_.insert(word);
+    userForms_.insert(word.toUpper());
+    if (word == word.toLower() && !word.isEmpty())
+        userForms_.insert(word.left(1).toUpper() + word.mid(1));
+    if (hunspell_ && encodable(word))
+        hunspell_->add(encode(word).toStdString());
 }
 
 QByteArray TSpellChecker::encode(const QString& word) const
@@ -177,11 +232,12 @@ QString TSpellChecker::decode(const std::string& bytes) const
     return decoder.decode(data);
 }
 
-bool TSpellChecker::IsCorrect(const QString& word)
+bool TSpellChecker::IsCorrect(const QString& text)
 {
-    if (!hunspell_ || word.isEmpty())
+    if (!hunspell_)
         return true;
-    if (ignored_.contains(word))
+    const QString word = CheckedForm(text);
+    if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
         return true;
     if (options_.IgnoreWithDigits &&
         std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
@@ -194,18 +250,25 @@ bool TSpellChecker::IsCorrect(const QString& word)
     if (cached != cache_.constEnd())
         return cached.value();
     // A word the dictionary's encoding cannot write is not in it.
-    const QByteArray bytes = encode(word);
-    const bool correct = decode(bytes.toStdString()) == word && hunspell_->spell(bytes.toStdString());
+    bool correct = encodable(word) && hunspell_->spell(encode(word).toStdString());
+    // A compound with hyphens the dictionary does not know as a whole is
+    // right when each of its parts is.
+    if (!correct && word.contains(QLatin1Char('-'))) {
+        const QStringList parts = word.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+        correct = !parts.isEmpty() && std::all_of(parts.begin(), parts.end(),
+                                                  [this](const QString& part) { return IsCorrect(part); });
+    }
     if (cache_.size() > 200000)
         cache_.clear();
     cache_.insert(word, correct);
     return correct;
 }
 
-QStringList TSpellChecker::Suggestions(const QString& word, int max)
+QStringList TSpellChecker::Suggestions(const QString& text, int max)
 {
     QStringList result;
-    if (!hunspell_ || word.isEmpty() || word.size() > 100)
+    const QString word = CheckedForm(text);
+    if (!hunspell_ || word.isEmpty() || word.size() > 100 || !encodable(word))
         return result;
     for (const std::string& suggestion : hunspell_->suggest(encode(word).toStdString())) {
         if (result.size() >= max)
@@ -217,14 +280,13 @@ QStringList TSpellChecker::Suggestions(const QString& word, int max)
 
 bool TSpellChecker::AddWord(const QString& word)
 {
-    const QString trimmed = word.trimmed();
+    const QString trimmed = CheckedForm(word.trimmed());
     if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\n')) || trimmed.contains(QLatin1Char('\r')))
         return false;
     ++revision_;
-    cache_.remove(trimmed);
-    ignored_.insert(trimmed);
-    if (hunspell_)
-        hunspell_->add(encode(trimmed).toStdString());
+    // A compound's result may rest on this word.
+    cache_.clear();
+    learn(trimmed);
     if (userWords_.contains(trimmed))
         return true;
     userWords_.append(trimmed);
@@ -236,10 +298,12 @@ bool TSpellChecker::AddWord(const QString& word)
 
 void TSpellChecker::IgnoreAll(const QString& word)
 {
-    if (word.isEmpty())
+    const QString form = CheckedForm(word);
+    if (form.isEmpty())
         return;
     ++revision_;
-    ignored_.insert(word);
+    cache_.clear();
+    ignored_.insert(form);
 }
 
 QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFolders)
@@ -252,7 +316,8 @@ QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFo
         const QStringList affixes = dir.entryList({QStringLiteral("*.aff")}, QDir::Files | QDir::Readable);
         for (const QString& affix : affixes) {
             const QString name = QFileInfo(affix).completeBaseName();
-            if (!names.contains(name) && dir.exists(name + QStringLiteral(".dic")))
+            if (!names.contains(name) && dir.exists(name + QStringLiteral(".dic")) &&
+                hasWordCount(dir.filePath(name + QStringLiteral(".dic"))))
                 names.append(name);
         }
     }
@@ -490,7 +555,7 @@ bool SpellCheckRun::Next()
     for (;;) {
         if (!findNext())
             return false;
-        auto change = changeAll_.constFind(word_);
+        auto change = changeAll_.constFind(TSpellChecker::CheckedForm(word_));
         if (change == changeAll_.constEnd() || !allowChanges_)
             return true;
         // A word chosen with "change all" before: changed on the way.
@@ -574,7 +639,7 @@ bool SpellCheckRun::ChangeAll(const QString& replacement)
         Ignore();
         return false;
     }
-    changeAll_.insert(word_, replacement);
+    changeAll_.insert(TSpellChecker::CheckedForm(word_), replacement);
     return replaceCurrent(replacement);
 }
 

@@ -91,6 +91,9 @@ public:
 
     // The dictionary names ("de_DE", "en_US" ...) found in the folders.
     static QStringList AvailableDictionaries(const QStringList& dictionaryFolders);
+    // The form in which a word of a text is checked: without soft hyphens,
+    // its accents composed ("cafe" with a combining accent is "café").
+    static QString CheckedForm(const QString& word);
 
 private:
     std::unique_ptr<Hunspell> hunspell_;
@@ -99,12 +102,15 @@ private:
     QString dictionaryFile_;
     QString userDictionary_;
     QStringList userWords_;
+    QSet<QString> userForms_;
     QSet<QString> ignored_;
     QHash<QString, bool> cache_;
     int revision_ = 0;
 
     QByteArray encode(const QString& word) const;
     QString decode(const std::string& bytes) const;
+    bool encodable(const QString& word) const;
+    void learn(const QString& word);
 };
 
 // The options file ("CustomSpell.cfg" of SpellCheckerSettings): read and
