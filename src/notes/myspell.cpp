@@ -555,8 +555,8 @@ bool SpellCheckRun::Next()
     for (;;) {
         if (!findNext())
             return false;
-        auto change = changeAll_.constFind(TSpellChecker::CheckedForm(word_));
-        if (change == changeAll_.constEnd() || !allowChanges_)
+        auto change = changeAll_->constFind(TSpellChecker::CheckedForm(word_));
+        if (change == changeAll_->constEnd() || !allowChanges_)
             return true;
         // A word chosen with "change all" before: changed on the way.
         replaceCurrent(change.value());
@@ -639,7 +639,7 @@ bool SpellCheckRun::ChangeAll(const QString& replacement)
         Ignore();
         return false;
     }
-    changeAll_.insert(TSpellChecker::CheckedForm(word_), replacement);
+    changeAll_->insert(TSpellChecker::CheckedForm(word_), replacement);
     return replaceCurrent(replacement);
 }
 

@@ -182,6 +182,10 @@ public:
     bool Change(const QString& replacement);
     // Changes this word and every later one that is the same.
     bool ChangeAll(const QString& replacement);
+    // Keeps the words chosen with ChangeAll in a list shared with other runs
+    // (the texts of one check that are walked one after the other, like the
+    // cells of a table).
+    void ShareChangeAllList(QHash<QString, QString>* list) { changeAll_ = list ? list : &ownChangeAll_; }
     // Some word of the document was changed.
     bool Changed() const { return changed_; }
 
@@ -195,7 +199,8 @@ private:
     int position_ = 0;
     int start_ = -1;
     QString word_;
-    QHash<QString, QString> changeAll_;
+    QHash<QString, QString> ownChangeAll_;
+    QHash<QString, QString>* changeAll_ = &ownChangeAll_;
     bool changed_ = false;
 };
 
