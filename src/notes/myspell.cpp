@@ -382,10 +382,13 @@ TSpellChecker& SpellChecker()
     return checker;
 }
 
-void ReloadSpellChecker()
+void ReloadSpellChecker(bool keepIgnoredWords)
 {
+    const QList<QString> ignored = keepIgnoredWords ? SpellChecker().IgnoredWords() : QList<QString>();
     checkerLoaded = false;
-    SpellChecker();
+    TSpellChecker& checker = SpellChecker();
+    for (const QString& word : ignored)
+        checker.IgnoreAll(word);
     RefreshLiveSpelling();
 }
 
@@ -816,6 +819,6 @@ void TdlgSpellOptions::accept()
 {
     if (!WriteSpellOptions(Options()))
         ShowInfoMessage(GetText(3215));
-    ReloadSpellChecker();
+    ReloadSpellChecker(true);
     QDialog::accept();
 }

@@ -85,6 +85,7 @@ public:
     // anyway).
     bool AddWord(const QString& word);
     void IgnoreAll(const QString& word);
+    QList<QString> IgnoredWords() const { return ignored_.values(); }
     // Counts every change of the user's words and ignore list, so marks can
     // be renewed.
     int Revision() const { return revision_; }
@@ -120,9 +121,10 @@ TSpellOptions ReadSpellOptions();
 bool WriteSpellOptions(const TSpellOptions& options);
 
 // The program's checker; loaded from the settings at the first call and
-// after ReloadSpellChecker.
+// after ReloadSpellChecker. keepIgnoredWords: the words ignored so far stay
+// ignored for the rest of the run (a change of the options).
 TSpellChecker& SpellChecker();
-void ReloadSpellChecker();
+void ReloadSpellChecker(bool keepIgnoredWords = false);
 
 // ---------------------------------------------------------------------------
 // Live spelling

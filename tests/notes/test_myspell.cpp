@@ -1,6 +1,7 @@
 // Spell checking with a small dictionary of the tests (tests/data/spell).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -281,6 +282,21 @@ TEST(MySpell, OptionsFileChoosesTheDictionary)
     EXPECT_FALSE(back.IgnoreUpperCase);
     ReloadSpellChecker();
     EXPECT_FALSE(SpellChecker().IsLoaded());
+}
+
+TEST(MySpell, WordsIgnoredForTheRunStayIgnoredAfterAChangeOfTheOptions)
+{
+    ProgramChecker program;
+    SpellChecker().IgnoreAll(QStringLiteral("wrld"));
+    TdlgSpellOptions dialog;
+    dialog.cbIgnoreUpperCase->setChecked(false);
+    dialog.accept();
+    EXPECT_FALSE(ReadSpellOptions().IgnoreUpperCase);
+    EXPECT_FALSE(SpellChecker().IsCorrect(QStringLiteral("BRWN")));
+    EXPECT_TRUE(SpellChecker().IsCorrect(QStringLiteral("wrld")));
+    // A new run forgets them.
+    ReloadSpellChecker();
+    EXPECT_FALSE(SpellChecker().IsCorrect(QStringLiteral("wrld")));
 }
 
 TEST(MySpell, SpellingDialogWalksAndStopsAtTheEnd)
