@@ -264,6 +264,29 @@ bool TSpellChecker::IsCorrect(const QString& text)
     return correct;
 }
 
+QList<SpellWord> TSpellChecker::MisspeltWords(const QString& text)
+{
+    QList<SpellWord> misspelt;
+    for (const SpellWord& word : SpellWords(text)) {
+        const QString found = text.mid(word.start, word.length);
+        if (IsCorrect(found))
+            continue;
+        if (!found.contains(QLatin1Char('-'))) {
+            misspelt.append(word);
+            continue;
+        }
+        int partStart = 0;
+        for (int i = 0; i <= found.size(); ++i) {
+            if (i < found.size() && found.at(i) != QLatin1Char('-'))
+                continue;
+            if (i > partStart && !IsCorrect(found.mid(partStart, i - partStart)))
+                misspelt.append({word.start + partStart, i - partStart});
+            partStart = i + 1;
+        }
+    }
+    return misspelt;
+}
+
 QStringList TSpellChecker::Suggestions(const QString& text, int max)
 {
     QStringList result;
@@ -467,9 +490,8 @@ void SpellHighlighter::RefreshIfChanged()
 
 void SpellHighlighter::highlightBlock(const QString& text)
 {
-    for (const SpellWord& word : SpellWords(text))
-        if (!checker_->IsCorrect(text.mid(word.start, word.length)))
-            setFormat(word.start, word.length, misspelt_);
+    for (const SpellWord& word : checker_->MisspeltWords(text))
+        setFormat(word.start, word.length, misspelt_);
 }
 
 void StartLiveSpelling(QVRichEdit* editor)
@@ -529,12 +551,10 @@ QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start, int* 
         return {};
     const QString text = block.text();
     const int inBlock = position - block.position();
-    for (const SpellWord& word : SpellWords(text)) {
+    for (const SpellWord& word : SpellChecker().MisspeltWords(text)) {
         if (inBlock < word.start || inBlock > word.start + word.length)
             continue;
         const QString found = text.mid(word.start, word.length);
-        if (SpellChecker().IsCorrect(found))
-            return {};
         if (start)
             *start = block.position() + word.start;
         if (length)
@@ -572,13 +592,11 @@ bool SpellCheckRun::findNext()
     start_ = -1;
     for (QTextBlock block = document_->findBlock(position_); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        for (const SpellWord& word : SpellWords(text)) {
+        for (const SpellWord& word : checker_->MisspeltWords(text)) {
             const int start = block.position() + word.start;
             if (start < position_)
                 continue;
             const QString found = text.mid(word.start, word.length);
-            if (checker_->IsCorrect(found))
-                continue;
             start_ = start;
             word_ = found;
             position_ = start;

@@ -78,6 +78,9 @@ public:
     // the run, or not checked by the options; always true without a
     // dictionary.
     bool IsCorrect(const QString& word);
+    // The misspelt words of a text (SpellWords). Of a compound with hyphens
+    // that is not right as a whole, only its wrong parts are given.
+    QList<SpellWord> MisspeltWords(const QString& text);
     // At most max suggestions, best first.
     QStringList Suggestions(const QString& word, int max = 16);
     // Adds the word to the user's words and writes their file; false when

@@ -100,6 +100,12 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
     for (const auto& c : cases)
         EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
     EXPECT_TRUE(checker.Suggestions(QStringLiteral("Strase")).contains(QString::fromUtf8("Straße")));
+    // Of a wrong compound only the wrong parts are marked.
+    const QString text = QStringLiteral("E-Mail Mail-wrld-hello brwn");
+    QStringList misspelt;
+    for (const SpellWord& word : checker.MisspeltWords(text))
+        misspelt << text.mid(word.start, word.length);
+    EXPECT_EQ(misspelt, QStringList({"wrld", "brwn"}));
     EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\u6F22\u5B57")).isEmpty());
     checker.IgnoreAll(QString::fromUtf8("Sta\u0308dte"));
     EXPECT_TRUE(checker.IsCorrect(QString::fromUtf8("Städte")));
