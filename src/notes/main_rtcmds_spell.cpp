@@ -138,6 +138,9 @@ void TfrmMain::ActionLiveSpellingExecute()
         return;
     if (IsLiveSpelling(note->RichEdit))
         StopLiveSpelling(note->RichEdit);
+    else if (!SpellChecker().IsLoaded())
+        // Without a dictionary nothing would ever be marked.
+        ShowInfoMessage(GetText(3210));
     else
         StartLiveSpelling(note->RichEdit);
     const bool on = IsLiveSpelling(note->RichEdit);

@@ -323,6 +323,16 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     window->ActionLiveSpellingExecute();
     EXPECT_FALSE(IsLiveSpelling(edit));
 
+    // Without a dictionary live spelling says so and stays off.
+    SpellCheckerSettings.DictionaryFolders = {config.path()};
+    ReloadSpellChecker();
+    env.dialogs.clear();
+    window->ActionLiveSpellingExecute();
+    EXPECT_FALSE(IsLiveSpelling(edit));
+    EXPECT_FALSE(window->pbLiveSpelling->isChecked());
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages().back().text, GetText(3210));
+
     SpellCheckerSettings = saved;
     ReloadSpellChecker();
 }
