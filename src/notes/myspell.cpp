@@ -58,8 +58,19 @@ bool isInnerWordChar(QChar c)
 
 bool looksLikeAddress(QStringView chunk)
 {
+    // "www." also after an opening bracket or quote.
+    qsizetype first = 0;
+    while (first < chunk.size() && !chunk.at(first).isLetterOrNumber())
+        ++first;
     return chunk.contains(QLatin1String("://")) || chunk.contains(QLatin1Char('@')) ||
-           chunk.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+           chunk.mid(first).startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+}
+
+// The typographic apostrophe as the straight one, for dictionaries that
+// know only that one (or whose encoding cannot write the other).
+QString withStraightApostrophes(QString word)
+{
+    return word.replace(QChar(0x2019), QLatin1Char('\''));
 }
 
 } // namespace
@@ -197,6 +208,12 @@ bool TSpellChecker::encodable(const QString& word) const
     return decode(encode(word).toStdString()) == word;
 }
 
+bool TSpellChecker::spells(const QString& word)
+{
+    // A word the dictionary's encoding cannot write is not in it.
+    return encodable(word) && hunspell_->spell(encode(word).toStdString());
+}
+
 void TSpellChecker::learn(const QString& word)
 {
     // The user's words count in the forms the dictionary would accept for
@@ -249,8 +266,9 @@ bool TSpellChecker::IsCorrect(const QString& text)
     auto cached = cache_.constFind(word);
     if (cached != cache_.constEnd())
         return cached.value();
-    // A word the dictionary's encoding cannot write is not in it.
-    bool correct = encodable(word) && hunspell_->spell(encode(word).toStdString());
+    bool correct = spells(word);
+    if (!correct && word.contains(QChar(0x2019)))
+        correct = spells(withStraightApostrophes(word));
     // A compound with hyphens the dictionary does not know as a whole is
     // right when each of its parts is.
     if (!correct && word.contains(QLatin1Char('-'))) {
@@ -290,7 +308,9 @@ QList<SpellWord> TSpellChecker::MisspeltWords(const QString& text)
 QStringList TSpellChecker::Suggestions(const QString& text, int max)
 {
     QStringList result;
-    const QString word = CheckedForm(text);
+    QString word = CheckedForm(text);
+    if (!encodable(word))
+        word = withStraightApostrophes(word);
     if (!hunspell_ || word.isEmpty() || word.size() > 100 || !encodable(word))
         return result;
     for (const std::string& suggestion : hunspell_->suggest(encode(word).toStdString())) {

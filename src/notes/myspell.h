@@ -114,6 +114,7 @@ private:
     QByteArray encode(const QString& word) const;
     QString decode(const std::string& bytes) const;
     bool encodable(const QString& word) const;
+    bool spells(const QString& word);
     void learn(const QString& word);
 };
 

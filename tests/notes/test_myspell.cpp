@@ -66,7 +66,7 @@ TEST(MySpell, WordsOfAText)
     EXPECT_EQ(wordsOf(QStringLiteral("Hello, world! it's (notes)")),
               QStringList({"Hello", "world", "it's", "notes"}));
     // Addresses are passed over as a whole; a closing apostrophe is no part.
-    EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted'")),
+    EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted' (www.exmple.com)")),
               QStringList({"see", "or", "mail", "quoted"}));
     EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")),
               QStringList({QString::fromUtf8("Übergrößen"), QString::fromUtf8("naïve")}));
@@ -81,8 +81,9 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
 {
     // A dictionary in ISO-8859-1. An accent may be typed as a combining
     // mark, a soft hyphen may stand inside a word, a compound is right when
-    // the dictionary knows it whole or each of its parts; a word the
-    // dictionary's encoding cannot write is not in it.
+    // the dictionary knows it whole or each of its parts, a typographic
+    // apostrophe counts as the straight one; a word the dictionary's
+    // encoding cannot write is not in it.
     TSpellOptions strict;
     strict.MainDictionary = QStringLiteral("xx_LATIN1");
     strict.IgnoreUpperCase = false;
@@ -96,6 +97,7 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
         {"café", true},       {"cafe\u0301", true},         {"Straße", true},
         {"Strasse", false},   {"Wort\u00ADtrennung", true}, {"E-Mail", true},
         {"Mail-hello", true}, {"Mail-wrld", false},         {"\u6F22\u5B57", false},
+        {"don't", true},      {"don\u2019t", true},         {"dont", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
@@ -107,6 +109,7 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
         misspelt << text.mid(word.start, word.length);
     EXPECT_EQ(misspelt, QStringList({"wrld", "brwn"}));
     EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\u6F22\u5B57")).isEmpty());
+    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QStringLiteral("don't")));
     checker.IgnoreAll(QString::fromUtf8("Sta\u0308dte"));
     EXPECT_TRUE(checker.IsCorrect(QString::fromUtf8("Städte")));
 }
