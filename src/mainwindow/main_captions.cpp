@@ -29,6 +29,7 @@
 #include "QVPanel.h"
 #include "main_captions.h"
 #include "main_navigationbar.h"
+#include "main_search_dialogs.h"
 #include "myRaize.h"
 #include "myTaskDialog.h"
 #include "myglobal.h"
@@ -792,6 +793,11 @@ void TfrmMain::ApplyLanguage()
         NxOutlookBar1->SetItemCaption(2, GetText(2406));
         NxOutlookBar1->SetItemCaption(3, GetText(2407));
     }
+
+    // The find and replace dialogs of table notes are kept once made.
+    for (TFindDialog* dialog : {FindDialog1, ReplaceDialog1})
+        if (dialog)
+            dialog->ApplyLanguage();
 
     // 11. Menu accelerators, unless the language file says otherwise.
     AssignMenuAccelerators(TBToolbar2, RethinkHotKeys);

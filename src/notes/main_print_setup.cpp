@@ -56,7 +56,7 @@ public:
         texts->addWidget(dfFooter, 1, 1);
         texts->addWidget(cmbFooterAlign, 1, 2);
         texts->setColumnStretch(1, 1);
-        auto* hint = new QLabel(GetText(2967), this);
+        auto* hint = new QLabel(GetPlainText(2967), this);
         hint->setWordWrap(true);
 
         auto* margins = new QGroupBox(GetText(2962), this);

@@ -45,12 +45,14 @@ QString selectMisspeltWordAtCaret(QVRichEdit* editor)
 }
 
 // A table's text (title or cell) through the spelling dialog; the checked
-// text in *text. False when cancelled.
-bool checkTableText(QString* text, bool allowChanges, QWidget* parent)
+// text in *text. The words chosen with "change all" are kept in *changeAll
+// for the texts after it. False when cancelled.
+bool checkTableText(QString* text, bool allowChanges, QHash<QString, QString>* changeAll, QWidget* parent)
 {
     QTextDocument document;
     document.setPlainText(*text);
     SpellCheckRun run(&document, &SpellChecker(), allowChanges);
+    run.ShareChangeAllList(changeAll);
     const bool finished = RunSpellingDialog(run, {}, parent);
     if (run.Changed())
         *text = document.toPlainText();
@@ -101,9 +103,10 @@ void TfrmMain::CheckSpelling()
     const int startCol = grid->col();
     const int startRow = grid->row();
     bool finished = true;
+    QHash<QString, QString> changeAll;
     if (note->GridTitle && note->GridTitle->hasFocus() && !note->GridTitle->text().isEmpty()) {
         QString title = note->GridTitle->text();
-        finished = checkTableText(&title, allowChanges, this);
+        finished = checkTableText(&title, allowChanges, &changeAll, this);
         if (allowChanges && title != note->GridTitle->text()) {
             note->GridTitle->setText(title);
             note->GridTitle->setModified(true);
@@ -118,7 +121,7 @@ void TfrmMain::CheckSpelling()
             grid->setCurrentCell(col, row);
             QString text = cell.value.text;
             const QString before = text;
-            finished = checkTableText(&text, allowChanges, this);
+            finished = checkTableText(&text, allowChanges, &changeAll, this);
             if (allowChanges && text != before)
                 grid->SetCurrentCellText(text);
         }
@@ -135,6 +138,9 @@ void TfrmMain::ActionLiveSpellingExecute()
         return;
     if (IsLiveSpelling(note->RichEdit))
         StopLiveSpelling(note->RichEdit);
+    else if (!SpellChecker().IsLoaded())
+        // Without a dictionary nothing would ever be marked.
+        ShowInfoMessage(GetText(3210));
     else
         StartLiveSpelling(note->RichEdit);
     const bool on = IsLiveSpelling(note->RichEdit);

@@ -62,7 +62,17 @@ TFindDialog::TFindDialog(QWidget* parent, bool replaceMode) : QDialog(parent), r
     cbBackwards->setVisible(!replaceMode);
 
     PrepareForm(this);
-    setWindowTitle(replaceMode ? GetText(3290) : GetText(3289));
+    ApplyLanguage();
+
+    connect(pbFindNext, &QPushButton::clicked, this, &TFindDialog::Find);
+    connect(pbReplace, &QPushButton::clicked, this, [this] { emit Replace(false); });
+    connect(pbReplaceAll, &QPushButton::clicked, this, [this] { emit Replace(true); });
+    connect(pbClose, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TFindDialog::ApplyLanguage()
+{
+    setWindowTitle(replaceMode_ ? GetText(3290) : GetText(3289));
     LabelFind->setText(GetText(3291));
     LabelReplace->setText(GetText(3292));
     cbMatchCase->setText(GetText(3293));
@@ -72,11 +82,6 @@ TFindDialog::TFindDialog(QWidget* parent, bool replaceMode) : QDialog(parent), r
     pbReplace->setText(GetText(3297));
     pbReplaceAll->setText(GetText(3298));
     pbClose->setText(GetText(1010));
-
-    connect(pbFindNext, &QPushButton::clicked, this, &TFindDialog::Find);
-    connect(pbReplace, &QPushButton::clicked, this, [this] { emit Replace(false); });
-    connect(pbReplaceAll, &QPushButton::clicked, this, [this] { emit Replace(true); });
-    connect(pbClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
 QString TFindDialog::FindText() const

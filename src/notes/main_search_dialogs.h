@@ -15,6 +15,9 @@ class TFindDialog : public QDialog
     Q_OBJECT
 public:
     TFindDialog(QWidget* parent, bool replaceMode);
+    // Sets the texts from the language texts (also after a change of
+    // language: the dialog is kept for the whole run).
+    void ApplyLanguage();
 
     bool ReplaceMode() const { return replaceMode_; }
     QString FindText() const;

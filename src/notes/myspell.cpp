@@ -46,10 +46,31 @@ bool isApostrophe(QChar c)
     return c == QLatin1Char('\'') || c == QChar(0x2019);
 }
 
+constexpr QChar SoftHyphen(0x00AD);
+
+// Characters that belong to a word only between two of its letters: the
+// apostrophe ("it's"), the hyphen of a compound ("E-Mail") and the soft
+// hyphen, which marks where a word may break.
+bool isInnerWordChar(QChar c)
+{
+    return isApostrophe(c) || c == QLatin1Char('-') || c == SoftHyphen;
+}
+
 bool looksLikeAddress(QStringView chunk)
 {
+    // "www." also after an opening bracket or quote.
+    qsizetype first = 0;
+    while (first < chunk.size() && !chunk.at(first).isLetterOrNumber())
+        ++first;
     return chunk.contains(QLatin1String("://")) || chunk.contains(QLatin1Char('@')) ||
-           chunk.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+           chunk.mid(first).startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+}
+
+// The typographic apostrophe as the straight one, for dictionaries that
+// know only that one (or whose encoding cannot write the other).
+QString withStraightApostrophes(QString word)
+{
+    return word.replace(QChar(0x2019), QLatin1Char('\''));
 }
 
 } // namespace
@@ -75,7 +96,7 @@ QList<SpellWord> SpellWords(const QString& text)
             while (j < m && !isWordChar(chunk.at(j)))
                 ++j;
             const int start = j;
-            while (j < m && (isWordChar(chunk.at(j)) || (isApostrophe(chunk.at(j)) && j + 1 < m &&
+            while (j < m && (isWordChar(chunk.at(j)) || (isInnerWordChar(chunk.at(j)) && j + 1 < m &&
                                                          isWordChar(chunk.at(j + 1)) && j > start)))
                 ++j;
             if (j > start)
@@ -109,6 +130,23 @@ QByteArray converterName(QByteArray encoding)
     return encoding;
 }
 
+// Hunspell refuses a word list whose first line is not its word count (an
+// empty or truncated file): with it every word would be wrong.
+bool hasWordCount(const QString& dicFile)
+{
+    QFile file(dicFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line = file.readLine(256);
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    line = line.trimmed();
+    qsizetype digits = 0;
+    while (digits < line.size() && line.at(digits) >= '0' && line.at(digits) <= '9')
+        ++digits;
+    return line.left(digits).toLongLong() > 0;
+}
+
 } // namespace
 
 TSpellChecker::TSpellChecker() = default;
@@ -121,6 +159,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     cache_.clear();
     ignored_.clear();
     userWords_.clear();
+    userForms_.clear();
     dictionaryFile_.clear();
     options_ = options;
     userDictionary_ = userDictionary;
@@ -133,7 +172,8 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
             continue;
         const QString base = dictionaryBase(folder, name);
         if (!QFileInfo(base + QStringLiteral(".aff")).isFile() ||
-            !QFileInfo(base + QStringLiteral(".dic")).isFile())
+            !QFileInfo(base + QStringLiteral(".dic")).isFile() ||
+            !hasWordCount(base + QStringLiteral(".dic")))
             continue;
         hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
                                                QFile::encodeName(base + QStringLiteral(".dic")).constData());
@@ -146,14 +186,46 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     QStringList lines;
     if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines)) {
         for (const QString& line : lines) {
-            const QString word = line.trimmed();
+            const QString word = CheckedForm(line.trimmed());
             if (word.isEmpty() || userWords_.contains(word))
                 continue;
             userWords_.append(word);
-            hunspell_->add(encode(word).toStdString());
+            learn(word);
         }
     }
     return true;
+}
+
+QString TSpellChecker::CheckedForm(const QString& word)
+{
+    QString form = word;
+    form.remove(SoftHyphen);
+    return form.normalized(QString::NormalizationForm_C);
+}
+
+bool TSpellChecker::encodable(const QString& word) const
+{
+    return decode(encode(word).toStdString()) == word;
+}
+
+bool TSpellChecker::spells(const QString& word)
+{
+    // A word the dictionary's encoding cannot write is not in it.
+    return encodable(word) && hunspell_->spell(encode(word).toStdString());
+}
+
+void TSpellChecker::learn(const QString& word)
+{
+    // The user's words count in the forms the dictionary would accept for
+    // them: as written, in capitals, and capitalized when written in small
+    // letters (at the start of a sentence). The dictionary learns them too
+    // when its encoding can write them, for its suggestions.
+    userForms_.insert(word);
+    userForms_.insert(word.toUpper());
+    if (word == word.toLower() && !word.isEmpty())
+        userForms_.insert(word.left(1).toUpper() + word.mid(1));
+    if (hunspell_ && encodable(word))
+        hunspell_->add(encode(word).toStdString());
 }
 
 QByteArray TSpellChecker::encode(const QString& word) const
@@ -177,11 +249,12 @@ QString TSpellChecker::decode(const std::string& bytes) const
     return decoder.decode(data);
 }
 
-bool TSpellChecker::IsCorrect(const QString& word)
+bool TSpellChecker::IsCorrect(const QString& text)
 {
-    if (!hunspell_ || word.isEmpty())
+    if (!hunspell_)
         return true;
-    if (ignored_.contains(word))
+    const QString word = CheckedForm(text);
+    if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
         return true;
     if (options_.IgnoreWithDigits &&
         std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
@@ -193,19 +266,52 @@ bool TSpellChecker::IsCorrect(const QString& word)
     auto cached = cache_.constFind(word);
     if (cached != cache_.constEnd())
         return cached.value();
-    // A word the dictionary's encoding cannot write is not in it.
-    const QByteArray bytes = encode(word);
-    const bool correct = decode(bytes.toStdString()) == word && hunspell_->spell(bytes.toStdString());
+    bool correct = spells(word);
+    if (!correct && word.contains(QChar(0x2019)))
+        correct = spells(withStraightApostrophes(word));
+    // A compound with hyphens the dictionary does not know as a whole is
+    // right when each of its parts is.
+    if (!correct && word.contains(QLatin1Char('-'))) {
+        const QStringList parts = word.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+        correct = !parts.isEmpty() && std::all_of(parts.begin(), parts.end(),
+                                                  [this](const QString& part) { return IsCorrect(part); });
+    }
     if (cache_.size() > 200000)
         cache_.clear();
     cache_.insert(word, correct);
     return correct;
 }
 
-QStringList TSpellChecker::Suggestions(const QString& word, int max)
+QList<SpellWord> TSpellChecker::MisspeltWords(const QString& text)
+{
+    QList<SpellWord> misspelt;
+    for (const SpellWord& word : SpellWords(text)) {
+        const QString found = text.mid(word.start, word.length);
+        if (IsCorrect(found))
+            continue;
+        if (!found.contains(QLatin1Char('-'))) {
+            misspelt.append(word);
+            continue;
+        }
+        int partStart = 0;
+        for (int i = 0; i <= found.size(); ++i) {
+            if (i < found.size() && found.at(i) != QLatin1Char('-'))
+                continue;
+            if (i > partStart && !IsCorrect(found.mid(partStart, i - partStart)))
+                misspelt.append({word.start + partStart, i - partStart});
+            partStart = i + 1;
+        }
+    }
+    return misspelt;
+}
+
+QStringList TSpellChecker::Suggestions(const QString& text, int max)
 {
     QStringList result;
-    if (!hunspell_ || word.isEmpty() || word.size() > 100)
+    QString word = CheckedForm(text);
+    if (!encodable(word))
+        word = withStraightApostrophes(word);
+    if (!hunspell_ || word.isEmpty() || word.size() > 100 || !encodable(word))
         return result;
     for (const std::string& suggestion : hunspell_->suggest(encode(word).toStdString())) {
         if (result.size() >= max)
@@ -217,14 +323,13 @@ QStringList TSpellChecker::Suggestions(const QString& word, int max)
 
 bool TSpellChecker::AddWord(const QString& word)
 {
-    const QString trimmed = word.trimmed();
+    const QString trimmed = CheckedForm(word.trimmed());
     if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\n')) || trimmed.contains(QLatin1Char('\r')))
         return false;
     ++revision_;
-    cache_.remove(trimmed);
-    ignored_.insert(trimmed);
-    if (hunspell_)
-        hunspell_->add(encode(trimmed).toStdString());
+    // A compound's result may rest on this word.
+    cache_.clear();
+    learn(trimmed);
     if (userWords_.contains(trimmed))
         return true;
     userWords_.append(trimmed);
@@ -236,10 +341,12 @@ bool TSpellChecker::AddWord(const QString& word)
 
 void TSpellChecker::IgnoreAll(const QString& word)
 {
-    if (word.isEmpty())
+    const QString form = CheckedForm(word);
+    if (form.isEmpty())
         return;
     ++revision_;
-    ignored_.insert(word);
+    cache_.clear();
+    ignored_.insert(form);
 }
 
 QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFolders)
@@ -252,7 +359,8 @@ QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFo
         const QStringList affixes = dir.entryList({QStringLiteral("*.aff")}, QDir::Files | QDir::Readable);
         for (const QString& affix : affixes) {
             const QString name = QFileInfo(affix).completeBaseName();
-            if (!names.contains(name) && dir.exists(name + QStringLiteral(".dic")))
+            if (!names.contains(name) && dir.exists(name + QStringLiteral(".dic")) &&
+                hasWordCount(dir.filePath(name + QStringLiteral(".dic"))))
                 names.append(name);
         }
     }
@@ -317,10 +425,13 @@ TSpellChecker& SpellChecker()
     return checker;
 }
 
-void ReloadSpellChecker()
+void ReloadSpellChecker(bool keepIgnoredWords)
 {
+    const QList<QString> ignored = keepIgnoredWords ? SpellChecker().IgnoredWords() : QList<QString>();
     checkerLoaded = false;
-    SpellChecker();
+    TSpellChecker& checker = SpellChecker();
+    for (const QString& word : ignored)
+        checker.IgnoreAll(word);
     RefreshLiveSpelling();
 }
 
@@ -399,9 +510,8 @@ void SpellHighlighter::RefreshIfChanged()
 
 void SpellHighlighter::highlightBlock(const QString& text)
 {
-    for (const SpellWord& word : SpellWords(text))
-        if (!checker_->IsCorrect(text.mid(word.start, word.length)))
-            setFormat(word.start, word.length, misspelt_);
+    for (const SpellWord& word : checker_->MisspeltWords(text))
+        setFormat(word.start, word.length, misspelt_);
 }
 
 void StartLiveSpelling(QVRichEdit* editor)
@@ -461,12 +571,10 @@ QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start, int* 
         return {};
     const QString text = block.text();
     const int inBlock = position - block.position();
-    for (const SpellWord& word : SpellWords(text)) {
+    for (const SpellWord& word : SpellChecker().MisspeltWords(text)) {
         if (inBlock < word.start || inBlock > word.start + word.length)
             continue;
         const QString found = text.mid(word.start, word.length);
-        if (SpellChecker().IsCorrect(found))
-            return {};
         if (start)
             *start = block.position() + word.start;
         if (length)
@@ -490,8 +598,8 @@ bool SpellCheckRun::Next()
     for (;;) {
         if (!findNext())
             return false;
-        auto change = changeAll_.constFind(word_);
-        if (change == changeAll_.constEnd() || !allowChanges_)
+        auto change = changeAll_->constFind(TSpellChecker::CheckedForm(word_));
+        if (change == changeAll_->constEnd() || !allowChanges_)
             return true;
         // A word chosen with "change all" before: changed on the way.
         replaceCurrent(change.value());
@@ -504,13 +612,11 @@ bool SpellCheckRun::findNext()
     start_ = -1;
     for (QTextBlock block = document_->findBlock(position_); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        for (const SpellWord& word : SpellWords(text)) {
+        for (const SpellWord& word : checker_->MisspeltWords(text)) {
             const int start = block.position() + word.start;
             if (start < position_)
                 continue;
             const QString found = text.mid(word.start, word.length);
-            if (checker_->IsCorrect(found))
-                continue;
             start_ = start;
             word_ = found;
             position_ = start;
@@ -574,7 +680,7 @@ bool SpellCheckRun::ChangeAll(const QString& replacement)
         Ignore();
         return false;
     }
-    changeAll_.insert(word_, replacement);
+    changeAll_->insert(TSpellChecker::CheckedForm(word_), replacement);
     return replaceCurrent(replacement);
 }
 
@@ -751,6 +857,6 @@ void TdlgSpellOptions::accept()
 {
     if (!WriteSpellOptions(Options()))
         ShowInfoMessage(GetText(3215));
-    ReloadSpellChecker();
+    ReloadSpellChecker(true);
     QDialog::accept();
 }

@@ -78,6 +78,9 @@ public:
     // the run, or not checked by the options; always true without a
     // dictionary.
     bool IsCorrect(const QString& word);
+    // The misspelt words of a text (SpellWords). Of a compound with hyphens
+    // that is not right as a whole, only its wrong parts are given.
+    QList<SpellWord> MisspeltWords(const QString& text);
     // At most max suggestions, best first.
     QStringList Suggestions(const QString& word, int max = 16);
     // Adds the word to the user's words and writes their file; false when
@@ -85,12 +88,16 @@ public:
     // anyway).
     bool AddWord(const QString& word);
     void IgnoreAll(const QString& word);
+    QList<QString> IgnoredWords() const { return ignored_.values(); }
     // Counts every change of the user's words and ignore list, so marks can
     // be renewed.
     int Revision() const { return revision_; }
 
     // The dictionary names ("de_DE", "en_US" ...) found in the folders.
     static QStringList AvailableDictionaries(const QStringList& dictionaryFolders);
+    // The form in which a word of a text is checked: without soft hyphens,
+    // its accents composed ("cafe" with a combining accent is "café").
+    static QString CheckedForm(const QString& word);
 
 private:
     std::unique_ptr<Hunspell> hunspell_;
@@ -99,12 +106,16 @@ private:
     QString dictionaryFile_;
     QString userDictionary_;
     QStringList userWords_;
+    QSet<QString> userForms_;
     QSet<QString> ignored_;
     QHash<QString, bool> cache_;
     int revision_ = 0;
 
     QByteArray encode(const QString& word) const;
     QString decode(const std::string& bytes) const;
+    bool encodable(const QString& word) const;
+    bool spells(const QString& word);
+    void learn(const QString& word);
 };
 
 // The options file ("CustomSpell.cfg" of SpellCheckerSettings): read and
@@ -114,9 +125,10 @@ TSpellOptions ReadSpellOptions();
 bool WriteSpellOptions(const TSpellOptions& options);
 
 // The program's checker; loaded from the settings at the first call and
-// after ReloadSpellChecker.
+// after ReloadSpellChecker. keepIgnoredWords: the words ignored so far stay
+// ignored for the rest of the run (a change of the options).
 TSpellChecker& SpellChecker();
-void ReloadSpellChecker();
+void ReloadSpellChecker(bool keepIgnoredWords = false);
 
 // ---------------------------------------------------------------------------
 // Live spelling
@@ -176,6 +188,10 @@ public:
     bool Change(const QString& replacement);
     // Changes this word and every later one that is the same.
     bool ChangeAll(const QString& replacement);
+    // Keeps the words chosen with ChangeAll in a list shared with other runs
+    // (the texts of one check that are walked one after the other, like the
+    // cells of a table).
+    void ShareChangeAllList(QHash<QString, QString>* list) { changeAll_ = list ? list : &ownChangeAll_; }
     // Some word of the document was changed.
     bool Changed() const { return changed_; }
 
@@ -189,7 +205,8 @@ private:
     int position_ = 0;
     int start_ = -1;
     QString word_;
-    QHash<QString, QString> changeAll_;
+    QHash<QString, QString> ownChangeAll_;
+    QHash<QString, QString>* changeAll_ = &ownChangeAll_;
     bool changed_ = false;
 };
 

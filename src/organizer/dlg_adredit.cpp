@@ -105,13 +105,13 @@ bool OpenContactMail(const QString& text)
 {
     if (IsEmptyTrimmed(text))
         return false;
-    return openOrRefuse(ContactMailUrl(text), GetText(2902));
+    return openOrRefuse(ContactMailUrl(text), GetPlainText(2902));
 }
 
 bool OpenContactLink(const QUrl& link)
 {
     const bool mail = link.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
-    return openOrRefuse(ContactLinkUrl(link), mail ? GetText(2902) : GetText(2901));
+    return openOrRefuse(ContactLinkUrl(link), mail ? GetPlainText(2902) : GetText(2901));
 }
 
 int ContactNoteLineCount(const QString& text)

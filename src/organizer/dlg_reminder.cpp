@@ -31,6 +31,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// The unit at a place of the list in the language texts in use: the list
+// shows those of the language the window appeared in, which may have been
+// changed while it was open.
+QString unitText(int index)
+{
+    const int texts[] = {2041, 2440, 2132, 2133};
+    return index >= 0 && index < 4 ? GetText(texts[index]) : QString();
+}
+
+} // namespace
+
 TdlgReminder::TdlgReminder(const TReminderLists& lists, TReminderHost* host)
     : QDialog(nullptr), FRows(new TReminderRows(this)), FLists(lists), FHost(host)
 {
@@ -75,7 +88,7 @@ void TdlgReminder::FormCreate()
     dfWarnInWert->setRange(0, 1000);
     cmbWarnInEinheit = new QComboBox(GroupBoxWarnAgain);
     cmbWarnInEinheit->setObjectName(QStringLiteral("cmbWarnInEinheit"));
-    cmbWarnInEinheit->addItems({GetText(2041), GetText(2440), GetText(2132), GetText(2133)});
+    fillUnits();
     selectFirstUnit();
     auto* warnLayout = new QHBoxLayout(GroupBoxWarnAgain);
     warnLayout->addWidget(dfWarnInWert);
@@ -125,10 +138,19 @@ void TdlgReminder::FormShow()
     pbOK->setText(GetText(1003));
     GroupBoxWarnAgain->setTitle(GetText(2134));
     dfWarnInWert->setAccessibleName(GetText(2134));
+    fillUnits();
     ngReminder->verticalHeader()->setDefaultSectionSize(
         std::max(ScaleToDpi(20), ngReminder->verticalHeader()->defaultSectionSize()));
     selectFirstUnit();
     dfWarnInWert->setValue(DefaultRemindAgainIn);
+}
+
+void TdlgReminder::fillUnits()
+{
+    // Filled again as the window appears: the window lives for the whole
+    // run, and the language may change meanwhile.
+    cmbWarnInEinheit->clear();
+    cmbWarnInEinheit->addItems({GetText(2041), GetText(2440), GetText(2132), GetText(2133)});
 }
 
 void TdlgReminder::selectFirstUnit()
@@ -241,7 +263,7 @@ void TdlgReminder::pbOKClick()
     const QList<TReminderRow> rows = FRows->Rows();
     if (value > 0) {
         const TDateTime newTime =
-            RemindAgainTime(qvdt::CurrentDateTime(), value, cmbWarnInEinheit->currentText());
+            RemindAgainTime(qvdt::CurrentDateTime(), value, unitText(cmbWarnInEinheit->currentIndex()));
         PostponeReminders(rows, newTime, FLists, FHost);
         if (FHost)
             FHost->SaveAll();

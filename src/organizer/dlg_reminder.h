@@ -84,5 +84,6 @@ private:
     // While a modal dialog is open: the window stays usable beside it,
     // neither covering nor blocked by it; true when such a dialog is open.
     bool keepUsableBesideModalDialog();
+    void fillUnits();
     void selectFirstUnit();
 };

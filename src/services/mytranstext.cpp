@@ -238,6 +238,11 @@ QString GetText(int id)
     return table.records.at(*it).Text;
 }
 
+QString GetPlainText(int id)
+{
+    return GetText(id).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 QList<TransTextStruct> LanguageTextTable()
 {
     QMutexLocker locker(&tableLock);

@@ -29,6 +29,10 @@ bool ReloadLanguageFile(const QString& fileName);
 
 // The text of a number; "TextNotFound" when none has it. Thread-safe.
 QString GetText(int id);
+// The text for places that show it as it stands (messages, labels without
+// a key of their own): the ampersands that the chosen file's texts carry
+// doubled for menus and buttons read single again.
+QString GetPlainText(int id);
 
 // The records in the order they were read (tests and diagnostics).
 QList<TransTextStruct> LanguageTextTable();

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QWidgetAction>
 
 #include "QVNextGrid.h"
 #include "main_captions.h"
+#include "main_search_dialogs.h"
 #include "mytranstext.h"
 #include "notetree.h"
 #include "test_main_support.h"
@@ -293,6 +295,19 @@ TEST_F(CaptionsTest, ALanguageSwitchRenamesMenusAndToolbars)
     EXPECT_EQ(form->TBClips->accessibleName().toStdString(), GetText(2309).toStdString());
     ASSERT_NE(form->FRootNode, nullptr);
     EXPECT_EQ(form->FRootNode->Data.Name.toStdString(), "Notizen");
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+
+    // The find and replace dialogs of table notes, kept once made, follow
+    // too.
+    form->FindDialog1 = new TFindDialog(form.get(), false);
+    form->ReplaceDialog1 = new TFindDialog(form.get(), true);
+    form->FindDialog1->show();
+    ASSERT_TRUE(ReloadLanguageFile("german.lng"));
+    form->ApplyLanguage();
+    EXPECT_EQ(form->FindDialog1->windowTitle().toStdString(), "Suchen");
+    EXPECT_EQ(form->FindDialog1->pbFindNext->text().toStdString(), "Weitersuchen");
+    EXPECT_EQ(form->ReplaceDialog1->windowTitle().toStdString(), "Ersetzen");
+    EXPECT_EQ(form->ReplaceDialog1->pbReplaceAll->text().toStdString(), "Alle ersetzen");
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }
 

@@ -323,6 +323,61 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     window->ActionLiveSpellingExecute();
     EXPECT_FALSE(IsLiveSpelling(edit));
 
+    // Without a dictionary live spelling says so and stays off.
+    SpellCheckerSettings.DictionaryFolders = {config.path()};
+    ReloadSpellChecker();
+    env.dialogs.clear();
+    window->ActionLiveSpellingExecute();
+    EXPECT_FALSE(IsLiveSpelling(edit));
+    EXPECT_FALSE(window->pbLiveSpelling->isChecked());
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages().back().text, GetText(3210));
+
+    SpellCheckerSettings = saved;
+    ReloadSpellChecker();
+}
+
+TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
+{
+    QTemporaryDir config;
+    const TSpellCheckerSettings saved = SpellCheckerSettings;
+    SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
+    SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
+    SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+    SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
+    ReloadSpellChecker();
+
+    const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
+    {
+        TQVGrid grid;
+        grid.NewTable(3, 3);
+        grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
+        grid.sheet().setCellText(2, 1, QStringLiteral("fox wrld"));
+        grid.sheet().setCellText(1, 2, QStringLiteral("hello wrld again"));
+        ASSERT_TRUE(grid.SaveToFile(tablePath));
+    }
+    window->OpenNote(tablePath, false);
+    ASSERT_TRUE(current()->IsTable());
+    // Every spelling dialog that shows is answered with "change all".
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        if (auto* dialog = qobject_cast<TdlgSpelling*>(QApplication::activeModalWidget())) {
+            shown << dialog->dfChangeTo->text();
+            dialog->dfChangeTo->setText(QStringLiteral("world"));
+            dialog->ChangeAllClick();
+        }
+    });
+    answer.start();
+    window->ActionSpellCheckExecute();
+    answer.stop();
+    EXPECT_EQ(shown.size(), 1);
+    const SheetModel& sheet = current()->Grid->sheet();
+    EXPECT_EQ(sheet.cell(1, 1).value.text, QStringLiteral("world"));
+    EXPECT_EQ(sheet.cell(2, 1).value.text, QStringLiteral("fox world"));
+    EXPECT_EQ(sheet.cell(1, 2).value.text, QStringLiteral("hello world again"));
+
     SpellCheckerSettings = saved;
     ReloadSpellChecker();
 }

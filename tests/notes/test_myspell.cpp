@@ -1,7 +1,9 @@
 // Spell checking with a small dictionary of the tests (tests/data/spell).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -64,10 +66,96 @@ TEST(MySpell, WordsOfAText)
     EXPECT_EQ(wordsOf(QStringLiteral("Hello, world! it's (notes)")),
               QStringList({"Hello", "world", "it's", "notes"}));
     // Addresses are passed over as a whole; a closing apostrophe is no part.
-    EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted'")),
+    EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted' (www.exmple.com)")),
               QStringList({"see", "or", "mail", "quoted"}));
     EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")),
               QStringList({QString::fromUtf8("Übergrößen"), QString::fromUtf8("naïve")}));
+    // Hyphens and soft hyphens inside a word belong to it; a zero-width
+    // space parts two words, and a dash at a word's edge is no part of it.
+    EXPECT_EQ(wordsOf(QString::fromUtf8("E-Mail Wort\u00ADtrennung one\u200Btwo -dash- well- a--b")),
+              QStringList({"E-Mail", QString::fromUtf8("Wort\u00ADtrennung"), "one", "two", "dash", "well",
+                           "a", "b"}));
+}
+
+TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
+{
+    // A dictionary in ISO-8859-1. An accent may be typed as a combining
+    // mark, a soft hyphen may stand inside a word, a compound is right when
+    // the dictionary knows it whole or each of its parts, a typographic
+    // apostrophe counts as the straight one; a word the dictionary's
+    // encoding cannot write is not in it.
+    TSpellOptions strict;
+    strict.MainDictionary = QStringLiteral("xx_LATIN1");
+    strict.IgnoreUpperCase = false;
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({spellFolder()}, strict, QString()));
+    const struct
+    {
+        const char* word;
+        bool correct;
+    } cases[] = {
+        {"café", true},       {"cafe\u0301", true},         {"Straße", true},
+        {"Strasse", false},   {"Wort\u00ADtrennung", true}, {"E-Mail", true},
+        {"Mail-hello", true}, {"Mail-wrld", false},         {"\u6F22\u5B57", false},
+        {"don't", true},      {"don\u2019t", true},         {"dont", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
+    EXPECT_TRUE(checker.Suggestions(QStringLiteral("Strase")).contains(QString::fromUtf8("Straße")));
+    // Of a wrong compound only the wrong parts are marked.
+    const QString text = QStringLiteral("E-Mail Mail-wrld-hello brwn");
+    QStringList misspelt;
+    for (const SpellWord& word : checker.MisspeltWords(text))
+        misspelt << text.mid(word.start, word.length);
+    EXPECT_EQ(misspelt, QStringList({"wrld", "brwn"}));
+    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\u6F22\u5B57")).isEmpty());
+    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QStringLiteral("don't")));
+    checker.IgnoreAll(QString::fromUtf8("Sta\u0308dte"));
+    EXPECT_TRUE(checker.IsCorrect(QString::fromUtf8("Städte")));
+}
+
+TEST(MySpell, UserWordsTheDictionaryCannotWriteAreKnownAfterARestart)
+{
+    QTemporaryDir config;
+    const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+    // Written by hand: a byte-order mark and CRLF line ends.
+    testsupport::writeBytes(userDictionary, "\xEF\xBB\xBF\u6F22\u5B57\r\n\u03C9\u03BC\u03AD\u03B3\u03B1\r\n");
+    TSpellOptions strict;
+    strict.MainDictionary = QStringLiteral("xx_LATIN1");
+    strict.IgnoreUpperCase = false;
+    {
+        TSpellChecker checker;
+        ASSERT_TRUE(checker.Load({spellFolder()}, strict, userDictionary));
+        EXPECT_TRUE(checker.AddWord(QString::fromUtf8("\u0416\u0443\u043A")));
+        EXPECT_TRUE(checker.AddWord(QString::fromUtf8("Gro\u0308ße")));
+    }
+    TSpellChecker again;
+    ASSERT_TRUE(again.Load({spellFolder()}, strict, userDictionary));
+    for (const char* word :
+         {"\u6F22\u5B57", "\u03C9\u03BC\u03AD\u03B3\u03B1", "\u03A9\u03BC\u03AD\u03B3\u03B1",
+          "\u0416\u0443\u043A", "\u0416\u0423\u041A", "Größe", "Gro\u0308ße"})
+        EXPECT_TRUE(again.IsCorrect(QString::fromUtf8(word))) << word;
+    // A word written with a capital is not taken in small letters.
+    EXPECT_FALSE(again.IsCorrect(QString::fromUtf8("\u0436\u0443\u043A")));
+    EXPECT_TRUE(testsupport::readBytes(userDictionary).contains(QString::fromUtf8("Größe").toUtf8()));
+}
+
+TEST(MySpell, AWordListWithoutItsCountIsPassedOver)
+{
+    // An empty or cut-off word list would make every word wrong; the same
+    // dictionary of a later folder is used instead.
+    QTemporaryDir broken;
+    testsupport::writeBytes(broken.filePath(QStringLiteral("xx_TEST.aff")), "SET UTF-8\n");
+    testsupport::writeBytes(broken.filePath(QStringLiteral("xx_TEST.dic")), "");
+    EXPECT_TRUE(TSpellChecker::AvailableDictionaries({broken.path()}).isEmpty());
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({broken.path(), spellFolder()}, testOptions(), QString()));
+    EXPECT_EQ(QFileInfo(checker.DictionaryFile()).absolutePath(),
+              QFileInfo(spellFolder()).absoluteFilePath());
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("hello")));
+    testsupport::writeBytes(broken.filePath(QStringLiteral("xx_TEST.dic")), "hello\nworld\n");
+    EXPECT_FALSE(checker.Load({broken.path()}, testOptions(), QString()));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("wrld")));
 }
 
 TEST(MySpell, CheckerKnowsTheDictionaryTheUserWordsAndTheOptions)
@@ -203,6 +291,21 @@ TEST(MySpell, OptionsFileChoosesTheDictionary)
     EXPECT_FALSE(back.IgnoreUpperCase);
     ReloadSpellChecker();
     EXPECT_FALSE(SpellChecker().IsLoaded());
+}
+
+TEST(MySpell, WordsIgnoredForTheRunStayIgnoredAfterAChangeOfTheOptions)
+{
+    ProgramChecker program;
+    SpellChecker().IgnoreAll(QStringLiteral("wrld"));
+    TdlgSpellOptions dialog;
+    dialog.cbIgnoreUpperCase->setChecked(false);
+    dialog.accept();
+    EXPECT_FALSE(ReadSpellOptions().IgnoreUpperCase);
+    EXPECT_FALSE(SpellChecker().IsCorrect(QStringLiteral("BRWN")));
+    EXPECT_TRUE(SpellChecker().IsCorrect(QStringLiteral("wrld")));
+    // A new run forgets them.
+    ReloadSpellChecker();
+    EXPECT_FALSE(SpellChecker().IsCorrect(QStringLiteral("wrld")));
 }
 
 TEST(MySpell, SpellingDialogWalksAndStopsAtTheEnd)

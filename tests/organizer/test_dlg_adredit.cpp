@@ -146,7 +146,8 @@ TEST_F(ContactDialogTest, ButtonsOpenOnlyWhatTheRulesAllow)
     EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("mailto:ann@example.org")),
                                    QUrl(QStringLiteral("http://example.org"))}));
     ASSERT_EQ(dialogs.messages().size(), 2);
-    EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
+    EXPECT_EQ(dialogs.messages()[0].text, GetPlainText(2902));
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(QStringLiteral("\"&\""))) << "one ampersand";
     EXPECT_EQ(dialogs.messages()[1].text, GetText(2901));
 }
 
@@ -294,7 +295,7 @@ TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
     clickLine(1);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/x"))});
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages()[0].text, GetText(2902));
+    EXPECT_EQ(dialogs.messages()[0].text, GetPlainText(2902));
 }
 
 } // namespace

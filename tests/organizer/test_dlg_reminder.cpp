@@ -145,6 +145,24 @@ TEST_F(ReminderWindowTest, ShowsOnTopWithoutTakingTheFocus)
     EXPECT_TRUE(window->GroupBoxWarnAgain->isFlat());
 }
 
+TEST_F(ReminderWindowTest, RemindAgainKeepsItsUnitAcrossAChangeOfLanguage)
+{
+    TTodoListItem* todo = todos.Add();
+    // Chosen while the window is open, and before it appears again.
+    addRow("todo", todo->Id());
+    window->MyShow();
+    ASSERT_TRUE(ReloadLanguageFile(QStringLiteral("german.lng")));
+    window->cmbWarnInEinheit->setCurrentIndex(1);
+    window->dfWarnInWert->setValue(2);
+    window->pbOKClick();
+    EXPECT_DOUBLE_EQ(todo->ReminderDate, dt(2024, 3, 4, 10, 0));
+    addRow("todo", todo->Id());
+    postpone(30, 0);
+    EXPECT_EQ(window->cmbWarnInEinheit->itemText(0), GetText(2041));
+    EXPECT_DOUBLE_EQ(todo->ReminderDate, dt(2024, 3, 4, 8, 30));
+    ASSERT_TRUE(ReloadLanguageFile(QStringLiteral("english.lng")));
+}
+
 TEST_F(ReminderWindowTest, OkWithZeroOnlyDismisses)
 {
     TTodoListItem* todo = todos.Add();

@@ -81,6 +81,10 @@ TEST_F(LanguageFileTest, ChosenFileIsCompletedFromEnglish)
     EXPECT_EQ(GetText(1103), QStringLiteral("Sichern && Schließen"));
     EXPECT_EQ(GetText(1100), QStringLiteral("Save && close"));
     EXPECT_EQ(GetText(1101), QStringLiteral("&File"));
+    // Outside menus and buttons every one of them reads single.
+    EXPECT_EQ(GetPlainText(1102), QStringLiteral("Speichern & schließen"));
+    EXPECT_EQ(GetPlainText(1100), QStringLiteral("Save & close"));
+    EXPECT_EQ(GetPlainText(1101), QStringLiteral("&File"));
     EXPECT_EQ(LanguageTextTable().first().Text, QStringLiteral("Deutsch"));
 }
 
