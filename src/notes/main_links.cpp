@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -268,6 +269,18 @@ QString resolveLinkPath(const QString& path, const QString& notesFolder)
     return QDir::cleanPath(resolved);
 }
 
+// The same link path with its escapes decoded and without anchor or query
+// ("my%20file.pdf#intro"), as links of imported pages write names; empty
+// when that changes nothing.
+QString decodedLinkPath(const QString& link)
+{
+    if (IsFileUrl(link) || !(link.contains(QLatin1Char('%')) || link.contains(QLatin1Char('#')) ||
+                             link.contains(QLatin1Char('?'))))
+        return QString();
+    const QString decoded = fileLinkToPath(QStringLiteral("file://") + link);
+    return decoded == link ? QString() : decoded;
+}
+
 // Files that start a program when opened.
 bool isProgramFile(const QString& path)
 {
@@ -281,7 +294,22 @@ bool isProgramFile(const QString& path)
         QStringLiteral("appimage"), QStringLiteral("exe"), QStringLiteral("com"),  QStringLiteral("bat"),
         QStringLiteral("cmd"),     QStringLiteral("msi"), QStringLiteral("jar"),  QStringLiteral("py"),
         QStringLiteral("pl"),      QStringLiteral("vbs"), QStringLiteral("ps1"),  QStringLiteral("bin")};
-    return programTypes.contains(info.suffix().toLower());
+    if (programTypes.contains(info.suffix().toLower()))
+        return true;
+    // The desktop picks the handler by the file's type, which it also reads
+    // from the content: a launcher or a script without such a name starts a
+    // program just the same.
+    static const QStringList programMimeTypes = {
+        QStringLiteral("application/x-desktop"),          QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-shellscript"),      QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),       QStringLiteral("application/x-msi"),
+        QStringLiteral("application/java-archive"),       QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-iso9660-appimage"), QStringLiteral("application/x-ms-shortcut")};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const QString& name : programMimeTypes)
+        if (type.inherits(name))
+            return true;
+    return false;
 }
 
 bool askToOpen(const QString& shown)
@@ -407,10 +435,15 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     if (IsNoteLink(link)) {
         QString path = NoteLinkPath(link, AAA.NotesDir);
         if (!FileExistsEx(path)) {
-            // A name with "%" written as it stands.
-            const QString raw = resolveLinkPath(IsFileUrl(link) ? link.mid(7) : link, AAA.NotesDir);
-            if (FileExistsEx(raw))
-                path = raw;
+            // A name with "%" written as it stands, or escapes in a link
+            // without "file://".
+            for (const QString& candidate : {IsFileUrl(link) ? link.mid(7) : link, decodedLinkPath(link)}) {
+                const QString other = resolveLinkPath(candidate, AAA.NotesDir);
+                if (!candidate.isEmpty() && FileExistsEx(other)) {
+                    path = other;
+                    break;
+                }
+            }
         }
         if (!FileExistsEx(path)) {
             if (interactive)
@@ -429,16 +462,36 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     }
 
     const QString scheme = linkScheme(link);
-    const bool fileLink = IsFileUrl(link) || link.startsWith(QLatin1Char('/'))
-                          || (link.size() > 1 && link.at(1) == QLatin1Char(':') && scheme.isEmpty());
+    // A link without a scheme that names a file of the notes folder (as
+    // written or with its escapes decoded) is that file.
+    QString relativeFile;
+    if (scheme.isEmpty() && !link.startsWith(QLatin1Char('/'))) {
+        for (const QString& candidate : {link, decodedLinkPath(link)}) {
+            const QString resolved = resolveLinkPath(candidate, AAA.NotesDir);
+            if (!candidate.isEmpty() && QFileInfo::exists(resolved)) {
+                relativeFile = resolved;
+                break;
+            }
+        }
+    }
+    const bool fileLink = IsFileUrl(link) || link.startsWith(QLatin1Char('/')) || !relativeFile.isEmpty() ||
+                          (link.size() > 1 && link.at(1) == QLatin1Char(':') && scheme.isEmpty());
     QString path;
-    if (fileLink) {
+    if (!relativeFile.isEmpty()) {
+        path = relativeFile;
+    } else if (fileLink) {
         path = resolveLinkPath(fileLinkToPath(link), AAA.NotesDir);
-        if (IsFileUrl(link) && !QFileInfo::exists(path)) {
-            // A name with "#" or "%" written as it stands.
-            const QString raw = resolveLinkPath(link.mid(7), AAA.NotesDir);
-            if (QFileInfo::exists(raw))
-                path = raw;
+        if (!QFileInfo::exists(path)) {
+            // A name with "#" or "%" written as it stands, or escapes in a
+            // path without "file://".
+            for (const QString& candidate :
+                 {IsFileUrl(link) ? link.mid(7) : QString(), decodedLinkPath(link)}) {
+                const QString other = resolveLinkPath(candidate, AAA.NotesDir);
+                if (!candidate.isEmpty() && QFileInfo::exists(other)) {
+                    path = other;
+                    break;
+                }
+            }
         }
     } else {
         // Web links and other URLs; a text without a scheme is a file of the

@@ -77,6 +77,12 @@ protected:
         env.write(outside + "/doc.txt", "text");
         env.write(outside + "/Bericht ä #1.txt", "text");
         env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
+        env.write(env.notes("docs/my file.pdf"), "pdf");
+        env.write(env.notes("sub/My Note.rvf"), linksearch::rvf("a note with a blank in its name"));
+        // Programs by their content, without a telling name or the
+        // executable bit.
+        env.write(outside + "/launcher", "[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n");
+        env.write(outside + "/setup", "#!/bin/sh\necho hi\n");
         QFile::setPermissions(outside + "/script.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
@@ -153,6 +159,13 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
          {},
          QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
     };
+    // Links of imported pages: relative, with escapes, anchors or queries.
+    const QString pdf = QUrl::fromLocalFile(env.notes("docs/my file.pdf")).toString();
+    cases.append({{"docs/my%20file.pdf", {}, pdf},
+                  {"docs/my file.pdf#intro", {}, pdf},
+                  {"docs/my%20file.pdf?page=2", {}, pdf},
+                  {"sub/My%20Note.rvf", env.notes("sub/My Note.rvf"), {}},
+                  {"sub/My%20Note.rvf#part", env.notes("sub/My Note.rvf"), {}}});
     const QString portable = PathToPortable(target);
     if (portable.startsWith(QLatin1String("$:")))
         cases.append({"file://" + portable, target, {}});
@@ -201,9 +214,10 @@ TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
 {
     // Asked even with the question setting off and on the double-click
     // path; nothing opens without a yes.
-    for (const QString& link : {QString("ftp://example.com/file"), QString("javascript:alert(1)"),
-                                QString("smb://server/share"), outside + "/script.sh",
-                                "file://" + outside + "/script.sh"}) {
+    for (const QString& link :
+         {QString("ftp://example.com/file"), QString("javascript:alert(1)"), QString("smb://server/share"),
+          outside + "/script.sh", "file://" + outside + "/script.sh", outside + "/launcher",
+          outside + "/setup"}) {
         for (bool interactive : {true, false}) {
             const Outcome refused = follow(link, interactive, IDNO);
             EXPECT_EQ(refused.questions, 1) << link.toStdString();
