@@ -118,8 +118,10 @@ QStringList ToolArguments(const QString& parameter)
 TToolStart ToolStartFor(const TExternalTool& tool)
 {
     TToolStart start;
-    start.Program = tool.Program;
     const QFileInfo info(tool.Program);
+    // Made whole here: a relative name would otherwise be looked up in the
+    // search path or in the working folder of the tool.
+    start.Program = info.absoluteFilePath();
     start.WorkingFolder = info.absolutePath();
     // A program runs with its arguments; a document goes to the desktop's
     // viewer for its type (the parameters do not apply there).

@@ -8,6 +8,7 @@
 #include "main_listfiles.h"
 #include "mytool.h"
 #include "mytool_system.h"
+#include "mytranstext.h"
 
 void TfrmMain::mnuToolsEditClick()
 {
@@ -65,5 +66,8 @@ void TfrmMain::RunToolClick(int tag)
         ShowInfoMessage(QStringLiteral("Program not found:\r\n\r\n") + tool.Program);
         return;
     }
-    StartTool(ToolStartFor(tool));
+    // A program the system refuses to run (no known format, no right to
+    // run it) or a file no desktop program takes is reported.
+    if (!StartTool(ToolStartFor(tool)))
+        ShowInfoMessage(GetText(2985) + QStringLiteral("\r\n\r\n") + tool.Program);
 }

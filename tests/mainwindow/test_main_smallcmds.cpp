@@ -170,6 +170,28 @@ TEST_F(SmallCommandsTest, ToolEntriesCountOnlyRealLinesAndStartTheirOwnProgram)
     EXPECT_EQ(dialogs.messages()[0].text, "Program not found:\r\n\r\n/no/such/program");
 }
 
+TEST_F(SmallCommandsTest, AToolThatCannotBeStartedIsReported)
+{
+    // Marked executable, but neither a machine program nor a script: the
+    // system refuses to run it. Started for real, no stand-in.
+    const QString notAProgram = programDir + "/notes.text";
+    testsupport::writeBytes(notAProgram, "just words\n");
+    QFile(notAProgram).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto form = createWindow();
+    writeText(ToolListFileName(), ("Broken\t" + PathToPortable(notAProgram) + "\t--flag\r\n").toUtf8());
+    SetToolStarter({});
+    form->RunToolClick(1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2985) + "\r\n\r\n" + notAProgram);
+
+    // A relative program name is started as the file it names, never as a
+    // program of the search path of the same name.
+    const QDir here = QDir::current();
+    const TToolStart relative = ToolStartFor({"Tool", here.relativeFilePath(notAProgram), QString()});
+    EXPECT_EQ(relative.Program, notAProgram);
+    EXPECT_EQ(ToolStartFor({"Tool", "sh", QString()}).Program, here.absoluteFilePath("sh"));
+}
+
 TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
 {
     const struct
