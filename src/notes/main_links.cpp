@@ -411,7 +411,9 @@ QString TfrmMain::NoteReferenceTarget(const QString& path, const QString& notesF
 
 bool TfrmMain::IsNoteLink(const QString& link)
 {
-    if (!hasNoteExtension(RemoveUrlQuery(RemoveUrlAnchor(link))))
+    // A note's own name may hold "#" or "?" ("Plan #2.rvf"): the name as
+    // written counts as well as the one without anchor and query.
+    if (!hasNoteExtension(RemoveUrlQuery(RemoveUrlAnchor(link))) && !hasNoteExtension(link))
         return false;
     const QString scheme = linkScheme(link);
     return scheme.isEmpty() || scheme == QLatin1String("file");

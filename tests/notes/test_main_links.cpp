@@ -79,6 +79,8 @@ protected:
         env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
         env.write(env.notes("docs/my file.pdf"), "pdf");
         env.write(env.notes("sub/My Note.rvf"), linksearch::rvf("a note with a blank in its name"));
+        env.write(env.notes("Plan #2.rvf"), linksearch::rvf("a note with a hash in its name"));
+        env.write(env.notes("sub/Why?.rvf"), linksearch::rvf("a note with a question mark in its name"));
         // Programs by their content, without a telling name or the
         // executable bit.
         env.write(outside + "/launcher", "[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n");
@@ -166,6 +168,11 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
                   {"docs/my%20file.pdf?page=2", {}, pdf},
                   {"sub/My%20Note.rvf", env.notes("sub/My Note.rvf"), {}},
                   {"sub/My%20Note.rvf#part", env.notes("sub/My Note.rvf"), {}}});
+    // References to notes whose names hold "#" or "?", as the program writes them.
+    for (const QString& name : {QStringLiteral("Plan #2.rvf"), QStringLiteral("sub/Why?.rvf")}) {
+        cases.append({TfrmMain::NoteReferenceTarget(env.notes(name), env.notes()), env.notes(name), {}});
+        cases.append({"file://" + env.notes(name), env.notes(name), {}});
+    }
     const QString portable = PathToPortable(target);
     if (portable.startsWith(QLatin1String("$:")))
         cases.append({"file://" + portable, target, {}});
