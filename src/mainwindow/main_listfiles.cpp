@@ -14,6 +14,16 @@ namespace {
 
 const QChar tab(QLatin1Char('\t'));
 
+// A typed text as one field of a line: a TAB or a line break pasted into
+// it would start another field or another entry.
+QString asOneField(QString text)
+{
+    for (QChar& ch : text)
+        if (ch == tab || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            ch = QLatin1Char(' ');
+    return text;
+}
+
 ToolStarter& toolStarter()
 {
     static ToolStarter starter;
@@ -107,7 +117,7 @@ TExternalTool ToolFromLine(const QString& line)
 
 QString ToolLine(const QString& name, const QString& program, const QString& parameter)
 {
-    return name + tab + PathToPortable(program) + tab + parameter;
+    return asOneField(name) + tab + PathToPortable(program) + tab + asOneField(parameter);
 }
 
 QStringList ToolArguments(const QString& parameter)
@@ -158,8 +168,8 @@ TNoteFolderEntry NoteFolderFromLine(const QString& line)
 
 QString NoteFolderLine(const QString& name, const QString& directory, bool closeNotesOnMinimize)
 {
-    return name + tab + PathToPortable(directory) + tab
-        + (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
+    return asOneField(name) + tab + PathToPortable(directory) + tab +
+           (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool SameNoteFolder(const QString& a, const QString& b)

@@ -207,6 +207,17 @@ TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToolArguments(c.parameter), c.arguments) << c.parameter.toStdString();
+
+    // A TAB or line break pasted into a name or the parameters stays within
+    // its own field of the line.
+    const TExternalTool tool = ToolFromLine(ToolLine("My\ttool", "/usr/bin/env", "-a\t-b\r\n-c"));
+    EXPECT_EQ(tool.Name, "My tool");
+    EXPECT_EQ(tool.Program, "/usr/bin/env");
+    EXPECT_EQ(tool.Parameter, "-a -b  -c");
+    const TNoteFolderEntry folder = NoteFolderFromLine(NoteFolderLine("Net\twork", "/srv/notes", true));
+    EXPECT_EQ(folder.Name, "Net work");
+    EXPECT_EQ(folder.Directory, "/srv/notes");
+    EXPECT_TRUE(folder.CloseNotesOnMinimize);
 }
 
 TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChosenOne)
