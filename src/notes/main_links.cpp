@@ -509,7 +509,8 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
             // double-click path.
             if ((!plainWebLink || (interactive && AAA.AskBeforeOpeningAnUrl)) && !askToOpen(link))
                 return;
-            ShellOpenUrl(url);
+            if (!ShellOpenUrl(url) && interactive)
+                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + link);
             return;
         }
         path = QDir::cleanPath(url.toLocalFile());
@@ -526,7 +527,9 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     // A program is never started without the person's word.
     if (isProgramFile(path) && !(interactive && AAA.AskBeforeOpeningAnUrl) && !askToOpen(path))
         return;
-    ShellOpenUrl(QUrl::fromLocalFile(path));
+    // No desktop program to hand it to (no xdg-open): said, not left silent.
+    if (!ShellOpenUrl(QUrl::fromLocalFile(path)) && interactive)
+        ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + path);
 }
 
 void TfrmMain::RichViewEdit1Jump(const QString& target)

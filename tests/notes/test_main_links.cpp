@@ -217,6 +217,19 @@ TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
     }
 }
 
+TEST_F(LinksTest, ALinkNoDesktopProgramTakesIsReported)
+{
+    // No handler for links on this desktop (no xdg-open).
+    SetShellUrlOpener([](const QUrl&) { return false; });
+    const QString doc = outside + "/doc.txt";
+    for (const QString& link : {QStringLiteral("https://example.com/"), "file://" + doc}) {
+        const QString shown = link.startsWith("file") ? doc : link;
+        EXPECT_EQ(follow(link, true).messages, QStringList{GetText(2986) + "\r\n\r\n" + shown})
+            << link.toStdString();
+        EXPECT_TRUE(follow(link, false).messages.isEmpty()) << link.toStdString();
+    }
+}
+
 TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
 {
     // Asked even with the question setting off and on the double-click
