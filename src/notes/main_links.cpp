@@ -243,9 +243,10 @@ QString linkScheme(const QString& link)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
-// A "file://" link: an absolute path after "file://" ("file:///home/u"),
-// else a path below the notes folder ("file://sub/x.rvf"); escapes decoded
-// the same way. Other texts as they stand.
+// A "file://" link: an absolute path after "file://" ("file:///home/u",
+// "file://localhost/home/u"), else a path below the notes folder
+// ("file://sub/x.rvf"); escapes decoded the same way. Other texts as they
+// stand.
 QString fileLinkToPath(const QString& link)
 {
     if (!IsFileUrl(link))
@@ -253,6 +254,10 @@ QString fileLinkToPath(const QString& link)
     const QString rest = link.mid(7);
     if (rest.startsWith(QLatin1Char('/')))
         return FileUrlToPath(link);
+    // "file://localhost/home/u": this machine named as the host.
+    static const QLatin1String localHost("localhost/");
+    if (rest.startsWith(localHost, Qt::CaseInsensitive))
+        return FileUrlToPath(QStringLiteral("file://") + rest.mid(localHost.size() - 1));
     const QString decoded = FileUrlToPath(QStringLiteral("file:///") + rest);
     return decoded.isEmpty() ? QString() : decoded.mid(1);
 }

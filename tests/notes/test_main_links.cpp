@@ -152,6 +152,8 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
+        {"file://localhost" + doc, {}, QUrl::fromLocalFile(doc).toString()},
+        {"file://LOCALHOST" + target, target, {}},
         // Blanks, letters beyond ASCII and "#" in the name, written as they
         // stand or escaped.
         {"file://" + outside + "/Bericht ä #1.txt",
