@@ -433,9 +433,12 @@ QString TfrmMain::NoteLinkPath(const QString& link, const QString& notesFolder)
 
 // ---- following links ------------------------------------------------------------------
 
-void TfrmMain::OpenLink(const QString& link, bool interactive)
+void TfrmMain::OpenLink(const QString& target, bool interactive)
 {
-    if (link.trimmed().isEmpty())
+    // Blanks around a target (as pages write href=" x ") are no part of it,
+    // as browsers read it.
+    const QString link = target.trimmed();
+    if (link.isEmpty())
         return;
 
     // Notes of the notes folder (and note files elsewhere) open in a tab.

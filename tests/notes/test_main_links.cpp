@@ -144,6 +144,8 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
     QList<Case> cases = {
         {"file://sub/Target.rvf", target, {}},
         {"sub/Target.rvf", target, {}},
+        {" file://sub/Target.rvf\t", target, {}},
+        {"\n" + doc + " ", {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + target, target, {}},
         {"http://example.com/Target.rvf", {}, "http://example.com/Target.rvf"},
         {"https://example.com/page?q=1", {}, "https://example.com/page?q=1"},
