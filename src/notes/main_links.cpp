@@ -317,9 +317,22 @@ bool isProgramFile(const QString& path)
     return false;
 }
 
+// A link as a message shows it: a very long one (a data: URL, a pasted
+// page address) with its middle left out, so the message stays readable
+// and quick to lay out; its start and end are what tell the person where
+// it leads.
+QString shownLink(const QString& link)
+{
+    constexpr qsizetype head = 400;
+    constexpr qsizetype tail = 200;
+    if (link.size() <= head + tail + 1)
+        return link;
+    return link.left(head) + QChar(0x2026) + link.right(tail);
+}
+
 bool askToOpen(const QString& shown)
 {
-    return AskYesNoCancel(shown + QStringLiteral("\r\n\r\n") + GetText(2145)) == IDYES;
+    return AskYesNoCancel(shownLink(shown) + QStringLiteral("\r\n\r\n") + GetText(2145)) == IDYES;
 }
 
 } // namespace
@@ -518,7 +531,7 @@ void TfrmMain::OpenLink(const QString& target, bool interactive)
             if ((!plainWebLink || (interactive && AAA.AskBeforeOpeningAnUrl)) && !askToOpen(link))
                 return;
             if (!ShellOpenUrl(url) && interactive)
-                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + link);
+                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(link));
             return;
         }
         path = QDir::cleanPath(url.toLocalFile());
@@ -537,7 +550,7 @@ void TfrmMain::OpenLink(const QString& target, bool interactive)
         return;
     // No desktop program to hand it to (no xdg-open): said, not left silent.
     if (!ShellOpenUrl(QUrl::fromLocalFile(path)) && interactive)
-        ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + path);
+        ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(path));
 }
 
 void TfrmMain::RichViewEdit1Jump(const QString& target)

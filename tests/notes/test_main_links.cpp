@@ -251,6 +251,23 @@ TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
     }
 }
 
+TEST_F(LinksTest, AVeryLongLinkIsShownShortenedInItsQuestion)
+{
+    // A pasted data: URL or tracking address: a message with all of it
+    // takes minutes to lay out.
+    const QString link = "ftp://example.com/" + QString(200000, 'a') + "/end.bin";
+    EXPECT_EQ(follow(link, true, IDNO).questions, 1);
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    const QString shown = env.dialogs.messages()[0].text;
+    EXPECT_LT(shown.size(), 1000);
+    EXPECT_TRUE(shown.startsWith("ftp://example.com/aaa"));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.endsWith("aaa/end.bin\r\n\r\n" + GetText(2145)));
+    // A link of an ordinary length is shown whole.
+    follow("ftp://example.com/file", true, IDNO);
+    EXPECT_EQ(env.dialogs.messages()[0].text, "ftp://example.com/file\r\n\r\n" + GetText(2145));
+}
+
 TEST_F(LinksTest, QuestionSettingAndTheDoubleClickPath)
 {
     AAA.AskBeforeOpeningAnUrl = true;
