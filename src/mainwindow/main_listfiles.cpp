@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
@@ -22,6 +23,15 @@ QString asOneField(QString text)
         if (ch == tab || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
             ch = QLatin1Char(' ');
     return text;
+}
+
+// A compiled program or library file (ELF), by its content.
+bool isMachineProgram(const QFileInfo& info)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    return type.inherits(QStringLiteral("application/x-executable")) ||
+           type.inherits(QStringLiteral("application/x-sharedlib")) ||
+           type.inherits(QStringLiteral("application/x-pie-executable"));
 }
 
 ToolStarter& toolStarter()
@@ -134,8 +144,10 @@ TToolStart ToolStartFor(const TExternalTool& tool)
     start.Program = info.absoluteFilePath();
     start.WorkingFolder = info.absolutePath();
     // A program runs with its arguments; a document goes to the desktop's
-    // viewer for its type (the parameters do not apply there).
-    start.OpenWithDesktop = !(info.isFile() && info.isExecutable());
+    // viewer for its type (the parameters do not apply there). A machine
+    // program that lost its right to run has no viewer: it is started, and
+    // its refusal reported, rather than handed on to nothing.
+    start.OpenWithDesktop = !(info.isFile() && (info.isExecutable() || isMachineProgram(info)));
     if (!start.OpenWithDesktop)
         start.Arguments = ToolArguments(tool.Parameter);
     return start;

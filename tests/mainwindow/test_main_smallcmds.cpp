@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -183,6 +184,17 @@ TEST_F(SmallCommandsTest, AToolThatCannotBeStartedIsReported)
     form->RunToolClick(1);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].text, GetText(2985) + "\r\n\r\n" + notAProgram);
+
+    // A compiled program without the right to run: no desktop viewer takes
+    // it, so it is reported the same way instead of vanishing.
+    const QString lostRight = programDir + "/tool-copy";
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("true"), lostRight));
+    QFile(lostRight).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(ToolStartFor({"Copy", lostRight, QString()}).OpenWithDesktop);
+    writeText(ToolListFileName(), ("Copy\t" + PathToPortable(lostRight) + "\t\r\n").toUtf8());
+    form->RunToolClick(1);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1].text, GetText(2985) + "\r\n\r\n" + lostRight);
 
     // A relative program name is started as the file it names, never as a
     // program of the search path of the same name.
