@@ -41,7 +41,10 @@ void TfrmMain::FillToolsMenu()
         if (FileExistsEx(tool.Program))
             icon = GetFileIcon(tool.Program);
         for (QMenu* menu : {mnuTools, mnuTrayTools}) {
-            auto* item = new QAction(tool.Name, menu);
+            // The name as typed: an "&" in it is shown, not taken for a
+            // keyboard letter.
+            auto* item =
+                new QAction(QString(tool.Name).replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
             item->setObjectName(QStringLiteral("mnuTool%1").arg(n));
             item->setData(n);
             if (!icon.isNull())

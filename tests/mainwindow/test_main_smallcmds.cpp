@@ -204,6 +204,22 @@ TEST_F(SmallCommandsTest, AToolThatCannotBeStartedIsReported)
     EXPECT_EQ(ToolStartFor({"Tool", "sh", QString()}).Program, here.absoluteFilePath("sh"));
 }
 
+TEST_F(SmallCommandsTest, MenuEntriesShowNamesWithAnAmpersandAsTyped)
+{
+    auto form = createWindow();
+    writeText(ToolListFileName(), "Tom & Jerry\t/bin/true\t\r\n");
+    writeText(NoteFolderListFileName(), ("R&D notes\t" + PathToPortable(root.path())).toUtf8() + "\t0\r\n");
+    form->FillToolsMenu();
+    form->mnuNotesLocationsPopup();
+    form->pbNoteLocationPopup();
+    for (QMenu* menu :
+         {form->mnuTools, form->mnuTrayTools, form->mnuNotesLocations, form->pbNoteLocationMenu}) {
+        ASSERT_FALSE(menu->actions().isEmpty());
+        const QString shown = menu->actions().constLast()->iconText();
+        EXPECT_TRUE(shown == "Tom & Jerry" || shown == "R&D notes") << shown.toStdString();
+    }
+}
+
 TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
 {
     const struct
