@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
@@ -13,6 +14,25 @@
 namespace {
 
 const QChar tab(QLatin1Char('\t'));
+
+// A typed text as one field of a line: a TAB or a line break pasted into
+// it would start another field or another entry.
+QString asOneField(QString text)
+{
+    for (QChar& ch : text)
+        if (ch == tab || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            ch = QLatin1Char(' ');
+    return text;
+}
+
+// A compiled program or library file (ELF), by its content.
+bool isMachineProgram(const QFileInfo& info)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
+    return type.inherits(QStringLiteral("application/x-executable")) ||
+           type.inherits(QStringLiteral("application/x-sharedlib")) ||
+           type.inherits(QStringLiteral("application/x-pie-executable"));
+}
 
 ToolStarter& toolStarter()
 {
@@ -107,7 +127,7 @@ TExternalTool ToolFromLine(const QString& line)
 
 QString ToolLine(const QString& name, const QString& program, const QString& parameter)
 {
-    return name + tab + PathToPortable(program) + tab + parameter;
+    return asOneField(name) + tab + PathToPortable(program) + tab + asOneField(parameter);
 }
 
 QStringList ToolArguments(const QString& parameter)
@@ -118,12 +138,16 @@ QStringList ToolArguments(const QString& parameter)
 TToolStart ToolStartFor(const TExternalTool& tool)
 {
     TToolStart start;
-    start.Program = tool.Program;
     const QFileInfo info(tool.Program);
+    // Made whole here: a relative name would otherwise be looked up in the
+    // search path or in the working folder of the tool.
+    start.Program = info.absoluteFilePath();
     start.WorkingFolder = info.absolutePath();
     // A program runs with its arguments; a document goes to the desktop's
-    // viewer for its type (the parameters do not apply there).
-    start.OpenWithDesktop = !(info.isFile() && info.isExecutable());
+    // viewer for its type (the parameters do not apply there). A machine
+    // program that lost its right to run has no viewer: it is started, and
+    // its refusal reported, rather than handed on to nothing.
+    start.OpenWithDesktop = !(info.isFile() && (info.isExecutable() || isMachineProgram(info)));
     if (!start.OpenWithDesktop)
         start.Arguments = ToolArguments(tool.Parameter);
     return start;
@@ -156,8 +180,8 @@ TNoteFolderEntry NoteFolderFromLine(const QString& line)
 
 QString NoteFolderLine(const QString& name, const QString& directory, bool closeNotesOnMinimize)
 {
-    return name + tab + PathToPortable(directory) + tab
-        + (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
+    return asOneField(name) + tab + PathToPortable(directory) + tab +
+           (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool SameNoteFolder(const QString& a, const QString& b)

@@ -8,6 +8,7 @@
 #include "main_listfiles.h"
 #include "mytool.h"
 #include "mytool_system.h"
+#include "mytranstext.h"
 
 void TfrmMain::mnuToolsEditClick()
 {
@@ -40,7 +41,10 @@ void TfrmMain::FillToolsMenu()
         if (FileExistsEx(tool.Program))
             icon = GetFileIcon(tool.Program);
         for (QMenu* menu : {mnuTools, mnuTrayTools}) {
-            auto* item = new QAction(tool.Name, menu);
+            // The name as typed: an "&" in it is shown, not taken for a
+            // keyboard letter.
+            auto* item =
+                new QAction(QString(tool.Name).replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
             item->setObjectName(QStringLiteral("mnuTool%1").arg(n));
             item->setData(n);
             if (!icon.isNull())
@@ -65,5 +69,8 @@ void TfrmMain::RunToolClick(int tag)
         ShowInfoMessage(QStringLiteral("Program not found:\r\n\r\n") + tool.Program);
         return;
     }
-    StartTool(ToolStartFor(tool));
+    // A program the system refuses to run (no known format, no right to
+    // run it) or a file no desktop program takes is reported.
+    if (!StartTool(ToolStartFor(tool)))
+        ShowInfoMessage(GetText(2985) + QStringLiteral("\r\n\r\n") + tool.Program);
 }

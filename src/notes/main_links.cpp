@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -242,9 +243,10 @@ QString linkScheme(const QString& link)
     return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
-// A "file://" link: an absolute path after "file://" ("file:///home/u"),
-// else a path below the notes folder ("file://sub/x.rvf"); escapes decoded
-// the same way. Other texts as they stand.
+// A "file://" link: an absolute path after "file://" ("file:///home/u",
+// "file://localhost/home/u"), else a path below the notes folder
+// ("file://sub/x.rvf"); escapes decoded the same way. Other texts as they
+// stand.
 QString fileLinkToPath(const QString& link)
 {
     if (!IsFileUrl(link))
@@ -252,6 +254,10 @@ QString fileLinkToPath(const QString& link)
     const QString rest = link.mid(7);
     if (rest.startsWith(QLatin1Char('/')))
         return FileUrlToPath(link);
+    // "file://localhost/home/u": this machine named as the host.
+    static const QLatin1String localHost("localhost/");
+    if (rest.startsWith(localHost, Qt::CaseInsensitive))
+        return FileUrlToPath(QStringLiteral("file://") + rest.mid(localHost.size() - 1));
     const QString decoded = FileUrlToPath(QStringLiteral("file:///") + rest);
     return decoded.isEmpty() ? QString() : decoded.mid(1);
 }
@@ -268,6 +274,18 @@ QString resolveLinkPath(const QString& path, const QString& notesFolder)
     return QDir::cleanPath(resolved);
 }
 
+// The same link path with its escapes decoded and without anchor or query
+// ("my%20file.pdf#intro"), as links of imported pages write names; empty
+// when that changes nothing.
+QString decodedLinkPath(const QString& link)
+{
+    if (IsFileUrl(link) || !(link.contains(QLatin1Char('%')) || link.contains(QLatin1Char('#')) ||
+                             link.contains(QLatin1Char('?'))))
+        return QString();
+    const QString decoded = fileLinkToPath(QStringLiteral("file://") + link);
+    return decoded == link ? QString() : decoded;
+}
+
 // Files that start a program when opened.
 bool isProgramFile(const QString& path)
 {
@@ -281,12 +299,40 @@ bool isProgramFile(const QString& path)
         QStringLiteral("appimage"), QStringLiteral("exe"), QStringLiteral("com"),  QStringLiteral("bat"),
         QStringLiteral("cmd"),     QStringLiteral("msi"), QStringLiteral("jar"),  QStringLiteral("py"),
         QStringLiteral("pl"),      QStringLiteral("vbs"), QStringLiteral("ps1"),  QStringLiteral("bin")};
-    return programTypes.contains(info.suffix().toLower());
+    if (programTypes.contains(info.suffix().toLower()))
+        return true;
+    // The desktop picks the handler by the file's type, which it also reads
+    // from the content: a launcher or a script without such a name starts a
+    // program just the same.
+    static const QStringList programMimeTypes = {
+        QStringLiteral("application/x-desktop"),          QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-shellscript"),      QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),       QStringLiteral("application/x-msi"),
+        QStringLiteral("application/java-archive"),       QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-iso9660-appimage"), QStringLiteral("application/x-ms-shortcut")};
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const QString& name : programMimeTypes)
+        if (type.inherits(name))
+            return true;
+    return false;
+}
+
+// A link as a message shows it: a very long one (a data: URL, a pasted
+// page address) with its middle left out, so the message stays readable
+// and quick to lay out; its start and end are what tell the person where
+// it leads.
+QString shownLink(const QString& link)
+{
+    constexpr qsizetype head = 400;
+    constexpr qsizetype tail = 200;
+    if (link.size() <= head + tail + 1)
+        return link;
+    return link.left(head) + QChar(0x2026) + link.right(tail);
 }
 
 bool askToOpen(const QString& shown)
 {
-    return AskYesNoCancel(shown + QStringLiteral("\r\n\r\n") + GetText(2145)) == IDYES;
+    return AskYesNoCancel(shownLink(shown) + QStringLiteral("\r\n\r\n") + GetText(2145)) == IDYES;
 }
 
 } // namespace
@@ -383,7 +429,9 @@ QString TfrmMain::NoteReferenceTarget(const QString& path, const QString& notesF
 
 bool TfrmMain::IsNoteLink(const QString& link)
 {
-    if (!hasNoteExtension(RemoveUrlQuery(RemoveUrlAnchor(link))))
+    // A note's own name may hold "#" or "?" ("Plan #2.rvf"): the name as
+    // written counts as well as the one without anchor and query.
+    if (!hasNoteExtension(RemoveUrlQuery(RemoveUrlAnchor(link))) && !hasNoteExtension(link))
         return false;
     const QString scheme = linkScheme(link);
     return scheme.isEmpty() || scheme == QLatin1String("file");
@@ -398,19 +446,27 @@ QString TfrmMain::NoteLinkPath(const QString& link, const QString& notesFolder)
 
 // ---- following links ------------------------------------------------------------------
 
-void TfrmMain::OpenLink(const QString& link, bool interactive)
+void TfrmMain::OpenLink(const QString& target, bool interactive)
 {
-    if (link.trimmed().isEmpty())
+    // Blanks around a target (as pages write href=" x ") are no part of it,
+    // as browsers read it.
+    const QString link = target.trimmed();
+    if (link.isEmpty())
         return;
 
     // Notes of the notes folder (and note files elsewhere) open in a tab.
     if (IsNoteLink(link)) {
         QString path = NoteLinkPath(link, AAA.NotesDir);
         if (!FileExistsEx(path)) {
-            // A name with "%" written as it stands.
-            const QString raw = resolveLinkPath(IsFileUrl(link) ? link.mid(7) : link, AAA.NotesDir);
-            if (FileExistsEx(raw))
-                path = raw;
+            // A name with "%" written as it stands, or escapes in a link
+            // without "file://".
+            for (const QString& candidate : {IsFileUrl(link) ? link.mid(7) : link, decodedLinkPath(link)}) {
+                const QString other = resolveLinkPath(candidate, AAA.NotesDir);
+                if (!candidate.isEmpty() && FileExistsEx(other)) {
+                    path = other;
+                    break;
+                }
+            }
         }
         if (!FileExistsEx(path)) {
             if (interactive)
@@ -429,16 +485,36 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     }
 
     const QString scheme = linkScheme(link);
-    const bool fileLink = IsFileUrl(link) || link.startsWith(QLatin1Char('/'))
-                          || (link.size() > 1 && link.at(1) == QLatin1Char(':') && scheme.isEmpty());
+    // A link without a scheme that names a file of the notes folder (as
+    // written or with its escapes decoded) is that file.
+    QString relativeFile;
+    if (scheme.isEmpty() && !link.startsWith(QLatin1Char('/'))) {
+        for (const QString& candidate : {link, decodedLinkPath(link)}) {
+            const QString resolved = resolveLinkPath(candidate, AAA.NotesDir);
+            if (!candidate.isEmpty() && QFileInfo::exists(resolved)) {
+                relativeFile = resolved;
+                break;
+            }
+        }
+    }
+    const bool fileLink = IsFileUrl(link) || link.startsWith(QLatin1Char('/')) || !relativeFile.isEmpty() ||
+                          (link.size() > 1 && link.at(1) == QLatin1Char(':') && scheme.isEmpty());
     QString path;
-    if (fileLink) {
+    if (!relativeFile.isEmpty()) {
+        path = relativeFile;
+    } else if (fileLink) {
         path = resolveLinkPath(fileLinkToPath(link), AAA.NotesDir);
-        if (IsFileUrl(link) && !QFileInfo::exists(path)) {
-            // A name with "#" or "%" written as it stands.
-            const QString raw = resolveLinkPath(link.mid(7), AAA.NotesDir);
-            if (QFileInfo::exists(raw))
-                path = raw;
+        if (!QFileInfo::exists(path)) {
+            // A name with "#" or "%" written as it stands, or escapes in a
+            // path without "file://".
+            for (const QString& candidate :
+                 {IsFileUrl(link) ? link.mid(7) : QString(), decodedLinkPath(link)}) {
+                const QString other = resolveLinkPath(candidate, AAA.NotesDir);
+                if (!candidate.isEmpty() && QFileInfo::exists(other)) {
+                    path = other;
+                    break;
+                }
+            }
         }
     } else {
         // Web links and other URLs; a text without a scheme is a file of the
@@ -454,7 +530,8 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
             // double-click path.
             if ((!plainWebLink || (interactive && AAA.AskBeforeOpeningAnUrl)) && !askToOpen(link))
                 return;
-            ShellOpenUrl(url);
+            if (!ShellOpenUrl(url) && interactive)
+                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(link));
             return;
         }
         path = QDir::cleanPath(url.toLocalFile());
@@ -471,7 +548,9 @@ void TfrmMain::OpenLink(const QString& link, bool interactive)
     // A program is never started without the person's word.
     if (isProgramFile(path) && !(interactive && AAA.AskBeforeOpeningAnUrl) && !askToOpen(path))
         return;
-    ShellOpenUrl(QUrl::fromLocalFile(path));
+    // No desktop program to hand it to (no xdg-open): said, not left silent.
+    if (!ShellOpenUrl(QUrl::fromLocalFile(path)) && interactive)
+        ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(path));
 }
 
 void TfrmMain::RichViewEdit1Jump(const QString& target)

@@ -24,6 +24,7 @@
 #include "html.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "mytool_system.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
 
@@ -732,7 +733,10 @@ void TMyTaskDialog::MoveChoice(int step)
 void TMyTaskDialog::OpenLink(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    auto open = [](const QUrl& target) {
+    auto open = [](const QUrl& link) {
+        // A link shown in a message may come from a note (the question
+        // before a link is followed shows it).
+        const QUrl target = WithMailtoHeadersOnly(link);
         return linkOpener ? linkOpener(target) : QDesktopServices::openUrl(target);
     };
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {

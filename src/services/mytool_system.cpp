@@ -296,10 +296,37 @@ void SetShellUrlOpener(std::function<bool(const QUrl&)> opener)
     urlOpener = std::move(opener);
 }
 
-bool ShellOpenUrl(const QUrl& url)
+QUrl WithMailtoHeadersOnly(const QUrl& url)
 {
-    if (!url.isValid() || url.isEmpty())
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 || !url.hasQuery())
+        return url;
+    // Mail programs take more than the message's fields from a mailto link
+    // (files to attach, for one); a link from someone else's note may fill
+    // only the fields the person sees in the new mail.
+    static const QStringList kept = {QStringLiteral("to"),   QStringLiteral("cc"),
+                                     QStringLiteral("bcc"),  QStringLiteral("subject"),
+                                     QStringLiteral("body"), QStringLiteral("in-reply-to")};
+    QStringList items;
+    for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString key = QUrl::fromPercentEncoding(item.left(item.indexOf(QLatin1Char('='))).toLatin1())
+                                .trimmed()
+                                .toLower();
+        if (kept.contains(key))
+            items << item;
+    }
+    QUrl result = url;
+    if (items.isEmpty())
+        result.setQuery(QString());
+    else
+        result.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    return result;
+}
+
+bool ShellOpenUrl(const QUrl& link)
+{
+    if (!link.isValid() || link.isEmpty())
         return false;
+    const QUrl url = WithMailtoHeadersOnly(link);
     if (urlOpener)
         return urlOpener(url);
     return QDesktopServices::openUrl(url);

@@ -100,8 +100,12 @@ bool ShellOpenFile(const QString& fileNameOrUrl);
 // Replaces how ShellOpenFile and the other shell calls open a URL (tests);
 // an empty function restores QDesktopServices::openUrl.
 void SetShellUrlOpener(std::function<bool(const QUrl&)> opener);
-// Opens the URL through the installed opener.
+// Opens the URL through the installed opener; a "mailto:" URL keeps only
+// the fields of the new mail (WithMailtoHeadersOnly).
 bool ShellOpenUrl(const QUrl& url);
+// A "mailto:" URL with only its to, cc, bcc, subject, body and in-reply-to
+// fields (no "attach=" and the like); other URLs as they are.
+QUrl WithMailtoHeadersOnly(const QUrl& url);
 
 // Qt's own texts (the buttons of message boxes, the file, colour and font
 // dialogs) in the language of the locale, as the system's dialogs speak the

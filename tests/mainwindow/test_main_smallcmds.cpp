@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -170,6 +171,55 @@ TEST_F(SmallCommandsTest, ToolEntriesCountOnlyRealLinesAndStartTheirOwnProgram)
     EXPECT_EQ(dialogs.messages()[0].text, "Program not found:\r\n\r\n/no/such/program");
 }
 
+TEST_F(SmallCommandsTest, AToolThatCannotBeStartedIsReported)
+{
+    // Marked executable, but neither a machine program nor a script: the
+    // system refuses to run it. Started for real, no stand-in.
+    const QString notAProgram = programDir + "/notes.text";
+    testsupport::writeBytes(notAProgram, "just words\n");
+    QFile(notAProgram).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto form = createWindow();
+    writeText(ToolListFileName(), ("Broken\t" + PathToPortable(notAProgram) + "\t--flag\r\n").toUtf8());
+    SetToolStarter({});
+    form->RunToolClick(1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2985) + "\r\n\r\n" + notAProgram);
+
+    // A compiled program without the right to run: no desktop viewer takes
+    // it, so it is reported the same way instead of vanishing.
+    const QString lostRight = programDir + "/tool-copy";
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("true"), lostRight));
+    QFile(lostRight).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(ToolStartFor({"Copy", lostRight, QString()}).OpenWithDesktop);
+    writeText(ToolListFileName(), ("Copy\t" + PathToPortable(lostRight) + "\t\r\n").toUtf8());
+    form->RunToolClick(1);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[1].text, GetText(2985) + "\r\n\r\n" + lostRight);
+
+    // A relative program name is started as the file it names, never as a
+    // program of the search path of the same name.
+    const QDir here = QDir::current();
+    const TToolStart relative = ToolStartFor({"Tool", here.relativeFilePath(notAProgram), QString()});
+    EXPECT_EQ(relative.Program, notAProgram);
+    EXPECT_EQ(ToolStartFor({"Tool", "sh", QString()}).Program, here.absoluteFilePath("sh"));
+}
+
+TEST_F(SmallCommandsTest, MenuEntriesShowNamesWithAnAmpersandAsTyped)
+{
+    auto form = createWindow();
+    writeText(ToolListFileName(), "Tom & Jerry\t/bin/true\t\r\n");
+    writeText(NoteFolderListFileName(), ("R&D notes\t" + PathToPortable(root.path())).toUtf8() + "\t0\r\n");
+    form->FillToolsMenu();
+    form->mnuNotesLocationsPopup();
+    form->pbNoteLocationPopup();
+    for (QMenu* menu :
+         {form->mnuTools, form->mnuTrayTools, form->mnuNotesLocations, form->pbNoteLocationMenu}) {
+        ASSERT_FALSE(menu->actions().isEmpty());
+        const QString shown = menu->actions().constLast()->iconText();
+        EXPECT_TRUE(shown == "Tom & Jerry" || shown == "R&D notes") << shown.toStdString();
+    }
+}
+
 TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
 {
     const struct
@@ -185,6 +235,17 @@ TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToolArguments(c.parameter), c.arguments) << c.parameter.toStdString();
+
+    // A TAB or line break pasted into a name or the parameters stays within
+    // its own field of the line.
+    const TExternalTool tool = ToolFromLine(ToolLine("My\ttool", "/usr/bin/env", "-a\t-b\r\n-c"));
+    EXPECT_EQ(tool.Name, "My tool");
+    EXPECT_EQ(tool.Program, "/usr/bin/env");
+    EXPECT_EQ(tool.Parameter, "-a -b  -c");
+    const TNoteFolderEntry folder = NoteFolderFromLine(NoteFolderLine("Net\twork", "/srv/notes", true));
+    EXPECT_EQ(folder.Name, "Net work");
+    EXPECT_EQ(folder.Directory, "/srv/notes");
+    EXPECT_TRUE(folder.CloseNotesOnMinimize);
 }
 
 TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChosenOne)

@@ -77,6 +77,14 @@ protected:
         env.write(outside + "/doc.txt", "text");
         env.write(outside + "/Bericht ä #1.txt", "text");
         env.write(outside + "/script.sh", "#!/bin/sh\necho hi\n");
+        env.write(env.notes("docs/my file.pdf"), "pdf");
+        env.write(env.notes("sub/My Note.rvf"), linksearch::rvf("a note with a blank in its name"));
+        env.write(env.notes("Plan #2.rvf"), linksearch::rvf("a note with a hash in its name"));
+        env.write(env.notes("sub/Why?.rvf"), linksearch::rvf("a note with a question mark in its name"));
+        // Programs by their content, without a telling name or the
+        // executable bit.
+        env.write(outside + "/launcher", "[Desktop Entry]\nType=Application\nName=x\nExec=xterm\n");
+        env.write(outside + "/setup", "#!/bin/sh\necho hi\n");
         QFile::setPermissions(outside + "/script.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
@@ -136,6 +144,8 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
     QList<Case> cases = {
         {"file://sub/Target.rvf", target, {}},
         {"sub/Target.rvf", target, {}},
+        {" file://sub/Target.rvf\t", target, {}},
+        {"\n" + doc + " ", {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + target, target, {}},
         {"http://example.com/Target.rvf", {}, "http://example.com/Target.rvf"},
         {"https://example.com/page?q=1", {}, "https://example.com/page?q=1"},
@@ -144,6 +154,8 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
+        {"file://localhost" + doc, {}, QUrl::fromLocalFile(doc).toString()},
+        {"file://LOCALHOST" + target, target, {}},
         // Blanks, letters beyond ASCII and "#" in the name, written as they
         // stand or escaped.
         {"file://" + outside + "/Bericht ä #1.txt",
@@ -153,6 +165,18 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
          {},
          QUrl::fromLocalFile(outside + "/Bericht ä #1.txt").toString()},
     };
+    // Links of imported pages: relative, with escapes, anchors or queries.
+    const QString pdf = QUrl::fromLocalFile(env.notes("docs/my file.pdf")).toString();
+    cases.append({{"docs/my%20file.pdf", {}, pdf},
+                  {"docs/my file.pdf#intro", {}, pdf},
+                  {"docs/my%20file.pdf?page=2", {}, pdf},
+                  {"sub/My%20Note.rvf", env.notes("sub/My Note.rvf"), {}},
+                  {"sub/My%20Note.rvf#part", env.notes("sub/My Note.rvf"), {}}});
+    // References to notes whose names hold "#" or "?", as the program writes them.
+    for (const QString& name : {QStringLiteral("Plan #2.rvf"), QStringLiteral("sub/Why?.rvf")}) {
+        cases.append({TfrmMain::NoteReferenceTarget(env.notes(name), env.notes()), env.notes(name), {}});
+        cases.append({"file://" + env.notes(name), env.notes(name), {}});
+    }
     const QString portable = PathToPortable(target);
     if (portable.startsWith(QLatin1String("$:")))
         cases.append({"file://" + portable, target, {}});
@@ -197,13 +221,27 @@ TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
     }
 }
 
+TEST_F(LinksTest, ALinkNoDesktopProgramTakesIsReported)
+{
+    // No handler for links on this desktop (no xdg-open).
+    SetShellUrlOpener([](const QUrl&) { return false; });
+    const QString doc = outside + "/doc.txt";
+    for (const QString& link : {QStringLiteral("https://example.com/"), "file://" + doc}) {
+        const QString shown = link.startsWith("file") ? doc : link;
+        EXPECT_EQ(follow(link, true).messages, QStringList{GetText(2986) + "\r\n\r\n" + shown})
+            << link.toStdString();
+        EXPECT_TRUE(follow(link, false).messages.isEmpty()) << link.toStdString();
+    }
+}
+
 TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
 {
     // Asked even with the question setting off and on the double-click
     // path; nothing opens without a yes.
-    for (const QString& link : {QString("ftp://example.com/file"), QString("javascript:alert(1)"),
-                                QString("smb://server/share"), outside + "/script.sh",
-                                "file://" + outside + "/script.sh"}) {
+    for (const QString& link :
+         {QString("ftp://example.com/file"), QString("javascript:alert(1)"), QString("smb://server/share"),
+          outside + "/script.sh", "file://" + outside + "/script.sh", outside + "/launcher",
+          outside + "/setup"}) {
         for (bool interactive : {true, false}) {
             const Outcome refused = follow(link, interactive, IDNO);
             EXPECT_EQ(refused.questions, 1) << link.toStdString();
@@ -211,6 +249,23 @@ TEST_F(LinksTest, ProgramsAndOtherSchemesAreAskedAboutFirst)
         }
         EXPECT_EQ(follow(link, true, IDYES).urls.size(), 1) << link.toStdString();
     }
+}
+
+TEST_F(LinksTest, AVeryLongLinkIsShownShortenedInItsQuestion)
+{
+    // A pasted data: URL or tracking address: a message with all of it
+    // takes minutes to lay out.
+    const QString link = "ftp://example.com/" + QString(200000, 'a') + "/end.bin";
+    EXPECT_EQ(follow(link, true, IDNO).questions, 1);
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    const QString shown = env.dialogs.messages()[0].text;
+    EXPECT_LT(shown.size(), 1000);
+    EXPECT_TRUE(shown.startsWith("ftp://example.com/aaa"));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.endsWith("aaa/end.bin\r\n\r\n" + GetText(2145)));
+    // A link of an ordinary length is shown whole.
+    follow("ftp://example.com/file", true, IDNO);
+    EXPECT_EQ(env.dialogs.messages()[0].text, "ftp://example.com/file\r\n\r\n" + GetText(2145));
 }
 
 TEST_F(LinksTest, QuestionSettingAndTheDoubleClickPath)

@@ -311,8 +311,9 @@ TEST_F(TaskDialogTest, LinksOpenWebAndMailDirectlyAndFilesOnlyAfterAQuestion)
     });
     TMyTaskDialog dialog(questionRequest({"OK"}));
     dialog.OpenLink(QUrl("https://example.org/a"));
-    dialog.OpenLink(QUrl("mailto:someone@example.org"));
-    EXPECT_EQ(opened.size(), 2);
+    dialog.OpenLink(QUrl("mailto:someone@example.org?subject=Hi&attach=/home/u/.ssh/id_rsa"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].toString(), "mailto:someone@example.org?subject=Hi");
 
     boxes.queueAnswer(IDNO);
     dialog.OpenLink(QUrl("file:///tmp/a%20b.txt"));

@@ -194,6 +194,38 @@ TEST(SystemQueries, ShellOpenAndClipboard)
     EXPECT_FALSE(GetWindowsUserName().isEmpty());
 }
 
+TEST(SystemQueries, MailtoLinksCarryOnlyTheFieldsOfTheNewMail)
+{
+    const struct
+    {
+        const char* link;
+        const char* opened;
+    } cases[] = {
+        {"mailto:a@example.org?subject=Hi%20there&body=Line%201%0D%0ALine%202&cc=b@example.org",
+         "mailto:a@example.org?subject=Hi%20there&body=Line%201%0D%0ALine%202&cc=b@example.org"},
+        // Files to attach, in the spellings mail programs know.
+        {"mailto:a@example.org?subject=x&attach=/home/u/.ssh/id_rsa&body=y",
+         "mailto:a@example.org?subject=x&body=y"},
+        {"mailto:a@example.org?ATTACHMENT=%2Fetc%2Fpasswd&%61ttach=~/.gnupg", "mailto:a@example.org"},
+        {"MAILTO:a@example.org?Subject=S&X-Mailer=y&Bcc=c@example.org",
+         "mailto:a@example.org?Subject=S&Bcc=c@example.org"},
+        {"mailto:a@example.org", "mailto:a@example.org"},
+        {"https://example.org/?attach=x", "https://example.org/?attach=x"},
+    };
+    QList<QUrl> opened;
+    SetShellUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_TRUE(ShellOpenUrl(QUrl(QString::fromLatin1(c.link), QUrl::StrictMode))) << c.link;
+        ASSERT_EQ(opened.size(), 1) << c.link;
+        EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), QString::fromLatin1(c.opened)) << c.link;
+    }
+    SetShellUrlOpener(nullptr);
+}
+
 TEST(SystemQueries, QtDialogTextsFollowTheLocaleWhereATranslationIsInstalled)
 {
     const auto buttonText = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
