@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -299,6 +300,31 @@ void TfrmMain::UpdateTodoRow(TTodoListItem* item)
     UpdateTodoFilterCaptions();
 }
 
+void TfrmMain::UpdateTodoRows(const QList<TTodoListItem*>& items)
+{
+    if (!FTodoList)
+        return;
+    TQVNextGrid* grid = NextGridTodo1;
+    // The rows by the entries they show, found in one pass.
+    QHash<TItemId, int> rows;
+    for (int row = grid->RowCount() - 1; row >= 0; --row)
+        rows.insert(grid->RowItemId(row), row);
+    const TodoColumns columns(*grid);
+    QStringList groups;
+    for (TTodoListItem* item : items) {
+        if (!item || FTodoList->FindById(item->Id()) != item)
+            continue;
+        if (const int row = rows.value(item->Id(), -1); row >= 0) {
+            writeTodoCellsTo(*grid, columns, row, item);
+            grid->RefreshRow(row);
+        }
+        groups << item->Group;
+    }
+    FTodoList->UpdateGroups(groups);
+    FillTodoGroupLists();
+    UpdateTodoFilterCaptions();
+}
+
 void TfrmMain::StoreTodoRow(int row)
 {
     const TOrganizerChangeMark changeMark;
@@ -446,14 +472,15 @@ void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
 
 namespace {
 
+// Changes every entry, then writes their rows; the group lists and counts
+// follow once, so a change of thousands of rows takes one pass.
 template <class Change>
 void changeSelectedTodos(TfrmMain* form, const QList<TTodoListItem*>& items, Change change)
 {
     form->NextGridTodo1->BeginUpdate();
-    for (TTodoListItem* item : items) {
+    for (TTodoListItem* item : items)
         change(*item);
-        form->UpdateTodoRow(item);
-    }
+    form->UpdateTodoRows(items);
     form->NextGridTodo1->EndUpdate();
 }
 
@@ -487,10 +514,11 @@ void TfrmMain::SetSelectedTodosGroup(const QString& name)
 {
     if (!IsTodoModule() || !FTodoList)
         return;
-    changeSelectedTodos(this, selectedTodos(), [this, &name](TTodoListItem& item) {
-        item.Group = name;
-        item.GroupColor = FTodoList->GetGroupColor(&item, name);
-    });
+    const QList<TTodoListItem*> items = selectedTodos();
+    NextGridTodo1->BeginUpdate();
+    FTodoList->MoveToGroup(items, name);
+    UpdateTodoRows(items);
+    NextGridTodo1->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -499,6 +500,42 @@ TEST_F(TodoViewTest, PriorityAndGroupCommandsActOnTheSelectedRows)
     form->pbRightTodoShowGroupClick();
     EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 0);
     EXPECT_EQ(form->SelectedTodo(), work);
+}
+
+// The commands on the selected rows take one pass, however many rows are
+// selected: 20,000 rows change at once without the window freezing (the
+// limit leaves room for a busy machine; one pass takes milliseconds).
+TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
+{
+    QStringList groups;
+    for (int i = 0; i < 20000; ++i) {
+        TTodoListItem* item = list->Add();
+        item->Subject = QStringLiteral("Entry %1").arg(i);
+        item->Group = QStringLiteral("Group %1").arg(i % 40);
+        groups << item->Group;
+    }
+    list->UpdateGroups(groups);
+    refill();
+    grid->SelectSingleRow(0);
+    grid->selectAll();
+    const std::function<void()> commands[] = {
+        [&] { form->mnuRightTodoPriorityLow->trigger(); },
+        [&] { form->mnuRightTodoCompletion50->trigger(); },
+        [&] { form->SetSelectedTodosGroup(QStringLiteral("Group 7")); },
+    };
+    for (const auto& command : commands) {
+        QElapsedTimer timer;
+        timer.start();
+        command();
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    for (const TTodoListItem* item : list->Items()) {
+        ASSERT_EQ(item->GetPriority(), 3);
+        ASSERT_EQ(item->Completion, 50);
+        ASSERT_EQ(item->Group, QStringLiteral("Group 7"));
+    }
+    EXPECT_EQ(list->Groups(), QStringList{QStringLiteral("Group 7")});
+    EXPECT_EQ(grid->Cell(col(todocol::Group), grid->RowCount() - 1).AsString(), QStringLiteral("Group 7"));
 }
 
 TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
