@@ -104,6 +104,29 @@ TTodoNoteFieldGeometry LayoutTodoNoteFieldGeometry(int panelHeight, int splitter
     return geometry;
 }
 
+int TodoGroupFilterIndex(const QStringList& filterItems, const QString& group)
+{
+    if (group.isEmpty())
+        return filterItems.size() > 1 ? 1 : -1;
+    for (qsizetype i = 2; i < filterItems.size(); ++i) {
+        if (filterItems[i] == group)
+            return int(i);
+    }
+    return -1;
+}
+
+namespace {
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
 int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum)
 {
     const int top = qMax(minimum, qMin(splitterTop, panelHeight - splitterHeight - minimum));
@@ -267,9 +290,7 @@ void TfrmMain::FillTodoGroupLists()
         cmbTodoGroups->addItems(groups);
         int index = 0;
         if (oldIndex >= 1) {
-            index = cmbTodoGroups->findText(oldText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (index < 1)
-                index = 0;
+            index = qMax(0, TodoGroupFilterIndex(comboItems(cmbTodoGroups), oldText));
         }
         cmbTodoGroups->setCurrentIndex(index);
         setTodoHighlight(cmbTodoGroups, index >= 1);

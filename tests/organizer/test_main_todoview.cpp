@@ -538,6 +538,40 @@ TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
     EXPECT_EQ(grid->Cell(col(todocol::Group), grid->RowCount() - 1).AsString(), QStringLiteral("Group 7"));
 }
 
+// The group filter's first item "*" stands for all groups; a group of that
+// very name is a group like any other.
+TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
+{
+    TTodoListItem* star = add("Starred", "*");
+    add("Work item", "Work");
+    add("No group");
+    refill();
+    // "*", the empty item, then the names: "*" and "Work".
+    ASSERT_EQ(form->cmbTodoGroups->count(), 4);
+    const int starIndex = 2;
+    ASSERT_EQ(form->cmbTodoGroups->itemText(starIndex), QStringLiteral("*"));
+    form->cmbTodoGroups->setCurrentIndex(starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+    // A change that refills the group lists keeps the filter.
+    grid->SelectSingleRow(rowOf(star));
+    form->mnuRightTodoPriorityLow->trigger();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+
+    // Show the group of the selected entry, from all groups.
+    form->cmbTodoGroups->setCurrentIndex(0);
+    grid->SelectSingleRow(rowOf(star));
+    form->pbRightTodoShowGroupClick();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+    // The entries without a group are the empty item.
+    form->cmbTodoGroups->setCurrentIndex(0);
+    grid->SelectSingleRow(grid->FindRowByItemId(list->Items()[2]->Id()));
+    form->pbRightTodoShowGroupClick();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 1);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("No group")});
+}
+
 TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
 {
     TTodoListItem* keep = add("Keep");
