@@ -546,6 +546,27 @@ void TfrmMain::SetSelectedTodosGroup(const QString& name)
 // New, edit, delete and the trash
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Marks the entries of the selected rows, from the last row to the first,
+// deleted (or not), clears the rows' references and returns the rows, to
+// be deleted at once.
+QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted)
+{
+    QList<int> rows;
+    for (int row = grid.RowCount() - 1; row >= 0; --row) {
+        if (!grid.RowSelected(row))
+            continue;
+        if (TTodoListItem* item = list.FindById(grid.RowItemId(row)))
+            item->Deleted = deleted;
+        grid.SetRowItemId(row, 0);
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
 void TfrmMain::ActionTodoNewExecute()
 {
     if (IsTodoModule())
@@ -571,14 +592,7 @@ void TfrmMain::ActionTodoDeleteExecute()
         return;
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();
-    for (int row = grid->RowCount() - 1; row >= 0; --row) {
-        if (!grid->RowSelected(row))
-            continue;
-        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
-            item->Deleted = true;
-        grid->SetRowItemId(row, 0);
-        grid->DeleteRow(row);
-    }
+    grid->DeleteRows(takeSelectedTodoRows(*grid, *FTodoList, true));
     grid->EndUpdate();
     FTodoList->UpdateGroups(QString());
     FillTodoGroupLists();
@@ -593,14 +607,7 @@ void TfrmMain::pbRightTodoRestoreFromTrashClick()
         return;
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();
-    for (int row = grid->RowCount() - 1; row >= 0; --row) {
-        if (!grid->RowSelected(row))
-            continue;
-        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
-            item->Deleted = false;
-        grid->SetRowItemId(row, 0);
-        grid->DeleteRow(row);
-    }
+    grid->DeleteRows(takeSelectedTodoRows(*grid, *FTodoList, false));
     grid->EndUpdate();
     FTodoList->UpdateGroups(QString());
     FillTodoGroupLists();

@@ -536,6 +536,24 @@ TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
     }
     EXPECT_EQ(list->Groups(), QStringList{QStringLiteral("Group 7")});
     EXPECT_EQ(grid->Cell(col(todocol::Group), grid->RowCount() - 1).AsString(), QStringLiteral("Group 7"));
+
+    // Into the trash and back: the selected rows go in one removal.
+    int removals = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    dialogs.queueAnswer(IDYES);
+    form->ActionTodoDeleteExecute();
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_TRUE(form->rbTodoShowTrash->text().endsWith(QStringLiteral("  (20000)")));
+    form->rbTodoShowTrash->click();
+    grid->SelectSingleRow(0);
+    grid->selectAll();
+    removals = 0;
+    dialogs.queueAnswer(IDYES);
+    form->pbRightTodoRestoreFromTrashClick();
+    EXPECT_EQ(removals, 1);
+    for (const TTodoListItem* item : list->Items())
+        ASSERT_FALSE(item->Deleted);
 }
 
 // The group filter's first item "*" stands for all groups; a group of that
