@@ -2,6 +2,8 @@
 // tracking, editing and the run-time set-up.
 #include "QVNextGrid.h"
 
+#include <algorithm>
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -192,6 +194,28 @@ void TQVNextGrid::DeleteRow(int row)
     if (FEditor && FEditRow == row)
         closeEditor(FEditor, QAbstractItemDelegate::NoHint);
     FModel->RemoveRow(row);
+    FHotColumn = FHotRow = -1;
+    FHintColumn = FHintRow = -1;
+}
+
+void TQVNextGrid::DeleteRows(QList<int> rows)
+{
+    rows.removeIf([this](int row) { return !FModel->IsValidRow(row); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the last run of adjacent rows to the first, so the rows still to
+    // go keep their numbers.
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        const int first = rows[begin];
+        const int last = rows[end - 1];
+        end = begin;
+        if (FEditor && FEditRow >= first && FEditRow <= last)
+            closeEditor(FEditor, QAbstractItemDelegate::NoHint);
+        FModel->RemoveRows(first, last - first + 1);
+    }
     FHotColumn = FHotRow = -1;
     FHintColumn = FHintRow = -1;
 }

@@ -319,6 +319,10 @@ public:
     // first new row.
     int AddSourceRows(const QVector<quint64>& itemIds, TNxCellSource source);
     void DeleteRow(int row);
+    // Deletes the given rows (in any order; rows out of range are left
+    // out). Adjacent rows go in one removal each, so that deleting thousands
+    // of selected rows costs about as much as deleting one.
+    void DeleteRows(QList<int> rows);
     // Removes every row and starts a new refill generation.
     void ClearRows();
     bool RowVisible(int row) const;

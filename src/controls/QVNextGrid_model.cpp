@@ -527,6 +527,15 @@ void TNxGridModel::RemoveRow(int row)
     endRemoveRows();
 }
 
+void TNxGridModel::RemoveRows(int first, int count)
+{
+    if (count <= 0 || !IsValidRow(first) || !IsValidRow(first + count - 1))
+        return;
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    FRows.erase(FRows.begin() + first, FRows.begin() + first + count);
+    endRemoveRows();
+}
+
 void TNxGridModel::Clear()
 {
     beginResetModel();

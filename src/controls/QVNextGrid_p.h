@@ -47,6 +47,8 @@ public:
     // Appends one row per item id whose cells come from source.
     int AppendSourceRows(const QVector<quint64>& itemIds, TNxCellSource source);
     void RemoveRow(int row);
+    // Removes the rows first .. first + count - 1 in one removal.
+    void RemoveRows(int first, int count);
     void Clear();
 
     bool IsValidRow(int row) const { return row >= 0 && row < int(FRows.size()); }

@@ -1611,6 +1611,9 @@ public:
     // Writes the entry into its row (nothing when no row shows it), then the
     // group list, the group boxes and the view counts.
     void UpdateTodoRow(TTodoListItem* item);
+    // UpdateTodoRow for several entries, with the group list, the group
+    // boxes and the view counts brought up to date once at the end.
+    void UpdateTodoRows(const QList<TTodoListItem*>& items);
     // Reads the row's cells back into its entry.
     void StoreTodoRow(int row);
     void UpdateTodoFilterCaptions();

@@ -186,7 +186,8 @@ void TfrmMain::createActions()
     ActionRefreshNotelist = addCommand("ActionRefreshNotelist", QKeySequence(Qt::Key_F5),
                                        &TfrmMain::ActionRefreshNotelistExecute);
     ActionPrint = addCommand("ActionPrint", QKeySequence(), &TfrmMain::ActionPrintExecute);
-    ActionNewTab = addCommand("ActionNewTab", QKeySequence(), &TfrmMain::ActionNewTabExecute);
+    ActionNewTab =
+        addCommand("ActionNewTab", QKeySequence(QStringLiteral("Ctrl+N")), &TfrmMain::ActionNewTabExecute);
     ActionSelectFolderPanel = addCommand("ActionSelectFolderPanel", QKeySequence(),
                                          &TfrmMain::ActionSelectFolderPanelExecute);
     ActionToTraybar = addCommand("ActionToTraybar", QKeySequence(Qt::Key_F8), &TfrmMain::ActionToTraybarExecute);

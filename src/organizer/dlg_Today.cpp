@@ -11,6 +11,7 @@
 #include "uTodo.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
@@ -181,8 +182,12 @@ QString BuildTodayPageHtml(const QString& templateText, const TTodayPageLists& l
         html = RemoveSection(html, QStringLiteral("<begin_todo>"), QStringLiteral("<end_todo>"));
 
     if (!planner.isEmpty()) {
-        std::stable_sort(planner.begin(), planner.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        // The order of the user's language, letter case ignored: the kind
+        // (its class name), then the start time, then the subject.
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(planner.begin(), planner.end(), [&collator](const QString& a, const QString& b) {
+            return collator.compare(a, b) < 0;
         });
         QString text;
         for (const QString& line : planner)

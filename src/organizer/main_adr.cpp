@@ -147,7 +147,10 @@ QVariant adrCell(const AdrRowValues& values, const AdrColumns& columns, const QL
         const QString& name = values.BirthdayName[slot];
         if (name.isEmpty())
             return QString();
-        return name + QStringLiteral(" (") + locale.toString(qvdt::ToDate(values.BirthdayDate[slot]), QLocale::ShortFormat) +
+        // The year with all its digits: a birthday of 1925 must not read
+        // as 2025.
+        return name + QStringLiteral(" (") +
+               locale.toString(qvdt::ToDate(values.BirthdayDate[slot]), qvdt::DateEditFormat()) +
                QLatin1Char(')');
     }
     return QVariant();

@@ -42,7 +42,8 @@ QString ListPrintEscape(const QString& text);
 // The text itself, or "&nbsp;" when it is empty.
 QString HtmlOrNbsp(const QString& text);
 
-// The short date of the user's locale; the long time of the user's locale
+// The short date of the user's locale with a four-digit year (as the grids
+// show dates); the long time of the user's locale
 // (with seconds when that format has them, without a time-zone name).
 QString ListPrintShortDate(TDateTime date);
 QString ListPrintLongTime(TDateTime time);

@@ -151,7 +151,8 @@ QString HtmlOrNbsp(const QString& text)
 
 QString ListPrintShortDate(TDateTime date)
 {
-    return QLocale::system().toString(qvdt::ToDate(date), QLocale::ShortFormat);
+    // As the grid shows it: the short format with the year's four digits.
+    return QLocale().toString(qvdt::ToDate(date), qvdt::DateEditFormat());
 }
 
 QString ListPrintLongTime(TDateTime time)

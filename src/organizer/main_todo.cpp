@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -102,6 +103,29 @@ TTodoNoteFieldGeometry LayoutTodoNoteFieldGeometry(int panelHeight, int splitter
     geometry.SplitterTop = geometry.FieldTop - splitterHeight;
     return geometry;
 }
+
+int TodoGroupFilterIndex(const QStringList& filterItems, const QString& group)
+{
+    if (group.isEmpty())
+        return filterItems.size() > 1 ? 1 : -1;
+    for (qsizetype i = 2; i < filterItems.size(); ++i) {
+        if (filterItems[i] == group)
+            return int(i);
+    }
+    return -1;
+}
+
+namespace {
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
 
 int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum)
 {
@@ -266,9 +290,7 @@ void TfrmMain::FillTodoGroupLists()
         cmbTodoGroups->addItems(groups);
         int index = 0;
         if (oldIndex >= 1) {
-            index = cmbTodoGroups->findText(oldText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-            if (index < 1)
-                index = 0;
+            index = qMax(0, TodoGroupFilterIndex(comboItems(cmbTodoGroups), oldText));
         }
         cmbTodoGroups->setCurrentIndex(index);
         setTodoHighlight(cmbTodoGroups, index >= 1);
@@ -295,6 +317,31 @@ void TfrmMain::UpdateTodoRow(TTodoListItem* item)
         NextGridTodo1->RefreshRow(row);
     }
     FTodoList->UpdateGroups(item->Group);
+    FillTodoGroupLists();
+    UpdateTodoFilterCaptions();
+}
+
+void TfrmMain::UpdateTodoRows(const QList<TTodoListItem*>& items)
+{
+    if (!FTodoList)
+        return;
+    TQVNextGrid* grid = NextGridTodo1;
+    // The rows by the entries they show, found in one pass.
+    QHash<TItemId, int> rows;
+    for (int row = grid->RowCount() - 1; row >= 0; --row)
+        rows.insert(grid->RowItemId(row), row);
+    const TodoColumns columns(*grid);
+    QStringList groups;
+    for (TTodoListItem* item : items) {
+        if (!item || FTodoList->FindById(item->Id()) != item)
+            continue;
+        if (const int row = rows.value(item->Id(), -1); row >= 0) {
+            writeTodoCellsTo(*grid, columns, row, item);
+            grid->RefreshRow(row);
+        }
+        groups << item->Group;
+    }
+    FTodoList->UpdateGroups(groups);
     FillTodoGroupLists();
     UpdateTodoFilterCaptions();
 }
@@ -446,14 +493,15 @@ void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
 
 namespace {
 
+// Changes every entry, then writes their rows; the group lists and counts
+// follow once, so a change of thousands of rows takes one pass.
 template <class Change>
 void changeSelectedTodos(TfrmMain* form, const QList<TTodoListItem*>& items, Change change)
 {
     form->NextGridTodo1->BeginUpdate();
-    for (TTodoListItem* item : items) {
+    for (TTodoListItem* item : items)
         change(*item);
-        form->UpdateTodoRow(item);
-    }
+    form->UpdateTodoRows(items);
     form->NextGridTodo1->EndUpdate();
 }
 
@@ -487,15 +535,37 @@ void TfrmMain::SetSelectedTodosGroup(const QString& name)
 {
     if (!IsTodoModule() || !FTodoList)
         return;
-    changeSelectedTodos(this, selectedTodos(), [this, &name](TTodoListItem& item) {
-        item.Group = name;
-        item.GroupColor = FTodoList->GetGroupColor(&item, name);
-    });
+    const QList<TTodoListItem*> items = selectedTodos();
+    NextGridTodo1->BeginUpdate();
+    FTodoList->MoveToGroup(items, name);
+    UpdateTodoRows(items);
+    NextGridTodo1->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------
 // New, edit, delete and the trash
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// Marks the entries of the selected rows, from the last row to the first,
+// deleted (or not), clears the rows' references and returns the rows, to
+// be deleted at once.
+QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted)
+{
+    QList<int> rows;
+    for (int row = grid.RowCount() - 1; row >= 0; --row) {
+        if (!grid.RowSelected(row))
+            continue;
+        if (TTodoListItem* item = list.FindById(grid.RowItemId(row)))
+            item->Deleted = deleted;
+        grid.SetRowItemId(row, 0);
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
 
 void TfrmMain::ActionTodoNewExecute()
 {
@@ -522,14 +592,7 @@ void TfrmMain::ActionTodoDeleteExecute()
         return;
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();
-    for (int row = grid->RowCount() - 1; row >= 0; --row) {
-        if (!grid->RowSelected(row))
-            continue;
-        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
-            item->Deleted = true;
-        grid->SetRowItemId(row, 0);
-        grid->DeleteRow(row);
-    }
+    grid->DeleteRows(takeSelectedTodoRows(*grid, *FTodoList, true));
     grid->EndUpdate();
     FTodoList->UpdateGroups(QString());
     FillTodoGroupLists();
@@ -544,14 +607,7 @@ void TfrmMain::pbRightTodoRestoreFromTrashClick()
         return;
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();
-    for (int row = grid->RowCount() - 1; row >= 0; --row) {
-        if (!grid->RowSelected(row))
-            continue;
-        if (TTodoListItem* item = FTodoList->FindById(grid->RowItemId(row)))
-            item->Deleted = false;
-        grid->SetRowItemId(row, 0);
-        grid->DeleteRow(row);
-    }
+    grid->DeleteRows(takeSelectedTodoRows(*grid, *FTodoList, false));
     grid->EndUpdate();
     FTodoList->UpdateGroups(QString());
     FillTodoGroupLists();

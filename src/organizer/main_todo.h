@@ -4,6 +4,7 @@
 // rule, the note hint and the arithmetic of the note field below the grid.
 // The view (main_todo*.cpp) calls them; tests call them directly.
 #include <QString>
+#include <QStringList>
 
 #include "qvdatetime.h"
 
@@ -72,6 +73,12 @@ TTodoNoteFieldGeometry LayoutTodoNoteFieldGeometry(int panelHeight, int splitter
 // top (the field fills the panel below the splitter); the grid and the
 // field both keep at least minimum pixels.
 int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum);
+
+// The position of a group in the items of the group filter cmbTodoGroups:
+// "*" (all groups) at 0, the empty item (entries without a group) at 1, the
+// names from 2 on. A name is looked for among the names only, so a group
+// named "*" is never taken for all groups; -1 when it is not there.
+int TodoGroupFilterIndex(const QStringList& filterItems, const QString& group);
 
 // The column names of the to-do grid NextGridTodo1, in column order.
 namespace todocol {

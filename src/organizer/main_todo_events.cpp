@@ -116,8 +116,12 @@ void TfrmMain::pbRightTodoShowGroupClick()
     int index = 0;
     if (TTodoListItem* item = SelectedTodo()) {
         FTodoToSelect = item->Id();
-        if (cmbTodoGroups->currentIndex() <= 0)
-            index = qMax(0, cmbTodoGroups->findText(item->Group, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        if (cmbTodoGroups->currentIndex() <= 0) {
+            QStringList items;
+            for (int i = 0; i < cmbTodoGroups->count(); ++i)
+                items << cmbTodoGroups->itemText(i);
+            index = qMax(0, TodoGroupFilterIndex(items, item->Group));
+        }
     }
     {
         const QSignalBlocker blocker(cmbTodoGroups);

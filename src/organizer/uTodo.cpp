@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -249,23 +250,39 @@ QString TTodoList::GetGroupName(const QString& name) const
 
 void TTodoList::UpdateGroups(const QString& name)
 {
-    if (!name.trimmed().isEmpty()) {
-        bool present = false;
+    UpdateGroups(QStringList{name});
+}
+
+void TTodoList::UpdateGroups(const QStringList& names)
+{
+    auto isKnown = [this](const QString& name) {
         for (const QString& group : std::as_const(FGroups)) {
-            if (group.compare(name, Qt::CaseInsensitive) == 0) {
-                present = true;
-                break;
-            }
+            if (group.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
         }
-        if (!present)
-            FGroups.append(name);
-    }
+        return false;
+    };
+    if (!names.isEmpty() && !names.first().trimmed().isEmpty() && !isKnown(names.first()))
+        FGroups.append(names.first());
     QSet<QString> used;
     for (const TTodoListItem* item : FItems)
         used.insert(item->Group);
     for (int i = FGroups.size() - 1; i >= 0; --i) {
         if (!used.contains(FGroups[i]))
             FGroups.removeAt(i);
+    }
+    // After the first name only names in use are left, so each later name
+    // comes in when it is in use and not known yet; a name no entry uses
+    // would be dropped again at once.
+    QSet<QString> known;
+    for (const QString& group : std::as_const(FGroups))
+        known.insert(group.toCaseFolded());
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name.trimmed().isEmpty() || !used.contains(name) || known.contains(name.toCaseFolded()))
+            continue;
+        known.insert(name.toCaseFolded());
+        FGroups.append(name);
     }
     sortGroups();
 }
@@ -290,6 +307,40 @@ void TTodoList::SetGroupColor(const TTodoListItem* source)
     for (TTodoListItem* item : FItems) {
         if (item != source && item->Group.toLower() == lower)
             item->GroupColor = source->GroupColor;
+    }
+}
+
+void TTodoList::MoveToGroup(const QList<TTodoListItem*>& items, const QString& name)
+{
+    const TOrganizerChangeMark changeMark;
+    const QString lower = name.toLower();
+    // The list positions of the group's members, and of the entries to move.
+    std::set<int> members;
+    QHash<const TTodoListItem*, int> positions;
+    for (const TTodoListItem* item : items)
+        positions.insert(item, -1);
+    for (int i = 0; i < FItems.Count(); ++i) {
+        const TTodoListItem* item = FItems[i];
+        if (item->Group.toLower() == lower)
+            members.insert(i);
+        if (const auto at = positions.find(item); at != positions.end())
+            at.value() = i;
+    }
+    for (TTodoListItem* item : items) {
+        const int position = positions.value(item, -1);
+        if (position < 0)
+            continue;
+        // The last member other than the entry itself.
+        TColor color = clWindowText;
+        for (auto member = members.rbegin(); member != members.rend(); ++member) {
+            if (*member != position) {
+                color = FItems[*member]->GroupColor;
+                break;
+            }
+        }
+        item->Group = name;
+        item->GroupColor = color;
+        members.insert(position);
     }
 }
 

@@ -77,11 +77,18 @@ public:
     QString GetGroupName(const QString& name) const;
     // Adds name to Groups when new, drops names that no entry uses, sorts.
     void UpdateGroups(const QString& name);
+    // As UpdateGroups for each name in turn, with one pass over the entries.
+    void UpdateGroups(const QStringList& names);
     // The GroupColor of the last entry (other than skip) of that group;
     // clWindowText when there is none.
     TColor GetGroupColor(const TTodoListItem* skip, const QString& name) const;
     // Gives the entry's GroupColor to the other entries of its group.
     void SetGroupColor(const TTodoListItem* item);
+    // Moves the entries, in the order given, into the group name; each takes
+    // the colour GetGroupColor gives it at its turn (the entries moved
+    // before it count as members). One pass over the list, however many
+    // entries move.
+    void MoveToGroup(const QList<TTodoListItem*>& items, const QString& name);
 
 private:
     TOwnedItemList<TTodoListItem> FItems;

@@ -601,3 +601,32 @@ TEST(NextGridSourceRows, AWriteGivesTheRowItsOwnCellsAndAClearDropsTheSource)
     EXPECT_EQ(f.grid.AddSourceRows({}, [](int, int) { return QVariant(); }), 0);
     EXPECT_EQ(f.grid.RowCount(), 0);
 }
+
+// Deleting many rows: the rows given go in any order, duplicates and rows
+// out of range count for nothing, the others keep their order and cells,
+// and each run of adjacent rows goes in one removal.
+TEST(NextGridRows, DeleteRowsTakesEachRunOfAdjacentRowsAtOnce)
+{
+    Fixture f;
+    for (int i = 0; i < 10; ++i)
+        f.addRow(QString::number(i), i, quint64(i + 1));
+    int removals = 0;
+    QObject::connect(f.grid.model(), &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    f.grid.DeleteRows({8, 2, 3, 9, 4, 3, 0, -1, 10, 42});
+    EXPECT_EQ(removals, 3); // 0; 2 to 4; 8 and 9
+    QStringList left;
+    for (int row = 0; row < f.grid.RowCount(); ++row)
+        left << f.grid.Cell("colSubject", row).AsString() + QLatin1Char('/') +
+                    QString::number(f.grid.RowItemId(row));
+    EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), "1/2 5/6 6/7 7/8");
+
+    // A cell being edited in a row that goes is closed with it.
+    f.grid.Column(0)->SetEditing(true);
+    f.grid.EditCell(0, 2);
+    ASSERT_TRUE(f.grid.IsEditing());
+    f.grid.DeleteRows({1, 2});
+    EXPECT_FALSE(f.grid.IsEditing());
+    EXPECT_EQ(f.grid.RowCount(), 2);
+    f.grid.DeleteRows({});
+    EXPECT_EQ(f.grid.RowCount(), 2);
+}

@@ -147,6 +147,30 @@ TEST_F(TodayPageTest, ListsWhatIsDueOnTheFixtureDay)
               "<begin_birthday>B=birthdays and dates today:<li>Ann<li>Cid<end_birthday>");
 }
 
+// Entries of one kind and start time stand in the alphabetical order of
+// the user's language, letter case ignored.
+TEST_F(TodayPageTest, CalendarLinesOfOneKindAreInTheOrderOfTheUsersLanguage)
+{
+    for (const QString& subject : {QStringLiteral("Zebra"), QStringLiteral("\u00c4rger"),
+                                   QStringLiteral("apfel"), QStringLiteral("\u00e9clair")})
+        addEntry(subject, AllDayStart(dt(2024, 3, 4)), AllDayEnd(dt(2024, 3, 4)), true);
+    for (const QString& subject : {QStringLiteral("Zoo"), QStringLiteral("\u00d6l"), QStringLiteral("ober")})
+        addEntry(subject, dt(2024, 3, 4, 10), dt(2024, 3, 4, 11), false);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const QString html = BuildTodayPageHtml(kTemplate, lists(), now);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(str(section(html, 2)), str(QStringLiteral("<begin_planner>P=appointments today:"
+                                                        "<li class=\"a_alldayevent\">apfel\r\n"
+                                                        "<li class=\"a_alldayevent\">\u00c4rger\r\n"
+                                                        "<li class=\"a_alldayevent\">\u00e9clair\r\n"
+                                                        "<li class=\"a_alldayevent\">Zebra\r\n"
+                                                        "<li class=\"c_open\">10:00 - ober\r\n"
+                                                        "<li class=\"c_open\">10:00 - \u00d6l\r\n"
+                                                        "<li class=\"c_open\">10:00 - Zoo\r\n"
+                                                        "<end_planner>")));
+}
+
 TEST_F(TodayPageTest, MarkupInTheListsStaysText)
 {
     const QString subject = QStringLiteral("<b>bold</b> & <a href=\"http://x\">link</a> {birthdaylist}");

@@ -103,8 +103,13 @@ TEST(ListPrintRows, TodoFields)
     EXPECT_EQ(fieldValue(full, "{priority}"), "<b>Urgent</b>");
     EXPECT_EQ(fieldValue(full, "{info}"), "<br>first<br>second");
     EXPECT_EQ(fieldValue(full, "{group}"), "Home");
-    EXPECT_EQ(fieldValue(full, "{duedate}"),
-              QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+    // The due date as the grid shows it, the year with its four digits.
+    const QLocale saved;
+    for (const auto& [name, date] : {std::pair{"en_US", "3/5/2024"}, std::pair{"de_DE", "05.03.2024"}}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        EXPECT_EQ(fieldValue(TodoPrintFields(urgent), "{duedate}"), date) << name;
+    }
+    QLocale::setDefault(saved);
 
     for (const auto& [priority, text] : {std::pair{1, "<b>High</b>"}, std::pair{3, "Low"}}) {
         TTodoListItem item;

@@ -400,6 +400,25 @@ protected:
     }
 };
 
+TEST_F(ContactsViewTest, BirthdayColumnsShowTheYearWithAllItsDigits)
+{
+    auto form = startInModule(&TfrmMain::tsRightAdr);
+    TAdrItem* kim = addContact(*form, QStringLiteral("Kim"), QStringLiteral("Bo"));
+    kim->Birthday1Name = QStringLiteral("Grandma");
+    kim->Birthday1Date = at(1925, 5, 3);
+    const QLocale saved;
+    for (const auto& [name, text] :
+         {std::pair{"en_US", "Grandma (5/3/1925)"}, std::pair{"de_DE", "Grandma (03.05.1925)"}}) {
+        QLocale::setDefault(QLocale(QLatin1String(name)));
+        form->FillAdrGrid();
+        EXPECT_EQ(form->NextGridAdr1->CellText(
+                      form->NextGridAdr1->ColumnIndex(QStringLiteral("colAdrBirthday1")), 0),
+                  QLatin1String(text))
+            << name;
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST_F(ContactsViewTest, FindTextNarrowsTheGrid)
 {
     auto form = startInModule(&TfrmMain::tsRightAdr);

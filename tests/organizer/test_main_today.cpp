@@ -4,6 +4,8 @@
 // today page, and the menu items, buttons and keys that reach them.
 #include "../mainwindow/test_main_support.h"
 
+#include "QVNextGrid.h"
+#include "SPDay.h"
 #include "dlg_PlannerYearly.h"
 #include "dlg_Today.h"
 #include "dlg_reminder.h"
@@ -16,9 +18,11 @@
 #include "uTodo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -180,6 +184,41 @@ TEST_F(OrganizerCommandsTest, KeysMenuItemsAndTheYearlyEntries)
     EXPECT_EQ(entry->Date, qvdt::Encode(2024, 3, 4));
     // The generated calendar entries are made again afterwards.
     EXPECT_FALSE(form->FPlanner->HasGeneratedItem(QStringLiteral("shown"), qvdt::Encode(2024, 3, 4)));
+}
+
+TEST_F(OrganizerCommandsTest, CtrlNOpensTheNewEntryDialogOfTheOrganizerModuleShown)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    // The to-do dialog runs by itself: it is closed once it shows.
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            runs << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start();
+    const struct
+    {
+        QWidget* page;
+        QWidget* focus;
+        const char* dialog;
+    } modules[] = {
+        {form->tsRightTodo, form->NextGridTodo1, "TdlgTodoEdit"},
+        {form->tsRightCalendar, form->SPWeekPlanner1, "TdlgPlannerEdit"},
+        {form->tsRightAdr, form->NextGridAdr1, "TdlgAdrEdit"},
+    };
+    for (const auto& module : modules) {
+        runs.clear();
+        form->ShowModule(module.page);
+        // Window shortcuts work in the active window.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(module.focus, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(runs.join(QLatin1Char(',')).toStdString(), module.dialog);
+    }
 }
 
 TEST_F(OrganizerCommandsTest, TodayPageIsEmptyUntilStartUpIsComplete)

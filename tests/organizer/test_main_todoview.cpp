@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -499,6 +500,94 @@ TEST_F(TodoViewTest, PriorityAndGroupCommandsActOnTheSelectedRows)
     form->pbRightTodoShowGroupClick();
     EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 0);
     EXPECT_EQ(form->SelectedTodo(), work);
+}
+
+// The commands on the selected rows take one pass, however many rows are
+// selected: 20,000 rows change at once without the window freezing (the
+// limit leaves room for a busy machine; one pass takes milliseconds).
+TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
+{
+    QStringList groups;
+    for (int i = 0; i < 20000; ++i) {
+        TTodoListItem* item = list->Add();
+        item->Subject = QStringLiteral("Entry %1").arg(i);
+        item->Group = QStringLiteral("Group %1").arg(i % 40);
+        groups << item->Group;
+    }
+    list->UpdateGroups(groups);
+    refill();
+    grid->SelectSingleRow(0);
+    grid->selectAll();
+    const std::function<void()> commands[] = {
+        [&] { form->mnuRightTodoPriorityLow->trigger(); },
+        [&] { form->mnuRightTodoCompletion50->trigger(); },
+        [&] { form->SetSelectedTodosGroup(QStringLiteral("Group 7")); },
+    };
+    for (const auto& command : commands) {
+        QElapsedTimer timer;
+        timer.start();
+        command();
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    for (const TTodoListItem* item : list->Items()) {
+        ASSERT_EQ(item->GetPriority(), 3);
+        ASSERT_EQ(item->Completion, 50);
+        ASSERT_EQ(item->Group, QStringLiteral("Group 7"));
+    }
+    EXPECT_EQ(list->Groups(), QStringList{QStringLiteral("Group 7")});
+    EXPECT_EQ(grid->Cell(col(todocol::Group), grid->RowCount() - 1).AsString(), QStringLiteral("Group 7"));
+
+    // Into the trash and back: the selected rows go in one removal.
+    int removals = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+    dialogs.queueAnswer(IDYES);
+    form->ActionTodoDeleteExecute();
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_TRUE(form->rbTodoShowTrash->text().endsWith(QStringLiteral("  (20000)")));
+    form->rbTodoShowTrash->click();
+    grid->SelectSingleRow(0);
+    grid->selectAll();
+    removals = 0;
+    dialogs.queueAnswer(IDYES);
+    form->pbRightTodoRestoreFromTrashClick();
+    EXPECT_EQ(removals, 1);
+    for (const TTodoListItem* item : list->Items())
+        ASSERT_FALSE(item->Deleted);
+}
+
+// The group filter's first item "*" stands for all groups; a group of that
+// very name is a group like any other.
+TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
+{
+    TTodoListItem* star = add("Starred", "*");
+    add("Work item", "Work");
+    add("No group");
+    refill();
+    // "*", the empty item, then the names: "*" and "Work".
+    ASSERT_EQ(form->cmbTodoGroups->count(), 4);
+    const int starIndex = 2;
+    ASSERT_EQ(form->cmbTodoGroups->itemText(starIndex), QStringLiteral("*"));
+    form->cmbTodoGroups->setCurrentIndex(starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+    // A change that refills the group lists keeps the filter.
+    grid->SelectSingleRow(rowOf(star));
+    form->mnuRightTodoPriorityLow->trigger();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+
+    // Show the group of the selected entry, from all groups.
+    form->cmbTodoGroups->setCurrentIndex(0);
+    grid->SelectSingleRow(rowOf(star));
+    form->pbRightTodoShowGroupClick();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), starIndex);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Starred")});
+    // The entries without a group are the empty item.
+    form->cmbTodoGroups->setCurrentIndex(0);
+    grid->SelectSingleRow(grid->FindRowByItemId(list->Items()[2]->Id()));
+    form->pbRightTodoShowGroupClick();
+    EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 1);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("No group")});
 }
 
 TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)

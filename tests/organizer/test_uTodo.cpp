@@ -176,6 +176,76 @@ TEST_F(TodoTest, GroupsAndGroupColours)
     EXPECT_EQ(list.GetGroupColor(c, QStringLiteral("work")), clBlue);
 }
 
+// The batch forms give what the one-entry forms give one call after the
+// other: names of other letter case, names no entry uses, blank names,
+// entries already in the group, and colours taken from entries moved just
+// before.
+TEST_F(TodoTest, BatchGroupUpdatesGiveWhatOneCallPerEntryGives)
+{
+    struct Entry
+    {
+        const char* group;
+        TColor color;
+    };
+    const Entry entries[] = {{"Work", clNavy},  {"home", clRed}, {"", clWindowText},
+                             {"work", clGreen}, {"Old", clTeal}, {"", clWindowText}};
+    auto make = [&](TTodoList& list) {
+        for (const Entry& entry : entries) {
+            TTodoListItem* item = list.Add();
+            item->Group = QString::fromLatin1(entry.group);
+            item->GroupColor = entry.color;
+            list.UpdateGroups(item->Group);
+        }
+        // A name kept in the list that no entry uses any more.
+        list.Items()[4]->Group = QStringLiteral("Home");
+    };
+    const struct
+    {
+        QList<int> moved; // entries moved into the group, in this order
+        const char* group;
+    } cases[] = {
+        {{2, 5}, "Work"},    // two entries without a group join one whose last member is green
+        {{5, 0, 2}, "work"}, // a member moved again, the lower-case spelling
+        {{1}, "New"},        // a group no entry had
+        {{3, 1, 0}, ""},     // out of every group
+        {{4, 2}, "home"},
+    };
+    for (const auto& c : cases) {
+        TTodoList oneByOne;
+        TTodoList batch;
+        make(oneByOne);
+        make(batch);
+        const QString name = QString::fromLatin1(c.group);
+        QList<TTodoListItem*> items;
+        for (const int i : c.moved) {
+            TTodoListItem* item = oneByOne.Items()[i];
+            item->Group = name;
+            item->GroupColor = oneByOne.GetGroupColor(item, name);
+            oneByOne.UpdateGroups(item->Group);
+            items << batch.Items()[i];
+        }
+        batch.MoveToGroup(items, name);
+        QStringList names;
+        for (TTodoListItem* item : items)
+            names << item->Group;
+        batch.UpdateGroups(names);
+        EXPECT_EQ(batch.Groups(), oneByOne.Groups()) << c.group;
+        for (int i = 0; i < oneByOne.Items().Count(); ++i) {
+            EXPECT_EQ(batch.Items()[i]->Group, oneByOne.Items()[i]->Group) << c.group << " " << i;
+            EXPECT_EQ(batch.Items()[i]->GroupColor, oneByOne.Items()[i]->GroupColor) << c.group << " " << i;
+        }
+    }
+    // Names given in another letter case than a group that only now drops
+    // out: the first call drops the old spelling, the later one comes in.
+    TTodoList list;
+    TTodoListItem* item = list.Add();
+    item->Group = QStringLiteral("Work");
+    list.UpdateGroups(item->Group);
+    item->Group = QStringLiteral("work");
+    list.UpdateGroups(QStringList{QStringLiteral("Home"), QStringLiteral("work")});
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("work")});
+}
+
 TEST_F(TodoTest, PriorityValuesAndNames)
 {
     TTodoListItem item;
