@@ -340,7 +340,8 @@ void TdlgSpreadSheetPrintPreview::ActionPrintExecute()
             sizeImage();
             ActionUpdatePreviewExecute();
         }
-        printPages(printer);
+        if (!printPages(printer))
+            ReportFailedPrint(printer);
         if (PrintAndClose)
             QTimer::singleShot(0, this, [this] { reject(); });
     }

@@ -92,12 +92,14 @@ TSPBasePlanner* activePlannerView(const TfrmMain& form, QString& title)
 }
 
 // Prints the note's text; the selection of its editor when the print
-// dialog was left on printing the selection.
-void printRichText(TMyNote& note, QPrinter& printer)
+// dialog was left on printing the selection. False when the printer could
+// not be painted on (or the range held no page).
+bool printRichText(TMyNote& note, QPrinter& printer)
 {
     const QTextCursor cursor = note.RichEdit->textCursor();
-    PrintRichTextDocument(*note.RichEdit->richDocument(), printer, RichTextPrintSetupFromSettings(AAA),
-                          note.FileName, AAA.NotesDir, cursor.selectionStart(), cursor.selectionEnd());
+    return PrintRichTextDocument(*note.RichEdit->richDocument(), printer, RichTextPrintSetupFromSettings(AAA),
+                                 note.FileName, AAA.NotesDir, cursor.selectionStart(),
+                                 cursor.selectionEnd()) > 0;
 }
 
 } // namespace
@@ -139,8 +141,10 @@ void TfrmMain::ActionPrintExecute()
         if (!RunPrintDialog(printer, this))
             return;
         QPainter painter;
-        if (!painter.begin(&printer))
+        if (!painter.begin(&printer)) {
+            ReportFailedPrint(printer);
             return;
+        }
         PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
         painter.end();
         return;
@@ -152,8 +156,9 @@ void TfrmMain::ActionPrintExecute()
     if (note->IsRichText()) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()))
-            printRichText(*note, printer);
+        if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()) &&
+            !printRichText(*note, printer))
+            ReportFailedPrint(printer);
     } else if (note->IsTable()) {
         SaveCurrentNoteIfModified();
         OpenSpreadSheetPrintPreview(this, *note->Grid, note->FileName, true);
@@ -161,8 +166,8 @@ void TfrmMain::ActionPrintExecute()
         SaveCurrentNoteIfModified();
         QPrinter& printer = diagramPrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        if (RunPrintDialog(printer, this))
-            note->Diagram->printDiagram(&printer);
+        if (RunPrintDialog(printer, this) && !note->Diagram->printDiagram(&printer))
+            ReportFailedPrint(printer);
     }
 }
 

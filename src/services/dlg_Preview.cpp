@@ -195,8 +195,8 @@ void TdlgPreview::pbPrintClick()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(FPrinter->pageLayout());
-    if (RunPrintDialog(printer, this))
-        PrintPreview1->PrintPages(printer);
+    if (RunPrintDialog(printer, this) && !PrintPreview1->PrintPages(printer))
+        ReportFailedPrint(printer);
 }
 
 void TdlgPreview::ActionESCExecute()

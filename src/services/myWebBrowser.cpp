@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "mytool.h"
+#include "mytranstext.h"
 #include "qvdialogs.h"
 
 // ---------------------------------------------------------------------------
@@ -67,6 +69,16 @@ bool RunPrintDialog(QPrinter& printer, QWidget* owner, bool offerSelection)
     QPrintDialog dialog(&printer, owner);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool ReportFailedPrint(const QPrinter& printer)
+{
+    if (printer.printerState() != QPrinter::Error)
+        return false;
+    const QString target =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    ShowInfoMessage(GetText(3403) + QStringLiteral("\r\n\r\n") + target);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -253,8 +265,8 @@ void TMyWebBrowser::Print()
     if (!IsDocumentLoaded())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (RunPrintDialog(printer, window()))
-        PrintDocument(printer);
+    if (RunPrintDialog(printer, window()) && PrintDocument(printer))
+        ReportFailedPrint(printer);
 }
 
 void TMyWebBrowser::PrintPreview()

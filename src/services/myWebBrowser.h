@@ -35,6 +35,11 @@ void SetPrintDialogHandler(PrintDialogHandler handler);
 // With offerSelection the dialog also offers to print only the selection
 // (the printer's print range then says which was chosen).
 bool RunPrintDialog(QPrinter& printer, QWidget* owner, bool offerSelection = false);
+// After a print: when the printer could not take the pages (a PDF file in a
+// folder that takes none, a print queue that refused the job) the person is
+// told so, with the file or printer, instead of being left to think the
+// pages went out. True when it was reported.
+bool ReportFailedPrint(const QPrinter& printer);
 
 // ---------------------------------------------------------------------------
 // TMyWebBrowser

@@ -22,6 +22,7 @@
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
 #include "myWebBrowser.h"
+#include "mytranstext.h"
 #include "qvrichedit.h"
 
 namespace {
@@ -457,6 +458,31 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     });
     form->ActionPrintPreviewExecute();
     EXPECT_EQ(shownNote, notes("Table.tbl"));
+}
+
+// A print the printer cannot take (here a PDF file in a folder that does
+// not exist) is reported with the file, for each kind of print.
+TEST_F(PrintCommandTest, APrintThatCannotBeWrittenIsReported)
+{
+    const QString pdf = root.path() + "/no such folder/out.pdf";
+    const QString report = GetText(3403) + "\r\n\r\n" + pdf;
+    PdfPrintDialog dialog(pdf);
+    openNote("Work/Long.rvf");
+    form->ActionPrintExecute();
+    openNote("Diagram.dgr");
+    form->ActionPrintExecute();
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectMonthExecute();
+    form->ActionPrintExecute();
+    EXPECT_EQ(dialog.runs, 3);
+    EXPECT_EQ(messageTexts(), QStringList(3, report));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    // A print that works says nothing.
+    dialog.file = root.path() + "/month.pdf";
+    form->ActionPrintExecute();
+    EXPECT_GT(QFileInfo(dialog.file).size(), 1000);
+    EXPECT_EQ(messageTexts().size(), 3);
 }
 
 // The print command on the calendar's month page: one page, headed by the
