@@ -8,7 +8,13 @@
 //   DDD (short day name), DDDD (day name), M, MM, MMM (short month name),
 //   MMMM (month name), YY, YYYY, H, HH, M and MM for minutes after an hour
 //   or before seconds, S, SS, AM/PM, with separators as written;
-// - up to three sections "positive;negative;zero"; "..." and \x literals.
+// - up to three sections "positive;negative;zero"; "..." and \x literals;
+//   colours and conditions in brackets ("[Red]") are passed over, a
+//   currency in brackets ("[$€-407]") shows its symbol, and [h], [mm],
+//   [ss] count the hours, minutes or seconds elapsed since day 0.
+//
+// Numbers show the 15 significant digits a cell holds, rounded as written
+// decimals (0.045 with "0.00" is 0.05).
 //
 // Letters count in any case. The separators, month and day names come from
 // the locale. An empty code, "General" or "Standard" gives the plain number.
