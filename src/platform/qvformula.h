@@ -12,7 +12,8 @@
 //
 // Values follow the usual spreadsheet rules: an empty cell is 0 in
 // arithmetic and "" in text; a text that reads as a number counts as one in
-// arithmetic; TRUE is 1. Functions over ranges pass texts and logical values
+// arithmetic; TRUE is 1; numbers are equal when they agree in the 15
+// significant digits a cell shows (0.1+0.2=0.3 is TRUE). Functions over ranges pass texts and logical values
 // of the cells over, but take them when written as arguments.
 //
 // A formula that cannot be computed shows an error value and keeps its

@@ -339,9 +339,10 @@ private:
         switch (operand_.kind) {
         case Value::Kind::Number: {
             if (v.kind == Value::Kind::Number)
-                return v.number == operand_.number;
+                return detail::sameShownNumber(v.number, operand_.number);
             double n = 0;
-            return v.kind == Value::Kind::Text && detail::textToNumber(v.text, n) && n == operand_.number;
+            return v.kind == Value::Kind::Text && detail::textToNumber(v.text, n) &&
+                   detail::sameShownNumber(n, operand_.number);
         }
         case Value::Kind::Bool: return v.kind == Value::Kind::Bool && v.number == operand_.number;
         case Value::Kind::Text:
