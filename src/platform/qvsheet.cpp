@@ -473,6 +473,53 @@ void SheetModel::setCellFormula(int col, int row, const QString& formula)
     });
 }
 
+namespace {
+
+// A number written with the locale's thousands separators in their places,
+// or with decimals that the plain form leaves out ("1,234.50", "2.50",
+// "-0.10"): its value and the format code that shows it as it was written.
+// False for any other text; leading zeros ("007") and more than 15 digits
+// (account numbers) stay text.
+bool readWrittenNumber(const QString& input, const QLocale& locale, double& value, QString& code)
+{
+    QString s = input;
+    QString sign;
+    if (s.startsWith(locale.negativeSign()) || s.startsWith(QLatin1Char('-'))) {
+        s = s.mid(s.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
+        sign = QStringLiteral("-");
+    }
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    const qsizetype at = point.isEmpty() ? -1 : s.indexOf(point);
+    const QString whole = at < 0 ? s : s.left(at);
+    const QString fraction = at < 0 ? QString() : s.mid(at + point.size());
+    auto digitsOnly = [](const QString& t) {
+        return !t.isEmpty() &&
+               std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (at >= 0 && !digitsOnly(fraction))
+        return false;
+    const QStringList groups = group.isEmpty() ? QStringList{whole} : whole.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& g = groups.at(i);
+        if (!digitsOnly(g) || (i > 0 && g.size() != 3) || (groups.size() > 1 && i == 0 && g.size() > 3))
+            return false;
+    }
+    const QString digits = groups.join(QString());
+    if ((digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) || digits.size() + fraction.size() > 15)
+        return false;
+    bool ok = false;
+    value = QLocale::c().toDouble(
+        sign + digits + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction), &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    code = (groups.size() > 1 ? QStringLiteral("#,##0") : QStringLiteral("0")) +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0')));
+    return true;
+}
+
+} // namespace
+
 void SheetModel::setCellInput(int col, int row, const QString& input)
 {
     if (input.size() > 1 && input.startsWith(QLatin1Char('='))) {
@@ -486,6 +533,20 @@ void SheetModel::setCellInput(int col, int row, const QString& input)
         // number, so nothing typed ("007", "1.50") is ever changed.
         if (ok && std::isfinite(n) && formatNumber(n) == input) {
             setCellValue(col, row, SheetValue::fromNumber(n));
+            return;
+        }
+        // A number written with grouping or kept decimals is a number too,
+        // so sums count it; a cell without a format of its own gets one
+        // that shows the number as it was written.
+        double written = 0;
+        QString code;
+        if (readWrittenNumber(input, QLocale(), written, code)) {
+            updateCell(col, row, [&](SheetCell& c) {
+                c.formula.clear();
+                c.value = SheetValue::fromNumber(written);
+                if (c.numberFormat.isEmpty())
+                    c.numberFormat = code;
+            });
             return;
         }
     }

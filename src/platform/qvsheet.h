@@ -208,7 +208,10 @@ public:
     void setCellValue(int col, int row, const SheetValue& value);
     void setCellFormula(int col, int row, const QString& formula);
     // Takes what a person typed into a cell: "=" and a formula, a number
-    // written exactly as the locale shows it, or text kept as typed.
+    // written exactly as the locale shows it, a number written with
+    // thousands separators or kept decimals ("1,234.50", "2.50"; a cell
+    // without a number format gets one that shows it so), or text kept as
+    // typed ("007").
     void setCellInput(int col, int row, const QString& input);
     // What the cell shows: its value, a number in its number format.
     QString displayText(int col, int row) const;
