@@ -476,14 +476,18 @@ void SheetModel::setCellFormula(int col, int row, const QString& formula)
 namespace {
 
 // A number written with the locale's thousands separators in their places,
-// or with decimals that the plain form leaves out ("1,234.50", "2.50",
-// "-0.10"): its value and the format code that shows it as it was written.
+// with decimals that the plain form leaves out, or as a percentage
+// ("1,234.50", "2.50", "-0.10", "12.5%"): its value and the format code
+// that shows it as it was written.
 // False for any other text; leading zeros ("007") and more than 15 digits
 // (account numbers) stay text.
 bool readWrittenNumber(const QString& input, const QLocale& locale, double& value, QString& code)
 {
     QString s = input;
     QString sign;
+    const bool percent = s.endsWith(QLatin1Char('%'));
+    if (percent)
+        s.chop(1);
     if (s.startsWith(locale.negativeSign()) || s.startsWith(QLatin1Char('-'))) {
         s = s.mid(s.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
         sign = QStringLiteral("-");
@@ -509,12 +513,15 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
     if ((digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) || digits.size() + fraction.size() > 15)
         return false;
     bool ok = false;
-    value = QLocale::c().toDouble(
-        sign + digits + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction), &ok);
+    value =
+        QLocale::c().toDouble(sign + digits + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) +
+                                  (percent ? QStringLiteral("e-2") : QString()),
+                              &ok);
     if (!ok || !std::isfinite(value))
         return false;
     code = (groups.size() > 1 ? QStringLiteral("#,##0") : QStringLiteral("0")) +
-           (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0')));
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
+           (percent ? QStringLiteral("%") : QString());
     return true;
 }
 

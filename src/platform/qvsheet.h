@@ -209,7 +209,8 @@ public:
     void setCellFormula(int col, int row, const QString& formula);
     // Takes what a person typed into a cell: "=" and a formula, a number
     // written exactly as the locale shows it, a number written with
-    // thousands separators or kept decimals ("1,234.50", "2.50"; a cell
+    // thousands separators, kept decimals or a percent sign ("1,234.50",
+    // "2.50", "15%"; a cell
     // without a number format gets one that shows it so), or text kept as
     // typed ("007").
     void setCellInput(int col, int row, const QString& input);

@@ -217,6 +217,9 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         {"1,000", SheetValue::Kind::Number, "1,000", "#,##0"},
         {"-1,234,567.890", SheetValue::Kind::Number, "-1,234,567.890", "#,##0.000"},
         {"0.10", SheetValue::Kind::Number, "0.10", "0.00"},
+        {"15%", SheetValue::Kind::Number, "15%", "0%"},
+        {"-1.10%", SheetValue::Kind::Number, "-1.10%", "0.00%"},
+        {"%", SheetValue::Kind::Text, "%", ""},
         {"1,00", SheetValue::Kind::Text, "1,00", ""},
         {"12,3456", SheetValue::Kind::Text, "12,3456", ""},
         {"1.2.0", SheetValue::Kind::Text, "1.2.0", ""},
@@ -238,6 +241,8 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     }
     EXPECT_EQ(m.cell(1, 5).value.number, 1.5);
     EXPECT_EQ(m.cell(1, 7).value.number, -1234567.89);
+    EXPECT_EQ(m.cell(1, 9).value.number, 0.15);
+    EXPECT_EQ(m.cell(1, 10).value.number, -0.011);
     // A cell with a format of its own keeps it.
     m.updateCell(2, 1, [](SheetCell& cell) { cell.numberFormat = QStringLiteral("0.0 $"); });
     m.setCellInput(2, 1, QStringLiteral("2.50"));
