@@ -247,6 +247,9 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"AVERAGEIF(A1:A6;\">=2\")", "2.5"},
         {"AVERAGEIF(A1:A6;\">9\")", "#DIV/0!"},
         {"COUNTIF(1;1)", "#VALUE!"},
+        {"COUNTIF(B1:B6;\"#DIV/0!\")", "1"}, // cells showing that error
+        {"COUNTIF(B1:B6;\"<>#div/0!\")", "5"},
+        {"COUNTIF(B1:B6;\"#N/A\")", "0"},
         // Numbers.
         {"ROUND(2.675;2)", "2.68"},
         {"ROUND(-1.5;0)", "-2"},
