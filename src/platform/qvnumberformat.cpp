@@ -319,6 +319,167 @@ QString formatNumberSection(double value, const QString& section, const QLocale&
     return (showMinus ? locale.negativeSign() : QString()) + prefix + number + suffix;
 }
 
+// ---- fractions ("# ?/?", "?/8") ----------------------------------------------
+
+bool isPlaceholder(QChar c)
+{
+    return c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('0');
+}
+
+// The position of the fraction bar of a section, outside quotes and
+// escapes, with a digit placeholder right before it; -1 when there is none.
+qsizetype fractionBar(const QString& section)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == QLatin1Char('\\') && !quoted) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('/') && i > 0 && isPlaceholder(section.at(i - 1)))
+            return i;
+    }
+    return -1;
+}
+
+// The text of literal parts of a code: quotes and escapes removed,
+// brackets as bracketLiteral reads them.
+QString literalText(const QString& part)
+{
+    QString out;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const QChar c = part.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = part.indexOf(QLatin1Char('"'), i + 1);
+            out += part.mid(i + 1, (end < 0 ? part.size() : end) - i - 1);
+            i = end < 0 ? part.size() : end;
+        } else if (c == QLatin1Char('\\') && i + 1 < part.size()) {
+            out += part.at(++i);
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = part.indexOf(QLatin1Char(']'), i + 1);
+            out += bracketLiteral(part.mid(i + 1, (end < 0 ? part.size() : end) - i - 1));
+            i = end < 0 ? part.size() : end;
+        } else if (c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Digits for a placeholder pattern: "?" pads with blanks, "0" with zeros,
+// "#" not at all; on the left of the digits, or on the right.
+QString padDigits(const QString& digits, const QString& pattern, bool padLeft)
+{
+    const qsizetype missing = pattern.size() - digits.size();
+    if (missing <= 0)
+        return digits;
+    QString pad;
+    for (qsizetype i = 0; i < missing; ++i) {
+        const QChar p = padLeft ? pattern.at(i) : pattern.at(digits.size() + i);
+        if (p == QLatin1Char('?'))
+            pad += QLatin1Char(' ');
+        else if (p == QLatin1Char('0'))
+            pad += QLatin1Char('0');
+    }
+    return padLeft ? pad + digits : digits + pad;
+}
+
+// A number as a whole part and a fraction: "# ?/?" writes 2.5 as "2 1/2",
+// "?/?" as "5/2", "# ?/8" with the denominator 8.
+QString formatFractionSection(double value, const QString& section, qsizetype bar, const QLocale& locale,
+                              bool withSign)
+{
+    const QString left = section.left(bar);
+    const QString right = section.mid(bar + 1);
+    qsizetype n = left.size();
+    while (n > 0 && isPlaceholder(left.at(n - 1)))
+        --n;
+    const QString numPattern = left.mid(n);
+    const QString beforeNumerator = left.left(n);
+    // A whole part: the last run of placeholders before the numerator.
+    qsizetype wholeEnd = beforeNumerator.size();
+    while (wholeEnd > 0 && !isPlaceholder(beforeNumerator.at(wholeEnd - 1)))
+        --wholeEnd;
+    qsizetype wholeStart = wholeEnd;
+    while (wholeStart > 0 && (isPlaceholder(beforeNumerator.at(wholeStart - 1)) ||
+                              beforeNumerator.at(wholeStart - 1) == QLatin1Char(',')))
+        --wholeStart;
+    const bool hasWhole = wholeEnd > 0;
+    const QString prefix = literalText(beforeNumerator.left(hasWhole ? wholeStart : beforeNumerator.size()));
+    QString wholePattern = beforeNumerator.mid(wholeStart, wholeEnd - wholeStart);
+    const bool grouping = wholePattern.contains(QLatin1Char(','));
+    wholePattern.remove(QLatin1Char(','));
+    const QString gap = hasWhole ? literalText(beforeNumerator.mid(wholeEnd)) : QString();
+    qsizetype d = 0;
+    while (d < right.size() && (isPlaceholder(right.at(d)) || right.at(d).isDigit()))
+        ++d;
+    const QString denPattern = right.left(d);
+    const QString suffix = literalText(right.mid(d));
+    const bool fixedDenominator =
+        !denPattern.isEmpty() &&
+        std::all_of(denPattern.begin(), denPattern.end(), [](QChar c) { return c.isDigit(); }) &&
+        denPattern.toLongLong() > 0;
+
+    const double v = std::fabs(value);
+    double whole = hasWhole ? std::floor(v) : 0;
+    const double part = v - whole;
+    qint64 numerator = 0;
+    qint64 denominator = 1;
+    if (fixedDenominator) {
+        denominator = std::min<qint64>(denPattern.toLongLong(), 1000000);
+        numerator = qint64(std::llround(part * double(denominator)));
+    } else {
+        // The closest fraction with as many denominator digits as the code has.
+        const qint64 largest =
+            qint64(std::pow(10.0, double(std::clamp<qsizetype>(denPattern.size(), 1, 4)))) - 1;
+        double best = 2;
+        for (qint64 k = 1; k <= largest && best > 0; ++k) {
+            const double num = std::round(part * double(k));
+            const double error = std::fabs(part - num / double(k));
+            if (error < best - 1e-12) {
+                best = error;
+                numerator = qint64(num);
+                denominator = k;
+            }
+        }
+    }
+    if (hasWhole && numerator >= denominator) {
+        whole += 1;
+        numerator = 0;
+    }
+    auto wholeText = [&](double x) {
+        QString digits;
+        QString none;
+        fixedDigits(x, 0, 0, digits, none);
+        digits = padDigits(digits, wholePattern, true);
+        return grouping ? groupDigits(digits, locale.groupSeparator()) : digits;
+    };
+    const bool showMinus = withSign && value < 0 && (whole > 0 || numerator > 0);
+    QString out = (showMinus ? locale.negativeSign() : QString()) + prefix;
+    const QString numberText =
+        padDigits(QString::number(numerator), numPattern, true) + QLatin1Char('/') +
+        (fixedDenominator ? denPattern : padDigits(QString::number(denominator), denPattern, false));
+    if (hasWhole) {
+        if (numerator == 0) {
+            // A whole number: the fraction's place stays blank.
+            out += whole > 0 ? wholeText(whole) : QStringLiteral("0");
+            out += QString(gap.size() + numberText.size(), QLatin1Char(' '));
+        } else {
+            // A whole part of 0 shows only when the code asks for a digit.
+            out += whole > 0 || wholePattern.contains(QLatin1Char('0')) ? wholeText(whole) : QString();
+            out += gap + numberText;
+        }
+    } else {
+        out += numberText;
+    }
+    return out + suffix;
+}
+
 QString formatDateSection(double value, const QString& section, const QLocale& locale)
 {
     const double days = std::floor(value);
@@ -489,6 +650,9 @@ QString FormatNumberWithCode(double value, const QString& code, const QLocale& l
             return QStringLiteral("#####");
         return formatDateSection(value, section, locale);
     }
+    const qsizetype bar = fractionBar(section);
+    if (bar >= 0)
+        return formatFractionSection(value, section, bar, locale, withSign);
     return formatNumberSection(withSign ? value : std::fabs(value), section, locale, withSign);
 }
 

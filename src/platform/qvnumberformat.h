@@ -3,7 +3,8 @@
 //
 // - numbers: "0", "0.00", "#,##0.00" (digits, decimals, thousands
 //   grouping), "0%" (percent), "0.00E+00" (scientific), with literal text
-//   before or after ("0.00 €", "#,##0 $");
+//   before or after ("0.00 €", "#,##0 $"); fractions ("# ?/?" shows 2.5
+//   as "2 1/2", "?/8" with a fixed denominator);
 // - dates and times of a day number (day 0 is 30 December 1899): D, DD,
 //   DDD (short day name), DDDD (day name), M, MM, MMM (short month name),
 //   MMMM (month name), YY, YYYY, H, HH, M and MM for minutes after an hour

@@ -65,6 +65,41 @@ TEST(NumberFormat, NumbersUnderEnglishAndGermanLocales)
     }
 }
 
+// Fractions: a whole part and the closest fraction with as many
+// denominator digits as the code has, or a fixed denominator.
+TEST(NumberFormat, Fractions)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const struct
+    {
+        double value;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {1234.5, "# ?/?", "1234 1/2"},
+        {-1234.12, "# ?/?", "-1234 1/8"},
+        {0.5, "# ?/?", " 1/2"},
+        {13, "# ?/?", "13    "},
+        {0, "# ?/?", "0    "},
+        {0.999, "# ?/?", "1    "},
+        {3.14159, "# ?\?/??", "3 14/99"},
+        {3.14159, "# ??\?/???", "3  16/113"},
+        {-2.75, "?/?", "-11/4"},
+        {0.9, "0 ?/?", "0 8/9"},
+        {1.5, "?/8", "12/8"},
+        {2.75, "# ?/4", "2 3/4"},
+        {1234.5, "#,##0 ?/?", "1,234 1/2"},
+        {-2.5, "# ?/?;(# ?/?)", "(2 1/2)"},
+        {1.5, "\"x\"# ?/?\" y\"", "x1 1/2 y"},
+        {123456789012345678.0, "# ?/?", "123456789012346000    "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumberWithCode(c.value, QString::fromUtf8(c.code), en), QString::fromUtf8(c.shown))
+            << c.code;
+    // A date with a slash is still a date.
+    EXPECT_EQ(FormatNumberWithCode(45658, QStringLiteral("DD/MM/YYYY"), en), "01/01/2025");
+}
+
 TEST(NumberFormat, DatesAndTimes)
 {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
