@@ -533,6 +533,11 @@ void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStruc
     sheet.endUpdate();
 }
 
+QString StandardFormulaEngine::moveFormula(const QString& formula, int cols, int rows) const
+{
+    return qvformula::OffsetFormula(formula, cols, rows);
+}
+
 SheetFormulaEngine* InstallSheetSupport()
 {
     static StandardFormulaEngine engine;

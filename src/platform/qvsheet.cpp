@@ -927,6 +927,76 @@ int SheetModel::replaceInCell(int col, int row, const QString& text, const QStri
     return int(found.size());
 }
 
+namespace {
+
+const QLatin1String kCellsHeader("qvcells=");
+
+} // namespace
+
+QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
+{
+    SheetRect r = rect;
+    r.left = std::max(r.left, 1);
+    r.top = std::max(r.top, 1);
+    r.right = std::min(r.right, colCount() - 1);
+    r.bottom = std::min(r.bottom, rowCount() - 1);
+    if (!r.isValid())
+        return {};
+    // The cells go as the property text of a grid of their own.
+    SheetModel block;
+    block.setFormulaEngine(nullptr);
+    block.setSize(r.width() + 1, r.height() + 1);
+    block.beginUpdate();
+    for (int row = r.top; row <= r.bottom; ++row) {
+        for (int col = r.left; col <= r.right; ++col) {
+            const SheetCell& c = cell(col, row);
+            if (!c.isDefault())
+                block.setCell(col - r.left + 1, row - r.top + 1, c);
+        }
+    }
+    block.endUpdate();
+    return kCellsHeader + QStringLiteral("%1,%2,%3\n").arg(r.left).arg(r.top).arg(cut ? 1 : 0) +
+           block.propertyText();
+}
+
+bool SheetModel::pasteCellsText(int col, int row, const QString& text)
+{
+    if (!isDataCell(col, row) || !text.startsWith(kCellsHeader) || text.size() > kSheetMaxPropertyTextLength)
+        return false;
+    const qsizetype eol = text.indexOf(QLatin1Char('\n'));
+    const QStringList origin =
+        text.mid(kCellsHeader.size(), eol - kCellsHeader.size()).split(QLatin1Char(','));
+    bool okCol = false, okRow = false;
+    const int fromCol = origin.value(0).toInt(&okCol);
+    const int fromRow = origin.value(1).toInt(&okRow);
+    const bool cut = origin.value(2) == QLatin1String("1");
+    if (eol < 0 || origin.size() != 3 || !okCol || !okRow)
+        return false;
+    SheetModel block;
+    block.setFormulaEngine(nullptr);
+    if (!block.loadPropertyText(text.mid(eol + 1)))
+        return false;
+    const int width = block.colCount() - 1;
+    const int height = block.rowCount() - 1;
+    const qint64 needCols = qint64(col) + width;
+    const qint64 needRows = qint64(row) + height;
+    if (width < 1 || height < 1 || needCols > kSheetMaxCols || needRows > kSheetMaxRows ||
+        content_->storedCells + block.storedCellCount() > kSheetMaxStoredCells)
+        return false;
+    beginUpdate();
+    setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
+    for (int r = 1; r <= height; ++r) {
+        for (int c = 1; c <= width; ++c) {
+            SheetCell copied = block.cell(c, r);
+            if (copied.hasFormula() && !cut && engine_)
+                copied.formula = engine_->moveFormula(copied.formula, col - fromCol, row - fromRow);
+            setCell(col + c - 1, row + r - 1, copied);
+        }
+    }
+    endUpdate();
+    return true;
+}
+
 QString SheetModel::rectToTabText(const SheetRect& rect) const
 {
     QStringList lines;

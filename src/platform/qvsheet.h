@@ -147,6 +147,14 @@ public:
         (void)sheet;
         (void)edit;
     }
+    // A formula copied by cols columns and rows rows, its relative
+    // references moved with it.
+    virtual QString moveFormula(const QString& formula, int cols, int rows) const
+    {
+        (void)cols;
+        (void)rows;
+        return formula;
+    }
 };
 
 // Formats a number with a cell's number-format code; installed by the number
@@ -261,6 +269,14 @@ public:
     // the limits; nothing changes then.
     QString rectToTabText(const SheetRect& rect) const;
     bool pasteTabText(int col, int row, const QString& text);
+    // The cells of a rectangle as a copy within the program carries them
+    // (values, formulas and formats), and their paste from a cell on,
+    // growing the grid when needed: the formulas of a copy move their
+    // relative references with them, those of a cut keep them. False when
+    // the text is no such copy or would leave the limits; nothing changes
+    // then.
+    QString rectToCellsText(const SheetRect& rect, bool cut) const;
+    bool pasteCellsText(int col, int row, const QString& text);
 
     // The property text of the whole grid: deterministic (the same grid
     // always gives the same text), begins with a format line holding

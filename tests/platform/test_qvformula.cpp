@@ -563,6 +563,11 @@ TEST(FormulaEngine, SortMovesFormulasWithTheirRows)
     EXPECT_EQ(qvformula::OffsetFormulaRows("SUM(A$5:A1)+2:3+SUM(B:B)&\"A1\"", 2),
               "SUM(A3:A$5)+4:5+SUM(B:B)&\"A1\"");
     EXPECT_EQ(qvformula::OffsetFormulaRows("A3+$4:5", -2), "A1+3:$4");
+    // A copy moves columns and rows alike.
+    EXPECT_EQ(qvformula::OffsetFormula("SUM(A1:B$2)+$C3+SUM(B:$C)+D$4", 2, 1),
+              "SUM(C2:D$2)+$C4+SUM($C:D)+F$4");
+    EXPECT_EQ(qvformula::OffsetFormula("B2+SUM(2:3)", -1, -1), "A1+SUM(1:2)");
+    EXPECT_EQ(qvformula::OffsetFormula("A1*2", -1, 0), "#REF!*2");
 }
 
 TEST(FormulaBiff8, TokensOfTheFileForm)
