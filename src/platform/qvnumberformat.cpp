@@ -428,11 +428,13 @@ QString formatFractionSection(double value, const QString& section, qsizetype ba
     const double v = std::fabs(value);
     double whole = hasWhole ? std::floor(v) : 0;
     const double part = v - whole;
-    qint64 numerator = 0;
-    qint64 denominator = 1;
+    // Kept as doubles: without a whole part the numerator of a large number
+    // goes beyond any integer type.
+    double numerator = 0;
+    double denominator = 1;
     if (fixedDenominator) {
-        denominator = std::min<qint64>(denPattern.toLongLong(), 1000000);
-        numerator = qint64(std::llround(part * double(denominator)));
+        denominator = double(std::min<qint64>(denPattern.toLongLong(), 1000000));
+        numerator = std::round(part * denominator);
     } else {
         // The closest fraction with as many denominator digits as the code has.
         const qint64 largest =
@@ -443,8 +445,8 @@ QString formatFractionSection(double value, const QString& section, qsizetype ba
             const double error = std::fabs(part - num / double(k));
             if (error < best - 1e-12) {
                 best = error;
-                numerator = qint64(num);
-                denominator = k;
+                numerator = num;
+                denominator = double(k);
             }
         }
     }
@@ -461,9 +463,15 @@ QString formatFractionSection(double value, const QString& section, qsizetype ba
     };
     const bool showMinus = withSign && value < 0 && (whole > 0 || numerator > 0);
     QString out = (showMinus ? locale.negativeSign() : QString()) + prefix;
+    auto digitsOf = [](double x) {
+        QString digits;
+        QString none;
+        fixedDigits(x, 0, 0, digits, none);
+        return digits;
+    };
     const QString numberText =
-        padDigits(QString::number(numerator), numPattern, true) + QLatin1Char('/') +
-        (fixedDenominator ? denPattern : padDigits(QString::number(denominator), denPattern, false));
+        padDigits(digitsOf(numerator), numPattern, true) + QLatin1Char('/') +
+        (fixedDenominator ? denPattern : padDigits(digitsOf(denominator), denPattern, false));
     if (hasWhole) {
         if (numerator == 0) {
             // A whole number: the fraction's place stays blank.

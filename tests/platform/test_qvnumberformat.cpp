@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "qvdatetime.h"
 #include "qvnumberformat.h"
 
@@ -74,7 +76,7 @@ TEST(NumberFormat, Fractions)
     {
         double value;
         const char* code;
-        const char* shown;
+        std::string shown;
     } cases[] = {
         {1234.5, "# ?/?", "1234 1/2"},
         {-1234.12, "# ?/?", "-1234 1/8"},
@@ -92,6 +94,8 @@ TEST(NumberFormat, Fractions)
         {-2.5, "# ?/?;(# ?/?)", "(2 1/2)"},
         {1.5, "\"x\"# ?/?\" y\"", "x1 1/2 y"},
         {123456789012345678.0, "# ?/?", "123456789012346000    "},
+        {1e300, "?/?", "1" + std::string(300, '0') + "/1"},
+        {-1e300, "?/8", "-8" + std::string(300, '0') + "/8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumberWithCode(c.value, QString::fromUtf8(c.code), en), QString::fromUtf8(c.shown))
