@@ -503,7 +503,11 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
     };
     if (at >= 0 && !digitsOnly(fraction))
         return false;
-    const QStringList groups = group.isEmpty() ? QStringList{whole} : whole.split(group);
+    // ".5": decimals without a whole part.
+    const bool bareFraction = whole.isEmpty() && at >= 0;
+    const QStringList groups = bareFraction      ? QStringList{QStringLiteral("0")}
+                               : group.isEmpty() ? QStringList{whole}
+                                                 : whole.split(group);
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const QString& g = groups.at(i);
         if (!digitsOnly(g) || (i > 0 && g.size() != 3) || (groups.size() > 1 && i == 0 && g.size() > 3))
@@ -519,7 +523,9 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
                               &ok);
     if (!ok || !std::isfinite(value))
         return false;
-    code = (groups.size() > 1 ? QStringLiteral("#,##0") : QStringLiteral("0")) +
+    code = (groups.size() > 1 ? QStringLiteral("#,##0")
+            : bareFraction    ? QStringLiteral("#")
+                              : QStringLiteral("0")) +
            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
            (percent ? QStringLiteral("%") : QString());
     return true;

@@ -199,7 +199,7 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
     const auto noFormatter = qScopeGuard([] { SheetModel::setNumberFormatter({}); });
     SheetModel m;
-    m.setSize(3, 20);
+    m.setSize(3, 30);
     const struct
     {
         QString input;
@@ -220,6 +220,9 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         {"15%", SheetValue::Kind::Number, "15%", "0%"},
         {"-1.10%", SheetValue::Kind::Number, "-1.10%", "0.00%"},
         {"%", SheetValue::Kind::Text, "%", ""},
+        {".5", SheetValue::Kind::Number, ".5", "#.0"},
+        {".", SheetValue::Kind::Text, ".", ""},
+        {"1.", SheetValue::Kind::Text, "1.", ""},
         {"1,00", SheetValue::Kind::Text, "1,00", ""},
         {"12,3456", SheetValue::Kind::Text, "12,3456", ""},
         {"1.2.0", SheetValue::Kind::Text, "1.2.0", ""},
