@@ -831,4 +831,24 @@ QString OffsetFormulaRows(const QString& formula, int delta)
     return moveReferences(formula, mover);
 }
 
+QString OffsetFormula(const QString& formula, int cols, int rows)
+{
+    QString out = OffsetFormulaRows(formula, rows);
+    if (cols == 0)
+        return out;
+    auto shift = [cols](int& value, bool absolute) {
+        if (absolute)
+            return true;
+        value += cols;
+        return value >= 1 && value < kSheetMaxCols;
+    };
+    RefMover mover;
+    mover.rows = false;
+    mover.point = shift;
+    mover.span = [&](int& a, bool absoluteA, int& b, bool absoluteB) {
+        return shift(a, absoluteA) && shift(b, absoluteB);
+    };
+    return moveReferences(out, mover);
+}
+
 } // namespace qvformula

@@ -12,7 +12,8 @@
 //
 // Values follow the usual spreadsheet rules: an empty cell is 0 in
 // arithmetic and "" in text; a text that reads as a number counts as one in
-// arithmetic; TRUE is 1. Functions over ranges pass texts and logical values
+// arithmetic; TRUE is 1; numbers are equal when they agree in the 15
+// significant digits a cell shows (0.1+0.2=0.3 is TRUE). Functions over ranges pass texts and logical values
 // of the cells over, but take them when written as arguments.
 //
 // A formula that cannot be computed shows an error value and keeps its
@@ -158,6 +159,11 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit);
 // the limit becomes "#REF!".
 QString OffsetFormulaRows(const QString& formula, int delta);
 
+// Rewrites a formula copied by cols columns and rows rows: every reference
+// without "$" moves with it. A reference moved off the grid's limits
+// becomes "#REF!".
+QString OffsetFormula(const QString& formula, int cols, int rows);
+
 // The formula in BIFF8 token form (the parsed expression of a cell formula
 // of a spreadsheet file). False when it uses something the file form cannot
 // hold (a function files do not know, a text longer than 255 characters, a
@@ -176,6 +182,7 @@ class StandardFormulaEngine : public SheetFormulaEngine
 public:
     void recalculate(SheetModel& sheet) override;
     void adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit) override;
+    QString moveFormula(const QString& formula, int cols, int rows) const override;
 };
 
 // Makes the engine and the number formatter the ones every new cell model

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -93,6 +94,19 @@ Value toBool(const Value& v)
     return v;
 }
 
+bool sameShownNumber(double a, double b)
+{
+    if (a == b)
+        return true;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    char x[40];
+    char y[40];
+    std::snprintf(x, sizeof x, "%.15g", a);
+    std::snprintf(y, sizeof y, "%.15g", b);
+    return std::strcmp(x, y) == 0;
+}
+
 int compareValues(const Value& a, const Value& b)
 {
     auto rank = [](Value::Kind k) { return k == Value::Kind::Number ? 0 : k == Value::Kind::Text ? 1 : 2; };
@@ -117,7 +131,9 @@ int compareValues(const Value& a, const Value& b)
         const int c = x.text.compare(y.text, Qt::CaseInsensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    return x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+    if (sameShownNumber(x.number, y.number))
+        return 0;
+    return x.number < y.number ? -1 : 1;
 }
 
 Value Evaluator::cell(int col, int row) const
@@ -167,10 +183,8 @@ Value Evaluator::value(int index)
     case Node::Kind::Ref: return cell(n.col, n.row);
     case Node::Kind::Range: return Value::err(ErrorValue); // a range outside a function
     case Node::Kind::Parens: return value(n.args[0]);
-    case Node::Kind::Plus: {
-        const Value v = value(n.args[0]);
-        return v.kind == Value::Kind::Text ? toNumber(v) : v;
-    }
+    case Node::Kind::Plus:
+        return value(n.args[0]); // a leading "+" changes nothing
     case Node::Kind::Negate: {
         const Value v = toNumber(value(n.args[0]));
         return v.isError() ? v : Value::num(-v.number);
@@ -517,6 +531,11 @@ void StandardFormulaEngine::adjustReferences(SheetModel& sheet, const SheetStruc
         return true;
     });
     sheet.endUpdate();
+}
+
+QString StandardFormulaEngine::moveFormula(const QString& formula, int cols, int rows) const
+{
+    return qvformula::OffsetFormula(formula, cols, rows);
 }
 
 SheetFormulaEngine* InstallSheetSupport()

@@ -299,7 +299,9 @@ public:
             }
         }
         double n = 0;
-        if (!t.isEmpty() && detail::textToNumber(t, n))
+        if (IsErrorValue(t.toUpper()))
+            operand_ = {Value::Kind::Error, 0, t.toUpper()}; // counts the cells showing that error
+        else if (!t.isEmpty() && detail::textToNumber(t, n))
             operand_ = Value::num(n);
         else if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
             operand_ = Value::boolean(true);
@@ -339,11 +341,14 @@ private:
         switch (operand_.kind) {
         case Value::Kind::Number: {
             if (v.kind == Value::Kind::Number)
-                return v.number == operand_.number;
+                return detail::sameShownNumber(v.number, operand_.number);
             double n = 0;
-            return v.kind == Value::Kind::Text && detail::textToNumber(v.text, n) && n == operand_.number;
+            return v.kind == Value::Kind::Text && detail::textToNumber(v.text, n) &&
+                   detail::sameShownNumber(n, operand_.number);
         }
         case Value::Kind::Bool: return v.kind == Value::Kind::Bool && v.number == operand_.number;
+        case Value::Kind::Error:
+            return v.isError() && v.text == operand_.text;
         case Value::Kind::Text:
             if (operand_.text.isEmpty())
                 return v.isBlank() || (v.kind == Value::Kind::Text && v.text.isEmpty());

@@ -67,8 +67,12 @@ Value toText(const Value& v);
 Value toBool(const Value& v);
 // A text that reads as a number ("12", " 1.5 ", "50%", "1e3").
 bool textToNumber(const QString& text, double& number);
+// True when two numbers agree in the 15 significant digits a cell shows
+// (0.1+0.2 and 0.3), so that sums of decimals compare as they read.
+bool sameShownNumber(double a, double b);
 // Orders two values that are no errors: numbers before texts before logical
-// values, texts without regard to case; an empty value is 0, "" or FALSE.
+// values, texts without regard to case, numbers equal when they agree in
+// their shown digits; an empty value is 0, "" or FALSE.
 int compareValues(const Value& a, const Value& b);
 // A number, or #NUM! when it is not finite.
 Value finite(double v);

@@ -3,12 +3,19 @@
 //
 // - numbers: "0", "0.00", "#,##0.00" (digits, decimals, thousands
 //   grouping), "0%" (percent), "0.00E+00" (scientific), with literal text
-//   before or after ("0.00 €", "#,##0 $");
+//   before or after ("0.00 €", "#,##0 $"); fractions ("# ?/?" shows 2.5
+//   as "2 1/2", "?/8" with a fixed denominator);
 // - dates and times of a day number (day 0 is 30 December 1899): D, DD,
 //   DDD (short day name), DDDD (day name), M, MM, MMM (short month name),
 //   MMMM (month name), YY, YYYY, H, HH, M and MM for minutes after an hour
 //   or before seconds, S, SS, AM/PM, with separators as written;
-// - up to three sections "positive;negative;zero"; "..." and \x literals.
+// - up to three sections "positive;negative;zero"; "..." and \x literals;
+//   colours and conditions in brackets ("[Red]") are passed over, a
+//   currency in brackets ("[$€-407]") shows its symbol, and [h], [mm],
+//   [ss] count the hours, minutes or seconds elapsed since day 0.
+//
+// Numbers show the 15 significant digits a cell holds, rounded as written
+// decimals (0.045 with "0.00" is 0.05).
 //
 // Letters count in any case. The separators, month and day names come from
 // the locale. An empty code, "General" or "Standard" gives the plain number.

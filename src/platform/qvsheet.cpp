@@ -473,6 +473,66 @@ void SheetModel::setCellFormula(int col, int row, const QString& formula)
     });
 }
 
+namespace {
+
+// A number written with the locale's thousands separators in their places,
+// with decimals that the plain form leaves out, or as a percentage
+// ("1,234.50", "2.50", "-0.10", "12.5%"): its value and the format code
+// that shows it as it was written.
+// False for any other text; leading zeros ("007") and more than 15 digits
+// (account numbers) stay text.
+bool readWrittenNumber(const QString& input, const QLocale& locale, double& value, QString& code)
+{
+    QString s = input;
+    QString sign;
+    const bool percent = s.endsWith(QLatin1Char('%'));
+    if (percent)
+        s.chop(1);
+    if (s.startsWith(locale.negativeSign()) || s.startsWith(QLatin1Char('-'))) {
+        s = s.mid(s.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
+        sign = QStringLiteral("-");
+    }
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    const qsizetype at = point.isEmpty() ? -1 : s.indexOf(point);
+    const QString whole = at < 0 ? s : s.left(at);
+    const QString fraction = at < 0 ? QString() : s.mid(at + point.size());
+    auto digitsOnly = [](const QString& t) {
+        return !t.isEmpty() &&
+               std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (at >= 0 && !digitsOnly(fraction))
+        return false;
+    // ".5": decimals without a whole part.
+    const bool bareFraction = whole.isEmpty() && at >= 0;
+    const QStringList groups = bareFraction      ? QStringList{QStringLiteral("0")}
+                               : group.isEmpty() ? QStringList{whole}
+                                                 : whole.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& g = groups.at(i);
+        if (!digitsOnly(g) || (i > 0 && g.size() != 3) || (groups.size() > 1 && i == 0 && g.size() > 3))
+            return false;
+    }
+    const QString digits = groups.join(QString());
+    if ((digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) || digits.size() + fraction.size() > 15)
+        return false;
+    bool ok = false;
+    value =
+        QLocale::c().toDouble(sign + digits + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) +
+                                  (percent ? QStringLiteral("e-2") : QString()),
+                              &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    code = (groups.size() > 1 ? QStringLiteral("#,##0")
+            : bareFraction    ? QStringLiteral("#")
+                              : QStringLiteral("0")) +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
+           (percent ? QStringLiteral("%") : QString());
+    return true;
+}
+
+} // namespace
+
 void SheetModel::setCellInput(int col, int row, const QString& input)
 {
     if (input.size() > 1 && input.startsWith(QLatin1Char('='))) {
@@ -486,6 +546,20 @@ void SheetModel::setCellInput(int col, int row, const QString& input)
         // number, so nothing typed ("007", "1.50") is ever changed.
         if (ok && std::isfinite(n) && formatNumber(n) == input) {
             setCellValue(col, row, SheetValue::fromNumber(n));
+            return;
+        }
+        // A number written with grouping or kept decimals is a number too,
+        // so sums count it; a cell without a format of its own gets one
+        // that shows the number as it was written.
+        double written = 0;
+        QString code;
+        if (readWrittenNumber(input, QLocale(), written, code)) {
+            updateCell(col, row, [&](SheetCell& c) {
+                c.formula.clear();
+                c.value = SheetValue::fromNumber(written);
+                if (c.numberFormat.isEmpty())
+                    c.numberFormat = code;
+            });
             return;
         }
     }
@@ -857,6 +931,76 @@ int SheetModel::replaceInCell(int col, int row, const QString& text, const QStri
         s.replace(*it, text.size(), replacement);
     setCellInput(col, row, s);
     return int(found.size());
+}
+
+namespace {
+
+const QLatin1String kCellsHeader("qvcells=");
+
+} // namespace
+
+QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
+{
+    SheetRect r = rect;
+    r.left = std::max(r.left, 1);
+    r.top = std::max(r.top, 1);
+    r.right = std::min(r.right, colCount() - 1);
+    r.bottom = std::min(r.bottom, rowCount() - 1);
+    if (!r.isValid())
+        return {};
+    // The cells go as the property text of a grid of their own.
+    SheetModel block;
+    block.setFormulaEngine(nullptr);
+    block.setSize(r.width() + 1, r.height() + 1);
+    block.beginUpdate();
+    for (int row = r.top; row <= r.bottom; ++row) {
+        for (int col = r.left; col <= r.right; ++col) {
+            const SheetCell& c = cell(col, row);
+            if (!c.isDefault())
+                block.setCell(col - r.left + 1, row - r.top + 1, c);
+        }
+    }
+    block.endUpdate();
+    return kCellsHeader + QStringLiteral("%1,%2,%3\n").arg(r.left).arg(r.top).arg(cut ? 1 : 0) +
+           block.propertyText();
+}
+
+bool SheetModel::pasteCellsText(int col, int row, const QString& text)
+{
+    if (!isDataCell(col, row) || !text.startsWith(kCellsHeader) || text.size() > kSheetMaxPropertyTextLength)
+        return false;
+    const qsizetype eol = text.indexOf(QLatin1Char('\n'));
+    const QStringList origin =
+        text.mid(kCellsHeader.size(), eol - kCellsHeader.size()).split(QLatin1Char(','));
+    bool okCol = false, okRow = false;
+    const int fromCol = origin.value(0).toInt(&okCol);
+    const int fromRow = origin.value(1).toInt(&okRow);
+    const bool cut = origin.value(2) == QLatin1String("1");
+    if (eol < 0 || origin.size() != 3 || !okCol || !okRow)
+        return false;
+    SheetModel block;
+    block.setFormulaEngine(nullptr);
+    if (!block.loadPropertyText(text.mid(eol + 1)))
+        return false;
+    const int width = block.colCount() - 1;
+    const int height = block.rowCount() - 1;
+    const qint64 needCols = qint64(col) + width;
+    const qint64 needRows = qint64(row) + height;
+    if (width < 1 || height < 1 || needCols > kSheetMaxCols || needRows > kSheetMaxRows ||
+        content_->storedCells + block.storedCellCount() > kSheetMaxStoredCells)
+        return false;
+    beginUpdate();
+    setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
+    for (int r = 1; r <= height; ++r) {
+        for (int c = 1; c <= width; ++c) {
+            SheetCell copied = block.cell(c, r);
+            if (copied.hasFormula() && !cut && engine_)
+                copied.formula = engine_->moveFormula(copied.formula, col - fromCol, row - fromRow);
+            setCell(col + c - 1, row + r - 1, copied);
+        }
+    }
+    endUpdate();
+    return true;
 }
 
 QString SheetModel::rectToTabText(const SheetRect& rect) const

@@ -147,6 +147,14 @@ public:
         (void)sheet;
         (void)edit;
     }
+    // A formula copied by cols columns and rows rows, its relative
+    // references moved with it.
+    virtual QString moveFormula(const QString& formula, int cols, int rows) const
+    {
+        (void)cols;
+        (void)rows;
+        return formula;
+    }
 };
 
 // Formats a number with a cell's number-format code; installed by the number
@@ -208,7 +216,11 @@ public:
     void setCellValue(int col, int row, const SheetValue& value);
     void setCellFormula(int col, int row, const QString& formula);
     // Takes what a person typed into a cell: "=" and a formula, a number
-    // written exactly as the locale shows it, or text kept as typed.
+    // written exactly as the locale shows it, a number written with
+    // thousands separators, kept decimals or a percent sign ("1,234.50",
+    // "2.50", "15%"; a cell
+    // without a number format gets one that shows it so), or text kept as
+    // typed ("007").
     void setCellInput(int col, int row, const QString& input);
     // What the cell shows: its value, a number in its number format.
     QString displayText(int col, int row) const;
@@ -257,6 +269,14 @@ public:
     // the limits; nothing changes then.
     QString rectToTabText(const SheetRect& rect) const;
     bool pasteTabText(int col, int row, const QString& text);
+    // The cells of a rectangle as a copy within the program carries them
+    // (values, formulas and formats), and their paste from a cell on,
+    // growing the grid when needed: the formulas of a copy move their
+    // relative references with them, those of a cut keep them. False when
+    // the text is no such copy or would leave the limits; nothing changes
+    // then.
+    QString rectToCellsText(const SheetRect& rect, bool cut) const;
+    bool pasteCellsText(int col, int row, const QString& text);
 
     // The property text of the whole grid: deterministic (the same grid
     // always gives the same text), begins with a format line holding

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -582,14 +583,30 @@ void SheetGrid::autoSizeRow(int r)
     sheet_->setRowHeight(r, height + 1);
 }
 
+namespace {
+
+// The cells of a copy within the program, beside the shown texts that
+// other programs take.
+const QString kCellsMimeType = QStringLiteral("application/x-quorvane-sheet-cells");
+
+void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cut)
+{
+    auto* mime = new QMimeData;
+    mime->setText(sheet.rectToTabText(rect));
+    mime->setData(kCellsMimeType, sheet.rectToCellsText(rect, cut).toUtf8());
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+} // namespace
+
 void SheetGrid::copySelection()
 {
-    QApplication::clipboard()->setText(sheet_->rectToTabText(selectionRect()));
+    putCellsOnClipboard(*sheet_, selectionRect(), false);
 }
 
 void SheetGrid::cutSelection()
 {
-    copySelection();
+    putCellsOnClipboard(*sheet_, selectionRect(), true);
     clearSelectedCells();
 }
 
@@ -597,7 +614,15 @@ bool SheetGrid::pasteFromClipboard()
 {
     if (!editingEnabled_)
         return false;
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
     const QString text = QApplication::clipboard()->text();
+    if (mime && mime->hasFormat(kCellsMimeType)) {
+        commitEditor();
+        // Formulas and formats come along; the shown texts only when the
+        // copy cannot be read.
+        if (sheet_->pasteCellsText(col(), row(), QString::fromUtf8(mime->data(kCellsMimeType))))
+            return true;
+    }
     if (text.isEmpty())
         return false;
     commitEditor();

@@ -108,6 +108,22 @@ bool runOffice(const QStringList& arguments, QString* output, int timeoutMs)
         out = QStringLiteral("no LibreOffice program or no temporary folder for its profile");
         return false;
     }
+    // Spreadsheets are computed again on loading, so a converted workbook
+    // shows what LibreOffice makes of its formulas, not the values stored
+    // with them.
+    QDir().mkpath(profile.filePath(QStringLiteral("user")));
+    QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">\n");
+        for (const char* mode : {"OOXMLRecalcMode", "ODFRecalcMode"}) {
+            settings.write(
+                QByteArray("<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"") +
+                mode + "\" oor:op=\"fuse\"><value>0</value></prop></item>\n");
+        }
+        settings.write("</oor:items>\n");
+        settings.close();
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, QStringList{QStringLiteral("-env:UserInstallation=") +

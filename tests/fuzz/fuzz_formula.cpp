@@ -1,8 +1,9 @@
 // Formulas as typed into cells: parsed in both number forms, computed over a
 // small grid of mixed values, rewritten for inserted and deleted rows and
-// columns, and compiled to the spreadsheet file form. The input's lines also
-// go into the cells of one sheet, where they refer to each other, and the
-// sheet gets rows and columns inserted and deleted.
+// columns or copied to other cells, and compiled to the spreadsheet file
+// form. The input's lines also go into the cells of one sheet, where they
+// refer to each other; the sheet gets rows and columns inserted and deleted
+// and its cells copied and pasted.
 #include "fuzz_support.h"
 
 #include "qvformula.h"
@@ -10,6 +11,8 @@
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -64,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 qvformula::Evaluate(qvformula::Parse(adjusted, syntax), grid).toText();
             }
         }
+        // Copied to another cell, as a paste moves it.
+        for (const auto& [cols, rows] : {std::pair{1, 2}, std::pair{-2, -1}, std::pair{1000, 100000}})
+            qvformula::Evaluate(qvformula::Parse(qvformula::OffsetFormula(text, cols, rows), syntax), grid)
+                .toText();
     }
 
     // Up to 16 lines as the formulas of a 4 x 4 sheet.
@@ -83,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sheet.deleteCol(1);
     sheet.insertCol(3);
     sheet.deleteRow(3);
+    show();
+    // The cells copied within the program and pasted one cell further on.
+    const QString copied = sheet.rectToCellsText({1, 1, 3, 3}, false);
+    sheet.pasteCellsText(2, 2, copied);
+    sheet.pasteCellsText(1, 1, text); // the input itself as a copy
     show();
     return 0;
 }

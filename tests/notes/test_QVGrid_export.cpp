@@ -209,9 +209,8 @@ TEST_F(GridExport, WorkbookFilesCarryTheTable)
 }
 
 // The formulas of a table reach both workbook forms: LibreOffice opens the
-// files and shows the values (for XLS files it computes the formulas from
-// their tokens). XLS cannot hold IFERROR and AVERAGEIF; those cells carry
-// their values.
+// files, computes the formulas again and shows the values. XLS cannot hold
+// IFERROR and AVERAGEIF; those cells carry their values.
 TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
 {
     if (testsupport::officeProgram().isEmpty())
@@ -231,12 +230,12 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
         {"SUMIF(A1:A4,\"<3\")", "2"},
         {"LEN(A3)+MOD(7,A2)", "2"},
         {"UPPER(A3)", "X"},
-        {"DATE(2025,1,1)", "45658"},
+        {"DATE(2025,1,1)-DATE(2000,1,1)", "9132"},
         {"IFERROR(A1/0,\"none\")", "none"},
         {"AVERAGEIF(A1:A4,\">0\")", "2.5"},
         {"50%*A1", "1"},
         {"SUM($A:$A)", "5"},
-        {"CONCATENATE(A3,TRUE)", "xTRUE"},
+        {"CONCATENATE(A3,1.5)", "x1.5"},
         {"A1/0", "#DIV/0!"},
         {"COUNTA(A1:A4)", "3"},
         {"WEEKDAY(45658)", "4"},
@@ -265,11 +264,65 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
             if (shown.startsWith(QLatin1Char('"')) && shown.endsWith(QLatin1Char('"')))
                 shown = shown.mid(1, shown.size() - 2);
             QString expected = QString::fromUtf8(cases[i].shown);
-            // LibreOffice computes the formulas of XLS files again, and its
-            // logical values are the numbers 1 and 0 there.
+            // LibreOffice's logical values are the numbers 1 and 0 in XLS files.
             if (file.endsWith(QLatin1String(".xls")))
                 expected.replace(QLatin1String("TRUE"), QLatin1String("1")).replace(QLatin1String("FALSE"), QLatin1String("0"));
             EXPECT_EQ(shown, expected) << name << ": " << cases[i].formula;
+        }
+    }
+}
+
+// Numbers look the same in the table and in LibreOffice's view of both
+// workbooks: decimals rounded as written, at most 15 digits, colours,
+// fractions and hours in the codes, and numbers typed as a person writes
+// them, which sums count.
+TEST_F(GridExport, LibreOfficeShowsNumbersAsTheTableDoes)
+{
+    if (testsupport::officeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const struct
+    {
+        double value; // when no input is typed
+        const char* code;
+        const char* input;
+        const char* shown;
+    } cases[] = {
+        {0.045, "0.00", nullptr, "0.05"},
+        {1.005, "#,##0.00 €", nullptr, "1.01 €"},
+        {123456789012345678.0, "#,##0", nullptr, "123,456,789,012,346,000"},
+        {-1234.12, "#,##0.00;[Red]-#,##0.00", nullptr, "-1,234.12"},
+        {13, "0.00E+00", nullptr, "1.30E+01"},
+        {2.5, "[h]:mm", nullptr, "60:00"},
+        {2.5, "# ?/?", nullptr, "2 1/2"},
+        {45658.75, "DD.MM.YYYY HH:MM", nullptr, "01.01.2025 18:00"},
+        {0, "", "1,234.50", "1,234.50"},
+        {0, "", "2.50", "2.50"},
+        {0, "0.00", "=SUM(A9:A10)", "1237.00"},
+        {0, "", "15%", "15%"},
+    };
+    const int count = int(std::size(cases));
+    grid->NewTable(2, count + 1);
+    for (int i = 0; i < count; ++i) {
+        const auto& c = cases[i];
+        m().updateCell(1, i + 1, [&](SheetCell& cell) { cell.numberFormat = QString::fromUtf8(c.code); });
+        if (c.input)
+            m().setCellInput(1, i + 1, QString::fromUtf8(c.input));
+        else
+            m().setCellValue(1, i + 1, SheetValue::fromNumber(c.value));
+        ASSERT_EQ(m().displayText(1, i + 1), QString::fromUtf8(c.shown)) << c.shown;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"numbers.xls", "numbers.xlsx"}) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(grid->SaveToExcelFile(file)) << name;
+        const QStringList lines = libreOfficeCsv(file, dir.path());
+        ASSERT_GE(lines.size(), count) << name;
+        for (int i = 0; i < count; ++i) {
+            QString shown = lines.at(i).trimmed();
+            if (shown.startsWith(QLatin1Char('"')) && shown.endsWith(QLatin1Char('"')))
+                shown = shown.mid(1, shown.size() - 2);
+            EXPECT_EQ(shown, QString::fromUtf8(cases[i].shown)) << name;
         }
     }
 }

@@ -169,20 +169,28 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"A1<>A2", "TRUE"},
         {"A2>=2", "TRUE"},
         {"A1>A2", "FALSE"},
-        {"\"a\"=\"A\"", "TRUE"},   // texts compare without regard to case
+        {"\"a\"=\"A\"", "TRUE"}, // texts compare without regard to case
         {"\"b\">\"a\"", "TRUE"},
-        {"9<\"a\"", "TRUE"},       // numbers before texts
-        {"A5=0", "TRUE"},          // an empty cell is 0 ...
-        {"A5=\"\"", "TRUE"},       // ... and ""
-        {"1+2&\"x\"", "3x"},       // joining binds looser than +
+        {"9<\"a\"", "TRUE"}, // numbers before texts
+        {"A5=0", "TRUE"},    // an empty cell is 0 ...
+        {"A5=\"\"", "TRUE"}, // ... and ""
+        {"1+2&\"x\"", "3x"}, // joining binds looser than +
         {"\"a\"&A1&TRUE&A5", "a1TRUE"},
         {"\"say \"\"hi\"\"\"", "say \"hi\""},
         {"TRUE+1", "2"},
-        {"A6*2", "10"},            // a text that reads as a number
+        {"A6*2", "10"}, // a text that reads as a number
         {"A4+1", "#VALUE!"},
-        {"B4+1", "#DIV/0!"},       // an error passes on
+        {"B4+1", "#DIV/0!"}, // an error passes on
         {"$A$1+A$2+$A3", "6"},
-        {"A1:A3", "#VALUE!"},      // a range outside a function
+        {"A1:A3", "#VALUE!"}, // a range outside a function
+        {"+C1", "apple pie"}, // a leading plus leaves any value as it is
+        {"+A6", "5"},
+        // Numbers compare in the digits they show.
+        {"0.1+0.2=0.3", "TRUE"},
+        {"0.1+0.2>0.3", "FALSE"},
+        {"IF(C6-0.1*3=0.2;\"yes\";\"no\")", "yes"},
+        {"COUNTIF(C6;0.1*7+0.5-0.7)", "1"},
+        {"1=1.000001", "FALSE"},
         // Exact numbers: at most 15 significant digits.
         {"0.1+0.2", "0.3"},
         {"1/3", "0.333333333333333"},
@@ -194,20 +202,20 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         // Whole columns and rows.
         {"SUM(A:A)", "6"},
         {"SUM(2:2)", "-0.5"},
-        {"COUNT(B:B)", "2"},       // the logical and the error result are no numbers
+        {"COUNT(B:B)", "2"}, // the logical and the error result are no numbers
         // Logical functions.
         {"IF(A1>0;\"pos\";\"neg\")", "pos"},
         {"IF(A1>5;\"big\")", "FALSE"},
         {"IF(A5;1;2)", "2"},
         {"IF(A4;1;2)", "#VALUE!"},
-        {"IF(TRUE;1;B4)", "1"},    // the branch not taken is not computed
+        {"IF(TRUE;1;B4)", "1"}, // the branch not taken is not computed
         {"IF(B4;1;2)", "#DIV/0!"},
         {"IFERROR(B4;\"none\")", "none"},
         {"IFERROR(A1;\"none\")", "1"},
-        {"AND(A1>0;B3)", "TRUE"},  // B3 holds the logical result of a formula
-        {"AND(A1:A4)", "TRUE"},    // the text of the range is passed over
+        {"AND(A1>0;B3)", "TRUE"}, // B3 holds the logical result of a formula
+        {"AND(A1:A4)", "TRUE"},   // the text of the range is passed over
         {"OR(A1>5;FALSE)", "FALSE"},
-        {"OR(A4)", "#VALUE!"},     // no logical value at all
+        {"OR(A4)", "#VALUE!"}, // no logical value at all
         {"AND(B4;TRUE)", "#DIV/0!"},
         {"NOT(A1)", "FALSE"},
         // Functions over ranges: texts and logical values of cells are passed
@@ -226,9 +234,9 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"COUNTBLANK(A1:B6)", "2"},
         {"COUNTBLANK(5)", "#VALUE!"},
         // Criteria.
-        {"SUMIF(A1:A6;\">1\")", "5"},          // the text "5" is not ordered with numbers
+        {"SUMIF(A1:A6;\">1\")", "5"}, // the text "5" is not ordered with numbers
         {"SUMIF(C1:C6;\"b*\";A1:A6)", "3"},
-        {"SUMIF(C1:C6;\"?anana\";A1)", "3"},   // the sum range takes the size of the range
+        {"SUMIF(C1:C6;\"?anana\";A1)", "3"}, // the sum range takes the size of the range
         {"COUNTIF(A1:A6;\"<>word\")", "5"},
         {"COUNTIF(A1:A6;2)", "1"},
         {"COUNTIF(A1:A6;\"5\")", "1"},
@@ -239,6 +247,9 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"AVERAGEIF(A1:A6;\">=2\")", "2.5"},
         {"AVERAGEIF(A1:A6;\">9\")", "#DIV/0!"},
         {"COUNTIF(1;1)", "#VALUE!"},
+        {"COUNTIF(B1:B6;\"#DIV/0!\")", "1"}, // cells showing that error
+        {"COUNTIF(B1:B6;\"<>#div/0!\")", "5"},
+        {"COUNTIF(B1:B6;\"#N/A\")", "0"},
         // Numbers.
         {"ROUND(2.675;2)", "2.68"},
         {"ROUND(-1.5;0)", "-2"},
@@ -278,7 +289,7 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"TEXT(1234.5;\"#,##0.00\")", "1,234.50"},
         {"FIND(\"p\";C1)", "2"},
         {"FIND(\"p\";C1;4)", "7"},
-        {"FIND(\"P\";C1)", "#VALUE!"},          // letter case counts
+        {"FIND(\"P\";C1)", "#VALUE!"}, // letter case counts
         {"SUBSTITUTE(C1;\"p\";\"b\")", "abble bie"},
         {"SUBSTITUTE(C1;\"p\";\"b\";2)", "apble pie"},
         // Dates.
@@ -287,24 +298,24 @@ TEST_F(FormulaLanguageTest, OperatorsFunctionsAndValueRules)
         {"DATE(2025;3;0)", "45716"},
         {"DATE(1900;1;1)", "1"},
         {"DATE(1900;3;1)", "61"},
-        {"DATE(25;1;1)", "9133"},                // years below 1900 count from 1900
+        {"DATE(25;1;1)", "9133"}, // years below 1900 count from 1900
         {"YEAR(C4)", "2025"},
         {"MONTH(45716)", "2"},
         {"DAY(45716)", "28"},
-        {"DAY(60)", "29"},                       // 29 February 1900, as files count it
-        {"WEEKDAY(C4)", "4"},                    // a Wednesday
+        {"DAY(60)", "29"},    // 29 February 1900, as files count it
+        {"WEEKDAY(C4)", "4"}, // a Wednesday
         {"WEEKDAY(C4;2)", "3"},
         {"WEEKDAY(C4;3)", "2"},
-        {"WEEKDAY(C4;11)", "3"},                 // the week from Monday ...
-        {"WEEKDAY(C4;13)", "1"},                 // ... from Wednesday ...
-        {"WEEKDAY(C4;17)", "4"},                 // ... from Sunday
+        {"WEEKDAY(C4;11)", "3"}, // the week from Monday ...
+        {"WEEKDAY(C4;13)", "1"}, // ... from Wednesday ...
+        {"WEEKDAY(C4;17)", "4"}, // ... from Sunday
         {"WEEKDAY(C4;4)", "#NUM!"},
         {"WEEKDAY(C4;18)", "#NUM!"},
         {"WEEKDAY(C4;1E300)", "#NUM!"},
         {"YEAR(-1)", "#NUM!"},
         // Errors.
         {"MEDIAN(A1:A3)", "#NAME?"},
-        {"ROUND(1)", "#VALUE!"},                 // too few arguments
+        {"ROUND(1)", "#VALUE!"}, // too few arguments
         {"#N/A", "#N/A"},
         {"SUM(A1;#N/A)", "#N/A"},
         {"IFERROR(#N/A;0)", "0"},
@@ -552,6 +563,11 @@ TEST(FormulaEngine, SortMovesFormulasWithTheirRows)
     EXPECT_EQ(qvformula::OffsetFormulaRows("SUM(A$5:A1)+2:3+SUM(B:B)&\"A1\"", 2),
               "SUM(A3:A$5)+4:5+SUM(B:B)&\"A1\"");
     EXPECT_EQ(qvformula::OffsetFormulaRows("A3+$4:5", -2), "A1+3:$4");
+    // A copy moves columns and rows alike.
+    EXPECT_EQ(qvformula::OffsetFormula("SUM(A1:B$2)+$C3+SUM(B:$C)+D$4", 2, 1),
+              "SUM(C2:D$2)+$C4+SUM($C:D)+F$4");
+    EXPECT_EQ(qvformula::OffsetFormula("B2+SUM(2:3)", -1, -1), "A1+SUM(1:2)");
+    EXPECT_EQ(qvformula::OffsetFormula("A1*2", -1, 0), "#REF!*2");
 }
 
 TEST(FormulaBiff8, TokensOfTheFileForm)

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "qvdatetime.h"
 #include "qvnumberformat.h"
 
@@ -29,8 +31,8 @@ TEST(NumberFormat, NumbersUnderEnglishAndGermanLocales)
         {13, "0.00E+000", "1.30E+001", "1,30E+001"},
         {0.00123, "0.00E+00", "1.23E-03", "1,23E-03"},
         {9.999, "0.00E+00", "1.00E+01", "1,00E+01"},
-        {-0.001, "0.00", "0.00", "0,00"},           // rounds to zero: no minus
-        {-5, "0;(0)", "(5)", "(5)"},                // a negative section
+        {-0.001, "0.00", "0.00", "0,00"}, // rounds to zero: no minus
+        {-5, "0;(0)", "(5)", "(5)"},      // a negative section
         {0, "0;-0;\"zero\"", "zero", "zero"},
         {2.5, "General", "2.5", "2,5"},
         {2.5, "", "2.5", "2,5"},
@@ -42,12 +44,64 @@ TEST(NumberFormat, NumbersUnderEnglishAndGermanLocales)
         {1234567890123456.0, "", "1.23456789012346E+15", "1,23456789012346E+15"},
         {0.000001, "", "0.000001", "0,000001"},
         {2.5e-12, "", "2.5E-12", "2,5E-12"},
+        // Decimals round as the number is written, not as its binary value
+        // (0.045 is stored as 0.04499999...), and no digit beyond the 15th
+        // shows.
+        {0.045, "0.00", "0.05", "0,05"},
+        {1.005, "#,##0.00 €", "1.01 €", "1,01 €"},
+        {-2.675, "0.00", "-2.68", "-2,68"},
+        {0.285, "0%", "29%", "29%"},
+        {1.005, "0.00E+00", "1.01E+00", "1,01E+00"},
+        {999.995, "0.00", "1000.00", "1000,00"},
+        {123456789012345678.0, "#,##0", "123,456,789,012,346,000", "123.456.789.012.346.000"},
+        {0.1 + 0.2, "0.000000000000000000", "0.300000000000000000", "0,300000000000000000"},
+        // Colours and conditions in brackets are no text; a currency keeps its symbol.
+        {-1234.12, "#,##0.00;[Red]-#,##0.00", "-1,234.12", "-1.234,12"},
+        {1234.5, "[Blue]General", "1234.5", "1234,5"},
+        {1234.5, "[$€-407] #,##0.00", "€ 1,234.50", "€ 1.234,50"},
     };
     for (const auto& c : cases) {
         const QString code = QString::fromUtf8(c.code);
         EXPECT_EQ(FormatNumberWithCode(c.value, code, en), QString::fromUtf8(c.english)) << c.code;
         EXPECT_EQ(FormatNumberWithCode(c.value, code, de), QString::fromUtf8(c.german)) << c.code;
     }
+}
+
+// Fractions: a whole part and the closest fraction with as many
+// denominator digits as the code has, or a fixed denominator.
+TEST(NumberFormat, Fractions)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const struct
+    {
+        double value;
+        const char* code;
+        std::string shown;
+    } cases[] = {
+        {1234.5, "# ?/?", "1234 1/2"},
+        {-1234.12, "# ?/?", "-1234 1/8"},
+        {0.5, "# ?/?", " 1/2"},
+        {13, "# ?/?", "13    "},
+        {0, "# ?/?", "0    "},
+        {0.999, "# ?/?", "1    "},
+        {3.14159, "# ?\?/??", "3 14/99"},
+        {3.14159, "# ??\?/???", "3  16/113"},
+        {-2.75, "?/?", "-11/4"},
+        {0.9, "0 ?/?", "0 8/9"},
+        {1.5, "?/8", "12/8"},
+        {2.75, "# ?/4", "2 3/4"},
+        {1234.5, "#,##0 ?/?", "1,234 1/2"},
+        {-2.5, "# ?/?;(# ?/?)", "(2 1/2)"},
+        {1.5, "\"x\"# ?/?\" y\"", "x1 1/2 y"},
+        {123456789012345678.0, "# ?/?", "123456789012346000    "},
+        {1e300, "?/?", "1" + std::string(300, '0') + "/1"},
+        {-1e300, "?/8", "-8" + std::string(300, '0') + "/8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumberWithCode(c.value, QString::fromUtf8(c.code), en), QString::fromUtf8(c.shown))
+            << c.code;
+    // A date with a slash is still a date.
+    EXPECT_EQ(FormatNumberWithCode(45658, QStringLiteral("DD/MM/YYYY"), en), "01/01/2025");
 }
 
 TEST(NumberFormat, DatesAndTimes)
@@ -74,6 +128,10 @@ TEST(NumberFormat, DatesAndTimes)
         {"DD.MM.YYYY HH:MM:SS", "05.03.2024 14:07:09"},
         {"h:mm AM/PM", "2:07 PM"},
         {"yyyy\"y\"", "2024y"},
+        // Hours, minutes and seconds elapsed since day 0.
+        {"[h]:mm", "1088558:07"},
+        {"[mm]:ss", "65313487:09"},
+        {"[Red]DD.MM.YYYY", "05.03.2024"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumberWithCode(when, QString::fromLatin1(c.code), en), QString::fromUtf8(c.english)) << c.code;
@@ -81,4 +139,6 @@ TEST(NumberFormat, DatesAndTimes)
     EXPECT_TRUE(IsDateTimeFormatCode(QStringLiteral("HH:MM")));
     EXPECT_FALSE(IsDateTimeFormatCode(QStringLiteral("#,##0.00 €")));
     EXPECT_EQ(FormatNumberWithCode(1e12, QStringLiteral("DD.MM.YYYY"), en), "#####");
+    EXPECT_EQ(FormatNumberWithCode(2.5, QStringLiteral("[h]:mm"), en), "60:00");
+    EXPECT_EQ(FormatNumberWithCode(-0.5, QStringLiteral("[h]:mm"), en), "#####");
 }

@@ -3,11 +3,13 @@
 // sorting, search and the tab-separated clipboard text.
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "qvnumberformat.h"
 #include "qvsheet.h"
 
 namespace {
@@ -193,31 +195,61 @@ TEST(SheetPropertyText, RandomDamageNeverCrashesAndWhatLoadsIsStable)
 TEST(SheetModel, TypedInputKeepsWhatWasTyped)
 {
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    SheetModel::setNumberFormatter(
+        [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
+    const auto noFormatter = qScopeGuard([] { SheetModel::setNumberFormatter({}); });
     SheetModel m;
-    m.setSize(3, 3);
+    m.setSize(3, 30);
     const struct
     {
         QString input;
         SheetValue::Kind kind;
         QString shown;
+        QString format; // the number format the cell gets
     } cases[] = {
-        {"12.5", SheetValue::Kind::Number, "12.5"},
-        {"-3", SheetValue::Kind::Number, "-3"},
-        {"1000000", SheetValue::Kind::Number, "1000000"},
-        {"007", SheetValue::Kind::Text, "007"},
-        {"1.50", SheetValue::Kind::Text, "1.50"},
-        {"1,000", SheetValue::Kind::Text, "1,000"},
-        {" 12", SheetValue::Kind::Text, " 12"},
-        {"abc", SheetValue::Kind::Text, "abc"},
-        {"", SheetValue::Kind::Empty, ""},
-        {"=", SheetValue::Kind::Text, "="},
+        {"12.5", SheetValue::Kind::Number, "12.5", ""},
+        {"-3", SheetValue::Kind::Number, "-3", ""},
+        {"1000000", SheetValue::Kind::Number, "1000000", ""},
+        {"007", SheetValue::Kind::Text, "007", ""},
+        // Numbers written with kept decimals or thousands separators are
+        // numbers, shown as they were written.
+        {"1.50", SheetValue::Kind::Number, "1.50", "0.00"},
+        {"1,000", SheetValue::Kind::Number, "1,000", "#,##0"},
+        {"-1,234,567.890", SheetValue::Kind::Number, "-1,234,567.890", "#,##0.000"},
+        {"0.10", SheetValue::Kind::Number, "0.10", "0.00"},
+        {"15%", SheetValue::Kind::Number, "15%", "0%"},
+        {"-1.10%", SheetValue::Kind::Number, "-1.10%", "0.00%"},
+        {"%", SheetValue::Kind::Text, "%", ""},
+        {".5", SheetValue::Kind::Number, ".5", "#.0"},
+        {".", SheetValue::Kind::Text, ".", ""},
+        {"1.", SheetValue::Kind::Text, "1.", ""},
+        {"1,00", SheetValue::Kind::Text, "1,00", ""},
+        {"12,3456", SheetValue::Kind::Text, "12,3456", ""},
+        {"1.2.0", SheetValue::Kind::Text, "1.2.0", ""},
+        {"1234567890123.450", SheetValue::Kind::Text, "1234567890123.450", ""}, // beyond 15 digits
+        {" 12", SheetValue::Kind::Text, " 12", ""},
+        {"abc", SheetValue::Kind::Text, "abc", ""},
+        {"", SheetValue::Kind::Empty, "", ""},
+        {"=", SheetValue::Kind::Text, "=", ""},
     };
-    for (const auto& c : cases) {
-        m.setCellInput(1, 1, c.input);
-        EXPECT_EQ(m.cell(1, 1).value.kind, c.kind) << c.input.toStdString();
-        EXPECT_EQ(m.displayText(1, 1), c.shown) << c.input.toStdString();
-        EXPECT_EQ(m.editText(1, 1), c.shown) << c.input.toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        m.setCellInput(1, i + 1, c.input);
+        EXPECT_EQ(m.cell(1, i + 1).value.kind, c.kind) << c.input.toStdString();
+        EXPECT_EQ(m.displayText(1, i + 1), c.shown) << c.input.toStdString();
+        EXPECT_EQ(m.cell(1, i + 1).numberFormat, c.format) << c.input.toStdString();
+        if (c.format.isEmpty()) {
+            EXPECT_EQ(m.editText(1, i + 1), c.shown) << c.input.toStdString();
+        }
     }
+    EXPECT_EQ(m.cell(1, 5).value.number, 1.5);
+    EXPECT_EQ(m.cell(1, 7).value.number, -1234567.89);
+    EXPECT_EQ(m.cell(1, 9).value.number, 0.15);
+    EXPECT_EQ(m.cell(1, 10).value.number, -0.011);
+    // A cell with a format of its own keeps it.
+    m.updateCell(2, 1, [](SheetCell& cell) { cell.numberFormat = QStringLiteral("0.0 $"); });
+    m.setCellInput(2, 1, QStringLiteral("2.50"));
+    EXPECT_EQ(m.displayText(2, 1), "2.5 $");
     m.setCellInput(1, 1, QStringLiteral("=A2*2"));
     EXPECT_EQ(m.cell(1, 1).formula, "A2*2");
     EXPECT_EQ(m.editText(1, 1), "=A2*2");
@@ -226,6 +258,9 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     m.setCellInput(2, 2, QStringLiteral("1,5"));
     EXPECT_TRUE(m.cell(2, 2).value.isNumber());
     EXPECT_EQ(m.cell(2, 2).value.number, 1.5);
+    m.setCellInput(2, 3, QStringLiteral("1.234,50"));
+    EXPECT_EQ(m.cell(2, 3).value.number, 1234.5);
+    EXPECT_EQ(m.displayText(2, 3), "1.234,50");
     // The property text is the same whatever the locale.
     EXPECT_TRUE(m.propertyText().contains(QStringLiteral("Number=1.5")));
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qvformula.h"
 #include "qvsheetview.h"
 
 namespace {
@@ -194,6 +195,71 @@ TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "pasted");
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(grid.sheet().displayText(1, 1), "");
+}
+
+// A copy within the program carries formulas and formats: pasted
+// elsewhere, relative references move with the cells and "$" ones stay; a
+// cut keeps them. Other programs get the shown texts.
+TEST(SheetGrid, CopiedFormulasMoveTheirReferencesWithThePaste)
+{
+    StandardFormulaEngine engine;
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setFormulaEngine(&engine);
+    m.setSize(5, 6); // A..D, rows 1..5
+    for (int r = 1; r <= 5; ++r)
+        m.setCellValue(1, r, SheetValue::fromNumber(r));
+    m.setCellFormula(2, 1, QStringLiteral("A1*10"));
+    m.updateCell(2, 1, [](SheetCell& c) { c.numberFormat = QStringLiteral("0.00"); });
+    m.setCellFormula(3, 1, QStringLiteral("$A$1+A$2+$A1&\"A1\""));
+
+    grid.setSelectionRect({2, 1, 3, 1});
+    grid.copySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), "10\t4A1"); // the shown texts
+    grid.setCurrentCell(2, 3);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.cell(2, 3).formula, "A3*10");
+    EXPECT_EQ(m.displayText(2, 3), "30");
+    EXPECT_EQ(m.cell(2, 3).numberFormat, "0.00"); // the format came along
+    EXPECT_EQ(m.cell(3, 3).formula, "$A$1+A$2+$A3&\"A1\"");
+    EXPECT_EQ(m.displayText(3, 3), "6A1");
+    // Pasted further right: the columns move too, the grid grows for them.
+    grid.setCurrentCell(4, 2);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.colCount(), 6);
+    EXPECT_EQ(m.cell(4, 2).formula, "C2*10");
+    EXPECT_EQ(m.cell(5, 2).formula, "$A$1+C$2+$A2&\"A1\"");
+
+    // Copied upwards past the first row, a reference has no cell left.
+    grid.setSelectionRect({2, 3, 2, 3});
+    grid.copySelection();
+    grid.setCurrentCell(2, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.cell(2, 1).formula, "A1*10");
+    grid.setSelectionRect({2, 5, 2, 5});
+    m.setCellFormula(2, 5, QStringLiteral("A1+A5"));
+    grid.copySelection();
+    grid.setCurrentCell(2, 2);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.cell(2, 2).formula, "#REF!+A2");
+
+    // A cut keeps the references.
+    grid.setSelectionRect({2, 3, 2, 3});
+    grid.cutSelection();
+    EXPECT_FALSE(m.cell(2, 3).hasFormula());
+    grid.setCurrentCell(4, 5);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.cell(4, 5).formula, "A3*10");
+
+    // Text from another program is read as typed; a damaged copy falls
+    // back to its text.
+    QApplication::clipboard()->setText(QStringLiteral("=A1+1\t2.50"));
+    grid.setCurrentCell(1, 5);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.cell(1, 5).formula, "A1+1");
+    EXPECT_EQ(m.cell(2, 5).value.number, 2.5);
+    EXPECT_FALSE(m.pasteCellsText(1, 1, QStringLiteral("qvcells=1,1,0\nno grid")));
+    EXPECT_FALSE(m.pasteCellsText(1, 1, QStringLiteral("plain")));
 }
 
 TEST(SheetGrid, ScrollPositionSetBeforeLayoutIsKept)
