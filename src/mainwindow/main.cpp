@@ -104,8 +104,9 @@ QString absolutePath(const QString& path)
 // Removes what saves interrupted in an earlier session left in the folders
 // the saves write into: the configuration folder, the notes folder set up
 // here and the one in use, and the further note folders of the list. Only
-// the instance that keeps running gets here (a second start hands over
-// before the main window exists), so no save of a running instance is cut.
+// the instance that keeps running gets here (a later start hands over
+// before the main window exists or, on the same data, right after the data
+// folders are known), so no save of a running instance is cut.
 void removeInterruptedSaves()
 {
     QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
@@ -309,8 +310,16 @@ void TfrmMain::FormCreate()
     RegisterListFontFactory();
     InitGlobals();
 
-    // 7. The uninstall switch ends the process after its dialog.
+    // A running instance on the same data that the socket check could not
+    // see (another runtime folder) gets the hand-over now.
     const QStringList arguments = QCoreApplication::arguments();
+    const SingleStartOutcome claim = ClaimDataFolder(AAA.ConfigDir, arguments, StartActivationToken());
+    if (!claim.ContinueStart) {
+        ReleaseSingleInstance();
+        HardExit(claim.ExitCode);
+    }
+
+    // 7. The uninstall switch ends the process after its dialog.
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (arguments.size() > 1 && commandLine.Uninstall) {
         trace(QStringLiteral("ShowUninstallDialog"));
@@ -339,9 +348,12 @@ void TfrmMain::FormCreate()
     // 11. The command line.
     applyCommandLine(commandLine);
 
-    // Temporary files of saves that a crash or a power cut interrupted.
-    trace(QStringLiteral("RemoveInterruptedSaves"));
-    removeInterruptedSaves();
+    // Temporary files of saves that a crash or a power cut interrupted;
+    // none while another process works on the same data.
+    if (!DataFolderInUseElsewhere()) {
+        trace(QStringLiteral("RemoveInterruptedSaves"));
+        removeInterruptedSaves();
+    }
 
     // 12. The global hot key.
     QVHotKey1->SetKey(AAA.HotKey);

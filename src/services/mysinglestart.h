@@ -69,6 +69,27 @@ SingleStartOutcome StartSingleInstanceAt(const QString& socketPath, const QStrin
 // The socket of this user, or empty when no private folder can be had.
 QString SingleInstanceSocketPath();
 
+// The second guard, once the data folders are known: the running instance
+// holds an exclusive lock on a file in its configuration folder that names
+// the host and the socket it listens on. A start whose socket check found
+// nobody (its runtime folder differs, for example a login without
+// XDG_RUNTIME_DIR) but whose configuration folder is held by another
+// process hands over to the socket named there, like a later start does
+// (same outcome, same uninstall message). When that instance does not
+// answer, or the file cannot be made, the start goes on. A claim this
+// process holds on another folder is given up first.
+SingleStartOutcome ClaimDataFolder(const QString& configDir, const QStringList& arguments,
+                                   const QByteArray& activationToken);
+// The lock file of ClaimDataFolder in a configuration folder (its ".tmp"
+// ending keeps it out of the backups).
+QString DataFolderClaimFileName(const QString& configDir);
+// True when the last ClaimDataFolder found the folder held by another
+// process that did not answer: both run on the same data, so nothing that
+// belongs to the other one's saves may be tidied away.
+bool DataFolderInUseElsewhere();
+// The activation token that StartSingleInstance was given.
+QByteArray StartActivationToken();
+
 // Connects to the running instance at the socket path; true when one
 // answered (the connection is kept for the hand-over).
 bool FindRunningInstance(const QString& socketPath);
@@ -83,8 +104,9 @@ TSingleStartEvents* SingleStartEvents();
 // True while this process listens as the running instance.
 bool SingleInstanceIsListening();
 
-// Stops listening and removes the socket, so that a new process (a restart
-// of the program) can become the running instance. Later messages are lost.
+// Stops listening, removes the socket and gives up the claim on the data
+// folder, so that a new process (a restart of the program) can become the
+// running instance. Later messages are lost.
 void ReleaseSingleInstance();
 
 // The end of the unit: releases the socket and frees the signal object.

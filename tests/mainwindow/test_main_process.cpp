@@ -51,13 +51,15 @@ protected:
         return root.path() + QStringLiteral("/runtime/QV-Quorvane-7.1-%1").arg(static_cast<qulonglong>(::geteuid()));
     }
 
-    void start(QProcess& process, const QStringList& arguments = {})
+    // runtimeDir: the XDG_RUNTIME_DIR of the start, "/runtime" below the
+    // test's folder unless given.
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& runtimeDir = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_DATA_HOME", root.path() + "/data");
         env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+        env.insert("XDG_RUNTIME_DIR", runtimeDir.isEmpty() ? root.path() + "/runtime" : runtimeDir);
         env.remove("DESKTOP_STARTUP_ID");
         env.remove("XDG_ACTIVATION_TOKEN");
         process.setProcessEnvironment(env);
@@ -67,12 +69,12 @@ protected:
     }
 
     // Waits until the running instance listens on its socket.
-    bool waitForSocket(QProcess& process)
+    bool waitForSocket(QProcess& process, const QString& socket = {})
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 20000) {
-            if (QFileInfo::exists(socketPath()))
+            if (QFileInfo::exists(socket.isEmpty() ? socketPath() : socket))
                 return true;
             if (process.state() != QProcess::Running)
                 return false;
@@ -177,6 +179,41 @@ TEST_F(ProgramProcessTest, SigtermSavesEverythingAndEndsWithCodeZero)
     expectExit(again, 0);
     // That start was the one that kept running: it removed the file.
     EXPECT_FALSE(QFileInfo::exists(notes + "/sub/.qvsave-Busy12"));
+}
+
+TEST_F(ProgramProcessTest, StartsOnTheSameDataWithAnotherRuntimeFolderHandOver)
+{
+    // A login without the desktop's XDG_RUNTIME_DIR looks for the running
+    // instance in another folder; the data folder still tells it apart.
+    const QString otherRuntime = root.path() + "/other-runtime";
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ::chmod(QFile::encodeName(otherRuntime).constData(), 0700);
+    const QString otherSocket =
+        otherRuntime + QStringLiteral("/QV-Quorvane-7.1-%1").arg(static_cast<qulonglong>(::geteuid()));
+    const QString claimFile = configDir() + "/quorvane.instance.tmp";
+
+    QProcess first;
+    start(first, {"/minimize"});
+    ASSERT_TRUE(waitForSocket(first));
+    ASSERT_TRUE(waitForFile(first, claimFile));
+
+    QProcess second;
+    start(second, {}, otherRuntime);
+    expectExit(second, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(otherSocket));
+
+    // An instance killed outright leaves its claim file; the next start
+    // takes it over and runs.
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(claimFile));
+    QProcess third;
+    start(third, {"/minimize"}, otherRuntime);
+    ASSERT_TRUE(waitForSocket(third, otherSocket));
+    ::kill(static_cast<pid_t>(third.processId()), SIGTERM);
+    expectExit(third, 0);
+    EXPECT_FALSE(QFileInfo::exists(claimFile));
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -235,4 +238,105 @@ TEST_F(SingleStart, LeftoversOfAnEndedInstanceAreReplaced)
     ASSERT_TRUE(testsupport::writeBytes(socketPath, "left over"));
     EXPECT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
     EXPECT_TRUE(SingleInstanceIsListening());
+}
+
+namespace {
+
+// Another process's claim on a configuration folder: the locked file naming
+// its host and socket. Released when the object goes.
+class ForeignClaim
+{
+public:
+    ForeignClaim(const QString& configDir, const QByteArray& text)
+    {
+        const QByteArray path = QFile::encodeName(DataFolderClaimFileName(configDir));
+        descriptor_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        locked_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 &&
+                  ::write(descriptor_, text.constData(), text.size()) == text.size();
+    }
+    ~ForeignClaim() { release(); }
+    bool locked() const { return locked_; }
+    void release()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = -1;
+    }
+
+private:
+    int descriptor_ = -1;
+    bool locked_ = false;
+};
+
+QByteArray claimOf(const QString& socketPath)
+{
+    return QSysInfo::machineHostName().toUtf8() + '\n' + QFile::encodeName(socketPath) + '\n';
+}
+
+} // namespace
+
+TEST_F(SingleStart, DataFolderHeldByAnotherProcessIsHandedOverToIt)
+{
+    // The other instance listens on a socket this start did not look at.
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    InstanceMessageServer running;
+    ASSERT_TRUE(running.listen(folder.filePath("other-runtime")));
+    QSignalSpy received(&running, &InstanceMessageServer::messageReceived);
+    ForeignClaim other(configDir, claimOf(running.socketPath()));
+    ASSERT_TRUE(other.locked());
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+
+    const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, "token_TIME9");
+    EXPECT_FALSE(start.ContinueStart);
+    EXPECT_EQ(start.ExitCode, 0);
+    ASSERT_TRUE(received.wait(30000));
+    EXPECT_EQ(received.first().at(0).value<char>(), KindRestore);
+    EXPECT_EQ(received.first().at(1).toByteArray(), "token_TIME9");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    const SingleStartOutcome uninstall = ClaimDataFolder(configDir, {"quorvane", "/uninstall"}, {});
+    EXPECT_FALSE(uninstall.ContinueStart);
+    EXPECT_EQ(uninstall.ExitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, QString::fromLatin1(SingleStartUninstallError));
+}
+
+TEST_F(SingleStart, DataFolderClaimWithoutAnAnsweringHolderLetsTheStartGoOn)
+{
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    const QString claimFile = DataFolderClaimFileName(configDir);
+    const QString ownSocket = folder.filePath("own-runtime");
+    ASSERT_TRUE(StartSingleInstanceAt(ownSocket, {"quorvane"}, {}).ContinueStart);
+
+    // Held, but its socket is gone, names this very process, or lies on
+    // another host: the start goes on beside it and tidies nothing away.
+    const QByteArray holders[] = {claimOf(folder.filePath("gone")), claimOf(ownSocket),
+                                  "elsewhere.example\n" + QFile::encodeName(ownSocket) + '\n',
+                                  "\x01\x02garbage"};
+    for (const QByteArray& text : holders) {
+        SCOPED_TRACE(text.constData());
+        ForeignClaim other(configDir, text);
+        ASSERT_TRUE(other.locked());
+        const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, {});
+        EXPECT_TRUE(start.ContinueStart);
+        EXPECT_TRUE(DataFolderInUseElsewhere());
+        EXPECT_TRUE(SingleInstanceIsListening());
+    }
+
+    // A file left by a process that was killed is simply taken; it then
+    // names this instance, and it goes with the instance's end.
+    ASSERT_TRUE(testsupport::writeBytes(claimFile, claimOf(folder.filePath("killed"))));
+    EXPECT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    EXPECT_FALSE(DataFolderInUseElsewhere());
+    EXPECT_EQ(testsupport::readBytes(claimFile), claimOf(ownSocket));
+    ForeignClaim late(configDir, "late\n");
+    EXPECT_FALSE(late.locked());
+    late.release();
+    EndSingleInstance();
+    EXPECT_FALSE(QFile::exists(claimFile));
+    ForeignClaim after(configDir, "after\n");
+    EXPECT_TRUE(after.locked());
 }
