@@ -124,6 +124,21 @@ void removeInterruptedSaves()
     }
 }
 
+// A window never starts larger than the desktop, the way the system's own
+// limit on window sizes keeps it elsewhere: a size saved on a larger screen,
+// or written by hand, would leave the window's right and bottom parts (the
+// module buttons among them) out of reach. The bounds read at start stay as
+// they were read.
+void fitFormToDesktop(QWidget* form)
+{
+    const QRect desktop = VirtualDesktopRect();
+    if (desktop.isEmpty())
+        return;
+    const QSize fitted = form->size().boundedTo(desktop.size());
+    if (fitted != form->size())
+        form->resize(fitted);
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments)
@@ -545,6 +560,7 @@ void TfrmMain::FormShow()
             ApplyPlannerTimeScale();
             if (FPendingNotesPanelWidth > 0)
                 SetNotesPanelWidth(FPendingNotesPanelWidth);
+            fitFormToDesktop(this);
             EnsureFormOnScreen(this);
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);

@@ -6,12 +6,13 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <csignal>
 
@@ -376,6 +377,39 @@ TEST_F(StartupTest, AMaximizedWindowKeepsTheBoundsReadAtStart)
     const QByteArray ini = readBytes(iniFile());
     EXPECT_TRUE(ini.contains("[Window]\r\nstate=2\r\nleft=10\r\ntop=20\r\nwidth=640\r\nheight=480\r\n"))
         << ini.constData();
+}
+
+TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
+{
+    SetScreenLayoutProvider([] { return QList<QRect>{QRect(0, 0, 1024, 768)}; });
+    const auto restoreScreens = qScopeGuard([] { SetScreenLayoutProvider(nullptr); });
+    struct Case
+    {
+        QByteArray window;
+        QSize size;
+        QPoint position;
+    };
+    const int corner = ScaleToDpi(10);
+    const Case cases[] = {
+        // Written by hand: far off the desktop and far too large.
+        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n", {1024, 768}, {corner, corner}},
+        // Saved on a taller screen.
+        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {900, 768}, {20, 30}},
+        {"left=20\r\ntop=30\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {20, 30}},
+    };
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.constData());
+        ASSERT_TRUE(writeBytes(iniFile(), "[Window]\r\nstate=1\r\n" + c.window));
+        auto form = createWindow();
+        showAndStart(*form);
+        EXPECT_EQ(form->size(), c.size);
+        EXPECT_EQ(form->pos(), c.position);
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
 }
 
 TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
