@@ -119,6 +119,11 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
     QByteArray bytes;
     if (!LoadFileBytes(m_fileName, bytes))
         return;
+    // A file saved as UTF-16 by an editor is read as its text in UTF-8;
+    // taken byte by byte, its zero bytes would end the text after the
+    // first character. It is written back as UTF-8 once something changed.
+    if (HasUtf16Bom(bytes))
+        bytes = DecodeTextBytes(bytes).toUtf8();
     m_lines.SetTextStr(StripByteOrderMarks(bytes));
     m_loadedText = m_lines.GetTextStr();
 }
