@@ -32,35 +32,34 @@
 #include <cstdio>
 #include <exception>
 
+#include "MyExceptionHandler.h"
 #include "QVHotKey.h"
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPYear.h"
 #include "dlg_ListFont.h"
 #include "dlg_tbcustomize.h"
 #include "main2.h"
-#include "main_listfiles.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
-#include "MyExceptionHandler.h"
 #include "myHTMLHelp.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
-#include "myvt.h"
 #include "mysinglestart.h"
 #include "mytool.h"
 #include "mytool_forms.h"
-#include "qvProgress.h"
 #include "mytool_start.h"
 #include "mytool_system.h"
 #include "mytranstext.h"
+#include "myvt.h"
 #include "noteobject.h"
+#include "qvProgress.h"
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
-#include "SPDay.h"
-#include "SPMonth.h"
-#include "SPYear.h"
 #include "uTodo.h"
 
 TfrmMain* frmMain = nullptr;
@@ -103,15 +102,15 @@ QString absolutePath(const QString& path)
 
 // Removes what saves interrupted in an earlier session left in the folders
 // the saves write into: the configuration folder, the notes folder set up
-// here and the one in use, and the further note folders of the list. Only
+// here and the one in use. The further note folders of the list (network
+// drives among them, which may be slow or out of reach) are left alone
+// until the note tree switches to one of them. Only
 // the instance that keeps running gets here (a later start hands over
 // before the main window exists or, on the same data, right after the data
 // folders are known), so no save of a running instance is cut.
 void removeInterruptedSaves()
 {
-    QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
-    for (const QString& line : ListFileEntries(NoteFolderListFileName()))
-        folders.append(NoteFolderFromLine(line).Directory);
+    const QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
     QStringList done;
     for (const QString& folder : folders) {
         if (folder.trimmed().isEmpty())

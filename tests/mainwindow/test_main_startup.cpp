@@ -121,9 +121,10 @@ TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOf
     const QString other = root.path() + "/network notes";
     ASSERT_TRUE(writeBytes(config + "/quorvane.paths", "Net\t" + PathToPortable(other).toUtf8() + "\t0\r\n"));
     const QStringList leftOver = {config + "/.qvsave-a1b2c3", notes + "/.qvsave-d4e5f6",
-                                  notes + "/folder/.qvsave-G7H8I9", other + "/deep/.qvsave-jklmno"};
+                                  notes + "/folder/.qvsave-G7H8I9"};
+    const QString leftInOther = other + "/deep/.qvsave-jklmno";
     const QStringList saved = {notes + "/folder/kept.rvf", other + "/deep/kept.rvf"};
-    for (const QString& file : leftOver + saved)
+    for (const QString& file : leftOver + saved + QStringList{leftInOther})
         ASSERT_TRUE(writeBytes(file, "data")) << file.toStdString();
 
     auto form = createWindow();
@@ -132,6 +133,13 @@ TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOf
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& file : saved)
         EXPECT_EQ(readBytes(file), "data") << file.toStdString();
+    // The further note folder (a network drive, maybe out of reach) is not
+    // walked at the start, only when the tree switches to it.
+    EXPECT_TRUE(QFileInfo::exists(leftInOther));
+    form->pbSelectNotePathClick(1);
+    ASSERT_EQ(AAA.NotesDir, other);
+    EXPECT_FALSE(QFileInfo::exists(leftInOther));
+    EXPECT_EQ(readBytes(other + "/deep/kept.rvf"), "data");
 
     ASSERT_EQ(AAA.ConfigDir, config);
     EXPECT_EQ(CrashReportLogFile(), config + "/quorvane.err");
