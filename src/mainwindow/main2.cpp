@@ -464,7 +464,10 @@ void SaveSettings()
         ini.WriteString(General, "SmartAlertSound", PathToPortable(AAA.SmartAlertSound));
         ini.WriteInteger(General, "HotKey", AAA.HotKey);
         ini.WriteInteger(General, "ZipPasswordSeed", static_cast<int>(AAA.ZipPasswordSeed));
-        // The file is written when the ini object goes and its text changed.
+        // Written now when its text changed, so that a failure (a read-only
+        // configuration folder, a full disk) is told, not lost in silence.
+        if (ini.Modified() && !ini.UpdateFile())
+            ShowInfoMessage(QStringLiteral("Error: Could not save file: ") + MainSettingsFileName());
     }
     WriteSetupValues();
 }

@@ -130,7 +130,7 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
 
 TAnsiIniFile::~TAnsiIniFile()
 {
-    if (Modified() && !UpdateFile() && !m_fileName.isEmpty())
+    if (Modified() && m_lines.GetTextStr() != m_failedText && !UpdateFile() && !m_fileName.isEmpty())
         qWarning("TAnsiIniFile: could not write %s", qPrintable(m_fileName));
 }
 
@@ -289,8 +289,10 @@ bool TAnsiIniFile::UpdateFile()
     }
     TidyLines();
     const QByteArray text = m_lines.GetTextStr();
-    if (!SaveFileBytes(m_fileName, text, true))
+    if (!SaveFileBytes(m_fileName, text, true)) {
+        m_failedText = text;
         return false;
+    }
     m_loadedText = text;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "dlg_ListFont.h"
@@ -252,6 +253,23 @@ TEST_F(SettingsTest, TheWriterRewritesTheWholeFileAndAnotherVersionDropsTheError
     ASSERT_TRUE(writeBytes(errorLog, "new report"));
     LoadSettings();
     EXPECT_TRUE(FileExistsEx(errorLog));
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsTold)
+{
+    SetFileRetryWaitPercent(0);
+    const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    // A folder in the file's place refuses every write, also to the owner.
+    ASSERT_TRUE(QDir().mkpath(MainSettingsFileName()));
+    SaveSettings();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + MainSettingsFileName());
+
+    // Written, nothing is told.
+    ASSERT_TRUE(QDir(MainSettingsFileName()).removeRecursively());
+    SaveSettings();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(ini().startsWith("[General]\r\nLanguage="));
 }
 
 TEST(FontText, FieldsAreReadLeniently)
