@@ -194,9 +194,15 @@ TEST_F(SingleStart, LaterStartHandsOverAndEnds)
 TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
 {
     ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    ASSERT_TRUE(QFile::exists(DataFolderClaimFileName(configDir)));
     bool socketWhenStarting = true;
+    bool claimWhenStarting = true;
     SetRestartStarter([&](const QString&, const QStringList&, const QString&) {
         socketWhenStarting = QFile::exists(socketPath);
+        claimWhenStarting = QFile::exists(DataFolderClaimFileName(configDir));
         return true;
     });
     SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
@@ -204,6 +210,7 @@ TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
     SetHardExitHandler({});
     SetRestartStarter(nullptr);
     EXPECT_FALSE(socketWhenStarting);
+    EXPECT_FALSE(claimWhenStarting);
     EXPECT_FALSE(SingleInstanceIsListening());
     // The new process becomes the running instance.
     InstanceMessageServer newProcess;
