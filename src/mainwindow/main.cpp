@@ -758,6 +758,8 @@ void TfrmMain::FormCloseQuery()
 
     // 1.
     AAA.Closing = true;
+    // A start from now on becomes the next instance once this one is gone.
+    StopAnsweringLaterStarts();
 
     bool progressShown = false;
     {

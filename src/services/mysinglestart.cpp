@@ -29,8 +29,8 @@ constexpr int AnswerTimeoutMs = 1000;
 // How long a start waits while another start is checking at the same moment.
 constexpr int CheckLockTimeoutMs = 3000;
 // How often, and how far apart, a start tries the claim on a data folder
-// that another process holds (it may be just ending).
-constexpr int ClaimAttempts = 10;
+// that another process holds (it may be closing, still saving its files).
+constexpr int ClaimAttempts = 50;
 constexpr int ClaimRetryMs = 100;
 // The largest claim file that is read.
 constexpr qint64 ClaimTextLimit = 8192;
@@ -359,6 +359,11 @@ bool SingleInstanceIsListening()
 void ReleaseSingleInstance()
 {
     releaseClaim();
+    StopAnsweringLaterStarts();
+}
+
+void StopAnsweringLaterStarts()
+{
     if (unitState().server)
         unitState().server->close();
 }

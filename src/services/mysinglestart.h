@@ -76,8 +76,10 @@ QString SingleInstanceSocketPath();
 // XDG_RUNTIME_DIR) but whose configuration folder is held by another
 // process hands over to the socket named there, like a later start does
 // (same outcome, same uninstall message). When that instance does not
-// answer, or the file cannot be made, the start goes on. A claim this
-// process holds on another folder is given up first.
+// answer (it may be closing: it stops answering first), the start waits
+// a few seconds for the claim, then goes on; it also goes on when the file
+// cannot be made. A claim this process holds on another folder is given up
+// first.
 SingleStartOutcome ClaimDataFolder(const QString& configDir, const QStringList& arguments,
                                    const QByteArray& activationToken);
 // The lock file of ClaimDataFolder in a configuration folder (its ".tmp"
@@ -108,6 +110,11 @@ bool SingleInstanceIsListening();
 // folder, so that a new process (a restart of the program) can become the
 // running instance. Later messages are lost.
 void ReleaseSingleInstance();
+
+// The start of the close: a later start no longer hands over to this
+// instance (which would not come back), it starts anew and waits for the
+// claim on the data folder, which this process keeps until its end.
+void StopAnsweringLaterStarts();
 
 // The end of the unit: releases the socket and frees the signal object.
 void EndSingleInstance();

@@ -18,23 +18,24 @@
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
-#include "main2.h"
-#include "qvAnsiIniFiles.h"
-#include "myvt.h"
 #include "SPSource.h"
-#include "uAdr.h"
 #include "dlg_reminder.h"
+#include "main2.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
 #include "main_todo.h"
 #include "myBaseShellLink.h"
 #include "myicons.h"
 #include "myshellLink.h"
+#include "mysinglestart.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
-#include "uProfiler.h"
+#include "myvt.h"
+#include "qvAnsiIniFiles.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
+#include "uAdr.h"
+#include "uProfiler.h"
 
 using maintest::MainWindowTest;
 using testsupport::readBytes;
@@ -162,9 +163,20 @@ TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
 
 TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
 {
+    // This process as the running instance.
+    const QString socket = root.path() + "/instance-socket";
+    ASSERT_TRUE(StartSingleInstanceAt(socket, {"quorvane"}, {}).ContinueStart);
+    const auto endInstance = qScopeGuard([] { EndSingleInstance(); });
     auto form = createWindow();
     showAndStart(*form);
+    ASSERT_TRUE(QFileInfo::exists(DataFolderClaimFileName(AAA.ConfigDir)));
     form->mnuExit->trigger();
+    // A start during the close would wait in vain for a hand-over: it
+    // becomes the next instance, and waits for the data folder instead,
+    // which this one keeps until its end.
+    EXPECT_FALSE(SingleInstanceIsListening());
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_TRUE(QFileInfo::exists(DataFolderClaimFileName(AAA.ConfigDir)));
 
     expectInOrder(form->StartupTrace(), {"StartupComplete", "FormCloseQuery", "DailyCleanup", "SaveAll",
                                          "SaveTabGroup", "SaveSettings", "SaveToolbarLayout", "FormCloseQueryDone"});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -10,14 +11,17 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "instancesocket.h"
 #include "mysinglestart.h"
+#include "mytool.h"
 #include "mytool_start.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
@@ -317,6 +321,9 @@ TEST_F(SingleStart, DataFolderClaimWithoutAnAnsweringHolderLetsTheStartGoOn)
     const QString claimFile = DataFolderClaimFileName(configDir);
     const QString ownSocket = folder.filePath("own-runtime");
     ASSERT_TRUE(StartSingleInstanceAt(ownSocket, {"quorvane"}, {}).ContinueStart);
+    // The waits for a holder that might be closing, shortened.
+    SetFileRetryWaitPercent(5);
+    const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
 
     // Held, but its socket is gone, names this very process, or lies on
     // another host: the start goes on beside it and tidies nothing away.
@@ -346,4 +353,49 @@ TEST_F(SingleStart, DataFolderClaimWithoutAnAnsweringHolderLetsTheStartGoOn)
     EXPECT_FALSE(QFile::exists(claimFile));
     ForeignClaim after(configDir, "after\n");
     EXPECT_TRUE(after.locked());
+}
+
+TEST_F(SingleStart, AStartWaitsForTheClaimOfAnInstanceThatIsClosing)
+{
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    // The closing instance no longer answers on its socket but still saves
+    // its files; it gives the folder up when it ends.
+    InstanceMessageServer closing;
+    ASSERT_TRUE(closing.listen(folder.filePath("closing-runtime")));
+    const QString closingSocket = closing.socketPath();
+    ForeignClaim other(configDir, claimOf(closingSocket));
+    ASSERT_TRUE(other.locked());
+    closing.close();
+    std::thread ending([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.release();
+    });
+
+    const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, {});
+    ending.join();
+    EXPECT_TRUE(start.ContinueStart);
+    EXPECT_FALSE(DataFolderInUseElsewhere());
+    ForeignClaim late(configDir, "late\n");
+    EXPECT_FALSE(late.locked());
+}
+
+TEST_F(SingleStart, AClosingInstanceLetsTheNextStartListen)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+
+    StopAnsweringLaterStarts();
+    EXPECT_FALSE(QFile::exists(socketPath));
+    InstanceMessageServer next;
+    EXPECT_TRUE(next.listen(socketPath));
+    // The claim stays until the end, and the end leaves the next
+    // instance's socket alone.
+    EXPECT_TRUE(QFile::exists(DataFolderClaimFileName(configDir)));
+    EndSingleInstance();
+    EXPECT_FALSE(QFile::exists(DataFolderClaimFileName(configDir)));
+    EXPECT_TRUE(next.isListening());
+    EXPECT_TRUE(QFile::exists(socketPath));
 }
