@@ -412,9 +412,13 @@ TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
     const int corner = ScaleToDpi(10);
     const Case cases[] = {
         // Written by hand: far off the desktop and far too large.
-        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n", {1024, 768}, {corner, corner}},
-        // Saved on a taller screen.
-        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {900, 768}, {20, 30}},
+        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n",
+         {1024 - corner, 768 - corner},
+         {corner, corner}},
+        // Saved on a taller screen: it ends at the desktop's bottom edge.
+        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {900, 738}, {20, 30}},
+        // Only partly on the desktop, but no larger than it: kept.
+        {"left=500\r\ntop=400\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {500, 400}},
         {"left=20\r\ntop=30\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {20, 30}},
     };
     ASSERT_TRUE(QDir().mkpath(configDir()));
