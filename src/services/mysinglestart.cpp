@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPair>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "instancesocket.h"
 #include "mytool.h"
@@ -46,6 +49,9 @@ struct SingleStartState
     int claimDescriptor = -1;
     QString claimFile;
     bool inUseElsewhere = false;
+    // Messages that came while the main window was still being made.
+    bool holding = false;
+    QList<QPair<char, QByteArray>> held;
 };
 
 SingleStartState& unitState()
@@ -68,6 +74,11 @@ bool hasSwitch(const QStringList& arguments, QLatin1String name)
 
 void dispatchMessage(char kind, const QByteArray& body)
 {
+    SingleStartState& state = unitState();
+    if (state.holding) {
+        state.held.append({kind, body});
+        return;
+    }
     TSingleStartEvents* events = SingleStartEvents();
     if (kind == instancesocket::KindRestore) {
         emit events->RestoreWindowRequested(CheckedActivationToken(body));
@@ -362,6 +373,22 @@ void ReleaseSingleInstance()
     StopAnsweringLaterStarts();
 }
 
+void HoldSingleStartMessages(bool hold)
+{
+    SingleStartState& state = unitState();
+    state.holding = hold;
+    if (hold)
+        return;
+    const auto messages = std::exchange(state.held, {});
+    for (const auto& [kind, body] : messages)
+        dispatchMessage(kind, body);
+}
+
+int HeldSingleStartMessageCount()
+{
+    return static_cast<int>(unitState().held.size());
+}
+
 void StopAnsweringLaterStarts()
 {
     if (unitState().server)
@@ -380,6 +407,8 @@ void EndSingleInstance()
     state.found.reset();
     state.activationToken.clear();
     state.inUseElsewhere = false;
+    state.holding = false;
+    state.held.clear();
 }
 
 QString OpenCommandFileName(const QByteArray& text)

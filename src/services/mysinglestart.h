@@ -103,6 +103,14 @@ bool SkipSingleInstanceCheck(const QString& programFile);
 // The signals of the running instance. Always valid until EndSingleInstance.
 TSingleStartEvents* SingleStartEvents();
 
+// While held (the program block holds them while the main window is being
+// made, when a message box of the start may run an event loop), restore
+// requests and open commands wait; releasing the hold sends them on in the
+// order they came.
+void HoldSingleStartMessages(bool hold);
+// How many messages wait for the hold to end.
+int HeldSingleStartMessageCount();
+
 // True while this process listens as the running instance.
 bool SingleInstanceIsListening();
 

@@ -399,3 +399,32 @@ TEST_F(SingleStart, AClosingInstanceLetsTheNextStartListen)
     EXPECT_TRUE(next.isListening());
     EXPECT_TRUE(QFile::exists(socketPath));
 }
+
+TEST_F(SingleStart, MessagesWaitWhileTheWindowIsBeingMade)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    QSignalSpy restore(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested);
+    QSignalSpy open(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested);
+    const QString note = folder.filePath("held.rvf");
+    ASSERT_TRUE(testsupport::writeBytes(note, "note"));
+
+    HoldSingleStartMessages(true);
+    send(socketPath, KindRestore, "first_TIME1");
+    send(socketPath, KindOpenCommand, openCommand(QFile::encodeName(note)));
+    send(socketPath, KindRestore, "second_TIME2");
+    ASSERT_TRUE(QTest::qWaitFor([] { return HeldSingleStartMessageCount() == 3; }, 30000));
+    EXPECT_EQ(restore.size(), 0);
+    EXPECT_EQ(open.size(), 0);
+
+    HoldSingleStartMessages(false);
+    EXPECT_EQ(HeldSingleStartMessageCount(), 0);
+    ASSERT_EQ(restore.size(), 2);
+    EXPECT_EQ(restore.at(0).at(0).toByteArray(), "first_TIME1");
+    EXPECT_EQ(restore.at(1).at(0).toByteArray(), "second_TIME2");
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), note);
+
+    // Without the hold they go on as they come.
+    send(socketPath, KindRestore, "");
+    ASSERT_TRUE(restore.wait(30000));
+}
