@@ -309,7 +309,8 @@ SingleStartOutcome ClaimDataFolder(const QString& configDir, const QStringList& 
 {
     SingleStartState& state = unitState();
     state.inUseElsewhere = false;
-    if (configDir.isEmpty())
+    // A renamed test build with its ".mad" file starts alongside.
+    if (configDir.isEmpty() || SkipSingleInstanceCheck(QCoreApplication::applicationFilePath()))
         return {};
     const QString fileName = DataFolderClaimFileName(configDir);
     if (state.claimDescriptor >= 0) {

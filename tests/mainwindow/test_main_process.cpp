@@ -55,7 +55,17 @@ protected:
     // test's folder unless given.
     void start(QProcess& process, const QStringList& arguments = {}, const QString& runtimeDir = {})
     {
+        startProgram(process, program, arguments, runtimeDir);
+    }
+
+    void startProgram(QProcess& process, const QString& programFile, const QStringList& arguments = {},
+                      const QString& runtimeDir = {}, bool quitWhenReady = false)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (quitWhenReady)
+            env.insert("QV_QUIT_WHEN_READY", "1");
+        else
+            env.remove("QV_QUIT_WHEN_READY");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_DATA_HOME", root.path() + "/data");
         env.insert("XDG_CONFIG_HOME", root.path() + "/config");
@@ -64,7 +74,7 @@ protected:
         env.remove("XDG_ACTIVATION_TOKEN");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
+        process.start(programFile, arguments);
         ASSERT_TRUE(process.waitForStarted(60000));
     }
 
@@ -211,6 +221,17 @@ TEST_F(ProgramProcessTest, StartsOnTheSameDataWithAnotherRuntimeFolderHandOver)
     QProcess third;
     start(third, {"/minimize"}, otherRuntime);
     ASSERT_TRUE(waitForSocket(third, otherSocket));
+    // A renamed test build with its ".mad" file beside it starts alongside
+    // on the same data: it comes up and closes by itself.
+    const QString devBuild = programDir + "/quorvane-dev";
+    ASSERT_TRUE(QFile::copy(program, devBuild));
+    ASSERT_TRUE(writeBytes(devBuild + ".mad", ""));
+    QProcess dev;
+    startProgram(dev, devBuild, {"/minimize"}, otherRuntime, true);
+    expectExit(dev, 0);
+    EXPECT_TRUE(dev.readAll().contains("QV-Quorvane ready"));
+    EXPECT_EQ(third.state(), QProcess::Running);
+
     ::kill(static_cast<pid_t>(third.processId()), SIGTERM);
     expectExit(third, 0);
     EXPECT_FALSE(QFileInfo::exists(claimFile));
