@@ -1,7 +1,10 @@
 #pragma once
 // One running instance per user. The first start listens on a per-user local
 // socket; a later start finds it there, asks it to restore its window
-// (passing on the launcher's activation token) and ends. Other programs use
+// (passing on the launcher's activation token) and ends. Once the data
+// folders are known, the running instance also holds a lock in its
+// configuration folder, so that a start on the same data finds it even
+// when it looked for the socket elsewhere. Other programs use
 // the same socket to send the open command, which asks the running instance
 // to open a note file in a new tab. The wire form is described in README.md
 // ("Open command of other programs").
@@ -16,6 +19,9 @@
 //     if (!start.ContinueStart)
 //         return start.ExitCode;
 //     ... the main window connects to SingleStartEvents() before app.exec() ...
+//     HoldSingleStartMessages(true);   // while the main window is made; its
+//                                      // creation calls ClaimDataFolder
+//     HoldSingleStartMessages(false);  // once it is shown
 //     EndSingleInstance();                               // at the very end
 #include <QByteArray>
 #include <QObject>
