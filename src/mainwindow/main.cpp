@@ -692,8 +692,9 @@ void TfrmMain::WMDeferredStartup()
         opened = OpenTabGroup(inConfigDir(QStringLiteral("tabs.grp")), false);
     }
 
-    // 3. The note of "/note=".
-    if (!FStartNote.isEmpty() && FileExistsEx(FStartNote)) {
+    // 3. The note of "/note=": a regular file only (a named pipe or a device
+    // under a note's name is never opened).
+    if (!FStartNote.isEmpty() && FileExistsEx(FStartNote) && QFileInfo(FStartNote).isFile()) {
         trace(QStringLiteral("OpenStartNote"));
         if (opened && !FindTabByFile(FStartNote))
             ActionNewTabExecute();

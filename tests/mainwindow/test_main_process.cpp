@@ -237,4 +237,15 @@ TEST_F(ProgramProcessTest, StartsOnTheSameDataWithAnotherRuntimeFolderHandOver)
     EXPECT_FALSE(QFileInfo::exists(claimFile));
 }
 
+TEST_F(ProgramProcessTest, AStartNoteThatIsNoRegularFileNeitherHangsNorOpens)
+{
+    const QString pipe = root.path() + "/waiting.rvf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess process;
+    startProgram(process, program, {"/minimize", "/note=" + pipe}, {}, true);
+    expectExit(process, 0);
+    EXPECT_TRUE(process.readAll().contains("QV-Quorvane ready"));
+    EXPECT_FALSE(readBytes(configDir() + "/tabs.grp").contains("waiting.rvf"));
+}
+
 } // namespace
