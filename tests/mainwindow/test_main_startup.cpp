@@ -18,6 +18,7 @@
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
+#include "QVPageBook.h"
 #include "SPSource.h"
 #include "dlg_reminder.h"
 #include "main2.h"
@@ -429,6 +430,28 @@ TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
         showAndStart(*form);
         EXPECT_EQ(form->size(), c.size);
         EXPECT_EQ(form->pos(), c.position);
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
+}
+
+TEST_F(StartupTest, AnyStoredPanelWidthLeavesBothSidesOfTheWindowInView)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    for (const char* width : {"2147483647", "-2147483648", "100000"}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(writeBytes(iniFile(), QByteArray("[Window]\r\nsplitter1=") + width + "\r\n"));
+        auto form = createWindow();
+        showAndStart(*form);
+        // Each side starts inside the window, with some width.
+        const auto inView = [&form](QWidget* part) {
+            const QPoint at = part->mapTo(form.get(), QPoint(0, 0));
+            return at.x() >= 0 && at.x() < form->width() && part->width() > 0;
+        };
+        EXPECT_TRUE(inView(form->PanelNotes));
+        EXPECT_TRUE(inView(form->QVPageBookRight));
         form->close();
         form.reset();
         FreeGlobals();
