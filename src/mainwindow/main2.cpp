@@ -295,8 +295,14 @@ bool LoadSettings()
     AAA.AutoBackupDirectory =
         readPortablePath(ini, AutoBackupSection, "Directory", withSlash(AAA.ConfigDir) + QStringLiteral("autobackup"));
     AAA.AutoBackupDelAfterDays = clampedInteger(ini, AutoBackupSection, "DelAfterDays", 7, 1, 30);
-    AAA.AutoBackupLastExecution = CompactToDateTime(
-        ini.ReadString(AutoBackupSection, "LastExecution", DateTimeToCompact(qvdt::Now() - 10)));
+    const TDateTime now = qvdt::Now();
+    const QString lastBackupDefault = DateTimeToCompact(now - 10);
+    AAA.AutoBackupLastExecution =
+        CompactToDateTime(ini.ReadString(AutoBackupSection, "LastExecution", lastBackupDefault));
+    // A last backup after this moment was written under a clock that ran
+    // ahead; kept, it would stop the daily backup until that day comes.
+    if (AAA.AutoBackupLastExecution > now)
+        AAA.AutoBackupLastExecution = CompactToDateTime(lastBackupDefault);
 
     // The controls of the main window that the file holds.
     if (TfrmMain* form = frmMain) {

@@ -224,6 +224,28 @@ TEST_F(SettingsTest, OutOfRangeAndMalformedValuesReadAsTheirClampOrDefault)
     EXPECT_EQ(AAA.AutoBackupLastExecution, 0);
 }
 
+TEST_F(SettingsTest, ALastBackupAfterTheMomentOfReadingCountsAsTenDaysAgo)
+{
+    qvdt::SetClock([] { return QDateTime(QDate(2026, 3, 15), QTime(9, 30)); });
+    const auto restoreClock = qScopeGuard([] { qvdt::ResetClock(); });
+    const struct
+    {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"20260315080000", "20260315080000"}, // earlier today: kept
+        {"20260315093000", "20260315093000"}, // this very moment
+        {"20260316000000", "20260305093000"}, // a clock that ran ahead
+        {"20351231235959", "20260305093000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeIni(QByteArray("[AutoBackup]\r\nLastExecution=") + c.stored + "\r\n");
+        LoadSettings();
+        EXPECT_EQ(DateTimeToCompact(AAA.AutoBackupLastExecution), c.read);
+    }
+}
+
 TEST_F(SettingsTest, EmptyPathsAreWrittenEmptyAndReadBackAsTheirDefault)
 {
     LoadSettings();
