@@ -217,8 +217,18 @@ void releaseClaim()
     if (state.claimDescriptor < 0)
         return;
     // Removed while still held, so that nobody locks the old file and then
-    // finds it gone.
-    ::unlink(QFile::encodeName(state.claimFile).constData());
+    // finds it gone; only while the name still leads to this file (someone
+    // may have removed it, and another start made its own in its place).
+    const QByteArray path = QFile::encodeName(state.claimFile);
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(state.claimDescriptor, &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(path.constData());
     ::close(state.claimDescriptor);
     state.claimDescriptor = -1;
     state.claimFile.clear();

@@ -353,6 +353,16 @@ TEST_F(SingleStart, DataFolderClaimWithoutAnAnsweringHolderLetsTheStartGoOn)
     EXPECT_FALSE(QFile::exists(claimFile));
     ForeignClaim after(configDir, "after\n");
     EXPECT_TRUE(after.locked());
+    after.release();
+
+    // A claim file removed by someone else, and made anew by another start,
+    // stays with that start when this instance ends.
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    ASSERT_TRUE(QFile::remove(claimFile));
+    ForeignClaim newer(configDir, "newer\n");
+    ASSERT_TRUE(newer.locked());
+    EndSingleInstance();
+    EXPECT_EQ(testsupport::readBytes(claimFile), "newer\n");
 }
 
 TEST_F(SingleStart, AStartWaitsForTheClaimOfAnInstanceThatIsClosing)
