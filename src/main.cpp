@@ -63,6 +63,9 @@ int main(int argc, char** argv)
                      &TfrmMain::WMRestoreWindow);
     QObject::connect(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested, mainForm,
                      &TfrmMain::WMCopyData);
+    // A later start while a message of the creation is open would show the
+    // half-made window: its request waits until the window is complete.
+    HoldSingleStartMessages(true);
     mainForm->FormCreate();
     CreateReminderWindow();
 
@@ -71,6 +74,7 @@ int main(int argc, char** argv)
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, mainForm, &TfrmMain::CloseBySignal);
 
     mainForm->show();
+    HoldSingleStartMessages(false);
     const int exitCode = QApplication::exec();
 
     // The main window with its notes first (each note deletes its lock file

@@ -32,35 +32,34 @@
 #include <cstdio>
 #include <exception>
 
+#include "MyExceptionHandler.h"
 #include "QVHotKey.h"
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
+#include "SPDay.h"
+#include "SPMonth.h"
+#include "SPYear.h"
 #include "dlg_ListFont.h"
 #include "dlg_tbcustomize.h"
 #include "main2.h"
-#include "main_listfiles.h"
 #include "main_navigationbar.h"
 #include "main_signals.h"
-#include "MyExceptionHandler.h"
 #include "myHTMLHelp.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "myshellLink.h"
-#include "myvt.h"
 #include "mysinglestart.h"
 #include "mytool.h"
 #include "mytool_forms.h"
-#include "qvProgress.h"
 #include "mytool_start.h"
 #include "mytool_system.h"
 #include "mytranstext.h"
+#include "myvt.h"
 #include "noteobject.h"
+#include "qvProgress.h"
 #include "uAdr.h"
 #include "uAlarm.h"
 #include "uPlanner.h"
-#include "SPDay.h"
-#include "SPMonth.h"
-#include "SPYear.h"
 #include "uTodo.h"
 
 TfrmMain* frmMain = nullptr;
@@ -103,14 +102,15 @@ QString absolutePath(const QString& path)
 
 // Removes what saves interrupted in an earlier session left in the folders
 // the saves write into: the configuration folder, the notes folder set up
-// here and the one in use, and the further note folders of the list. Only
-// the instance that keeps running gets here (a second start hands over
-// before the main window exists), so no save of a running instance is cut.
+// here and the one in use. The further note folders of the list (network
+// drives among them, which may be slow or out of reach) are left alone
+// until the note tree switches to one of them. Only
+// the instance that keeps running gets here (a later start hands over
+// before the main window exists or, on the same data, right after the data
+// folders are known), so no save of a running instance is cut.
 void removeInterruptedSaves()
 {
-    QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
-    for (const QString& line : ListFileEntries(NoteFolderListFileName()))
-        folders.append(NoteFolderFromLine(line).Directory);
+    const QStringList folders{AAA.ConfigDir, AAA.NotesRootDir, AAA.NotesDir};
     QStringList done;
     for (const QString& folder : folders) {
         if (folder.trimmed().isEmpty())
@@ -121,6 +121,25 @@ void removeInterruptedSaves()
         done.append(cleaned);
         RemoveInterruptedSaves(cleaned);
     }
+}
+
+// A window never starts larger than the desktop, the way the system's own
+// limit on window sizes keeps it elsewhere: a size saved on a larger screen,
+// or written by hand, would leave the window's right and bottom parts (the
+// module buttons among them) out of reach. Such a window is fitted into the
+// room between its place and the desktop's far edges. The bounds read at
+// start stay as they were read.
+void fitFormToDesktop(QWidget* form)
+{
+    const QRect desktop = VirtualDesktopRect();
+    if (desktop.isEmpty())
+        return;
+    const QSize size = form->size();
+    if (size.width() <= desktop.width() && size.height() <= desktop.height())
+        return;
+    const QSize room(desktop.right() + 1 - qMax(form->x(), desktop.left()),
+                     desktop.bottom() + 1 - qMax(form->y(), desktop.top()));
+    form->resize(size.boundedTo(room.expandedTo(QSize(1, 1))));
 }
 
 } // namespace
@@ -309,8 +328,16 @@ void TfrmMain::FormCreate()
     RegisterListFontFactory();
     InitGlobals();
 
-    // 7. The uninstall switch ends the process after its dialog.
+    // A running instance on the same data that the socket check could not
+    // see (another runtime folder) gets the hand-over now.
     const QStringList arguments = QCoreApplication::arguments();
+    const SingleStartOutcome claim = ClaimDataFolder(AAA.ConfigDir, arguments, StartActivationToken());
+    if (!claim.ContinueStart) {
+        ReleaseSingleInstance();
+        HardExit(claim.ExitCode);
+    }
+
+    // 7. The uninstall switch ends the process after its dialog.
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (arguments.size() > 1 && commandLine.Uninstall) {
         trace(QStringLiteral("ShowUninstallDialog"));
@@ -339,9 +366,12 @@ void TfrmMain::FormCreate()
     // 11. The command line.
     applyCommandLine(commandLine);
 
-    // Temporary files of saves that a crash or a power cut interrupted.
-    trace(QStringLiteral("RemoveInterruptedSaves"));
-    removeInterruptedSaves();
+    // Temporary files of saves that a crash or a power cut interrupted;
+    // none while another process works on the same data.
+    if (!DataFolderInUseElsewhere()) {
+        trace(QStringLiteral("RemoveInterruptedSaves"));
+        removeInterruptedSaves();
+    }
 
     // 12. The global hot key.
     QVHotKey1->SetKey(AAA.HotKey);
@@ -534,6 +564,7 @@ void TfrmMain::FormShow()
             if (FPendingNotesPanelWidth > 0)
                 SetNotesPanelWidth(FPendingNotesPanelWidth);
             EnsureFormOnScreen(this);
+            fitFormToDesktop(this);
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);
             const QString columnsFile = inConfigDir(QStringLiteral("quorvane2.ini"));
@@ -661,8 +692,9 @@ void TfrmMain::WMDeferredStartup()
         opened = OpenTabGroup(inConfigDir(QStringLiteral("tabs.grp")), false);
     }
 
-    // 3. The note of "/note=".
-    if (!FStartNote.isEmpty() && FileExistsEx(FStartNote)) {
+    // 3. The note of "/note=": a regular file only (a named pipe or a device
+    // under a note's name is never opened).
+    if (!FStartNote.isEmpty() && FileExistsEx(FStartNote) && QFileInfo(FStartNote).isFile()) {
         trace(QStringLiteral("OpenStartNote"));
         if (opened && !FindTabByFile(FStartNote))
             ActionNewTabExecute();
@@ -731,6 +763,8 @@ void TfrmMain::FormCloseQuery()
 
     // 1.
     AAA.Closing = true;
+    // A start from now on becomes the next instance once this one is gone.
+    StopAnsweringLaterStarts();
 
     bool progressShown = false;
     {

@@ -295,8 +295,14 @@ bool LoadSettings()
     AAA.AutoBackupDirectory =
         readPortablePath(ini, AutoBackupSection, "Directory", withSlash(AAA.ConfigDir) + QStringLiteral("autobackup"));
     AAA.AutoBackupDelAfterDays = clampedInteger(ini, AutoBackupSection, "DelAfterDays", 7, 1, 30);
-    AAA.AutoBackupLastExecution = CompactToDateTime(
-        ini.ReadString(AutoBackupSection, "LastExecution", DateTimeToCompact(qvdt::Now() - 10)));
+    const TDateTime now = qvdt::Now();
+    const QString lastBackupDefault = DateTimeToCompact(now - 10);
+    AAA.AutoBackupLastExecution =
+        CompactToDateTime(ini.ReadString(AutoBackupSection, "LastExecution", lastBackupDefault));
+    // A last backup after this moment was written under a clock that ran
+    // ahead; kept, it would stop the daily backup until that day comes.
+    if (AAA.AutoBackupLastExecution > now)
+        AAA.AutoBackupLastExecution = CompactToDateTime(lastBackupDefault);
 
     // The controls of the main window that the file holds.
     if (TfrmMain* form = frmMain) {
@@ -464,7 +470,10 @@ void SaveSettings()
         ini.WriteString(General, "SmartAlertSound", PathToPortable(AAA.SmartAlertSound));
         ini.WriteInteger(General, "HotKey", AAA.HotKey);
         ini.WriteInteger(General, "ZipPasswordSeed", static_cast<int>(AAA.ZipPasswordSeed));
-        // The file is written when the ini object goes and its text changed.
+        // Written now when its text changed, so that a failure (a read-only
+        // configuration folder, a full disk) is told, not lost in silence.
+        if (ini.Modified() && !ini.UpdateFile())
+            ShowInfoMessage(QStringLiteral("Error: Could not save file: ") + MainSettingsFileName());
     }
     WriteSetupValues();
 }

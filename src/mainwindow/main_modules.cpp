@@ -252,7 +252,9 @@ int TfrmMain::NotesPanelWidth() const
 
 void TfrmMain::SetNotesPanelWidth(int width)
 {
-    width = qMax(width, PanelNotes->minimumWidth());
+    // No wider than a widget can be: the splitter adds the sizes of its
+    // sides, and a sum past the integer range throws both out of view.
+    width = qBound(PanelNotes->minimumWidth(), width, QWIDGETSIZE_MAX);
     if (!FFormShown)
         FPendingNotesPanelWidth = width;
     const int total = Splitter1->width() - Splitter1->handleWidth();

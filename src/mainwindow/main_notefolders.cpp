@@ -86,6 +86,9 @@ void TfrmMain::switchToListedFolder(int tag, bool mainMenu)
     }
     const QString folder = ExcludeTrailingBackslashes(entry.Directory);
     AAA.NotesDir = folder.isEmpty() ? QStringLiteral("/") : folder;
+    // What interrupted saves left there; the start tidies only the folders
+    // it opens itself.
+    RemoveInterruptedSaves(AAA.NotesDir);
     rebuildTreeForFolder();
     if (LabelNoteLocation)
         LabelNoteLocation->setText(entry.Name);

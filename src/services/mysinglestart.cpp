@@ -1,17 +1,26 @@
 #include "mysinglestart.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPair>
+#include <QSysInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "instancesocket.h"
 #include "mytool.h"
+#include "mytool_internal.h"
 #include "mytool_start.h"
 #include "qvAnsiIniFiles.h"
 #include "windowactivation.h"
@@ -22,6 +31,12 @@ namespace {
 constexpr int AnswerTimeoutMs = 1000;
 // How long a start waits while another start is checking at the same moment.
 constexpr int CheckLockTimeoutMs = 3000;
+// How often, and how far apart, a start tries the claim on a data folder
+// that another process holds (it may be closing, still saving its files).
+constexpr int ClaimAttempts = 50;
+constexpr int ClaimRetryMs = 100;
+// The largest claim file that is read.
+constexpr qint64 ClaimTextLimit = 8192;
 
 struct SingleStartState
 {
@@ -29,6 +44,14 @@ struct SingleStartState
     TSingleStartEvents* events = nullptr;
     // The running instance found by FindRunningInstance.
     std::unique_ptr<QLocalSocket> found;
+    QByteArray activationToken;
+    // The claim on the data folder: the open, locked file and its name.
+    int claimDescriptor = -1;
+    QString claimFile;
+    bool inUseElsewhere = false;
+    // Messages that came while the main window was still being made.
+    bool holding = false;
+    QList<QPair<char, QByteArray>> held;
 };
 
 SingleStartState& unitState()
@@ -51,6 +74,11 @@ bool hasSwitch(const QStringList& arguments, QLatin1String name)
 
 void dispatchMessage(char kind, const QByteArray& body)
 {
+    SingleStartState& state = unitState();
+    if (state.holding) {
+        state.held.append({kind, body});
+        return;
+    }
     TSingleStartEvents* events = SingleStartEvents();
     if (kind == instancesocket::KindRestore) {
         emit events->RestoreWindowRequested(CheckedActivationToken(body));
@@ -98,6 +126,114 @@ QByteArray percentDecoded(const QByteArray& value)
     return bytes;
 }
 
+// Asks the instance at the socket to restore its window. True when it
+// answered; an instance of another user never does.
+bool handOver(const QString& socketPath, const QByteArray& activationToken)
+{
+    SingleStartState& state = unitState();
+    if (!FindRunningInstance(socketPath))
+        return false;
+    if (!instancesocket::PeerIsCurrentUser(state.found->socketDescriptor())) {
+        state.found.reset();
+        return false;
+    }
+    const QByteArray message =
+        instancesocket::EncodeMessage(instancesocket::KindRestore, CheckedActivationToken(activationToken));
+    if (!instancesocket::SendMessage(*state.found, message, AnswerTimeoutMs))
+        qWarning("The running instance did not take the restore request");
+    state.found.reset();
+    return true;
+}
+
+// The end of a start that handed over.
+SingleStartOutcome handedOverOutcome(const QStringList& arguments)
+{
+    if (hasSwitch(arguments, QLatin1String("uninstall"))) {
+        ShowInfoMessageSysModal(QString::fromLatin1(SingleStartUninstallError));
+        return {false, ExitCodeFatal};
+    }
+    return {false, ExitCodeHandOver};
+}
+
+QString ownSocketPath()
+{
+    const SingleStartState& state = unitState();
+    return state.server && state.server->isListening() ? state.server->socketPath() : QString();
+}
+
+enum class ClaimResult { Taken, HeldElsewhere, Impossible };
+
+// One attempt at the exclusive lock of the claim file. The name must still
+// lead to the locked file afterwards: its holder may have removed it (and
+// another start made it anew) in between.
+ClaimResult tryClaim(const QByteArray& path, int& descriptor)
+{
+    descriptor = -1;
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return ClaimResult::Impossible;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? ClaimResult::HeldElsewhere : ClaimResult::Impossible;
+    }
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        ::close(fd);
+        return ClaimResult::HeldElsewhere;
+    }
+    descriptor = fd;
+    return ClaimResult::Taken;
+}
+
+// What the claim file says: the host, then the socket of its instance.
+QByteArray claimText()
+{
+    return QSysInfo::machineHostName().toUtf8() + '\n' + QFile::encodeName(ownSocketPath()) + '\n';
+}
+
+// The socket named by the holder of a claim file, when it runs on this host.
+QString claimedSocket(const QString& claimFile)
+{
+    QFile file(claimFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.read(ClaimTextLimit).split('\n');
+    if (lines.size() < 2 || lines.at(0) != QSysInfo::machineHostName().toUtf8() ||
+        !lines.at(1).startsWith('/'))
+        return {};
+    return QFile::decodeName(lines.at(1));
+}
+
+void releaseClaim()
+{
+    SingleStartState& state = unitState();
+    if (state.claimDescriptor < 0)
+        return;
+    // Removed while still held, so that nobody locks the old file and then
+    // finds it gone; only while the name still leads to this file (someone
+    // may have removed it, and another start made its own in its place).
+    const QByteArray path = QFile::encodeName(state.claimFile);
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(state.claimDescriptor, &held) == 0 && ::lstat(path.constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(path.constData());
+    ::close(state.claimDescriptor);
+    state.claimDescriptor = -1;
+    state.claimFile.clear();
+}
+
 } // namespace
 
 QString SingleInstanceSocketPath()
@@ -138,18 +274,14 @@ SingleStartOutcome StartSingleInstanceAt(const QString& socketPath, const QStrin
                                          const QByteArray& activationToken)
 {
     SingleStartState& state = unitState();
+    state.activationToken = activationToken;
     bool handedOver = false;
     {
         // Two starts at the same moment take turns, so that neither removes
         // the socket the other has just begun to listen on.
         QLockFile checkLock(socketPath + QLatin1String(".lock"));
         const bool locked = checkLock.tryLock(CheckLockTimeoutMs);
-        if (FindRunningInstance(socketPath)) {
-            const QByteArray message =
-                instancesocket::EncodeMessage(instancesocket::KindRestore, CheckedActivationToken(activationToken));
-            if (!instancesocket::SendMessage(*state.found, message, AnswerTimeoutMs))
-                qWarning("The running instance did not take the restore request");
-            state.found.reset();
+        if (handOver(socketPath, activationToken)) {
             handedOver = true;
         } else {
             // Nothing answers: what lies there is left from an instance that
@@ -174,11 +306,63 @@ SingleStartOutcome StartSingleInstanceAt(const QString& socketPath, const QStrin
     }
     if (!handedOver)
         return {};
-    if (hasSwitch(arguments, QLatin1String("uninstall"))) {
-        ShowInfoMessageSysModal(QString::fromLatin1(SingleStartUninstallError));
-        return {false, ExitCodeFatal};
+    return handedOverOutcome(arguments);
+}
+
+QString DataFolderClaimFileName(const QString& configDir)
+{
+    return IncludeTrailingSlash(configDir) + QStringLiteral("quorvane.instance.tmp");
+}
+
+SingleStartOutcome ClaimDataFolder(const QString& configDir, const QStringList& arguments,
+                                   const QByteArray& activationToken)
+{
+    SingleStartState& state = unitState();
+    state.inUseElsewhere = false;
+    // A renamed test build with its ".mad" file starts alongside.
+    if (configDir.isEmpty() || SkipSingleInstanceCheck(QCoreApplication::applicationFilePath()))
+        return {};
+    const QString fileName = DataFolderClaimFileName(configDir);
+    if (state.claimDescriptor >= 0) {
+        if (state.claimFile == fileName)
+            return {};
+        releaseClaim();
     }
-    return {false, ExitCodeHandOver};
+    const QByteArray path = QFile::encodeName(fileName);
+    for (int attempt = 0; attempt < ClaimAttempts; ++attempt) {
+        int descriptor = -1;
+        const ClaimResult result = tryClaim(path, descriptor);
+        if (result == ClaimResult::Impossible) {
+            qWarning("Cannot lock %s; starting without the data folder check", path.constData());
+            return {};
+        }
+        if (result == ClaimResult::Taken) {
+            const QByteArray text = claimText();
+            if (::ftruncate(descriptor, 0) != 0 ||
+                ::pwrite(descriptor, text.constData(), text.size(), 0) != text.size())
+                qWarning("Cannot write %s", path.constData());
+            state.claimDescriptor = descriptor;
+            state.claimFile = fileName;
+            return {};
+        }
+        const QString socket = claimedSocket(fileName);
+        if (!socket.isEmpty() && socket != ownSocketPath() && handOver(socket, activationToken))
+            return handedOverOutcome(arguments);
+        mytool_internal::RetryWait(ClaimRetryMs);
+    }
+    qWarning("The data folder is in use by another process that does not answer; starting alongside it");
+    state.inUseElsewhere = true;
+    return {};
+}
+
+bool DataFolderInUseElsewhere()
+{
+    return unitState().inUseElsewhere;
+}
+
+QByteArray StartActivationToken()
+{
+    return unitState().activationToken;
 }
 
 TSingleStartEvents* SingleStartEvents()
@@ -196,6 +380,28 @@ bool SingleInstanceIsListening()
 
 void ReleaseSingleInstance()
 {
+    releaseClaim();
+    StopAnsweringLaterStarts();
+}
+
+void HoldSingleStartMessages(bool hold)
+{
+    SingleStartState& state = unitState();
+    state.holding = hold;
+    if (hold)
+        return;
+    const auto messages = std::exchange(state.held, {});
+    for (const auto& [kind, body] : messages)
+        dispatchMessage(kind, body);
+}
+
+int HeldSingleStartMessageCount()
+{
+    return static_cast<int>(unitState().held.size());
+}
+
+void StopAnsweringLaterStarts()
+{
     if (unitState().server)
         unitState().server->close();
 }
@@ -210,6 +416,10 @@ void EndSingleInstance()
     delete state.events;
     state.events = nullptr;
     state.found.reset();
+    state.activationToken.clear();
+    state.inUseElsewhere = false;
+    state.holding = false;
+    state.held.clear();
 }
 
 QString OpenCommandFileName(const QByteArray& text)

@@ -1,7 +1,10 @@
 #pragma once
 // One running instance per user. The first start listens on a per-user local
 // socket; a later start finds it there, asks it to restore its window
-// (passing on the launcher's activation token) and ends. Other programs use
+// (passing on the launcher's activation token) and ends. Once the data
+// folders are known, the running instance also holds a lock in its
+// configuration folder, so that a start on the same data finds it even
+// when it looked for the socket elsewhere. Other programs use
 // the same socket to send the open command, which asks the running instance
 // to open a note file in a new tab. The wire form is described in README.md
 // ("Open command of other programs").
@@ -16,6 +19,9 @@
 //     if (!start.ContinueStart)
 //         return start.ExitCode;
 //     ... the main window connects to SingleStartEvents() before app.exec() ...
+//     HoldSingleStartMessages(true);   // while the main window is made; its
+//                                      // creation calls ClaimDataFolder
+//     HoldSingleStartMessages(false);  // once it is shown
 //     EndSingleInstance();                               // at the very end
 #include <QByteArray>
 #include <QObject>
@@ -69,6 +75,29 @@ SingleStartOutcome StartSingleInstanceAt(const QString& socketPath, const QStrin
 // The socket of this user, or empty when no private folder can be had.
 QString SingleInstanceSocketPath();
 
+// The second guard, once the data folders are known: the running instance
+// holds an exclusive lock on a file in its configuration folder that names
+// the host and the socket it listens on. A start whose socket check found
+// nobody (its runtime folder differs, for example a login without
+// XDG_RUNTIME_DIR) but whose configuration folder is held by another
+// process hands over to the socket named there, like a later start does
+// (same outcome, same uninstall message). When that instance does not
+// answer (it may be closing: it stops answering first), the start waits
+// a few seconds for the claim, then goes on; it also goes on when the file
+// cannot be made. A claim this process holds on another folder is given up
+// first.
+SingleStartOutcome ClaimDataFolder(const QString& configDir, const QStringList& arguments,
+                                   const QByteArray& activationToken);
+// The lock file of ClaimDataFolder in a configuration folder (its ".tmp"
+// ending keeps it out of the backups).
+QString DataFolderClaimFileName(const QString& configDir);
+// True when the last ClaimDataFolder found the folder held by another
+// process that did not answer: both run on the same data, so nothing that
+// belongs to the other one's saves may be tidied away.
+bool DataFolderInUseElsewhere();
+// The activation token that StartSingleInstance was given.
+QByteArray StartActivationToken();
+
 // Connects to the running instance at the socket path; true when one
 // answered (the connection is kept for the hand-over).
 bool FindRunningInstance(const QString& socketPath);
@@ -80,12 +109,26 @@ bool SkipSingleInstanceCheck(const QString& programFile);
 // The signals of the running instance. Always valid until EndSingleInstance.
 TSingleStartEvents* SingleStartEvents();
 
+// While held (the program block holds them while the main window is being
+// made, when a message box of the start may run an event loop), restore
+// requests and open commands wait; releasing the hold sends them on in the
+// order they came.
+void HoldSingleStartMessages(bool hold);
+// How many messages wait for the hold to end.
+int HeldSingleStartMessageCount();
+
 // True while this process listens as the running instance.
 bool SingleInstanceIsListening();
 
-// Stops listening and removes the socket, so that a new process (a restart
-// of the program) can become the running instance. Later messages are lost.
+// Stops listening, removes the socket and gives up the claim on the data
+// folder, so that a new process (a restart of the program) can become the
+// running instance. Later messages are lost.
 void ReleaseSingleInstance();
+
+// The start of the close: a later start no longer hands over to this
+// instance (which would not come back), it starts anew and waits for the
+// claim on the data folder, which this process keeps until its end.
+void StopAnsweringLaterStarts();
 
 // The end of the unit: releases the socket and frees the signal object.
 void EndSingleInstance();

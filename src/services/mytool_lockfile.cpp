@@ -25,7 +25,10 @@ bool TMyLockFile::attempt(const QString& name)
     // Never truncated before the lock is ours: the holder's file stays as
     // it is when the lock is refused.
     heldElsewhere = false;
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link in the companion's place (someone else's, in a shared note
+    // folder) is never followed: the file it leads to would be created or
+    // emptied.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -43,7 +46,12 @@ bool TMyLockFile::attempt(const QString& name)
         ::close(fd);
         return false;
     }
-    if (::ftruncate(fd, 0) != 0) {
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // Emptied only when no other name leads to the same file.
+    if (opened.st_nlink == 1 && ::ftruncate(fd, 0) != 0) {
         // An empty companion file is only a convenience; the lock holds.
     }
     descriptor = fd;

@@ -12,7 +12,9 @@
 #include <QMutexLocker>
 #include <QPair>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,9 +24,23 @@ bool readOnce(const QString& fileName, QByteArray& data)
 {
     QMutexLocker locker(&GlobalFileLock);
     data.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: opening a named pipe or a device under a
+    // file's name would wait for a writer forever (with the lock held).
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     data = file.readAll();
     const bool ok = file.error() == QFileDevice::NoError;
     if (!ok)

@@ -119,13 +119,18 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
     QByteArray bytes;
     if (!LoadFileBytes(m_fileName, bytes))
         return;
+    // A file saved as UTF-16 by an editor is read as its text in UTF-8;
+    // taken byte by byte, its zero bytes would end the text after the
+    // first character. It is written back as UTF-8 once something changed.
+    if (HasUtf16Bom(bytes))
+        bytes = DecodeTextBytes(bytes).toUtf8();
     m_lines.SetTextStr(StripByteOrderMarks(bytes));
     m_loadedText = m_lines.GetTextStr();
 }
 
 TAnsiIniFile::~TAnsiIniFile()
 {
-    if (Modified() && !UpdateFile() && !m_fileName.isEmpty())
+    if (Modified() && m_lines.GetTextStr() != m_failedText && !UpdateFile() && !m_fileName.isEmpty())
         qWarning("TAnsiIniFile: could not write %s", qPrintable(m_fileName));
 }
 
@@ -284,8 +289,10 @@ bool TAnsiIniFile::UpdateFile()
     }
     TidyLines();
     const QByteArray text = m_lines.GetTextStr();
-    if (!SaveFileBytes(m_fileName, text, true))
+    if (!SaveFileBytes(m_fileName, text, true)) {
+        m_failedText = text;
         return false;
+    }
     m_loadedText = text;
     return true;
 }

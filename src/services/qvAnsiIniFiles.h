@@ -67,7 +67,8 @@ public:
 
     // Tidies the lines and writes the file whole. False without a file name
     // (after a message, unless suppressed) and when the write failed; a failed
-    // write leaves the text marked as changed.
+    // write leaves the text marked as changed, and the destruction does not
+    // try the same text again.
     bool UpdateFile();
 
     // The escapes of text values.
@@ -86,6 +87,8 @@ private:
     TAnsiStringList m_lines;
     QString m_fileName;
     QByteArray m_loadedText;
+    // The text of the last write that failed.
+    QByteArray m_failedText;
 };
 
 // A block of key=value lines held in memory, such as the open command that

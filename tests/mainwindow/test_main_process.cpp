@@ -51,28 +51,40 @@ protected:
         return root.path() + QStringLiteral("/runtime/QV-Quorvane-7.1-%1").arg(static_cast<qulonglong>(::geteuid()));
     }
 
-    void start(QProcess& process, const QStringList& arguments = {})
+    // runtimeDir: the XDG_RUNTIME_DIR of the start, "/runtime" below the
+    // test's folder unless given.
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& runtimeDir = {})
+    {
+        startProgram(process, program, arguments, runtimeDir);
+    }
+
+    void startProgram(QProcess& process, const QString& programFile, const QStringList& arguments = {},
+                      const QString& runtimeDir = {}, bool quitWhenReady = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (quitWhenReady)
+            env.insert("QV_QUIT_WHEN_READY", "1");
+        else
+            env.remove("QV_QUIT_WHEN_READY");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_DATA_HOME", root.path() + "/data");
         env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+        env.insert("XDG_RUNTIME_DIR", runtimeDir.isEmpty() ? root.path() + "/runtime" : runtimeDir);
         env.remove("DESKTOP_STARTUP_ID");
         env.remove("XDG_ACTIVATION_TOKEN");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
+        process.start(programFile, arguments);
         ASSERT_TRUE(process.waitForStarted(60000));
     }
 
     // Waits until the running instance listens on its socket.
-    bool waitForSocket(QProcess& process)
+    bool waitForSocket(QProcess& process, const QString& socket = {})
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 20000) {
-            if (QFileInfo::exists(socketPath()))
+            if (QFileInfo::exists(socket.isEmpty() ? socketPath() : socket))
                 return true;
             if (process.state() != QProcess::Running)
                 return false;
@@ -177,6 +189,63 @@ TEST_F(ProgramProcessTest, SigtermSavesEverythingAndEndsWithCodeZero)
     expectExit(again, 0);
     // That start was the one that kept running: it removed the file.
     EXPECT_FALSE(QFileInfo::exists(notes + "/sub/.qvsave-Busy12"));
+}
+
+TEST_F(ProgramProcessTest, StartsOnTheSameDataWithAnotherRuntimeFolderHandOver)
+{
+    // A login without the desktop's XDG_RUNTIME_DIR looks for the running
+    // instance in another folder; the data folder still tells it apart.
+    const QString otherRuntime = root.path() + "/other-runtime";
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ::chmod(QFile::encodeName(otherRuntime).constData(), 0700);
+    const QString otherSocket =
+        otherRuntime + QStringLiteral("/QV-Quorvane-7.1-%1").arg(static_cast<qulonglong>(::geteuid()));
+    const QString claimFile = configDir() + "/quorvane.instance.tmp";
+
+    QProcess first;
+    start(first, {"/minimize"});
+    ASSERT_TRUE(waitForSocket(first));
+    ASSERT_TRUE(waitForFile(first, claimFile));
+
+    QProcess second;
+    start(second, {}, otherRuntime);
+    expectExit(second, 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(otherSocket));
+
+    // An instance killed outright leaves its claim file; the next start
+    // takes it over and runs.
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(claimFile));
+    QProcess third;
+    start(third, {"/minimize"}, otherRuntime);
+    ASSERT_TRUE(waitForSocket(third, otherSocket));
+    // A renamed test build with its ".mad" file beside it starts alongside
+    // on the same data: it comes up and closes by itself.
+    const QString devBuild = programDir + "/quorvane-dev";
+    ASSERT_TRUE(QFile::copy(program, devBuild));
+    ASSERT_TRUE(writeBytes(devBuild + ".mad", ""));
+    QProcess dev;
+    startProgram(dev, devBuild, {"/minimize"}, otherRuntime, true);
+    expectExit(dev, 0);
+    EXPECT_TRUE(dev.readAll().contains("QV-Quorvane ready"));
+    EXPECT_EQ(third.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(third.processId()), SIGTERM);
+    expectExit(third, 0);
+    EXPECT_FALSE(QFileInfo::exists(claimFile));
+}
+
+TEST_F(ProgramProcessTest, AStartNoteThatIsNoRegularFileNeitherHangsNorOpens)
+{
+    const QString pipe = root.path() + "/waiting.rvf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess process;
+    startProgram(process, program, {"/minimize", "/note=" + pipe}, {}, true);
+    expectExit(process, 0);
+    EXPECT_TRUE(process.readAll().contains("QV-Quorvane ready"));
+    EXPECT_FALSE(readBytes(configDir() + "/tabs.grp").contains("waiting.rvf"));
 }
 
 } // namespace

@@ -6,34 +6,37 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <csignal>
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
-#include "main2.h"
-#include "qvAnsiIniFiles.h"
-#include "myvt.h"
+#include "QVPageBook.h"
 #include "SPSource.h"
-#include "uAdr.h"
 #include "dlg_reminder.h"
+#include "main2.h"
 #include "main_navigationbar.h"
 #include "main_timer_windows.h"
 #include "main_todo.h"
 #include "myBaseShellLink.h"
 #include "myicons.h"
 #include "myshellLink.h"
+#include "mysinglestart.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
-#include "uProfiler.h"
+#include "myvt.h"
+#include "qvAnsiIniFiles.h"
 #include "qvrichtext.h"
 #include "test_main_support.h"
+#include "uAdr.h"
+#include "uProfiler.h"
 
 using maintest::MainWindowTest;
 using testsupport::readBytes;
@@ -120,9 +123,10 @@ TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOf
     const QString other = root.path() + "/network notes";
     ASSERT_TRUE(writeBytes(config + "/quorvane.paths", "Net\t" + PathToPortable(other).toUtf8() + "\t0\r\n"));
     const QStringList leftOver = {config + "/.qvsave-a1b2c3", notes + "/.qvsave-d4e5f6",
-                                  notes + "/folder/.qvsave-G7H8I9", other + "/deep/.qvsave-jklmno"};
+                                  notes + "/folder/.qvsave-G7H8I9"};
+    const QString leftInOther = other + "/deep/.qvsave-jklmno";
     const QStringList saved = {notes + "/folder/kept.rvf", other + "/deep/kept.rvf"};
-    for (const QString& file : leftOver + saved)
+    for (const QString& file : leftOver + saved + QStringList{leftInOther})
         ASSERT_TRUE(writeBytes(file, "data")) << file.toStdString();
 
     auto form = createWindow();
@@ -131,6 +135,13 @@ TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOf
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     for (const QString& file : saved)
         EXPECT_EQ(readBytes(file), "data") << file.toStdString();
+    // The further note folder (a network drive, maybe out of reach) is not
+    // walked at the start, only when the tree switches to it.
+    EXPECT_TRUE(QFileInfo::exists(leftInOther));
+    form->pbSelectNotePathClick(1);
+    ASSERT_EQ(AAA.NotesDir, other);
+    EXPECT_FALSE(QFileInfo::exists(leftInOther));
+    EXPECT_EQ(readBytes(other + "/deep/kept.rvf"), "data");
 
     ASSERT_EQ(AAA.ConfigDir, config);
     EXPECT_EQ(CrashReportLogFile(), config + "/quorvane.err");
@@ -153,9 +164,20 @@ TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
 
 TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
 {
+    // This process as the running instance.
+    const QString socket = root.path() + "/instance-socket";
+    ASSERT_TRUE(StartSingleInstanceAt(socket, {"quorvane"}, {}).ContinueStart);
+    const auto endInstance = qScopeGuard([] { EndSingleInstance(); });
     auto form = createWindow();
     showAndStart(*form);
+    ASSERT_TRUE(QFileInfo::exists(DataFolderClaimFileName(AAA.ConfigDir)));
     form->mnuExit->trigger();
+    // A start during the close would wait in vain for a hand-over: it
+    // becomes the next instance, and waits for the data folder instead,
+    // which this one keeps until its end.
+    EXPECT_FALSE(SingleInstanceIsListening());
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_TRUE(QFileInfo::exists(DataFolderClaimFileName(AAA.ConfigDir)));
 
     expectInOrder(form->StartupTrace(), {"StartupComplete", "FormCloseQuery", "DailyCleanup", "SaveAll",
                                          "SaveTabGroup", "SaveSettings", "SaveToolbarLayout", "FormCloseQueryDone"});
@@ -376,6 +398,65 @@ TEST_F(StartupTest, AMaximizedWindowKeepsTheBoundsReadAtStart)
     const QByteArray ini = readBytes(iniFile());
     EXPECT_TRUE(ini.contains("[Window]\r\nstate=2\r\nleft=10\r\ntop=20\r\nwidth=640\r\nheight=480\r\n"))
         << ini.constData();
+}
+
+TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
+{
+    SetScreenLayoutProvider([] { return QList<QRect>{QRect(0, 0, 1024, 768)}; });
+    const auto restoreScreens = qScopeGuard([] { SetScreenLayoutProvider(nullptr); });
+    struct Case
+    {
+        QByteArray window;
+        QSize size;
+        QPoint position;
+    };
+    const int corner = ScaleToDpi(10);
+    const Case cases[] = {
+        // Written by hand: far off the desktop and far too large.
+        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n",
+         {1024 - corner, 768 - corner},
+         {corner, corner}},
+        // Saved on a taller screen: it ends at the desktop's bottom edge.
+        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {900, 738}, {20, 30}},
+        // Only partly on the desktop, but no larger than it: kept.
+        {"left=500\r\ntop=400\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {500, 400}},
+        {"left=20\r\ntop=30\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {20, 30}},
+    };
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.constData());
+        ASSERT_TRUE(writeBytes(iniFile(), "[Window]\r\nstate=1\r\n" + c.window));
+        auto form = createWindow();
+        showAndStart(*form);
+        EXPECT_EQ(form->size(), c.size);
+        EXPECT_EQ(form->pos(), c.position);
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
+}
+
+TEST_F(StartupTest, AnyStoredPanelWidthLeavesBothSidesOfTheWindowInView)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    for (const char* width : {"2147483647", "-2147483648", "100000"}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(writeBytes(iniFile(), QByteArray("[Window]\r\nsplitter1=") + width + "\r\n"));
+        auto form = createWindow();
+        showAndStart(*form);
+        // Each side starts inside the window, with some width.
+        const auto inView = [&form](QWidget* part) {
+            const QPoint at = part->mapTo(form.get(), QPoint(0, 0));
+            return at.x() >= 0 && at.x() < form->width() && part->width() > 0;
+        };
+        EXPECT_TRUE(inView(form->PanelNotes));
+        EXPECT_TRUE(inView(form->QVPageBookRight));
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
 }
 
 TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "dlg_ListFont.h"
@@ -223,6 +224,28 @@ TEST_F(SettingsTest, OutOfRangeAndMalformedValuesReadAsTheirClampOrDefault)
     EXPECT_EQ(AAA.AutoBackupLastExecution, 0);
 }
 
+TEST_F(SettingsTest, ALastBackupAfterTheMomentOfReadingCountsAsTenDaysAgo)
+{
+    qvdt::SetClock([] { return QDateTime(QDate(2026, 3, 15), QTime(9, 30)); });
+    const auto restoreClock = qScopeGuard([] { qvdt::ResetClock(); });
+    const struct
+    {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"20260315080000", "20260315080000"}, // earlier today: kept
+        {"20260315093000", "20260315093000"}, // this very moment
+        {"20260316000000", "20260305093000"}, // a clock that ran ahead
+        {"20351231235959", "20260305093000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeIni(QByteArray("[AutoBackup]\r\nLastExecution=") + c.stored + "\r\n");
+        LoadSettings();
+        EXPECT_EQ(DateTimeToCompact(AAA.AutoBackupLastExecution), c.read);
+    }
+}
+
 TEST_F(SettingsTest, EmptyPathsAreWrittenEmptyAndReadBackAsTheirDefault)
 {
     LoadSettings();
@@ -252,6 +275,23 @@ TEST_F(SettingsTest, TheWriterRewritesTheWholeFileAndAnotherVersionDropsTheError
     ASSERT_TRUE(writeBytes(errorLog, "new report"));
     LoadSettings();
     EXPECT_TRUE(FileExistsEx(errorLog));
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsTold)
+{
+    SetFileRetryWaitPercent(0);
+    const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    // A folder in the file's place refuses every write, also to the owner.
+    ASSERT_TRUE(QDir().mkpath(MainSettingsFileName()));
+    SaveSettings();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + MainSettingsFileName());
+
+    // Written, nothing is told.
+    ASSERT_TRUE(QDir(MainSettingsFileName()).removeRecursively());
+    SaveSettings();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(ini().startsWith("[General]\r\nLanguage="));
 }
 
 TEST(FontText, FieldsAreReadLeniently)

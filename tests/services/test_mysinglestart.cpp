@@ -3,18 +3,25 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include "instancesocket.h"
 #include "mysinglestart.h"
+#include "mytool.h"
 #include "mytool_start.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
@@ -191,9 +198,15 @@ TEST_F(SingleStart, LaterStartHandsOverAndEnds)
 TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
 {
     ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    ASSERT_TRUE(QFile::exists(DataFolderClaimFileName(configDir)));
     bool socketWhenStarting = true;
+    bool claimWhenStarting = true;
     SetRestartStarter([&](const QString&, const QStringList&, const QString&) {
         socketWhenStarting = QFile::exists(socketPath);
+        claimWhenStarting = QFile::exists(DataFolderClaimFileName(configDir));
         return true;
     });
     SetHardExitHandler([](int code) { throw HardExitRequest{code}; });
@@ -201,6 +214,7 @@ TEST_F(SingleStart, RestartFreesTheSocketForTheNewProcess)
     SetHardExitHandler({});
     SetRestartStarter(nullptr);
     EXPECT_FALSE(socketWhenStarting);
+    EXPECT_FALSE(claimWhenStarting);
     EXPECT_FALSE(SingleInstanceIsListening());
     // The new process becomes the running instance.
     InstanceMessageServer newProcess;
@@ -235,4 +249,192 @@ TEST_F(SingleStart, LeftoversOfAnEndedInstanceAreReplaced)
     ASSERT_TRUE(testsupport::writeBytes(socketPath, "left over"));
     EXPECT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
     EXPECT_TRUE(SingleInstanceIsListening());
+}
+
+namespace {
+
+// Another process's claim on a configuration folder: the locked file naming
+// its host and socket. Released when the object goes.
+class ForeignClaim
+{
+public:
+    ForeignClaim(const QString& configDir, const QByteArray& text)
+    {
+        const QByteArray path = QFile::encodeName(DataFolderClaimFileName(configDir));
+        descriptor_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        locked_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 &&
+                  ::write(descriptor_, text.constData(), text.size()) == text.size();
+    }
+    ~ForeignClaim() { release(); }
+    bool locked() const { return locked_; }
+    void release()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = -1;
+    }
+
+private:
+    int descriptor_ = -1;
+    bool locked_ = false;
+};
+
+QByteArray claimOf(const QString& socketPath)
+{
+    return QSysInfo::machineHostName().toUtf8() + '\n' + QFile::encodeName(socketPath) + '\n';
+}
+
+} // namespace
+
+TEST_F(SingleStart, DataFolderHeldByAnotherProcessIsHandedOverToIt)
+{
+    // The other instance listens on a socket this start did not look at.
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    InstanceMessageServer running;
+    ASSERT_TRUE(running.listen(folder.filePath("other-runtime")));
+    QSignalSpy received(&running, &InstanceMessageServer::messageReceived);
+    ForeignClaim other(configDir, claimOf(running.socketPath()));
+    ASSERT_TRUE(other.locked());
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+
+    const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, "token_TIME9");
+    EXPECT_FALSE(start.ContinueStart);
+    EXPECT_EQ(start.ExitCode, 0);
+    ASSERT_TRUE(received.wait(30000));
+    EXPECT_EQ(received.first().at(0).value<char>(), KindRestore);
+    EXPECT_EQ(received.first().at(1).toByteArray(), "token_TIME9");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    const SingleStartOutcome uninstall = ClaimDataFolder(configDir, {"quorvane", "/uninstall"}, {});
+    EXPECT_FALSE(uninstall.ContinueStart);
+    EXPECT_EQ(uninstall.ExitCode, 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, QString::fromLatin1(SingleStartUninstallError));
+}
+
+TEST_F(SingleStart, DataFolderClaimWithoutAnAnsweringHolderLetsTheStartGoOn)
+{
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    const QString claimFile = DataFolderClaimFileName(configDir);
+    const QString ownSocket = folder.filePath("own-runtime");
+    ASSERT_TRUE(StartSingleInstanceAt(ownSocket, {"quorvane"}, {}).ContinueStart);
+    // The waits for a holder that might be closing, shortened.
+    SetFileRetryWaitPercent(5);
+    const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+
+    // Held, but its socket is gone, names this very process, or lies on
+    // another host: the start goes on beside it and tidies nothing away.
+    const QByteArray holders[] = {claimOf(folder.filePath("gone")), claimOf(ownSocket),
+                                  "elsewhere.example\n" + QFile::encodeName(ownSocket) + '\n',
+                                  "\x01\x02garbage"};
+    for (const QByteArray& text : holders) {
+        SCOPED_TRACE(text.constData());
+        ForeignClaim other(configDir, text);
+        ASSERT_TRUE(other.locked());
+        const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, {});
+        EXPECT_TRUE(start.ContinueStart);
+        EXPECT_TRUE(DataFolderInUseElsewhere());
+        EXPECT_TRUE(SingleInstanceIsListening());
+    }
+
+    // A file left by a process that was killed is simply taken; it then
+    // names this instance, and it goes with the instance's end.
+    ASSERT_TRUE(testsupport::writeBytes(claimFile, claimOf(folder.filePath("killed"))));
+    EXPECT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    EXPECT_FALSE(DataFolderInUseElsewhere());
+    EXPECT_EQ(testsupport::readBytes(claimFile), claimOf(ownSocket));
+    ForeignClaim late(configDir, "late\n");
+    EXPECT_FALSE(late.locked());
+    late.release();
+    EndSingleInstance();
+    EXPECT_FALSE(QFile::exists(claimFile));
+    ForeignClaim after(configDir, "after\n");
+    EXPECT_TRUE(after.locked());
+    after.release();
+
+    // A claim file removed by someone else, and made anew by another start,
+    // stays with that start when this instance ends.
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+    ASSERT_TRUE(QFile::remove(claimFile));
+    ForeignClaim newer(configDir, "newer\n");
+    ASSERT_TRUE(newer.locked());
+    EndSingleInstance();
+    EXPECT_EQ(testsupport::readBytes(claimFile), "newer\n");
+}
+
+TEST_F(SingleStart, AStartWaitsForTheClaimOfAnInstanceThatIsClosing)
+{
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    // The closing instance no longer answers on its socket but still saves
+    // its files; it gives the folder up when it ends.
+    InstanceMessageServer closing;
+    ASSERT_TRUE(closing.listen(folder.filePath("closing-runtime")));
+    const QString closingSocket = closing.socketPath();
+    ForeignClaim other(configDir, claimOf(closingSocket));
+    ASSERT_TRUE(other.locked());
+    closing.close();
+    std::thread ending([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.release();
+    });
+
+    const SingleStartOutcome start = ClaimDataFolder(configDir, {"quorvane"}, {});
+    ending.join();
+    EXPECT_TRUE(start.ContinueStart);
+    EXPECT_FALSE(DataFolderInUseElsewhere());
+    ForeignClaim late(configDir, "late\n");
+    EXPECT_FALSE(late.locked());
+}
+
+TEST_F(SingleStart, AClosingInstanceLetsTheNextStartListen)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    const QString configDir = folder.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    ASSERT_TRUE(ClaimDataFolder(configDir, {"quorvane"}, {}).ContinueStart);
+
+    StopAnsweringLaterStarts();
+    EXPECT_FALSE(QFile::exists(socketPath));
+    InstanceMessageServer next;
+    EXPECT_TRUE(next.listen(socketPath));
+    // The claim stays until the end, and the end leaves the next
+    // instance's socket alone.
+    EXPECT_TRUE(QFile::exists(DataFolderClaimFileName(configDir)));
+    EndSingleInstance();
+    EXPECT_FALSE(QFile::exists(DataFolderClaimFileName(configDir)));
+    EXPECT_TRUE(next.isListening());
+    EXPECT_TRUE(QFile::exists(socketPath));
+}
+
+TEST_F(SingleStart, MessagesWaitWhileTheWindowIsBeingMade)
+{
+    ASSERT_TRUE(StartSingleInstanceAt(socketPath, {"quorvane"}, {}).ContinueStart);
+    QSignalSpy restore(SingleStartEvents(), &TSingleStartEvents::RestoreWindowRequested);
+    QSignalSpy open(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested);
+    const QString note = folder.filePath("held.rvf");
+    ASSERT_TRUE(testsupport::writeBytes(note, "note"));
+
+    HoldSingleStartMessages(true);
+    send(socketPath, KindRestore, "first_TIME1");
+    send(socketPath, KindOpenCommand, openCommand(QFile::encodeName(note)));
+    send(socketPath, KindRestore, "second_TIME2");
+    ASSERT_TRUE(QTest::qWaitFor([] { return HeldSingleStartMessageCount() == 3; }, 30000));
+    EXPECT_EQ(restore.size(), 0);
+    EXPECT_EQ(open.size(), 0);
+
+    HoldSingleStartMessages(false);
+    EXPECT_EQ(HeldSingleStartMessageCount(), 0);
+    ASSERT_EQ(restore.size(), 2);
+    EXPECT_EQ(restore.at(0).at(0).toByteArray(), "first_TIME1");
+    EXPECT_EQ(restore.at(1).at(0).toByteArray(), "second_TIME2");
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), note);
+
+    // Without the hold they go on as they come.
+    send(socketPath, KindRestore, "");
+    ASSERT_TRUE(restore.wait(30000));
 }

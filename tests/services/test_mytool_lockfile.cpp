@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -117,4 +119,32 @@ TEST(LockFile, StaleFileIsTakenOverAndEmptied)
     lock.Unlock(true);
     EXPECT_FALSE(exists(name));
     EXPECT_FALSE(lock.Lock(temp.path() + QStringLiteral("/missing/d.tmp")));
+}
+
+TEST(LockFile, ALinkInTheCompanionsPlaceLeavesItsTargetAlone)
+{
+    SetFileRetryWaitPercent(0);
+    QTemporaryDir temp;
+    const QString victim = temp.path() + QStringLiteral("/elsewhere.txt");
+    ASSERT_TRUE(testsupport::writeBytes(victim, "someone's data"));
+    const QString symbolic = temp.path() + QStringLiteral("/a.rvf.tmp");
+    const QString dangling = temp.path() + QStringLiteral("/b.rvf.tmp");
+    const QString hard = temp.path() + QStringLiteral("/c.rvf.tmp");
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(symbolic).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(temp.path() + QStringLiteral("/created.txt")).constData(),
+                        QFile::encodeName(dangling).constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(), QFile::encodeName(hard).constData()), 0);
+
+    TMyLockFile lock;
+    EXPECT_FALSE(lock.Lock(symbolic));
+    EXPECT_FALSE(lock.Lock(dangling));
+    EXPECT_FALSE(exists(temp.path() + QStringLiteral("/created.txt")));
+    // A second name of another file may hold the lock, but is not emptied,
+    // and the unlock removes only that name.
+    EXPECT_TRUE(lock.Lock(hard));
+    lock.Unlock(true);
+    EXPECT_FALSE(exists(hard));
+    EXPECT_EQ(testsupport::readBytes(victim), "someone's data");
+    SetFileRetryWaitPercent(100);
 }

@@ -3,11 +3,19 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "mytool.h"
 #include "testsupport.h"
@@ -159,6 +167,39 @@ TEST_F(WholeFiles, LoadFileBytes)
     ASSERT_TRUE(SaveFileBytes(path("bin"), binary, true));
     EXPECT_TRUE(LoadFileBytes(path("bin"), data));
     EXPECT_EQ(data, binary);
+}
+
+TEST_F(WholeFiles, LoadFileBytesReadsOnlyRegularFiles)
+{
+    // A named pipe under a note's name, and a folder.
+    SetFileRetryWaitPercent(0);
+    const QString pipe = path("pipe.rvf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(path("folder.rvf")));
+    // Should the reader wait for a writer after all, one comes after a few
+    // seconds, so that the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread writer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QByteArray data = "stale";
+    const bool pipeRead = LoadFileBytes(pipe, data);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    done.notify_one();
+    writer.join();
+    EXPECT_FALSE(pipeRead);
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_FALSE(LoadFileBytes(path("folder.rvf"), data));
 }
 
 TEST_F(WholeFiles, TextFiles)

@@ -1,6 +1,7 @@
 // Ini files in memory, the key=value block and the one-value file access.
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,41 @@ TEST_F(IniFileTest, AnsiValuesOfOlderFilesReadAndAreWrittenBackAsUtf8)
         ini.WriteString("Misc", "City", ini.ReadString("Misc", "City", QString()));
     }
     EXPECT_EQ(readBytes(file), QByteArray("[Misc]\r\nCity=M\xC3\xBCnchen\r\nText=K\xC3\xB6ln\r\n"));
+}
+
+TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
+{
+    const QString text = QStringLiteral("[General]\r\nCity=M\u00FCnchen\r\nCount=42\r\n");
+    auto utf16 = [&text](QSysInfo::Endian order) {
+        QByteArray bytes =
+            order == QSysInfo::LittleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (const QChar c : text) {
+            const char high = static_cast<char>(c.unicode() >> 8);
+            const char low = static_cast<char>(c.unicode() & 0xFF);
+            bytes.append(order == QSysInfo::LittleEndian ? low : high);
+            bytes.append(order == QSysInfo::LittleEndian ? high : low);
+        }
+        return bytes;
+    };
+    const QByteArray forms[] = {"\xEF\xBB\xBF" + text.toUtf8(), utf16(QSysInfo::LittleEndian),
+                                utf16(QSysInfo::BigEndian)};
+    for (const QByteArray& bytes : forms) {
+        SCOPED_TRACE(bytes.left(2).toHex().constData());
+        const QString file = path("edited.ini");
+        ASSERT_TRUE(writeBytes(file, bytes));
+        {
+            TAnsiIniFile ini(file);
+            EXPECT_EQ(ini.ReadString("General", "City", QString()), QStringLiteral("M\u00FCnchen"));
+            EXPECT_EQ(ini.ReadInteger("General", "Count", 0), 42);
+        }
+        // Only read: the file stays as the editor saved it.
+        EXPECT_EQ(readBytes(file), bytes);
+        {
+            TAnsiIniFile ini(file);
+            ini.WriteInteger("General", "Count", 43);
+        }
+        EXPECT_EQ(readBytes(file), QByteArray("[General]\r\nCity=M\xC3\xBCnchen\r\nCount=43\r\n"));
+    }
 }
 
 TEST_F(IniFileTest, NewKeyGoesBelowTheSectionsLastEntry)
