@@ -14,7 +14,9 @@
 TListFileDialog::TListFileDialog(QWidget* parent, const QString& fileName, const QStringList& columns)
     : QDialog(parent), FFileName(fileName)
 {
-    Lines = LoadListForEditing(fileName);
+    bool readable = true;
+    Lines = LoadListForEditing(fileName, &readable);
+    FUnreadable = !readable;
 
     auto* layout = new QVBoxLayout(this);
     List = new QTreeWidget(this);
@@ -51,6 +53,12 @@ TListFileDialog::TListFileDialog(QWidget* parent, const QString& fileName, const
     connect(List, &QTreeWidget::itemSelectionChanged, this, &TListFileDialog::UpdateButtons);
     connect(List, &QTreeWidget::itemDoubleClicked, this, [this] { pbEditClick(); });
     resize(500, 300);
+    // A list that is there but cannot be read is not saved over: it would
+    // be replaced by the empty list shown.
+    if (FUnreadable) {
+        pbNew->setEnabled(false);
+        ShowInfoMessage(GetText(3404) + QStringLiteral("\r\n\r\n") + fileName);
+    }
 }
 
 void TListFileDialog::fillList()
@@ -84,7 +92,7 @@ void TListFileDialog::SelectIndex(int index)
 
 void TListFileDialog::UpdateButtons()
 {
-    const bool selected = !Lines.isEmpty() && SelectedIndex() >= 0;
+    const bool selected = !FUnreadable && !Lines.isEmpty() && SelectedIndex() >= 0;
     pbEdit->setEnabled(selected);
     pbDelete->setEnabled(selected);
 }
@@ -136,6 +144,8 @@ void TListFileDialog::FormClose()
     if (FClosed)
         return;
     FClosed = true;
+    if (FUnreadable)
+        return;
     if (!SaveEditedList(FFileName, Lines))
         ShowInfoMessage(GetText(3400) + QStringLiteral("\r\n\r\n") + FFileName);
 }

@@ -37,7 +37,8 @@ public:
     void pbEditClick();
     // Asks text 1006; on Yes the selected line goes.
     void pbDeleteClick();
-    // Rotates the backups, sorts and writes the file (every close).
+    // Rotates the backups, sorts and writes the file (every close), unless
+    // the file was there but could not be read: then it stays as it is.
     void FormClose();
     void UpdateButtons();
 
@@ -56,4 +57,5 @@ protected:
 private:
     QString FFileName;
     bool FClosed = false;
+    bool FUnreadable = false;
 };

@@ -72,11 +72,12 @@ void SortListLines(QStringList& lines)
     });
 }
 
-QStringList LoadListForEditing(const QString& fileName)
+QStringList LoadListForEditing(const QString& fileName, bool* readable)
 {
     QStringList lines;
-    if (FileExistsEx(fileName))
-        LoadTextFileToStrings(fileName, lines);
+    const bool read = !FileExistsEx(fileName) || LoadTextFileToStrings(fileName, lines);
+    if (readable)
+        *readable = read;
     SortListLines(lines);
     lines.erase(std::remove_if(lines.begin(), lines.end(), IsBlankListLine), lines.end());
     return lines;

@@ -21,7 +21,9 @@ QString ListLineField(const QString& line, int index);
 
 // The lines for the list dialogs: the file's lines sorted (case-insensitive,
 // whole line), blank ones dropped; empty when the file does not exist.
-QStringList LoadListForEditing(const QString& fileName);
+// readable (when given) is false when the file is there but could not be
+// read (no right to read it, no regular file).
+QStringList LoadListForEditing(const QString& fileName, bool* readable = nullptr);
 // Sorts the lines the same way, rotates three backups of the current file
 // and writes the lines as UTF-8 without byte-order mark, each ended by
 // CR LF. False when the write failed.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
@@ -13,6 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "MyTestImageListDPI.h"
 #include "QVEdit.h"
@@ -103,6 +107,38 @@ TEST_F(SmallCommandsTest, TheToolListDialogWritesTheListSortedWithItsBackup)
     EXPECT_EQ(testsupport::readBytes(file + "_bak"), original);
     EXPECT_EQ(testsupport::readBytes(file), "  mid\t" + PathToPortable(programDir + "/tool").toUtf8()
                                                  + "\t\"a b\" c\r\nAlpha\t/bin/a\t-x\r\nzed\t/bin/z\t\r\n");
+}
+
+// A list whose file is there but cannot be read is shown empty with a
+// message, cannot be edited, and its file is not written over on close.
+TEST_F(SmallCommandsTest, AListFileThatCannotBeReadIsNotSavedOver)
+{
+    auto form = createWindow();
+    const QString file = ToolListFileName();
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    {
+        TdlgTools dialog(form.get());
+        EXPECT_TRUE(dialog.Tools.isEmpty());
+        EXPECT_EQ(messageTexts(), QStringList{GetText(3404) + "\r\n\r\n" + file});
+        EXPECT_FALSE(dialog.pbNew->isEnabled());
+        dialog.accept();
+    }
+    EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile()); // still the pipe
+    EXPECT_FALSE(QFileInfo::exists(file + "_bak"));
+
+    // A file without the right to read it (only where rights count).
+    if (::geteuid() != 0) {
+        QFile::remove(file);
+        writeText(file, "Kept\t/bin/kept\t\r\n");
+        ASSERT_TRUE(QFile(file).setPermissions(QFileDevice::WriteOwner));
+        {
+            TdlgTools dialog(form.get());
+            dialog.accept();
+        }
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(testsupport::readBytes(file), "Kept\t/bin/kept\t\r\n");
+    }
 }
 
 TEST(EditedLists, AListThatDoesNotFitKeepsItsFileAndItsBackupCopies)
