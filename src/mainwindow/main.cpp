@@ -534,6 +534,7 @@ void TfrmMain::FormShow()
             if (FPendingNotesPanelWidth > 0)
                 SetNotesPanelWidth(FPendingNotesPanelWidth);
             EnsureFormOnScreen(this);
+            FitFormToScreen(this);
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);
             const QString columnsFile = inConfigDir(QStringLiteral("quorvane2.ini"));

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -93,6 +94,31 @@ QVBoxLayout* columnLayout(QWidget* widget, int margin = 0)
     return layout;
 }
 
+// The controls of a page, taller than a small screen (or a large scale
+// factor) leaves room for, scroll inside the page instead of making the
+// whole window that tall. Where there is room they fill the page as before;
+// their width is the panel's, as the splitter sets it.
+void scrollWhenTooLow(QWidget* page)
+{
+    QLayout* layout = page->layout();
+    if (!layout)
+        return;
+    auto* content = new QWidget();
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    content->setObjectName(page->objectName() + QStringLiteral("Content"));
+    // Moves the layout, and the controls it holds, to the content.
+    content->setLayout(layout);
+    auto* scroller = new QScrollArea(page);
+    scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    // The page's own background shows through.
+    content->setAutoFillBackground(false);
+    columnLayout(page)->addWidget(scroller);
+}
+
 QToolBar* newToolbar(QWidget* dock, QHBoxLayout* row, const char* objectName)
 {
     auto* toolbar = named(new QToolBar(dock), objectName);
@@ -158,6 +184,8 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
+    for (QWidget* page : {TabSheetSearch, tsLeftCalendar})
+        scrollWhenTooLow(page);
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();

@@ -405,6 +405,50 @@ bool EnsureFormOnScreen(QWidget* form)
     return true;
 }
 
+QRect FitRectToArea(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty())
+        return rect;
+    const int width = qMin(rect.width(), area.width());
+    const int height = qMin(rect.height(), area.height());
+    const int left = qBound(area.left(), rect.left(), area.left() + area.width() - width);
+    const int top = qBound(area.top(), rect.top(), area.top() + area.height() - height);
+    return QRect(left, top, width, height);
+}
+
+QRect ScreenAreaAt(const QPoint& point)
+{
+    QList<QRect> areas;
+    if (screenLayout) {
+        areas = screenLayout();
+    } else if (haveScreen()) {
+        // The primary screen comes first.
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (screen->geometry().contains(point))
+                return screen->availableGeometry();
+            areas.append(screen->availableGeometry());
+        }
+    }
+    for (const QRect& area : areas)
+        if (area.contains(point))
+            return area;
+    return areas.isEmpty() ? QRect() : areas.first();
+}
+
+bool FitFormToScreen(QWidget* form)
+{
+    if (!form)
+        return false;
+    const QRect frame = form->frameGeometry();
+    const QRect fitted = FitRectToArea(frame, ScreenAreaAt(frame.topLeft()));
+    if (fitted == frame)
+        return false;
+    // The frame's own border and title bar stay as they are.
+    form->resize(form->size() - (frame.size() - fitted.size()));
+    form->move(fitted.topLeft());
+    return true;
+}
+
 void MakeToolbarButtonsTabStops(QToolBar* toolbar)
 {
     if (!toolbar)

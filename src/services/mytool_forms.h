@@ -138,6 +138,20 @@ bool IsFormPositionOnDesktop(const QPoint& position, const QRect& desktop);
 // desktop); its size is kept. Returns true when it moved the form.
 bool EnsureFormOnScreen(QWidget* form);
 
+// The rectangle cut to the size of area and moved in, as little as
+// possible, so that it lies in area whole.
+QRect FitRectToArea(const QRect& rect, const QRect& area);
+// The area of the screen that holds point (without the desktop's panels);
+// the first screen's when no screen holds it; empty without a screen. The
+// layouts of SetScreenLayoutProvider count as whole screens.
+QRect ScreenAreaAt(const QPoint& point);
+// A window saved at another screen size or scale factor (logical pixels
+// shrink as the scale grows): its frame is cut to the screen it lies on and
+// moved in so that the whole window, its edges and bars included, can be
+// reached. A window that fits stays as it is. Returns true when it changed
+// the window.
+bool FitFormToScreen(QWidget* form);
+
 // Disables every child widget of container, at every depth.
 void DisableControls(QWidget* container);
 

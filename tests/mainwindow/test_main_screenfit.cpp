@@ -1,0 +1,120 @@
+// The main window on a screen that holds fewer logical pixels than the one
+// it was saved on (a laptop at twice the scale after a large screen at the
+// normal scale): it opens whole on the screen, and what its pages show
+// stays reachable.
+#include <QDir>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "QVPageBook.h"
+#include "QVVTree.h"
+#include "main_navigationbar.h"
+#include "mytool_forms.h"
+#include "test_main_support.h"
+
+using maintest::MainWindowTest;
+
+namespace {
+
+class ScreenFitTest : public MainWindowTest
+{
+protected:
+    // 1920 x 1080 pixels at a scale factor of 2.
+    const QRect screen{0, 0, 960, 540};
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        SetScreenLayoutProvider([this]() { return QList<QRect>{screen}; });
+    }
+    void TearDown() override
+    {
+        SetScreenLayoutProvider(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // The part of the widget that its ancestors leave visible, in its own
+    // coordinates.
+    static QRect shownPart(QWidget* widget)
+    {
+        if (!widget->isVisible())
+            return QRect();
+        QRect part = widget->rect();
+        QPoint offset;
+        for (QWidget* at = widget; !at->isWindow(); at = at->parentWidget()) {
+            offset += at->pos();
+            part &= at->parentWidget()->rect().translated(-offset);
+        }
+        return part;
+    }
+    static bool shownWhole(QWidget* widget) { return shownPart(widget) == widget->rect(); }
+};
+
+} // namespace
+
+TEST_F(ScreenFitTest, AWindowSavedOnALargerScreenOpensWholeOnTheSmallerOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"saved on a 4K screen",
+         "[Window]\r\nstate=1\r\nleft=300\r\ntop=200\r\nwidth=3000\r\nheight=2000\r\n"},
+        {"saved lower on the screen",
+         "[Window]\r\nstate=1\r\nleft=400\r\ntop=300\r\nwidth=700\r\nheight=600\r\n"},
+        {"first start", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(configDir()));
+        ASSERT_TRUE(testsupport::writeBytes(iniFile(), c.window));
+        auto form = createWindow();
+        showAndStart(*form);
+        EXPECT_TRUE(screen.contains(form->frameGeometry()))
+            << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+        // The navigation bar at the bottom of the left side can be reached.
+        EXPECT_TRUE(shownWhole(form->NxOutlookBar1->ItemButton(3)));
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
+}
+
+TEST_F(ScreenFitTest, TheLeftPagesScrollOnALowWindow)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    ASSERT_TRUE(screen.contains(form->frameGeometry()));
+    // The last control of each page taller than the window leaves room for
+    // scrolls into view.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> show;
+        QWidget* page;
+        QWidget* last;
+    };
+    const Case cases[] = {
+        {"search options", [&] { form->QVPageControlLeft->setCurrentWidget(form->TabSheetSearch); },
+         form->TabSheetSearch, form->ListViewSearchResult},
+        {"calendar", [&] { form->mnuModuleCalendarClick(); }, form->tsLeftCalendar, form->qvtPlanner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.last->isVisible());
+        auto* scroller = c.page->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroller);
+        scroller->ensureWidgetVisible(c.last, 0, 0);
+        EXPECT_GT(shownPart(c.last).height(), 0);
+        EXPECT_EQ(shownPart(c.last).width(), c.last->width());
+    }
+}
