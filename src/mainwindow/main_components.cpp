@@ -516,6 +516,9 @@ void TfrmMain::createNotesPage()
     QVPageControl1->setDocumentMode(true);
     // Tabs may be dragged to another place in the row.
     QVPageControl1->setMovable(true);
+    // The tabs have a width of their own; a longer name (or a large font)
+    // ends in "..." instead of losing its start and end.
+    QVPageControl1->setElideMode(Qt::ElideRight);
     connect(QVPageControl1, &QTabWidget::currentChanged, this, [this] { QVPageControl1Change(); });
     noteLayout->addWidget(QVPageControl1, 1);
 

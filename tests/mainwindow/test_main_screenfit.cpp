@@ -1,9 +1,13 @@
 // The main window on a screen that holds fewer logical pixels than the one
 // it was saved on (a laptop at twice the scale after a large screen at the
 // normal scale): it opens whole on the screen, and what its pages show
-// stays reachable.
+// stays reachable. Beside it the captions of the note tabs, whose width is
+// fixed, with a name longer than the tab holds (or a large font).
 #include <QDir>
 #include <QScrollArea>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -117,4 +121,32 @@ TEST_F(ScreenFitTest, TheLeftPagesScrollOnALowWindow)
         EXPECT_GT(shownPart(c.last).height(), 0);
         EXPECT_EQ(shownPart(c.last).width(), c.last->width());
     }
+}
+
+namespace {
+
+// The tab bar's own preparation of what a tab shows.
+class TabBarAccess : public QTabBar
+{
+public:
+    using QTabBar::initStyleOption;
+};
+
+} // namespace
+
+TEST_F(ScreenFitTest, ANoteNameLongerThanItsTabEndsInDotsAndKeepsItsStart)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    QTabWidget* tabs = form->QVPageControl1;
+    ASSERT_GE(tabs->count(), 1);
+    const QString name = QStringLiteral("Spreadsheet of the yearly accounts for the whole family");
+    tabs->setTabText(0, name);
+    QCoreApplication::processEvents();
+    QStyleOptionTab option;
+    static_cast<TabBarAccess*>(tabs->tabBar())->initStyleOption(&option, 0);
+    EXPECT_TRUE(option.text.startsWith(QStringLiteral("Spread"))) << option.text.toStdString();
+    EXPECT_TRUE(option.text.endsWith(QChar(0x2026))) << option.text.toStdString();
+    EXPECT_LE(tabs->tabBar()->fontMetrics().horizontalAdvance(option.text),
+              tabs->tabBar()->tabRect(0).width());
 }
