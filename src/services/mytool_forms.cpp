@@ -181,6 +181,15 @@ void ResetUIFontHeightCache()
     uiFontHeight = 0;
 }
 
+void SetUIFontSizeOverride(int points)
+{
+    if (points > 0)
+        uiFontSize = points;
+    else
+        uiFontSize.reset();
+    uiFontHeight = 0;
+}
+
 QFont UIFont()
 {
     QFont font(GetUIFontName());

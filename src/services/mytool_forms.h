@@ -38,6 +38,9 @@ int GetUIFontSize();
 int GetUIFontHeight();
 // Drops the kept text height (PrepareForm and the unit start do this).
 void ResetUIFontHeightCache();
+// A UI font size in points for tests (a desktop with a large font); 0 goes
+// back to the system's.
+void SetUIFontSizeOverride(int points);
 // The UI font: name and size above, normal style.
 QFont UIFont();
 // The system's fixed-pitch font at the UI font size.
