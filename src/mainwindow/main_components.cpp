@@ -184,8 +184,7 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
-    for (QWidget* page : {TabSheetSearch, tsLeftCalendar})
-        scrollWhenTooLow(page);
+    scrollWhenTooLow(TabSheetSearch);
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();

@@ -3,18 +3,19 @@
 // normal scale): it opens whole on the screen, and what its pages show
 // stays reachable. Beside it the captions of the note tabs, whose width is
 // fixed, with a name longer than the tab holds (or a large font).
+#include <QCalendarWidget>
 #include <QDir>
 #include <QScrollArea>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
 
 #include "QVPageBook.h"
-#include "QVVTree.h"
 #include "main_navigationbar.h"
 #include "mytool_forms.h"
 #include "test_main_support.h"
@@ -37,6 +38,7 @@ protected:
     void TearDown() override
     {
         SetScreenLayoutProvider(nullptr);
+        SetUIFontSizeOverride(0);
         MainWindowTest::TearDown();
     }
 
@@ -91,35 +93,39 @@ TEST_F(ScreenFitTest, AWindowSavedOnALargerScreenOpensWholeOnTheSmallerOne)
     }
 }
 
-TEST_F(ScreenFitTest, TheLeftPagesScrollOnALowWindow)
+TEST_F(ScreenFitTest, TheSearchOptionsScrollOnALowWindow)
 {
     auto form = createWindow();
     showAndStart(*form);
     ASSERT_TRUE(screen.contains(form->frameGeometry()));
-    // The last control of each page taller than the window leaves room for
-    // scrolls into view.
-    struct Case
-    {
-        const char* name;
-        std::function<void()> show;
-        QWidget* page;
-        QWidget* last;
-    };
-    const Case cases[] = {
-        {"search options", [&] { form->QVPageControlLeft->setCurrentWidget(form->TabSheetSearch); },
-         form->TabSheetSearch, form->ListViewSearchResult},
-        {"calendar", [&] { form->mnuModuleCalendarClick(); }, form->tsLeftCalendar, form->qvtPlanner},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.show();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(c.last->isVisible());
-        auto* scroller = c.page->findChild<QScrollArea*>();
-        ASSERT_TRUE(scroller);
-        scroller->ensureWidgetVisible(c.last, 0, 0);
-        EXPECT_GT(shownPart(c.last).height(), 0);
-        EXPECT_EQ(shownPart(c.last).width(), c.last->width());
+    form->QVPageControlLeft->setCurrentWidget(form->TabSheetSearch);
+    QCoreApplication::processEvents();
+    // The result list below the options scrolls into view.
+    QWidget* last = form->ListViewSearchResult;
+    ASSERT_TRUE(last->isVisible());
+    auto* scroller = form->TabSheetSearch->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroller);
+    scroller->ensureWidgetVisible(last, 0, 0);
+    EXPECT_GT(shownPart(last).height(), 0);
+    EXPECT_EQ(shownPart(last).width(), last->width());
+}
+
+// A desktop with a large font: the month calendar of the calendar module
+// shows all seven columns of days in the left panel.
+TEST_F(ScreenFitTest, AtALargeFontTheMonthCalendarShowsEveryDayColumn)
+{
+    SetUIFontSizeOverride(20);
+    auto form = createWindow();
+    showAndStart(*form);
+    form->mnuModuleCalendarClick();
+    QCoreApplication::processEvents();
+    auto* days = form->RzCalendarLeft->findChild<QTableView*>();
+    ASSERT_TRUE(days);
+    const QRect shown = shownPart(days->viewport());
+    for (int column = 0; column < days->model()->columnCount(); ++column) {
+        const int middle = days->columnViewportPosition(column) + days->columnWidth(column) / 2;
+        EXPECT_TRUE(shown.left() <= middle && middle <= shown.right())
+            << "column " << column << " at " << middle << ", shown up to " << shown.right();
     }
 }
 
