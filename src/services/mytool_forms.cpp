@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -425,19 +426,27 @@ QRect FitRectToArea(const QRect& rect, const QRect& area)
     return QRect(left, top, width, height);
 }
 
+namespace {
+
+// The areas of the screens (without the desktop's panels), the primary
+// screen first; the layouts of SetScreenLayoutProvider as they stand.
+QList<QRect> screenAreas()
+{
+    if (screenLayout)
+        return screenLayout();
+    QList<QRect> areas;
+    if (haveScreen()) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+} // namespace
+
 QRect ScreenAreaAt(const QPoint& point)
 {
-    QList<QRect> areas;
-    if (screenLayout) {
-        areas = screenLayout();
-    } else if (haveScreen()) {
-        // The primary screen comes first.
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (screen->geometry().contains(point))
-                return screen->availableGeometry();
-            areas.append(screen->availableGeometry());
-        }
-    }
+    const QList<QRect> areas = screenAreas();
     for (const QRect& area : areas)
         if (area.contains(point))
             return area;
@@ -449,6 +458,13 @@ bool FitFormToScreen(QWidget* form)
     if (!form)
         return false;
     const QRect frame = form->frameGeometry();
+    // A window that lies on the screens whole stays, also one that spans
+    // two of them.
+    QRegion uncovered(frame);
+    for (const QRect& area : screenAreas())
+        uncovered -= area;
+    if (uncovered.isEmpty())
+        return false;
     const QRect fitted = FitRectToArea(frame, ScreenAreaAt(frame.topLeft()));
     if (fitted == frame)
         return false;

@@ -151,8 +151,8 @@ QRect ScreenAreaAt(const QPoint& point);
 // A window saved at another screen size or scale factor (logical pixels
 // shrink as the scale grows): its frame is cut to the screen it lies on and
 // moved in so that the whole window, its edges and bars included, can be
-// reached. A window that fits stays as it is. Returns true when it changed
-// the window.
+// reached. A window that lies on the screens whole stays as it is (also one
+// that spans two screens). Returns true when it changed the window.
 bool FitFormToScreen(QWidget* form);
 
 // Disables every child widget of container, at every depth.

@@ -199,16 +199,18 @@ TEST_F(FormsTest, FitFormToScreenBringsBackAWindowSavedOnALargerScreen)
         {"on the large screen, fits there", QRect(1200, 100, 3000, 2000), QRect(1200, 100, 3000, 2000)},
         {"on the large screen, too large for it", QRect(1000, 100, 5000, 2500), QRect(960, 0, 3840, 2160)},
         {"past the large screen's bottom edge", QRect(2000, 1800, 800, 600), QRect(2000, 1560, 800, 600)},
+        {"spanning both screens", QRect(500, 100, 1000, 400), QRect(500, 100, 1000, 400)},
+        {"spanning both, past the laptop's bottom", QRect(500, 300, 1000, 400), QRect(0, 140, 960, 400)},
     };
     useScreens({laptop, large});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FitRectToArea(c.window, ScreenAreaAt(c.window.topLeft())), c.expected);
         QWidget form;
         form.setGeometry(c.window);
         EXPECT_EQ(FitFormToScreen(&form), c.window != c.expected);
         EXPECT_EQ(form.frameGeometry(), c.expected);
     }
+    EXPECT_EQ(FitRectToArea(QRect(100, 50, 1800, 1200), laptop), laptop);
     // A point on no screen belongs to the first one; without screens nothing
     // is cut.
     EXPECT_EQ(ScreenAreaAt(QPoint(-500, 3000)), laptop);
