@@ -534,6 +534,7 @@ void TfrmMain::FormShow()
             if (FPendingNotesPanelWidth > 0)
                 SetNotesPanelWidth(FPendingNotesPanelWidth);
             EnsureFormOnScreen(this);
+            FitSearchOptionsToScreen();
             FitFormToScreen(this);
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);

@@ -94,29 +94,37 @@ QVBoxLayout* columnLayout(QWidget* widget, int margin = 0)
     return layout;
 }
 
-// The controls of a page, taller than a small screen (or a large scale
-// factor) leaves room for, scroll inside the page instead of making the
-// whole window that tall. Where there is room they fill the page as before;
-// their width is the panel's, as the splitter sets it.
-void scrollWhenTooLow(QWidget* page)
+// The controls at the top of a page (a search's text and options) may
+// scroll on a low window (a small screen or a large scale factor) instead
+// of making the whole window that tall; the list below them keeps its room.
+// Their width is the panel's, as the splitter sets it.
+void scrollTopWhenTooLow(QWidget* page, const QList<QWidget*>& top)
 {
-    QLayout* layout = page->layout();
-    if (!layout)
+    auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
+    if (!pageLayout || top.isEmpty() || pageLayout->indexOf(top.first()) < 0)
         return;
+    const int at = pageLayout->indexOf(top.first());
     auto* content = new QWidget();
+    content->setObjectName(page->objectName() + QStringLiteral("Top"));
     content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    content->setObjectName(page->objectName() + QStringLiteral("Content"));
-    // Moves the layout, and the controls it holds, to the content.
-    content->setLayout(layout);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(pageLayout->spacing());
+    for (QWidget* widget : top) {
+        pageLayout->removeWidget(widget);
+        contentLayout->addWidget(widget);
+    }
     auto* scroller = new QScrollArea(page);
     scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
     scroller->setWidget(content);
+    // As high as the controls when there is room, never higher.
+    scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     // The page's own background shows through.
     content->setAutoFillBackground(false);
-    columnLayout(page)->addWidget(scroller);
+    pageLayout->insertWidget(at, scroller);
 }
 
 QToolBar* newToolbar(QWidget* dock, QHBoxLayout* row, const char* objectName)
@@ -184,13 +192,27 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
-    scrollWhenTooLow(TabSheetSearch);
+    scrollTopWhenTooLow(TabSheetSearch, {RzGroupGlobalSearch, RzGroupGlobalSearchOptions});
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();
     createSmallCommands();
     // The system's look of the page controls, group boxes and memos.
     (new TqvFormStyler(this))->Loaded();
+}
+
+void TfrmMain::FitSearchOptionsToScreen()
+{
+    auto* scroller = TabSheetSearch ? TabSheetSearch->findChild<QScrollArea*>() : nullptr;
+    if (!scroller || !scroller->widget())
+        return;
+    scroller->setMinimumHeight(0);
+    const int whole = scroller->widget()->sizeHint().height();
+    const QRect frame = frameGeometry();
+    const int room = ScreenAreaAt(frame.topLeft()).height() - (frame.height() - height());
+    const int lowest = minimumSizeHint().height() + whole - scroller->minimumSizeHint().height();
+    if (lowest <= room)
+        scroller->setMinimumHeight(whole);
 }
 
 void TfrmMain::createActions()

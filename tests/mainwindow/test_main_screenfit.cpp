@@ -4,8 +4,10 @@
 // stays reachable. Beside it the captions of the note tabs, whose width is
 // fixed, with a name longer than the tab holds (or a large font).
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,7 +30,7 @@ class ScreenFitTest : public MainWindowTest
 {
 protected:
     // 1920 x 1080 pixels at a scale factor of 2.
-    const QRect screen{0, 0, 960, 540};
+    QRect screen{0, 0, 960, 540};
 
     void SetUp() override
     {
@@ -93,21 +95,42 @@ TEST_F(ScreenFitTest, AWindowSavedOnALargerScreenOpensWholeOnTheSmallerOne)
     }
 }
 
-TEST_F(ScreenFitTest, TheSearchOptionsScrollOnALowWindow)
+// The search text and options show whole where the screen holds the window
+// with them; on a lower screen they scroll and the result list below them
+// keeps its room.
+TEST_F(ScreenFitTest, TheSearchOptionsScrollOnlyWhereTheScreenIsTooLow)
 {
-    auto form = createWindow();
-    showAndStart(*form);
-    ASSERT_TRUE(screen.contains(form->frameGeometry()));
-    form->QVPageControlLeft->setCurrentWidget(form->TabSheetSearch);
-    QCoreApplication::processEvents();
-    // The result list below the options scrolls into view.
-    QWidget* last = form->ListViewSearchResult;
-    ASSERT_TRUE(last->isVisible());
-    auto* scroller = form->TabSheetSearch->findChild<QScrollArea*>();
-    ASSERT_TRUE(scroller);
-    scroller->ensureWidgetVisible(last, 0, 0);
-    EXPECT_GT(shownPart(last).height(), 0);
-    EXPECT_EQ(shownPart(last).width(), last->width());
+    struct Case
+    {
+        const char* name;
+        QRect screen;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"1920 x 1080 at the normal scale", QRect(0, 0, 1920, 1080), false},
+        {"1920 x 1080 at twice the scale", QRect(0, 0, 960, 540), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = c.screen;
+        auto form = createWindow();
+        showAndStart(*form);
+        ASSERT_TRUE(screen.contains(form->frameGeometry()));
+        form->QVPageControlLeft->setCurrentWidget(form->TabSheetSearch);
+        QCoreApplication::processEvents();
+        auto* scroller = form->TabSheetSearch->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroller);
+        EXPECT_EQ(scroller->verticalScrollBar()->maximum() > 0, c.scrolls);
+        // The last option scrolls into view; the results have room below.
+        QWidget* last = form->cbGlobalSearchMatchCase;
+        scroller->ensureWidgetVisible(last, 0, 0);
+        EXPECT_EQ(shownPart(last).height(), last->height());
+        EXPECT_GT(shownPart(form->ListViewSearchResult).height(), 0);
+        form->close();
+        form.reset();
+        FreeGlobals();
+        AAA = AAA_STRUCT{};
+    }
 }
 
 // A desktop with a large font: the month calendar of the calendar module
