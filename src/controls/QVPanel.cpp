@@ -267,6 +267,11 @@ QFont TQVPanel::headerFont(const TQVPanelThemeColors& colors) const
     return font;
 }
 
+int TQVPanel::HeaderTextBandHeight() const
+{
+    return QFontMetrics(headerFont(QVPanelThemeColors(FTheme))).height() + ScaleToDpi(2);
+}
+
 void TQVPanel::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
@@ -282,7 +287,7 @@ void TQVPanel::paintEvent(QPaintEvent* event)
     if (FTheme == ptWizardHeader2) {
         bandHeight = height();
     } else if (FTheme == ptHeader || FTheme == ptHeaderXP || groupBox) {
-        bandHeight = metrics.height() + ScaleToDpi(2);
+        bandHeight = HeaderTextBandHeight();
         captionLeft = ScaleToDpi(groupBox ? 10 : 2);
     }
     FPaintedHeaderHeight = FHeaderCaption.isEmpty() ? 0 : bandHeight;

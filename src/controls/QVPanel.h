@@ -99,6 +99,10 @@ public:
 
     // The header band's height in pixels as the last paint used it.
     int HeaderBandHeight() const { return FPaintedHeaderHeight; }
+    // The height a band needs for one line of the header text in the header
+    // font, as the themes that measure their band give it (a panel that
+    // holds only the header band is made at least this high).
+    int HeaderTextBandHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

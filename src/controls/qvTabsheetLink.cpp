@@ -91,7 +91,18 @@ void TqvTabsheetLink::AdjustHeight()
         height = FImageSize.height() + ScaleToDpi(2);
     if (height < ScaleToDpi(18))
         height = ScaleToDpi(18);
+    // A large font: the caption's line and a pixel above and below it, so
+    // that the links of a side bar do not run into each other.
+    if (height < fontMetrics().height() + ScaleToDpi(2))
+        height = fontMetrics().height() + ScaleToDpi(2);
     setFixedHeight(height);
+}
+
+void TqvTabsheetLink::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AdjustHeight();
 }
 
 bool TqvTabsheetLink::hasImage() const

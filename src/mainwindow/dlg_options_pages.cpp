@@ -77,7 +77,8 @@ QWidget* linkColumn(QWidget* page, TQVPanel*& header, TQVPageBook*& book, const 
     auto* right = new QVBoxLayout();
     header = named(new TQVPanel(page), headerName);
     header->SetMyTheme(ptHeader);
-    header->setFixedHeight(28);
+    // Taller with a large font, so that the caption is not cut.
+    header->setFixedHeight(qMax(28, header->HeaderTextBandHeight()));
     right->addWidget(header);
     book = named(new TQVPageBook(page), bookName);
     right->addWidget(book, 1);

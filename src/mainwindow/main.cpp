@@ -123,25 +123,6 @@ void removeInterruptedSaves()
     }
 }
 
-// A window never starts larger than the desktop, the way the system's own
-// limit on window sizes keeps it elsewhere: a size saved on a larger screen,
-// or written by hand, would leave the window's right and bottom parts (the
-// module buttons among them) out of reach. Such a window is fitted into the
-// room between its place and the desktop's far edges. The bounds read at
-// start stay as they were read.
-void fitFormToDesktop(QWidget* form)
-{
-    const QRect desktop = VirtualDesktopRect();
-    if (desktop.isEmpty())
-        return;
-    const QSize size = form->size();
-    if (size.width() <= desktop.width() && size.height() <= desktop.height())
-        return;
-    const QSize room(desktop.right() + 1 - qMax(form->x(), desktop.left()),
-                     desktop.bottom() + 1 - qMax(form->y(), desktop.top()));
-    form->resize(size.boundedTo(room.expandedTo(QSize(1, 1))));
-}
-
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments)
@@ -564,7 +545,8 @@ void TfrmMain::FormShow()
             if (FPendingNotesPanelWidth > 0)
                 SetNotesPanelWidth(FPendingNotesPanelWidth);
             EnsureFormOnScreen(this);
-            fitFormToDesktop(this);
+            FitSearchOptionsToScreen();
+            FitFormToScreen(this);
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);
             const QString columnsFile = inConfigDir(QStringLiteral("quorvane2.ini"));

@@ -597,6 +597,10 @@ public:
     // The left panel is at least as wide as the widest of its pages needs
     // (captions of another language or font included).
     void FitNotesPanelToItsPages();
+    // The search text and options at the top of the search page show whole
+    // when the screen the window opens on holds the window with them whole;
+    // on a lower screen they scroll.
+    void FitSearchOptionsToScreen();
     // The icon size of the views that show the note images (16, 24 or 32
     // by the DPI), as set by the latest UpdateDpiImages.
     int FDpiIconSize = 0;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -93,6 +94,39 @@ QVBoxLayout* columnLayout(QWidget* widget, int margin = 0)
     return layout;
 }
 
+// The controls at the top of a page (a search's text and options) may
+// scroll on a low window (a small screen or a large scale factor) instead
+// of making the whole window that tall; the list below them keeps its room.
+// Their width is the panel's, as the splitter sets it.
+void scrollTopWhenTooLow(QWidget* page, const QList<QWidget*>& top)
+{
+    auto* pageLayout = qobject_cast<QBoxLayout*>(page->layout());
+    if (!pageLayout || top.isEmpty() || pageLayout->indexOf(top.first()) < 0)
+        return;
+    const int at = pageLayout->indexOf(top.first());
+    auto* content = new QWidget();
+    content->setObjectName(page->objectName() + QStringLiteral("Top"));
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(pageLayout->spacing());
+    for (QWidget* widget : top) {
+        pageLayout->removeWidget(widget);
+        contentLayout->addWidget(widget);
+    }
+    auto* scroller = new QScrollArea(page);
+    scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    // As high as the controls when there is room, never higher.
+    scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // The page's own background shows through.
+    content->setAutoFillBackground(false);
+    pageLayout->insertWidget(at, scroller);
+}
+
 QToolBar* newToolbar(QWidget* dock, QHBoxLayout* row, const char* objectName)
 {
     auto* toolbar = named(new QToolBar(dock), objectName);
@@ -158,12 +192,27 @@ void TfrmMain::createComponents()
     createCalendarPage();
     createContactsPage();
     createServices();
+    scrollTopWhenTooLow(TabSheetSearch, {RzGroupGlobalSearch, RzGroupGlobalSearchOptions});
     QVPageBookLeft->Loaded();
     QVPageBookRight->Loaded();
     createCaptionedItems();
     createSmallCommands();
     // The system's look of the page controls, group boxes and memos.
     (new TqvFormStyler(this))->Loaded();
+}
+
+void TfrmMain::FitSearchOptionsToScreen()
+{
+    auto* scroller = TabSheetSearch ? TabSheetSearch->findChild<QScrollArea*>() : nullptr;
+    if (!scroller || !scroller->widget())
+        return;
+    scroller->setMinimumHeight(0);
+    const int whole = scroller->widget()->sizeHint().height();
+    const QRect frame = frameGeometry();
+    const int room = ScreenAreaAt(frame.topLeft()).height() - (frame.height() - height());
+    const int lowest = minimumSizeHint().height() + whole - scroller->minimumSizeHint().height();
+    if (lowest <= room)
+        scroller->setMinimumHeight(whole);
 }
 
 void TfrmMain::createActions()
@@ -489,6 +538,9 @@ void TfrmMain::createNotesPage()
     QVPageControl1->setDocumentMode(true);
     // Tabs may be dragged to another place in the row.
     QVPageControl1->setMovable(true);
+    // The tabs have a width of their own; a longer name (or a large font)
+    // ends in "..." instead of losing its start and end.
+    QVPageControl1->setElideMode(Qt::ElideRight);
     connect(QVPageControl1, &QTabWidget::currentChanged, this, [this] { QVPageControl1Change(); });
     noteLayout->addWidget(QVPageControl1, 1);
 

@@ -7,7 +7,9 @@
 #include "main.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QScreen>
 #include <QTabWidget>
@@ -221,6 +223,22 @@ void TfrmMain::FitNotesPanelToItsPages()
 {
     if (!PanelNotes)
         return;
+    // The small month calendar asks for square day cells, wider than the
+    // panel allows with its days in a large font; its seven columns may be
+    // narrower than high instead, so that none is cut off. Its month and
+    // year bar keeps its own width.
+    if (RzCalendarLeft) {
+        const int column =
+            RzCalendarLeft->fontMetrics().horizontalAdvance(QStringLiteral("30")) + ScaleToDpi(6);
+        int least = 7 * column + ScaleToDpi(4);
+        if (const QWidget* bar =
+                RzCalendarLeft->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+            least = qMax(least, bar->minimumSizeHint().width());
+        RzCalendarLeft->setMinimumWidth(least);
+        // The grid's columns, too, may be that narrow.
+        if (auto* days = RzCalendarLeft->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview")))
+            days->horizontalHeader()->setMinimumSectionSize(column);
+    }
     // The check boxes and radio buttons of the organizer's filter pages show
     // their whole captions beside their page's margins; the other controls
     // of the panel shrink with it. The panel's own minimum would otherwise

@@ -5,6 +5,36 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A button of the bar: at least its designed height, and taller when its
+// font needs it (a large desktop font), also where the window is as low as
+// it can be.
+class NavigationButton : public QToolButton
+{
+public:
+    explicit NavigationButton(QWidget* parent) : QToolButton(parent) {}
+    void SetLeastHeight(int height)
+    {
+        if (height == FLeastHeight)
+            return;
+        FLeastHeight = height;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return atLeast(QToolButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return atLeast(QToolButton::minimumSizeHint()); }
+
+private:
+    QSize atLeast(QSize size) const
+    {
+        size.setHeight(qMax(size.height(), FLeastHeight));
+        return size;
+    }
+    int FLeastHeight = 0;
+};
+
+} // namespace
+
 TNavigationBar::TNavigationBar(QWidget* parent) : QWidget(parent)
 {
     FLayout = new QVBoxLayout(this);
@@ -36,7 +66,7 @@ TNavigationBar::TNavigationBar(QWidget* parent) : QWidget(parent)
 int TNavigationBar::AddItem(const QString& caption)
 {
     const int index = static_cast<int>(FButtons.size());
-    auto* button = new QToolButton(this);
+    auto* button = new NavigationButton(this);
     button->setCheckable(true);
     button->setAutoRaise(false);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -141,11 +171,11 @@ void TNavigationBar::layoutButtons()
         if (i < large) {
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            button->setMinimumHeight(28);
+            static_cast<NavigationButton*>(button)->SetLeastHeight(28);
             FLargeLayout->addWidget(button);
         } else {
             button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            button->setMinimumHeight(22);
+            static_cast<NavigationButton*>(button)->SetLeastHeight(22);
             FSmallLayout->insertWidget(smallCount++, button);
         }
     }

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -178,6 +179,15 @@ int GetUIFontHeight()
 
 void ResetUIFontHeightCache()
 {
+    uiFontHeight = 0;
+}
+
+void SetUIFontSizeOverride(int points)
+{
+    if (points > 0)
+        uiFontSize = points;
+    else
+        uiFontSize.reset();
     uiFontHeight = 0;
 }
 
@@ -402,6 +412,65 @@ bool EnsureFormOnScreen(QWidget* form)
     if (!desktop.contains(target))
         target += desktop.topLeft();
     form->move(target);
+    return true;
+}
+
+QRect FitRectToArea(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty())
+        return rect;
+    const int width = qMin(rect.width(), area.width());
+    const int height = qMin(rect.height(), area.height());
+    const int left = qBound(area.left(), rect.left(), area.left() + area.width() - width);
+    const int top = qBound(area.top(), rect.top(), area.top() + area.height() - height);
+    return QRect(left, top, width, height);
+}
+
+namespace {
+
+// The areas of the screens (without the desktop's panels), the primary
+// screen first; the layouts of SetScreenLayoutProvider as they stand.
+QList<QRect> screenAreas()
+{
+    if (screenLayout)
+        return screenLayout();
+    QList<QRect> areas;
+    if (haveScreen()) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+} // namespace
+
+QRect ScreenAreaAt(const QPoint& point)
+{
+    const QList<QRect> areas = screenAreas();
+    for (const QRect& area : areas)
+        if (area.contains(point))
+            return area;
+    return areas.isEmpty() ? QRect() : areas.first();
+}
+
+bool FitFormToScreen(QWidget* form)
+{
+    if (!form)
+        return false;
+    const QRect frame = form->frameGeometry();
+    // A window that lies on the screens whole stays, also one that spans
+    // two of them.
+    QRegion uncovered(frame);
+    for (const QRect& area : screenAreas())
+        uncovered -= area;
+    if (uncovered.isEmpty())
+        return false;
+    const QRect fitted = FitRectToArea(frame, ScreenAreaAt(frame.topLeft()));
+    if (fitted == frame)
+        return false;
+    // The frame's own border and title bar stay as they are.
+    form->resize(form->size() - (frame.size() - fitted.size()));
+    form->move(fitted.topLeft());
     return true;
 }
 

@@ -38,6 +38,9 @@ int GetUIFontSize();
 int GetUIFontHeight();
 // Drops the kept text height (PrepareForm and the unit start do this).
 void ResetUIFontHeightCache();
+// A UI font size in points for tests (a desktop with a large font); 0 goes
+// back to the system's.
+void SetUIFontSizeOverride(int points);
 // The UI font: name and size above, normal style.
 QFont UIFont();
 // The system's fixed-pitch font at the UI font size.
@@ -137,6 +140,20 @@ bool IsFormPositionOnDesktop(const QPoint& position, const QRect& desktop);
 // (relative to the desktop's top-left corner when that point is not on the
 // desktop); its size is kept. Returns true when it moved the form.
 bool EnsureFormOnScreen(QWidget* form);
+
+// The rectangle cut to the size of area and moved in, as little as
+// possible, so that it lies in area whole.
+QRect FitRectToArea(const QRect& rect, const QRect& area);
+// The area of the screen that holds point (without the desktop's panels);
+// the first screen's when no screen holds it; empty without a screen. The
+// layouts of SetScreenLayoutProvider count as whole screens.
+QRect ScreenAreaAt(const QPoint& point);
+// A window saved at another screen size or scale factor (logical pixels
+// shrink as the scale grows): its frame is cut to the screen it lies on and
+// moved in so that the whole window, its edges and bars included, can be
+// reached. A window that lies on the screens whole stays as it is (also one
+// that spans two screens). Returns true when it changed the window.
+bool FitFormToScreen(QWidget* form);
 
 // Disables every child widget of container, at every depth.
 void DisableControls(QWidget* container);

@@ -14,13 +14,17 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include "QVCheckBox.h"
 #include "QVEdit.h"
 #include "QVHotKey.h"
 #include "QVPageBook.h"
+#include "QVPanel.h"
 #include "dlg_ListFont.h"
 #include "dlg_options.h"
 #include "myHTMLHelp.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "notetree.h"
 #include "qvAnsiIniFiles.h"
@@ -54,6 +58,7 @@ protected:
         SetOptionsFontChooser({});
         SetOptionsListFontEditor({});
         SetHelpUrlOpener({});
+        SetUIFontSizeOverride(0);
         MainWindowTest::TearDown();
     }
 
@@ -292,4 +297,36 @@ TEST_F(OptionsTest, TheSideBarLinksShowTheirWholeCaptionsInGerman)
         }
     });
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+}
+
+// A desktop with a large font: the links of the side bars stand one below
+// the other without running into each other, and the header above each
+// page is as high as its caption.
+TEST_F(OptionsTest, AtALargeFontTheSideBarLinksAndHeadersShowTheirCaptionsWhole)
+{
+    SetUIFontSizeOverride(20);
+    auto form = createWindow();
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (QWidget* tab : {dialog.TabSheetNotes, dialog.tsMisc}) {
+            dialog.PageControl1->setCurrentWidget(tab);
+            QCoreApplication::processEvents();
+            QList<TqvTabsheetLink*> links = tab->findChildren<TqvTabsheetLink*>();
+            ASSERT_GE(links.size(), 2);
+            std::sort(links.begin(), links.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+            for (qsizetype i = 0; i < links.size(); ++i) {
+                const std::string caption = links[i]->text().toStdString();
+                EXPECT_GE(links[i]->height(), links[i]->fontMetrics().height()) << caption;
+                if (i > 0) {
+                    EXPECT_GT(links[i]->y(), links[i - 1]->geometry().bottom()) << caption;
+                }
+            }
+            for (TQVPanel* header : tab->findChildren<TQVPanel*>()) {
+                if (header->MyTheme() == ptHeader) {
+                    EXPECT_GE(header->height(), header->HeaderTextBandHeight())
+                        << header->MyHeaderCaption().toStdString();
+                }
+            }
+        }
+    });
 }

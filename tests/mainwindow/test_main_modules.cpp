@@ -170,4 +170,28 @@ TEST(NavigationBar, ItemsBeyondTheDisplayCountBecomeSmallButtons)
     EXPECT_TRUE(bar.ItemButton(3)->isVisible());
 }
 
+// The buttons keep their designed height at the normal font and grow with
+// a large one, also in a bar as low as it can be.
+TEST(NavigationBar, TheButtonsAreTallEnoughForTheirFont)
+{
+    for (int points : {9, 16, 20}) {
+        SCOPED_TRACE(points);
+        TNavigationBar bar;
+        QFont font = bar.font();
+        font.setPointSize(points);
+        bar.setFont(font);
+        for (const char* caption : {"Notes", "To-do list", "Calendar", "Contacts"})
+            bar.AddItem(caption);
+        bar.SetDisplayCount(3);
+        bar.resize(200, bar.minimumSizeHint().height());
+        bar.show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            QToolButton* button = bar.ItemButton(i);
+            EXPECT_GE(button->height(), i < 3 ? 28 : 22) << i;
+            EXPECT_GE(button->height(), button->fontMetrics().height()) << i;
+        }
+    }
+}
+
 } // namespace

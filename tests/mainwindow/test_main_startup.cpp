@@ -402,25 +402,22 @@ TEST_F(StartupTest, AMaximizedWindowKeepsTheBoundsReadAtStart)
 
 TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
 {
-    SetScreenLayoutProvider([] { return QList<QRect>{QRect(0, 0, 1024, 768)}; });
+    const QRect desktop(0, 0, 1024, 768);
+    SetScreenLayoutProvider([desktop] { return QList<QRect>{desktop}; });
     const auto restoreScreens = qScopeGuard([] { SetScreenLayoutProvider(nullptr); });
     struct Case
     {
         QByteArray window;
-        QSize size;
-        QPoint position;
+        QSize size; // empty: as large as the desktop lets it be
     };
-    const int corner = ScaleToDpi(10);
     const Case cases[] = {
         // Written by hand: far off the desktop and far too large.
-        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n",
-         {1024 - corner, 768 - corner},
-         {corner, corner}},
-        // Saved on a taller screen: it ends at the desktop's bottom edge.
-        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {900, 738}, {20, 30}},
-        // Only partly on the desktop, but no larger than it: kept.
-        {"left=500\r\ntop=400\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {500, 400}},
-        {"left=20\r\ntop=30\r\nwidth=811\r\nheight=703\r\n", {811, 703}, {20, 30}},
+        {"left=-50000\r\ntop=90000\r\nwidth=100000\r\nheight=99999999\r\n", {}},
+        // Saved on a taller screen.
+        {"left=20\r\ntop=30\r\nwidth=900\r\nheight=1400\r\n", {}},
+        // Only partly on the desktop, but no larger than it: its size kept.
+        {"left=500\r\ntop=400\r\nwidth=811\r\nheight=703\r\n", {811, 703}},
+        {"left=20\r\ntop=30\r\nwidth=811\r\nheight=703\r\n", {811, 703}},
     };
     ASSERT_TRUE(QDir().mkpath(configDir()));
     for (const Case& c : cases) {
@@ -428,8 +425,13 @@ TEST_F(StartupTest, ASizeLargerThanTheDesktopIsFittedToItAtTheFirstShow)
         ASSERT_TRUE(writeBytes(iniFile(), "[Window]\r\nstate=1\r\n" + c.window));
         auto form = createWindow();
         showAndStart(*form);
-        EXPECT_EQ(form->size(), c.size);
-        EXPECT_EQ(form->pos(), c.position);
+        // The whole window, its frame too, lies on the desktop.
+        EXPECT_TRUE(desktop.contains(form->frameGeometry()));
+        if (c.size.isValid())
+            EXPECT_EQ(form->size(), c.size);
+        else
+            EXPECT_TRUE(form->frameGeometry().width() == desktop.width() ||
+                        form->frameGeometry().height() == desktop.height());
         form->close();
         form.reset();
         FreeGlobals();

@@ -177,6 +177,46 @@ TEST_F(FormsTest, EnsureFormOnScreenUsesTheWholeVirtualDesktop)
     }
 }
 
+// Sizes are kept in logical pixels: a window saved on a large screen at one
+// scale comes back on a smaller one, or at a larger scale, that holds fewer.
+TEST_F(FormsTest, FitFormToScreenBringsBackAWindowSavedOnALargerScreen)
+{
+    struct Case
+    {
+        const char* name;
+        QRect window;
+        QRect expected;
+    };
+    // A laptop at twice the scale (1920 x 1080 pixels) beside a 4K screen at
+    // the normal scale.
+    const QRect laptop(0, 0, 960, 540);
+    const QRect large(960, 0, 3840, 2160);
+    const Case cases[] = {
+        {"fits and stays", QRect(100, 50, 700, 450), QRect(100, 50, 700, 450)},
+        {"as large as the screen", QRect(0, 0, 960, 540), QRect(0, 0, 960, 540)},
+        {"too wide and too high", QRect(100, 50, 1800, 1200), QRect(0, 0, 960, 540)},
+        {"reaches past the right and bottom edges", QRect(500, 300, 700, 450), QRect(260, 90, 700, 450)},
+        {"on the large screen, fits there", QRect(1200, 100, 3000, 2000), QRect(1200, 100, 3000, 2000)},
+        {"on the large screen, too large for it", QRect(1000, 100, 5000, 2500), QRect(960, 0, 3840, 2160)},
+        {"past the large screen's bottom edge", QRect(2000, 1800, 800, 600), QRect(2000, 1560, 800, 600)},
+        {"spanning both screens", QRect(500, 100, 1000, 400), QRect(500, 100, 1000, 400)},
+        {"spanning both, past the laptop's bottom", QRect(500, 300, 1000, 400), QRect(0, 140, 960, 400)},
+    };
+    useScreens({laptop, large});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.setGeometry(c.window);
+        EXPECT_EQ(FitFormToScreen(&form), c.window != c.expected);
+        EXPECT_EQ(form.frameGeometry(), c.expected);
+    }
+    EXPECT_EQ(FitRectToArea(QRect(100, 50, 1800, 1200), laptop), laptop);
+    // A point on no screen belongs to the first one; without screens nothing
+    // is cut.
+    EXPECT_EQ(ScreenAreaAt(QPoint(-500, 3000)), laptop);
+    EXPECT_EQ(FitRectToArea(QRect(5, 5, 4000, 3000), QRect()), QRect(5, 5, 4000, 3000));
+}
+
 TEST_F(FormsTest, PrepareFormGivesTheUIFontAndKeepsFixedPitchFonts)
 {
     QWidget form;
