@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "mytool_start.h"
 #include "mytranstext.h"
 #include "qvrichtext.h"
 
@@ -135,7 +136,7 @@ LanguageTextsForTest::LanguageTextsForTest()
 
 LanguageTextsForTest::~LanguageTextsForTest()
 {
-    if (!wasRunning)
+    if (!wasRunning && !MyToolStarted())
         DoneLanguageTexts();
 }
 
