@@ -681,8 +681,8 @@ QString FormatGeneralNumber(double value, const QLocale& locale)
     auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     std::string_view scientific(buffer, size_t(result.ptr - buffer));
     if (scientific.find('e') > 16) {
-        const int n = std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-        scientific = std::string_view(buffer, size_t(std::max(n, 0)));
+        result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
+        scientific = std::string_view(buffer, size_t(result.ptr - buffer));
     }
     const size_t e = scientific.find('e');
     int exponent = 0;

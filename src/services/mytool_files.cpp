@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,32 +137,44 @@ bool isRefusedTreeRoot(const QString& folder)
     return false;
 }
 
-void makeFolderWritable(const QString& folder)
+void makeFolderWritable(const QByteArray& folder)
 {
     struct stat st;
-    if (::stat(encoded(folder).constData(), &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-        ::chmod(encoded(folder).constData(), (st.st_mode & 07777) | S_IRWXU);
+    if (::stat(folder.constData(), &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(folder.constData(), (st.st_mode & 07777) | S_IRWXU);
 }
 
-bool deleteFolderContents(const QString& folder)
+// Deletes everything inside the folder. The names are read and deleted as
+// the bytes they are on the disk, so a name that is not UTF-8 goes too.
+bool deleteFolderContents(const QByteArray& folder)
 {
     makeFolderWritable(folder);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
     bool ok = true;
-    const QString prefix = IncludeTrailingSlash(folder);
-    for (const QString& name : folderEntries(folder)) {
-        const QString path = prefix + name;
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    for (const QByteArray& name : names) {
+        const QByteArray path = prefix + name;
         struct stat st;
-        if (!lstatOf(path, st)) {
+        if (::lstat(path.constData(), &st) != 0) {
             ok = false;
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             // A real folder (lstat: a link to a folder is removed as a link).
-            ok = deleteFolderContents(path) && ::rmdir(encoded(path).constData()) == 0 && ok;
+            ok = deleteFolderContents(path) && ::rmdir(path.constData()) == 0 && ok;
         } else {
-            if (!S_ISLNK(st.st_mode))
-                SetFileReadOnly(path, false);
-            ok = removeEntry(path) && ok;
+            if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+                ::chmod(path.constData(), (st.st_mode & 07777) | S_IWUSR);
+            ok = ::unlink(path.constData()) == 0 && ok;
         }
     }
     return ok;
@@ -536,7 +549,7 @@ bool DeleteDirectoryTree(const QString& folder, bool removeFolder)
         return false;
     if (!DirectoryExistsEx(folder))
         return true;
-    if (!deleteFolderContents(folder))
+    if (!deleteFolderContents(encoded(folder)))
         return false;
     if (!removeFolder)
         return true;

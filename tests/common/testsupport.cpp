@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "mytool_start.h"
 #include "mytranstext.h"
 #include "qvrichtext.h"
 
@@ -151,7 +152,7 @@ LanguageTextsForTest::LanguageTextsForTest()
 
 LanguageTextsForTest::~LanguageTextsForTest()
 {
-    if (!wasRunning)
+    if (!wasRunning && !MyToolStarted())
         DoneLanguageTexts();
 }
 

@@ -47,9 +47,10 @@ bool runOffice(const QStringList& arguments, QString* output = nullptr, int time
 
 // The language texts for the lifetime of the object (a fixture's member):
 // started at its birth, and ended at its end only when they were not running
-// before. A form prepared by an earlier test of the same process starts them
-// along with units that stay started and count on them; ending them under
-// those units would fail whatever test prepares the next form.
+// before and no form was prepared meanwhile. A form prepared by a test of
+// the same process, earlier or during this object's life, starts them along
+// with units that stay started and count on them; ending them under those
+// units would fail whatever test prepares the next form.
 class LanguageTextsForTest
 {
 public:

@@ -21,6 +21,9 @@ class Environment
 public:
     Environment() : saved(AAA), savedBakFiles(BakFiles), installed(&dialogs)
     {
+        // The settings kept outside the data folders (the setup values) go
+        // into this environment's folder, never the account's own.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/xdg-config")));
         AAA.NotesDir = dir.path() + QStringLiteral("/notes");
         AAA.NotesRootDir = AAA.NotesDir;
         AAA.ConfigDir = dir.path() + QStringLiteral("/config");
@@ -38,6 +41,10 @@ public:
     ~Environment()
     {
         SetFileRetryWaitPercent(100);
+        if (savedConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfigHome);
         // The record holds list-font objects owned elsewhere; only the
         // fields the tests change are put back.
         AAA.NotesDir = saved.NotesDir;
@@ -78,6 +85,9 @@ private:
     AAA_STRUCT saved;
     int savedBakFiles;
     ScopedDialogProvider installed;
+    // XDG_CONFIG_HOME as it was (null when it was not set).
+    const QByteArray savedConfigHome =
+        qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? qgetenv("XDG_CONFIG_HOME") : QByteArray();
 };
 
 } // namespace noteroad

@@ -21,6 +21,7 @@
 
 #include "dlg_backup_engine.h"
 #include "myglobal.h"
+#include "mytool.h"
 #include "testsupport.h"
 
 namespace backuptest {
@@ -187,7 +188,13 @@ protected:
         AAA.BackupAddDate = false;
     }
 
-    void TearDown() override { AAA = savedSettings; }
+    void TearDown() override
+    {
+        AAA = savedSettings;
+        // Empties the folder by the bytes of its names: the temporary
+        // folder's own removal leaves names that are not UTF-8 behind.
+        DeleteDirectoryTree(root.path(), false);
+    }
 
     TBackupRequest request(const QString& zipFile) const
     {

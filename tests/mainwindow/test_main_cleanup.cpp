@@ -232,8 +232,8 @@ TEST_F(AutoBackupTest, OncePerCalendarDayAndPrunedAfterTheLimit)
     }
     EXPECT_EQ(runs, 10);
     QStringList left = QDir(folder).entryList({"quorvaneautobackup*.zip"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 8);
     EXPECT_EQ(left.first(), "quorvaneautobackup_2026-12-03.zip");
-    EXPECT_EQ(left.size(), 8);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 

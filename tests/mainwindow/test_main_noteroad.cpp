@@ -476,6 +476,11 @@ TEST_F(NoteRoadTest, NoNewTabWhenTheTabsWouldGetTooNarrow)
 
 TEST_F(NoteRoadTest, AutomaticBackupSavesTheTypingAndPacksTheNotesOncePerDay)
 {
+    // The backup's file is named by the day: the clock stands still, so
+    // that a run across midnight finds the file under the same day.
+    const QDateTime moment = QDateTime::currentDateTime();
+    qvdt::SetClock([moment] { return moment; });
+    const auto clockBack = qScopeGuard([] { qvdt::ResetClock(); });
     const AAA_STRUCT saved = AAA;
     AAA.AutoBackupEnabled = true;
     AAA.AutoBackupDirectory = env.dir.path() + QStringLiteral("/autobackup");

@@ -150,6 +150,10 @@ TEST_F(StartupTest, TheStartRemovesInterruptedSavesAndKeepsAnErrorLogInAFolderOf
 TEST_F(StartupTest, TheNoteTreeIsTimedInDebugModeOnly)
 {
     // Outside debug mode no timer is made, so nothing is reported at the end.
+    // The services outlive a test in this process: a fresh start gives this
+    // test a profiler without the timers of earlier ones.
+    EndServices();
+    StartServices();
     auto form = createWindow();
     ASSERT_NE(Profiler, nullptr);
     EXPECT_EQ(Profiler->Count(), 0);

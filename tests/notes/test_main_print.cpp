@@ -389,6 +389,9 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
             printer.setPrintRange(QPrinter::Selection);
             printer.setCopyCount(1);
+            // Into the test's folder, not the default file in the home folder.
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(root.path() + QStringLiteral("/selection-kept.pdf"));
             return true;
         });
         form->ActionPrint->trigger();

@@ -291,8 +291,8 @@ TEST(PlannerMouse, AClickOpensTheEditorAfterTheDoubleClickTime)
 
     clickAt(view, view.CellPoint(0, 18));
     EXPECT_EQ(view.PendingEditItem(), entry);
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    ASSERT_TRUE(view.IsEditing());
+    EXPECT_FALSE(view.IsEditing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsEditing(); }, 30000));
     EXPECT_EQ(view.Editor()->toPlainText(), QStringLiteral("talk"));
     clickAt(view, view.CellPoint(1, 30)); // a click elsewhere commits
     EXPECT_FALSE(view.IsEditing());

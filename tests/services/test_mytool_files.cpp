@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "mytool.h"
 #include "test_filesupport.h"
@@ -286,6 +289,17 @@ TEST_F(FileOps, DeleteDirectoryTreeNeverLeavesItsFolder)
     ASSERT_TRUE(writeBytes(path("tree/ro"), "x"));
     ASSERT_TRUE(SetFileReadOnly(path("tree/ro"), true));
     ASSERT_TRUE(QFile::link(outside.path(), path("tree/sub/link")));
+    // Names that are not UTF-8 (Latin-1 bytes), a file and a folder with a
+    // file inside.
+    const QByteArray tree = QFile::encodeName(path("tree"));
+    ASSERT_EQ(::mkdir((tree + "/caf\xe9").constData(), 0755), 0);
+    for (const QByteArray& name : {QByteArray("/Gr\xfc\xdf"
+                                              "e.rvf"),
+                                   QByteArray("/caf\xe9/\xe9t\xe9.txt")}) {
+        const int fd = ::open((tree + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
 
     EXPECT_TRUE(DeleteDirectoryTree(path("tree"), false));
     EXPECT_TRUE(QFileInfo(path("tree")).isDir());

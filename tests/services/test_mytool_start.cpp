@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "dlog.h"
@@ -120,18 +121,35 @@ TEST_F(ServicesTest, GlobalUnitEndsWhileTheFileServicesStillWork)
 
 TEST_F(ServicesTest, DebugLogDiscardsAndMyAssertNeverThrows)
 {
+    // The end of the services in debug mode writes the profiler's report
+    // beside the program: into a folder of this test.
+    QTemporaryDir programDir;
+    SetProgramFolderOverride(programDir.path(), "quorvane");
     StartServices();
     DebugMode = true;
     EXPECT_NO_THROW(MyAssert(false, "checked"));
     DebugLog("text");
     EXPECT_TRUE(DebugLogList()->List.isEmpty());
+    EndServices();
 }
 
 TEST(HardExitDeathTest, EndsAtOnceWithTheExitCodeAndNoEndRoutine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    QTemporaryDir dir;
-    const QString marker = dir.path() + "/end-routine-ran";
+    // The child of a death test runs this body again from its start: it
+    // takes the parent's folder from the environment, so that the end
+    // routine would write where the parent looks, and leaves no folder of
+    // its own behind after its immediate end.
+    constexpr char FolderVariable[] = "QV_TEST_HARD_EXIT_FOLDER";
+    std::optional<QTemporaryDir> ownFolder;
+    QString folder = qEnvironmentVariable(FolderVariable);
+    if (folder.isEmpty()) {
+        ownFolder.emplace();
+        ASSERT_TRUE(ownFolder->isValid());
+        folder = ownFolder->path();
+        qputenv(FolderVariable, QFile::encodeName(folder));
+    }
+    const QString marker = folder + "/end-routine-ran";
     static QByteArray markerPath;
     markerPath = marker.toLocal8Bit();
     EXPECT_EXIT(
@@ -141,6 +159,7 @@ TEST(HardExitDeathTest, EndsAtOnceWithTheExitCodeAndNoEndRoutine)
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(HardExit(ExitCodeHandOver), ::testing::ExitedWithCode(0), "");
+    qunsetenv(FolderVariable);
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 

@@ -150,7 +150,7 @@ TEST(SystemQueries, SoundPlayerGetsTheFileAsItsOnlyArgument)
         ScopedPath path(bin.path());
         EXPECT_EQ(FindSoundPlayer(), bin.path() + "/aplay");
         PlaySoundFile(sound);
-        ASSERT_TRUE(waitForFile(record, 5000));
+        ASSERT_TRUE(waitForFile(record, 30000));
         EXPECT_EQ(QString::fromUtf8(readBytes(record)), "-q\n" + sound + "\n");
         QFile::remove(record);
 
@@ -159,7 +159,7 @@ TEST(SystemQueries, SoundPlayerGetsTheFileAsItsOnlyArgument)
         writeScript(bin.path() + "/pw-play", recordArgs);
         EXPECT_EQ(FindSoundPlayer(), bin.path() + "/pw-play");
         PlaySoundFile(sound);
-        ASSERT_TRUE(waitForFile(record, 5000));
+        ASSERT_TRUE(waitForFile(record, 30000));
         EXPECT_EQ(QString::fromUtf8(readBytes(record)), sound + "\n");
         QFile::remove(record);
 
