@@ -58,6 +58,30 @@ protected:
     QString savedDate, savedTime, savedUserText;
 };
 
+// The small test dictionary "xx_TEST" with a user dictionary of its own,
+// for as long as it lives; the settings before it come back after it.
+struct TestDictionary
+{
+    TestDictionary()
+    {
+        SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
+        SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
+        SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+        SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
+        ReloadSpellChecker();
+    }
+    ~TestDictionary()
+    {
+        SpellCheckerSettings = saved;
+        ReloadSpellChecker();
+    }
+    TestDictionary(const TestDictionary&) = delete;
+    TestDictionary& operator=(const TestDictionary&) = delete;
+
+    QTemporaryDir config;
+    const TSpellCheckerSettings saved = SpellCheckerSettings;
+};
+
 } // namespace
 
 TEST_F(RichTextCommandsTest, ShortcutsInTheEditorRunTheCommandsAndTheToolbarFollows)
@@ -253,13 +277,7 @@ TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
 
 TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnlyNote)
 {
-    QTemporaryDir config;
-    const TSpellCheckerSettings saved = SpellCheckerSettings;
-    SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
-    SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
-    SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
-    SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
-    ReloadSpellChecker();
+    const TestDictionary dictionary;
 
     edit->loadPlainText(QStringLiteral("hello wrld"));
     window->mnuSetReadOnlyClick();
@@ -324,7 +342,7 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     EXPECT_FALSE(IsLiveSpelling(edit));
 
     // Without a dictionary live spelling says so and stays off.
-    SpellCheckerSettings.DictionaryFolders = {config.path()};
+    SpellCheckerSettings.DictionaryFolders = {dictionary.config.path()};
     ReloadSpellChecker();
     env.dialogs.clear();
     window->ActionLiveSpellingExecute();
@@ -332,20 +350,11 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     EXPECT_FALSE(window->pbLiveSpelling->isChecked());
     ASSERT_EQ(env.dialogs.messages().size(), 1);
     EXPECT_EQ(env.dialogs.messages().back().text, GetText(3210));
-
-    SpellCheckerSettings = saved;
-    ReloadSpellChecker();
 }
 
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
-    QTemporaryDir config;
-    const TSpellCheckerSettings saved = SpellCheckerSettings;
-    SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
-    SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
-    SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
-    SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
-    ReloadSpellChecker();
+    const TestDictionary dictionary;
 
     const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
     {
@@ -377,9 +386,6 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     EXPECT_EQ(sheet.cell(1, 1).value.text, QStringLiteral("world"));
     EXPECT_EQ(sheet.cell(2, 1).value.text, QStringLiteral("fox world"));
     EXPECT_EQ(sheet.cell(1, 2).value.text, QStringLiteral("hello world again"));
-
-    SpellCheckerSettings = saved;
-    ReloadSpellChecker();
 }
 
 TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
