@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <limits>
+
 TDateTime MoveDateIntoCurrentYear(TDateTime date)
 {
     return ThisYearsDate(date);
@@ -123,6 +125,8 @@ void TdlgPlannerYearlyEdit::FormCreate()
     LabelSubject = rightLabel("LabelSubject", GetText(2424) + QStringLiteral(":"));
     dfSubject = new QLineEdit(this);
     dfSubject->setObjectName(QStringLiteral("dfSubject"));
+    // No length limit of its own, so that a long subject is kept whole.
+    dfSubject->setMaxLength(std::numeric_limits<int>::max());
     LabelSubject->setBuddy(dfSubject);
 
     LabelColor = rightLabel("LabelColor", GetText(2227) + QStringLiteral(":"));

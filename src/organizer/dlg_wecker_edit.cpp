@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Running the organizer's modal dialogs
@@ -130,7 +131,9 @@ void TdlgWeckerBearbeiten::FormCreate()
     cmbDatum = new QDateEdit(this);
     cmbDatum->setObjectName(QStringLiteral("cmbDatum"));
     cmbDatum->setCalendarPopup(true);
-    cmbDatum->setMinimumDate(QDate(1900, 1, 1));
+    // Down to day 0, the date of an alarm stored without one: a monthly
+    // alarm keeps its day of month when such an alarm is edited.
+    cmbDatum->setMinimumDate(qvdt::ToDate(0));
     LabelDate->setBuddy(cmbDatum);
     LabelTime = label("LabelTime", GetText(2022) + QStringLiteral(":"));
     dfZeit = new QTimeEdit(this);
@@ -151,6 +154,9 @@ void TdlgWeckerBearbeiten::FormCreate()
     Label3 = label("Label3", GetText(2038) + QStringLiteral(":"));
     dfInfo = new QLineEdit(this);
     dfInfo->setObjectName(QStringLiteral("dfInfo"));
+    // An alarm's text has no length limit; the edit's own limit would cut a
+    // long text when the alarm is accepted.
+    dfInfo->setMaxLength(std::numeric_limits<int>::max());
     Label3->setBuddy(dfInfo);
 
     Label4 = label("Label4", GetText(2044));

@@ -202,6 +202,19 @@ TEST_F(YearlyDialogsTest, EditChangesTheSelectedEntryAndItsRow)
               "First 2023-01-01; Renamed 2023-04-02");
 }
 
+TEST_F(YearlyDialogsTest, OkOnAnUnchangedEntryKeepsALongSubjectWhole)
+{
+    const QString subject = QStringLiteral("Jahrestag — ") + QString(40000, QLatin1Char('x'));
+    TPlannerItemYearly* entry = addYearly(subject, date(2023, 9, 9));
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+    dialog.ngPlanner1->SelectSingleRow(0);
+    inEditor = [](TdlgPlannerYearlyEdit& editor) { editor.OKBtn->click(); };
+    dialog.mnuEdit->trigger();
+    EXPECT_EQ(editorRuns, 1);
+    EXPECT_TRUE(entry->Subject == subject) << entry->Subject.size() << " characters";
+}
+
 // Without the mouse: Enter in the grid edits the selected entry, Delete
 // deletes it after the question.
 TEST_F(YearlyDialogsTest, TheGridIsUsedWithTheKeyboard)

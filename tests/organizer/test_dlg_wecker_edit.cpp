@@ -254,6 +254,36 @@ TEST_F(AlarmEditorTest, ExistingAlarmKeepsItsValuesAndRingsAgain)
     EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2023, 7, 1), QTime(6, 30)));
 }
 
+TEST_F(AlarmEditorTest, OkOnAnUnchangedAlarmKeepsItsTextAndDay)
+{
+    struct Case
+    {
+        const char* what;
+        QString info;
+        TDateTime remindTime;
+    };
+    const Case cases[] = {
+        {"a text longer than a line edit holds", QString(40000, QLatin1Char('x')) + QStringLiteral("end"),
+         dt(2024, 3, 5, 7, 30)},
+        {"line breaks, tabs and other scripts",
+         QStringLiteral("Zahnarzt\nTermin\tüberprüfen — 歯医者 🦷"), dt(2024, 3, 5, 7, 30)},
+        {"an alarm stored without a date", QStringLiteral("Rent"), dt(1899, 12, 30, 8, 0)},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->Info = c.info;
+        alarm->RemindTime = c.remindTime;
+        alarm->Month = true;
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        dialog.pbOK->click();
+        EXPECT_TRUE(alarm->Info == c.info) << c.what << ": " << alarm->Info.size() << " characters";
+        EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
+                  qvxml::FormatDateTime(c.remindTime).toStdString())
+            << c.what;
+    }
+}
+
 TEST_F(AlarmEditorTest, CancelChangesNothing)
 {
     TAlarmItem* alarm = alarms.Add();
