@@ -86,8 +86,43 @@ void TToolbarDock::PlaceToolbars()
             if (!hidden)
                 position += toolbar->sizeHint().width();
         }
+        KeepHiddenInPlace(toolbars);
     }
     FPlacing = false;
+}
+
+void TToolbarDock::KeepHiddenInPlace(const QList<QToolBar*>& order)
+{
+    // A hidden toolbar takes no room, so the shown toolbar after it sits at
+    // its position; with equal positions the dock's order would decide and
+    // could put it behind that neighbour. It goes just in front of the next
+    // shown toolbar of its row instead, or after the row's last one.
+    for (int i = 0; i < order.size(); ++i) {
+        QToolBar* toolbar = order.at(i);
+        if (!toolbar->isHidden())
+            continue;
+        const int row = ToolbarDockRow(toolbar);
+        int ahead = 1;
+        QToolBar* next = nullptr;
+        for (int j = i + 1; j < order.size() && !next; ++j) {
+            if (order.at(j)->isHidden())
+                ++ahead;
+            else if (ToolbarDockRow(order.at(j)) == row)
+                next = order.at(j);
+        }
+        if (next) {
+            SetToolbarDockPos(toolbar, ToolbarDockPos(next) - ahead);
+            continue;
+        }
+        int behind = 0;
+        for (int j = i - 1; j >= 0 && order.at(j)->isHidden(); --j)
+            ++behind;
+        int end = 0;
+        for (QToolBar* shown : FToolbars)
+            if (!shown->isHidden() && ToolbarDockRow(shown) == row)
+                end = std::max(end, ToolbarDockPos(shown) + shown->sizeHint().width());
+        SetToolbarDockPos(toolbar, end + behind);
+    }
 }
 
 void TToolbarDock::SyncFromLayout()
@@ -96,6 +131,14 @@ void TToolbarDock::SyncFromLayout()
         return;
     if (layout())
         layout()->activate();
+    // The rows as they were, to keep the hidden toolbars where they stood.
+    QMap<int, QList<QToolBar*>> rowsBefore;
+    for (QToolBar* toolbar : FToolbars)
+        rowsBefore[ToolbarDockRow(toolbar)].append(toolbar);
+    for (QList<QToolBar*>& row : rowsBefore)
+        std::stable_sort(row.begin(), row.end(), [](const QToolBar* a, const QToolBar* b) {
+            return ToolbarDockPos(a) < ToolbarDockPos(b);
+        });
     QList<QToolBar*> shown;
     for (QToolBar* toolbar : FToolbars)
         if (!toolbar->isHidden() && toolbar->width() > 0 && toolbar->height() > 0)
@@ -134,6 +177,8 @@ void TToolbarDock::SyncFromLayout()
         }
         previous = row;
     }
+    for (const QList<QToolBar*>& row : rowsBefore)
+        KeepHiddenInPlace(row);
 }
 
 bool TToolbarDock::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Gives the hidden toolbars among these (one row's toolbars in their
+    // order) positions that keep them between their shown neighbours.
+    void KeepHiddenInPlace(const QList<QToolBar*>& order);
+
     QList<QToolBar*> FToolbars;
     bool FAllowDrag = true;
     bool FPlacing = false;

@@ -163,12 +163,22 @@ void THotKeyEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    const Qt::KeyboardModifiers modifiers =
+    Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+    const bool withCtrlOrAlt = modifiers & (Qt::ControlModifier | Qt::AltModifier);
+    // Enter and Escape alone are the dialog's (OK and Cancel).
+    if (!withCtrlOrAlt && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+        event->ignore();
+        return;
+    }
     if ((modifiers & ~Qt::KeypadModifier) == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
         SetKey(0);
         return;
     }
+    // A key alone or with Shift only would be taken from every program on
+    // the desktop; as in the system's hot-key entry, it gets Alt.
+    if (!withCtrlOrAlt)
+        modifiers |= Qt::AltModifier;
     const TShortCut shortCut = KeyCombinationToShortCut(QKeyCombination(modifiers, Qt::Key(key)));
     if (shortCut != 0)
         SetKey(shortCut);

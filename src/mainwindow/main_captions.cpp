@@ -139,7 +139,9 @@ QString ComponentCaption(const QObject* component)
 
 QString UserTextMenuCaption(int number, const QString& text)
 {
-    const QString shown = text.size() < 31 ? text : text.left(30) + QStringLiteral("...");
+    QString shown = text.size() < 31 ? text : text.left(30) + QStringLiteral("...");
+    // The user's "&" is shown as it stands, not taken as an accelerator.
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1: ").arg(number) + shown + QStringLiteral("\tCtrl+%1").arg(number);
 }
 

@@ -10,13 +10,14 @@
 #include "main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include "dlg_password.h"
 #include "myglobal.h"
@@ -184,9 +185,16 @@ void TfrmMain::RestoreFromTray()
         TrayIcon1->hide();
     ReshowProgressWindow();
     raise();
-    activateWindow();
-    if (windowHandle())
-        ActivateWindowWithToken(windowHandle(), FActivationToken);
+    // A modal dialog that is open takes the input: it comes in front of the
+    // window and is the one activated, so it is not left behind it.
+    QWidget* front = this;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible()) {
+        modal->raise();
+        front = modal;
+    }
+    front->activateWindow();
+    if (front->windowHandle())
+        ActivateWindowWithToken(front->windowHandle(), FActivationToken);
     FActivationToken.clear();
     // The tabs closed for the marked folders come back, unless a full save
     // since then kept them closed or all notes are to stay closed.

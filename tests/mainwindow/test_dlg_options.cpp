@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeySequence>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -140,6 +143,55 @@ TEST_F(OptionsTest, OkTakesEveryKindOfControlIntoTheRecordWritesAndAppliesIt)
     EXPECT_EQ(form->QVHotKey1->Key(), hotKey);
     EXPECT_EQ(form->vtNotes->palette().color(QPalette::Base), qvcolor::ToQColor(TColor(0x00EEDD)));
     EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef2")->text(), "&2: second text\tCtrl+2");
+}
+
+// The hot-key entry takes combinations; a key alone or with Shift only gets
+// Alt, so no plain key is taken from every program; Enter and Escape alone
+// go to the dialog.
+TEST(HotKeyEntry, TakesCombinationsAndLeavesEnterAndEscapeToTheDialog)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new THotKeyEdit(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TShortCut expected;
+    } cases[] = {
+        {Qt::Key_N, Qt::ControlModifier | Qt::AltModifier, TShortCut(scCtrl | scAlt | 'N')},
+        {Qt::Key_F5, Qt::ControlModifier, TShortCut(scCtrl | 0x74)},
+        {Qt::Key_N, Qt::NoModifier, TShortCut(scAlt | 'N')},
+        {Qt::Key_F12, Qt::NoModifier, TShortCut(scAlt | 0x7B)},
+        {Qt::Key_Space, Qt::ShiftModifier, TShortCut(scShift | scAlt | 0x20)},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier, TShortCut(scCtrl | scAlt | 0x0D)},
+    };
+    for (const auto& c : cases) {
+        edit->SetKey(0);
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(edit->Key(), c.expected)
+            << QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
+    }
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->Key(), 0);
+
+    edit->SetKey(scCtrl | scAlt | 'Q');
+    dialog.show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(edit->Key(), TShortCut(scCtrl | scAlt | 'Q'));
 }
 
 TEST_F(OptionsTest, CancelKeepsTheFieldsButTheFontsChangedAtOnceAreSaved)

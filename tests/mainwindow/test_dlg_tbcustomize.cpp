@@ -4,6 +4,7 @@
 // layout comes back after a restart.
 #include <QAction>
 #include <QComboBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -153,6 +154,39 @@ TEST(ToolbarLayout, LockingPacksTheRowsAndStopsDraggingUnlockingMovesNothing)
     EXPECT_TRUE(layout.dock.AllowDrag());
     EXPECT_TRUE(layout.alpha->isMovable());
     EXPECT_EQ(place(layout.alpha) + place(layout.beta) + place(layout.gamma), before);
+}
+
+TEST(ToolbarLayout, AHiddenToolbarKeepsItsPlaceInFrontOfItsNeighbour)
+{
+    // Gamma stands in front of Alpha in the first row, though it comes
+    // later in the dock's order; it is hidden, the row is packed by the
+    // lock and saved, and shown again it is still in front.
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/toolbar.ini";
+    const auto shownInFront = [](SmallDock& layout) {
+        layout.gamma->show();
+        layout.dock.layout()->activate();
+        return layout.gamma->x() < layout.alpha->x() && layout.gamma->y() == layout.alpha->y();
+    };
+    {
+        SmallDock layout;
+        SetToolbarDockPos(layout.gamma, -1);
+        layout.dock.PlaceToolbars();
+        layout.dock.resize(800, 80);
+        layout.dock.show();
+        layout.gamma->hide();
+        LockToolbars(&layout.dock, true);
+        EXPECT_TRUE(shownInFront(layout));
+        layout.gamma->hide();
+        layout.dock.SyncFromLayout();
+        ASSERT_TRUE(SaveToolbarLayout(file, &layout.dock));
+    }
+    SmallDock restored;
+    LoadToolbarLayout(file, &restored.dock);
+    EXPECT_TRUE(restored.gamma->isHidden());
+    restored.dock.resize(800, 80);
+    restored.dock.show();
+    EXPECT_TRUE(shownInFront(restored));
 }
 
 TEST(ToolbarCustomize, OnlyWhatWasAppliedStays)

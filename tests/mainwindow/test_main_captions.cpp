@@ -272,6 +272,8 @@ TEST_F(CaptionsTest, UserTextItemsShowThirtyCharactersAndTheirKeys)
     const QString thirty(30, QLatin1Char('x'));
     EXPECT_EQ(UserTextMenuCaption(2, thirty), "&2: " + thirty + "\tCtrl+2");
     EXPECT_EQ(UserTextMenuCaption(5, thirty + "y"), "&5: " + thirty + "...\tCtrl+5");
+    // An ampersand of the text is shown, not made an accelerator.
+    EXPECT_EQ(UserTextMenuCaption(4, "R&D && Co"), "&4: R&&D &&&& Co\tCtrl+4");
 
     auto form = createWindow();
     AAA.UserdefText3 = "signature";

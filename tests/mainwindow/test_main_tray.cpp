@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QListWidget>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTreeView>
 #include <QWindow>
 
@@ -237,3 +239,26 @@ TEST_F(TrayTest, DpiChangeSwitchesTheIconSizeOfTheNoteViews)
 }
 
 } // namespace
+
+TEST_F(TrayTest, TheHotKeyBringsBackAnOpenModalDialogInFrontOfTheWindow)
+{
+    // The window is out of sight (in the tray or behind another program)
+    // while one of its modal dialogs is open.
+    window->show();
+    QDialog dialog(window.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
+    emit window->QVHotKey1->OnHotKey(window->QVHotKey1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 10000));
+    EXPECT_TRUE(window->isVisible());
+
+    dialog.hide();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 10000));
+    window->TrayIcon1Click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000));
+}
