@@ -34,6 +34,7 @@
 #include "myTaskDialog.h"
 #include "myglobal.h"
 #include "mysptbx.h"
+#include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "notetree.h"
@@ -139,10 +140,9 @@ QString ComponentCaption(const QObject* component)
 
 QString UserTextMenuCaption(int number, const QString& text)
 {
-    QString shown = text.size() < 31 ? text : text.left(30) + QStringLiteral("...");
-    // The user's "&" is shown as it stands, not taken as an accelerator.
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1: ").arg(number) + shown + QStringLiteral("\tCtrl+%1").arg(number);
+    const QString shown = text.size() < 31 ? text : text.left(30) + QStringLiteral("...");
+    return QStringLiteral("&%1: ").arg(number) + MenuTextAsTyped(shown) +
+           QStringLiteral("\tCtrl+%1").arg(number);
 }
 
 void TfrmMain::ApplyLanguage()

@@ -32,7 +32,7 @@ void TfrmMain::fillLocationMenu(QMenu* menu, QAction* defaultItem, bool mainMenu
     int n = 1;
     for (const QString& line : ListFileEntries(NoteFolderListFileName())) {
         const TNoteFolderEntry entry = NoteFolderFromLine(line);
-        auto* item = new QAction(QString(entry.Name).replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
+        auto* item = new QAction(MenuTextAsTyped(entry.Name), menu);
         item->setData(n);
         item->setCheckable(true);
         item->setChecked(SameNoteFolder(AAA.NotesDir, entry.Directory));

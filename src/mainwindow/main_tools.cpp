@@ -43,8 +43,7 @@ void TfrmMain::FillToolsMenu()
         for (QMenu* menu : {mnuTools, mnuTrayTools}) {
             // The name as typed: an "&" in it is shown, not taken for a
             // keyboard letter.
-            auto* item =
-                new QAction(QString(tool.Name).replace(QLatin1Char('&'), QStringLiteral("&&")), menu);
+            auto* item = new QAction(MenuTextAsTyped(tool.Name), menu);
             item->setObjectName(QStringLiteral("mnuTool%1").arg(n));
             item->setData(n);
             if (!icon.isNull())

@@ -23,6 +23,7 @@
 #include "myglobal.h"
 #include "mynote.h"
 #include "myspell.h"
+#include "mytool.h"
 #include "mytranstext.h"
 #include "qvColorPalette.h"
 #include "qvrichedit.h"
@@ -897,7 +898,8 @@ void TfrmMain::UpdateStyleMenu(QMenu* menu)
     const QList<QAction*> items = menu->actions();
     for (int k = 0; k < 9 && k < items.size(); ++k) {
         const QString name = AAA.Styles[size_t(k)].Name;
-        items[k]->setText(name);
+        // Style names are typed in the options: an "&" stands as typed.
+        items[k]->setText(MenuTextAsTyped(name));
         items[k]->setVisible(!name.isEmpty() && name != QLatin1String("(unused)"));
     }
 }

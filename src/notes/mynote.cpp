@@ -196,7 +196,7 @@ void TMyNote::SetTabCaption(const QString& caption)
 {
     tabCaption_ = caption;
     if (QTabWidget* tabs = tabWidgetOf(Tab))
-        tabs->setTabText(tabs->indexOf(Tab), QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabs->setTabText(tabs->indexOf(Tab), MenuTextAsTyped(caption));
     if (Tab)
         Tab->setAccessibleName(caption);
 }

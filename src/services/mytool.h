@@ -65,6 +65,9 @@ QString PadLeftZeros(qint64 value, int width);
 void FillChars(QString& s, QChar ch, int start, int count);
 // s without leading and trailing characters of code 32 or below.
 QString TrimControlChars(const QString& s);
+// A name the person typed, for a menu item or a tab: every "&" doubled, so
+// it shows as typed instead of marking an accelerator.
+QString MenuTextAsTyped(const QString& text);
 // Runs of blanks become one blank.
 QString CollapseSpaces(const QString& s);
 // Every character of a tag "<...>" and every stray ">" becomes a blank (the

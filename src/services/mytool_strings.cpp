@@ -166,6 +166,11 @@ void FillChars(QString& s, QChar ch, int start, int count)
         s[i] = ch;
 }
 
+QString MenuTextAsTyped(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString TrimControlChars(const QString& s)
 {
     qsizetype begin = 0;

@@ -165,10 +165,13 @@ TEST_F(RichTextCommandsTest, StylesInTheMenusAndTheirFont)
     AAA.Styles[0] = {QStringLiteral("Heading"), TFont(QFont(QStringLiteral("Serif"), 18), clBlue)};
     AAA.Styles[1] = {QStringLiteral("(unused)"), TFont(QFont(QStringLiteral("Serif"), 8))};
     AAA.Styles[2] = {QString(), TFont(QFont(QStringLiteral("Serif"), 8))};
+    AAA.Styles[3] = {QStringLiteral("Q&A"), TFont(QFont(QStringLiteral("Serif"), 10))};
     window->mnuApplyStylePopup(window->mnuApplyStyle);
     const QList<QAction*> items = window->mnuApplyStyle->actions();
     EXPECT_TRUE(items[0]->isVisible());
     EXPECT_EQ(items[0]->text(), QStringLiteral("Heading"));
+    // A name with "&" shows as typed, with no accelerator.
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Q&&A"));
     EXPECT_FALSE(items[1]->isVisible());
     EXPECT_FALSE(items[2]->isVisible());
     EXPECT_TRUE(items[0]->isEnabled());
