@@ -104,9 +104,11 @@ QString NoteListDateText(TDateTime date, TDateTime now)
     const QDateTime moment = qvdt::ToDateTime(date);
     const QString time = moment.time().toString(QStringLiteral("HH:mm:ss"));
     const TDateTime today = qvdt::DateOf(now);
-    if (date >= today)
+    // A date after today (a clock set wrong, a file from elsewhere) is shown
+    // in full, not as today.
+    if (date >= today && date < today + 1)
         return GetText(2357) + QStringLiteral(", ") + time;
-    if (date >= today - 1)
+    if (date >= today - 1 && date < today)
         return GetText(2358) + QStringLiteral(", ") + time;
     const QDate day = moment.date();
     return QStringLiteral("%1-%2-%3   ")

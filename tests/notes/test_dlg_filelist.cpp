@@ -53,6 +53,11 @@ TEST(NotesByDateText, CaptionsAndDates)
     const QString month = QLocale().monthName(3, QLocale::ShortFormat);
     EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 3, 7, 8, 9), now),
               QStringLiteral("03-") + month + QStringLiteral("-2024   07:08:09"));
+    // Later than today: the full date, never "today".
+    EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 6, 0, 0, 0), now),
+              QStringLiteral("06-") + month + QStringLiteral("-2024   00:00:00"));
+    EXPECT_EQ(NoteListDateText(qvdt::Encode(2031, 3, 5, 9, 0, 0), now),
+              QStringLiteral("05-") + month + QStringLiteral("-2031   09:00:00"));
 }
 
 class NotesByDateTest : public notepanels::WindowTest
