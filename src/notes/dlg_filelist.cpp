@@ -39,6 +39,10 @@ void scanFolder(const QString& folder, QList<TFileItem1>& items)
                 scanFolder(IncludeTrailingBackslash(folder) + name, items);
             continue;
         }
+        // Pipes, sockets, devices and links to nothing are no notes, as
+        // in the note tree.
+        if (!entry.isFile())
+            continue;
         const int kind = NoteKindOfFile(name);
         if (kind == 0)
             continue;

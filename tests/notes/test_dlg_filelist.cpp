@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dlg_filelist.h"
 #include "mytranstext.h"
@@ -76,6 +77,9 @@ protected:
         }
         for (const char* other : {"Plan.rvf_bak", "Plan.rvf.tmp", "readme.txt.old", "_folder.cfg"})
             write(notes(QLatin1String(other)), "x");
+        // Neither a pipe nor a link to nothing is a note.
+        ::mkfifo(QFile::encodeName(notes("Rohr.rvf")).constData(), 0600);
+        QFile::link(notes("Weg.rvf"), notes("Verwaist.rvf"));
         // A link to a folder is not entered.
         QDir().mkpath(root.path() + "/elsewhere");
         write(root.path() + "/elsewhere/Fremd.rvf", rvf(QStringLiteral("x")));
