@@ -148,6 +148,11 @@ QString TdlgRestoreBakFile::BackupSuffix(int copy)
     return suffixes[qBound(0, copy, 2)];
 }
 
+bool TdlgRestoreBakFile::CopyExists(const QString& fileName)
+{
+    return FileExistsEx(fileName) && QFileInfo(fileName).isFile();
+}
+
 QString TdlgRestoreBakFile::PageCaption(int copy, double fileDate)
 {
     static const QString names[3] = {QStringLiteral("BAK"), QStringLiteral("BAK2"), QStringLiteral("BAK3")};
@@ -193,7 +198,7 @@ void TdlgRestoreBakFile::FormShow()
     QWidget* first = nullptr;
     for (int copy = 0; copy < 3; ++copy) {
         const QString fileName = Note->FileName + BackupSuffix(copy);
-        if (!FileExistsEx(fileName))
+        if (!CopyExists(fileName))
             continue;
         loadCopy(kind, copy, fileName);
         TDateTime date = 0;

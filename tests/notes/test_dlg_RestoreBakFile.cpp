@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "QVGrid.h"
 #include "dlg_RestoreBakFile.h"
@@ -139,6 +140,35 @@ TEST_F(RestoreTest, TheTreeItemIsForTheNoteOfTheActiveTabWithCopies)
     ASSERT_TRUE(form->SelectNoteNodeByPath(notes("Kein.rvf")));
     form->UpdateRestoreBakCommand();
     EXPECT_FALSE(form->mnuRightRestoreBAK->isEnabled());
+}
+
+TEST_F(RestoreTest, PipesNamedAsCopiesAreNoCopies)
+{
+    // Reading a pipe waits for a writer that never comes.
+    for (const char* name : {"Kein.rvf_bak", "Plan.rvf_bak2", "Sheet.tbl_bak3", "Graph.dgr_bak3"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(notes(name)).constData(), 0600), 0) << name;
+    form->OpenNote(notes("Kein.rvf"), false);
+    ASSERT_TRUE(form->SelectNoteNodeByPath(notes("Kein.rvf")));
+    form->UpdateRestoreBakCommand();
+    ASSERT_FALSE(form->mnuRightRestoreBAK->isEnabled());
+
+    const struct
+    {
+        const char* note;
+        QStringList pages;
+    } cases[] = {
+        {"Kein.rvf", {}},
+        {"Plan.rvf", {"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}},
+        {"Sheet.tbl", {"tsSpreadsheetBak " + caption("BAK", 5), "tsSpreadsheetBak2 " + caption("BAK2", 4)}},
+        {"Graph.dgr", {"tsDiagramBak1 " + caption("BAK", 5), "tsDiagramBak2 " + caption("BAK2", 4)}},
+    };
+    for (const auto& entry : cases) {
+        form->OpenNote(notes(entry.note), false);
+        TdlgRestoreBakFile dialog(form.get());
+        dialog.Note = currentNote();
+        dialog.FormShow();
+        EXPECT_EQ(visiblePages(dialog), entry.pages) << entry.note;
+    }
 }
 
 TEST_F(RestoreTest, RestoringACopyReplacesTheNoteWholeAndOpensItAgainLocked)
