@@ -460,10 +460,21 @@ void TfrmMain::mnuSetReadOnlyClick()
     TNoteObject* note = CurrentNote();
     if (!note)
         return;
-    note->SetReadOnly(!note->ReadOnly);
+    auto* myNote = dynamic_cast<TMyNote*>(note);
+    if (myNote && note->ReadOnly && myNote->Kind == NoteKindNone && !note->FileName.isEmpty()) {
+        // Shown read-only because another program holds the note: nothing
+        // typed into it could be saved. It is loaded again, trying the lock
+        // once more, and stays read-only while the lock is still held.
+        const QString path = note->FileName;
+        note->Close();
+        LoadNoteIntoActiveTab(path);
+        note = CurrentNote();
+    } else {
+        note->SetReadOnly(!note->ReadOnly);
+    }
     if (mnuSetReadOnly) {
         const QSignalBlocker blocker(mnuSetReadOnly);
-        mnuSetReadOnly->setChecked(note->ReadOnly);
+        mnuSetReadOnly->setChecked(note && note->ReadOnly);
     }
     UpdateNoteCommands();
 }

@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "QVGrid.h"
 #include "dlg_newnote.h"
@@ -202,6 +204,42 @@ TEST_F(NoteCommandsTest, ReadOnlyIsSwitchedAndSaveLeavesAReadOnlyNoteAlone)
     EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
     window->mnuSetReadOnlyClick();
     EXPECT_FALSE(current()->ReadOnly);
+    window->ActionSaveExecute();
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
+}
+
+TEST_F(NoteCommandsTest, ReadOnlyOffForANoteHeldElsewhereTriesTheLockAgain)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    // Another instance holds the note (this program started to hold its lock).
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), alpha + ".tmp");
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+    const bool asked = AAA.MessageOpenLockedNote;
+    const auto restoreSetting = qScopeGuard([asked] { AAA.MessageOpenLockedNote = asked; });
+    AAA.MessageOpenLockedNote = false;
+    open(alpha);
+    ASSERT_TRUE(current()->ReadOnly);
+
+    // Still held: it stays read-only, so nothing can be typed that no save
+    // would ever write.
+    window->mnuSetReadOnlyClick();
+    EXPECT_TRUE(current()->ReadOnly);
+    EXPECT_TRUE(current()->RichEdit->isReadOnly());
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("alpha text"));
+
+    // Once the other instance is gone, the note opens for editing and saves.
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    window->mnuSetReadOnlyClick();
+    ASSERT_FALSE(current()->ReadOnly);
+    EXPECT_EQ(current()->FileName, alpha);
+    EXPECT_TRUE(current()->LockFile && current()->LockFile->IsLocked());
+    current()->RichEdit->textCursor().insertText(QStringLiteral("typed "));
     window->ActionSaveExecute();
     EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
 }
