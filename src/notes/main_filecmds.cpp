@@ -216,7 +216,9 @@ void TfrmMain::createNewNote(int kind)
     if (name.isEmpty())
         return;
     const QString path = NodePath(target) + name + ext;
-    if (FileExistsEx(path) || QFileInfo(path).exists()) {
+    // A link takes the name even when its target is gone: writing the new
+    // note would go through it to wherever it points.
+    if (FileExistsEx(path) || QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
         ShowInfoMessage(GetText(2073));
         return;
     }

@@ -148,6 +148,28 @@ TEST_F(NoteCommandsTest, InvalidOrTakenNamesCreateNothing)
     EXPECT_TRUE(node(env.notes(QStringLiteral("Projects 2024/"))));
 }
 
+TEST_F(NoteCommandsTest, ALinkToNothingTakesTheNameAndIsNotWrittenThrough)
+{
+    // A link left behind whose target is gone: its name is taken, and no
+    // file is written where it points.
+    const QString outside = env.dir.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const char* name : {"Link.rvf", "Link.tbl", "Link.dgr", "LinkDir"})
+        ASSERT_TRUE(QFile::link(outside + "/" + name, env.notes(QLatin1String(name))));
+    window->SelectTreeNode(window->FRootNode);
+    for (void (TfrmMain::*command)() :
+         {&TfrmMain::pbNewClick, &TfrmMain::mnuNewTableClick, &TfrmMain::mnuNewGraphClick}) {
+        answerName(QStringLiteral("Link"));
+        (window.get()->*command)();
+    }
+    answerName(QStringLiteral("LinkDir"));
+    window->mnuFolderCreateClick();
+    EXPECT_EQ(env.messageTexts(), (QStringList{GetText(2073), GetText(2073), GetText(2073), GetText(2074)}));
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    for (const char* name : {"Link.rvf", "Link.tbl", "Link.dgr", "LinkDir"})
+        EXPECT_TRUE(QFileInfo(env.notes(QLatin1String(name))).isSymLink()) << name;
+}
+
 TEST_F(NoteCommandsTest, PasteIntoNewNoteTakesTheNextFreeClipboardName)
 {
     env.write(env.notes(QStringLiteral("clipboard-001.rvf")), rvf(QStringLiteral("one")));
