@@ -227,14 +227,21 @@ TEST_F(RestoreTest, LockedTabAndACopyGoneMeanwhileRestoreNothing)
     ASSERT_FALSE(form->IsTabLocked(form->TabSheet(0)));
 
     // The copy vanished after the dialog showed it: the note stays as it
-    // was and is open again; the failure is said.
+    // was, its unsaved changes kept in its tab; the failure is said.
     ASSERT_TRUE(QFile::remove(notes("Plan.rvf_bak3")));
+    TMyNote* note = currentNote();
+    note->RichEdit->textCursor().insertText(QStringLiteral("getippt "));
     dialogs.queueAnswer(IDYES);
     EXPECT_FALSE(dialog.RestoreCopy(2));
     EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak3"));
     EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
-    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
-    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->FileName, notes("Plan.rvf"));
+    EXPECT_EQ(note->RichEdit->plainText(), QStringLiteral("getippt jetzt"));
+    EXPECT_TRUE(note->IsModified());
+    EXPECT_TRUE(form->IsFileInUse(notes("Plan.rvf")));
+    ASSERT_TRUE(note->Save());
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("getippt jetzt"));
 }
 
 class EncryptedRestoreTest : public RestoreTest
