@@ -471,6 +471,13 @@ void TfrmMain::mnuSetReadOnlyClick()
         note->Close();
         LoadNoteIntoActiveTab(path);
         note = CurrentNote();
+    } else if (!note->ReadOnly && !note->FileName.isEmpty() && note->IsModified()) {
+        // What was typed before is written first: a read-only note is never
+        // saved, so changing notes or closing would drop it unasked. A note
+        // whose save fails (its message shown) stays open for editing.
+        SaveCurrentNoteIfModified();
+        if (!note->IsModified())
+            note->SetReadOnly(true);
     } else {
         note->SetReadOnly(!note->ReadOnly);
     }

@@ -219,15 +219,27 @@ TEST_F(NoteCommandsTest, ReadOnlyIsSwitchedAndSaveLeavesAReadOnlyNoteAlone)
     const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
     open(alpha);
     current()->RichEdit->textCursor().insertText(QStringLiteral("typed "));
+    // What was typed before is written when the note turns read-only.
     window->mnuSetReadOnlyClick();
     EXPECT_TRUE(current()->ReadOnly);
     EXPECT_TRUE(current()->RichEdit->isReadOnly());
+    EXPECT_FALSE(current()->IsModified());
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
+    // Changed while read-only (as by a program): save writes nothing.
+    const QByteArray saved = testsupport::readBytes(alpha);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("more "));
     window->ActionSaveExecute();
-    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+    EXPECT_EQ(testsupport::readBytes(alpha), saved);
     window->mnuSetReadOnlyClick();
     EXPECT_FALSE(current()->ReadOnly);
     window->ActionSaveExecute();
-    EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed more alpha text"));
+
+    // Typed, made read-only, then another note opened in the tab: kept.
+    current()->RichEdit->textCursor().insertText(QStringLiteral("last "));
+    window->mnuSetReadOnlyClick();
+    open(env.notes(QStringLiteral("Work/Gamma.rvf")));
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed more last alpha text"));
 }
 
 TEST_F(NoteCommandsTest, ReadOnlyOffForANoteHeldElsewhereTriesTheLockAgain)
@@ -283,4 +295,8 @@ TEST_F(NoteCommandsTest, ANoteThatCannotBeSavedKeepsItsTabAndItsChanges)
     window->mnuTrayPasteIntoNewNoteClick();
     EXPECT_EQ(current()->FileName, gamma);
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-001.rvf"))));
+    // Nor does it turn read-only, where its changes would never be saved.
+    window->mnuSetReadOnlyClick();
+    EXPECT_FALSE(current()->ReadOnly);
+    EXPECT_TRUE(current()->IsModified());
 }
