@@ -148,6 +148,11 @@ QString TdlgRestoreBakFile::BackupSuffix(int copy)
     return suffixes[qBound(0, copy, 2)];
 }
 
+bool TdlgRestoreBakFile::CopyExists(const QString& fileName)
+{
+    return FileExistsEx(fileName) && QFileInfo(fileName).isFile();
+}
+
 QString TdlgRestoreBakFile::PageCaption(int copy, double fileDate)
 {
     static const QString names[3] = {QStringLiteral("BAK"), QStringLiteral("BAK2"), QStringLiteral("BAK3")};
@@ -193,7 +198,7 @@ void TdlgRestoreBakFile::FormShow()
     QWidget* first = nullptr;
     for (int copy = 0; copy < 3; ++copy) {
         const QString fileName = Note->FileName + BackupSuffix(copy);
-        if (!FileExistsEx(fileName))
+        if (!CopyExists(fileName))
             continue;
         loadCopy(kind, copy, fileName);
         TDateTime date = 0;
@@ -259,16 +264,21 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     if (AskYesNoCancel(GetText(2504) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName()) != IDYES)
         return false;
     // The note still holds its lock file while its file is replaced, so no
-    // other program opens it in between. Its unsaved changes are dropped:
-    // with no file name, clearing the tab saves nothing.
-    const bool restored = writeCopyOverNote(copyFile, path);
+    // other program opens it in between.
+    if (!writeCopyOverNote(copyFile, path)) {
+        // Nothing was restored: the tab keeps the note with its unsaved
+        // changes, which were to be given up only for the copy.
+        ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName());
+        accept();
+        return false;
+    }
+    // Its unsaved changes are dropped: with no file name, clearing the tab
+    // saves nothing.
     Note->FileName.clear();
     mainWindow->ClearCurrentTab();
     mainWindow->LoadNoteIntoActiveTab(path);
-    if (!restored)
-        ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName());
     accept();
-    return restored;
+    return true;
 }
 
 void TdlgRestoreBakFile::actCloseExecute()

@@ -50,6 +50,9 @@ public:
 
     // The suffix of copy 0, 1 or 2.
     static QString BackupSuffix(int copy);
+    // Whether the copy is there as a file that can be read: a pipe, socket
+    // or device of that name is no copy (reading one could wait for ever).
+    static bool CopyExists(const QString& fileName);
     // The page caption of a copy with its file date: "BAK  (05-Mar-2024)".
     static QString PageCaption(int copy, double fileDate);
 

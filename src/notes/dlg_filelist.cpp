@@ -39,6 +39,10 @@ void scanFolder(const QString& folder, QList<TFileItem1>& items)
                 scanFolder(IncludeTrailingBackslash(folder) + name, items);
             continue;
         }
+        // Pipes, sockets, devices and links to nothing are no notes, as
+        // in the note tree.
+        if (!entry.isFile())
+            continue;
         const int kind = NoteKindOfFile(name);
         if (kind == 0)
             continue;
@@ -104,9 +108,11 @@ QString NoteListDateText(TDateTime date, TDateTime now)
     const QDateTime moment = qvdt::ToDateTime(date);
     const QString time = moment.time().toString(QStringLiteral("HH:mm:ss"));
     const TDateTime today = qvdt::DateOf(now);
-    if (date >= today)
+    // A date after today (a clock set wrong, a file from elsewhere) is shown
+    // in full, not as today.
+    if (date >= today && date < today + 1)
         return GetText(2357) + QStringLiteral(", ") + time;
-    if (date >= today - 1)
+    if (date >= today - 1 && date < today)
         return GetText(2358) + QStringLiteral(", ") + time;
     const QDate day = moment.date();
     return QStringLiteral("%1-%2-%3   ")

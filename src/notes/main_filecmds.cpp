@@ -216,7 +216,9 @@ void TfrmMain::createNewNote(int kind)
     if (name.isEmpty())
         return;
     const QString path = NodePath(target) + name + ext;
-    if (FileExistsEx(path) || QFileInfo(path).exists()) {
+    // A link takes the name even when its target is gone: writing the new
+    // note would go through it to wherever it points.
+    if (FileExistsEx(path) || QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
         ShowInfoMessage(GetText(2073));
         return;
     }
@@ -460,10 +462,28 @@ void TfrmMain::mnuSetReadOnlyClick()
     TNoteObject* note = CurrentNote();
     if (!note)
         return;
-    note->SetReadOnly(!note->ReadOnly);
+    auto* myNote = dynamic_cast<TMyNote*>(note);
+    if (myNote && note->ReadOnly && myNote->Kind == NoteKindNone && !note->FileName.isEmpty()) {
+        // Shown read-only because another program holds the note: nothing
+        // typed into it could be saved. It is loaded again, trying the lock
+        // once more, and stays read-only while the lock is still held.
+        const QString path = note->FileName;
+        note->Close();
+        LoadNoteIntoActiveTab(path);
+        note = CurrentNote();
+    } else if (!note->ReadOnly && !note->FileName.isEmpty() && note->IsModified()) {
+        // What was typed before is written first: a read-only note is never
+        // saved, so changing notes or closing would drop it unasked. A note
+        // whose save fails (its message shown) stays open for editing.
+        SaveCurrentNoteIfModified();
+        if (!note->IsModified())
+            note->SetReadOnly(true);
+    } else {
+        note->SetReadOnly(!note->ReadOnly);
+    }
     if (mnuSetReadOnly) {
         const QSignalBlocker blocker(mnuSetReadOnly);
-        mnuSetReadOnly->setChecked(note->ReadOnly);
+        mnuSetReadOnly->setChecked(note && note->ReadOnly);
     }
     UpdateNoteCommands();
 }

@@ -32,7 +32,8 @@ void TfrmMain::UpdateRestoreBakCommand()
     if (enabled) {
         enabled = false;
         for (int copy = 0; copy < 3; ++copy)
-            enabled = enabled || FileExistsEx(file + TdlgRestoreBakFile::BackupSuffix(copy));
+            enabled =
+                enabled || TdlgRestoreBakFile::CopyExists(file + TdlgRestoreBakFile::BackupSuffix(copy));
     }
     mnuRightRestoreBAK->setEnabled(enabled);
 }

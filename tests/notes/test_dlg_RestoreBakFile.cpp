@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "QVGrid.h"
 #include "dlg_RestoreBakFile.h"
@@ -141,6 +142,35 @@ TEST_F(RestoreTest, TheTreeItemIsForTheNoteOfTheActiveTabWithCopies)
     EXPECT_FALSE(form->mnuRightRestoreBAK->isEnabled());
 }
 
+TEST_F(RestoreTest, PipesNamedAsCopiesAreNoCopies)
+{
+    // Reading a pipe waits for a writer that never comes.
+    for (const char* name : {"Kein.rvf_bak", "Plan.rvf_bak2", "Sheet.tbl_bak3", "Graph.dgr_bak3"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(notes(name)).constData(), 0600), 0) << name;
+    form->OpenNote(notes("Kein.rvf"), false);
+    ASSERT_TRUE(form->SelectNoteNodeByPath(notes("Kein.rvf")));
+    form->UpdateRestoreBakCommand();
+    ASSERT_FALSE(form->mnuRightRestoreBAK->isEnabled());
+
+    const struct
+    {
+        const char* note;
+        QStringList pages;
+    } cases[] = {
+        {"Kein.rvf", {}},
+        {"Plan.rvf", {"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}},
+        {"Sheet.tbl", {"tsSpreadsheetBak " + caption("BAK", 5), "tsSpreadsheetBak2 " + caption("BAK2", 4)}},
+        {"Graph.dgr", {"tsDiagramBak1 " + caption("BAK", 5), "tsDiagramBak2 " + caption("BAK2", 4)}},
+    };
+    for (const auto& entry : cases) {
+        form->OpenNote(notes(entry.note), false);
+        TdlgRestoreBakFile dialog(form.get());
+        dialog.Note = currentNote();
+        dialog.FormShow();
+        EXPECT_EQ(visiblePages(dialog), entry.pages) << entry.note;
+    }
+}
+
 TEST_F(RestoreTest, RestoringACopyReplacesTheNoteWholeAndOpensItAgainLocked)
 {
     form->OpenNote(notes("Sheet.tbl"), false);
@@ -197,14 +227,21 @@ TEST_F(RestoreTest, LockedTabAndACopyGoneMeanwhileRestoreNothing)
     ASSERT_FALSE(form->IsTabLocked(form->TabSheet(0)));
 
     // The copy vanished after the dialog showed it: the note stays as it
-    // was and is open again; the failure is said.
+    // was, its unsaved changes kept in its tab; the failure is said.
     ASSERT_TRUE(QFile::remove(notes("Plan.rvf_bak3")));
+    TMyNote* note = currentNote();
+    note->RichEdit->textCursor().insertText(QStringLiteral("getippt "));
     dialogs.queueAnswer(IDYES);
     EXPECT_FALSE(dialog.RestoreCopy(2));
     EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak3"));
     EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
-    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
-    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->FileName, notes("Plan.rvf"));
+    EXPECT_EQ(note->RichEdit->plainText(), QStringLiteral("getippt jetzt"));
+    EXPECT_TRUE(note->IsModified());
+    EXPECT_TRUE(form->IsFileInUse(notes("Plan.rvf")));
+    ASSERT_TRUE(note->Save());
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("getippt jetzt"));
 }
 
 class EncryptedRestoreTest : public RestoreTest

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dlg_filelist.h"
 #include "mytranstext.h"
@@ -53,6 +54,11 @@ TEST(NotesByDateText, CaptionsAndDates)
     const QString month = QLocale().monthName(3, QLocale::ShortFormat);
     EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 3, 7, 8, 9), now),
               QStringLiteral("03-") + month + QStringLiteral("-2024   07:08:09"));
+    // Later than today: the full date, never "today".
+    EXPECT_EQ(NoteListDateText(qvdt::Encode(2024, 3, 6, 0, 0, 0), now),
+              QStringLiteral("06-") + month + QStringLiteral("-2024   00:00:00"));
+    EXPECT_EQ(NoteListDateText(qvdt::Encode(2031, 3, 5, 9, 0, 0), now),
+              QStringLiteral("05-") + month + QStringLiteral("-2031   09:00:00"));
 }
 
 class NotesByDateTest : public notepanels::WindowTest
@@ -71,6 +77,9 @@ protected:
         }
         for (const char* other : {"Plan.rvf_bak", "Plan.rvf.tmp", "readme.txt.old", "_folder.cfg"})
             write(notes(QLatin1String(other)), "x");
+        // Neither a pipe nor a link to nothing is a note.
+        ::mkfifo(QFile::encodeName(notes("Rohr.rvf")).constData(), 0600);
+        QFile::link(notes("Weg.rvf"), notes("Verwaist.rvf"));
         // A link to a folder is not entered.
         QDir().mkpath(root.path() + "/elsewhere");
         write(root.path() + "/elsewhere/Fremd.rvf", rvf(QStringLiteral("x")));

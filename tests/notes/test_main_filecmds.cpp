@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "QVGrid.h"
 #include "dlg_newnote.h"
@@ -146,6 +148,28 @@ TEST_F(NoteCommandsTest, InvalidOrTakenNamesCreateNothing)
     EXPECT_TRUE(node(env.notes(QStringLiteral("Projects 2024/"))));
 }
 
+TEST_F(NoteCommandsTest, ALinkToNothingTakesTheNameAndIsNotWrittenThrough)
+{
+    // A link left behind whose target is gone: its name is taken, and no
+    // file is written where it points.
+    const QString outside = env.dir.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const char* name : {"Link.rvf", "Link.tbl", "Link.dgr", "LinkDir"})
+        ASSERT_TRUE(QFile::link(outside + "/" + name, env.notes(QLatin1String(name))));
+    window->SelectTreeNode(window->FRootNode);
+    for (void (TfrmMain::*command)() :
+         {&TfrmMain::pbNewClick, &TfrmMain::mnuNewTableClick, &TfrmMain::mnuNewGraphClick}) {
+        answerName(QStringLiteral("Link"));
+        (window.get()->*command)();
+    }
+    answerName(QStringLiteral("LinkDir"));
+    window->mnuFolderCreateClick();
+    EXPECT_EQ(env.messageTexts(), (QStringList{GetText(2073), GetText(2073), GetText(2073), GetText(2074)}));
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    for (const char* name : {"Link.rvf", "Link.tbl", "Link.dgr", "LinkDir"})
+        EXPECT_TRUE(QFileInfo(env.notes(QLatin1String(name))).isSymLink()) << name;
+}
+
 TEST_F(NoteCommandsTest, PasteIntoNewNoteTakesTheNextFreeClipboardName)
 {
     env.write(env.notes(QStringLiteral("clipboard-001.rvf")), rvf(QStringLiteral("one")));
@@ -195,13 +219,61 @@ TEST_F(NoteCommandsTest, ReadOnlyIsSwitchedAndSaveLeavesAReadOnlyNoteAlone)
     const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
     open(alpha);
     current()->RichEdit->textCursor().insertText(QStringLiteral("typed "));
+    // What was typed before is written when the note turns read-only.
     window->mnuSetReadOnlyClick();
     EXPECT_TRUE(current()->ReadOnly);
     EXPECT_TRUE(current()->RichEdit->isReadOnly());
+    EXPECT_FALSE(current()->IsModified());
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
+    // Changed while read-only (as by a program): save writes nothing.
+    const QByteArray saved = testsupport::readBytes(alpha);
+    current()->RichEdit->textCursor().insertText(QStringLiteral("more "));
     window->ActionSaveExecute();
-    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+    EXPECT_EQ(testsupport::readBytes(alpha), saved);
     window->mnuSetReadOnlyClick();
     EXPECT_FALSE(current()->ReadOnly);
+    window->ActionSaveExecute();
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed more alpha text"));
+
+    // Typed, made read-only, then another note opened in the tab: kept.
+    current()->RichEdit->textCursor().insertText(QStringLiteral("last "));
+    window->mnuSetReadOnlyClick();
+    open(env.notes(QStringLiteral("Work/Gamma.rvf")));
+    EXPECT_EQ(noteText(alpha), QStringLiteral("typed more last alpha text"));
+}
+
+TEST_F(NoteCommandsTest, ReadOnlyOffForANoteHeldElsewhereTriesTheLockAgain)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    // Another instance holds the note (this program started to hold its lock).
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), alpha + ".tmp");
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+    const bool asked = AAA.MessageOpenLockedNote;
+    const auto restoreSetting = qScopeGuard([asked] { AAA.MessageOpenLockedNote = asked; });
+    AAA.MessageOpenLockedNote = false;
+    open(alpha);
+    ASSERT_TRUE(current()->ReadOnly);
+
+    // Still held: it stays read-only, so nothing can be typed that no save
+    // would ever write.
+    window->mnuSetReadOnlyClick();
+    EXPECT_TRUE(current()->ReadOnly);
+    EXPECT_TRUE(current()->RichEdit->isReadOnly());
+    EXPECT_EQ(current()->RichEdit->plainText(), QStringLiteral("alpha text"));
+
+    // Once the other instance is gone, the note opens for editing and saves.
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    window->mnuSetReadOnlyClick();
+    ASSERT_FALSE(current()->ReadOnly);
+    EXPECT_EQ(current()->FileName, alpha);
+    EXPECT_TRUE(current()->LockFile && current()->LockFile->IsLocked());
+    current()->RichEdit->textCursor().insertText(QStringLiteral("typed "));
     window->ActionSaveExecute();
     EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
 }
@@ -223,4 +295,8 @@ TEST_F(NoteCommandsTest, ANoteThatCannotBeSavedKeepsItsTabAndItsChanges)
     window->mnuTrayPasteIntoNewNoteClick();
     EXPECT_EQ(current()->FileName, gamma);
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-001.rvf"))));
+    // Nor does it turn read-only, where its changes would never be saved.
+    window->mnuSetReadOnlyClick();
+    EXPECT_FALSE(current()->ReadOnly);
+    EXPECT_TRUE(current()->IsModified());
 }
