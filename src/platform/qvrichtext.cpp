@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -1312,6 +1313,13 @@ LoadResult ReadRvfFile(const QString& path, RichTextDocument* doc)
 {
     if (!doc)
         return LoadResult::Failure(QStringLiteral("no document"));
+    // Only a regular file (or a link to one): opening a pipe waits for a
+    // writer, and a device may never end.
+    if (!QFileInfo(path).isFile()) {
+        doc->clear();
+        resetHistory(doc);
+        return LoadResult::Failure(QStringLiteral("no regular file"));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         doc->clear();

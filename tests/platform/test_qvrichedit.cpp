@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 static void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -112,6 +114,9 @@ TEST(RichEdit, LoadEditUndoAndSave)
     EXPECT_EQ(edit.plainText(), other.plainText());
     EXPECT_FALSE(edit.loadRvfFile(dir.filePath("missing.rvf")).ok);
     EXPECT_TRUE(edit.document()->isEmpty());
+    // A pipe under a note's name is no note: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.rvf")).constData(), 0600), 0);
+    EXPECT_FALSE(edit.loadRvfFile(dir.filePath("pipe.rvf")).ok);
 
     ASSERT_TRUE(edit.loadRtf("{\\rtf1 {\\b rtf} text}").ok);
     EXPECT_EQ(edit.plainText(), "rtf text");
