@@ -19,6 +19,7 @@
 #include "uPlanner.h"
 #include "uPlannerSeries.h"
 
+#include "myDrawHtm.h"
 #include "myTaskDialog.h"
 #include "myglobal.h"
 #include "mytool.h"
@@ -663,7 +664,7 @@ void TfrmMain::ActionPlannerEditExecute()
 
 int TfrmMain::AskDeleteSeries(const QString& subject)
 {
-    return TaskChoice(GetText(2495), QLatin1Char('"') + subject + QLatin1Char('"'),
+    return TaskChoice(GetText(2495), QLatin1Char('"') + EscapeMarkup(subject) + QLatin1Char('"'),
                       {GetText(2496), GetText(2497)}, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_start.h"
+#include "myDrawHtm.h"
 #include "myTaskDialog.h"
 
 #include <QFileInfo>
@@ -435,7 +436,7 @@ QString DamagedFileDialogText(const QString& fileName, const QString& descriptio
 {
     const QStringList lines = {
         QStringLiteral("<u>The following file seems to be damaged:</u>"),
-        fileName,
+        EscapeMarkup(fileName),
         QString(),
         descriptionLine,
         QString(),

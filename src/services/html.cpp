@@ -285,9 +285,20 @@ QString RepairConditionalComments(const QString& Html)
     replaceIfPresent(QStringLiteral("<[endif] -->"), QStringLiteral("<![endif]-->"));
     replaceIfPresent(QStringLiteral("<![endif] -->"), QStringLiteral("<![endif]-->"));
     replaceIfPresent(QStringLiteral("<!--[ if"), QStringLiteral("<!--[if"));
-    while (result.contains(QLatin1String("</ ")))
-        result.replace(QLatin1String("</ "), QLatin1String("</"));
-    return result;
+    // Every blank right after "</" goes, in one pass however many there are.
+    if (!result.contains(QLatin1String("</ ")))
+        return result;
+    QString closed;
+    closed.reserve(result.size());
+    const qsizetype n = result.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        closed.append(result[i]);
+        if (result[i] == QLatin1Char('/') && i > 0 && result[i - 1] == QLatin1Char('<')) {
+            while (i + 1 < n && result[i + 1] == QLatin1Char(' '))
+                ++i;
+        }
+    }
+    return closed;
 }
 
 qsizetype FindHtmlTagEnd(const QString& Text, qsizetype Start, bool QuotesCount)

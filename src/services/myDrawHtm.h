@@ -13,7 +13,9 @@
 //
 // Text that comes from outside (note names, file names, user input) must go
 // through EscapeMarkup where it is inserted into a caption, so it is never
-// taken as markup.
+// taken as markup. Each word is decoded twice, so a named or numeric
+// reference written in such text itself (such as "&copy;") still shows as
+// its character; "<", ">" and "&amp;" show as written.
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -55,8 +57,9 @@ TMyDrawHtmlInfo MeasureHtml(const QFont& font, const QRect& rect, const QString&
 
 // The text with "&", "<" and ">" written as character references, and the
 // control characters that the task dialog uses as style switches (codes 1,
-// 2, 3 and 21) removed, so that it shows as it stands in a DrawHtml caption
-// and in a task-dialog text.
+// 2, 3 and 21) removed, so that it shows as it stands in a task-dialog text
+// and is never taken as markup in a DrawHtml caption (see above for the
+// references a caption still decodes).
 QString EscapeMarkup(const QString& text);
 
 // The tag and attribute codes of the subset (names compared ignoring case):

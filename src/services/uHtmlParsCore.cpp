@@ -280,7 +280,7 @@ private:
         if (modes_.svg && svgEnd_.next(i) < 0)
             modes_.svg = false;
         if (end < 0) {
-            end = text_.indexOf(QLatin1Char('<'), i);
+            end = nextTag_.next(i);
             if (end < 0)
                 end = n_;
             if (modes_.pre) {
@@ -368,6 +368,9 @@ private:
     NextMarker instructionEnd_{lower_, QStringLiteral("?>")};
     NextMarker styleEnd_{lower_, QStringLiteral("</style")};
     NextMarker svgEnd_{lower_, QStringLiteral("</svg")};
+    // A pre block is cut at every line break: each of its lines looks for the
+    // same next "<".
+    NextMarker nextTag_{lower_, QStringLiteral("<")};
 };
 
 } // namespace

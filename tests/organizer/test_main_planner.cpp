@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTextDocument>
 
 #include <functional>
 
@@ -262,6 +263,19 @@ TEST_F(CalendarViewTest, DeletingOccurrencesAndSeriesRefillsTheTableAndTheSideLi
     EXPECT_EQ(form->SPPlannerSource1->Count(), 0);
     EXPECT_EQ(form->NextGridPlanner1->RowCount(), 0);
     EXPECT_EQ(sideList(*form), QStringList{QStringLiteral("Today")});
+}
+
+TEST_F(CalendarViewTest, TheSeriesQuestionShowsTheSubjectAsItStands)
+{
+    auto form = createWindow();
+    for (const QString& subject :
+         {QStringLiteral("Review <b>x</b> & <i>y"), QStringLiteral("a<p>b &lt;c&gt; &amp;")}) {
+        tasks.queueCancel();
+        form->AskDeleteSeries(subject);
+        QTextDocument shown;
+        shown.setHtml(ControlCharsToHtml(MarkupToControlChars(tasks.requests().back().text)));
+        EXPECT_EQ(shown.toPlainText(), '"' + subject + '"');
+    }
 }
 
 TEST_F(CalendarViewTest, EditingARowOfASeriesUpdatesEveryRowOfIt)

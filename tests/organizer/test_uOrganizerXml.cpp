@@ -5,6 +5,8 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
+#include <QTextDocument>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -512,4 +514,18 @@ TEST_F(RecoveryTest, UnchangedContentIsNeitherWrittenNorTurnedIntoBytes)
     EXPECT_FALSE(SaveOrganizerList(content, missing, stamp));
     EXPECT_TRUE(stamp.Content.isEmpty());
     EXPECT_TRUE(stamp.Digest.isEmpty());
+}
+
+TEST(DamagedFileDialog, TheFileNameIsShownAsItStands)
+{
+    // Folder names may hold "&", "<" and markup of the dialog text.
+    for (const QString& fileName : {QStringLiteral("/home/R&D/<b>x</b> &lt;y&gt;/todo.xml"),
+                                    QStringLiteral("/home/a<p>b<br>c/&amp;/&#60;/todo.xml")}) {
+        QTextDocument shown;
+        shown.setHtml(
+            ControlCharsToHtml(MarkupToControlChars(DamagedFileDialogText(fileName, TodoFileDescription()))));
+        const QStringList lines = shown.toPlainText().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], fileName);
+    }
 }

@@ -5,6 +5,8 @@
 #include "html.h"
 #include "myregex.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 struct TextCase
@@ -102,6 +104,19 @@ TEST(HtmlRepair, ConditionalCommentsAndClosingTags)
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(RepairConditionalComments(q(c.input)), q(c.expected));
+}
+
+TEST(HtmlRepair, LongRunsOfBlanksAfterASlashGoInOnePass)
+{
+    // Outside HTML may hold any number of blanks after "</"; each must not
+    // cost another pass over the whole text.
+    const QString blanks(100000, QLatin1Char(' '));
+    const QString html = "<p>a</" + blanks + "p>b</ </" + blanks + "b> / " + blanks + "<" + blanks + "/x";
+    QElapsedTimer timer;
+    timer.start();
+    const QString repaired = RepairConditionalComments(html);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(repaired, "<p>a</p>b</</b> / " + blanks + "<" + blanks + "/x");
 }
 
 TEST(HtmlAttributes, FindTagAttribute)

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "uHtmlParsCore.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 namespace {
@@ -271,4 +272,24 @@ TEST(HtmlTokenizer, LongBlocksStayFast)
     EXPECT_EQ(parser.Elements[2]->Code, HtmlCodeSvgText);
     EXPECT_EQ(parser.Elements.back()->Code, HtmlCodeText);
     EXPECT_GT(parser.Elements.size(), 200000u);
+}
+
+TEST(HtmlTokenizer, LinesOfALongPreBlockStayFast)
+{
+    // Each line of a pre block is its own piece; a line must not search the
+    // whole rest of the block again for the next tag.
+    const int lines = 200000;
+    const QString tail(5000000, QLatin1Char('x'));
+    const QString html = "<pre>" + QString(lines, QLatin1Char('\n')) + tail + "</pre><p>end";
+    QElapsedTimer timer;
+    timer.start();
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    EXPECT_LT(timer.elapsed(), 15000);
+    ASSERT_EQ(parser.Elements.size(), size_t(lines) + 5);
+    EXPECT_EQ(parser.Elements[1]->Text, "\n");
+    EXPECT_EQ(parser.Elements[lines + 1]->Text, tail);
+    EXPECT_EQ(parser.Elements[lines + 2]->Code, parser.Elements[0]->Code + 1);
+    EXPECT_EQ(parser.GetHtml(), html);
 }
