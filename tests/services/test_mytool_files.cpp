@@ -116,7 +116,9 @@ TEST_F(FileOps, LastingBlockAsksOnTheMainThread)
     });
     worker.join();
     EXPECT_FALSE(copied);
-    EXPECT_LT(elapsed, 200);
+    // The retries would wait 20 times 250 ms: half of that is far from them,
+    // yet leaves room for a busy machine.
+    EXPECT_LT(elapsed, 2500);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readText(path("t/target")), "old");
 }
