@@ -240,8 +240,9 @@ private:
     {
         std::stable_sort(node->Children.begin(), node->Children.end(),
                          [&](const std::unique_ptr<TQVVTreeNode>& a, const std::unique_ptr<TQVVTreeNode>& b) {
-                             const int c = QString::compare(a->Item->GetCellText(column),
-                                                            b->Item->GetCellText(column), Qt::CaseInsensitive);
+                             const int c =
+                                 QString::compare(a->Item->CellSortKey(column), b->Item->CellSortKey(column),
+                                                  Qt::CaseInsensitive);
                              return descending ? c > 0 : c < 0;
                          });
         renumberChildren(node);
@@ -313,6 +314,21 @@ void TQVVTreeItem::SetCellText(int Column, const QString& Text)
     }
     FCellTypes[Column] = ctText;
     FTexts[Column] = Text;
+    FSortKeys.remove(Column);
+    FTree->ItemChanged(this, Column);
+}
+
+QString TQVVTreeItem::CellSortKey(int Column) const
+{
+    const auto key = FSortKeys.constFind(Column);
+    return key != FSortKeys.constEnd() ? *key : GetCellText(Column);
+}
+
+void TQVVTreeItem::SetCellSortKey(int Column, const QString& Key)
+{
+    if (!FTree->IsValidColumn(Column))
+        return;
+    FSortKeys.insert(Column, Key);
     FTree->ItemChanged(this, Column);
 }
 

@@ -13,6 +13,7 @@
 // Loaded() once, which applies style, font and sizes (column widths given
 // to AddColumn are 96-DPI values) and raises aaa_OnInitColIndex.
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTreeView>
@@ -46,6 +47,11 @@ public:
     QString GetCellText(int Column) const;
     void SetCellText(int Column, const QString& Text);
     QString CellText(int Column) const { return GetCellText(Column); }
+    // What a column sorts by where its text does not sort in the order a
+    // person expects (a time of day shown as "9:00 AM"); the text itself
+    // when none is given. A new text drops the key of its column.
+    QString CellSortKey(int Column) const;
+    void SetCellSortKey(int Column, const QString& Key);
     TColor GetCellColor(int Column) const;
     TColor CellColor(int Column) const { return GetCellColor(Column); }
     TQVVTreeCellType GetCellType(int Column) const;
@@ -86,6 +92,7 @@ private:
     TQVVTree* FTree;
     TQVVTreeNode* FNode;
     QStringList FTexts;
+    QHash<int, QString> FSortKeys;
     QVector<TQVVTreeCellType> FCellTypes;
     QVector<TColor> FCellColors;
     int FImageIndex = -1;

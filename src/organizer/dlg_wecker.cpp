@@ -227,6 +227,8 @@ void TdlgWecker::SetAlarmRow(TQVVTreeItem* row, const TAlarmItem& alarm)
     row->SetImageIndex(alarm.IsRepeating() ? 0 : 1);
     row->SetCellText(FColDate, AlarmDateText(alarm));
     row->SetCellText(FColTime, AlarmTimeText(alarm));
+    // The locale may show "9:00:00 AM": the column sorts by the time itself.
+    row->SetCellSortKey(FColTime, qvdt::ToTime(alarm.RemindTime).toString(QStringLiteral("HH:mm:ss.zzz")));
     row->SetCellText(FColInfo, alarm.Info);
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -99,6 +100,27 @@ TEST_F(AlarmListTest, CellsOfOneTimeAndRepeatingAlarms)
     TAlarmItem weekend = once;
     weekend.Sun = weekend.Sat = true;
     EXPECT_EQ(AlarmDateText(weekend).toStdString(), "Saturday,Sunday");
+}
+
+// The time column sorts by the time of day, also where the locale shows it
+// with AM and PM ("10:00:00 AM" would come before "9:00:00 AM" as text).
+TEST_F(AlarmListTest, TheTimeColumnSortsByTheTimeOfDay)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    for (const int hour : {10, 9, 21, 13})
+        addAlarm(dt(2024, 3, 5, hour), QStringLiteral("at %1").arg(hour));
+    TdlgWecker dialog(&alarms);
+    dialog.show();
+    dialog.vtAlarm->SetSortColumn(dialog.ColTime());
+    dialog.vtAlarm->SetSortDirection(sdAscending);
+    dialog.vtAlarm->Sort();
+    QStringList order;
+    for (TQVVTreeItem* row = dialog.vtAlarm->FirstItem(); row; row = dialog.vtAlarm->NextItem(row))
+        order << row->GetCellText(dialog.ColInfo());
+    EXPECT_EQ(order, QStringList({"at 9", "at 10", "at 13", "at 21"}));
+    ASSERT_TRUE(dialog.vtAlarm->FirstItem()->GetCellText(dialog.ColTime()).contains(QStringLiteral("AM")));
 }
 
 TEST_F(AlarmListTest, NewEditAndDeleteWorkOnTheList)
