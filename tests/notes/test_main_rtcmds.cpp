@@ -17,6 +17,7 @@
 #include "mytranstext.h"
 #include "notecommands_support.h"
 #include "richtextcommands.h"
+#include "spell_support.h"
 
 using namespace notecommands;
 
@@ -56,30 +57,6 @@ protected:
     QString alpha;
     QVRichEdit* edit = nullptr;
     QString savedDate, savedTime, savedUserText;
-};
-
-// The small test dictionary "xx_TEST" with a user dictionary of its own,
-// for as long as it lives; the settings before it come back after it.
-struct TestDictionary
-{
-    TestDictionary()
-    {
-        SpellCheckerSettings.DictionaryFolders = {testsupport::dataPath(QStringLiteral("spell"))};
-        SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
-        SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
-        SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
-        ReloadSpellChecker();
-    }
-    ~TestDictionary()
-    {
-        SpellCheckerSettings = saved;
-        ReloadSpellChecker();
-    }
-    TestDictionary(const TestDictionary&) = delete;
-    TestDictionary& operator=(const TestDictionary&) = delete;
-
-    QTemporaryDir config;
-    const TSpellCheckerSettings saved = SpellCheckerSettings;
 };
 
 } // namespace
@@ -280,7 +257,7 @@ TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)
 
 TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnlyNote)
 {
-    const TestDictionary dictionary;
+    const ProgramChecker dictionary;
 
     edit->loadPlainText(QStringLiteral("hello wrld"));
     window->mnuSetReadOnlyClick();
@@ -357,7 +334,7 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
 
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
-    const TestDictionary dictionary;
+    const ProgramChecker dictionary;
 
     const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
     {

@@ -14,6 +14,7 @@
 #include "myglobal.h"
 #include "myspell.h"
 #include "qvrichedit.h"
+#include "spell_support.h"
 #include "testsupport.h"
 
 namespace {
@@ -37,27 +38,6 @@ QStringList wordsOf(const QString& text)
         words << text.mid(word.start, word.length);
     return words;
 }
-
-// The program's checker on the test dictionary, with a user dictionary in
-// a folder of its own.
-struct ProgramChecker
-{
-    QTemporaryDir config;
-    TSpellCheckerSettings saved = SpellCheckerSettings;
-    ProgramChecker()
-    {
-        SpellCheckerSettings.DictionaryFolders = {config.path(), spellFolder()};
-        SpellCheckerSettings.MainDictionary = QStringLiteral("xx_TEST");
-        SpellCheckerSettings.UserDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
-        SpellCheckerSettings.ConfigFileName = config.filePath(QStringLiteral("CustomSpell.cfg"));
-        ReloadSpellChecker();
-    }
-    ~ProgramChecker()
-    {
-        SpellCheckerSettings = saved;
-        ReloadSpellChecker();
-    }
-};
 
 } // namespace
 
