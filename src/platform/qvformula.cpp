@@ -812,18 +812,23 @@ QString AdjustFormula(const QString& formula, const SheetStructureEdit& edit)
     return moveReferences(formula, mover);
 }
 
-QString OffsetFormulaRows(const QString& formula, int delta)
+namespace {
+
+// Moves the relative references of one axis (rows or columns) by delta; a
+// reference moved off the sheet (below 1 or at limit) fails the formula's
+// move, as the mover tells.
+QString offsetReferences(const QString& formula, bool rows, int delta, int limit)
 {
     if (delta == 0)
         return formula;
-    auto shift = [delta](int& value, bool absolute) {
+    auto shift = [delta, limit](int& value, bool absolute) {
         if (absolute)
             return true;
         value += delta;
-        return value >= 1 && value < kSheetMaxRows;
+        return value >= 1 && value < limit;
     };
     RefMover mover;
-    mover.rows = true;
+    mover.rows = rows;
     mover.point = shift;
     mover.span = [&](int& a, bool absoluteA, int& b, bool absoluteB) {
         return shift(a, absoluteA) && shift(b, absoluteB);
@@ -831,24 +836,16 @@ QString OffsetFormulaRows(const QString& formula, int delta)
     return moveReferences(formula, mover);
 }
 
+} // namespace
+
+QString OffsetFormulaRows(const QString& formula, int delta)
+{
+    return offsetReferences(formula, true, delta, kSheetMaxRows);
+}
+
 QString OffsetFormula(const QString& formula, int cols, int rows)
 {
-    QString out = OffsetFormulaRows(formula, rows);
-    if (cols == 0)
-        return out;
-    auto shift = [cols](int& value, bool absolute) {
-        if (absolute)
-            return true;
-        value += cols;
-        return value >= 1 && value < kSheetMaxCols;
-    };
-    RefMover mover;
-    mover.rows = false;
-    mover.point = shift;
-    mover.span = [&](int& a, bool absoluteA, int& b, bool absoluteB) {
-        return shift(a, absoluteA) && shift(b, absoluteB);
-    };
-    return moveReferences(out, mover);
+    return offsetReferences(OffsetFormulaRows(formula, rows), false, cols, kSheetMaxCols);
 }
 
 } // namespace qvformula
