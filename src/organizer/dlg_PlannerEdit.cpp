@@ -33,6 +33,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // A series above this many entries is created only after a question.
@@ -144,6 +146,9 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     TitleEdit = new QLineEdit(page);
     TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
     TitleEdit->setAccessibleName(GetText(2424));
+    // No length limit of its own: the edit's default limit would cut a long
+    // subject (and that of every occurrence of a series) on OK.
+    TitleEdit->setMaxLength(std::numeric_limits<int>::max());
     grid->addWidget(label(GetText(2424) + QStringLiteral(":"), TitleEdit), 1, 0);
     grid->addWidget(TitleEdit, 1, 1, 1, 3);
 

@@ -352,6 +352,24 @@ TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
     EXPECT_TRUE(PlannerItemOf(only)->RepeatID.isEmpty());
 }
 
+TEST_F(PlannerDialogTest, OkOnAnUnchangedOccurrenceKeepsTheTextsOfTheSeriesWhole)
+{
+    // Longer than a line edit takes by default, with a tab and other scripts.
+    const QString subject = QString(40000, QLatin1Char('s')) + QStringLiteral("\tЖ中🎵 end");
+    addSeries(3);
+    for (int i = 0; i < 3; ++i) {
+        source.Items(i)->SetSubject(subject);
+        PlannerItemOf(source.Items(i))->Subject = subject;
+    }
+    inDialog = [](TdlgPlannerEdit& dialog) { dialog.OKBtnClick(); };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, source.Items(1), nullptr));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlannerItemOf(source.Items(i))->Subject, subject);
+        EXPECT_EQ(source.Items(i)->Subject(), subject);
+    }
+}
+
 TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
 {
     TSPPlanItem* generated =
