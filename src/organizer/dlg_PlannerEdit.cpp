@@ -411,7 +411,9 @@ void TdlgPlannerEdit::OKBtnClick()
     const TDateTime end = EndDateTime();
     if (cbAllDayEvent->Checked() ? end < start : end <= start) {
         PageControl1->setCurrentWidget(tsTask);
-        EndDateEdit->setFocus();
+        // An occurrence of a series keeps its days: then its end time is
+        // the field to mend.
+        (EndDateEdit->isEnabled() ? static_cast<QWidget*>(EndDateEdit) : EndTimeEdit)->setFocus();
         ShowInfoMessage(GetText(2442));
         return;
     }

@@ -18,6 +18,7 @@
 #include "qvdialogs.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -350,6 +352,38 @@ TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
     };
     EXPECT_FALSE(EditPlannerItemIn(&planner, only, nullptr));
     EXPECT_TRUE(PlannerItemOf(only)->RepeatID.isEmpty());
+}
+
+TEST_F(PlannerDialogTest, AnEndBeforeTheStartPutsTheFocusOnTheEndItCanChange)
+{
+    // A single entry's end day, an occurrence's end time (its days are
+    // fixed).
+    addSeries(3);
+    TSPPlanItem* occurrence = source.Items(1);
+    TPlannerEntryValues single;
+    single.Subject = QStringLiteral("Single");
+    single.Start = at(2024, 7, 1, 10);
+    single.End = at(2024, 7, 1, 11);
+    TSPPlanItem* entry = AddPlannerEntry(&source, single, QString());
+    for (TSPPlanItem* item : {entry, occurrence}) {
+        const bool ofASeries = item == occurrence;
+        SCOPED_TRACE(ofASeries ? "occurrence" : "single entry");
+        dialogs.clear();
+        inDialog = [this, ofASeries](TdlgPlannerEdit& dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.EndTimeEdit->setTime(dialog.StartTimeEdit->time().addSecs(-1800));
+            dialog.OKBtnClick();
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages()[0].text, GetText(2442));
+            const QWidget* expected =
+                ofASeries ? static_cast<QWidget*>(dialog.EndTimeEdit) : dialog.EndDateEdit;
+            const QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == expected || expected->isAncestorOf(focus)));
+            dialog.reject();
+        };
+        EXPECT_FALSE(EditPlannerItemIn(&planner, item, nullptr));
+    }
 }
 
 TEST_F(PlannerDialogTest, OkOnAnUnchangedOccurrenceKeepsTheTextsOfTheSeriesWhole)
