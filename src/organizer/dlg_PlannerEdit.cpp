@@ -259,6 +259,9 @@ QWidget* TdlgPlannerEdit::createRepeatPage()
 
 int TdlgPlannerEdit::GetReminderMinutes() const
 {
+    if (FKeptReminder.Minutes >= 0 && dfReminderBefore->value() == FKeptReminder.Shown &&
+        cmbReminderBeforeEH->currentIndex() == FKeptReminder.UnitIndex)
+        return FKeptReminder.Minutes;
     switch (cmbReminderBeforeEH->currentIndex()) {
     case 1:
         return dfReminderBefore->value() * 60;
@@ -279,6 +282,20 @@ QString TdlgPlannerEdit::GetReminderUnit() const
     default:
         return QStringLiteral("mm");
     }
+}
+
+void TdlgPlannerEdit::ShowReminder(int minutes, const QString& unit)
+{
+    cbRemindBefore->SetChecked(minutes != 0);
+    const int unitIndex = unit == QLatin1String("hh") ? 1 : unit == QLatin1String("dd") ? 2 : 0;
+    const int shown = unitIndex == 1 ? minutes / 60 : unitIndex == 2 ? minutes / 1440 : minutes;
+    cmbReminderBeforeEH->setCurrentIndex(unitIndex);
+    dfReminderBefore->setValue(shown);
+    // More than the spin edit holds (a list file written by another
+    // program, 1440 minutes for a day): OK on what is shown keeps it.
+    FKeptReminder = KeptReminder{};
+    if (shown > dfReminderBefore->maximum())
+        FKeptReminder = KeptReminder{minutes, dfReminderBefore->value(), unitIndex};
 }
 
 QString TdlgPlannerEdit::Memo() const
@@ -516,17 +533,7 @@ bool EditPlannerItemIn(TPlanner* planner, TSPPlanItem* item, QWidget* owner)
     dialog.cbAllDayEvent->SetChecked(item->AllDay());
     dialog.rzColor1->SetSelectedColor(item->Color() == clNone ? clWhite : item->Color());
     dialog.cbRemindAtEventStart->setChecked(data->RemindAtEventStart);
-    dialog.cbRemindBefore->SetChecked(data->RemindMinutesBefore != 0);
-    if (data->RemindMinutesBeforeEH == QLatin1String("hh")) {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore / 60);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(1);
-    } else if (data->RemindMinutesBeforeEH == QLatin1String("dd")) {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore / 1440);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(2);
-    } else {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(0);
-    }
+    dialog.ShowReminder(data->RemindMinutesBefore, data->RemindMinutesBeforeEH);
     // An existing entry cannot start a series.
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.tsRepeatTask), false);
 

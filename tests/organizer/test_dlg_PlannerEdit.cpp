@@ -342,6 +342,51 @@ TEST_F(PlannerDialogTest, EditingAnOccurrenceChangesTheSeriesButNotItsDates)
     EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 60);
 }
 
+TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
+{
+    // A list file written by another program says "a day before" in
+    // minutes; the field holds up to 999 in its unit.
+    struct Case
+    {
+        const char* name;
+        int stored;
+        const char* unit;
+        std::function<void(TdlgPlannerEdit&)> change;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"a day in minutes", 1440, "mm", nullptr, 1440},
+        {"1389 days", 2000000, "dd", nullptr, 2000000},
+        {"the number changed", 1440, "mm", [](TdlgPlannerEdit& d) { d.dfReminderBefore->setValue(30); }, 30},
+        {"the unit changed", 1440, "mm",
+         [](TdlgPlannerEdit& d) { d.cmbReminderBeforeEH->setCurrentIndex(1); }, 999 * 60},
+        {"within the field", 999, "mm", nullptr, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Flight");
+        values.Start = at(2024, 6, 10, 8);
+        values.End = at(2024, 6, 10, 9);
+        values.RemindBefore = true;
+        values.RemindMinutesBefore = c.stored;
+        values.RemindMinutesBeforeEH = QLatin1String(c.unit);
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        PlannerItemOf(entry)->RemindMinutesBeforeDone = true;
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.cbRemindBefore->Checked());
+            EXPECT_EQ(dialog.dfReminderBefore->value(), 999);
+            if (c.change)
+                c.change(dialog);
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBefore, c.expected);
+        // Nothing changed: a reminder already raised is not raised again.
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeDone, c.change == nullptr);
+    }
+}
+
 TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
 {
     TSPPlanItem* only = addSeries(1);
