@@ -40,13 +40,53 @@ namespace {
 // A series above this many entries is created only after a question.
 constexpr int kConfirmedSeriesSize = 999;
 
-QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessibleName)
+// A month calendar with a today button below its days; the button takes
+// today as a click on that day would, which also closes a drop-down.
+class CalendarWithTodayButton : public QCalendarWidget
+{
+public:
+    explicit CalendarWithTodayButton(const QString& name, QWidget* parent = nullptr) : QCalendarWidget(parent)
+    {
+        FToday = new QPushButton(GetText(3216), this);
+        FToday->setObjectName(name);
+        FToday->setAutoDefault(false);
+        connect(FToday, &QPushButton::clicked, this, [this] {
+            const QDate day = qvdt::ToDate(qvdt::Today());
+            setSelectedDate(day);
+            emit clicked(day);
+        });
+        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+            box->addWidget(FToday, 0, Qt::AlignHCenter);
+    }
+
+    // The calendar's own size is that of its days: the button comes on top,
+    // so that the drop-down shows every week row.
+    QSize sizeHint() const override { return withButton(QCalendarWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return withButton(QCalendarWidget::minimumSizeHint()); }
+
+private:
+    QPushButton* FToday = nullptr;
+
+    QSize withButton(QSize size) const
+    {
+        const int spacing = layout() ? std::max(layout()->spacing(), 0) : 0;
+        size.rheight() += FToday->sizeHint().height() + spacing;
+        size.setWidth(std::max(size.width(), FToday->sizeHint().width()));
+        return size;
+    }
+};
+
+QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessibleName,
+                       bool todayButton = false)
 {
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessibleName);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    if (todayButton)
+        edit->setCalendarWidget(
+            new CalendarWithTodayButton(QLatin1String(name) + QStringLiteral("Today"), edit));
     edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     return edit;
 }
@@ -158,7 +198,7 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     grid->addWidget(label(GetText(2227) + QStringLiteral(":"), rzColor1), 2, 0);
     grid->addWidget(rzColor1, 2, 1, Qt::AlignLeft);
 
-    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2476));
+    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2476), true);
     StartTimeEdit = newTimeEdit(page, "StartTimeEdit", GetText(2915));
     grid->addWidget(label(GetText(2425) + QStringLiteral(":"), StartDateEdit), 3, 0);
     grid->addWidget(StartDateEdit, 3, 1);
@@ -167,7 +207,7 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     cbAllDayEvent->setObjectName(QStringLiteral("cbAllDayEvent"));
     grid->addWidget(cbAllDayEvent, 3, 3);
 
-    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2477));
+    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2477), true);
     EndTimeEdit = newTimeEdit(page, "EndTimeEdit", GetText(2916));
     grid->addWidget(label(GetText(2426) + QStringLiteral(":"), EndDateEdit), 4, 0);
     grid->addWidget(EndDateEdit, 4, 1);

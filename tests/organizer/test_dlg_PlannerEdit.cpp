@@ -19,6 +19,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -472,6 +473,20 @@ TEST_F(PlannerDialogTest, DateAndTimeEditsHaveNamesOfTheirOwn)
                                dialog.EndDateEdit->accessibleName(), dialog.EndTimeEdit->accessibleName()};
     EXPECT_EQ(names, QStringList({QStringLiteral("Start date"), QStringLiteral("Start time"),
                                   QStringLiteral("End date"), QStringLiteral("End time")}));
+}
+
+TEST_F(PlannerDialogTest, TheDropDownCalendarsOfStartAndEndHaveATodayButton)
+{
+    TdlgPlannerEdit dialog;
+    fill(dialog, QStringLiteral("Trip"), at(2024, 9, 10, 8), at(2024, 9, 12, 18));
+    for (QDateEdit* edit : {dialog.StartDateEdit, dialog.EndDateEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QList<QPushButton*> buttons = edit->calendarWidget()->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), GetText(3216));
+        buttons[0]->click();
+        EXPECT_EQ(edit->date(), QDate(2024, 6, 3));
+    }
 }
 
 } // namespace
