@@ -33,18 +33,60 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // A series above this many entries is created only after a question.
 constexpr int kConfirmedSeriesSize = 999;
 
-QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessibleName)
+// A month calendar with a today button below its days; the button takes
+// today as a click on that day would, which also closes a drop-down.
+class CalendarWithTodayButton : public QCalendarWidget
+{
+public:
+    explicit CalendarWithTodayButton(const QString& name, QWidget* parent = nullptr) : QCalendarWidget(parent)
+    {
+        FToday = new QPushButton(GetText(3216), this);
+        FToday->setObjectName(name);
+        FToday->setAutoDefault(false);
+        connect(FToday, &QPushButton::clicked, this, [this] {
+            const QDate day = qvdt::ToDate(qvdt::Today());
+            setSelectedDate(day);
+            emit clicked(day);
+        });
+        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+            box->addWidget(FToday, 0, Qt::AlignHCenter);
+    }
+
+    // The calendar's own size is that of its days: the button comes on top,
+    // so that the drop-down shows every week row.
+    QSize sizeHint() const override { return withButton(QCalendarWidget::sizeHint()); }
+    QSize minimumSizeHint() const override { return withButton(QCalendarWidget::minimumSizeHint()); }
+
+private:
+    QPushButton* FToday = nullptr;
+
+    QSize withButton(QSize size) const
+    {
+        const int spacing = layout() ? std::max(layout()->spacing(), 0) : 0;
+        size.rheight() += FToday->sizeHint().height() + spacing;
+        size.setWidth(std::max(size.width(), FToday->sizeHint().width()));
+        return size;
+    }
+};
+
+QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessibleName,
+                       bool todayButton = false)
 {
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessibleName);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    if (todayButton)
+        edit->setCalendarWidget(
+            new CalendarWithTodayButton(QLatin1String(name) + QStringLiteral("Today"), edit));
     edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     return edit;
 }
@@ -144,6 +186,9 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     TitleEdit = new QLineEdit(page);
     TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
     TitleEdit->setAccessibleName(GetText(2424));
+    // No length limit of its own: the edit's default limit would cut a long
+    // subject (and that of every occurrence of a series) on OK.
+    TitleEdit->setMaxLength(std::numeric_limits<int>::max());
     grid->addWidget(label(GetText(2424) + QStringLiteral(":"), TitleEdit), 1, 0);
     grid->addWidget(TitleEdit, 1, 1, 1, 3);
 
@@ -153,7 +198,7 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     grid->addWidget(label(GetText(2227) + QStringLiteral(":"), rzColor1), 2, 0);
     grid->addWidget(rzColor1, 2, 1, Qt::AlignLeft);
 
-    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2476));
+    StartDateEdit = newDateEdit(page, "StartDateEdit", GetText(2476), true);
     StartTimeEdit = newTimeEdit(page, "StartTimeEdit", GetText(2915));
     grid->addWidget(label(GetText(2425) + QStringLiteral(":"), StartDateEdit), 3, 0);
     grid->addWidget(StartDateEdit, 3, 1);
@@ -162,7 +207,7 @@ QWidget* TdlgPlannerEdit::createTaskPage()
     cbAllDayEvent->setObjectName(QStringLiteral("cbAllDayEvent"));
     grid->addWidget(cbAllDayEvent, 3, 3);
 
-    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2477));
+    EndDateEdit = newDateEdit(page, "EndDateEdit", GetText(2477), true);
     EndTimeEdit = newTimeEdit(page, "EndTimeEdit", GetText(2916));
     grid->addWidget(label(GetText(2426) + QStringLiteral(":"), EndDateEdit), 4, 0);
     grid->addWidget(EndDateEdit, 4, 1);
@@ -254,6 +299,9 @@ QWidget* TdlgPlannerEdit::createRepeatPage()
 
 int TdlgPlannerEdit::GetReminderMinutes() const
 {
+    if (FKeptReminder.Minutes >= 0 && dfReminderBefore->value() == FKeptReminder.Shown &&
+        cmbReminderBeforeEH->currentIndex() == FKeptReminder.UnitIndex)
+        return FKeptReminder.Minutes;
     switch (cmbReminderBeforeEH->currentIndex()) {
     case 1:
         return dfReminderBefore->value() * 60;
@@ -274,6 +322,20 @@ QString TdlgPlannerEdit::GetReminderUnit() const
     default:
         return QStringLiteral("mm");
     }
+}
+
+void TdlgPlannerEdit::ShowReminder(int minutes, const QString& unit)
+{
+    cbRemindBefore->SetChecked(minutes != 0);
+    const int unitIndex = unit == QLatin1String("hh") ? 1 : unit == QLatin1String("dd") ? 2 : 0;
+    const int shown = unitIndex == 1 ? minutes / 60 : unitIndex == 2 ? minutes / 1440 : minutes;
+    cmbReminderBeforeEH->setCurrentIndex(unitIndex);
+    dfReminderBefore->setValue(shown);
+    // More than the spin edit holds (a list file written by another
+    // program, 1440 minutes for a day): OK on what is shown keeps it.
+    FKeptReminder = KeptReminder{};
+    if (shown > dfReminderBefore->maximum())
+        FKeptReminder = KeptReminder{minutes, dfReminderBefore->value(), unitIndex};
 }
 
 QString TdlgPlannerEdit::Memo() const
@@ -406,7 +468,9 @@ void TdlgPlannerEdit::OKBtnClick()
     const TDateTime end = EndDateTime();
     if (cbAllDayEvent->Checked() ? end < start : end <= start) {
         PageControl1->setCurrentWidget(tsTask);
-        EndDateEdit->setFocus();
+        // An occurrence of a series keeps its days: then its end time is
+        // the field to mend.
+        (EndDateEdit->isEnabled() ? static_cast<QWidget*>(EndDateEdit) : EndTimeEdit)->setFocus();
         ShowInfoMessage(GetText(2442));
         return;
     }
@@ -509,17 +573,7 @@ bool EditPlannerItemIn(TPlanner* planner, TSPPlanItem* item, QWidget* owner)
     dialog.cbAllDayEvent->SetChecked(item->AllDay());
     dialog.rzColor1->SetSelectedColor(item->Color() == clNone ? clWhite : item->Color());
     dialog.cbRemindAtEventStart->setChecked(data->RemindAtEventStart);
-    dialog.cbRemindBefore->SetChecked(data->RemindMinutesBefore != 0);
-    if (data->RemindMinutesBeforeEH == QLatin1String("hh")) {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore / 60);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(1);
-    } else if (data->RemindMinutesBeforeEH == QLatin1String("dd")) {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore / 1440);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(2);
-    } else {
-        dialog.dfReminderBefore->setValue(data->RemindMinutesBefore);
-        dialog.cmbReminderBeforeEH->setCurrentIndex(0);
-    }
+    dialog.ShowReminder(data->RemindMinutesBefore, data->RemindMinutesBeforeEH);
     // An existing entry cannot start a series.
     dialog.PageControl1->setTabVisible(dialog.PageControl1->indexOf(dialog.tsRepeatTask), false);
 

@@ -71,10 +71,16 @@ public:
     QAction* ActionEnableDialogItems = nullptr;
     QAction* ActionHelp = nullptr;
 
-    // dfReminderBefore in minutes: × 60 for hours, × 1440 for days.
+    // dfReminderBefore in minutes: × 60 for hours, × 1440 for days. A lead
+    // time that ShowReminder could not show whole comes back as it was
+    // while the person leaves the number and the unit as shown.
     int GetReminderMinutes() const;
     // "hh" for hours, "dd" for days, else "mm".
     QString GetReminderUnit() const;
+    // Shows a stored lead time in its unit: "hh" in whole hours, "dd" in
+    // whole days, anything else in minutes; the remind-before box checked
+    // exactly when minutes is not 0.
+    void ShowReminder(int minutes, const QString& unit);
 
     // The note with CR LF line breaks.
     QString Memo() const;
@@ -105,6 +111,14 @@ protected:
 private:
     QTime FShownStartTime;
     QTime FShownEndTime;
+    // A stored lead time beyond what dfReminderBefore holds (999 in its
+    // unit), with the number and unit index shown for it; Minutes -1: none.
+    struct KeptReminder
+    {
+        int Minutes = -1;
+        int Shown = 0;
+        int UnitIndex = 0;
+    } FKeptReminder;
 
     void FormCreate();
     QWidget* createTaskPage();

@@ -177,7 +177,10 @@ void TfrmMain::SyncPlannerViews()
     else if (FPlannerView == SPMonthPlanner1)
         SPMonthPlanner1->SetDate(date);
     else if (FPlannerView == SPYearPlanner1)
-        SPYearPlanner1->SetYear(qvdt::ToDate(date).year());
+        // The year view shows the years 1900 to 2100 only; a date outside
+        // them (the date box and the side calendar take any) shows the
+        // nearest of those years.
+        SPYearPlanner1->SetYear(std::clamp(qvdt::ToDate(date).year(), 1900, 2100));
     FPlannerView->SelectDate(date + qvdt::ToTime(time).hour() / 24.0);
     scrollPlannerViewToFocus();
     UpdatePlannerHeaders();

@@ -123,7 +123,10 @@ QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const
                 current = {moveByMonths(current.Start, 12), moveByMonths(current.End, 12)};
                 break;
             }
-            if (current.End < current.Start)
+            // Both ends moved onto the last day of a shorter month: the
+            // occurrence keeps its length rather than ending before (or
+            // where) it starts.
+            if (current.End < current.Start || (current.End == current.Start && length > 0))
                 current.End = current.Start + length;
         }
         if (rule.End == reAfterCount) {

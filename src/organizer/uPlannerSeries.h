@@ -89,8 +89,9 @@ constexpr int MaxRepeatOccurrences = 36600;
 //            becoming its last day, the time of day kept;
 //   yearly   each the previous one moved by 12 months (29 February
 //            continues on 28 February and stays on the 28th).
-// An occurrence whose moved end would lie before its moved start keeps the
-// first occurrence's length. The list stops at the end rule, and after
+// An occurrence whose moved end would lie before its moved start, or on it
+// while the first occurrence has a length, keeps the first occurrence's
+// length. The list stops at the end rule, and after
 // limit occurrences (so a caller can tell "more than limit" by asking for
 // limit + 1).
 QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const TRepeatRule& rule,

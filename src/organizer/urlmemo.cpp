@@ -113,8 +113,11 @@ TUrlMemo::TUrlMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 QString TUrlMemo::Text() const
 {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    // The raw text keeps no-break spaces, which the plain text turns into
+    // blanks; paragraphs and the line breaks of Shift+Enter become CR LF.
+    QString text = document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1String("\r\n"));
+    text.replace(QChar(QChar::LineSeparator), QLatin1String("\r\n"));
     return text;
 }
 

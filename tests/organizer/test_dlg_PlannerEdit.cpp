@@ -18,6 +18,8 @@
 #include "qvdialogs.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -340,6 +343,51 @@ TEST_F(PlannerDialogTest, EditingAnOccurrenceChangesTheSeriesButNotItsDates)
     EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 60);
 }
 
+TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
+{
+    // A list file written by another program says "a day before" in
+    // minutes; the field holds up to 999 in its unit.
+    struct Case
+    {
+        const char* name;
+        int stored;
+        const char* unit;
+        std::function<void(TdlgPlannerEdit&)> change;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"a day in minutes", 1440, "mm", nullptr, 1440},
+        {"1389 days", 2000000, "dd", nullptr, 2000000},
+        {"the number changed", 1440, "mm", [](TdlgPlannerEdit& d) { d.dfReminderBefore->setValue(30); }, 30},
+        {"the unit changed", 1440, "mm",
+         [](TdlgPlannerEdit& d) { d.cmbReminderBeforeEH->setCurrentIndex(1); }, 999 * 60},
+        {"within the field", 999, "mm", nullptr, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Flight");
+        values.Start = at(2024, 6, 10, 8);
+        values.End = at(2024, 6, 10, 9);
+        values.RemindBefore = true;
+        values.RemindMinutesBefore = c.stored;
+        values.RemindMinutesBeforeEH = QLatin1String(c.unit);
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        PlannerItemOf(entry)->RemindMinutesBeforeDone = true;
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.cbRemindBefore->Checked());
+            EXPECT_EQ(dialog.dfReminderBefore->value(), 999);
+            if (c.change)
+                c.change(dialog);
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBefore, c.expected);
+        // Nothing changed: a reminder already raised is not raised again.
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeDone, c.change == nullptr);
+    }
+}
+
 TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
 {
     TSPPlanItem* only = addSeries(1);
@@ -350,6 +398,56 @@ TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
     };
     EXPECT_FALSE(EditPlannerItemIn(&planner, only, nullptr));
     EXPECT_TRUE(PlannerItemOf(only)->RepeatID.isEmpty());
+}
+
+TEST_F(PlannerDialogTest, AnEndBeforeTheStartPutsTheFocusOnTheEndItCanChange)
+{
+    // A single entry's end day, an occurrence's end time (its days are
+    // fixed).
+    addSeries(3);
+    TSPPlanItem* occurrence = source.Items(1);
+    TPlannerEntryValues single;
+    single.Subject = QStringLiteral("Single");
+    single.Start = at(2024, 7, 1, 10);
+    single.End = at(2024, 7, 1, 11);
+    TSPPlanItem* entry = AddPlannerEntry(&source, single, QString());
+    for (TSPPlanItem* item : {entry, occurrence}) {
+        const bool ofASeries = item == occurrence;
+        SCOPED_TRACE(ofASeries ? "occurrence" : "single entry");
+        dialogs.clear();
+        inDialog = [this, ofASeries](TdlgPlannerEdit& dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            dialog.EndTimeEdit->setTime(dialog.StartTimeEdit->time().addSecs(-1800));
+            dialog.OKBtnClick();
+            ASSERT_EQ(dialogs.messages().size(), 1);
+            EXPECT_EQ(dialogs.messages()[0].text, GetText(2442));
+            const QWidget* expected =
+                ofASeries ? static_cast<QWidget*>(dialog.EndTimeEdit) : dialog.EndDateEdit;
+            const QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == expected || expected->isAncestorOf(focus)));
+            dialog.reject();
+        };
+        EXPECT_FALSE(EditPlannerItemIn(&planner, item, nullptr));
+    }
+}
+
+TEST_F(PlannerDialogTest, OkOnAnUnchangedOccurrenceKeepsTheTextsOfTheSeriesWhole)
+{
+    // Longer than a line edit takes by default, with a tab and other scripts.
+    const QString subject = QString(40000, QLatin1Char('s')) + QStringLiteral("\tЖ中🎵 end");
+    addSeries(3);
+    for (int i = 0; i < 3; ++i) {
+        source.Items(i)->SetSubject(subject);
+        PlannerItemOf(source.Items(i))->Subject = subject;
+    }
+    inDialog = [](TdlgPlannerEdit& dialog) { dialog.OKBtnClick(); };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, source.Items(1), nullptr));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PlannerItemOf(source.Items(i))->Subject, subject);
+        EXPECT_EQ(source.Items(i)->Subject(), subject);
+    }
 }
 
 TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
@@ -375,6 +473,20 @@ TEST_F(PlannerDialogTest, DateAndTimeEditsHaveNamesOfTheirOwn)
                                dialog.EndDateEdit->accessibleName(), dialog.EndTimeEdit->accessibleName()};
     EXPECT_EQ(names, QStringList({QStringLiteral("Start date"), QStringLiteral("Start time"),
                                   QStringLiteral("End date"), QStringLiteral("End time")}));
+}
+
+TEST_F(PlannerDialogTest, TheDropDownCalendarsOfStartAndEndHaveATodayButton)
+{
+    TdlgPlannerEdit dialog;
+    fill(dialog, QStringLiteral("Trip"), at(2024, 9, 10, 8), at(2024, 9, 12, 18));
+    for (QDateEdit* edit : {dialog.StartDateEdit, dialog.EndDateEdit}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QList<QPushButton*> buttons = edit->calendarWidget()->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), GetText(3216));
+        buttons[0]->click();
+        EXPECT_EQ(edit->date(), QDate(2024, 6, 3));
+    }
 }
 
 } // namespace

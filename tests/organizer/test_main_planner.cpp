@@ -553,6 +553,30 @@ TEST_F(CalendarViewTest, AHiddenViewShowsAnEntryAddedWhileItWasHiddenWhenShown)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(CalendarViewTest, TheYearViewShowsTheNearestOfItsYearsForADateOutsideThem)
+{
+    // The date box and the side calendar take any date; the year view
+    // shows 1900 to 2100.
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectYear->trigger();
+    EXPECT_NO_THROW(form->GotoPlannerDate(at(2101, 3, 5), true));
+    EXPECT_EQ(form->SPYearPlanner1->Year(), 2100);
+    EXPECT_EQ(form->RzCalendarLeft->selectedDate(), QDate(2101, 3, 5));
+    EXPECT_NO_THROW(form->GotoPlannerDate(at(1899, 12, 31), true));
+    EXPECT_EQ(form->SPYearPlanner1->Year(), 1900);
+    // The next year from the last one, and the page shown for a date
+    // another view went to.
+    form->GotoPlannerDate(at(2100, 6, 1), true);
+    EXPECT_NO_THROW(form->pbPlannerNextClick());
+    EXPECT_EQ(form->SPYearPlanner1->Year(), 2100);
+    form->ActionSelectMonth->trigger();
+    form->GotoPlannerDate(at(2150, 1, 20), true);
+    EXPECT_NO_THROW(form->ActionSelectYear->trigger());
+    EXPECT_EQ(form->SPYearPlanner1->Year(), 2100);
+    form->GotoPlannerDate(at(2024, 3, 4), true);
+    EXPECT_EQ(form->SPYearPlanner1->Year(), 2024);
+}
+
 // The days with entries on the page a calendar shows, bold; the weekend
 // ones also in red ("R").
 QStringList busyDays(const QCalendarWidget* calendar)

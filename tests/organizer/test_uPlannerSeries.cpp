@@ -121,6 +121,19 @@ TEST(RepeatOccurrences, EndsMoveWithTheirStartsAndKeepTheLength)
     ASSERT_EQ(clamped.size(), 2);
     EXPECT_EQ(stamp(clamped[1].Start), "2024-02-29 10:00:00.000");
     EXPECT_EQ(stamp(clamped[1].End), "2024-03-01 09:00:00.000");
+
+    // A day from the 30th to the 31st: both land on 30 April at the same
+    // time; the occurrence still lasts its day.
+    const QList<TRepeatOccurrence> sameTime =
+        RepeatOccurrences(at(2024, 3, 30, 8), at(2024, 3, 31, 8), afterCount(rpMonthly, 2));
+    ASSERT_EQ(sameTime.size(), 2);
+    EXPECT_EQ(stamp(sameTime[1].Start), "2024-04-30 08:00:00.000");
+    EXPECT_EQ(stamp(sameTime[1].End), "2024-05-01 08:00:00.000");
+    // A zero-length entry stays one.
+    const QList<TRepeatOccurrence> instant =
+        RepeatOccurrences(at(2024, 1, 31, 8), at(2024, 1, 31, 8), afterCount(rpMonthly, 2));
+    ASSERT_EQ(instant.size(), 2);
+    EXPECT_EQ(instant[1].End, instant[1].Start);
 }
 
 TEST(RepeatOccurrences, StopsAtTheLimit)

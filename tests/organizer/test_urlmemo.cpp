@@ -80,3 +80,15 @@ TEST(UrlMemo, TextUsesCrLfLineBreaks)
     EXPECT_EQ(memo.Text(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
     EXPECT_EQ(memo.textCursor().position(), 0);
 }
+
+TEST(UrlMemo, TextKeepsNoBreakSpacesAndTakesShiftEnterAsALineBreak)
+{
+    TUrlMemo memo;
+    const QString text = QStringLiteral("10\u00a0km \u00abVoil\u00e0\u00a0!\u00bb\r\n\tnext");
+    memo.SetText(text);
+    EXPECT_EQ(memo.Text(), text);
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&memo, QStringLiteral("last"));
+    EXPECT_EQ(memo.Text(), text + QStringLiteral("\r\nlast"));
+}
