@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,14 +65,20 @@ QString AutoBackupFileName(const QString& folder, TDateTime now)
 
 bool AutoBackupIsDue(TDateTime lastExecution, TDateTime now)
 {
-    return std::floor(lastExecution) <= std::floor(now) - 1;
+    // A last run on a later day than today means the clock was put back
+    // (it ran ahead before): waiting for that day would leave every day
+    // until then without a backup.
+    return std::floor(lastExecution) != std::floor(now);
 }
 
 bool CleanupIsDue(TDateTime lastCleanup, TDateTime now, bool force)
 {
     if (force)
         return true;
-    return std::llround((now - lastCleanup) * kMsPerDay) >= kMsPerDay;
+    // Also when the clock was put back a day or more: the ages of the files
+    // are taken from the clock as it is now, so an earlier clock deletes
+    // less, never more.
+    return std::llabs(std::llround((now - lastCleanup) * kMsPerDay)) >= kMsPerDay;
 }
 
 qint64 WholeDaysOld(TDateTime fileDate, TDateTime now)
@@ -127,7 +134,9 @@ TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const Auto
     host.SaveAll();
     if (runBackup)
         runBackup(fileName);
-    settings.AutoBackupLastExecution = qvdt::Now();
+    // The run counts for the day its file is named after, also when it
+    // ends after midnight: the new day still gets its own backup.
+    settings.AutoBackupLastExecution = now;
     return TAutoBackupOutcome::BackedUp;
 }
 

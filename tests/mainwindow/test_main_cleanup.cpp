@@ -81,17 +81,24 @@ TEST(CleanupRules, AgeBoundaries)
         {"temp 2 days 23 hours", TempFileExpired(now - 2 - 23 * kHour, now), false},
         {"temp 3 days", TempFileExpired(now - 3, now), true},
         // Backups by calendar day: dated the 1st, limit 7.
-        {"backup of the 1st on the 8th", AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 8, 23, 59), 7),
-         false},
+        {"backup of the 1st on the 8th",
+         AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 8, 23, 59), 7), false},
         {"backup of the 1st on the 9th", AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 9, 0, 1), 7),
          true},
         {"backup dated 8 days ahead", AutoBackupExpired(at(2026, 12, 17), at(2026, 12, 9), 7), true},
         {"clean-up 23 hours later", CleanupIsDue(now - 23 * kHour, now, false), false},
         {"clean-up 24 hours later", CleanupIsDue(now - 1, now, false), true},
         {"forced clean-up", CleanupIsDue(now - kMinute, now, true), true},
-        {"backup last run 23:59 yesterday", AutoBackupIsDue(at(2026, 12, 14, 23, 59), at(2026, 12, 15, 0, 1)), true},
-        {"backup last run 00:01 today", AutoBackupIsDue(at(2026, 12, 15, 0, 1), at(2026, 12, 15, 23, 59)), false},
+        {"clean-up after the clock was put back an hour", CleanupIsDue(now + kHour, now, false), false},
+        {"clean-up after the clock was put back a day", CleanupIsDue(now + 1, now, false), true},
+        {"backup last run 23:59 yesterday", AutoBackupIsDue(at(2026, 12, 14, 23, 59), at(2026, 12, 15, 0, 1)),
+         true},
+        {"backup last run 00:01 today", AutoBackupIsDue(at(2026, 12, 15, 0, 1), at(2026, 12, 15, 23, 59)),
+         false},
         {"backup never run", AutoBackupIsDue(0, now), true},
+        {"backup last run later today (clock put back an hour)", AutoBackupIsDue(now + kHour, now), false},
+        {"backup last run tomorrow (clock put back a day)", AutoBackupIsDue(now + 1, now), true},
+        {"backup last run next year (clock put back)", AutoBackupIsDue(now + 365, now), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.what;
@@ -234,6 +241,30 @@ TEST_F(AutoBackupTest, OncePerCalendarDayAndPrunedAfterTheLimit)
     QStringList left = QDir(folder).entryList({"quorvaneautobackup*.zip"}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 8);
     EXPECT_EQ(left.first(), "quorvaneautobackup_2026-12-03.zip");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(AutoBackupTest, ABackupThatEndsAfterMidnightLeavesTheNewDayItsOwnBackup)
+{
+    const QString folder = settings.AutoBackupDirectory;
+    const TDateTime start = at(2026, 12, 1, 23, 59);
+    ClockAt clock(start);
+    settings.AutoBackupLastExecution = start - 10;
+    // The backup takes two minutes, past midnight.
+    const AutoBackupRunner slowRunner = [&](const QString& fileName) {
+        runner(fileName);
+        clock.set(at(2026, 12, 2, 0, 1));
+    };
+    EXPECT_EQ(AutoBackup(settings, host, slowRunner), TAutoBackupOutcome::BackedUp);
+    EXPECT_TRUE(exists(folder + "/quorvaneautobackup_2026-12-01.zip"));
+    EXPECT_EQ(settings.AutoBackupLastExecution, start);
+
+    // The next tick, on the 2nd.
+    clock.set(at(2026, 12, 2, 0, 1) + 10.0 / 86400);
+    EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::BackedUp);
+    EXPECT_TRUE(exists(folder + "/quorvaneautobackup_2026-12-02.zip"));
+    EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::NotDue);
+    EXPECT_EQ(runs, 2);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
