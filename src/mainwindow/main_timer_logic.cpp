@@ -474,6 +474,8 @@ bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime las
     if (raised)
         *raised = false;
     const TDateTime now = qvdt::Now();
+    // Rows shown since an earlier day say "today" and "tomorrow" of that day.
+    rows.RefreshDayTexts(dayOf(now), &ReminderDayText);
     bool anyRaised = false;
     const quint64 changeCount = OrganizerChangeCount();
     if (cache && cache->Holds(lists, changeCount, lastTodayPage, now)) {

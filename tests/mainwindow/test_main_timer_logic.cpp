@@ -14,6 +14,10 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
+#include <QFont>
+#include <QLocale>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -233,6 +237,55 @@ TEST_F(ClockTickTest, RowsAreSortedByDayThenTime)
     EXPECT_EQ(rows.Row(1).TimeText, QStringLiteral("06:15"));
     EXPECT_EQ(rows.Row(2).TimeText, QStringLiteral("07:30"));
     EXPECT_EQ(rows.Row(2).DayText, GetText(2357));
+}
+
+TEST_F(ClockTickTest, RowsShownOverMidnightOrASleepSayTodayAndTomorrowOfTheNewDay)
+{
+    // Raised late on Monday: an alarm of the evening and the reminder of an
+    // entry just after midnight.
+    at(2024, 3, 4, 23, 50);
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 23, 40);
+    addEntry(dt(2024, 3, 5, 0, 15), dt(2024, 3, 5, 1, 0))->RemindMinutesBefore = 30;
+    tick();
+    ASSERT_EQ(rows.RowCount(), 2);
+    const auto dayTexts = [this] {
+        QStringList texts;
+        for (int row = 0; row < rows.RowCount(); ++row)
+            texts << rows.data(rows.index(row, TReminderRows::colReminderDate)).toString();
+        return texts;
+    };
+    const auto bold = [this](int row) {
+        const QVariant font = rows.data(rows.index(row, TReminderRows::colReminderText), Qt::FontRole);
+        return font.isValid() && font.value<QFont>().bold();
+    };
+    EXPECT_EQ(dayTexts(), (QStringList{GetText(2357), GetText(2475)}));
+    const QString monday = QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat);
+    const QString tuesday = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+
+    struct Step
+    {
+        QDateTime clock;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 5)), {monday, GetText(2357)}},
+        // The machine slept two days.
+        {QDateTime(QDate(2024, 3, 7), QTime(7, 0)), {monday, tuesday}},
+        // The clock put back to Monday.
+        {QDateTime(QDate(2024, 3, 4), QTime(23, 59)), {GetText(2357), GetText(2475)}},
+    };
+    for (const Step& step : steps) {
+        clockNow = step.clock;
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        tick();
+        EXPECT_EQ(dayTexts(), step.expected) << step.clock.toString().toStdString();
+        EXPECT_EQ(bold(1), step.expected[1] == GetText(2357)) << step.clock.toString().toStdString();
+        EXPECT_FALSE(changed.isEmpty()) << "the window is drawn again";
+    }
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    later(10);
+    tick();
+    EXPECT_TRUE(changed.isEmpty()) << "nothing to draw again on the same day";
 }
 
 // ---------------------------------------------------------------------------
