@@ -161,10 +161,10 @@ void TdlgReminder::selectFirstUnit()
 
 void TdlgReminder::MyShow()
 {
-    selectFirstUnit();
-    dfWarnInWert->setValue(DefaultRemindAgainIn);
-    // The caption and texts are set when the window appears, not when it
-    // is shown again for a change of its stay-on-top state.
+    // The caption, the texts and the remind-again value and unit are set
+    // when the window appears (FormShow), not for each row added while it
+    // is open: what the person chose or is typing stays, so that OK then
+    // puts off every row, the new ones too.
     if (!isVisible()) {
         FormShow();
         show();

@@ -33,7 +33,8 @@ public:
     // The rows, which the clock tick appends to.
     TReminderRows* Rows() const { return FRows; }
 
-    // Shows the window for new rows: on top, without activating it.
+    // Shows the window for new rows: on top, without activating it. The
+    // remind-again value and unit start afresh only when it appears.
     void MyShow();
     // Lays the grid out again and scrolls to its first row (after a sort).
     void RefreshAndScrollToTop();

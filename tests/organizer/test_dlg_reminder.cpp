@@ -14,20 +14,21 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
-#include <QGroupBox>
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QTimer>
-#include <QWindow>
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,34 @@ TEST_F(ReminderWindowTest, OkPostponesEveryKindAndSavesOnce)
     EXPECT_EQ(host.saves, 1);
     EXPECT_EQ(rows().RowCount(), 0);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ReminderWindowTest, RowsAddedWhileTheRemindAgainIsChosenKeepItForAll)
+{
+    const auto restoreDefault = qScopeGuard([saved = DefaultRemindAgainIn] { DefaultRemindAgainIn = saved; });
+    DefaultRemindAgainIn = 5;
+    TTodoListItem* first = todos.Add();
+    TTodoListItem* second = todos.Add();
+    addRow("todo", first->Id());
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 5);
+    window->cmbWarnInEinheit->setCurrentIndex(1);
+    window->dfWarnInWert->setValue(2);
+    // The clock raises another reminder before OK.
+    addRow("todo", second->Id());
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 2);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 1);
+    window->pbOKClick();
+    EXPECT_DOUBLE_EQ(first->ReminderDate, dt(2024, 3, 4, 10, 0));
+    EXPECT_DOUBLE_EQ(second->ReminderDate, dt(2024, 3, 4, 10, 0));
+    EXPECT_FALSE(window->isVisible());
+
+    // The next time it appears, it starts afresh.
+    addRow("alarm", 0);
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 5);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 0);
 }
 
 TEST_F(ReminderWindowTest, RemindAgainUnitsAreRecognisedByTheirTexts)
