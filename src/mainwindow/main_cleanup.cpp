@@ -99,8 +99,11 @@ bool TempFileExpired(TDateTime fileDate, TDateTime now)
 
 bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays)
 {
-    const qint64 days = qvdt::ToDate(fileDate).daysTo(qvdt::ToDate(now));
-    return (days < 0 ? -days : days) > delAfterDays;
+    // A backup dated after today is no old one: the clock is behind (put
+    // back, or not yet set after a start without a clock battery), and the
+    // backup may be the newest there is. It is kept, as trash files from the
+    // future are.
+    return qvdt::ToDate(fileDate).daysTo(qvdt::ToDate(now)) > delAfterDays;
 }
 
 QString AutoBackupFolderMessage(const QString& folder)

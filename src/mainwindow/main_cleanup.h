@@ -38,8 +38,8 @@ qint64 WholeDaysOld(TDateTime fileDate, TDateTime now);
 // when at least 3.
 bool TrashFileExpired(TDateTime fileDate, TDateTime now);
 bool TempFileExpired(TDateTime fileDate, TDateTime now);
-// Automatic backups go when the calendar days between the file's day and
-// today, without sign, exceed delAfterDays.
+// Automatic backups go when the calendar days from the file's day to today
+// exceed delAfterDays; one dated after today stays.
 bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays);
 
 // ---------------------------------------------------------------------------

@@ -85,7 +85,8 @@ TEST(CleanupRules, AgeBoundaries)
          AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 8, 23, 59), 7), false},
         {"backup of the 1st on the 9th", AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 9, 0, 1), 7),
          true},
-        {"backup dated 8 days ahead", AutoBackupExpired(at(2026, 12, 17), at(2026, 12, 9), 7), true},
+        // The clock is behind: the backup may be the newest there is.
+        {"backup dated 8 days ahead", AutoBackupExpired(at(2026, 12, 17), at(2026, 12, 9), 7), false},
         {"clean-up 23 hours later", CleanupIsDue(now - 23 * kHour, now, false), false},
         {"clean-up 24 hours later", CleanupIsDue(now - 1, now, false), true},
         {"forced clean-up", CleanupIsDue(now - kMinute, now, true), true},
@@ -177,6 +178,26 @@ TEST(CleanupWalks, DailyCleanupOncePerDayAndTheErrorLog)
     EXPECT_FALSE(exists(errorLog));
 }
 
+TEST(CleanupWalks, AClockThatIsBehindKeepsTheBackupsDatedAfterToday)
+{
+    // Started with the clock a year behind (no clock battery, the network
+    // time not yet there) and closed: the clean-up at the close.
+    QTemporaryDir dir;
+    const TDateTime now = at(2025, 12, 15, 12, 0);
+    ClockAt clock(now);
+    AAA_STRUCT settings;
+    settings.AutoBackupDirectory = dir.path();
+    settings.AutoBackupDelAfterDays = 7;
+    const QString old = dir.path() + "/quorvaneautobackup_2025-12-01.zip";
+    const QString newest = dir.path() + "/quorvaneautobackup_2026-12-14.zip";
+    touch(old, at(2025, 12, 1, 9, 0));
+    touch(newest, at(2026, 12, 14, 9, 0));
+    TDateTime last = now;
+    EXPECT_TRUE(DailyCleanup(settings, last, true, now));
+    EXPECT_FALSE(exists(old));
+    EXPECT_TRUE(exists(newest));
+}
+
 namespace {
 
 class AutoBackupTest : public DataSetTest
@@ -211,6 +232,8 @@ TEST_F(AutoBackupTest, OncePerCalendarDayAndPrunedAfterTheLimit)
     const TDateTime start = at(2026, 12, 1, 9, 0);
     ClockAt clock(start);
     settings.AutoBackupLastExecution = start - 10; // first start: no key yet
+    // The old backup of the data set, copied just now, dated as its name.
+    setAge(folder + "/quorvaneautobackup_2020-01-01.zip", at(2020, 1, 1));
 
     EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::BackedUp);
     EXPECT_EQ(host.calls.first(), "SaveAll");
