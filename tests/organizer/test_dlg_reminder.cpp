@@ -442,11 +442,34 @@ TEST_F(ReminderWindowTest, RemindersRaisedWhileOkSavesStayShown)
 {
     TTodoListItem* todo = todos.Add();
     addRow("todo", todo->Id());
-    host.duringSave = [&] { addRow("alarm", 0, "Raised meanwhile"); };
+    // The clock adds the row and shows the window.
+    host.duringSave = [&] {
+        addRow("alarm", 0, "Raised meanwhile");
+        window->MyShow();
+    };
     postpone(10, 0);
     ASSERT_EQ(rows().RowCount(), 1);
     EXPECT_EQ(rows().Row(0).Text, QStringLiteral("Raised meanwhile"));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReminderWindowTest, OkPressedAgainWhileTheSaveWaitsPutsOffEachRowOnce)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("alarm", 0, "Tea");
+    addRow("todo", todo->Id());
+    // The save waits in a message box (a full disk); the person presses OK
+    // once more, beside it.
+    host.duringSave = [&] {
+        host.duringSave = nullptr;
+        window->pbOKClick();
+    };
+    postpone(10, 0);
+    ASSERT_EQ(alarms.Items().Count(), 1) << "one new alarm for the alarm row";
+    EXPECT_DOUBLE_EQ(alarms.Items()[0]->RemindTime, dt(2024, 3, 4, 8, 10));
+    EXPECT_EQ(host.updatedTodos, QList<TItemId>{todo->Id()});
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ReminderWindowTest, ShownOverAnOpenDialogItNeitherBlocksNorCoversItAndCanBeClosed)
