@@ -716,6 +716,48 @@ TEST_F(ClockTickTest, ContactWarnAgainFiresOnceForItsSlot)
     EXPECT_EQ(rowsOfTick(), 0);
 }
 
+TEST_F(ClockTickTest, BirthdayRowsAcrossTheTurnOfTheYearShowTheBirthdayTheyAreAbout)
+{
+    struct Case
+    {
+        const char* what;
+        QDateTime clock;
+        TDateTime birthday;
+        int daysBefore;
+        TDateTime warnAgain;
+        TDateTime shown;
+    };
+    const auto at = [](int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), QTime(h, 0)); };
+    const Case cases[] = {
+        {"five days before 2 January", at(2026, 12, 28), dt(1990, 1, 2), 5, 0, dt(2027, 1, 2)},
+        {"a day before 1 January", at(2026, 12, 31), dt(1960, 1, 1), 1, 0, dt(2027, 1, 1)},
+        {"31 December put off into January", at(2027, 1, 1, 10), dt(1950, 12, 31), 0, dt(2027, 1, 1, 9, 0),
+         dt(2026, 12, 31)},
+        {"within the year", at(2026, 6, 10), dt(1990, 6, 14), 4, 0, dt(2026, 6, 14)},
+        {"29 February before a common year", at(2026, 2, 26), dt(1992, 2, 29), 3, 0, dt(2026, 2, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rows.Clear();
+        TAdrList list;
+        TAdrItem* contact = list.Add();
+        contact->BirthdayReminderDaysBefore = c.daysBefore;
+        contact->Birthday(1).Name = QStringLiteral("Ann");
+        contact->Birthday(1).Date = c.birthday;
+        if (c.warnAgain != 0) {
+            contact->Birthday(1).NameWarnAgainIn = QStringLiteral("Ann");
+            contact->Birthday(1).DateWarnAgainIn = c.warnAgain;
+        }
+        clockNow = c.clock;
+        TClockTimerLogic fresh;
+        ASSERT_TRUE(fresh.TimerClockTimer(settings, {nullptr, nullptr, nullptr, nullptr, &list}, rows, host));
+        ASSERT_EQ(rows.RowCount(), 1);
+        EXPECT_EQ(rows.Row(0).DayValue, c.shown);
+        EXPECT_EQ(rows.Row(0).SortDate, c.shown);
+        EXPECT_EQ(rows.Row(0).DayText, ReminderDayText(c.shown));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The smart alert
 // ---------------------------------------------------------------------------
