@@ -8,11 +8,11 @@
 #include "myzip.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cmath>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,36 +20,47 @@ namespace {
 
 constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
 
-// Calls visit(name, path, modification time) for every entry of folder
-// that matches mask and is no folder (links are not followed).
+// Calls visit(path, modification time) for every entry of folder that
+// matches mask and is no folder (links are not followed). The folder is read
+// by the bytes of its names, so that a name that is not UTF-8 (a file of an
+// old Windows copy) is reached too; the mask is matched on what the name
+// decodes to.
 template <typename Visit>
 void walkFolderFiles(const QString& folder, const QString& mask, Visit visit)
 {
     if (!DirectoryExistsEx(folder))
         return;
-    const QString prefix = IncludeTrailingSlash(folder);
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (!ZipMaskMatches(name, mask))
+    const QByteArray prefix = QFile::encodeName(IncludeTrailingSlash(folder));
+    DIR* dir = ::opendir(prefix.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : std::as_const(names)) {
+        if (!ZipMaskMatches(QFile::decodeName(name), mask))
             continue;
-        const QString path = prefix + name;
+        const QByteArray path = prefix + name;
         struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
         const qint64 ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         visit(path, qvdt::FromDateTime(QDateTime::fromMSecsSinceEpoch(ms)));
     }
 }
 
-void plainDelete(const QString& path)
+void plainDelete(const QByteArray& path)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(path.constData());
 }
 
 void purgeFolder(const QString& folder, TDateTime now, bool (*expired)(TDateTime, TDateTime))
 {
-    walkFolderFiles(folder, QStringLiteral("*.*"), [&](const QString& path, TDateTime date) {
+    walkFolderFiles(folder, QStringLiteral("*.*"), [&](const QByteArray& path, TDateTime date) {
         if (expired(date, now))
             plainDelete(path);
     });
@@ -168,8 +179,9 @@ void PurgeTempFolder(const QString& tempDir, TDateTime now)
 
 void PruneAutoBackups(const QString& folder, int delAfterDays, TDateTime now)
 {
-    walkFolderFiles(folder, QStringLiteral("quorvaneautobackup*.zip"), [&](const QString& path, TDateTime date) {
-        if (AutoBackupExpired(date, now, delAfterDays))
-            plainDelete(path);
-    });
+    walkFolderFiles(folder, QStringLiteral("quorvaneautobackup*.zip"),
+                    [&](const QByteArray& path, TDateTime date) {
+                        if (AutoBackupExpired(date, now, delAfterDays))
+                            plainDelete(path);
+                    });
 }

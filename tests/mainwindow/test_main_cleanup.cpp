@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dlg_backup_engine.h"
 #include "main_cleanup.h"
@@ -145,6 +146,48 @@ TEST(CleanupWalks, FilesGoFoldersStay)
     // Missing folders are no error.
     PurgeTrashFolder(dir.path() + "/missing", now);
     PruneAutoBackups(QString(), 7, now);
+}
+
+TEST(CleanupWalks, FilesWhoseNamesAreNotUtf8GoToo)
+{
+    // A note of an old Windows copy ("café" in Windows-1252), deleted into
+    // the trash, and an automatic backup renamed by hand the same way.
+    QTemporaryDir dir;
+    const TDateTime now = at(2026, 12, 15, 12, 0);
+    const QByteArray trash = QFile::encodeName(dir.path() + "/trash");
+    const QByteArray backups = QFile::encodeName(dir.path() + "/autobackup");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(trash)));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(backups)));
+    const QByteArray oldNote = trash + "/caf\xe9.rvf";
+    const QByteArray youngNote = trash + "/young caf\xe9.rvf";
+    const QByteArray oldBackup = backups + "/quorvaneautobackup_2026-12-01 caf\xe9.zip";
+    const auto make = [](const QByteArray& path, TDateTime date) {
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const qint64 ms = qvdt::ToDateTime(date).toMSecsSinceEpoch();
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(ms / 1000);
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    };
+    make(oldNote, now - 10);
+    make(youngNote, now - 1);
+    make(oldBackup, at(2026, 12, 1));
+    const auto present = [](const QByteArray& path) {
+        struct stat st;
+        return ::lstat(path.constData(), &st) == 0;
+    };
+
+    PurgeTrashFolder(QFile::decodeName(trash), now);
+    PruneAutoBackups(QFile::decodeName(backups), 7, now);
+    EXPECT_FALSE(present(oldNote));
+    EXPECT_TRUE(present(youngNote));
+    EXPECT_FALSE(present(oldBackup));
+    // The temporary folder's own removal would leave such names behind.
+    for (const QByteArray& path : {oldNote, youngNote, oldBackup})
+        ::unlink(path.constData());
 }
 
 TEST(CleanupWalks, DailyCleanupOncePerDayAndTheErrorLog)
