@@ -8,10 +8,11 @@
 #include "myzip.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cmath>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,36 +20,47 @@ namespace {
 
 constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
 
-// Calls visit(name, path, modification time) for every entry of folder
-// that matches mask and is no folder (links are not followed).
+// Calls visit(path, modification time) for every entry of folder that
+// matches mask and is no folder (links are not followed). The folder is read
+// by the bytes of its names, so that a name that is not UTF-8 (a file of an
+// old Windows copy) is reached too; the mask is matched on what the name
+// decodes to.
 template <typename Visit>
 void walkFolderFiles(const QString& folder, const QString& mask, Visit visit)
 {
     if (!DirectoryExistsEx(folder))
         return;
-    const QString prefix = IncludeTrailingSlash(folder);
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (!ZipMaskMatches(name, mask))
+    const QByteArray prefix = QFile::encodeName(IncludeTrailingSlash(folder));
+    DIR* dir = ::opendir(prefix.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : std::as_const(names)) {
+        if (!ZipMaskMatches(QFile::decodeName(name), mask))
             continue;
-        const QString path = prefix + name;
+        const QByteArray path = prefix + name;
         struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        if (::lstat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
         const qint64 ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         visit(path, qvdt::FromDateTime(QDateTime::fromMSecsSinceEpoch(ms)));
     }
 }
 
-void plainDelete(const QString& path)
+void plainDelete(const QByteArray& path)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(path.constData());
 }
 
 void purgeFolder(const QString& folder, TDateTime now, bool (*expired)(TDateTime, TDateTime))
 {
-    walkFolderFiles(folder, QStringLiteral("*.*"), [&](const QString& path, TDateTime date) {
+    walkFolderFiles(folder, QStringLiteral("*.*"), [&](const QByteArray& path, TDateTime date) {
         if (expired(date, now))
             plainDelete(path);
     });
@@ -64,14 +76,20 @@ QString AutoBackupFileName(const QString& folder, TDateTime now)
 
 bool AutoBackupIsDue(TDateTime lastExecution, TDateTime now)
 {
-    return std::floor(lastExecution) <= std::floor(now) - 1;
+    // A last run on a later day than today means the clock was put back
+    // (it ran ahead before): waiting for that day would leave every day
+    // until then without a backup.
+    return std::floor(lastExecution) != std::floor(now);
 }
 
 bool CleanupIsDue(TDateTime lastCleanup, TDateTime now, bool force)
 {
     if (force)
         return true;
-    return std::llround((now - lastCleanup) * kMsPerDay) >= kMsPerDay;
+    // Also when the clock was put back a day or more: the ages of the files
+    // are taken from the clock as it is now, so an earlier clock deletes
+    // less, never more.
+    return std::llabs(std::llround((now - lastCleanup) * kMsPerDay)) >= kMsPerDay;
 }
 
 qint64 WholeDaysOld(TDateTime fileDate, TDateTime now)
@@ -92,8 +110,11 @@ bool TempFileExpired(TDateTime fileDate, TDateTime now)
 
 bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays)
 {
-    const qint64 days = qvdt::ToDate(fileDate).daysTo(qvdt::ToDate(now));
-    return (days < 0 ? -days : days) > delAfterDays;
+    // A backup dated after today is no old one: the clock is behind (put
+    // back, or not yet set after a start without a clock battery), and the
+    // backup may be the newest there is. It is kept, as trash files from the
+    // future are.
+    return qvdt::ToDate(fileDate).daysTo(qvdt::ToDate(now)) > delAfterDays;
 }
 
 QString AutoBackupFolderMessage(const QString& folder)
@@ -127,7 +148,9 @@ TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const Auto
     host.SaveAll();
     if (runBackup)
         runBackup(fileName);
-    settings.AutoBackupLastExecution = qvdt::Now();
+    // The run counts for the day its file is named after, also when it
+    // ends after midnight: the new day still gets its own backup.
+    settings.AutoBackupLastExecution = now;
     return TAutoBackupOutcome::BackedUp;
 }
 
@@ -156,8 +179,9 @@ void PurgeTempFolder(const QString& tempDir, TDateTime now)
 
 void PruneAutoBackups(const QString& folder, int delAfterDays, TDateTime now)
 {
-    walkFolderFiles(folder, QStringLiteral("quorvaneautobackup*.zip"), [&](const QString& path, TDateTime date) {
-        if (AutoBackupExpired(date, now, delAfterDays))
-            plainDelete(path);
-    });
+    walkFolderFiles(folder, QStringLiteral("quorvaneautobackup*.zip"),
+                    [&](const QByteArray& path, TDateTime date) {
+                        if (AutoBackupExpired(date, now, delAfterDays))
+                            plainDelete(path);
+                    });
 }

@@ -25,10 +25,11 @@ class BackupHost;
 // folder + "/quorvaneautobackup_yyyy-mm-dd.zip" for the date of now.
 QString AutoBackupFileName(const QString& folder, TDateTime now);
 // The automatic backup runs at most once per calendar day: due when the
-// day of lastExecution lies before the day of now.
+// day of lastExecution is not the day of now (a later day means the clock
+// was put back).
 bool AutoBackupIsDue(TDateTime lastExecution, TDateTime now);
 // A clean-up without force runs when a whole day (24 hours) has passed
-// since the last one.
+// since the last one, or the clock was put back a whole day or more.
 bool CleanupIsDue(TDateTime lastCleanup, TDateTime now, bool force);
 // Whole days (24-hour periods) from fileDate to now, truncated towards
 // zero; negative for a date in the future.
@@ -37,8 +38,8 @@ qint64 WholeDaysOld(TDateTime fileDate, TDateTime now);
 // when at least 3.
 bool TrashFileExpired(TDateTime fileDate, TDateTime now);
 bool TempFileExpired(TDateTime fileDate, TDateTime now);
-// Automatic backups go when the calendar days between the file's day and
-// today, without sign, exceed delAfterDays.
+// Automatic backups go when the calendar days from the file's day to today
+// exceed delAfterDays; one dated after today stays.
 bool AutoBackupExpired(TDateTime fileDate, TDateTime now, int delAfterDays);
 
 // ---------------------------------------------------------------------------
@@ -62,8 +63,9 @@ using AutoBackupRunner = std::function<void(const QString& fileName)>;
 // AutoBackupDirectory exists, and unless today's file is there already
 // saves everything (host.SaveAll) and runs the backup into
 // AutoBackupFileName. AutoBackupLastExecution is set to the current time in
-// every case but Disabled and NotDue (after the backup when one ran), so a
-// folder that cannot be made is reported at most once a day.
+// every case but Disabled and NotDue (for a backup, the time it started,
+// which names its file), so a folder that cannot be made is reported at
+// most once a day.
 TAutoBackupOutcome AutoBackup(AAA_STRUCT& settings, BackupHost& host, const AutoBackupRunner& runBackup);
 
 // The message shown (topmost task dialog) when the folder of the automatic

@@ -281,6 +281,27 @@ private:
         }
     }
 
+    // The day with the month and day of date (29 February as 28 February
+    // in a common year) nearest to today: this year's, or across the turn
+    // of the year the coming one (a reminder days before a birthday early
+    // in January) or the last one (a birthday of 31 December put off into
+    // January).
+    TDateTime nearestOccurrence(TDateTime date) const
+    {
+        const QDate source = qvdt::ToDate(date);
+        const int year = qvdt::ToDate(today).year();
+        TDateTime best = 0;
+        for (const int candidateYear : {year, year + 1, year - 1}) {
+            QDate day(candidateYear, source.month(), source.day());
+            if (!day.isValid())
+                day = QDate(candidateYear, source.month(), 1).addMonths(1).addDays(-1);
+            const TDateTime candidate = qvdt::FromDate(day);
+            if (best == 0 || std::fabs(candidate - today) < std::fabs(best - today))
+                best = candidate;
+        }
+        return best;
+    }
+
     const QString& birthdayText()
     {
         if (birthdayWord.isNull())
@@ -290,7 +311,7 @@ private:
 
     void addContactRow(TAdrItem* contact, int slot, const QString& name, TDateTime date)
     {
-        const TDateTime shown = ThisYearsDate(date);
+        const TDateTime shown = nearestOccurrence(date);
         addRow(ReminderImageContact, birthdayText() + name, shown, nullptr, dayOf(shown),
                QStringLiteral("contacts") + QString::number(slot), contact->Id());
     }
@@ -474,6 +495,8 @@ bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime las
     if (raised)
         *raised = false;
     const TDateTime now = qvdt::Now();
+    // Rows shown since an earlier day say "today" and "tomorrow" of that day.
+    rows.RefreshDayTexts(dayOf(now), &ReminderDayText);
     bool anyRaised = false;
     const quint64 changeCount = OrganizerChangeCount();
     if (cache && cache->Holds(lists, changeCount, lastTodayPage, now)) {

@@ -110,7 +110,8 @@ bool RunReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockT
 
 // The tick (the body of TfrmMain::TimerClockTimer) on the main window's
 // fields: nothing before start-up is complete or while a tick runs
-// (inClockTimer); else the automatic backup, the reminder passes, the sort,
+// (inClockTimer); else the automatic backup, the day texts of the rows
+// shown (on a new day), the reminder passes, the sort,
 // sound and full save when anything was raised, the smart alert (which
 // updates lastSmartAlert) and the daily clean-up. lastTodayPage is when the
 // today page was last opened. An exception ends the tick where it happened

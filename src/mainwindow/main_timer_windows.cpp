@@ -2,12 +2,51 @@
 
 #include "dlg_reminder.h"
 #include "myglobal.h"
+#include "myicons.h"
 #include "mytool_system.h"
 #include "qvalertwindow.h"
+
+#include <QHash>
+#include <QIcon>
+
+QIcon ReminderImageIcon(int imageIndex)
+{
+    // The commands whose icons stand for the sources.
+    const char* command = nullptr;
+    switch (imageIndex) {
+    case ReminderImageAlarm:
+        command = "pbAlarm";
+        break;
+    case ReminderImageTodo:
+        command = "NxOutlookBar1Todo";
+        break;
+    case ReminderImageCalendar:
+        command = "NxOutlookBar1Calendar";
+        break;
+    case ReminderImageContact:
+        command = "NxOutlookBar1Contacts";
+        break;
+    default:
+        return QIcon();
+    }
+    // Asked at every paint of a row: each icon is looked up once per
+    // program folder.
+    static QString cachedFor;
+    static QHash<int, QIcon> cache;
+    if (cachedFor != AAA.ProgramDir) {
+        cachedFor = AAA.ProgramDir;
+        cache.clear();
+    }
+    auto found = cache.find(imageIndex);
+    if (found == cache.end())
+        found = cache.insert(imageIndex, IconByName(CommandIconName(QLatin1String(command))));
+    return *found;
+}
 
 TClockTimerWindows::TClockTimerWindows()
     : dlgReminder(new TdlgReminder(TReminderLists(), this)), NxAlertWindow1(new QVAlertWindow)
 {
+    TReminderRows::SetImageProvider(&ReminderImageIcon);
     NxAlertWindow1->SetCloseDelay(7000);
     NxAlertWindow1->SetTextMarginLeft(50);
     NxAlertWindow1->OnClick = [this] {

@@ -30,8 +30,15 @@
 
 #include <functional>
 
+class QIcon;
 class QVAlertWindow;
 class TdlgReminder;
+
+// The image of a reminder row (ReminderImageAlarm .. ReminderImageContact):
+// the icon of the alarm command or of the module the reminder comes from;
+// a null icon for other indices. TClockTimerWindows gives the reminder rows
+// these images.
+QIcon ReminderImageIcon(int imageIndex);
 
 class TClockTimerWindows : public QObject, public TClockTimerHost
 {

@@ -161,10 +161,10 @@ void TdlgReminder::selectFirstUnit()
 
 void TdlgReminder::MyShow()
 {
-    selectFirstUnit();
-    dfWarnInWert->setValue(DefaultRemindAgainIn);
-    // The caption and texts are set when the window appears, not when it
-    // is shown again for a change of its stay-on-top state.
+    // The caption, the texts and the remind-again value and unit are set
+    // when the window appears (FormShow), not for each row added while it
+    // is open: what the person chose or is typing stays, so that OK then
+    // puts off every row, the new ones too.
     if (!isVisible()) {
         FormShow();
         show();
@@ -257,10 +257,18 @@ void TdlgReminder::pbOKClick()
 {
     dfWarnInWert->interpretText();
     const int value = dfWarnInWert->value();
-    // The rows as they are now. Saving may wait in a message box while the
-    // clock raises further reminders; those rows stay and the window with
-    // them, since their items are already marked as reminded.
+    // The rows as they are now, taken out before saving: the save may wait
+    // in a message box, beside which this window stays usable, and a second
+    // OK there must not put them off twice (an alarm row would add a second
+    // alarm). Reminders the clock raises meanwhile come as new rows and show
+    // the window again.
     const QList<TReminderRow> rows = FRows->Rows();
+    QSet<quint64> handled;
+    for (const TReminderRow& row : rows)
+        handled.insert(row.Serial);
+    FRows->RemoveSerials(handled);
+    if (FRows->RowCount() == 0)
+        hide();
     if (value > 0) {
         const TDateTime newTime =
             RemindAgainTime(qvdt::CurrentDateTime(), value, unitText(cmbWarnInEinheit->currentIndex()));
@@ -268,12 +276,6 @@ void TdlgReminder::pbOKClick()
         if (FHost)
             FHost->SaveAll();
     }
-    QSet<quint64> handled;
-    for (const TReminderRow& row : rows)
-        handled.insert(row.Serial);
-    FRows->RemoveSerials(handled);
-    if (FRows->RowCount() == 0)
-        hide();
 }
 
 void TdlgReminder::dismiss()

@@ -33,7 +33,8 @@ public:
     // The rows, which the clock tick appends to.
     TReminderRows* Rows() const { return FRows; }
 
-    // Shows the window for new rows: on top, without activating it.
+    // Shows the window for new rows: on top, without activating it. The
+    // remind-again value and unit start afresh only when it appears.
     void MyShow();
     // Lays the grid out again and scrolls to its first row (after a sort).
     void RefreshAndScrollToTop();
@@ -42,9 +43,9 @@ public:
     // the caller) and high enough for the font.
     void ApplyListFont(const QFont& font, int minRowHeight);
 
-    // Postpones every listed reminder by the value and unit shown (with 0
-    // nothing is postponed), saves when it postponed, then removes all rows
-    // and hides the window.
+    // Removes all rows and hides the window, then postpones every reminder
+    // that was listed by the value and unit shown (with 0 nothing is
+    // postponed) and saves when it postponed.
     void pbOKClick();
     // Opens the source item of the selected row for editing.
     void pbEditClick();

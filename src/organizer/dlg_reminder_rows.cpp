@@ -138,6 +138,19 @@ void TReminderRows::SetRowText(int index, const QString& text)
     emit dataChanged(cell, cell);
 }
 
+void TReminderRows::RefreshDayTexts(TDateTime today, const std::function<QString(TDateTime)>& dayText)
+{
+    if (today == FDayTextsOf)
+        return;
+    FDayTextsOf = today;
+    if (FRows.isEmpty())
+        return;
+    for (TReminderRow& row : FRows)
+        row.DayText = dayText(row.DayValue);
+    // Every column: the rows of the new day are drawn in bold.
+    emit dataChanged(index(0, 0), index(RowCount() - 1, ColumnCount - 1));
+}
+
 void TReminderRows::SortByDayAndTime()
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -124,6 +124,12 @@ public:
     // The index of the row with that serial; -1 when it is gone.
     int IndexOfSerial(quint64 serial) const;
     void SetRowText(int index, const QString& text);
+    // Words the date column again from each row's day once the day is no
+    // longer the one the rows were worded on (the window may stay open
+    // over midnight, or while the machine sleeps), so that "today" and
+    // "tomorrow" and the bold rows of today follow the clock. dayText
+    // gives the words for a day (ReminderDayText).
+    void RefreshDayTexts(TDateTime today, const std::function<QString(TDateTime)>& dayText);
 
     // Ascending by the day of the date column, then by the time column;
     // rows that compare equal keep their order.
@@ -135,6 +141,8 @@ public:
 
 private:
     QList<TReminderRow> FRows;
+    // The day RefreshDayTexts last worded the rows on.
+    TDateTime FDayTextsOf = 0;
 };
 
 // The time for "remind again in value units" from now. The unit is the

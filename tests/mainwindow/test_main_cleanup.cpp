@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dlg_backup_engine.h"
 #include "main_cleanup.h"
@@ -81,17 +82,25 @@ TEST(CleanupRules, AgeBoundaries)
         {"temp 2 days 23 hours", TempFileExpired(now - 2 - 23 * kHour, now), false},
         {"temp 3 days", TempFileExpired(now - 3, now), true},
         // Backups by calendar day: dated the 1st, limit 7.
-        {"backup of the 1st on the 8th", AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 8, 23, 59), 7),
-         false},
+        {"backup of the 1st on the 8th",
+         AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 8, 23, 59), 7), false},
         {"backup of the 1st on the 9th", AutoBackupExpired(at(2026, 12, 1, 23, 59), at(2026, 12, 9, 0, 1), 7),
          true},
-        {"backup dated 8 days ahead", AutoBackupExpired(at(2026, 12, 17), at(2026, 12, 9), 7), true},
+        // The clock is behind: the backup may be the newest there is.
+        {"backup dated 8 days ahead", AutoBackupExpired(at(2026, 12, 17), at(2026, 12, 9), 7), false},
         {"clean-up 23 hours later", CleanupIsDue(now - 23 * kHour, now, false), false},
         {"clean-up 24 hours later", CleanupIsDue(now - 1, now, false), true},
         {"forced clean-up", CleanupIsDue(now - kMinute, now, true), true},
-        {"backup last run 23:59 yesterday", AutoBackupIsDue(at(2026, 12, 14, 23, 59), at(2026, 12, 15, 0, 1)), true},
-        {"backup last run 00:01 today", AutoBackupIsDue(at(2026, 12, 15, 0, 1), at(2026, 12, 15, 23, 59)), false},
+        {"clean-up after the clock was put back an hour", CleanupIsDue(now + kHour, now, false), false},
+        {"clean-up after the clock was put back a day", CleanupIsDue(now + 1, now, false), true},
+        {"backup last run 23:59 yesterday", AutoBackupIsDue(at(2026, 12, 14, 23, 59), at(2026, 12, 15, 0, 1)),
+         true},
+        {"backup last run 00:01 today", AutoBackupIsDue(at(2026, 12, 15, 0, 1), at(2026, 12, 15, 23, 59)),
+         false},
         {"backup never run", AutoBackupIsDue(0, now), true},
+        {"backup last run later today (clock put back an hour)", AutoBackupIsDue(now + kHour, now), false},
+        {"backup last run tomorrow (clock put back a day)", AutoBackupIsDue(now + 1, now), true},
+        {"backup last run next year (clock put back)", AutoBackupIsDue(now + 365, now), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.what;
@@ -139,6 +148,48 @@ TEST(CleanupWalks, FilesGoFoldersStay)
     PruneAutoBackups(QString(), 7, now);
 }
 
+TEST(CleanupWalks, FilesWhoseNamesAreNotUtf8GoToo)
+{
+    // A note of an old Windows copy ("café" in Windows-1252), deleted into
+    // the trash, and an automatic backup renamed by hand the same way.
+    QTemporaryDir dir;
+    const TDateTime now = at(2026, 12, 15, 12, 0);
+    const QByteArray trash = QFile::encodeName(dir.path() + "/trash");
+    const QByteArray backups = QFile::encodeName(dir.path() + "/autobackup");
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(trash)));
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(backups)));
+    const QByteArray oldNote = trash + "/caf\xe9.rvf";
+    const QByteArray youngNote = trash + "/young caf\xe9.rvf";
+    const QByteArray oldBackup = backups + "/quorvaneautobackup_2026-12-01 caf\xe9.zip";
+    const auto make = [](const QByteArray& path, TDateTime date) {
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const qint64 ms = qvdt::ToDateTime(date).toMSecsSinceEpoch();
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(ms / 1000);
+        times[0].tv_nsec = 0;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    };
+    make(oldNote, now - 10);
+    make(youngNote, now - 1);
+    make(oldBackup, at(2026, 12, 1));
+    const auto present = [](const QByteArray& path) {
+        struct stat st;
+        return ::lstat(path.constData(), &st) == 0;
+    };
+
+    PurgeTrashFolder(QFile::decodeName(trash), now);
+    PruneAutoBackups(QFile::decodeName(backups), 7, now);
+    EXPECT_FALSE(present(oldNote));
+    EXPECT_TRUE(present(youngNote));
+    EXPECT_FALSE(present(oldBackup));
+    // The temporary folder's own removal would leave such names behind.
+    for (const QByteArray& path : {oldNote, youngNote, oldBackup})
+        ::unlink(path.constData());
+}
+
 TEST(CleanupWalks, DailyCleanupOncePerDayAndTheErrorLog)
 {
     QTemporaryDir dir;
@@ -168,6 +219,26 @@ TEST(CleanupWalks, DailyCleanupOncePerDayAndTheErrorLog)
     clock.set(now + 1);
     EXPECT_TRUE(DailyCleanup(settings, last, false, now + 1));
     EXPECT_FALSE(exists(errorLog));
+}
+
+TEST(CleanupWalks, AClockThatIsBehindKeepsTheBackupsDatedAfterToday)
+{
+    // Started with the clock a year behind (no clock battery, the network
+    // time not yet there) and closed: the clean-up at the close.
+    QTemporaryDir dir;
+    const TDateTime now = at(2025, 12, 15, 12, 0);
+    ClockAt clock(now);
+    AAA_STRUCT settings;
+    settings.AutoBackupDirectory = dir.path();
+    settings.AutoBackupDelAfterDays = 7;
+    const QString old = dir.path() + "/quorvaneautobackup_2025-12-01.zip";
+    const QString newest = dir.path() + "/quorvaneautobackup_2026-12-14.zip";
+    touch(old, at(2025, 12, 1, 9, 0));
+    touch(newest, at(2026, 12, 14, 9, 0));
+    TDateTime last = now;
+    EXPECT_TRUE(DailyCleanup(settings, last, true, now));
+    EXPECT_FALSE(exists(old));
+    EXPECT_TRUE(exists(newest));
 }
 
 namespace {
@@ -204,6 +275,8 @@ TEST_F(AutoBackupTest, OncePerCalendarDayAndPrunedAfterTheLimit)
     const TDateTime start = at(2026, 12, 1, 9, 0);
     ClockAt clock(start);
     settings.AutoBackupLastExecution = start - 10; // first start: no key yet
+    // The old backup of the data set, copied just now, dated as its name.
+    setAge(folder + "/quorvaneautobackup_2020-01-01.zip", at(2020, 1, 1));
 
     EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::BackedUp);
     EXPECT_EQ(host.calls.first(), "SaveAll");
@@ -234,6 +307,30 @@ TEST_F(AutoBackupTest, OncePerCalendarDayAndPrunedAfterTheLimit)
     QStringList left = QDir(folder).entryList({"quorvaneautobackup*.zip"}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 8);
     EXPECT_EQ(left.first(), "quorvaneautobackup_2026-12-03.zip");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(AutoBackupTest, ABackupThatEndsAfterMidnightLeavesTheNewDayItsOwnBackup)
+{
+    const QString folder = settings.AutoBackupDirectory;
+    const TDateTime start = at(2026, 12, 1, 23, 59);
+    ClockAt clock(start);
+    settings.AutoBackupLastExecution = start - 10;
+    // The backup takes two minutes, past midnight.
+    const AutoBackupRunner slowRunner = [&](const QString& fileName) {
+        runner(fileName);
+        clock.set(at(2026, 12, 2, 0, 1));
+    };
+    EXPECT_EQ(AutoBackup(settings, host, slowRunner), TAutoBackupOutcome::BackedUp);
+    EXPECT_TRUE(exists(folder + "/quorvaneautobackup_2026-12-01.zip"));
+    EXPECT_EQ(settings.AutoBackupLastExecution, start);
+
+    // The next tick, on the 2nd.
+    clock.set(at(2026, 12, 2, 0, 1) + 10.0 / 86400);
+    EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::BackedUp);
+    EXPECT_TRUE(exists(folder + "/quorvaneautobackup_2026-12-02.zip"));
+    EXPECT_EQ(AutoBackup(settings, host, runner), TAutoBackupOutcome::NotDue);
+    EXPECT_EQ(runs, 2);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 

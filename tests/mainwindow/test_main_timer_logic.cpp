@@ -14,6 +14,10 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
+#include <QFont>
+#include <QLocale>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -233,6 +237,55 @@ TEST_F(ClockTickTest, RowsAreSortedByDayThenTime)
     EXPECT_EQ(rows.Row(1).TimeText, QStringLiteral("06:15"));
     EXPECT_EQ(rows.Row(2).TimeText, QStringLiteral("07:30"));
     EXPECT_EQ(rows.Row(2).DayText, GetText(2357));
+}
+
+TEST_F(ClockTickTest, RowsShownOverMidnightOrASleepSayTodayAndTomorrowOfTheNewDay)
+{
+    // Raised late on Monday: an alarm of the evening and the reminder of an
+    // entry just after midnight.
+    at(2024, 3, 4, 23, 50);
+    alarms.Add()->RemindTime = dt(2024, 3, 4, 23, 40);
+    addEntry(dt(2024, 3, 5, 0, 15), dt(2024, 3, 5, 1, 0))->RemindMinutesBefore = 30;
+    tick();
+    ASSERT_EQ(rows.RowCount(), 2);
+    const auto dayTexts = [this] {
+        QStringList texts;
+        for (int row = 0; row < rows.RowCount(); ++row)
+            texts << rows.data(rows.index(row, TReminderRows::colReminderDate)).toString();
+        return texts;
+    };
+    const auto bold = [this](int row) {
+        const QVariant font = rows.data(rows.index(row, TReminderRows::colReminderText), Qt::FontRole);
+        return font.isValid() && font.value<QFont>().bold();
+    };
+    EXPECT_EQ(dayTexts(), (QStringList{GetText(2357), GetText(2475)}));
+    const QString monday = QLocale().toString(QDate(2024, 3, 4), QLocale::ShortFormat);
+    const QString tuesday = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+
+    struct Step
+    {
+        QDateTime clock;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 5)), {monday, GetText(2357)}},
+        // The machine slept two days.
+        {QDateTime(QDate(2024, 3, 7), QTime(7, 0)), {monday, tuesday}},
+        // The clock put back to Monday.
+        {QDateTime(QDate(2024, 3, 4), QTime(23, 59)), {GetText(2357), GetText(2475)}},
+    };
+    for (const Step& step : steps) {
+        clockNow = step.clock;
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        tick();
+        EXPECT_EQ(dayTexts(), step.expected) << step.clock.toString().toStdString();
+        EXPECT_EQ(bold(1), step.expected[1] == GetText(2357)) << step.clock.toString().toStdString();
+        EXPECT_FALSE(changed.isEmpty()) << "the window is drawn again";
+    }
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    later(10);
+    tick();
+    EXPECT_TRUE(changed.isEmpty()) << "nothing to draw again on the same day";
 }
 
 // ---------------------------------------------------------------------------
@@ -661,6 +714,48 @@ TEST_F(ClockTickTest, ContactWarnAgainFiresOnceForItsSlot)
     EXPECT_EQ(contact->LastRemindDate, 0);
     later(10);
     EXPECT_EQ(rowsOfTick(), 0);
+}
+
+TEST_F(ClockTickTest, BirthdayRowsAcrossTheTurnOfTheYearShowTheBirthdayTheyAreAbout)
+{
+    struct Case
+    {
+        const char* what;
+        QDateTime clock;
+        TDateTime birthday;
+        int daysBefore;
+        TDateTime warnAgain;
+        TDateTime shown;
+    };
+    const auto at = [](int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), QTime(h, 0)); };
+    const Case cases[] = {
+        {"five days before 2 January", at(2026, 12, 28), dt(1990, 1, 2), 5, 0, dt(2027, 1, 2)},
+        {"a day before 1 January", at(2026, 12, 31), dt(1960, 1, 1), 1, 0, dt(2027, 1, 1)},
+        {"31 December put off into January", at(2027, 1, 1, 10), dt(1950, 12, 31), 0, dt(2027, 1, 1, 9, 0),
+         dt(2026, 12, 31)},
+        {"within the year", at(2026, 6, 10), dt(1990, 6, 14), 4, 0, dt(2026, 6, 14)},
+        {"29 February before a common year", at(2026, 2, 26), dt(1992, 2, 29), 3, 0, dt(2026, 2, 28)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rows.Clear();
+        TAdrList list;
+        TAdrItem* contact = list.Add();
+        contact->BirthdayReminderDaysBefore = c.daysBefore;
+        contact->Birthday(1).Name = QStringLiteral("Ann");
+        contact->Birthday(1).Date = c.birthday;
+        if (c.warnAgain != 0) {
+            contact->Birthday(1).NameWarnAgainIn = QStringLiteral("Ann");
+            contact->Birthday(1).DateWarnAgainIn = c.warnAgain;
+        }
+        clockNow = c.clock;
+        TClockTimerLogic fresh;
+        ASSERT_TRUE(fresh.TimerClockTimer(settings, {nullptr, nullptr, nullptr, nullptr, &list}, rows, host));
+        ASSERT_EQ(rows.RowCount(), 1);
+        EXPECT_EQ(rows.Row(0).DayValue, c.shown);
+        EXPECT_EQ(rows.Row(0).SortDate, c.shown);
+        EXPECT_EQ(rows.Row(0).DayText, ReminderDayText(c.shown));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,13 +3,17 @@
 // opens the today page.
 #include "main_timer_windows.h"
 
+#include "SPSource.h"
 #include "dlg_reminder.h"
 #include "myglobal.h"
+#include "myicons.h"
 #include "mytranstext.h"
 #include "qvalertwindow.h"
 #include "qvdialogs.h"
 #include "testsupport.h"
+#include "uAdr.h"
 #include "uAlarm.h"
+#include "uPlanner.h"
 #include "uTodo.h"
 
 #include <QTableView>
@@ -84,4 +88,42 @@ TEST_F(ClockTimerTest, TickFillsTheWindowsAndCallsTheMainWindowsRoutines)
     timer.dlgReminder->ngReminder->selectRow(1);
     timer.dlgReminder->pbEditClick();
     EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(ClockTimerTest, EachRowShowsTheImageOfItsSource)
+{
+    InitIconTheme();
+    TClockTimerWindows timer;
+    bool inClockTimer = false;
+    TDateTime lastSmartAlert = 0;
+    timer.OnPlaySound = [](const QString&) {};
+    TSPPlannerSource source;
+    TPlanner planner;
+    planner.Source = &source;
+    TAdrList contacts;
+    timer.SetLists({&alarms, &todos, &source, &planner, &contacts});
+
+    alarms.Add()->RemindTime = qvdt::Encode(2024, 3, 4, 7, 0);
+    todos.Add()->ReminderDate = qvdt::Encode(2024, 3, 4, 7, 10);
+    TSPPlanItem* entry = source.AddItem("", "Meeting", qvdt::Encode(2024, 3, 4, 7, 20),
+                                        qvdt::Encode(2024, 3, 4, 9, 0), false, false, clRed, 2);
+    entry->SetData(std::make_unique<TPlannerItem>());
+    PlannerItemOf(entry)->RemindAtEventStart = true;
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminder = true;
+    contact->Birthday(1).Name = QStringLiteral("Ann");
+    contact->Birthday(1).Date = qvdt::Encode(1990, 3, 4);
+    ASSERT_TRUE(timer.Tick(inClockTimer, lastSmartAlert, 0));
+
+    const TReminderRows& rows = *timer.dlgReminder->Rows();
+    ASSERT_EQ(rows.RowCount(), 4);
+    QSet<qint64> images;
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        const QIcon icon =
+            rows.data(rows.index(row, TReminderRows::colReminderImage), Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.isNull()) << rows.Row(row).Kind.toStdString();
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << rows.Row(row).Kind.toStdString();
+        images.insert(icon.cacheKey());
+    }
+    EXPECT_EQ(images.size(), 4) << "one image per source";
 }

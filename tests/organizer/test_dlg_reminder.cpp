@@ -14,20 +14,21 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
-#include <QGroupBox>
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QTimer>
-#include <QWindow>
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,34 @@ TEST_F(ReminderWindowTest, OkPostponesEveryKindAndSavesOnce)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(ReminderWindowTest, RowsAddedWhileTheRemindAgainIsChosenKeepItForAll)
+{
+    const auto restoreDefault = qScopeGuard([saved = DefaultRemindAgainIn] { DefaultRemindAgainIn = saved; });
+    DefaultRemindAgainIn = 5;
+    TTodoListItem* first = todos.Add();
+    TTodoListItem* second = todos.Add();
+    addRow("todo", first->Id());
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 5);
+    window->cmbWarnInEinheit->setCurrentIndex(1);
+    window->dfWarnInWert->setValue(2);
+    // The clock raises another reminder before OK.
+    addRow("todo", second->Id());
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 2);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 1);
+    window->pbOKClick();
+    EXPECT_DOUBLE_EQ(first->ReminderDate, dt(2024, 3, 4, 10, 0));
+    EXPECT_DOUBLE_EQ(second->ReminderDate, dt(2024, 3, 4, 10, 0));
+    EXPECT_FALSE(window->isVisible());
+
+    // The next time it appears, it starts afresh.
+    addRow("alarm", 0);
+    window->MyShow();
+    EXPECT_EQ(window->dfWarnInWert->value(), 5);
+    EXPECT_EQ(window->cmbWarnInEinheit->currentIndex(), 0);
+}
+
 TEST_F(ReminderWindowTest, RemindAgainUnitsAreRecognisedByTheirTexts)
 {
     const QDateTime now(QDate(2024, 3, 4), QTime(8, 0));
@@ -413,11 +442,34 @@ TEST_F(ReminderWindowTest, RemindersRaisedWhileOkSavesStayShown)
 {
     TTodoListItem* todo = todos.Add();
     addRow("todo", todo->Id());
-    host.duringSave = [&] { addRow("alarm", 0, "Raised meanwhile"); };
+    // The clock adds the row and shows the window.
+    host.duringSave = [&] {
+        addRow("alarm", 0, "Raised meanwhile");
+        window->MyShow();
+    };
     postpone(10, 0);
     ASSERT_EQ(rows().RowCount(), 1);
     EXPECT_EQ(rows().Row(0).Text, QStringLiteral("Raised meanwhile"));
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ReminderWindowTest, OkPressedAgainWhileTheSaveWaitsPutsOffEachRowOnce)
+{
+    TTodoListItem* todo = todos.Add();
+    addRow("alarm", 0, "Tea");
+    addRow("todo", todo->Id());
+    // The save waits in a message box (a full disk); the person presses OK
+    // once more, beside it.
+    host.duringSave = [&] {
+        host.duringSave = nullptr;
+        window->pbOKClick();
+    };
+    postpone(10, 0);
+    ASSERT_EQ(alarms.Items().Count(), 1) << "one new alarm for the alarm row";
+    EXPECT_DOUBLE_EQ(alarms.Items()[0]->RemindTime, dt(2024, 3, 4, 8, 10));
+    EXPECT_EQ(host.updatedTodos, QList<TItemId>{todo->Id()});
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ReminderWindowTest, ShownOverAnOpenDialogItNeitherBlocksNorCoversItAndCanBeClosed)
