@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCalendarWidget;
@@ -1631,7 +1632,9 @@ public:
     // The entry dialog for an existing entry; also the reminder window's
     // edit command.
     void EditTodo(TTodoListItem* item);
-    void ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog);
+    // A kept reminder is written instead of the dialog's.
+    void ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog,
+                         std::optional<TDateTime> keptReminder = std::nullopt);
     void SetSelectedTodosCompletion(int percent);
     void ChangeSelectedTodosCompletion(int step);
     void SetSelectedTodosPriority(const QString& name);

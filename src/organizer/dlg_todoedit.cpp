@@ -244,6 +244,13 @@ void TdlgTodoEdit::cbReminderClick()
     dfReminderTime->setEnabled(cbReminder->isChecked());
 }
 
+TDateTime TdlgTodoEdit::ReminderValue() const
+{
+    return cbReminder->isChecked()
+               ? qvdt::FromDate(dfReminderDate->date()) + qvdt::FromTime(dfReminderTime->time())
+               : 0;
+}
+
 void TdlgTodoEdit::cmbGroupChange()
 {
     if (FTodoList)

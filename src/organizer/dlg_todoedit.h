@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "qvcolor.h"
+#include "qvdatetime.h"
 
 class QAction;
 class QComboBox;
@@ -77,6 +78,8 @@ public:
     // The reminder day and time are editable exactly while its box is
     // checked.
     void cbReminderClick();
+    // The reminder time the fields give, 0 when the reminder is off.
+    TDateTime ReminderValue() const;
     // The colour of the group now in the group box (the window-text colour
     // for a group that no entry has).
     void cmbGroupChange();

@@ -457,16 +457,23 @@ void TfrmMain::EditTodo(TTodoListItem* item)
     dialog.cbReminderClick();
     dialog.rzColorGroup->SetSelectedColor(item->GroupColor);
     dialog.PlusMemo1->SetText(item->Memo);
+    const TDateTime shownReminder = dialog.ReminderValue();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The entry may have gone while the dialog was open (a fill that purged
     // old finished entries); it is looked up again.
     item = FTodoList->FindById(id);
     if (!accepted || !item || IsEmptyTrimmed(dialog.dfSubject->text()))
         return;
-    ApplyTodoDialog(item, dialog);
+    // The clock clears a reminder once it has been shown, also while the
+    // dialog is open: a reminder the person left as it was shown keeps what
+    // the entry has now, so it does not come a second time.
+    ApplyTodoDialog(item, dialog,
+                    dialog.ReminderValue() == shownReminder ? std::optional(item->ReminderDate)
+                                                            : std::nullopt);
 }
 
-void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
+void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog,
+                               std::optional<TDateTime> keptReminder)
 {
     const TOrganizerChangeMark changeMark;
     if (!item || !FTodoList)
@@ -476,9 +483,7 @@ void TfrmMain::ApplyTodoDialog(TTodoListItem* item, const TdlgTodoEdit& dialog)
     item->SetPriority(dialog.cmbPriority->currentIndex());
     SetTodoCompletion(*item, dialog.dfCompletion->value());
     item->DueDate = dialog.cbDueDate->isChecked() ? qvdt::FromDate(dialog.dfDueDate->date()) : 0;
-    item->ReminderDate = dialog.cbReminder->isChecked() ? qvdt::FromDate(dialog.dfReminderDate->date()) +
-                                                              qvdt::FromTime(dialog.dfReminderTime->time())
-                                                        : 0;
+    item->ReminderDate = keptReminder ? *keptReminder : dialog.ReminderValue();
     item->GroupColor = dialog.rzColorGroup->SelectedColor();
     FTodoList->SetGroupColor(item);
     item->Memo = dialog.PlusMemo1->Text();

@@ -754,3 +754,34 @@ TEST_F(TodoViewTest, ReminderWindowEditsATodoRow)
     EXPECT_TRUE(dialogs.messages().isEmpty()); // no "not available" message
     FreeReminderWindow();
 }
+
+TEST_F(TodoViewTest, AReminderShownWhileTheDialogIsOpenComesOnlyOnce)
+{
+    TTodoListItem* todo = add("Dentist");
+    todo->ReminderDate = qvdt::Encode(2024, 3, 11, 10, 30);
+    refill();
+
+    // The clock shows the reminder while the dialog is open and clears it;
+    // OK with the reminder fields as they were shown keeps it cleared.
+    withTodoDialog(
+        [&](TdlgTodoEdit& dialog) {
+            EXPECT_TRUE(dialog.cbReminder->isChecked());
+            todo->ReminderDate = 0;
+            dialog.dfSubject->setText(QStringLiteral("Dentist at 3"));
+            dialog.accept();
+        },
+        [&] { form->EditTodo(todo); });
+    EXPECT_EQ(todo->Subject, QStringLiteral("Dentist at 3"));
+    EXPECT_EQ(todo->ReminderDate, 0);
+
+    // A reminder the person set in the dialog is written whatever happened meanwhile.
+    todo->ReminderDate = qvdt::Encode(2024, 3, 11, 10, 30);
+    withTodoDialog(
+        [&](TdlgTodoEdit& dialog) {
+            todo->ReminderDate = 0;
+            dialog.dfReminderTime->setTime(QTime(11, 45));
+            dialog.accept();
+        },
+        [&] { form->EditTodo(todo); });
+    EXPECT_EQ(todo->ReminderDate, qvdt::Encode(2024, 3, 11, 11, 45));
+}
