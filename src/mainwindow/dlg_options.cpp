@@ -185,6 +185,21 @@ void THotKeyEdit::keyPressEvent(QKeyEvent* event)
 }
 
 // ---------------------------------------------------------------------------
+// TRangeSpinEdit
+// ---------------------------------------------------------------------------
+
+void TRangeSpinEdit::fixup(QString& input) const
+{
+    QSpinBox::fixup(input);
+    // Left as it is, a number below the range (the validator refuses only
+    // numbers beyond it) would give way to the value shown before.
+    bool ok = false;
+    const qlonglong number = locale().toLongLong(input.trimmed(), &ok);
+    if (ok)
+        input = textFromValue(int(std::clamp<qlonglong>(number, minimum(), maximum())));
+}
+
+// ---------------------------------------------------------------------------
 // TTweakHighlighter
 // ---------------------------------------------------------------------------
 

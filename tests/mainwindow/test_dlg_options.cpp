@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -226,6 +227,60 @@ TEST_F(OptionsTest, CancelKeepsTheFieldsButTheFontsChangedAtOnceAreSaved)
     });
     EXPECT_TRUE(AAA.NotelistFont->UseDefaultFont);
     EXPECT_EQ(AAA.NoteBackgroundColor, noteColour);
+}
+
+// Numbers typed from the keyboard: one below the range is taken as its
+// lower end (the validator lets it through, as more digits could follow),
+// one beyond it cannot be typed, and a field emptied keeps its value.
+TEST_F(OptionsTest, NumbersTypedBeyondTheRangeOfAFieldTakeItsNearestEnd)
+{
+    auto form = createWindow();
+    AAA.SmartAlertMinutes = 60;
+    AAA.AutoBackupDelAfterDays = 7;
+    AAA.DeleteTodosAfterDays = 30;
+    AAA.DeleteTasksAfterDays = 365;
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const struct
+        {
+            QWidget* page;
+            QSpinBox* field;
+            const char* typed;
+            int shown;
+        } cases[] = {
+            {dialog.tsMisc, dialog.dfSmartAlertsMinutes, "5", 10},
+            {dialog.tsMisc, dialog.dfAutoBackupKeep, "045", 4},
+            {dialog.TabSheetTodo, dialog.dfDeleteTodosAfterDays, "", 30},
+            {dialog.TabSheetPlanner, dialog.dfDeletePlannerTasksAfterDays, "0", 1},
+        };
+        for (const auto& c : cases) {
+            dialog.PageControl1->setCurrentWidget(c.page);
+            if (c.page == dialog.tsMisc)
+                (c.field == dialog.dfAutoBackupKeep ? dialog.linkAutoBackup : dialog.linkReminder)
+                    ->SetActive(true);
+            c.field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(c.field, Qt::Key_Delete);
+            QTest::keyClicks(c.field, QLatin1String(c.typed));
+            // Leaving the field shows what it holds.
+            QTest::keyClick(c.field, Qt::Key_Tab);
+            EXPECT_EQ(c.field->value(), c.shown) << c.field->objectName().toStdString() << " " << c.typed;
+            EXPECT_EQ(c.field->text().toStdString(), std::to_string(c.shown));
+        }
+        // Enter in a field takes its number and closes with OK.
+        dialog.PageControl1->setCurrentWidget(dialog.tsMisc);
+        dialog.linkReminder->SetActive(true);
+        dialog.dfSmartAlertsMinutes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog.dfSmartAlertsMinutes, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.dfSmartAlertsMinutes, QStringLiteral("7"));
+        QTest::keyClick(dialog.dfSmartAlertsMinutes, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(AAA.SmartAlertMinutes, 10);
+    EXPECT_EQ(AAA.AutoBackupDelAfterDays, 4);
+    EXPECT_EQ(AAA.DeleteTodosAfterDays, 30);
+    EXPECT_EQ(AAA.DeleteTasksAfterDays, 1);
+    EXPECT_EQ(savedSettings().ReadInteger("General", "SmartAlertMinutes", 0), 10);
 }
 
 TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
