@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,32 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
+
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title)
+{
+    // Left to itself the dialog opens a family it does not list (the
+    // built-in "Verdana" and "Courier New" on most systems) at a plain
+    // first choice of its own, so OK would swap the family and lose bold
+    // and italic even where only the size was changed.
+    const QString family = font.family();
+    const bool listed = family.isEmpty() || QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    QFont start = font;
+    if (!listed)
+        start.setFamily(QFontInfo(font).family());
+    QFontDialog dialog(start, owner);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    const QString shown = dialog.currentFont().family();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QFont chosen = dialog.selectedFont();
+    if (!listed && chosen.family() == shown) {
+        chosen.setFamily(family);
+        chosen.setStyleName(QString());
+    }
+    font = chosen;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // TMyListFont
@@ -155,9 +183,8 @@ void TdlgListFont::UpdateFontLabel()
 void TdlgListFont::pbFontClick()
 {
     // Only the name and the size of the chosen font are taken.
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontDialogFont, this, QStringLiteral("Font"));
-    if (ok) {
+    QFont chosen = FontDialogFont;
+    if (ChooseFontInDialog(this, chosen, QStringLiteral("Font"))) {
         FontDialogFont.setFamily(chosen.family());
         if (chosen.pointSize() > 0)
             FontDialogFont.setPointSize(chosen.pointSize());

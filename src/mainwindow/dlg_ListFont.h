@@ -7,10 +7,17 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 class QPushButton;
 class QSpinBox;
 class TAnsiIniFile;
 class TQVCheckBox;
+
+// Runs the font dialog on font; true and the chosen font on OK. A family
+// this system lacks is drawn by a stand-in; the dialog opens at that
+// stand-in in the font's own style, and when it is kept the font keeps its
+// own family.
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title = QString());
 
 class TMyListFont
 {

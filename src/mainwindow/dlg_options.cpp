@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -50,11 +49,11 @@ OptionsListFontEditor listFontEditor;
 // system's font dialog has none).
 bool chooseFontWithDialog(QWidget* owner, TFont& font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, owner);
-    if (ok)
-        font = TFont(chosen, font.Color);
-    return ok;
+    QFont chosen = font;
+    if (!ChooseFontInDialog(owner, chosen))
+        return false;
+    font = TFont(chosen, font.Color);
+    return true;
 }
 
 bool chooseFont(QWidget* owner, TFont& font)

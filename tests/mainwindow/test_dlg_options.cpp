@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -281,6 +283,57 @@ TEST_F(OptionsTest, NumbersTypedBeyondTheRangeOfAFieldTakeItsNearestEnd)
     EXPECT_EQ(AAA.DeleteTodosAfterDays, 30);
     EXPECT_EQ(AAA.DeleteTasksAfterDays, 1);
     EXPECT_EQ(savedSettings().ReadInteger("General", "SmartAlertMinutes", 0), 10);
+}
+
+// The font dialog of a style whose family this system lacks (the built-in
+// styles name "Verdana" and "Courier New") opens in the style's own bold
+// and italic; where only the size changes, the style keeps its family and
+// style; another family chosen is taken.
+TEST_F(OptionsTest, AStyleFontOfAFamilyThisSystemLacksKeepsItsFamilyAndStyleWhenOnlyTheSizeChanges)
+{
+    auto form = createWindow();
+    SetOptionsFontChooser({});
+    TFont missing(QFont(QStringLiteral("Quorvane Missing Mono"), 10), clRed);
+    missing.setBold(true);
+    missing.setItalic(true);
+    missing.setUnderline(true);
+    AAA.Styles[1].Font = missing;
+    AAA.Styles[2].Font = missing;
+    QString other;
+    runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
+        for (int style : {1, 2}) {
+            QTimer::singleShot(0, [&, style] {
+                auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(fonts, nullptr);
+                QFont font = fonts->currentFont();
+                EXPECT_TRUE(font.bold());
+                EXPECT_TRUE(font.italic());
+                if (style == 2) {
+                    for (const QString& family : QFontDatabase::families())
+                        if (other.isEmpty() && family != font.family())
+                            other = family;
+                    font.setFamily(other);
+                }
+                font.setPointSize(14);
+                fonts->setCurrentFont(font);
+                fonts->accept();
+            });
+            dialog.pbStyle[style]->click();
+        }
+        dialog.pbOK->click();
+    });
+    const TFont& kept = AAA.Styles[1].Font;
+    EXPECT_EQ(kept.family().toStdString(), "Quorvane Missing Mono");
+    EXPECT_EQ(kept.pointSize(), 14);
+    EXPECT_TRUE(kept.bold());
+    EXPECT_TRUE(kept.italic());
+    EXPECT_TRUE(kept.underline());
+    EXPECT_EQ(kept.Color, clRed);
+    EXPECT_TRUE(savedSettings()
+                    .ReadString("Styles", "Font2", QString())
+                    .startsWith("Quorvane Missing Mono\t14\t111"));
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(AAA.Styles[2].Font.family(), other);
 }
 
 TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)

@@ -1,6 +1,7 @@
 // The list fonts: their ini keys and defaults, and the list-font dialog.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -118,6 +119,27 @@ TEST(ListFont, TheDialogChangesTheFontOnlyOnOk)
     EXPECT_EQ(font.FontName, "Noto Sans");
     EXPECT_EQ(font.FontSize, 11);
     EXPECT_EQ(font.IncreaseRowSize, 20);
+}
+
+// A family this system lacks (as the built-in "Verdana" and "Courier New"
+// on most systems) stays the list font's family when only the size is
+// changed in the font dialog.
+TEST(ListFont, TheFontButtonKeepsAFamilyThisSystemLacksWhenOnlyTheSizeChanges)
+{
+    TdlgListFont dialog;
+    dialog.FontDialogFont = QFont(QStringLiteral("Quorvane Missing Sans"), 9);
+    QTimer::singleShot(0, [] {
+        auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(fonts, nullptr);
+        QFont font = fonts->currentFont();
+        font.setPointSize(13);
+        fonts->setCurrentFont(font);
+        fonts->accept();
+    });
+    dialog.pbFontClick();
+    EXPECT_EQ(dialog.FontDialogFont.family().toStdString(), "Quorvane Missing Sans");
+    EXPECT_EQ(dialog.FontDialogFont.pointSize(), 13);
+    EXPECT_EQ(dialog.LabelFont->text().toStdString(), "Quorvane Missing Sans,  13");
 }
 
 } // namespace
