@@ -19,7 +19,8 @@
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
 
-bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title)
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title,
+                        const std::function<void(QFontDialog&)>& prepare)
 {
     // Left to itself the dialog opens a family it does not list (the
     // built-in "Verdana" and "Courier New" on most systems) at a plain
@@ -34,6 +35,8 @@ bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title)
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     const QString shown = dialog.currentFont().family();
+    if (prepare)
+        prepare(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QFont chosen = dialog.selectedFont();

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QFontDialog;
 class QLabel;
 class QWidget;
 class QPushButton;
@@ -16,8 +19,9 @@ class TQVCheckBox;
 // Runs the font dialog on font; true and the chosen font on OK. A family
 // this system lacks is drawn by a stand-in; the dialog opens at that
 // stand-in in the font's own style, and when it is kept the font keeps its
-// own family.
-bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title = QString());
+// own family. prepare may add to the dialog before it shows.
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title = QString(),
+                        const std::function<void(QFontDialog&)>& prepare = {});
 
 class TMyListFont
 {

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -35,6 +37,7 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "mytranstext.h"
 #include "myvt.h"
 #include "notetree.h"
 #include "qvFormStyler.h"
@@ -47,12 +50,28 @@ OptionsListFontEditor listFontEditor;
 
 // Name, size and style from the font dialog; the colour stays (the
 // system's font dialog has none).
+// Name, size and style from the font dialog, and the colour from a button
+// it gets beside OK and Cancel (the system's font dialog has none).
 bool chooseFontWithDialog(QWidget* owner, TFont& font)
 {
     QFont chosen = font;
-    if (!ChooseFontInDialog(owner, chosen))
+    TColorEdit* colour = nullptr;
+    const bool ok = ChooseFontInDialog(owner, chosen, QString(), [&](QFontDialog& dialog) {
+        // The button goes into the dialog's own button row.
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (!buttons)
+            return;
+        colour = new TColorEdit(&dialog);
+        colour->setObjectName(QStringLiteral("pbFontColor"));
+        colour->setText(GetText(2255) + QStringLiteral("..."));
+        colour->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        colour->SetSelectedColor(font.Color);
+        buttons->addButton(colour, QDialogButtonBox::ActionRole);
+    });
+    if (!ok)
         return false;
-    font = TFont(chosen, font.Color);
+    font = TFont(chosen, colour ? colour->SelectedColor() : font.Color);
     return true;
 }
 

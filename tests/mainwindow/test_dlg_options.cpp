@@ -3,6 +3,7 @@
 // changed at once; the small rules of the pages.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
@@ -334,6 +335,56 @@ TEST_F(OptionsTest, AStyleFontOfAFamilyThisSystemLacksKeepsItsFamilyAndStyleWhen
                     .startsWith("Quorvane Missing Mono\t14\t111"));
     ASSERT_FALSE(other.isEmpty());
     EXPECT_EQ(AAA.Styles[2].Font.family(), other);
+}
+
+// The colour of a style and of the default note font is chosen in their
+// font dialog, beside OK and Cancel, and taken with its OK only.
+TEST_F(OptionsTest, TheFontDialogOfAStyleChoosesItsColourToo)
+{
+    auto form = createWindow();
+    SetOptionsFontChooser({});
+    const TColor before = AAA.Styles[0].Font.Color;
+    const TColor chosen = qvcolor::FromQColor(QColor(0x33, 0x66, 0x99));
+    // In the font dialog: the colour button picks the colour, then OK or
+    // Cancel closes the dialog.
+    auto pickColourAnd = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(fonts, nullptr);
+            auto* button = fonts->findChild<TColorEdit*>("pbFontColor");
+            if (!button) {
+                fonts->reject();
+                FAIL() << "the font dialog has no colour button";
+            }
+            EXPECT_EQ(button->text(), "Text colour...");
+            EXPECT_EQ(button->SelectedColor(), before);
+            QTimer::singleShot(0, [&] {
+                auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(colours, nullptr);
+                colours->setCurrentColor(qvcolor::ToQColor(chosen));
+                colours->accept();
+            });
+            button->click();
+            EXPECT_EQ(button->SelectedColor(), chosen);
+            if (accept)
+                fonts->accept();
+            else
+                fonts->reject();
+        });
+    };
+    runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
+        pickColourAnd(false);
+        dialog.pbStyle[0]->click();
+        EXPECT_EQ(AAA.Styles[0].Font.Color, before);
+        pickColourAnd(true);
+        dialog.pbStyle[0]->click();
+        EXPECT_EQ(AAA.Styles[0].Font.Color, chosen);
+        AAA.DefFont.Color = before;
+        pickColourAnd(true);
+        dialog.pbNoteDefaultFont->click();
+    });
+    EXPECT_EQ(AAA.DefFont.Color, chosen);
+    EXPECT_TRUE(savedSettings().ReadString("Styles", "Font1", QString()).endsWith("\t336699"));
 }
 
 TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
