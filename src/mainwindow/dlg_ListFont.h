@@ -10,9 +10,9 @@
 
 class QFontDialog;
 class QLabel;
-class QWidget;
 class QPushButton;
 class QSpinBox;
+class QWidget;
 class TAnsiIniFile;
 class TQVCheckBox;
 

@@ -48,8 +48,6 @@ namespace {
 OptionsFontChooser fontChooser;
 OptionsListFontEditor listFontEditor;
 
-// Name, size and style from the font dialog; the colour stays (the
-// system's font dialog has none).
 // Name, size and style from the font dialog, and the colour from a button
 // it gets beside OK and Cancel (the system's font dialog has none).
 bool chooseFontWithDialog(QWidget* owner, TFont& font)
