@@ -19,6 +19,33 @@
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
 
+namespace {
+
+// The style of the family that draws the font's weight and slant. The font
+// dialog looks for "Normal" or "Regular" and otherwise takes the first
+// style of its list, so a regular font of a family whose regular style is
+// named "Book" (DejaVu) would come back oblique.
+QString matchingStyleName(const QString& family, const QFont& font)
+{
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Slanted counts whether the family calls it italic or oblique.
+        if (QFontDatabase::font(family, style, 10).italic() != font.italic())
+            continue;
+        const int distance = qAbs(QFontDatabase::weight(family, style) - font.weight());
+        // Of styles alike, the plainest: "Book" before "Condensed".
+        if (best.isEmpty() || distance < bestDistance ||
+            (distance == bestDistance && style.size() < best.size())) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title,
                         const std::function<void(QFontDialog&)>& prepare)
 {
@@ -31,6 +58,11 @@ bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title,
     QFont start = font;
     if (!listed)
         start.setFamily(QFontInfo(font).family());
+    if (!QFontDatabase::styles(start.family()).contains(start.styleName())) {
+        const QString style = matchingStyleName(start.family(), start);
+        if (!style.isEmpty())
+            start.setStyleName(style);
+    }
     QFontDialog dialog(start, owner);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);

@@ -298,17 +298,18 @@ TEST_F(OptionsTest, AStyleFontOfAFamilyThisSystemLacksKeepsItsFamilyAndStyleWhen
     missing.setBold(true);
     missing.setItalic(true);
     missing.setUnderline(true);
+    AAA.Styles[0].Font = TFont(QFont(QStringLiteral("Quorvane Missing Sans"), 10));
     AAA.Styles[1].Font = missing;
     AAA.Styles[2].Font = missing;
     QString other;
     runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
-        for (int style : {1, 2}) {
+        for (int style : {0, 1, 2}) {
             QTimer::singleShot(0, [&, style] {
                 auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(fonts, nullptr);
                 QFont font = fonts->currentFont();
-                EXPECT_TRUE(font.bold());
-                EXPECT_TRUE(font.italic());
+                EXPECT_EQ(font.bold(), style > 0);
+                EXPECT_EQ(font.italic(), style > 0);
                 if (style == 2) {
                     for (const QString& family : QFontDatabase::families())
                         if (other.isEmpty() && family != font.family())
@@ -323,6 +324,10 @@ TEST_F(OptionsTest, AStyleFontOfAFamilyThisSystemLacksKeepsItsFamilyAndStyleWhen
         }
         dialog.pbOK->click();
     });
+    const TFont& plain = AAA.Styles[0].Font;
+    EXPECT_EQ(plain.family().toStdString(), "Quorvane Missing Sans");
+    EXPECT_FALSE(plain.bold());
+    EXPECT_FALSE(plain.italic());
     const TFont& kept = AAA.Styles[1].Font;
     EXPECT_EQ(kept.family().toStdString(), "Quorvane Missing Mono");
     EXPECT_EQ(kept.pointSize(), 14);

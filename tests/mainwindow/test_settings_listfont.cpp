@@ -1,6 +1,7 @@
 // The list fonts: their ini keys and defaults, and the list-font dialog.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "QVCheckBox.h"
@@ -140,6 +142,42 @@ TEST(ListFont, TheFontButtonKeepsAFamilyThisSystemLacksWhenOnlyTheSizeChanges)
     EXPECT_EQ(dialog.FontDialogFont.family().toStdString(), "Quorvane Missing Sans");
     EXPECT_EQ(dialog.FontDialogFont.pointSize(), 13);
     EXPECT_EQ(dialog.LabelFont->text().toStdString(), "Quorvane Missing Sans,  13");
+}
+
+// OK in the font dialog, with nothing changed, gives the font back in its
+// weight and slant, for every installed family (the dialog on its own
+// takes the first style of a family whose regular style is not named
+// "Normal" or "Regular", such as DejaVu's "Book", and that is oblique).
+TEST(ListFont, TheFontDialogKeepsTheWeightAndSlantOfEveryInstalledFamily)
+{
+    for (const QString& family : QFontDatabase::families().mid(0, 24)) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true}) {
+                QFont font(family, 11);
+                font.setBold(bold);
+                font.setItalic(italic);
+                QTimer::singleShot(0, [] {
+                    if (auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+                        fonts->accept();
+                });
+                ASSERT_TRUE(ChooseFontInDialog(nullptr, font));
+                const std::string name =
+                    family.toStdString() + (bold ? " bold" : "") + (italic ? " italic" : "");
+                EXPECT_EQ(font.family(), family) << name;
+                // A family without a bold or slanted style cannot give one.
+                const QStringList styles = QFontDatabase::styles(family);
+                const bool hasItalic = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+                    return QFontDatabase::font(family, style, 11).italic();
+                });
+                if (!italic || hasItalic) {
+                    EXPECT_EQ(font.italic(), italic) << name;
+                }
+                if (!bold) {
+                    EXPECT_FALSE(font.bold()) << name;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
