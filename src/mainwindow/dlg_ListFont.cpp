@@ -54,7 +54,7 @@ bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title,
     // first choice of its own, so OK would swap the family and lose bold
     // and italic even where only the size was changed.
     const QString family = font.family();
-    const bool listed = family.isEmpty() || QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+    const bool listed = family.isEmpty() || QFontDatabase::families().contains(family);
     QFont start = font;
     if (!listed)
         start.setFamily(QFontInfo(font).family());

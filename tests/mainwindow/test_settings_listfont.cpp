@@ -142,6 +142,20 @@ TEST(ListFont, TheFontButtonKeepsAFamilyThisSystemLacksWhenOnlyTheSizeChanges)
     EXPECT_EQ(dialog.FontDialogFont.family().toStdString(), "Quorvane Missing Sans");
     EXPECT_EQ(dialog.FontDialogFont.pointSize(), 13);
     EXPECT_EQ(dialog.LabelFont->text().toStdString(), "Quorvane Missing Sans,  13");
+
+    // A family written in other letter case (the system finds it, the
+    // dialog's list does not) is kept as well.
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString otherCase = families.first().toLower() == families.first() ? families.first().toUpper()
+                                                                             : families.first().toLower();
+    QFont font(otherCase, 10);
+    QTimer::singleShot(0, [] {
+        if (auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+            fonts->accept();
+    });
+    ASSERT_TRUE(ChooseFontInDialog(nullptr, font));
+    EXPECT_EQ(font.family().toStdString(), otherCase.toStdString());
 }
 
 // OK in the font dialog, with nothing changed, gives the font back in its
