@@ -33,6 +33,7 @@
 #include "myHTMLHelp.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "myvt.h"
 #include "notetree.h"
 #include "qvAnsiIniFiles.h"
 #include "qvTabsheetLink.h"
@@ -390,6 +391,20 @@ TEST_F(OptionsTest, TheFontDialogOfAStyleChoosesItsColourToo)
     });
     EXPECT_EQ(AAA.DefFont.Color, chosen);
     EXPECT_TRUE(savedSettings().ReadString("Styles", "Font1", QString()).endsWith("\t336699"));
+}
+
+// The note tree's rows are as high after the options dialog as at the
+// start: a small list font with a row increase gives the least height.
+TEST_F(OptionsTest, TheNoteTreeRowsKeepTheirHeightWhenTheDialogCloses)
+{
+    ASSERT_TRUE(writeBytes(iniFile(),
+                           "[Notelist]\r\nUseDefaultFont=0\r\nFontName=DejaVu Sans\r\nFontSize=6\r\n"
+                           "IncreaseRowSize=12\r\n"));
+    auto form = createWindow();
+    const int atStart = VtNodeHeight(form->vtNotes);
+    EXPECT_EQ(atStart, ScaleToDpi(16 + 12));
+    runOptions(*form, QString(), [](TdlgOptions& dialog) { dialog.pbCancel->click(); });
+    EXPECT_EQ(VtNodeHeight(form->vtNotes), atStart);
 }
 
 TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)
