@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,67 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
+
+namespace {
+
+// The style of the family that draws the font's weight and slant. The font
+// dialog looks for "Normal" or "Regular" and otherwise takes the first
+// style of its list, so a regular font of a family whose regular style is
+// named "Book" (DejaVu) would come back oblique.
+QString matchingStyleName(const QString& family, const QFont& font)
+{
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Slanted counts whether the family calls it italic or oblique.
+        if (QFontDatabase::font(family, style, 10).italic() != font.italic())
+            continue;
+        const int distance = qAbs(QFontDatabase::weight(family, style) - font.weight());
+        // Of styles alike, the plainest: "Book" before "Condensed".
+        if (best.isEmpty() || distance < bestDistance ||
+            (distance == bestDistance && style.size() < best.size())) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title,
+                        const std::function<void(QFontDialog&)>& prepare)
+{
+    // Left to itself the dialog opens a family it does not list (the
+    // built-in "Verdana" and "Courier New" on most systems) at a plain
+    // first choice of its own, so OK would swap the family and lose bold
+    // and italic even where only the size was changed.
+    const QString family = font.family();
+    const bool listed = family.isEmpty() || QFontDatabase::families().contains(family);
+    QFont start = font;
+    if (!listed)
+        start.setFamily(QFontInfo(font).family());
+    if (!QFontDatabase::styles(start.family()).contains(start.styleName())) {
+        const QString style = matchingStyleName(start.family(), start);
+        if (!style.isEmpty())
+            start.setStyleName(style);
+    }
+    QFontDialog dialog(start, owner);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    const QString shown = dialog.currentFont().family();
+    if (prepare)
+        prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QFont chosen = dialog.selectedFont();
+    if (!listed && chosen.family() == shown) {
+        chosen.setFamily(family);
+        chosen.setStyleName(QString());
+    }
+    font = chosen;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // TMyListFont
@@ -155,9 +218,8 @@ void TdlgListFont::UpdateFontLabel()
 void TdlgListFont::pbFontClick()
 {
     // Only the name and the size of the chosen font are taken.
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontDialogFont, this, QStringLiteral("Font"));
-    if (ok) {
+    QFont chosen = FontDialogFont;
+    if (ChooseFontInDialog(this, chosen, QStringLiteral("Font"))) {
         FontDialogFont.setFamily(chosen.family());
         if (chosen.pointSize() > 0)
             FontDialogFont.setPointSize(chosen.pointSize());

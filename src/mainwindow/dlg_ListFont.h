@@ -6,11 +6,22 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QFontDialog;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QWidget;
 class TAnsiIniFile;
 class TQVCheckBox;
+
+// Runs the font dialog on font; true and the chosen font on OK. A family
+// this system lacks is drawn by a stand-in; the dialog opens at that
+// stand-in in the font's own style, and when it is kept the font keeps its
+// own family. prepare may add to the dialog before it shows.
+bool ChooseFontInDialog(QWidget* owner, QFont& font, const QString& title = QString(),
+                        const std::function<void(QFontDialog&)>& prepare = {});
 
 class TMyListFont
 {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QHash>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "mytranstext.h"
 #include "myvt.h"
 #include "notetree.h"
 #include "qvFormStyler.h"
@@ -46,15 +48,29 @@ namespace {
 OptionsFontChooser fontChooser;
 OptionsListFontEditor listFontEditor;
 
-// Name, size and style from the font dialog; the colour stays (the
-// system's font dialog has none).
+// Name, size and style from the font dialog, and the colour from a button
+// it gets beside OK and Cancel (the system's font dialog has none).
 bool chooseFontWithDialog(QWidget* owner, TFont& font)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, owner);
-    if (ok)
-        font = TFont(chosen, font.Color);
-    return ok;
+    QFont chosen = font;
+    TColorEdit* colour = nullptr;
+    const bool ok = ChooseFontInDialog(owner, chosen, QString(), [&](QFontDialog& dialog) {
+        // The button goes into the dialog's own button row.
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (!buttons)
+            return;
+        colour = new TColorEdit(&dialog);
+        colour->setObjectName(QStringLiteral("pbFontColor"));
+        colour->setText(GetText(2255) + QStringLiteral("..."));
+        colour->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        colour->SetSelectedColor(font.Color);
+        buttons->addButton(colour, QDialogButtonBox::ActionRole);
+    });
+    if (!ok)
+        return false;
+    font = TFont(chosen, colour ? colour->SelectedColor() : font.Color);
+    return true;
 }
 
 bool chooseFont(QWidget* owner, TFont& font)
@@ -182,6 +198,21 @@ void THotKeyEdit::keyPressEvent(QKeyEvent* event)
     const TShortCut shortCut = KeyCombinationToShortCut(QKeyCombination(modifiers, Qt::Key(key)));
     if (shortCut != 0)
         SetKey(shortCut);
+}
+
+// ---------------------------------------------------------------------------
+// TRangeSpinEdit
+// ---------------------------------------------------------------------------
+
+void TRangeSpinEdit::fixup(QString& input) const
+{
+    QSpinBox::fixup(input);
+    // Left as it is, a number below the range (the validator refuses only
+    // numbers beyond it) would give way to the value shown before.
+    bool ok = false;
+    const qlonglong number = locale().toLongLong(input.trimmed(), &ok);
+    if (ok)
+        input = textFromValue(int(std::clamp<qlonglong>(number, minimum(), maximum())));
 }
 
 // ---------------------------------------------------------------------------

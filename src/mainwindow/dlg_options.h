@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QKeyCombination>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QToolButton>
@@ -32,7 +33,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 class TMyListFont;
 class TQVCheckBox;
@@ -72,6 +72,17 @@ protected:
 
 private:
     quint16 FKey = 0;
+};
+
+// A number field that takes a number typed beyond its range as the nearest
+// end of the range, as the settings file's reader does; a field left
+// without a number keeps its value.
+class TRangeSpinEdit : public QSpinBox
+{
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    void fixup(QString& input) const override;
 };
 
 // The colours of the "tweak.ini" text: "=" blue, digits green, from ";" to

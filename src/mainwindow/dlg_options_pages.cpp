@@ -39,7 +39,7 @@ QWidget* newPage(QWidget* parent, const char* name)
 
 QSpinBox* newSpin(QWidget* parent, const char* name, int minimum, int maximum)
 {
-    auto* spin = named(new QSpinBox(parent), name);
+    auto* spin = named(new TRangeSpinEdit(parent), name);
     spin->setRange(minimum, maximum);
     return spin;
 }

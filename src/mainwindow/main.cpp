@@ -389,7 +389,7 @@ void TfrmMain::FormCreate()
     VtSetUnfocusedSelectionColor(vtNotes, QString());
     if (AAA.NotelistFont)
         VtApplyFont(this, vtNotes, AAA.NotelistFont->FontName, AAA.NotelistFont->FontSize,
-                    17 + AAA.NotelistFont->IncreaseRowSize);
+                    16 + AAA.NotelistFont->IncreaseRowSize);
     if (AAA.ListsFont) {
         for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1})
             NxGridApplyFont(grid, AAA.ListsFont->FontName, AAA.ListsFont->FontSize,

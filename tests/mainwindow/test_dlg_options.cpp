@@ -3,8 +3,11 @@
 // changed at once; the small rules of the pages.
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -29,6 +33,7 @@
 #include "myHTMLHelp.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "myvt.h"
 #include "notetree.h"
 #include "qvAnsiIniFiles.h"
 #include "qvTabsheetLink.h"
@@ -226,6 +231,180 @@ TEST_F(OptionsTest, CancelKeepsTheFieldsButTheFontsChangedAtOnceAreSaved)
     });
     EXPECT_TRUE(AAA.NotelistFont->UseDefaultFont);
     EXPECT_EQ(AAA.NoteBackgroundColor, noteColour);
+}
+
+// Numbers typed from the keyboard: one below the range is taken as its
+// lower end (the validator lets it through, as more digits could follow),
+// one beyond it cannot be typed, and a field emptied keeps its value.
+TEST_F(OptionsTest, NumbersTypedBeyondTheRangeOfAFieldTakeItsNearestEnd)
+{
+    auto form = createWindow();
+    AAA.SmartAlertMinutes = 60;
+    AAA.AutoBackupDelAfterDays = 7;
+    AAA.DeleteTodosAfterDays = 30;
+    AAA.DeleteTasksAfterDays = 365;
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const struct
+        {
+            QWidget* page;
+            QSpinBox* field;
+            const char* typed;
+            int shown;
+        } cases[] = {
+            {dialog.tsMisc, dialog.dfSmartAlertsMinutes, "5", 10},
+            {dialog.tsMisc, dialog.dfAutoBackupKeep, "045", 4},
+            {dialog.TabSheetTodo, dialog.dfDeleteTodosAfterDays, "", 30},
+            {dialog.TabSheetPlanner, dialog.dfDeletePlannerTasksAfterDays, "0", 1},
+        };
+        for (const auto& c : cases) {
+            dialog.PageControl1->setCurrentWidget(c.page);
+            if (c.page == dialog.tsMisc)
+                (c.field == dialog.dfAutoBackupKeep ? dialog.linkAutoBackup : dialog.linkReminder)
+                    ->SetActive(true);
+            c.field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(c.field, Qt::Key_Delete);
+            QTest::keyClicks(c.field, QLatin1String(c.typed));
+            // Leaving the field shows what it holds.
+            QTest::keyClick(c.field, Qt::Key_Tab);
+            EXPECT_EQ(c.field->value(), c.shown) << c.field->objectName().toStdString() << " " << c.typed;
+            EXPECT_EQ(c.field->text().toStdString(), std::to_string(c.shown));
+        }
+        // Enter in a field takes its number and closes with OK.
+        dialog.PageControl1->setCurrentWidget(dialog.tsMisc);
+        dialog.linkReminder->SetActive(true);
+        dialog.dfSmartAlertsMinutes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dialog.dfSmartAlertsMinutes, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.dfSmartAlertsMinutes, QStringLiteral("7"));
+        QTest::keyClick(dialog.dfSmartAlertsMinutes, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(AAA.SmartAlertMinutes, 10);
+    EXPECT_EQ(AAA.AutoBackupDelAfterDays, 4);
+    EXPECT_EQ(AAA.DeleteTodosAfterDays, 30);
+    EXPECT_EQ(AAA.DeleteTasksAfterDays, 1);
+    EXPECT_EQ(savedSettings().ReadInteger("General", "SmartAlertMinutes", 0), 10);
+}
+
+// The font dialog of a style whose family this system lacks (the built-in
+// styles name "Verdana" and "Courier New") opens in the style's own bold
+// and italic; where only the size changes, the style keeps its family and
+// style; another family chosen is taken.
+TEST_F(OptionsTest, AStyleFontOfAFamilyThisSystemLacksKeepsItsFamilyAndStyleWhenOnlyTheSizeChanges)
+{
+    auto form = createWindow();
+    SetOptionsFontChooser({});
+    TFont missing(QFont(QStringLiteral("Quorvane Missing Mono"), 10), clRed);
+    missing.setBold(true);
+    missing.setItalic(true);
+    missing.setUnderline(true);
+    AAA.Styles[0].Font = TFont(QFont(QStringLiteral("Quorvane Missing Sans"), 10));
+    AAA.Styles[1].Font = missing;
+    AAA.Styles[2].Font = missing;
+    QString other;
+    runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
+        for (int style : {0, 1, 2}) {
+            QTimer::singleShot(0, [&, style] {
+                auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(fonts, nullptr);
+                QFont font = fonts->currentFont();
+                EXPECT_EQ(font.bold(), style > 0);
+                EXPECT_EQ(font.italic(), style > 0);
+                if (style == 2) {
+                    for (const QString& family : QFontDatabase::families())
+                        if (other.isEmpty() && family != font.family())
+                            other = family;
+                    font.setFamily(other);
+                }
+                font.setPointSize(14);
+                fonts->setCurrentFont(font);
+                fonts->accept();
+            });
+            dialog.pbStyle[style]->click();
+        }
+        dialog.pbOK->click();
+    });
+    const TFont& plain = AAA.Styles[0].Font;
+    EXPECT_EQ(plain.family().toStdString(), "Quorvane Missing Sans");
+    EXPECT_FALSE(plain.bold());
+    EXPECT_FALSE(plain.italic());
+    const TFont& kept = AAA.Styles[1].Font;
+    EXPECT_EQ(kept.family().toStdString(), "Quorvane Missing Mono");
+    EXPECT_EQ(kept.pointSize(), 14);
+    EXPECT_TRUE(kept.bold());
+    EXPECT_TRUE(kept.italic());
+    EXPECT_TRUE(kept.underline());
+    EXPECT_EQ(kept.Color, clRed);
+    EXPECT_TRUE(savedSettings()
+                    .ReadString("Styles", "Font2", QString())
+                    .startsWith("Quorvane Missing Mono\t14\t111"));
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_EQ(AAA.Styles[2].Font.family(), other);
+}
+
+// The colour of a style and of the default note font is chosen in their
+// font dialog, beside OK and Cancel, and taken with its OK only.
+TEST_F(OptionsTest, TheFontDialogOfAStyleChoosesItsColourToo)
+{
+    auto form = createWindow();
+    SetOptionsFontChooser({});
+    const TColor before = AAA.Styles[0].Font.Color;
+    const TColor chosen = qvcolor::FromQColor(QColor(0x33, 0x66, 0x99));
+    // In the font dialog: the colour button picks the colour, then OK or
+    // Cancel closes the dialog.
+    auto pickColourAnd = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(fonts, nullptr);
+            auto* button = fonts->findChild<TColorEdit*>("pbFontColor");
+            if (!button) {
+                fonts->reject();
+                FAIL() << "the font dialog has no colour button";
+            }
+            EXPECT_EQ(button->text(), "Text colour...");
+            EXPECT_EQ(button->SelectedColor(), before);
+            QTimer::singleShot(0, [&] {
+                auto* colours = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(colours, nullptr);
+                colours->setCurrentColor(qvcolor::ToQColor(chosen));
+                colours->accept();
+            });
+            button->click();
+            EXPECT_EQ(button->SelectedColor(), chosen);
+            if (accept)
+                fonts->accept();
+            else
+                fonts->reject();
+        });
+    };
+    runOptions(*form, QStringLiteral("styles"), [&](TdlgOptions& dialog) {
+        pickColourAnd(false);
+        dialog.pbStyle[0]->click();
+        EXPECT_EQ(AAA.Styles[0].Font.Color, before);
+        pickColourAnd(true);
+        dialog.pbStyle[0]->click();
+        EXPECT_EQ(AAA.Styles[0].Font.Color, chosen);
+        AAA.DefFont.Color = before;
+        pickColourAnd(true);
+        dialog.pbNoteDefaultFont->click();
+    });
+    EXPECT_EQ(AAA.DefFont.Color, chosen);
+    EXPECT_TRUE(savedSettings().ReadString("Styles", "Font1", QString()).endsWith("\t336699"));
+}
+
+// The note tree's rows are as high after the options dialog as at the
+// start: a small list font with a row increase gives the least height.
+TEST_F(OptionsTest, TheNoteTreeRowsKeepTheirHeightWhenTheDialogCloses)
+{
+    ASSERT_TRUE(writeBytes(iniFile(),
+                           "[Notelist]\r\nUseDefaultFont=0\r\nFontName=DejaVu Sans\r\nFontSize=6\r\n"
+                           "IncreaseRowSize=12\r\n"));
+    auto form = createWindow();
+    const int atStart = VtNodeHeight(form->vtNotes);
+    EXPECT_EQ(atStart, ScaleToDpi(16 + 12));
+    runOptions(*form, QString(), [](TdlgOptions& dialog) { dialog.pbCancel->click(); });
+    EXPECT_EQ(VtNodeHeight(form->vtNotes), atStart);
 }
 
 TEST_F(OptionsTest, PagesShowTheRecordByTheirRules)

@@ -337,7 +337,7 @@ TEST_F(StartupTest, TheListFontsGiveTheNoteTreeAndTheOrganizerGridsTheirFontAndR
 
     EXPECT_EQ(form->vtNotes->font().family(), "DejaVu Serif");
     EXPECT_EQ(form->vtNotes->header()->font().pointSize(), 15);
-    EXPECT_GE(VtNodeHeight(form->vtNotes), ScaleToDpi(17 + 20));
+    EXPECT_GE(VtNodeHeight(form->vtNotes), ScaleToDpi(16 + 20));
     // The first show gives grids without a font of their own the UI font;
     // the list font applied at creation stays.
     for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridPlanner1, form->NextGridAdr1}) {

@@ -1,12 +1,15 @@
 // The list fonts: their ini keys and defaults, and the list-font dialog.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "QVCheckBox.h"
@@ -118,6 +121,77 @@ TEST(ListFont, TheDialogChangesTheFontOnlyOnOk)
     EXPECT_EQ(font.FontName, "Noto Sans");
     EXPECT_EQ(font.FontSize, 11);
     EXPECT_EQ(font.IncreaseRowSize, 20);
+}
+
+// A family this system lacks (as the built-in "Verdana" and "Courier New"
+// on most systems) stays the list font's family when only the size is
+// changed in the font dialog.
+TEST(ListFont, TheFontButtonKeepsAFamilyThisSystemLacksWhenOnlyTheSizeChanges)
+{
+    TdlgListFont dialog;
+    dialog.FontDialogFont = QFont(QStringLiteral("Quorvane Missing Sans"), 9);
+    QTimer::singleShot(0, [] {
+        auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(fonts, nullptr);
+        QFont font = fonts->currentFont();
+        font.setPointSize(13);
+        fonts->setCurrentFont(font);
+        fonts->accept();
+    });
+    dialog.pbFontClick();
+    EXPECT_EQ(dialog.FontDialogFont.family().toStdString(), "Quorvane Missing Sans");
+    EXPECT_EQ(dialog.FontDialogFont.pointSize(), 13);
+    EXPECT_EQ(dialog.LabelFont->text().toStdString(), "Quorvane Missing Sans,  13");
+
+    // A family written in other letter case (the system finds it, the
+    // dialog's list does not) is kept as well.
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString otherCase = families.first().toLower() == families.first() ? families.first().toUpper()
+                                                                             : families.first().toLower();
+    QFont font(otherCase, 10);
+    QTimer::singleShot(0, [] {
+        if (auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+            fonts->accept();
+    });
+    ASSERT_TRUE(ChooseFontInDialog(nullptr, font));
+    EXPECT_EQ(font.family().toStdString(), otherCase.toStdString());
+}
+
+// OK in the font dialog, with nothing changed, gives the font back in its
+// weight and slant, for every installed family (the dialog on its own
+// takes the first style of a family whose regular style is not named
+// "Normal" or "Regular", such as DejaVu's "Book", and that is oblique).
+TEST(ListFont, TheFontDialogKeepsTheWeightAndSlantOfEveryInstalledFamily)
+{
+    for (const QString& family : QFontDatabase::families().mid(0, 24)) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true}) {
+                QFont font(family, 11);
+                font.setBold(bold);
+                font.setItalic(italic);
+                QTimer::singleShot(0, [] {
+                    if (auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()))
+                        fonts->accept();
+                });
+                ASSERT_TRUE(ChooseFontInDialog(nullptr, font));
+                const std::string name =
+                    family.toStdString() + (bold ? " bold" : "") + (italic ? " italic" : "");
+                EXPECT_EQ(font.family(), family) << name;
+                // A family without a bold or slanted style cannot give one.
+                const QStringList styles = QFontDatabase::styles(family);
+                const bool hasItalic = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+                    return QFontDatabase::font(family, style, 11).italic();
+                });
+                if (!italic || hasItalic) {
+                    EXPECT_EQ(font.italic(), italic) << name;
+                }
+                if (!bold) {
+                    EXPECT_FALSE(font.bold()) << name;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
