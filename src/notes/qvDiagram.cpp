@@ -187,7 +187,8 @@ void TQVDiagram::SetSelectionFontName(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return;
-    changeSelectedText([&](DiagramElementData& e) { e.font.name = name.left(256); });
+    changeSelectedText(
+        [&](DiagramElementData& e) { e.font.name = name.left(qvdiagram::kMaxFontNameLength); });
 }
 
 void TQVDiagram::SetSelectionFontSize(int size)

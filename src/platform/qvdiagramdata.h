@@ -173,6 +173,7 @@ constexpr int kMaxGroupDepth = 64;
 constexpr double kMaxCoordinate = 1.0e7;
 constexpr double kMaxPenWidth = 100;
 constexpr int kMaxFontSize = 1000;
+constexpr qsizetype kMaxFontNameLength = 256;
 constexpr double kMaxArrowSize = 1000;
 constexpr double kMaxShadowOffset = 1000;
 
