@@ -36,6 +36,16 @@ public:
         scene_->applyRecords(after_);
     }
     void undo() override { scene_->applyRecords(before_); }
+    // Applies a rule to the stored records as well (see adjustElementsQuietly).
+    void adjustRecords(const std::function<void(DiagramElementData&)>& change)
+    {
+        for (QList<Entry>* entries : {&before_, &after_})
+            for (Entry& entry : *entries)
+                if (entry.second) {
+                    change(*entry.second);
+                    entry.second->id = entry.first;
+                }
+    }
 
 private:
     DiagramScene* scene_;
@@ -546,12 +556,25 @@ bool DiagramScene::modifyElements(const QList<int>& ids, const QString& undoName
 void DiagramScene::adjustElementsQuietly(const std::function<void(DiagramElementData&)>& changeRecord)
 {
     ++revision_;
+    bool changed = false;
     for (DiagramElementItem* item : std::as_const(items_)) {
         DiagramElementData r = item->record();
         changeRecord(r);
         r.id = item->id();
+        if (r == item->record())
+            continue;
         item->setRecord(r);
+        changed = true;
     }
+    // The rules hold for every element, so the states that undo and redo put
+    // back follow them too: otherwise redoing the insert of a block (made
+    // before the rules were applied to it) would bring it back without them,
+    // and the diagram would differ from the one that was shown and saved.
+    if (changed)
+        for (int i = 0; i < undoStack_.count(); ++i)
+            if (auto* command =
+                    dynamic_cast<DiagramStateCommand*>(const_cast<QUndoCommand*>(undoStack_.command(i))))
+                command->adjustRecords(changeRecord);
     refreshFlags();
     refreshGeometry();
 }

@@ -86,7 +86,8 @@ public:
                         const std::function<void(DiagramElementData&)>& change);
 
     // Adjusts records without an undo step and without the modified
-    // notification (rules applied to every element after loading).
+    // notification (rules applied to every element after loading). The
+    // records kept for undo and redo get the same adjustment.
     void adjustElementsQuietly(const std::function<void(DiagramElementData&)>& change);
 
     // ---- selection ---------------------------------------------------------
