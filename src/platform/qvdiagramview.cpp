@@ -660,6 +660,16 @@ void DiagramView::finishTextEdit(bool commit)
 
 bool DiagramView::isEditingText() const { return !editor_.isNull(); }
 
+int DiagramView::editingElement() const
+{
+    return editor_ ? editingId_ : 0;
+}
+
+QString DiagramView::editedText() const
+{
+    return editor_ ? editor_->toPlainText() : QString();
+}
+
 // ---- selection commands --------------------------------------------------------
 
 void DiagramView::copySelection()

@@ -64,6 +64,10 @@ public:
     bool startTextEdit(int id);
     void finishTextEdit(bool commit);
     bool isEditingText() const;
+    // The element whose text is being edited (0 for none) and the text typed
+    // so far, not yet taken into the diagram.
+    int editingElement() const;
+    QString editedText() const;
 
     // ---- selection commands --------------------------------------------------
     void copySelection();

@@ -269,6 +269,30 @@ TEST_F(DiagramCommandsTest, UndoAndRedoOfNewElementsComeBackToTheSavedDiagram)
     EXPECT_EQ(element(block).minHeight, 10.0);
 }
 
+TEST_F(DiagramCommandsTest, TextTypedIntoAnElementIsSavedWithTheEditorStillOpen)
+{
+    // Typing into a block and saving everything (closing the program, a
+    // reminder, Save all) writes the text; the editor stays open.
+    diagram->setFocus();
+    scene->selectElements({first});
+    QTest::keyClick(diagram, Qt::Key_F2);
+    ASSERT_TRUE(diagram->isEditingText());
+    QTest::keyClicks(diagram, QStringLiteral("Typed words"));
+    EXPECT_TRUE(current()->IsModified());
+    window->SaveAll(false, false);
+    TQVDiagram reread;
+    ASSERT_TRUE(reread.LoadFromFile(chart));
+    EXPECT_TRUE(reread.ContainsText(QStringLiteral("Typed words"), true));
+    EXPECT_TRUE(diagram->isEditingText());
+
+    // Text typed back to what is saved is no change.
+    QTest::keyClick(diagram, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(diagram, QStringLiteral("Typed words"));
+    EXPECT_FALSE(current()->IsModified());
+    diagram->finishTextEdit(true);
+    EXPECT_FALSE(current()->IsModified());
+}
+
 TEST_F(DiagramCommandsTest, KeysOfTheDiagramRunTheMainWindowsCommands)
 {
     diagram->setFocus();
