@@ -761,7 +761,11 @@ void DiagramView::applySettings(const DiagramViewSettings& settings)
     viewport()->update();
 }
 
-bool DiagramView::printDiagram(QPrinter* printer) const { return scene_->printDiagram(printer); }
+bool DiagramView::printDiagram(QPrinter* printer)
+{
+    finishTextEdit(true);
+    return scene_->printDiagram(printer);
+}
 
 void DiagramView::scrollToOrigin()
 {

@@ -89,7 +89,8 @@ public:
     DiagramViewSettings settings() const { return settings_; }
     void applySettings(const DiagramViewSettings& settings);
 
-    bool printDiagram(QPrinter* printer) const;
+    // Text being typed into an element is taken in first, so that it prints.
+    bool printDiagram(QPrinter* printer);
     // Scrolls to the top-left corner of the diagram (after loading).
     void scrollToOrigin();
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsTextItem>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "qvdiagrambar.h"
@@ -180,6 +182,25 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
     EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, PrintingTakesInTheTextBeingTyped)
+{
+    // While a text is typed the element's own text is hidden under the
+    // editor, which printing leaves out: the typed text is taken in first.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QStringLiteral("Printed"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("diagram.pdf")));
+    ASSERT_TRUE(view.printDiagram(&printer));
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Printed"));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 2); // the insert, the text
 }
 
 TEST_F(ViewTest, ReadOnlyViewRefusesEditing)
