@@ -142,6 +142,8 @@ private:
     int blockAt(const QPointF& scenePos, int ignoreLine) const;
     Handle handleAt(const QPointF& scenePos) const;
     void endDrag();
+    // Ends a drag that lost its mouse release.
+    void abandonDrag();
     void finishInsert(const QPointF& scenePos);
     void setInsert(Insert insert);
     void updateCursor(const QPointF& scenePos);

@@ -1,7 +1,9 @@
 // Mouse and key editing of the diagram view.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsTextItem>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +124,39 @@ TEST_F(ViewTest, DraggingMovesTheSelectionInOneUndoStep)
     // A rubber band on empty space selects what lies fully inside it.
     drag(QPointF(5, 5), QPointF(400, 200));
     EXPECT_EQ(view.diagram()->selectedIds().size(), 2);
+}
+
+TEST_F(ViewTest, ADragThatLostItsReleaseEndsAsItsOwnStep)
+{
+    // Another window takes the mouse during a drag, so the release never
+    // comes: the drag ends at the next move without the button or the next
+    // press; undo works again and later changes are steps of their own.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->clearUndo();
+    auto lose = [&](bool byMove) {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(70, 50));
+        QTest::mouseMove(view.viewport(), at(90, 60));
+        QTest::mouseMove(view.viewport(), at(100, 70));
+        if (byMove) {
+            QMouseEvent move(QEvent::MouseMove, at(300, 300), view.viewport()->mapToGlobal(at(300, 300)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view.viewport(), &move);
+        } else {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(500, 400));
+        }
+        // QTest's own record of the pressed button is cleared by a release.
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(500, 400));
+    };
+    for (const bool byMove : {true, false}) {
+        const qsizetype steps = view.diagram()->undoStack()->count();
+        lose(byMove);
+        EXPECT_FALSE(view.diagram()->inChange()) << byMove;
+        EXPECT_EQ(view.diagram()->undoStack()->count(), steps + 1) << byMove;
+        EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 40)) << byMove;
+        view.diagram()->undo();
+        EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(20, 20)) << byMove;
+        view.diagram()->clearUndo();
+    }
 }
 
 TEST_F(ViewTest, DispatchedKeysAreOnlyReported)
