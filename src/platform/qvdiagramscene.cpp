@@ -883,9 +883,25 @@ bool DiagramScene::setSelectionPenStyle(DiagramPenStyle style)
     return modifyElements(selectedNonGroups(), QStringLiteral("pen"), [&](DiagramElementData& e) { e.pen.style = style; });
 }
 
+qsizetype DiagramScene::pictureBytes() const
+{
+    qsizetype total = 0;
+    for (const DiagramElementItem* item : std::as_const(items_))
+        total += item->record().picture.size();
+    return total;
+}
+
 bool DiagramScene::setSelectionPicture(const QByteArray& pictureBytes)
 {
     if (pictureBytes.size() > qvdiagram::kMaxPictureBytes)
+        return false;
+    // A diagram whose pictures outgrow what its file can hold would save but
+    // never load again.
+    const QList<int> blocks = selectedOfKind(DiagramElementKind::Block);
+    qsizetype total = this->pictureBytes();
+    for (int id : blocks)
+        total += pictureBytes.size() - element(id)->picture.size();
+    if (total > qvdiagram::kMaxDiagramPictureBytes)
         return false;
     if (!pictureBytes.isEmpty()) {
         QByteArray bytes = pictureBytes;
@@ -993,6 +1009,11 @@ int DiagramScene::pasteStreamText(const QString& text, const QPointF& offset)
     if (!qvdiagram::ParseStreamText(text, pasted) || pasted.elements.isEmpty())
         return 0;
     if (elementCount() + pasted.elements.size() > qvdiagram::kMaxElements)
+        return 0;
+    qsizetype pictures = pictureBytes();
+    for (const DiagramElementData& e : std::as_const(pasted.elements))
+        pictures += e.picture.size();
+    if (pictures > qvdiagram::kMaxDiagramPictureBytes)
         return 0;
     DiagramChange change(this, QStringLiteral("paste"));
     QHash<int, int> newIds;

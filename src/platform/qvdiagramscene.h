@@ -119,13 +119,17 @@ public:
     bool setSelectionPenWidth(double width);
     bool setSelectionPenStyle(DiagramPenStyle style);
     // The picture of the selected blocks (the bytes of a picture file); false
-    // when the bytes are no readable picture or nothing is selected.
+    // when the bytes are no readable picture, nothing is selected, or the
+    // pictures of the diagram would outgrow kMaxDiagramPictureBytes.
     bool setSelectionPicture(const QByteArray& pictureBytes);
+    // The bytes of all pictures of the diagram.
+    qsizetype pictureBytes() const;
     bool deleteSelection();
     bool groupSelection();
     bool ungroupSelection();
     // The selection as stream text (for the clipboard), and pasting such a
     // text moved by `offset`; the pasted elements become the selection.
+    // Nothing is pasted past the limits of elements and pictures.
     QString selectionStreamText() const;
     int pasteStreamText(const QString& text, const QPointF& offset);
 

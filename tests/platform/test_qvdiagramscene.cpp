@@ -326,6 +326,47 @@ TEST(DiagramScene, CopyAndPasteThroughStreamText)
         EXPECT_GT(id, 0);
 }
 
+TEST(DiagramScene, PicturesNeverOutgrowWhatTheFileCanHold)
+{
+    // Large photos in many blocks: the pictures that would make the diagram
+    // too large for its file to be read again are refused, by the picture
+    // command and by pasting.
+    Fixture f;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    photo.append(QByteArray(qvdiagram::kMaxPictureBytes - 1024 * 1024 - photo.size(), '\0'));
+    const qsizetype fitting = qvdiagram::kMaxDiagramPictureBytes / photo.size();
+    QList<int> blocks;
+    for (qsizetype i = 0; i <= fitting; ++i)
+        blocks.append(
+            f.scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 200, 100, 50))));
+    for (qsizetype i = 0; i < fitting; ++i) {
+        f.scene.selectElement(blocks[i]);
+        ASSERT_TRUE(f.scene.setSelectionPicture(photo)) << i;
+    }
+    f.scene.selectElement(blocks.first());
+    EXPECT_TRUE(f.scene.setSelectionPicture(photo)) << "a picture in place of one as large";
+    f.scene.selectElements({blocks.first(), blocks.last()});
+    EXPECT_FALSE(f.scene.setSelectionPicture(photo));
+    EXPECT_TRUE(f.scene.element(blocks.last())->picture.isEmpty());
+    EXPECT_EQ(f.scene.pictureBytes(), fitting * photo.size());
+
+    f.scene.selectElement(blocks[1]);
+    const QString copied = f.scene.selectionStreamText();
+    f.scene.selectElement(blocks.first());
+    ASSERT_TRUE(f.scene.setSelectionPicture(QByteArray(photo.constData(), 100)));
+    const int count = f.scene.elementCount();
+    EXPECT_EQ(f.scene.pasteStreamText(copied, QPointF(10, 10)), 1) << "room for one more";
+    EXPECT_EQ(f.scene.pasteStreamText(copied, QPointF(20, 20)), 0);
+    EXPECT_EQ(f.scene.elementCount(), count + 1);
+}
+
 TEST(DiagramScene, LockedElementsCannotBeSelected)
 {
     Fixture f;
