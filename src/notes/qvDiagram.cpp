@@ -41,7 +41,13 @@ DiagramFileContent ReadDiagramXml(const QByteArray& bytes)
     content.hasRoot = !root.IsNull();
     if (!content.hasRoot)
         return content;
-    const QString payload = root.Child("body").ReadString("diagram");
+    QString payload = root.Child("body").ReadString("diagram");
+    // Base64 carries no blanks or line breaks of its own: those an XML tool
+    // adds when it indents or wraps the text are dropped before decoding.
+    payload.removeIf([](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    });
     content.streamText = DecodeAnsiBytes(DecodeWithChecksum(payload));
     return content;
 }
