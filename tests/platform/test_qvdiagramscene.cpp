@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainterPath>
@@ -407,6 +408,42 @@ TEST(DiagramScene, RenderedImageCoversTheElements)
     printer.setOutputFileName(dir.path() + QStringLiteral("/diagram.pdf"));
     ASSERT_TRUE(scene.printDiagram(&printer));
     EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 500);
+}
+
+TEST(DiagramScene, HugeTextsPaintOnlyWhatTheirCellsCanShow)
+{
+    // A file with every text cell of a block full (a megabyte each, without
+    // a blank): painting took seconds each time. Now only what can show is
+    // laid out, and a text that fits paints as before.
+    DiagramScene scene;
+    DiagramElementData full = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 200, 120));
+    full.textCells.clear();
+    for (int i = 0; i < 16; ++i)
+        full.textCells.append(DiagramTextCell{QString(qvdiagram::kMaxCellTextLength, QLatin1Char('W')),
+                                              DiagramTextAlignment::Left});
+    scene.addElement(full);
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = scene.renderImage();
+    EXPECT_LT(timer.elapsed(), 1000); // about 4 s before
+    EXPECT_FALSE(image.isNull());
+
+    // One short text paints the same as it did: centred in its block.
+    DiagramScene small;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 200, 120));
+    block.textCells[0].text = QStringLiteral("W");
+    small.addElement(block);
+    const QImage one = small.renderImage();
+    int top = one.height();
+    int bottom = 0;
+    for (int y = 2; y < one.height() - 2; ++y)
+        for (int x = 2; x < one.width() - 2; ++x)
+            if (one.pixelColor(x, y).lightness() < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom);
+    EXPECT_NEAR((top + bottom) / 2.0, 60, 4);
 }
 
 TEST(DiagramGeometry, ResizeKeepsMinimumAndRatio)
