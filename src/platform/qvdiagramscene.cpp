@@ -581,16 +581,16 @@ void DiagramScene::adjustElementsQuietly(const std::function<void(DiagramElement
 
 // ---- derived geometry -------------------------------------------------------
 
-QRectF DiagramScene::groupRect(int id, QHash<int, QRectF>& cache, int depth) const
+QRectF DiagramScene::groupRect(int id, const GroupMembers& members, QHash<int, QRectF>& cache,
+                               int depth) const
 {
     if (const auto it = cache.constFind(id); it != cache.cend())
         return *it;
     QRectF rect;
     if (depth <= qvdiagram::kMaxGroupDepth) {
-        for (const DiagramElementItem* item : items_) {
-            if (item->record().parentGroup != id)
-                continue;
-            const QRectF member = item->record().isGroup() ? groupRect(item->id(), cache, depth + 1) : item->extent();
+        for (const DiagramElementItem* item : members.value(id)) {
+            const QRectF member =
+                item->record().isGroup() ? groupRect(item->id(), members, cache, depth + 1) : item->extent();
             if (member.isNull())
                 continue;
             rect = rect.isNull() ? member : rect.united(member);
@@ -611,10 +611,16 @@ void DiagramScene::refreshGeometry()
         item->setLineGeometry(qvdiagram::ComputeLineGeometry(e, source && source->isBlock() ? source : nullptr,
                                                              target && target->isBlock() ? target : nullptr));
     }
+    // The members of every group, found in one pass (a diagram may hold
+    // thousands of groups).
+    GroupMembers members;
+    for (const DiagramElementItem* item : std::as_const(items_))
+        if (item->record().parentGroup != 0)
+            members[item->record().parentGroup].append(item);
     QHash<int, QRectF> cache;
     for (DiagramElementItem* item : std::as_const(items_))
         if (item->record().isGroup())
-            item->setGroupRect(groupRect(item->id(), cache, 0));
+            item->setGroupRect(groupRect(item->id(), members, cache, 0));
 }
 
 void DiagramScene::refreshFlags()

@@ -182,7 +182,8 @@ private:
     int maxZ() const;
     int minZ() const;
     void renderContent(QPainter* painter, const QRectF& target, const QRectF& source) const;
-    QRectF groupRect(int id, QHash<int, QRectF>& cache, int depth) const;
+    using GroupMembers = QHash<int, QList<const DiagramElementItem*>>;
+    QRectF groupRect(int id, const GroupMembers& members, QHash<int, QRectF>& cache, int depth) const;
     void setRecordDirect(const DiagramElementData& record);
     QList<int> selectedNonGroups() const;
     QList<int> selectedOfKind(DiagramElementKind kind) const;

@@ -166,6 +166,28 @@ TEST(DiagramScene, GroupsMoveSelectAndUngroupAsOne)
     EXPECT_EQ(f.scene.streamText(), grouped);
 }
 
+TEST(DiagramScene, ThousandsOfGroupsStayQuick)
+{
+    // A file of 8,000 groups of one block each: every change took seconds,
+    // as each group's frame looked through all elements for its members.
+    const int count = 8000;
+    QString text = QStringLiteral("QVDIAGRAM 1\n");
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("group %1\nend\nblock %2\nparent %1\nrect %3 0 10 10\nend\n")
+                    .arg(count + i)
+                    .arg(i)
+                    .arg(i * 12);
+    text += QStringLiteral("enddiagram\n");
+    DiagramScene scene;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(scene.loadStreamText(text));
+    scene.moveElements({count + 1}, QPointF(5, 5));
+    EXPECT_LT(timer.elapsed(), 1500); // about 4 s before
+    EXPECT_EQ(scene.elementExtent(count + 1), QRectF(17, 5, 10, 10));
+    EXPECT_EQ(scene.elementExtent(2 * count), QRectF(count * 12, 0, 10, 10));
+}
+
 TEST(DiagramScene, SelectionKeepsItsOrderAndReportsEachChangeOnce)
 {
     Fixture f;
