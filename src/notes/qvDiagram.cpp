@@ -41,7 +41,13 @@ DiagramFileContent ReadDiagramXml(const QByteArray& bytes)
     content.hasRoot = !root.IsNull();
     if (!content.hasRoot)
         return content;
-    const QString payload = root.Child("body").ReadString("diagram");
+    QString payload = root.Child("body").ReadString("diagram");
+    // Base64 carries no blanks or line breaks of its own: those an XML tool
+    // adds when it indents or wraps the text are dropped before decoding.
+    payload.removeIf([](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    });
     content.streamText = DecodeAnsiBytes(DecodeWithChecksum(payload));
     return content;
 }
@@ -94,20 +100,46 @@ bool TQVDiagram::SaveToFile(const QString& fileName, int backupCount)
 {
     if (readOnly_)
         return true;
-    finishTextEdit(true);
+    // Text being typed into an element is written with it; the editor stays
+    // open (a save of all notes may come at any time while typing).
     const QString text = GetStreamText();
     if (!SaveFileBytesWithBackups(fileName, BuildDiagramXml(text), backupCount))
         return false;
     savedChecksum_ = StrChecksum(text.toUtf8());
-    cachedChecksum_ = savedChecksum_;
-    cachedRevision_ = diagram()->revision();
+    if (!hasPendingText()) {
+        cachedChecksum_ = savedChecksum_;
+        cachedRevision_ = diagram()->revision();
+    }
     emit Modified();
     return true;
 }
 
 QByteArray TQVDiagram::GetXml() const { return BuildDiagramXml(GetStreamText()); }
 
-QString TQVDiagram::GetStreamText() const { return diagram()->streamText(); }
+QString TQVDiagram::GetStreamText() const
+{
+    if (!hasPendingText())
+        return diagram()->streamText();
+    // The diagram as it will be once the text being typed is taken in.
+    DiagramDocument document = diagram()->document();
+    const int id = editingElement();
+    for (DiagramElementData& e : document.elements)
+        if (e.id == id) {
+            if (e.textCells.isEmpty())
+                e.textCells.append(DiagramTextCell{});
+            e.textCells.first().text = editedText().left(qvdiagram::kMaxCellTextLength);
+        }
+    return qvdiagram::WriteStreamText(document);
+}
+
+bool TQVDiagram::hasPendingText() const
+{
+    const DiagramElementData* e = diagram()->element(editingElement());
+    if (!e)
+        return false;
+    const QString stored = e->textCells.isEmpty() ? QString() : e->textCells.first().text;
+    return editedText().left(qvdiagram::kMaxCellTextLength) != stored;
+}
 
 bool TQVDiagram::LoadFromStreamText(const QString& text)
 {
@@ -132,6 +164,8 @@ void TQVDiagram::Clear()
 
 QByteArray TQVDiagram::currentChecksum() const
 {
+    if (hasPendingText())
+        return StrChecksum(GetStreamText().toUtf8());
     if (cachedRevision_ != diagram()->revision()) {
         cachedChecksum_ = StrChecksum(GetStreamText().toUtf8());
         cachedRevision_ = diagram()->revision();
@@ -187,7 +221,8 @@ void TQVDiagram::SetSelectionFontName(const QString& name)
 {
     if (name.trimmed().isEmpty())
         return;
-    changeSelectedText([&](DiagramElementData& e) { e.font.name = name.left(256); });
+    changeSelectedText(
+        [&](DiagramElementData& e) { e.font.name = name.left(qvdiagram::kMaxFontNameLength); });
 }
 
 void TQVDiagram::SetSelectionFontSize(int size)

@@ -71,6 +71,7 @@ public:
     // (SaveFileBytesWithBackups).
     bool SaveToFile(const QString& fileName, int backupCount = 0);
     QByteArray GetXml() const;
+    // Includes text being typed into an element (the editor stays open).
     QString GetStreamText() const;
     // Replaces the diagram by a stream text and applies NormalizeAfterLoad;
     // on failure shows "Error loading Diagram...", leaves the diagram empty
@@ -130,6 +131,8 @@ signals:
 
 private:
     QByteArray currentChecksum() const;
+    // Text typed into an element that differs from its stored text.
+    bool hasPendingText() const;
     bool changeSelectedText(const std::function<void(DiagramElementData&)>& change);
 
     QByteArray savedChecksum_;

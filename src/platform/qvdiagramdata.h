@@ -169,10 +169,15 @@ constexpr int kMaxTextCells = 64;
 constexpr qsizetype kMaxCellTextLength = 1024 * 1024;
 constexpr int kMaxLinePoints = 4096;
 constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
+// The pictures of all blocks together: written as base64 they stay well
+// inside the stream text the reader takes, with room for everything else.
+constexpr qsizetype kMaxDiagramPictureBytes = 160 * 1024 * 1024;
+static_assert(kMaxDiagramPictureBytes / 3 * 4 + 32 * 1024 * 1024 < kMaxStreamTextLength);
 constexpr int kMaxGroupDepth = 64;
 constexpr double kMaxCoordinate = 1.0e7;
 constexpr double kMaxPenWidth = 100;
 constexpr int kMaxFontSize = 1000;
+constexpr qsizetype kMaxFontNameLength = 256;
 constexpr double kMaxArrowSize = 1000;
 constexpr double kMaxShadowOffset = 1000;
 

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
+#include <cmath>
+
 #include "qvdiagramscene.h"
 
 namespace qvdiagram {
@@ -317,16 +320,27 @@ void DiagramElementItem::paintGroup(QPainter* painter)
 void DiagramElementItem::paintCells(QPainter* painter, const QList<QRectF>& rects)
 {
     const QColor color = qvcolor::ToQColor(record_.font.color);
-    painter->setFont(qvdiagram::ToQFont(record_.font));
+    const QFont font = qvdiagram::ToQFont(record_.font);
+    painter->setFont(font);
     painter->setPen(color.isValid() ? color : QColor(Qt::black));
+    const double lineSpacing = std::max(1.0, QFontMetricsF(font).lineSpacing());
     for (qsizetype i = 0; i < record_.textCells.size() && i < rects.size(); ++i) {
         if (i == 0 && textHidden_)
             continue;
         const DiagramTextCell& cell = record_.textCells[i];
         if (cell.text.isEmpty())
             continue;
-        painter->drawText(rects[i], int(qvdiagram::ToQtAlignment(cell.alignment) | Qt::AlignVCenter | Qt::TextWordWrap),
-                          cell.text);
+        const QRectF& rect = rects[i];
+        const int alignment = int(qvdiagram::ToQtAlignment(cell.alignment) | Qt::TextWordWrap);
+        // A text far longer than its cell can show, even at one pixel a
+        // character, is laid out only as far as it can show, from the top:
+        // laying out a megabyte of text on every paint would freeze the view.
+        const double lines = std::floor(std::max(0.0, rect.height()) / lineSpacing) + 1;
+        const double fits = lines * (std::floor(std::max(0.0, rect.width())) + 1);
+        if (double(cell.text.size()) > fits)
+            painter->drawText(rect, alignment | Qt::AlignTop, cell.text.left(qsizetype(fits)));
+        else
+            painter->drawText(rect, alignment | Qt::AlignVCenter, cell.text);
     }
 }
 

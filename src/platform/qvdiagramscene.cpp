@@ -36,6 +36,16 @@ public:
         scene_->applyRecords(after_);
     }
     void undo() override { scene_->applyRecords(before_); }
+    // Applies a rule to the stored records as well (see adjustElementsQuietly).
+    void adjustRecords(const std::function<void(DiagramElementData&)>& change)
+    {
+        for (QList<Entry>* entries : {&before_, &after_})
+            for (Entry& entry : *entries)
+                if (entry.second) {
+                    change(*entry.second);
+                    entry.second->id = entry.first;
+                }
+    }
 
 private:
     DiagramScene* scene_;
@@ -546,28 +556,41 @@ bool DiagramScene::modifyElements(const QList<int>& ids, const QString& undoName
 void DiagramScene::adjustElementsQuietly(const std::function<void(DiagramElementData&)>& changeRecord)
 {
     ++revision_;
+    bool changed = false;
     for (DiagramElementItem* item : std::as_const(items_)) {
         DiagramElementData r = item->record();
         changeRecord(r);
         r.id = item->id();
+        if (r == item->record())
+            continue;
         item->setRecord(r);
+        changed = true;
     }
+    // The rules hold for every element, so the states that undo and redo put
+    // back follow them too: otherwise redoing the insert of a block (made
+    // before the rules were applied to it) would bring it back without them,
+    // and the diagram would differ from the one that was shown and saved.
+    if (changed)
+        for (int i = 0; i < undoStack_.count(); ++i)
+            if (auto* command =
+                    dynamic_cast<DiagramStateCommand*>(const_cast<QUndoCommand*>(undoStack_.command(i))))
+                command->adjustRecords(changeRecord);
     refreshFlags();
     refreshGeometry();
 }
 
 // ---- derived geometry -------------------------------------------------------
 
-QRectF DiagramScene::groupRect(int id, QHash<int, QRectF>& cache, int depth) const
+QRectF DiagramScene::groupRect(int id, const GroupMembers& members, QHash<int, QRectF>& cache,
+                               int depth) const
 {
     if (const auto it = cache.constFind(id); it != cache.cend())
         return *it;
     QRectF rect;
     if (depth <= qvdiagram::kMaxGroupDepth) {
-        for (const DiagramElementItem* item : items_) {
-            if (item->record().parentGroup != id)
-                continue;
-            const QRectF member = item->record().isGroup() ? groupRect(item->id(), cache, depth + 1) : item->extent();
+        for (const DiagramElementItem* item : members.value(id)) {
+            const QRectF member =
+                item->record().isGroup() ? groupRect(item->id(), members, cache, depth + 1) : item->extent();
             if (member.isNull())
                 continue;
             rect = rect.isNull() ? member : rect.united(member);
@@ -588,10 +611,16 @@ void DiagramScene::refreshGeometry()
         item->setLineGeometry(qvdiagram::ComputeLineGeometry(e, source && source->isBlock() ? source : nullptr,
                                                              target && target->isBlock() ? target : nullptr));
     }
+    // The members of every group, found in one pass (a diagram may hold
+    // thousands of groups).
+    GroupMembers members;
+    for (const DiagramElementItem* item : std::as_const(items_))
+        if (item->record().parentGroup != 0)
+            members[item->record().parentGroup].append(item);
     QHash<int, QRectF> cache;
     for (DiagramElementItem* item : std::as_const(items_))
         if (item->record().isGroup())
-            item->setGroupRect(groupRect(item->id(), cache, 0));
+            item->setGroupRect(groupRect(item->id(), members, cache, 0));
 }
 
 void DiagramScene::refreshFlags()
@@ -860,9 +889,25 @@ bool DiagramScene::setSelectionPenStyle(DiagramPenStyle style)
     return modifyElements(selectedNonGroups(), QStringLiteral("pen"), [&](DiagramElementData& e) { e.pen.style = style; });
 }
 
+qsizetype DiagramScene::pictureBytes() const
+{
+    qsizetype total = 0;
+    for (const DiagramElementItem* item : std::as_const(items_))
+        total += item->record().picture.size();
+    return total;
+}
+
 bool DiagramScene::setSelectionPicture(const QByteArray& pictureBytes)
 {
     if (pictureBytes.size() > qvdiagram::kMaxPictureBytes)
+        return false;
+    // A diagram whose pictures outgrow what its file can hold would save but
+    // never load again.
+    const QList<int> blocks = selectedOfKind(DiagramElementKind::Block);
+    qsizetype total = this->pictureBytes();
+    for (int id : blocks)
+        total += pictureBytes.size() - element(id)->picture.size();
+    if (total > qvdiagram::kMaxDiagramPictureBytes)
         return false;
     if (!pictureBytes.isEmpty()) {
         QByteArray bytes = pictureBytes;
@@ -970,6 +1015,11 @@ int DiagramScene::pasteStreamText(const QString& text, const QPointF& offset)
     if (!qvdiagram::ParseStreamText(text, pasted) || pasted.elements.isEmpty())
         return 0;
     if (elementCount() + pasted.elements.size() > qvdiagram::kMaxElements)
+        return 0;
+    qsizetype pictures = pictureBytes();
+    for (const DiagramElementData& e : std::as_const(pasted.elements))
+        pictures += e.picture.size();
+    if (pictures > qvdiagram::kMaxDiagramPictureBytes)
         return 0;
     DiagramChange change(this, QStringLiteral("paste"));
     QHash<int, int> newIds;

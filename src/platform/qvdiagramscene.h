@@ -86,7 +86,8 @@ public:
                         const std::function<void(DiagramElementData&)>& change);
 
     // Adjusts records without an undo step and without the modified
-    // notification (rules applied to every element after loading).
+    // notification (rules applied to every element after loading). The
+    // records kept for undo and redo get the same adjustment.
     void adjustElementsQuietly(const std::function<void(DiagramElementData&)>& change);
 
     // ---- selection ---------------------------------------------------------
@@ -118,13 +119,17 @@ public:
     bool setSelectionPenWidth(double width);
     bool setSelectionPenStyle(DiagramPenStyle style);
     // The picture of the selected blocks (the bytes of a picture file); false
-    // when the bytes are no readable picture or nothing is selected.
+    // when the bytes are no readable picture, nothing is selected, or the
+    // pictures of the diagram would outgrow kMaxDiagramPictureBytes.
     bool setSelectionPicture(const QByteArray& pictureBytes);
+    // The bytes of all pictures of the diagram.
+    qsizetype pictureBytes() const;
     bool deleteSelection();
     bool groupSelection();
     bool ungroupSelection();
     // The selection as stream text (for the clipboard), and pasting such a
     // text moved by `offset`; the pasted elements become the selection.
+    // Nothing is pasted past the limits of elements and pictures.
     QString selectionStreamText() const;
     int pasteStreamText(const QString& text, const QPointF& offset);
 
@@ -177,7 +182,8 @@ private:
     int maxZ() const;
     int minZ() const;
     void renderContent(QPainter* painter, const QRectF& target, const QRectF& source) const;
-    QRectF groupRect(int id, QHash<int, QRectF>& cache, int depth) const;
+    using GroupMembers = QHash<int, QList<const DiagramElementItem*>>;
+    QRectF groupRect(int id, const GroupMembers& members, QHash<int, QRectF>& cache, int depth) const;
     void setRecordDirect(const DiagramElementData& record);
     QList<int> selectedNonGroups() const;
     QList<int> selectedOfKind(DiagramElementKind kind) const;

@@ -1,5 +1,6 @@
 #include "qvdiagramstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -106,6 +107,23 @@ QString Number(double value)
     return text;
 }
 
+// Values are written inside the ranges the reader takes, so that whatever
+// is written reads back: an element pushed past the edge of the drawing area
+// (or given an oversized value some other way) is kept at the edge rather
+// than making the whole diagram unreadable.
+QString Coordinate(double value)
+{
+    return Number(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
+}
+QString Extent(double value)
+{
+    return Number(std::clamp(value, 0.0, kMaxCoordinate));
+}
+QString Bounded(double value, double minimum, double maximum)
+{
+    return Number(std::clamp(value, minimum, maximum));
+}
+
 QString Color(TColor color) { return QString::number(static_cast<quint32>(color), 16).toUpper(); }
 
 class Writer
@@ -125,25 +143,28 @@ void WriteElement(Writer& w, const DiagramElementData& e)
     w.line(0, NameOf(kKindNames, e.kind) + QLatin1Char(' ') + QString::number(e.id));
     w.line(1, QStringLiteral("parent ") + QString::number(e.parentGroup));
     w.line(1, QStringLiteral("restrictions ") + QString::number(e.restrictions & kAllRestrictions));
-    w.line(1, QStringLiteral("font ") + QuoteText(e.font.name) + QLatin1Char(' ') + QString::number(e.font.size)
-                  + QLatin1Char(' ') + QString::number(e.font.style & kAllFontStyles) + QLatin1Char(' ')
-                  + Color(e.font.color));
-    w.line(1, QStringLiteral("pen ") + Color(e.pen.color) + QLatin1Char(' ') + Number(e.pen.width) + QLatin1Char(' ')
-                  + NameOf(kPenStyleNames, e.pen.style));
+    w.line(1, QStringLiteral("font ") + QuoteText(e.font.name.left(kMaxFontNameLength)) + QLatin1Char(' ') +
+                  QString::number(std::clamp(e.font.size, 1, kMaxFontSize)) + QLatin1Char(' ') +
+                  QString::number(e.font.style & kAllFontStyles) + QLatin1Char(' ') + Color(e.font.color));
+    w.line(1, QStringLiteral("pen ") + Color(e.pen.color) + QLatin1Char(' ') +
+                  Bounded(e.pen.width, 0, kMaxPenWidth) + QLatin1Char(' ') +
+                  NameOf(kPenStyleNames, e.pen.style));
     for (const DiagramTextCell& cell : e.textCells)
         w.line(1, QStringLiteral("cell ") + NameOf(kAlignmentNames, cell.alignment) + QLatin1Char(' ')
                       + QuoteText(cell.text));
 
     if (e.isBlock()) {
         w.line(1, QStringLiteral("shape ") + NameOf(kShapeNames, e.shape));
-        w.line(1, QStringLiteral("rect ") + Number(e.rect.x()) + QLatin1Char(' ') + Number(e.rect.y())
-                      + QLatin1Char(' ') + Number(e.rect.width()) + QLatin1Char(' ') + Number(e.rect.height()));
-        w.line(1, QStringLiteral("minsize ") + Number(e.minWidth) + QLatin1Char(' ') + Number(e.minHeight));
+        w.line(1, QStringLiteral("rect ") + Coordinate(e.rect.x()) + QLatin1Char(' ') +
+                      Coordinate(e.rect.y()) + QLatin1Char(' ') + Extent(e.rect.width()) + QLatin1Char(' ') +
+                      Extent(e.rect.height()));
+        w.line(1, QStringLiteral("minsize ") + Extent(e.minWidth) + QLatin1Char(' ') + Extent(e.minHeight));
         w.line(1, QStringLiteral("fill ") + Color(e.fillColor));
         w.line(1, QStringLiteral("gradient ") + NameOf(kGradientNames, e.gradient) + QLatin1Char(' ')
                       + Color(e.gradientColor));
-        w.line(1, QStringLiteral("shadow ") + QString::number(e.shadow ? 1 : 0) + QLatin1Char(' ')
-                      + Color(e.shadowColor) + QLatin1Char(' ') + Number(e.shadowOffset));
+        w.line(1, QStringLiteral("shadow ") + QString::number(e.shadow ? 1 : 0) + QLatin1Char(' ') +
+                      Color(e.shadowColor) + QLatin1Char(' ') +
+                      Bounded(e.shadowOffset, -kMaxShadowOffset, kMaxShadowOffset));
         if (!e.picture.isEmpty())
             w.line(1, QStringLiteral("picture \"") + QString::fromLatin1(e.picture.toBase64()) + QLatin1Char('"'));
     } else if (e.isLine()) {
@@ -152,16 +173,16 @@ void WriteElement(Writer& w, const DiagramElementData& e)
         auto end = [](int block, const QPointF& p) {
             if (block != 0)
                 return QString::number(block);
-            return QStringLiteral("0 ") + Number(p.x()) + QLatin1Char(' ') + Number(p.y());
+            return QStringLiteral("0 ") + Coordinate(p.x()) + QLatin1Char(' ') + Coordinate(p.y());
         };
         w.line(1, QStringLiteral("source ") + end(e.sourceBlock, e.sourcePoint));
         w.line(1, QStringLiteral("target ") + end(e.targetBlock, e.targetPoint));
         for (const QPointF& p : e.points)
-            w.line(1, QStringLiteral("point ") + Number(p.x()) + QLatin1Char(' ') + Number(p.y()));
-        w.line(1, QStringLiteral("sourcearrow ") + NameOf(kArrowNames, e.sourceArrow.shape) + QLatin1Char(' ')
-                      + Number(e.sourceArrow.size));
-        w.line(1, QStringLiteral("targetarrow ") + NameOf(kArrowNames, e.targetArrow.shape) + QLatin1Char(' ')
-                      + Number(e.targetArrow.size));
+            w.line(1, QStringLiteral("point ") + Coordinate(p.x()) + QLatin1Char(' ') + Coordinate(p.y()));
+        w.line(1, QStringLiteral("sourcearrow ") + NameOf(kArrowNames, e.sourceArrow.shape) +
+                      QLatin1Char(' ') + Bounded(e.sourceArrow.size, 1, kMaxArrowSize));
+        w.line(1, QStringLiteral("targetarrow ") + NameOf(kArrowNames, e.targetArrow.shape) +
+                      QLatin1Char(' ') + Bounded(e.targetArrow.size, 1, kMaxArrowSize));
         w.line(1, QStringLiteral("keeplinks ") + QString::number(e.keepLinks ? 1 : 0));
     }
     w.line(0, QStringLiteral("end"));
@@ -357,7 +378,7 @@ void ReadProperty(DiagramElementData& e, const QList<Token>& tokens, int lineNum
         e.restrictions = static_cast<TControlRestrictions>(r.integer(1, 0, kAllRestrictions));
     } else if (key == QLatin1String("font")) {
         r.expectCount(4);
-        if (r.text(1).size() > 256)
+        if (r.text(1).size() > kMaxFontNameLength)
             Fail(lineNumber, QStringLiteral("font name too long"));
         e.font.name = r.text(1);
         e.font.size = static_cast<int>(r.integer(2, 1, kMaxFontSize));

@@ -318,6 +318,10 @@ void DiagramView::finishInsert(const QPointF& scenePos)
 void DiagramView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF pos = mapToScene(event->position().toPoint());
+    // A drag whose release never came (a window took the mouse meanwhile)
+    // ends here, so its change is closed as its own undo step.
+    if (event->button() == Qt::LeftButton)
+        abandonDrag();
     if (editor_) {
         if (editor_->sceneBoundingRect().contains(pos)) {
             QGraphicsView::mousePressEvent(event);
@@ -388,6 +392,10 @@ void DiagramView::mouseMoveEvent(QMouseEvent* event)
     const QPointF raw = mapToScene(event->position().toPoint());
     const QPointF pos = snap(raw);
     currentPos_ = pos;
+    // The button is up, but no release came: the drag ends where it was
+    // instead of the elements following the pointer.
+    if (!(event->buttons() & Qt::LeftButton))
+        abandonDrag();
     switch (drag_) {
     case Drag::None:
         updateCursor(raw);
@@ -465,6 +473,26 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event)
     }
     default:
         endDrag();
+        return;
+    }
+}
+
+void DiagramView::abandonDrag()
+{
+    switch (drag_) {
+    case Drag::None:
+    case Drag::RubberBand: // Qt's own
+        return;
+    case Drag::InsertBlock:
+    case Drag::InsertLine:
+        // Nothing placed; the tool stays chosen for the next press.
+        drag_ = Drag::None;
+        viewport()->update();
+        return;
+    default:
+        hoverBlock_ = 0;
+        endDrag();
+        viewport()->update();
         return;
     }
 }
@@ -660,6 +688,16 @@ void DiagramView::finishTextEdit(bool commit)
 
 bool DiagramView::isEditingText() const { return !editor_.isNull(); }
 
+int DiagramView::editingElement() const
+{
+    return editor_ ? editingId_ : 0;
+}
+
+QString DiagramView::editedText() const
+{
+    return editor_ ? editor_->toPlainText() : QString();
+}
+
 // ---- selection commands --------------------------------------------------------
 
 void DiagramView::copySelection()
@@ -751,7 +789,11 @@ void DiagramView::applySettings(const DiagramViewSettings& settings)
     viewport()->update();
 }
 
-bool DiagramView::printDiagram(QPrinter* printer) const { return scene_->printDiagram(printer); }
+bool DiagramView::printDiagram(QPrinter* printer)
+{
+    finishTextEdit(true);
+    return scene_->printDiagram(printer);
+}
 
 void DiagramView::scrollToOrigin()
 {

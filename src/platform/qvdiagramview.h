@@ -64,6 +64,10 @@ public:
     bool startTextEdit(int id);
     void finishTextEdit(bool commit);
     bool isEditingText() const;
+    // The element whose text is being edited (0 for none) and the text typed
+    // so far, not yet taken into the diagram.
+    int editingElement() const;
+    QString editedText() const;
 
     // ---- selection commands --------------------------------------------------
     void copySelection();
@@ -85,7 +89,8 @@ public:
     DiagramViewSettings settings() const { return settings_; }
     void applySettings(const DiagramViewSettings& settings);
 
-    bool printDiagram(QPrinter* printer) const;
+    // Text being typed into an element is taken in first, so that it prints.
+    bool printDiagram(QPrinter* printer);
     // Scrolls to the top-left corner of the diagram (after loading).
     void scrollToOrigin();
 
@@ -137,6 +142,8 @@ private:
     int blockAt(const QPointF& scenePos, int ignoreLine) const;
     Handle handleAt(const QPointF& scenePos) const;
     void endDrag();
+    // Ends a drag that lost its mouse release.
+    void abandonDrag();
     void finishInsert(const QPointF& scenePos);
     void setInsert(Insert insert);
     void updateCursor(const QPointF& scenePos);

@@ -245,6 +245,54 @@ TEST_F(DiagramCommandsTest, InsertToolsPlaceOneElementAndReturnToIdle)
     EXPECT_EQ(scene->elementCount(), count);
 }
 
+TEST_F(DiagramCommandsTest, UndoAndRedoOfNewElementsComeBackToTheSavedDiagram)
+{
+    // New elements get the diagram's rules when they are selected; undo and
+    // redo bring them back with those rules, as they were shown and saved.
+    item("mnuGraphRect")->trigger();
+    drag(QPointF(300, 100), QPointF(400, 160));
+    const int block = newest();
+    item("mnuGraphLine")->trigger();
+    drag(QPointF(500, 100), QPointF(600, 100));
+    QTRY_COMPARE(element(block).minWidth, 10.0);
+    ASSERT_TRUE(diagram->SaveToFile(chart, 0));
+    const QString saved = diagram->GetStreamText();
+    const int steps = scene->undoStack()->index();
+    for (int i = 0; i < 2; ++i)
+        diagram->Undo();
+    EXPECT_TRUE(diagram->IsModified());
+    for (int i = 0; i < 2; ++i)
+        diagram->Redo();
+    EXPECT_EQ(scene->undoStack()->index(), steps);
+    EXPECT_EQ(diagram->GetStreamText(), saved);
+    EXPECT_FALSE(diagram->IsModified());
+    EXPECT_EQ(element(block).minHeight, 10.0);
+}
+
+TEST_F(DiagramCommandsTest, TextTypedIntoAnElementIsSavedWithTheEditorStillOpen)
+{
+    // Typing into a block and saving everything (closing the program, a
+    // reminder, Save all) writes the text; the editor stays open.
+    diagram->setFocus();
+    scene->selectElements({first});
+    QTest::keyClick(diagram, Qt::Key_F2);
+    ASSERT_TRUE(diagram->isEditingText());
+    QTest::keyClicks(diagram, QStringLiteral("Typed words"));
+    EXPECT_TRUE(current()->IsModified());
+    window->SaveAll(false, false);
+    TQVDiagram reread;
+    ASSERT_TRUE(reread.LoadFromFile(chart));
+    EXPECT_TRUE(reread.ContainsText(QStringLiteral("Typed words"), true));
+    EXPECT_TRUE(diagram->isEditingText());
+
+    // Text typed back to what is saved is no change.
+    QTest::keyClick(diagram, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(diagram, QStringLiteral("Typed words"));
+    EXPECT_FALSE(current()->IsModified());
+    diagram->finishTextEdit(true);
+    EXPECT_FALSE(current()->IsModified());
+}
+
 TEST_F(DiagramCommandsTest, KeysOfTheDiagramRunTheMainWindowsCommands)
 {
     diagram->setFocus();

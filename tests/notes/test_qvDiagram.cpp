@@ -259,6 +259,19 @@ TEST_F(DiagramNoteTest, DamagedFilesAreReportedAndLeaveTheDiagramEmpty)
     const QByteArray garbagePayload = BuildDiagramXml(QStringLiteral("QVDIAGRAM 1\nblock 1\n"));
     // A file cut after the payload: broken XML, yet the diagram was read.
     const QByteArray cutAfterBody = intact.left(intact.indexOf("</body>"));
+    // Written again by an XML tool: LF line ends, a byte-order mark, the
+    // payload on lines of its own, wrapped at 76 characters and indented.
+    QByteArray reformatted = intact;
+    {
+        const qsizetype from = reformatted.indexOf("<diagram>") + 9;
+        const qsizetype to = reformatted.indexOf("</diagram>");
+        const QByteArray payload = reformatted.mid(from, to - from);
+        QByteArray wrapped = "\n";
+        for (qsizetype i = 0; i < payload.size(); i += 76)
+            wrapped += "      " + payload.mid(i, 76) + "\n";
+        QByteArray lines = reformatted.left(from) + wrapped + "    " + reformatted.mid(to);
+        reformatted = "\xEF\xBB\xBF" + lines.replace("\r\n", "\n");
+    }
 
     const struct
     {
@@ -274,8 +287,13 @@ TEST_F(DiagramNoteTest, DamagedFilesAreReportedAndLeaveTheDiagramEmpty)
         {"empty file", "", true, TDiagramLoadResult::NotDiagramFile, {kDiagramXmlErrorMessage}},
         {"no diagram element", noDiagram, true, TDiagramLoadResult::PayloadDamaged, {kDiagramDamagedMessage}},
         {"wrong checksum", wrongChecksum, true, TDiagramLoadResult::PayloadDamaged, {kDiagramDamagedMessage}},
-        {"payload no diagram", garbagePayload, true, TDiagramLoadResult::StreamInvalid, {kDiagramStreamErrorMessage}},
+        {"payload no diagram",
+         garbagePayload,
+         true,
+         TDiagramLoadResult::StreamInvalid,
+         {kDiagramStreamErrorMessage}},
         {"cut after the payload", cutAfterBody, true, TDiagramLoadResult::Loaded, {kDiagramXmlErrorMessage}},
+        {"reformatted", reformatted, true, TDiagramLoadResult::Loaded, {}},
     };
     for (const auto& c : cases) {
         const QString file = path(QStringLiteral("case.dgr"));

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainterPath>
@@ -163,6 +164,28 @@ TEST(DiagramScene, GroupsMoveSelectAndUngroupAsOne)
     EXPECT_EQ(f.scene.elementCount(), 1);
     f.scene.undo();
     EXPECT_EQ(f.scene.streamText(), grouped);
+}
+
+TEST(DiagramScene, ThousandsOfGroupsStayQuick)
+{
+    // A file of 8,000 groups of one block each: every change took seconds,
+    // as each group's frame looked through all elements for its members.
+    const int count = 8000;
+    QString text = QStringLiteral("QVDIAGRAM 1\n");
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("group %1\nend\nblock %2\nparent %1\nrect %3 0 10 10\nend\n")
+                    .arg(count + i)
+                    .arg(i)
+                    .arg(i * 12);
+    text += QStringLiteral("enddiagram\n");
+    DiagramScene scene;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(scene.loadStreamText(text));
+    scene.moveElements({count + 1}, QPointF(5, 5));
+    EXPECT_LT(timer.elapsed(), 1500); // about 4 s before
+    EXPECT_EQ(scene.elementExtent(count + 1), QRectF(17, 5, 10, 10));
+    EXPECT_EQ(scene.elementExtent(2 * count), QRectF(count * 12, 0, 10, 10));
 }
 
 TEST(DiagramScene, SelectionKeepsItsOrderAndReportsEachChangeOnce)
@@ -326,6 +349,47 @@ TEST(DiagramScene, CopyAndPasteThroughStreamText)
         EXPECT_GT(id, 0);
 }
 
+TEST(DiagramScene, PicturesNeverOutgrowWhatTheFileCanHold)
+{
+    // Large photos in many blocks: the pictures that would make the diagram
+    // too large for its file to be read again are refused, by the picture
+    // command and by pasting.
+    Fixture f;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray photo;
+    {
+        QBuffer buffer(&photo);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    photo.append(QByteArray(qvdiagram::kMaxPictureBytes - 1024 * 1024 - photo.size(), '\0'));
+    const qsizetype fitting = qvdiagram::kMaxDiagramPictureBytes / photo.size();
+    QList<int> blocks;
+    for (qsizetype i = 0; i <= fitting; ++i)
+        blocks.append(
+            f.scene.addElement(qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 200, 100, 50))));
+    for (qsizetype i = 0; i < fitting; ++i) {
+        f.scene.selectElement(blocks[i]);
+        ASSERT_TRUE(f.scene.setSelectionPicture(photo)) << i;
+    }
+    f.scene.selectElement(blocks.first());
+    EXPECT_TRUE(f.scene.setSelectionPicture(photo)) << "a picture in place of one as large";
+    f.scene.selectElements({blocks.first(), blocks.last()});
+    EXPECT_FALSE(f.scene.setSelectionPicture(photo));
+    EXPECT_TRUE(f.scene.element(blocks.last())->picture.isEmpty());
+    EXPECT_EQ(f.scene.pictureBytes(), fitting * photo.size());
+
+    f.scene.selectElement(blocks[1]);
+    const QString copied = f.scene.selectionStreamText();
+    f.scene.selectElement(blocks.first());
+    ASSERT_TRUE(f.scene.setSelectionPicture(QByteArray(photo.constData(), 100)));
+    const int count = f.scene.elementCount();
+    EXPECT_EQ(f.scene.pasteStreamText(copied, QPointF(10, 10)), 1) << "room for one more";
+    EXPECT_EQ(f.scene.pasteStreamText(copied, QPointF(20, 20)), 0);
+    EXPECT_EQ(f.scene.elementCount(), count + 1);
+}
+
 TEST(DiagramScene, LockedElementsCannotBeSelected)
 {
     Fixture f;
@@ -366,6 +430,42 @@ TEST(DiagramScene, RenderedImageCoversTheElements)
     printer.setOutputFileName(dir.path() + QStringLiteral("/diagram.pdf"));
     ASSERT_TRUE(scene.printDiagram(&printer));
     EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 500);
+}
+
+TEST(DiagramScene, HugeTextsPaintOnlyWhatTheirCellsCanShow)
+{
+    // A file with every text cell of a block full (a megabyte each, without
+    // a blank): painting took seconds each time. Now only what can show is
+    // laid out, and a text that fits paints as before.
+    DiagramScene scene;
+    DiagramElementData full = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 200, 120));
+    full.textCells.clear();
+    for (int i = 0; i < 16; ++i)
+        full.textCells.append(DiagramTextCell{QString(qvdiagram::kMaxCellTextLength, QLatin1Char('W')),
+                                              DiagramTextAlignment::Left});
+    scene.addElement(full);
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = scene.renderImage();
+    EXPECT_LT(timer.elapsed(), 1000); // about 4 s before
+    EXPECT_FALSE(image.isNull());
+
+    // One short text paints the same as it did: centred in its block.
+    DiagramScene small;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 200, 120));
+    block.textCells[0].text = QStringLiteral("W");
+    small.addElement(block);
+    const QImage one = small.renderImage();
+    int top = one.height();
+    int bottom = 0;
+    for (int y = 2; y < one.height() - 2; ++y)
+        for (int x = 2; x < one.width() - 2; ++x)
+            if (one.pixelColor(x, y).lightness() < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom);
+    EXPECT_NEAR((top + bottom) / 2.0, 60, 4);
 }
 
 TEST(DiagramGeometry, ResizeKeepsMinimumAndRatio)

@@ -4,6 +4,9 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+#include <limits>
+
 #include "qvdiagramstream.h"
 
 namespace {
@@ -94,6 +97,66 @@ TEST(DiagramStream, CoordinatesAreStableAfterTheFirstWrite)
     DiagramDocument parsed;
     ASSERT_TRUE(qvdiagram::ParseStreamText(first, parsed));
     EXPECT_EQ(qvdiagram::WriteStreamText(parsed), first);
+}
+
+TEST(DiagramStream, ValuesPastTheReadersRangesAreWrittenAtTheEdge)
+{
+    // A block moved past the edge of the drawing area, or values made larger
+    // than the reader takes: the text still reads back, with the values at
+    // the edge, and writes the same text again.
+    const double edge = qvdiagram::kMaxCoordinate;
+    struct Case
+    {
+        const char* what;
+        std::function<void(DiagramElementData& block, DiagramElementData& line)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"block moved past the right edge", [&](auto& b, auto&) { b.rect.moveTo(edge + 20, 5); },
+         "rect 10000000 5 "},
+        {"block moved past the top edge", [&](auto& b, auto&) { b.rect.moveTo(5, -edge - 0.5); },
+         "rect 5 -10000000 "},
+        {"block wider than the area", [&](auto& b, auto&) { b.rect = QRectF(-edge, 0, 2 * edge, 1e9); },
+         "rect -10000000 0 10000000 10000000"},
+        {"endless coordinate",
+         [&](auto& b, auto&) { b.rect.moveTo(std::numeric_limits<double>::infinity(), 1); },
+         "rect 10000000 1 "},
+        {"free line end and corner past the edge",
+         [&](auto&, auto& l) {
+             l.targetPoint = QPointF(edge * 3, -edge * 3);
+             l.points = {QPointF(-edge - 1, edge + 1)};
+         },
+         "target 0 10000000 -10000000"},
+        {"oversized sizes",
+         [&](auto& b, auto& l) {
+             b.minWidth = 2 * edge;
+             b.font.size = qvdiagram::kMaxFontSize + 1;
+             b.font.name = QString(qvdiagram::kMaxFontNameLength + 10, QLatin1Char('F'));
+             b.pen.width = qvdiagram::kMaxPenWidth * 2;
+             b.shadowOffset = -qvdiagram::kMaxShadowOffset * 2;
+             l.targetArrow.size = qvdiagram::kMaxArrowSize * 2;
+             l.sourceArrow.size = 0;
+         },
+         "pen 0 100 solid"},
+    };
+    for (const Case& c : cases) {
+        DiagramDocument d;
+        DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(0, 0, 100, 50));
+        block.id = 1;
+        DiagramElementData line = qvdiagram::NewLine(DiagramLineKind::Straight, QPointF(), QPointF(10, 10));
+        line.id = 2;
+        line.sourceBlock = 1;
+        c.change(block, line);
+        d.elements = {block, line};
+        const QString text = qvdiagram::WriteStreamText(d);
+        EXPECT_TRUE(text.contains(QLatin1String(c.expected))) << c.what << "\n" << text.toStdString();
+        DiagramDocument parsed;
+        QString reason;
+        ASSERT_TRUE(qvdiagram::ParseStreamText(text, parsed, &reason))
+            << c.what << ": " << reason.toStdString();
+        EXPECT_EQ(parsed.elements.size(), 2) << c.what;
+        EXPECT_EQ(qvdiagram::WriteStreamText(parsed), text) << c.what;
+    }
 }
 
 TEST(DiagramStream, EmptyDiagramHasNonEmptyText)

@@ -1,8 +1,12 @@
 // Mouse and key editing of the diagram view.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsTextItem>
+#include <QMouseEvent>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "qvdiagrambar.h"
@@ -122,6 +126,39 @@ TEST_F(ViewTest, DraggingMovesTheSelectionInOneUndoStep)
     EXPECT_EQ(view.diagram()->selectedIds().size(), 2);
 }
 
+TEST_F(ViewTest, ADragThatLostItsReleaseEndsAsItsOwnStep)
+{
+    // Another window takes the mouse during a drag, so the release never
+    // comes: the drag ends at the next move without the button or the next
+    // press; undo works again and later changes are steps of their own.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->clearUndo();
+    auto lose = [&](bool byMove) {
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(70, 50));
+        QTest::mouseMove(view.viewport(), at(90, 60));
+        QTest::mouseMove(view.viewport(), at(100, 70));
+        if (byMove) {
+            QMouseEvent move(QEvent::MouseMove, at(300, 300), view.viewport()->mapToGlobal(at(300, 300)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view.viewport(), &move);
+        } else {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(500, 400));
+        }
+        // QTest's own record of the pressed button is cleared by a release.
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(500, 400));
+    };
+    for (const bool byMove : {true, false}) {
+        const qsizetype steps = view.diagram()->undoStack()->count();
+        lose(byMove);
+        EXPECT_FALSE(view.diagram()->inChange()) << byMove;
+        EXPECT_EQ(view.diagram()->undoStack()->count(), steps + 1) << byMove;
+        EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 40)) << byMove;
+        view.diagram()->undo();
+        EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(20, 20)) << byMove;
+        view.diagram()->clearUndo();
+    }
+}
+
 TEST_F(ViewTest, DispatchedKeysAreOnlyReported)
 {
     const int a = addBlock(QRectF(20, 20, 100, 60));
@@ -180,6 +217,25 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
     EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, PrintingTakesInTheTextBeingTyped)
+{
+    // While a text is typed the element's own text is hidden under the
+    // editor, which printing leaves out: the typed text is taken in first.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QStringLiteral("Printed"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("diagram.pdf")));
+    ASSERT_TRUE(view.printDiagram(&printer));
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Printed"));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 2); // the insert, the text
 }
 
 TEST_F(ViewTest, ReadOnlyViewRefusesEditing)
