@@ -145,8 +145,11 @@ const RangeSummary* rangeSummary(Evaluator& ev, const Node& call)
     for (int r = firstRow; r <= a.row2; ++r) {
         for (int c = a.col; c <= a.col2; ++c) {
             const Value v = ev.cell(c, r);
+            ++s.cells;
             if (!v.isBlank())
                 ++s.filled;
+            if (v.kind == Value::Kind::Text && v.text.isEmpty())
+                ++s.emptyTexts;
             if (v.isError()) {
                 if (!s.firstError.isError())
                     s.firstError = v;
@@ -736,6 +739,8 @@ const QHash<QString, Function>& functions()
                  return Value::err(ErrorValue);
              if (error.isError())
                  return error;
+             if (const RangeSummary* summary = rangeSummary(ev, c))
+                 return Value::num(double(summary->cells - summary->filled + summary->emptyTexts));
              qint64 count = 0;
              for (int r = a.row; r <= a.row2; ++r) {
                  for (int col = a.col; col <= a.col2; ++col) {

@@ -22,6 +22,8 @@ struct RangeSummary
     double max = 0;
     qint64 numbers = 0; // cells holding a number
     qint64 filled = 0;  // cells that are not empty, errors included
+    qint64 cells = 0;   // all cells of the range
+    qint64 emptyTexts = 0; // cells holding a text without characters
     Value firstError;   // blank when there is none
 };
 

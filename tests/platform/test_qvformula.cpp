@@ -377,6 +377,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
             using V = qvformula::Value;
             if (col == 2 && row == 250)
                 return V::err("#DIV/0!");
+            if (col == 3 && row % 10 == 1)
+                return V::str(QString());
             switch (row % 5) {
             case 0:
                 return {};
@@ -402,7 +404,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
     auto eval = [](const Source& source, const QString& formula) {
         return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
     };
-    for (const char* function : {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT"}) {
+    for (const char* function :
+         {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT", "COUNTBLANK"}) {
         for (const char* range : {"A1:A300", "A:A", "A1:C300", "A1:A200"}) {
             const QString formula =
                 QStringLiteral("%1(%2)").arg(QLatin1String(function), QLatin1String(range));
@@ -413,6 +416,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
     // from the same first row reads only the rows it adds.
     keeping.reads = 0;
     EXPECT_EQ(eval(keeping, QStringLiteral("SUM(A1:C300)")), eval(plain, QStringLiteral("SUM(A1:C300)")));
+    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTBLANK(A1:C300)")),
+              eval(plain, QStringLiteral("COUNTBLANK(A1:C300)")));
     EXPECT_EQ(keeping.reads, 0);
     for (const char* formula : {"SUM(B1:C260)", "MIN(B1:C270)", "COUNTA(B1:C275)", "AVERAGE(B1:C290)"}) {
         EXPECT_EQ(eval(keeping, QLatin1String(formula)), eval(plain, QLatin1String(formula))) << formula;
