@@ -600,6 +600,8 @@ void TfrmMain::BindTableGridEvents(TQVGrid* grid)
     connect(grid, &SheetGrid::columnResized, this, [this, grid](int col) { QVGrid1ColumnResized(grid, col); });
     connect(grid, &SheetGrid::rowResized, this, [this, grid](int row) { QVGrid1RowResized(grid, row); });
     grid->startSortHandler = [this](int) { return QVGrid1StartSort(); };
+    connect(grid, &SheetGrid::sortRefused, this, [] { ShowInfoMessage(GetText(2596)); });
+    connect(grid, &SheetGrid::pasteTooLarge, this, [] { ShowInfoMessage(GetText(2597)); });
 }
 
 void TfrmMain::QVGrid1Enter(TQVGrid* grid)

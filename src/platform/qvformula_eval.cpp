@@ -342,9 +342,13 @@ public:
     // then the formulas are added.
     void noteRanges(const Parsed& p)
     {
-        for (const Node& n : p.nodes)
+        for (const Node& n : p.nodes) {
+            std::array<int, 4> key;
             if (n.kind == Node::Kind::Range)
                 ranges_.emplace(rangeKey(n), -1);
+            else if (addedUpArea(p, n, key))
+                ranges_.emplace(key, -1);
+        }
     }
 
     void buildRanges()
@@ -390,6 +394,12 @@ public:
                 if (it != ranges_.end() && it->second >= 0)
                     deps_.push_back(it->second);
             }
+            std::array<int, 4> key;
+            if (addedUpArea(p, n, key)) {
+                const auto it = ranges_.find(key);
+                if (it != ranges_.end() && it->second >= 0)
+                    deps_.push_back(it->second);
+            }
         }
         std::sort(deps_.begin(), deps_.end());
         deps_.erase(std::unique(deps_.begin(), deps_.end()), deps_.end());
@@ -406,6 +416,30 @@ private:
     {
         return {std::min(n.col, n.col2), std::min(n.row, n.row2), std::max(n.col, n.col2),
                 std::max(n.row, n.row2)};
+    }
+
+    // SUMIF and AVERAGEIF add up the cells of a block as large as their
+    // first argument from the corner their third argument names, so
+    // SUMIF(A1:A9;"x";B1) reads B1:B9: the formula waits for that block.
+    static bool addedUpArea(const Parsed& p, const Node& n, std::array<int, 4>& key)
+    {
+        if (n.kind != Node::Kind::Function || n.args.size() < 3 ||
+            (n.text != QLatin1String("SUMIF") && n.text != QLatin1String("AVERAGEIF")))
+            return false;
+        auto reference = [&p](int index) -> const Node* {
+            const Node* r = &p.nodes[size_t(index)];
+            while (r->kind == Node::Kind::Parens)
+                r = &p.nodes[size_t(r->args[0])];
+            return r->kind == Node::Kind::Ref || r->kind == Node::Kind::Range ? r : nullptr;
+        };
+        const Node* criteria = reference(n.args[0]);
+        const Node* values = reference(n.args[2]);
+        if (!criteria || !values)
+            return false;
+        const int width = criteria->kind == Node::Kind::Range ? criteria->col2 - criteria->col : 0;
+        const int height = criteria->kind == Node::Kind::Range ? criteria->row2 - criteria->row : 0;
+        key = {values->col, values->row, values->col + width, values->row + height};
+        return true;
     }
 
     // The formula cells of a rectangle.

@@ -145,8 +145,11 @@ const RangeSummary* rangeSummary(Evaluator& ev, const Node& call)
     for (int r = firstRow; r <= a.row2; ++r) {
         for (int c = a.col; c <= a.col2; ++c) {
             const Value v = ev.cell(c, r);
+            ++s.cells;
             if (!v.isBlank())
                 ++s.filled;
+            if (v.kind == Value::Kind::Text && v.text.isEmpty())
+                ++s.emptyTexts;
             if (v.isError()) {
                 if (!s.firstError.isError())
                     s.firstError = v;
@@ -280,6 +283,63 @@ Value logical(Evaluator& ev, const Node& call, bool isAnd)
 
 // ---- criteria of SUMIF, COUNTIF and AVERAGEIF ------------------------------------------
 
+// Keys of the values a criterion without an operator compares equal: two
+// values that compare equal have the same key. Numbers by the 15 digits they
+// show (0 and -0 alike), texts letter by letter folded to one case the way a
+// comparison without regard to case folds them.
+bool numberKey(double n, QString& key)
+{
+    if (std::isnan(n))
+        return false;
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%.15g", n == 0 ? 0.0 : n);
+    key = QLatin1Char('n') + QLatin1String(digits);
+    return true;
+}
+
+QString textKey(const QString& text)
+{
+    QString key(text.size() + 1, Qt::Uninitialized);
+    key[0] = QLatin1Char('t');
+    char32_t last = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        char32_t code = unit;
+        if (QChar::isLowSurrogate(code) && QChar::isHighSurrogate(last))
+            code = QChar::surrogateToUcs4(char16_t(last), unit);
+        last = unit;
+        const char32_t folded = QChar::toCaseFolded(code);
+        key[i + 1] = QChar(QChar::requiresSurrogates(code) ? QChar::lowSurrogate(folded) : char16_t(folded));
+    }
+    return key;
+}
+
+// The keys of a cell's value: none, one, or two for a text that reads as a number.
+int cellKeys(const Value& v, QString (&keys)[2])
+{
+    switch (v.kind) {
+    case Value::Kind::Blank:
+        keys[0] = QStringLiteral("t");
+        return 1;
+    case Value::Kind::Number:
+        return numberKey(v.number, keys[0]) ? 1 : 0;
+    case Value::Kind::Bool:
+        if (v.number != 0 && v.number != 1)
+            return 0;
+        keys[0] = v.number != 0 ? QStringLiteral("b1") : QStringLiteral("b0");
+        return 1;
+    case Value::Kind::Error:
+        keys[0] = QLatin1Char('e') + v.text;
+        return 1;
+    case Value::Kind::Text: {
+        keys[0] = textKey(v.text);
+        double n = 0;
+        return detail::textToNumber(v.text, n) && numberKey(n, keys[1]) ? 2 : 1;
+    }
+    }
+    return 0;
+}
+
 class Criterion
 {
 public:
@@ -309,8 +369,9 @@ public:
             operand_ = Value::boolean(false);
         else
             operand_ = Value::str(t);
-        if (operand_.kind == Value::Kind::Text && (op_.isEmpty() || op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
-            t.contains(QRegularExpression(QStringLiteral("[*?]")))) {
+        if (operand_.kind == Value::Kind::Text &&
+            (op_.isEmpty() || op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
+            (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?')))) {
             pattern_ = wildcardPattern(t);
         }
     }
@@ -332,6 +393,19 @@ public:
         if (op_ == QLatin1String("<="))
             return c <= 0;
         return c >= 0;
+    }
+
+    // The key of the values the criterion matches, when it matches by
+    // equality alone (no other operator, no wildcard).
+    bool indexKey(QString& key) const
+    {
+        if (!pattern_.pattern().isEmpty() || !(op_.isEmpty() || op_ == QLatin1String("=")))
+            return false;
+        QString keys[2];
+        if (operand_.kind == Value::Kind::Blank || cellKeys(operand_, keys) == 0)
+            return false;
+        key = keys[0];
+        return true;
     }
 
 private:
@@ -388,6 +462,88 @@ private:
 
 enum class Conditional { Sum, Count, Average };
 
+// Larger ranges are scanned for each formula as they are.
+constexpr qint64 kIndexedRangeLimit = qint64(4) * 1024 * 1024;
+
+// The index of a large range kept by the source, built at its first use;
+// null when there is none to use.
+CriteriaIndex* criteriaIndex(Evaluator& ev, const Area& range)
+{
+    RangeSummaries* kept = ev.source().rangeSummaries();
+    const qint64 cells = range.isEmpty() ? 0 : qint64(range.width()) * qint64(range.height());
+    if (!kept || cells < kSummarizedRange || cells > kIndexedRangeLimit)
+        return nullptr;
+    const std::array<int, 4> key{range.col, range.row, range.col2, range.row2};
+    const auto known = kept->criteriaByArea.find(key);
+    if (known != kept->criteriaByArea.end())
+        return &known->second;
+    CriteriaIndex& index = kept->criteriaByArea[key];
+    QString keys[2];
+    int position = 0;
+    for (int r = range.row; r <= range.row2; ++r) {
+        for (int c = range.col; c <= range.col2; ++c, ++position) {
+            const int n = cellKeys(ev.cell(c, r), keys);
+            for (int k = 0; k < n; ++k)
+                index.candidates[keys[k]].push_back(position);
+        }
+    }
+    return &index;
+}
+
+// What the scan below gives, from the index: the cells a criterion matches
+// are found by its key once per range and recalculation, the totals over
+// them once per criterion and block of cells added up, in the scan's order.
+bool indexedConditional(Evaluator& ev, const Area& range, const Area& values, const Criterion& criterion,
+                        Conditional kind, Value& result)
+{
+    CriteriaIndex* index = criteriaIndex(ev, range);
+    QString key;
+    if (!index || !criterion.indexKey(key))
+        return false;
+    const int width = range.width();
+    auto found = index->matched.find(key);
+    if (found == index->matched.end()) {
+        std::vector<int> cells;
+        const auto candidates = index->candidates.constFind(key);
+        if (candidates != index->candidates.constEnd()) {
+            for (int position : *candidates) {
+                if (criterion.matches(ev.cell(range.col + position % width, range.row + position / width)))
+                    cells.push_back(position);
+            }
+        }
+        found = index->matched.insert(key, std::move(cells));
+    }
+    if (kind == Conditional::Count) {
+        result = Value::num(double(found->size()));
+        return true;
+    }
+    const auto totalKey = std::make_tuple(key, values.col, values.row);
+    auto total = index->totals.find(totalKey);
+    if (total == index->totals.end()) {
+        CriteriaIndex::Total t;
+        for (int position : *found) {
+            const Value v = ev.cell(values.col + position % width, values.row + position / width);
+            if (v.isError()) {
+                t.firstError = v;
+                break;
+            }
+            if (v.kind == Value::Kind::Number) {
+                t.sum += v.number;
+                ++t.numbers;
+            }
+        }
+        total = index->totals.emplace(totalKey, t).first;
+    }
+    const CriteriaIndex::Total& t = total->second;
+    if (t.firstError.isError())
+        result = t.firstError;
+    else if (kind == Conditional::Sum)
+        result = detail::finite(t.sum);
+    else
+        result = t.numbers == 0 ? Value::err(ErrorDivZero) : detail::finite(t.sum / double(t.numbers));
+    return true;
+}
+
 Value conditional(Evaluator& ev, const Node& call, Conditional kind)
 {
     Area range;
@@ -411,6 +567,9 @@ Value conditional(Evaluator& ev, const Node& call, Conditional kind)
             return error;
         values = {other.col, other.row, other.col + range.width() - 1, other.row + range.height() - 1};
     }
+    Value indexed;
+    if (indexedConditional(ev, range, values, criterion, kind, indexed))
+        return indexed;
     double sum = 0;
     qint64 count = 0;
     for (int r = 0; r < range.height(); ++r) {
@@ -580,6 +739,8 @@ const QHash<QString, Function>& functions()
                  return Value::err(ErrorValue);
              if (error.isError())
                  return error;
+             if (const RangeSummary* summary = rangeSummary(ev, c))
+                 return Value::num(double(summary->cells - summary->filled + summary->emptyTexts));
              qint64 count = 0;
              for (int r = a.row; r <= a.row2; ++r) {
                  for (int col = a.col; col <= a.col2; ++col) {

@@ -3,8 +3,12 @@
 // with, and the conversions between the kinds of values.
 #include "qvformula.h"
 
+#include <QHash>
+
 #include <array>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace qvformula {
 
@@ -18,12 +22,32 @@ struct RangeSummary
     double max = 0;
     qint64 numbers = 0; // cells holding a number
     qint64 filled = 0;  // cells that are not empty, errors included
+    qint64 cells = 0;   // all cells of the range
+    qint64 emptyTexts = 0; // cells holding a text without characters
     Value firstError;   // blank when there is none
+};
+
+// Where the cells of one range lie by what criteria of SUMIF, COUNTIF and
+// AVERAGEIF match them without an operator or with "=": positions (row by
+// row from the range's corner) under a key of the value they equal.
+struct CriteriaIndex
+{
+    QHash<QString, std::vector<int>> candidates; // by the key of a value a cell can match
+    QHash<QString, std::vector<int>> matched;    // by a criterion's key: the cells it matches
+    struct Total
+    {
+        double sum = 0;
+        qint64 numbers = 0;
+        Value firstError; // blank when there is none
+    };
+    // By the criterion's key and the corner of the cells added up.
+    std::map<std::tuple<QString, int, int>, Total> totals;
 };
 
 struct RangeSummaries
 {
     std::map<std::array<int, 4>, RangeSummary> byArea; // column, row, last column, last row
+    std::map<std::array<int, 4>, CriteriaIndex> criteriaByArea;
 };
 
 } // namespace qvformula

@@ -715,15 +715,19 @@ bool SheetModel::deleteCol(int col)
     return true;
 }
 
+bool SheetModel::canSortRows() const
+{
+    return std::none_of(content_->merges.begin(), content_->merges.end(),
+                        [](const SheetRect& m) { return m.height() > 1; });
+}
+
 bool SheetModel::sortRows(int col, bool ascending)
 {
     Content& d = *content_;
     if (col < 1 || col >= d.cols || d.rows < 3)
         return d.rows >= 1 && col >= 1 && col < d.cols;
-    for (const SheetRect& m : d.merges) {
-        if (m.height() > 1)
-            return false;
-    }
+    if (!canSortRows())
+        return false;
     std::vector<int> order;
     for (int r = 1; r < d.rows; ++r)
         order.push_back(r);
@@ -965,8 +969,10 @@ QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
            block.propertyText();
 }
 
-bool SheetModel::pasteCellsText(int col, int row, const QString& text)
+bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (!isDataCell(col, row) || !text.startsWith(kCellsHeader) || text.size() > kSheetMaxPropertyTextLength)
         return false;
     const qsizetype eol = text.indexOf(QLatin1Char('\n'));
@@ -986,9 +992,14 @@ bool SheetModel::pasteCellsText(int col, int row, const QString& text)
     const int height = block.rowCount() - 1;
     const qint64 needCols = qint64(col) + width;
     const qint64 needRows = qint64(row) + height;
-    if (width < 1 || height < 1 || needCols > kSheetMaxCols || needRows > kSheetMaxRows ||
-        content_->storedCells + block.storedCellCount() > kSheetMaxStoredCells)
+    if (width < 1 || height < 1)
         return false;
+    if (needCols > kSheetMaxCols || needRows > kSheetMaxRows ||
+        content_->storedCells + block.storedCellCount() > kSheetMaxStoredCells) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     beginUpdate();
     setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
     for (int r = 1; r <= height; ++r) {
@@ -1015,10 +1026,17 @@ QString SheetModel::rectToTabText(const SheetRect& rect) const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool SheetModel::pasteTabText(int col, int row, const QString& text)
+bool SheetModel::pasteTabText(int col, int row, const QString& text, bool* tooLarge)
 {
-    if (!isDataCell(col, row) || text.size() > kSheetMaxPropertyTextLength)
+    if (tooLarge)
+        *tooLarge = false;
+    if (!isDataCell(col, row))
         return false;
+    if (text.size() > kSheetMaxPropertyTextLength) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     const std::vector<QStringList> rows = parseTabText(text);
     if (rows.empty())
         return false;
@@ -1027,9 +1045,12 @@ bool SheetModel::pasteTabText(int col, int row, const QString& text)
         widest = std::max(widest, r.size());
     const qint64 needCols = qint64(col) + widest;
     const qint64 needRows = qint64(row) + qint64(rows.size());
-    if (needCols > kSheetMaxCols || needRows > kSheetMaxRows
-        || content_->storedCells + qint64(widest) * qint64(rows.size()) > kSheetMaxStoredCells)
+    if (needCols > kSheetMaxCols || needRows > kSheetMaxRows ||
+        content_->storedCells + qint64(widest) * qint64(rows.size()) > kSheetMaxStoredCells) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
+    }
     beginUpdate();
     setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
     for (size_t r = 0; r < rows.size(); ++r) {

@@ -240,6 +240,8 @@ public:
     // value, texts ignoring case; empty cells last. Refused (false) while a
     // merged area spans more than one row.
     bool sortRows(int col, bool ascending);
+    // False while a merged area spans more than one row (sortRows refuses then).
+    bool canSortRows() const;
 
     // Merged areas (data cells only, never overlapping).
     const std::vector<SheetRect>& mergeAreas() const;
@@ -266,17 +268,17 @@ public:
     // Tab-separated text of a rectangle (shown texts; a cell holding a tab,
     // line break or quote is quoted), and its reverse into the grid from a
     // cell on, growing the grid when needed. False when the text would leave
-    // the limits; nothing changes then.
+    // the limits (tooLarge is set then); nothing changes then.
     QString rectToTabText(const SheetRect& rect) const;
-    bool pasteTabText(int col, int row, const QString& text);
+    bool pasteTabText(int col, int row, const QString& text, bool* tooLarge = nullptr);
     // The cells of a rectangle as a copy within the program carries them
     // (values, formulas and formats), and their paste from a cell on,
     // growing the grid when needed: the formulas of a copy move their
     // relative references with them, those of a cut keep them. False when
-    // the text is no such copy or would leave the limits; nothing changes
-    // then.
+    // the text is no such copy or would leave the limits (tooLarge is set
+    // then); nothing changes then.
     QString rectToCellsText(const SheetRect& rect, bool cut) const;
-    bool pasteCellsText(int col, int row, const QString& text);
+    bool pasteCellsText(int col, int row, const QString& text, bool* tooLarge = nullptr);
 
     // The property text of the whole grid: deterministic (the same grid
     // always gives the same text), begins with a format line holding

@@ -626,7 +626,12 @@ bool SheetGrid::pasteFromClipboard()
     if (text.isEmpty())
         return false;
     commitEditor();
-    return sheet_->pasteTabText(col(), row(), text);
+    bool tooLarge = false;
+    if (sheet_->pasteTabText(col(), row(), text, &tooLarge))
+        return true;
+    if (tooLarge)
+        emit pasteTooLarge();
+    return false;
 }
 
 void SheetGrid::clearSelectedCells()
@@ -817,6 +822,10 @@ void SheetGrid::onHeaderDoubleClicked(int section)
     if (!sortOnDoubleClick_ || !editingEnabled_)
         return;
     const int c = section + 1;
+    if (!sheet_->canSortRows()) {
+        emit sortRefused(c);
+        return;
+    }
     if (startSortHandler && !startSortHandler(c))
         return;
     const bool ascending = lastSortCol_ == c ? !lastSortAscending_ : true;

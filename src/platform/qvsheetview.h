@@ -190,6 +190,10 @@ signals:
     void gridEntered();
     // Keyboard or mouse input reached the grid or its cell editor.
     void inputReceived();
+    // A sort was asked for while a merged area spans more than one row.
+    void sortRefused(int col);
+    // The clipboard holds more than the grid can take from the current cell on.
+    void pasteTooLarge();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 
 #include "qvformula.h"
+#include "qvformula_p.h"
 #include "qvsheet.h"
 
 #include <QDateTime>
@@ -44,6 +45,21 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2024, 2, 29), QTime(13, 30)); }
 };
 
+// The same kind of values over 20 x 40 cells, so ranges are large enough to
+// be summarized and indexed; with `keep` the source keeps what ranges hold.
+class LargeGrid : public MixedGrid
+{
+public:
+    explicit LargeGrid(bool keep) : keep_(keep) {}
+    int colCount() const override { return 21; }
+    int rowCount() const override { return 41; }
+    qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
+
+private:
+    bool keep_;
+    mutable qvformula::RangeSummaries kept_;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qvformula::Evaluate(parsed, grid).toText();
         if (!parsed.ok())
             continue;
+        // What a source keeps of its ranges never changes a result, also
+        // when the formula is computed a second time from what was kept.
+        {
+            const LargeGrid plain(false);
+            const LargeGrid keeping(true);
+            const QString expected = qvformula::Evaluate(parsed, plain).toText();
+            if (qvformula::Evaluate(parsed, keeping).toText() != expected ||
+                qvformula::Evaluate(parsed, keeping).toText() != expected)
+                __builtin_trap();
+        }
         QByteArray tokens;
         qvformula::CompileBiff8(parsed, tokens);
         for (const Kind kind : {Kind::InsertRow, Kind::DeleteRow, Kind::InsertCol, Kind::DeleteCol}) {

@@ -149,6 +149,29 @@ TEST_F(MainTableCommands, WholeTableGoesFromOneNoteToAnother)
     EXPECT_EQ(second->Grid->GetSnapshot(), snapshot);
 }
 
+TEST_F(MainTableCommands, ASortOrAPasteThatCannotBeDoneSaysWhy)
+{
+    ASSERT_TRUE(ReloadLanguageFile(QStringLiteral("english.lng"))); // two texts that differ
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    TQVGrid& grid = *note->Grid;
+    ASSERT_TRUE(grid.sheet().mergeCells({1, 1, 1, 2}));
+    const int messages = int(env.dialogs.messages().size());
+    emit grid.horizontalHeader()->sectionDoubleClicked(0); // no question first
+    ASSERT_EQ(int(env.dialogs.messages().size()), messages + 1);
+    EXPECT_EQ(env.dialogs.messages().last().text, GetText(2596));
+    EXPECT_NE(GetText(2596), GetText(2597));
+
+    QApplication::clipboard()->setText(
+        QStringList(kSheetMaxCols, QStringLiteral("x")).join(QLatin1Char('\t')));
+    grid.setCurrentCell(2, 2);
+    const QString before = grid.GetSnapshot();
+    trigger("mnuRightTablePaste");
+    ASSERT_EQ(int(env.dialogs.messages().size()), messages + 2);
+    EXPECT_EQ(env.dialogs.messages().last().text, GetText(2597));
+    EXPECT_EQ(grid.GetSnapshot(), before);
+}
+
 TEST_F(MainTableCommands, RowsOfATableInRichText)
 {
     TMyNote* note = open(QStringLiteral("Rich.rvf"));

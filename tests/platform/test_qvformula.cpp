@@ -377,6 +377,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
             using V = qvformula::Value;
             if (col == 2 && row == 250)
                 return V::err("#DIV/0!");
+            if (col == 3 && row % 10 == 1)
+                return V::str(QString());
             switch (row % 5) {
             case 0:
                 return {};
@@ -402,7 +404,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
     auto eval = [](const Source& source, const QString& formula) {
         return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
     };
-    for (const char* function : {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT"}) {
+    for (const char* function :
+         {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT", "COUNTBLANK"}) {
         for (const char* range : {"A1:A300", "A:A", "A1:C300", "A1:A200"}) {
             const QString formula =
                 QStringLiteral("%1(%2)").arg(QLatin1String(function), QLatin1String(range));
@@ -413,6 +416,8 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
     // from the same first row reads only the rows it adds.
     keeping.reads = 0;
     EXPECT_EQ(eval(keeping, QStringLiteral("SUM(A1:C300)")), eval(plain, QStringLiteral("SUM(A1:C300)")));
+    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTBLANK(A1:C300)")),
+              eval(plain, QStringLiteral("COUNTBLANK(A1:C300)")));
     EXPECT_EQ(keeping.reads, 0);
     for (const char* formula : {"SUM(B1:C260)", "MIN(B1:C270)", "COUNTA(B1:C275)", "AVERAGE(B1:C290)"}) {
         EXPECT_EQ(eval(keeping, QLatin1String(formula)), eval(plain, QLatin1String(formula))) << formula;
@@ -456,6 +461,145 @@ TEST(FormulaEngine, ManyFormulasOverWholeColumns)
     EXPECT_EQ(sheet.displayText(5, 2), "100004");
     EXPECT_EQ(sheet.displayText(5, 3), "#DIV/0!");
     EXPECT_EQ(sheet.displayText(5, rows), "#DIV/0!");
+    QLocale::setDefault(QLocale::system());
+}
+
+// SUMIF, COUNTIF and AVERAGEIF over a large range answer equality criteria
+// from an index of the range: every result is what the scan of the cells
+// gives, for numbers, texts in other letter cases, numbers written as texts,
+// empty cells, logical values and errors; a second criterion reads only the
+// cells it matches.
+TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
+{
+    QLocale::setDefault(QLocale::c());
+    class Source : public qvformula::CellSource
+    {
+    public:
+        explicit Source(bool keep) : keep_(keep) {}
+        qvformula::Value cellValue(int col, int row) const override
+        {
+            ++reads;
+            using V = qvformula::Value;
+            static const V kinds[] = {V::num(5),
+                                      V::str(QStringLiteral("apple")),
+                                      V::str(QStringLiteral("APPLE")),
+                                      {},
+                                      V::str(QStringLiteral(" 5 ")),
+                                      V::str(QStringLiteral("5%")),
+                                      V::num(0.05),
+                                      V::num(0.1 + 0.2),
+                                      V::num(-0.0),
+                                      V::str(QString()),
+                                      V::err("#DIV/0!"),
+                                      V::boolean(true),
+                                      V::str(QStringLiteral("Äpfel")),
+                                      V::str(QStringLiteral("äPFEL")),
+                                      V::str(QStringLiteral("a*b")),
+                                      V::str(QStringLiteral("Straße")),
+                                      V::err("#N/A"),
+                                      V::boolean(false),
+                                      V::num(1e300),
+                                      V::str(QStringLiteral("\U0001D400x")),
+                                      V::str(QStringLiteral("0")),
+                                      V::num(-2.5)};
+            const int n = int(std::size(kinds));
+            if (col == 3) // the cells added up: numbers, a text and an error low in the column
+                return row == 290     ? V::err("#VALUE!")
+                       : row % 9 == 0 ? V::str(QStringLiteral("7"))
+                                      : V::num(row);
+            return kinds[(row * 7 + col * 3) % n];
+        }
+        int colCount() const override { return 5; }
+        int rowCount() const override { return 301; }
+        qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
+        mutable qint64 reads = 0;
+
+    private:
+        bool keep_;
+        mutable qvformula::RangeSummaries kept_;
+    };
+    Source plain(false);
+    Source keeping(true);
+    auto eval = [](const Source& source, const QString& formula) {
+        return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
+    };
+    const char* const criteria[] = {
+        "\"apple\"", "\"APPLE\"", "\"=apple\"",  "5",           "\"5\"",           "\"=5\"",  "\"0.05\"",
+        "\"5%\"",    "0",         "\"0\"",       "-0",          "0.1+0.2",         "\"0.3\"", "1e300",
+        "\"\"",      "\"=\"",     "D1",          "\"#DIV/0!\"", "\"#n/a\"",        "TRUE",    "\"false\"",
+        "\"äpfel\"", "\"ÄPFEL\"", "\"straße\"",  "\"STRASSE\"", "\"\U0001D400X\"", "\"a*b\"", "\"a~*b\"",
+        "\"a*\"",    "\"?pple\"", "\"<>apple\"", "\">3\"",      "\"<=0\"",         "\">=a\"", "\"<>\"",
+        "-2.5",      "\"-2.5\"",  "\"nothing\""};
+    const char* const forms[] = {"COUNTIF(%1;%2)",         "SUMIF(%1;%2)",     "SUMIF(%1;%2;C1)",
+                                 "AVERAGEIF(%1;%2;C1:C2)", "AVERAGEIF(%1;%2)", "SUMIF(%1;%2;C20)"};
+    for (const char* range : {"A1:A300", "A:A", "A1:B300", "B2:B290"}) {
+        for (const char* form : forms) {
+            for (const char* criterion : criteria) {
+                const QString formula =
+                    QString::fromUtf8(form).arg(QLatin1String(range), QString::fromUtf8(criterion));
+                // Twice: the second answer comes from what the first one kept.
+                EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
+                EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
+            }
+        }
+    }
+    // Once the index of a range is there, a criterion reads only what it matches.
+    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTIF(D:D;\"apple\")")),
+              eval(plain, QStringLiteral("COUNTIF(D:D;\"apple\")")));
+    keeping.reads = 0;
+    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTIF(D:D;\"nothing\")")), "0");
+    EXPECT_EQ(keeping.reads, 0);
+    QLocale::setDefault(QLocale::system());
+}
+
+// Every row counts and adds up by its own key over whole columns: one edit
+// recomputes the table without a scan of the column per formula. SUMIF
+// reads a block as large as its first range from the corner of its third
+// argument, so it waits for the formulas there and finds itself among them.
+TEST(FormulaEngine, ConditionalFunctionsInEveryRowOfALongTable)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    const int rows = 10000;
+    sheet.beginUpdate();
+    sheet.setSize(8, rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setCellText(1, r,
+                          r % 2 ? QStringLiteral("Key%1").arg(r % 50) : QStringLiteral("KEY%1").arg(r % 50));
+        sheet.setCellValue(2, r, SheetValue::fromNumber(r));
+        sheet.setCellFormula(3, r, QStringLiteral("COUNTIF(A:A;A%1)").arg(r));
+        sheet.setCellFormula(4, r, QStringLiteral("SUMIF(A:A;A%1;B:B)").arg(r));
+    }
+    sheet.endUpdate();
+    QElapsedTimer timer;
+    timer.start();
+    sheet.setCellValue(2, 50, SheetValue::fromNumber(0));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(sheet.displayText(3, 1), "200");
+    // Key0 holds rows 50, 100, ..., 10000: 50 * (1 + ... + 200) without row 50.
+    EXPECT_EQ(sheet.displayText(4, 100), "1004950");
+
+    // The cells added up are computed first, also when they are reached late.
+    SheetModel small;
+    small.setFormulaEngine(&engine);
+    small.beginUpdate();
+    small.setSize(6, 5);
+    for (int r = 1; r <= 3; ++r)
+        small.setCellText(1, r, QStringLiteral("x"));
+    small.setCellFormula(3, 1, QStringLiteral("SUMIF(A1:A3;\"x\";B1)"));
+    small.setCellFormula(4, 1, QStringLiteral("AVERAGEIF(A1:A3;\"x\";B1:B2)"));
+    small.setCellValue(2, 1, SheetValue::fromNumber(1));
+    small.setCellFormula(2, 2, QStringLiteral("E1*2"));
+    small.setCellFormula(5, 1, QStringLiteral("E2+1"));
+    small.setCellValue(5, 2, SheetValue::fromNumber(3));
+    small.setCellFormula(2, 3, QStringLiteral("E2"));
+    small.setCellFormula(4, 2, QStringLiteral("SUMIF(A1:A3;\"x\";D1)")); // reads D1:D3, itself among them
+    small.endUpdate();
+    EXPECT_EQ(small.displayText(3, 1), "12");
+    EXPECT_EQ(small.displayText(4, 1), "4");
+    EXPECT_EQ(small.displayText(4, 2), "#CYCLE!");
     QLocale::setDefault(QLocale::system());
 }
 

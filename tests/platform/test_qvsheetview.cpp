@@ -305,6 +305,61 @@ TEST(SheetGrid, SortByHeaderDoubleClickAsksFirst)
     EXPECT_EQ(asked, 3);
 }
 
+// A sort that merged rows prevent is not asked about but reported, and so is
+// a paste larger than the grid may grow; nothing changes then.
+TEST(SheetGrid, ASortOrAPasteThatCannotBeDoneIsReported)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 5);
+    grid.sheet().setCellText(1, 1, QStringLiteral("b"));
+    grid.sheet().setCellText(1, 3, QStringLiteral("a"));
+    ASSERT_TRUE(grid.sheet().mergeCells({2, 1, 2, 2}));
+    int asked = 0;
+    grid.startSortHandler = [&](int) {
+        ++asked;
+        return true;
+    };
+    QSignalSpy refused(&grid, &SheetGrid::sortRefused);
+    emit grid.horizontalHeader()->sectionDoubleClicked(0);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "b");
+    ASSERT_TRUE(grid.sheet().splitCells(2, 1));
+    emit grid.horizontalHeader()->sectionDoubleClicked(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "a");
+
+    QSignalSpy tooLarge(&grid, &SheetGrid::pasteTooLarge);
+    grid.sheet().setSize(kSheetMaxCols - 1, 5);
+    const QString before = grid.sheet().propertyText();
+    // Shown texts from another program: wider than the grid may grow, and
+    // more rows than it may have.
+    for (const QString& text : {QStringList(3, QStringLiteral("x")).join(QLatin1Char('\t')),
+                                QStringList(kSheetMaxRows, QStringLiteral("y")).join(QLatin1Char('\n'))}) {
+        QApplication::clipboard()->setText(text);
+        grid.setCurrentCell(grid.sheet().colCount() - 1, 2);
+        EXPECT_FALSE(grid.pasteFromClipboard());
+    }
+    // Cells copied within the program, pasted where they do not fit.
+    grid.sheet().setCellFormula(1, 1, QStringLiteral("B1*2"));
+    grid.setSelectionRect({1, 1, 3, 2});
+    grid.copySelection();
+    const QString withFormula = grid.sheet().propertyText();
+    grid.setCurrentCell(grid.sheet().colCount() - 1, 1);
+    EXPECT_FALSE(grid.pasteFromClipboard());
+    EXPECT_EQ(tooLarge.count(), 3);
+    EXPECT_EQ(grid.sheet().propertyText(), withFormula);
+    EXPECT_NE(before, withFormula);
+    // What fits pastes without a word; so does an empty clipboard.
+    grid.setCurrentCell(1, 3);
+    EXPECT_TRUE(grid.pasteFromClipboard());
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(grid.pasteFromClipboard());
+    EXPECT_EQ(tooLarge.count(), 3);
+}
+
 TEST(SheetGrid, AutoSizeFitsTheLongestTextAndWrappedRows)
 {
     SheetGrid grid;
