@@ -788,36 +788,8 @@ bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFold
     return insertDocument(editor, content);
 }
 
-} // namespace
-
-QList<PasteForm> PasteForms(const QMimeData* data)
+bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
 {
-    QList<PasteForm> forms;
-    if (!data)
-        return forms;
-    if (data->hasHtml())
-        forms << PasteForm::Formatted;
-    if (!rtfOf(data).isEmpty())
-        forms << PasteForm::Rtf;
-    if (data->hasImage())
-        forms << PasteForm::Picture;
-    if (data->hasText() || data->hasUrls())
-        forms << PasteForm::PlainText;
-    return forms;
-}
-
-bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
-{
-    if (!Editable(editor) || !data)
-        return false;
-    const QList<PasteForm> forms = PasteForms(data);
-    if (form == PasteForm::Best) {
-        if (forms.isEmpty())
-            return false;
-        form = forms.first();
-    } else if (!forms.contains(form)) {
-        return false;
-    }
     switch (form) {
     case PasteForm::Formatted:
         return insertHtml(editor, data->html());
@@ -851,6 +823,67 @@ bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
     return false;
 }
 
+// A file's content at the caret, by what its bytes hold.
+bool insertFileBytes(QVRichEdit* editor, const QByteArray& bytes, const QString& folder)
+{
+    switch (qvrichtext::DetectFormat(bytes)) {
+    case qvrichtext::SourceFormat::Empty:
+        return true;
+    case qvrichtext::SourceFormat::Binary:
+        return false;
+    case qvrichtext::SourceFormat::PlainText:
+        return InsertText(editor, qvrichtext::DecodeText(bytes));
+    case qvrichtext::SourceFormat::Html:
+        // The pictures of an HTML file come with it, also those beside it.
+        return insertHtml(editor, qvrichtext::DecodeHtml(bytes), folder);
+    case qvrichtext::SourceFormat::Rvf:
+    case qvrichtext::SourceFormat::Rtf: {
+        RichTextDocument content;
+        content.setDefaultFont(editor->document()->defaultFont());
+        if (!qvrichtext::ReadRvf(bytes, &content))
+            return false;
+        return insertDocument(editor, content);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<PasteForm> PasteForms(const QMimeData* data)
+{
+    QList<PasteForm> forms;
+    if (!data)
+        return forms;
+    if (data->hasHtml())
+        forms << PasteForm::Formatted;
+    if (!rtfOf(data).isEmpty())
+        forms << PasteForm::Rtf;
+    if (data->hasImage())
+        forms << PasteForm::Picture;
+    if (data->hasText() || data->hasUrls())
+        forms << PasteForm::PlainText;
+    return forms;
+}
+
+bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
+{
+    if (!Editable(editor) || !data)
+        return false;
+    const QList<PasteForm> forms = PasteForms(data);
+    if (form == PasteForm::Best) {
+        if (forms.isEmpty())
+            return false;
+        form = forms.first();
+    } else if (!forms.contains(form)) {
+        return false;
+    }
+    bool inserted = false;
+    editor->insertKeepingLayout(QVRichEdit::insertedSize(data),
+                                [&] { inserted = insertMimeForm(editor, data, form); });
+    return inserted;
+}
+
 bool Paste(QVRichEdit* editor, PasteForm form)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -871,26 +904,10 @@ bool InsertFile(QVRichEdit* editor, const QString& fileName)
     const QByteArray bytes = file.read(qvrichtext::MaxNoteFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > qvrichtext::MaxNoteFileBytes)
         return false;
-    switch (qvrichtext::DetectFormat(bytes)) {
-    case qvrichtext::SourceFormat::Empty:
-        return true;
-    case qvrichtext::SourceFormat::Binary:
-        return false;
-    case qvrichtext::SourceFormat::PlainText:
-        return InsertText(editor, qvrichtext::DecodeText(bytes));
-    case qvrichtext::SourceFormat::Html:
-        // The pictures of an HTML file come with it, also those beside it.
-        return insertHtml(editor, qvrichtext::DecodeHtml(bytes), info.absolutePath());
-    case qvrichtext::SourceFormat::Rvf:
-    case qvrichtext::SourceFormat::Rtf: {
-        RichTextDocument content;
-        content.setDefaultFont(editor->document()->defaultFont());
-        if (!qvrichtext::ReadRvf(bytes, &content))
-            return false;
-        return insertDocument(editor, content);
-    }
-    }
-    return false;
+    bool inserted = false;
+    editor->insertKeepingLayout(bytes.size(),
+                                [&] { inserted = insertFileBytes(editor, bytes, info.absolutePath()); });
+    return inserted;
 }
 
 bool CanPaste(const QVRichEdit* editor)

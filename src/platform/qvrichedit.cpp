@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -632,10 +633,61 @@ void QVRichEdit::setInsertedHtmlFilter(HtmlFilter filter)
     insertedHtmlFilter_ = std::move(filter);
 }
 
+namespace {
+
+// Inserted content from this size on is long enough for its layout to be
+// left to Qt's timer.
+constexpr qsizetype longInsertChars = 64 * 1024;
+
+} // namespace
+
+qsizetype QVRichEdit::insertedSize(const QMimeData* source)
+{
+    if (!source)
+        return 0;
+    qsizetype size = 0;
+    for (const QString& format : source->formats())
+        if (format.startsWith(QLatin1String("text/")) || format == QLatin1String("application/x-qrichtext") ||
+            format == QLatin1String("application/rtf"))
+            size = qMax(size, source->data(format).size());
+    return size;
+}
+
+void QVRichEdit::insertKeepingLayout(qsizetype size, const std::function<void()>& insert)
+{
+    if (layoutPaused_ || size < longInsertChars) {
+        insert();
+        return;
+    }
+    layoutPaused_ = true;
+    {
+        const ViewKeepingLayoutPause pause(this);
+        insert();
+    }
+    layoutPaused_ = false;
+    const QTextBlock caretBlock = textCursor().block();
+    if (caretBlock.layout() && caretBlock.layout()->lineCount() > 0)
+        ensureCursorVisible();
+    viewport()->update();
+}
+
+void QVRichEdit::dropEvent(QDropEvent* event)
+{
+    // Qt inserts a drop inside an edit block of its own, whose end would
+    // lay out what was dropped: the pause takes in the whole drop.
+    insertKeepingLayout(isReadOnly() ? 0 : insertedSize(event->mimeData()),
+                        [this, event] { QTextEdit::dropEvent(event); });
+}
+
 void QVRichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly())
         return;
+    insertKeepingLayout(insertedSize(source), [this, source] { insertFilteredMimeData(source); });
+}
+
+void QVRichEdit::insertFilteredMimeData(const QMimeData* source)
+{
     // Rich text Qt copied itself (application/x-qrichtext) holds its
     // pictures already; HTML of other programs goes through the filter.
     if (insertedHtmlFilter_ && source->hasHtml() &&

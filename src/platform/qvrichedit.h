@@ -48,6 +48,17 @@ public:
     using HtmlFilter = std::function<QString(const QString&)>;
     void setInsertedHtmlFilter(HtmlFilter filter);
 
+    // Runs an insertion at the caret of content of about `size` characters.
+    // A long one (a pasted log, a dropped file) is made with the layout
+    // paused, as for ViewKeepingLayoutPause: Qt would lay out all of it at
+    // once (seconds for a few megabytes); afterwards the view follows the
+    // caret only where that needs no further layout. Drops and Qt's own
+    // pastes pass through here too.
+    void insertKeepingLayout(qsizetype size, const std::function<void()>& insert);
+    // The size insertKeepingLayout is given for mime data: its longest
+    // text form.
+    static qsizetype insertedSize(const QMimeData* source);
+
     QByteArray saveRvf() const;
     QByteArray saveRtf() const;
     // CR LF between paragraphs (qvrichtext::ToPlainText).
@@ -135,6 +146,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -146,6 +158,7 @@ private:
     // may nest at the caret: inserted with the deepest ones flattened.
     // False when Qt's own insertion is left to do it.
     bool insertRichTextWithinNesting(const QMimeData* source);
+    void insertFilteredMimeData(const QMimeData* source);
     void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
@@ -164,6 +177,7 @@ private:
     QString pressedLink_;
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
+    bool layoutPaused_ = false;
     HtmlFilter insertedHtmlFilter_;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;

@@ -10,12 +10,15 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 
 #include <functional>
+#include <vector>
 
 #include "qvrichedit.h"
 #include "qvrichtext.h"
@@ -797,4 +800,47 @@ TEST(RichTextCommands, ReplaceAllOnAShownLongNoteKeepsTheViewAndTheFormats)
     EXPECT_EQ(e.formatAt(8).fontWeight(), QFont::Normal);
     e.edit.undo();
     EXPECT_EQ(e.text(), before) << "one undo step";
+}
+
+// A long text pasted in any form, or inserted from a file, is laid out
+// step by step by Qt's timer, not all at once (seconds a megabyte), and
+// goes in one undo step.
+TEST(RichTextCommands, LongPastesAndInsertedFilesLayOutNothingBelowTheView)
+{
+    QStringList lines;
+    for (int i = 0; i < 8000; ++i)
+        lines << QStringLiteral("line %1 of a long pasted log").arg(i);
+    const QString text = lines.join(QLatin1String("\r\n"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(file, text.toUtf8()));
+    const std::vector<std::pair<const char*, std::function<bool(QVRichEdit*)>>> inserts = {
+        {"text",
+         [&](QVRichEdit* e) {
+             QMimeData data;
+             data.setText(text);
+             return InsertMimeData(e, &data);
+         }},
+        {"html",
+         [&](QVRichEdit* e) {
+             QMimeData data;
+             data.setHtml(QStringLiteral("<p>") + lines.join(QLatin1String("</p><p>")) +
+                          QStringLiteral("</p>"));
+             return InsertMimeData(e, &data);
+         }},
+        {"file", [&](QVRichEdit* e) { return InsertFile(e, file); }},
+    };
+    for (const auto& [name, insert] : inserts) {
+        SCOPED_TRACE(name);
+        Editor e(QStringLiteral("end"));
+        e.edit.resize(500, 300);
+        e.edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.edit));
+        e.caret(0);
+        ASSERT_TRUE(insert(&e.edit));
+        EXPECT_EQ(e.text(), text + QStringLiteral("end"));
+        EXPECT_EQ(e.edit.document()->lastBlock().layout()->lineCount(), 0) << "all of it was laid out";
+        e.edit.undo();
+        EXPECT_EQ(e.text(), QStringLiteral("end"));
+    }
 }
