@@ -855,10 +855,14 @@ QList<PasteForm> PasteForms(const QMimeData* data)
     QList<PasteForm> forms;
     if (!data)
         return forms;
-    if (data->hasHtml())
-        forms << PasteForm::Formatted;
+    // Programs that offer both (LibreOffice, AbiWord, WPS) write their
+    // documents more faithfully as RTF: their HTML leaves out indents, cell
+    // backgrounds, strike-out and paragraph spacing, and adds blanks at the
+    // ends of cells and list items. Browsers and Qt offer HTML only.
     if (!rtfOf(data).isEmpty())
         forms << PasteForm::Rtf;
+    if (data->hasHtml())
+        forms << PasteForm::Formatted;
     if (data->hasImage())
         forms << PasteForm::Picture;
     if (data->hasText() || data->hasUrls())
@@ -870,17 +874,19 @@ bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
 {
     if (!Editable(editor) || !data)
         return false;
-    const QList<PasteForm> forms = PasteForms(data);
-    if (form == PasteForm::Best) {
-        if (forms.isEmpty())
+    QList<PasteForm> forms = PasteForms(data);
+    if (form != PasteForm::Best) {
+        if (!forms.contains(form))
             return false;
-        form = forms.first();
-    } else if (!forms.contains(form)) {
-        return false;
+        forms = {form};
     }
+    // The richest form first; one that cannot be read (a damaged picture,
+    // HTML nested too deeply) gives way to the next, down to the text.
     bool inserted = false;
-    editor->insertKeepingLayout(QVRichEdit::insertedSize(data),
-                                [&] { inserted = insertMimeForm(editor, data, form); });
+    editor->insertKeepingLayout(QVRichEdit::insertedSize(data), [&] {
+        for (qsizetype i = 0; i < forms.size() && !inserted; ++i)
+            inserted = insertMimeForm(editor, data, forms.at(i));
+    });
     return inserted;
 }
 

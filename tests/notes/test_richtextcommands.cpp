@@ -469,6 +469,55 @@ TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
     EXPECT_TRUE(pasted.contains(QLatin1String("page_files/my%20pic.png")));
 }
 
+// What LibreOffice puts on the clipboard for the same text as HTML and as
+// RTF: a paste keeps what only the RTF holds. A form that cannot be read
+// gives way to the next one, down to the text.
+TEST(RichTextCommands, PasteTakesTheFormThatKeepsMostAndFallsBackToTheNext)
+{
+    QMimeData office;
+    office.setHtml(QStringLiteral(
+        "<p style=\"margin-left: 0.79in\">indented <strike>gone</strike></p>\n"
+        "<table cellpadding=\"2\"><tr><td bgcolor=\"#ffcccc\" style=\"background: #ffcccc; border-top: "
+        "1px double #808080; padding: 0.02in\"><p>\n\t\t\tA1</p>\n\t\t</td><td><p>\n\t\t\tB1</p>\n\t\t</td>"
+        "</tr></table>\n<p>Last</p>"));
+    office.setData(
+        QStringLiteral("text/rtf"),
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}{\\colortbl;\\red255\\green204\\blue204;}"
+        "\\pard\\plain\\li1134 indented {\\strike gone}\\par"
+        "\\trowd\\clcbpat1\\cellx2000\\cellx4000\\pard\\intbl\\plain A1\\cell\\pard\\intbl B1\\cell\\row"
+        "\\pard\\plain Last\\par}");
+    office.setText(QStringLiteral("indented gone\nA1\tB1\nLast"));
+    Editor e;
+    ASSERT_TRUE(InsertMimeData(&e.edit, &office));
+    EXPECT_EQ(e.text(), QStringLiteral("indented gone\r\nA1\r\nB1\r\nLast"));
+    EXPECT_TRUE(e.formatAt(9).fontStrikeOut());
+    EXPECT_GT(e.edit.document()->begin().blockFormat().leftMargin(), 40);
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : e.edit.document()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(255, 204, 204));
+
+    QString deep;
+    for (int i = 0; i < qvrichtext::MaxHtmlNesting + 10; ++i)
+        deep += QStringLiteral("<div>");
+    QMimeData tooDeep;
+    tooDeep.setHtml(deep + QStringLiteral("deep"));
+    tooDeep.setText(QStringLiteral("deep text"));
+    QMimeData damagedPicture;
+    damagedPicture.setImageData(QImage());
+    damagedPicture.setText(QStringLiteral("picture text"));
+    for (const QMimeData* data : {&tooDeep, &damagedPicture}) {
+        Editor other;
+        ASSERT_TRUE(InsertMimeData(&other.edit, data));
+        EXPECT_EQ(other.text(), data->text());
+        // Asked for, the form that cannot be read inserts nothing.
+        Editor asked;
+        EXPECT_FALSE(InsertMimeData(&asked.edit, data, PasteForms(data).first()));
+        EXPECT_EQ(asked.text(), QString());
+    }
+}
+
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
 {
     QTemporaryDir dir;
