@@ -788,6 +788,32 @@ bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFold
     return insertDocument(editor, content);
 }
 
+QString textOfUrl(const QUrl& url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+// Files dropped or copied in a file manager, each where the one before
+// ended, in paragraphs of their own: a picture as a picture, a note, RTF,
+// HTML or text file with its content; what cannot be inserted so (a folder,
+// a file gone meanwhile, a binary file, a web address) as its path or
+// address.
+bool insertFiles(QVRichEdit* editor, const QList<QUrl>& urls)
+{
+    QTextCursor step(editor->document());
+    step.beginEditBlock();
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (i > 0)
+            InsertText(editor, QStringLiteral("\n"));
+        const QString path = urls.at(i).isLocalFile() ? urls.at(i).toLocalFile() : QString();
+        if (!path.isEmpty() && (InsertPictureFile(editor, path) || InsertFile(editor, path)))
+            continue;
+        InsertText(editor, textOfUrl(urls.at(i)));
+    }
+    step.endEditBlock();
+    return true;
+}
+
 bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
 {
     switch (form) {
@@ -808,14 +834,15 @@ bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
         return true;
     }
     case PasteForm::PlainText: {
-        QString text = data->text();
-        if (text.isEmpty() && data->hasUrls()) {
+        // A list of files alone (Qt would give it as escaped URLs) is
+        // their paths.
+        if (data->hasUrls() && !data->hasFormat(QStringLiteral("text/plain"))) {
             QStringList urls;
             for (const QUrl& url : data->urls())
-                urls << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-            text = urls.join(QLatin1String("\r\n"));
+                urls << textOfUrl(url);
+            return InsertText(editor, urls.join(QLatin1String("\r\n")));
         }
-        return InsertText(editor, text);
+        return InsertText(editor, data->text());
     }
     case PasteForm::Best:
         break;
@@ -875,6 +902,13 @@ bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
     if (!Editable(editor) || !data)
         return false;
     QList<PasteForm> forms = PasteForms(data);
+    if (form == PasteForm::Best && !forms.isEmpty() && forms.first() == PasteForm::PlainText &&
+        data->hasUrls()) {
+        bool inserted = false;
+        editor->insertKeepingLayout(QVRichEdit::insertedSize(data),
+                                    [&] { inserted = insertFiles(editor, data->urls()); });
+        return inserted;
+    }
     if (form != PasteForm::Best) {
         if (!forms.contains(form))
             return false;

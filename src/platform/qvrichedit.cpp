@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -625,12 +626,15 @@ QVariant QVRichEdit::loadResource(int type, const QUrl& name)
 
 bool QVRichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
+    if (mimeDataInserter_ && (source->hasUrls() || source->hasFormat(QStringLiteral("text/rtf")) ||
+                              source->hasFormat(QStringLiteral("application/rtf"))))
+        return true;
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }
 
-void QVRichEdit::setInsertedHtmlFilter(HtmlFilter filter)
+void QVRichEdit::setMimeDataInserter(MimeDataInserter inserter)
 {
-    insertedHtmlFilter_ = std::move(filter);
+    mimeDataInserter_ = std::move(inserter);
 }
 
 namespace {
@@ -650,7 +654,11 @@ qsizetype QVRichEdit::insertedSize(const QMimeData* source)
         if (format.startsWith(QLatin1String("text/")) || format == QLatin1String("application/x-qrichtext") ||
             format == QLatin1String("application/rtf"))
             size = qMax(size, source->data(format).size());
-    return size;
+    qsizetype files = 0;
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile())
+            files += QFileInfo(url.toLocalFile()).size();
+    return qMax(size, files);
 }
 
 void QVRichEdit::insertKeepingLayout(qsizetype size, const std::function<void()>& insert)
@@ -683,27 +691,12 @@ void QVRichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly())
         return;
-    insertKeepingLayout(insertedSize(source), [this, source] { insertFilteredMimeData(source); });
-}
-
-void QVRichEdit::insertFilteredMimeData(const QMimeData* source)
-{
-    // Rich text Qt copied itself (application/x-qrichtext) holds its
-    // pictures already; HTML of other programs goes through the filter.
-    if (insertedHtmlFilter_ && source->hasHtml() &&
-        !source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
-        const QString html = source->html();
-        const QString filtered = insertedHtmlFilter_(html);
-        if (filtered != html) {
-            QMimeData copy;
-            copy.setHtml(filtered);
-            if (source->hasText())
-                copy.setText(source->text());
-            insertMimeData(&copy);
-            return;
-        }
-    }
-    insertMimeData(source);
+    insertKeepingLayout(insertedSize(source), [this, source] {
+        if (mimeDataInserter_)
+            mimeDataInserter_(source);
+        else
+            insertMimeData(source);
+    });
 }
 
 void QVRichEdit::insertMimeData(const QMimeData* source)

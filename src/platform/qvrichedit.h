@@ -42,11 +42,14 @@ public:
     // Empties the editor (no undo history, unmodified).
     void clearContent();
 
-    // HTML dropped on the editor, or pasted through Qt's own paste, passes
-    // through this first (the notes embed its pictures with it); without
-    // one, only pictures the HTML holds itself are shown.
-    using HtmlFilter = std::function<QString(const QString&)>;
-    void setInsertedHtmlFilter(HtmlFilter filter);
+    // What is dropped on the editor, or pasted through Qt's own paste (the
+    // middle mouse button), goes to this inserter, which the notes' paste
+    // command uses too (pictures of HTML embedded, RTF read, dropped files
+    // inserted). It inserts at the text cursor; false when it inserted
+    // nothing. Without one, the editor inserts pictures, and HTML and text
+    // as Qt does, showing only pictures the HTML holds itself.
+    using MimeDataInserter = std::function<bool(const QMimeData*)>;
+    void setMimeDataInserter(MimeDataInserter inserter);
 
     // Runs an insertion at the caret of content of about `size` characters.
     // A long one (a pasted log, a dropped file) is made with the layout
@@ -56,7 +59,7 @@ public:
     // pastes pass through here too.
     void insertKeepingLayout(qsizetype size, const std::function<void()>& insert);
     // The size insertKeepingLayout is given for mime data: its longest
-    // text form.
+    // text form, or the size of the files it names.
     static qsizetype insertedSize(const QMimeData* source);
 
     QByteArray saveRvf() const;
@@ -158,7 +161,6 @@ private:
     // may nest at the caret: inserted with the deepest ones flattened.
     // False when Qt's own insertion is left to do it.
     bool insertRichTextWithinNesting(const QMimeData* source);
-    void insertFilteredMimeData(const QMimeData* source);
     void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
@@ -178,7 +180,7 @@ private:
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
     bool layoutPaused_ = false;
-    HtmlFilter insertedHtmlFilter_;
+    MimeDataInserter mimeDataInserter_;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
     // Where each undo step ends in the document's undo history, which

@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -516,6 +517,43 @@ TEST(RichTextCommands, PasteTakesTheFormThatKeepsMostAndFallsBackToTheNext)
         EXPECT_FALSE(InsertMimeData(&asked.edit, data, PasteForms(data).first()));
         EXPECT_EQ(asked.text(), QString());
     }
+}
+
+// Files copied in a file manager, or dropped from it, come in as Insert
+// file and Insert picture bring them, in one undo step; what cannot be
+// inserted so comes in as its path, also when pasted as text (Qt would give
+// escaped file URLs).
+TEST(RichTextCommands, PastedFilesComeInWithTheirContent)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("50% #1 für.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(3, 2)));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("a.txt")), "one\r\ntwo"));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("b.rtf")), "{\\rtf1 {\\b bold}\\par}"));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("c.dat")), QByteArray("x\0y", 3)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QList<QUrl> urls;
+    for (const char* name : {"50% #1 für.png", "a.txt", "b.rtf", "c.dat", "folder", "gone.txt"})
+        urls << QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(name)));
+    QMimeData files;
+    files.setUrls(urls);
+    Editor e(QStringLiteral("end"));
+    e.caret(0);
+    ASSERT_TRUE(InsertMimeData(&e.edit, &files));
+    const QString path = dir.path() + QLatin1Char('/');
+    EXPECT_EQ(e.text(), QStringLiteral("\r\none\r\ntwo\r\nbold\r\n") + path + QStringLiteral("c.dat\r\n") +
+                            path + QStringLiteral("folder\r\n") + path + QStringLiteral("gone.txt") +
+                            QStringLiteral("end"));
+    e.select(0, 1);
+    EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(3, 2));
+    EXPECT_EQ(e.formatAt(10).fontWeight(), QFont::Bold);
+    e.edit.undo();
+    EXPECT_EQ(e.text(), QStringLiteral("end"));
+
+    Editor asText;
+    ASSERT_TRUE(InsertMimeData(&asText.edit, &files, PasteForm::PlainText));
+    EXPECT_TRUE(
+        asText.text().startsWith(picture + QStringLiteral("\r\n") + path + QStringLiteral("a.txt\r\n")));
 }
 
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
