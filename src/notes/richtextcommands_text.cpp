@@ -10,6 +10,7 @@
 #include "qvrtfreader.h"
 #include "url.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCollator>
 #include <QDeadlineTimer>
@@ -684,7 +685,12 @@ bool ResizeSelectedPicture(QVRichEdit* editor, QSizeF size)
     return true;
 }
 
-QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
+namespace {
+
+// EmbedHtmlPictures; standIn, when given, is the data URL of the picture
+// that takes the place of the HTML's picture when the HTML names exactly
+// one and it cannot be loaded.
+QString embedHtmlPictures(const QString& html, const QString& baseFolder, const QString& standIn)
 {
     static const QRegularExpression image(
         QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
@@ -695,8 +701,10 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
     QHash<QString, QString> embedded; // location -> data URL (empty: refused)
     QString out;
     qsizetype last = 0;
-    for (auto it = image.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
+    QList<QRegularExpressionMatch> matches;
+    for (auto it = image.globalMatch(html); it.hasNext();)
+        matches.append(it.next());
+    for (const QRegularExpressionMatch& match : matches) {
         QString location = match.captured(3);
         if (location.isEmpty())
             location = match.captured(4);
@@ -716,6 +724,8 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
                     dataUrl = qvrichtext::ImageDataUrl(bytes, mimeOfFormat(format));
                 }
             }
+            if (dataUrl.isEmpty() && matches.size() == 1)
+                dataUrl = standIn;
             found = embedded.insert(location, dataUrl);
         }
         if (found.value().isEmpty())
@@ -728,6 +738,13 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
         return html;
     out += QStringView(html).mid(last);
     return out;
+}
+
+} // namespace
+
+QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
+{
+    return embedHtmlPictures(html, baseFolder, QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -779,11 +796,12 @@ bool insertDocument(QVRichEdit* editor, QTextDocument& content)
 
 // HTML at the caret in the editor's font, with its pictures embedded
 // (relative ones from baseFolder when given).
-bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFolder = QString())
+bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFolder = QString(),
+                const QString& standIn = QString())
 {
     RichTextDocument content;
     content.setDefaultFont(editor->document()->defaultFont());
-    if (!qvrichtext::ReadHtml(EmbedHtmlPictures(html, baseFolder), &content))
+    if (!qvrichtext::ReadHtml(embedHtmlPictures(html, baseFolder, standIn), &content))
         return false;
     return insertDocument(editor, content);
 }
@@ -817,8 +835,21 @@ bool insertFiles(QVRichEdit* editor, const QList<QUrl>& urls)
 bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
 {
     switch (form) {
-    case PasteForm::Formatted:
-        return insertHtml(editor, data->html());
+    case PasteForm::Formatted: {
+        // A picture copied in a browser comes as HTML that names it (a web
+        // address that may need the browser's login, a "blob:" address
+        // only the page knows) and as the picture itself: that picture
+        // takes the place of one the HTML names but that cannot be loaded.
+        QString standIn;
+        if (data->hasImage()) {
+            const QImage picture = qvariant_cast<QImage>(data->imageData());
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (!picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+                standIn = qvrichtext::ImageDataUrl(png, "image/png");
+        }
+        return insertHtml(editor, data->html(), QString(), standIn);
+    }
     case PasteForm::Rtf: {
         RichTextDocument content;
         if (!qvrtf::ReadRtf(rtfOf(data), &content))

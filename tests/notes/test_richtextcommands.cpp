@@ -433,6 +433,20 @@ TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
     const QByteArray saved = e.edit.saveRvf();
     EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
     EXPECT_FALSE(saved.contains("https://host/good.png"));
+
+    // A picture copied in a browser: HTML naming an address only the page
+    // can load, and the picture itself, which takes its place.
+    QMimeData copied;
+    copied.setHtml(
+        QStringLiteral("<meta charset='utf-8'><img src=\"blob:https://web.example/5e1f\" alt=\"\">"));
+    QImage copiedPicture(6, 4, QImage::Format_RGB32);
+    copiedPicture.fill(Qt::blue);
+    copied.setImageData(copiedPicture);
+    Editor browser;
+    ASSERT_TRUE(InsertMimeData(&browser.edit, &copied));
+    browser.select(0, 1);
+    EXPECT_EQ(SelectedPictureSize(&browser.edit), QSizeF(6, 4));
+    EXPECT_FALSE(browser.edit.saveRvf().contains("blob:"));
 }
 
 TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
