@@ -72,6 +72,17 @@ QString cleanInsertText(const QString& text)
     return out;
 }
 
+// The look of a link typed or dropped as an address.
+QTextCharFormat linkFormat(const QString& target)
+{
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(target);
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    return link;
+}
+
 QTextCharFormat withoutLink(QTextCharFormat format)
 {
     if (format.isAnchor() || format.hasProperty(QTextFormat::AnchorHref)) {
@@ -814,8 +825,8 @@ QString textOfUrl(const QUrl& url)
 // Files dropped or copied in a file manager, each where the one before
 // ended, in paragraphs of their own: a picture as a picture, a note, RTF,
 // HTML or text file with its content; what cannot be inserted so (a folder,
-// a file gone meanwhile, a binary file, a web address) as its path or
-// address.
+// a file gone meanwhile, a binary file) as its path. A web address comes in
+// as a link to it.
 bool insertFiles(QVRichEdit* editor, const QList<QUrl>& urls)
 {
     QTextCursor step(editor->document());
@@ -823,10 +834,18 @@ bool insertFiles(QVRichEdit* editor, const QList<QUrl>& urls)
     for (qsizetype i = 0; i < urls.size(); ++i) {
         if (i > 0)
             InsertText(editor, QStringLiteral("\n"));
-        const QString path = urls.at(i).isLocalFile() ? urls.at(i).toLocalFile() : QString();
-        if (!path.isEmpty() && (InsertPictureFile(editor, path) || InsertFile(editor, path)))
+        if (!urls.at(i).isLocalFile()) {
+            const QString address = urls.at(i).toString();
+            QTextCursor cursor = editor->textCursor();
+            cursor.insertText(address, linkFormat(urls.at(i).toString(QUrl::FullyEncoded)));
+            editor->setTextCursor(cursor);
+            EndLinkAtCaret(editor);
             continue;
-        InsertText(editor, textOfUrl(urls.at(i)));
+        }
+        const QString path = urls.at(i).toLocalFile();
+        if (InsertPictureFile(editor, path) || InsertFile(editor, path))
+            continue;
+        InsertText(editor, path);
     }
     step.endEditBlock();
     return true;
@@ -1046,13 +1065,8 @@ bool LinkUrlBeforeCaret(QVRichEdit* editor)
     }
     if (alreadyLink)
         return false;
-    QTextCharFormat link;
-    link.setAnchor(true);
-    link.setAnchorHref(
-        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url);
-    link.setFontUnderline(true);
-    link.setForeground(QColor(0, 0, 255));
-    range.mergeCharFormat(link);
+    range.mergeCharFormat(linkFormat(
+        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url));
     EndLinkAtCaret(editor);
     return true;
 }

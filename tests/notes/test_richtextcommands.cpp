@@ -549,6 +549,7 @@ TEST(RichTextCommands, PastedFilesComeInWithTheirContent)
     QList<QUrl> urls;
     for (const char* name : {"50% #1 für.png", "a.txt", "b.rtf", "c.dat", "folder", "gone.txt"})
         urls << QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(name)));
+    urls << QUrl(QStringLiteral("https://example.org/a b"));
     QMimeData files;
     files.setUrls(urls);
     Editor e(QStringLiteral("end"));
@@ -556,8 +557,12 @@ TEST(RichTextCommands, PastedFilesComeInWithTheirContent)
     ASSERT_TRUE(InsertMimeData(&e.edit, &files));
     const QString path = dir.path() + QLatin1Char('/');
     EXPECT_EQ(e.text(), QStringLiteral("\r\none\r\ntwo\r\nbold\r\n") + path + QStringLiteral("c.dat\r\n") +
-                            path + QStringLiteral("folder\r\n") + path + QStringLiteral("gone.txt") +
-                            QStringLiteral("end"));
+                            path + QStringLiteral("folder\r\n") + path + QStringLiteral("gone.txt\r\n") +
+                            QStringLiteral("https://example.org/a bend"));
+    // A web address is a link; the text after it is none.
+    const int address = e.edit.document()->find(QStringLiteral("https:")).selectionStart();
+    EXPECT_EQ(e.formatAt(address).anchorHref(), QStringLiteral("https://example.org/a%20b"));
+    EXPECT_FALSE(e.formatAt(e.edit.document()->characterCount() - 2).isAnchor());
     e.select(0, 1);
     EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(3, 2));
     EXPECT_EQ(e.formatAt(10).fontWeight(), QFont::Bold);
