@@ -649,11 +649,13 @@ qsizetype QVRichEdit::insertedSize(const QMimeData* source)
 {
     if (!source)
         return 0;
+    // Only the forms a paste reads: asking the program that owns the
+    // clipboard for each of its forms would cost a round trip each.
     qsizetype size = 0;
-    for (const QString& format : source->formats())
-        if (format.startsWith(QLatin1String("text/")) || format == QLatin1String("application/x-qrichtext") ||
-            format == QLatin1String("application/rtf"))
-            size = qMax(size, source->data(format).size());
+    for (const char* format : {"text/html", "text/plain", "application/x-qrichtext", "text/rtf",
+                               "application/rtf", "text/richtext"})
+        if (source->hasFormat(QLatin1String(format)))
+            size = qMax(size, source->data(QLatin1String(format)).size());
     qsizetype files = 0;
     for (const QUrl& url : source->urls())
         if (url.isLocalFile())
