@@ -788,12 +788,22 @@ bool SelectAll(QVRichEdit* editor)
 
 namespace {
 
+const char* const rtfTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
 QByteArray rtfOf(const QMimeData* data)
 {
-    for (const char* type : {"text/rtf", "application/rtf", "text/richtext"})
+    for (const char* type : rtfTypes)
         if (data->hasFormat(QLatin1String(type)))
             return data->data(QLatin1String(type));
     return {};
+}
+
+// Without fetching it: the menus ask at every opening, and a document with
+// photos can make megabytes of RTF.
+bool hasRtf(const QMimeData* data)
+{
+    return std::any_of(std::begin(rtfTypes), std::end(rtfTypes),
+                       [data](const char* type) { return data->hasFormat(QLatin1String(type)); });
 }
 
 bool insertDocument(QVRichEdit* editor, QTextDocument& content)
@@ -936,7 +946,7 @@ QList<PasteForm> PasteForms(const QMimeData* data)
     // documents more faithfully as RTF: their HTML leaves out indents, cell
     // backgrounds, strike-out and paragraph spacing, and adds blanks at the
     // ends of cells and list items. Browsers and Qt offer HTML only.
-    if (!rtfOf(data).isEmpty())
+    if (hasRtf(data))
         forms << PasteForm::Rtf;
     if (data->hasHtml())
         forms << PasteForm::Formatted;

@@ -575,6 +575,43 @@ TEST(RichTextCommands, PastedFilesComeInWithTheirContent)
         asText.text().startsWith(picture + QStringLiteral("\r\n") + path + QStringLiteral("a.txt\r\n")));
 }
 
+namespace {
+
+// Mime data that counts the forms fetched from it, as from the program that
+// owns the clipboard.
+class CountingMimeData : public QMimeData
+{
+public:
+    mutable QStringList fetched;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        fetched << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+} // namespace
+
+// The Edit menu and the paste-special choice tell what can be pasted at
+// every opening: without fetching the data (megabytes of RTF with photos).
+// An RTF form that turns out empty gives way to the next form.
+TEST(RichTextCommands, PasteFormsAreToldWithoutFetchingTheData)
+{
+    CountingMimeData data;
+    data.setData(QStringLiteral("text/rtf"), QByteArray());
+    data.setHtml(QStringLiteral("<p><b>html</b></p>"));
+    data.setText(QStringLiteral("html"));
+    EXPECT_EQ(PasteForms(&data),
+              QList<PasteForm>({PasteForm::Rtf, PasteForm::Formatted, PasteForm::PlainText}));
+    EXPECT_EQ(data.fetched, QStringList());
+    Editor e;
+    ASSERT_TRUE(InsertMimeData(&e.edit, &data));
+    EXPECT_EQ(e.text(), QStringLiteral("html"));
+    EXPECT_EQ(e.formatAt(0).fontWeight(), QFont::Bold);
+}
+
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
 {
     QTemporaryDir dir;
