@@ -1001,6 +1001,10 @@ bool InsertFile(QVRichEdit* editor, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // A binary file (a film dropped by mistake) is told by its beginning,
+    // before all of it is read.
+    if (qvrichtext::DetectFormat(file.peek(64 * 1024)) == qvrichtext::SourceFormat::Binary)
+        return false;
     const QByteArray bytes = file.read(qvrichtext::MaxNoteFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > qvrichtext::MaxNoteFileBytes)
         return false;

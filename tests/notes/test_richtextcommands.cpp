@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
@@ -610,6 +611,25 @@ TEST(RichTextCommands, PasteFormsAreToldWithoutFetchingTheData)
     ASSERT_TRUE(InsertMimeData(&e.edit, &data));
     EXPECT_EQ(e.text(), QStringLiteral("html"));
     EXPECT_EQ(e.formatAt(0).fontWeight(), QFont::Bold);
+}
+
+// A film dropped on a note by mistake, or chosen in Insert file, is refused
+// by its first bytes: reading half a gigabyte first took seconds.
+TEST(RichTextCommands, ABinaryFileIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.mkv"));
+    QFile file(film);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray("\x1a\x45\xdf\xa3\0\0", 6)), 6);
+    ASSERT_TRUE(file.resize(qint64(512) << 20)); // sparse: no room taken on the disk
+    file.close();
+    Editor e(QStringLiteral("kept"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(InsertFile(&e.edit, film));
+    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_EQ(e.text(), QStringLiteral("kept"));
 }
 
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
