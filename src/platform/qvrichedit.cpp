@@ -665,7 +665,15 @@ qsizetype QVRichEdit::insertedSize(const QMimeData* source)
 
 void QVRichEdit::insertKeepingLayout(qsizetype size, const std::function<void()>& insert)
 {
-    if (layoutPaused_ || size < longInsertChars) {
+    insertKeepingLayoutAt(textCursor().selectionStart(), size, insert);
+}
+
+void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert)
+{
+    // After the pause the note is laid out again from the top down to the
+    // view: that pays only for an insertion longer than the text above it.
+    // A shorter one is laid out by Qt at once, and the view follows it.
+    if (layoutPaused_ || size < longInsertChars || size <= position) {
         insert();
         return;
     }
@@ -685,8 +693,9 @@ void QVRichEdit::dropEvent(QDropEvent* event)
 {
     // Qt inserts a drop inside an edit block of its own, whose end would
     // lay out what was dropped: the pause takes in the whole drop.
-    insertKeepingLayout(isReadOnly() ? 0 : insertedSize(event->mimeData()),
-                        [this, event] { QTextEdit::dropEvent(event); });
+    insertKeepingLayoutAt(cursorForPosition(event->position().toPoint()).position(),
+                          isReadOnly() ? 0 : insertedSize(event->mimeData()),
+                          [this, event] { QTextEdit::dropEvent(event); });
 }
 
 void QVRichEdit::insertFromMimeData(const QMimeData* source)

@@ -52,11 +52,12 @@ public:
     void setMimeDataInserter(MimeDataInserter inserter);
 
     // Runs an insertion at the caret of content of about `size` characters.
-    // A long one (a pasted log, a dropped file) is made with the layout
-    // paused, as for ViewKeepingLayoutPause: Qt would lay out all of it at
-    // once (seconds for a few megabytes); afterwards the view follows the
-    // caret only where that needs no further layout. Drops and Qt's own
-    // pastes pass through here too.
+    // A long one (a pasted log, a dropped file) that is longer than the text
+    // above the caret is made with the layout paused, as for
+    // ViewKeepingLayoutPause: Qt would lay out all of it at once (seconds
+    // for a few megabytes); afterwards the view follows the caret only where
+    // that needs no further layout. Drops and Qt's own pastes pass through
+    // here too.
     void insertKeepingLayout(qsizetype size, const std::function<void()>& insert);
     // The size insertKeepingLayout is given for mime data: its longest
     // text form, or the size of the files it names.
@@ -161,6 +162,7 @@ private:
     // may nest at the caret: inserted with the deepest ones flattened.
     // False when Qt's own insertion is left to do it.
     bool insertRichTextWithinNesting(const QMimeData* source);
+    void insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert);
     void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();

@@ -528,18 +528,21 @@ TEST(RichEdit, ALongDropOrPasteLaysOutNothingBelowTheView)
         EXPECT_EQ(edit.document()->toPlainText(), "first\nlast");
     }
 
-    // A short paste at the end of a note longer than the view: the caret
-    // is shown.
+    // A paste at the end of a note longer than the view, short or shorter
+    // than the note above it (laying that out again would cost more): the
+    // caret is shown.
     TestEdit edit;
     ASSERT_TRUE(showWithText(edit, text));
     QTextCursor end(edit.document());
     end.movePosition(QTextCursor::End);
     edit.setTextCursor(end);
     edit.verticalScrollBar()->setValue(0);
-    QMimeData word;
-    word.setText("word");
-    edit.insertFromMimeData(&word);
-    EXPECT_TRUE(edit.document()->toPlainText().endsWith("word"));
-    EXPECT_GE(edit.cursorRect().top(), 0);
-    EXPECT_LE(edit.cursorRect().bottom(), edit.viewport()->height());
+    for (const QString& pasted : {QStringLiteral("word"), longNoteLines(2000).join('\n')}) {
+        QMimeData data;
+        data.setText(pasted);
+        edit.insertFromMimeData(&data);
+        EXPECT_TRUE(edit.document()->toPlainText().endsWith(pasted));
+        EXPECT_GE(edit.cursorRect().top(), 0);
+        EXPECT_LE(edit.cursorRect().bottom(), edit.viewport()->height());
+    }
 }
