@@ -241,8 +241,10 @@ QList<PasteForm> PasteForms(const QMimeData* data);
 // Inserts mime data at the caret. HTML is read with the nesting limits of
 // the note reader and its pictures embedded (EmbedHtmlPictures); RTF with
 // the RTF reader; a picture as PNG; text as paragraphs. Best takes the
-// first form of PasteForms that can be read. False when nothing could be
-// inserted or the editor is read-only.
+// first form of PasteForms that can be read; a list of files alone (a copy
+// in a file manager) brings each file as InsertPictureFile or InsertFile
+// does, its path where neither can, and web addresses as links. False when
+// nothing could be inserted or the editor is read-only.
 bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form = PasteForm::Best);
 // InsertMimeData with the clipboard's data.
 bool Paste(QVRichEdit* editor, PasteForm form = PasteForm::Best);
