@@ -689,6 +689,31 @@ void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::
     viewport()->update();
 }
 
+namespace {
+
+// Files dropped are copied into the note: a drag that offers to move them
+// must not be told they were moved, or the file manager deletes them.
+void copyDroppedFiles(QDropEvent* event)
+{
+    if (event->isAccepted() && event->mimeData()->hasUrls() && event->dropAction() == Qt::MoveAction &&
+        (event->possibleActions() & Qt::CopyAction))
+        event->setDropAction(Qt::CopyAction);
+}
+
+} // namespace
+
+void QVRichEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTextEdit::dragEnterEvent(event);
+    copyDroppedFiles(event);
+}
+
+void QVRichEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTextEdit::dragMoveEvent(event);
+    copyDroppedFiles(event);
+}
+
 void QVRichEdit::dropEvent(QDropEvent* event)
 {
     // Qt inserts a drop inside an edit block of its own, whose end would
@@ -696,6 +721,7 @@ void QVRichEdit::dropEvent(QDropEvent* event)
     insertKeepingLayoutAt(cursorForPosition(event->position().toPoint()).position(),
                           isReadOnly() ? 0 : insertedSize(event->mimeData()),
                           [this, event] { QTextEdit::dropEvent(event); });
+    copyDroppedFiles(event);
 }
 
 void QVRichEdit::insertFromMimeData(const QMimeData* source)

@@ -211,7 +211,9 @@ TEST_F(RichTextCommandsTest, DroppedHtmlBringsItsPicturesAsPastedHtmlDoes)
 }
 
 // A drop comes in as a paste does: RTF (which Qt's own drop does not read),
-// and files from a file manager with their content, not as their URLs.
+// and files from a file manager with their content, not as their URLs. The
+// files are copied: a drag that would move them (Shift) is told so, or the
+// file manager would delete them.
 TEST_F(RichTextCommandsTest, DropsComeInAsPastesDo)
 {
     QTemporaryDir dir;
@@ -227,11 +229,17 @@ TEST_F(RichTextCommandsTest, DropsComeInAsPastesDo)
     for (const QMimeData* data : {&files, &rtf}) {
         edit->moveCaretToStart();
         const QPointF at = edit->cursorRect().center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
         QApplication::sendEvent(edit->viewport(), &enter);
         ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(edit->viewport(), &drop);
+        if (data == &files) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
     }
     EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("dropped"))) << edit->plainText().toStdString();
     EXPECT_FALSE(edit->plainText().contains(QStringLiteral("picture")));
