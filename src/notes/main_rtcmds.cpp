@@ -582,8 +582,9 @@ void TfrmMain::BindRichEditEvents(QVRichEdit* editor)
         return;
     editor->setProperty(BoundProperty, true);
     editor->installEventFilter(new RichEditKeyFilter(this, editor));
-    // Dropped HTML brings its pictures as pasted HTML does.
-    editor->setInsertedHtmlFilter([](const QString& html) { return richedit::EmbedHtmlPictures(html); });
+    // What is dropped comes in as a paste does.
+    editor->setMimeDataInserter(
+        [editor](const QMimeData* data) { return richedit::InsertMimeData(editor, data); });
     connect(editor, &QVRichEdit::caretMoved, this, [this, editor] {
         if (editor != CurrentRichEdit())
             return;

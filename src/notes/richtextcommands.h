@@ -234,12 +234,17 @@ bool Cut(QVRichEdit* editor);
 bool SelectAll(QVRichEdit* editor);
 // How a paste inserts: the richest form the data holds, or one form.
 enum class PasteForm { Best, Formatted, Rtf, PlainText, Picture };
-// The forms a mime data offers, for the paste-special choice.
+// The forms a mime data offers, richest first (RTF before HTML, as the
+// programs that offer both write RTF more faithfully), for the
+// paste-special choice.
 QList<PasteForm> PasteForms(const QMimeData* data);
 // Inserts mime data at the caret. HTML is read with the nesting limits of
 // the note reader and its pictures embedded (EmbedHtmlPictures); RTF with
-// the RTF reader; a picture as PNG; text as paragraphs. False when nothing
-// could be inserted or the editor is read-only.
+// the RTF reader; a picture as PNG; text as paragraphs. Best takes the
+// first form of PasteForms that can be read; a list of files alone (a copy
+// in a file manager) brings each file as InsertPictureFile or InsertFile
+// does, its path where neither can, and web addresses as links. False when
+// nothing could be inserted or the editor is read-only.
 bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form = PasteForm::Best);
 // InsertMimeData with the clipboard's data.
 bool Paste(QVRichEdit* editor, PasteForm form = PasteForm::Best);

@@ -10,6 +10,7 @@
 #include "qvrtfreader.h"
 #include "url.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCollator>
 #include <QDeadlineTimer>
@@ -69,6 +70,17 @@ QString cleanInsertText(const QString& text)
     }
     out.truncate(to - out.constData());
     return out;
+}
+
+// The look of a link typed or dropped as an address.
+QTextCharFormat linkFormat(const QString& target)
+{
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(target);
+    link.setFontUnderline(true);
+    link.setForeground(QColor(0, 0, 255));
+    return link;
 }
 
 QTextCharFormat withoutLink(QTextCharFormat format)
@@ -684,7 +696,12 @@ bool ResizeSelectedPicture(QVRichEdit* editor, QSizeF size)
     return true;
 }
 
-QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
+namespace {
+
+// EmbedHtmlPictures; standIn, when given, is the data URL of the picture
+// that takes the place of the HTML's picture when the HTML names exactly
+// one and it cannot be loaded.
+QString embedHtmlPictures(const QString& html, const QString& baseFolder, const QString& standIn)
 {
     static const QRegularExpression image(
         QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
@@ -695,8 +712,10 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
     QHash<QString, QString> embedded; // location -> data URL (empty: refused)
     QString out;
     qsizetype last = 0;
-    for (auto it = image.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
+    QList<QRegularExpressionMatch> matches;
+    for (auto it = image.globalMatch(html); it.hasNext();)
+        matches.append(it.next());
+    for (const QRegularExpressionMatch& match : matches) {
         QString location = match.captured(3);
         if (location.isEmpty())
             location = match.captured(4);
@@ -716,6 +735,8 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
                     dataUrl = qvrichtext::ImageDataUrl(bytes, mimeOfFormat(format));
                 }
             }
+            if (dataUrl.isEmpty() && matches.size() == 1)
+                dataUrl = standIn;
             found = embedded.insert(location, dataUrl);
         }
         if (found.value().isEmpty())
@@ -728,6 +749,13 @@ QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
         return html;
     out += QStringView(html).mid(last);
     return out;
+}
+
+} // namespace
+
+QString EmbedHtmlPictures(const QString& html, const QString& baseFolder)
+{
+    return embedHtmlPictures(html, baseFolder, QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -760,12 +788,22 @@ bool SelectAll(QVRichEdit* editor)
 
 namespace {
 
+const char* const rtfTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
 QByteArray rtfOf(const QMimeData* data)
 {
-    for (const char* type : {"text/rtf", "application/rtf", "text/richtext"})
+    for (const char* type : rtfTypes)
         if (data->hasFormat(QLatin1String(type)))
             return data->data(QLatin1String(type));
     return {};
+}
+
+// Without fetching it: the menus ask at every opening, and a document with
+// photos can make megabytes of RTF.
+bool hasRtf(const QMimeData* data)
+{
+    return std::any_of(std::begin(rtfTypes), std::end(rtfTypes),
+                       [data](const char* type) { return data->hasFormat(QLatin1String(type)); });
 }
 
 bool insertDocument(QVRichEdit* editor, QTextDocument& content)
@@ -779,48 +817,68 @@ bool insertDocument(QVRichEdit* editor, QTextDocument& content)
 
 // HTML at the caret in the editor's font, with its pictures embedded
 // (relative ones from baseFolder when given).
-bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFolder = QString())
+bool insertHtml(QVRichEdit* editor, const QString& html, const QString& baseFolder = QString(),
+                const QString& standIn = QString())
 {
     RichTextDocument content;
     content.setDefaultFont(editor->document()->defaultFont());
-    if (!qvrichtext::ReadHtml(EmbedHtmlPictures(html, baseFolder), &content))
+    if (!qvrichtext::ReadHtml(embedHtmlPictures(html, baseFolder, standIn), &content))
         return false;
     return insertDocument(editor, content);
 }
 
-} // namespace
-
-QList<PasteForm> PasteForms(const QMimeData* data)
+QString textOfUrl(const QUrl& url)
 {
-    QList<PasteForm> forms;
-    if (!data)
-        return forms;
-    if (data->hasHtml())
-        forms << PasteForm::Formatted;
-    if (!rtfOf(data).isEmpty())
-        forms << PasteForm::Rtf;
-    if (data->hasImage())
-        forms << PasteForm::Picture;
-    if (data->hasText() || data->hasUrls())
-        forms << PasteForm::PlainText;
-    return forms;
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
-bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
+// Files dropped or copied in a file manager, each where the one before
+// ended, in paragraphs of their own: a picture as a picture, a note, RTF,
+// HTML or text file with its content; what cannot be inserted so (a folder,
+// a file gone meanwhile, a binary file) as its path. A web address comes in
+// as a link to it.
+bool insertFiles(QVRichEdit* editor, const QList<QUrl>& urls)
 {
-    if (!Editable(editor) || !data)
-        return false;
-    const QList<PasteForm> forms = PasteForms(data);
-    if (form == PasteForm::Best) {
-        if (forms.isEmpty())
-            return false;
-        form = forms.first();
-    } else if (!forms.contains(form)) {
-        return false;
+    QTextCursor step(editor->document());
+    step.beginEditBlock();
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (i > 0)
+            InsertText(editor, QStringLiteral("\n"));
+        if (!urls.at(i).isLocalFile()) {
+            const QString address = urls.at(i).toString();
+            QTextCursor cursor = editor->textCursor();
+            cursor.insertText(address, linkFormat(urls.at(i).toString(QUrl::FullyEncoded)));
+            editor->setTextCursor(cursor);
+            EndLinkAtCaret(editor);
+            continue;
+        }
+        const QString path = urls.at(i).toLocalFile();
+        if (InsertPictureFile(editor, path) || InsertFile(editor, path))
+            continue;
+        InsertText(editor, path);
     }
+    step.endEditBlock();
+    return true;
+}
+
+bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
+{
     switch (form) {
-    case PasteForm::Formatted:
-        return insertHtml(editor, data->html());
+    case PasteForm::Formatted: {
+        // A picture copied in a browser comes as HTML that names it (a web
+        // address that may need the browser's login, a "blob:" address
+        // only the page knows) and as the picture itself: that picture
+        // takes the place of one the HTML names but that cannot be loaded.
+        QString standIn;
+        if (data->hasImage()) {
+            const QImage picture = qvariant_cast<QImage>(data->imageData());
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (!picture.isNull() && buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+                standIn = qvrichtext::ImageDataUrl(png, "image/png");
+        }
+        return insertHtml(editor, data->html(), QString(), standIn);
+    }
     case PasteForm::Rtf: {
         RichTextDocument content;
         if (!qvrtf::ReadRtf(rtfOf(data), &content))
@@ -836,19 +894,94 @@ bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
         return true;
     }
     case PasteForm::PlainText: {
-        QString text = data->text();
-        if (text.isEmpty() && data->hasUrls()) {
+        // A list of files alone (Qt would give it as escaped URLs) is
+        // their paths.
+        if (data->hasUrls() && !data->hasFormat(QStringLiteral("text/plain"))) {
             QStringList urls;
             for (const QUrl& url : data->urls())
-                urls << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-            text = urls.join(QLatin1String("\r\n"));
+                urls << textOfUrl(url);
+            return InsertText(editor, urls.join(QLatin1String("\r\n")));
         }
-        return InsertText(editor, text);
+        return InsertText(editor, data->text());
     }
     case PasteForm::Best:
         break;
     }
     return false;
+}
+
+// A file's content at the caret, by what its bytes hold.
+bool insertFileBytes(QVRichEdit* editor, const QByteArray& bytes, const QString& folder)
+{
+    switch (qvrichtext::DetectFormat(bytes)) {
+    case qvrichtext::SourceFormat::Empty:
+        return true;
+    case qvrichtext::SourceFormat::Binary:
+        return false;
+    case qvrichtext::SourceFormat::PlainText:
+        return InsertText(editor, qvrichtext::DecodeText(bytes));
+    case qvrichtext::SourceFormat::Html:
+        // The pictures of an HTML file come with it, also those beside it.
+        return insertHtml(editor, qvrichtext::DecodeHtml(bytes), folder);
+    case qvrichtext::SourceFormat::Rvf:
+    case qvrichtext::SourceFormat::Rtf: {
+        RichTextDocument content;
+        content.setDefaultFont(editor->document()->defaultFont());
+        if (!qvrichtext::ReadRvf(bytes, &content))
+            return false;
+        return insertDocument(editor, content);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<PasteForm> PasteForms(const QMimeData* data)
+{
+    QList<PasteForm> forms;
+    if (!data)
+        return forms;
+    // Programs that offer both (LibreOffice, AbiWord, WPS) write their
+    // documents more faithfully as RTF: their HTML leaves out indents, cell
+    // backgrounds, strike-out and paragraph spacing, and adds blanks at the
+    // ends of cells and list items. Browsers and Qt offer HTML only.
+    if (hasRtf(data))
+        forms << PasteForm::Rtf;
+    if (data->hasHtml())
+        forms << PasteForm::Formatted;
+    if (data->hasImage())
+        forms << PasteForm::Picture;
+    if (data->hasText() || data->hasUrls())
+        forms << PasteForm::PlainText;
+    return forms;
+}
+
+bool InsertMimeData(QVRichEdit* editor, const QMimeData* data, PasteForm form)
+{
+    if (!Editable(editor) || !data)
+        return false;
+    QList<PasteForm> forms = PasteForms(data);
+    if (form == PasteForm::Best && !forms.isEmpty() && forms.first() == PasteForm::PlainText &&
+        data->hasUrls()) {
+        bool inserted = false;
+        editor->insertKeepingLayout(QVRichEdit::insertedSize(data),
+                                    [&] { inserted = insertFiles(editor, data->urls()); });
+        return inserted;
+    }
+    if (form != PasteForm::Best) {
+        if (!forms.contains(form))
+            return false;
+        forms = {form};
+    }
+    // The richest form first; one that cannot be read (a damaged picture,
+    // HTML nested too deeply) gives way to the next, down to the text.
+    bool inserted = false;
+    editor->insertKeepingLayout(QVRichEdit::insertedSize(data), [&] {
+        for (qsizetype i = 0; i < forms.size() && !inserted; ++i)
+            inserted = insertMimeForm(editor, data, forms.at(i));
+    });
+    return inserted;
 }
 
 bool Paste(QVRichEdit* editor, PasteForm form)
@@ -868,29 +1001,17 @@ bool InsertFile(QVRichEdit* editor, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // A binary file (a film dropped by mistake) is told by its beginning,
+    // before all of it is read.
+    if (qvrichtext::DetectFormat(file.peek(64 * 1024)) == qvrichtext::SourceFormat::Binary)
+        return false;
     const QByteArray bytes = file.read(qvrichtext::MaxNoteFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > qvrichtext::MaxNoteFileBytes)
         return false;
-    switch (qvrichtext::DetectFormat(bytes)) {
-    case qvrichtext::SourceFormat::Empty:
-        return true;
-    case qvrichtext::SourceFormat::Binary:
-        return false;
-    case qvrichtext::SourceFormat::PlainText:
-        return InsertText(editor, qvrichtext::DecodeText(bytes));
-    case qvrichtext::SourceFormat::Html:
-        // The pictures of an HTML file come with it, also those beside it.
-        return insertHtml(editor, qvrichtext::DecodeHtml(bytes), info.absolutePath());
-    case qvrichtext::SourceFormat::Rvf:
-    case qvrichtext::SourceFormat::Rtf: {
-        RichTextDocument content;
-        content.setDefaultFont(editor->document()->defaultFont());
-        if (!qvrichtext::ReadRvf(bytes, &content))
-            return false;
-        return insertDocument(editor, content);
-    }
-    }
-    return false;
+    bool inserted = false;
+    editor->insertKeepingLayout(bytes.size(),
+                                [&] { inserted = insertFileBytes(editor, bytes, info.absolutePath()); });
+    return inserted;
 }
 
 bool CanPaste(const QVRichEdit* editor)
@@ -958,13 +1079,8 @@ bool LinkUrlBeforeCaret(QVRichEdit* editor)
     }
     if (alreadyLink)
         return false;
-    QTextCharFormat link;
-    link.setAnchor(true);
-    link.setAnchorHref(
-        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url);
-    link.setFontUnderline(true);
-    link.setForeground(QColor(0, 0, 255));
-    range.mergeCharFormat(link);
+    range.mergeCharFormat(linkFormat(
+        url.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + url : url));
     EndLinkAtCaret(editor);
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -624,34 +626,114 @@ QVariant QVRichEdit::loadResource(int type, const QUrl& name)
 
 bool QVRichEdit::canInsertFromMimeData(const QMimeData* source) const
 {
+    if (mimeDataInserter_ && (source->hasUrls() || source->hasFormat(QStringLiteral("text/rtf")) ||
+                              source->hasFormat(QStringLiteral("application/rtf"))))
+        return true;
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }
 
-void QVRichEdit::setInsertedHtmlFilter(HtmlFilter filter)
+void QVRichEdit::setMimeDataInserter(MimeDataInserter inserter)
 {
-    insertedHtmlFilter_ = std::move(filter);
+    mimeDataInserter_ = std::move(inserter);
+}
+
+namespace {
+
+// Inserted content from this size on is long enough for its layout to be
+// left to Qt's timer.
+constexpr qsizetype longInsertChars = 64 * 1024;
+
+} // namespace
+
+qsizetype QVRichEdit::insertedSize(const QMimeData* source)
+{
+    if (!source)
+        return 0;
+    // Only the forms a paste reads: asking the program that owns the
+    // clipboard for each of its forms would cost a round trip each.
+    qsizetype size = 0;
+    for (const char* format : {"text/html", "text/plain", "application/x-qrichtext", "text/rtf",
+                               "application/rtf", "text/richtext"})
+        if (source->hasFormat(QLatin1String(format)))
+            size = qMax(size, source->data(QLatin1String(format)).size());
+    qsizetype files = 0;
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile())
+            files += QFileInfo(url.toLocalFile()).size();
+    return qMax(size, files);
+}
+
+void QVRichEdit::insertKeepingLayout(qsizetype size, const std::function<void()>& insert)
+{
+    insertKeepingLayoutAt(textCursor().selectionStart(), size, insert);
+}
+
+void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert)
+{
+    // After the pause the note is laid out again from the top down to the
+    // view: that pays only for an insertion longer than the text above it.
+    // A shorter one is laid out by Qt at once, and the view follows it.
+    if (layoutPaused_ || size < longInsertChars || size <= position) {
+        insert();
+        return;
+    }
+    layoutPaused_ = true;
+    {
+        const ViewKeepingLayoutPause pause(this);
+        insert();
+    }
+    layoutPaused_ = false;
+    const QTextBlock caretBlock = textCursor().block();
+    if (caretBlock.layout() && caretBlock.layout()->lineCount() > 0)
+        ensureCursorVisible();
+    viewport()->update();
+}
+
+namespace {
+
+// Files dropped are copied into the note: a drag that offers to move them
+// must not be told they were moved, or the file manager deletes them.
+void copyDroppedFiles(QDropEvent* event)
+{
+    if (event->isAccepted() && event->mimeData()->hasUrls() && event->dropAction() == Qt::MoveAction &&
+        (event->possibleActions() & Qt::CopyAction))
+        event->setDropAction(Qt::CopyAction);
+}
+
+} // namespace
+
+void QVRichEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTextEdit::dragEnterEvent(event);
+    copyDroppedFiles(event);
+}
+
+void QVRichEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTextEdit::dragMoveEvent(event);
+    copyDroppedFiles(event);
+}
+
+void QVRichEdit::dropEvent(QDropEvent* event)
+{
+    // Qt inserts a drop inside an edit block of its own, whose end would
+    // lay out what was dropped: the pause takes in the whole drop.
+    insertKeepingLayoutAt(cursorForPosition(event->position().toPoint()).position(),
+                          isReadOnly() ? 0 : insertedSize(event->mimeData()),
+                          [this, event] { QTextEdit::dropEvent(event); });
+    copyDroppedFiles(event);
 }
 
 void QVRichEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly())
         return;
-    // Rich text Qt copied itself (application/x-qrichtext) holds its
-    // pictures already; HTML of other programs goes through the filter.
-    if (insertedHtmlFilter_ && source->hasHtml() &&
-        !source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
-        const QString html = source->html();
-        const QString filtered = insertedHtmlFilter_(html);
-        if (filtered != html) {
-            QMimeData copy;
-            copy.setHtml(filtered);
-            if (source->hasText())
-                copy.setText(source->text());
-            insertMimeData(&copy);
-            return;
-        }
-    }
-    insertMimeData(source);
+    insertKeepingLayout(insertedSize(source), [this, source] {
+        if (mimeDataInserter_)
+            mimeDataInserter_(source);
+        else
+            insertMimeData(source);
+    });
 }
 
 void QVRichEdit::insertMimeData(const QMimeData* source)

@@ -42,11 +42,26 @@ public:
     // Empties the editor (no undo history, unmodified).
     void clearContent();
 
-    // HTML dropped on the editor, or pasted through Qt's own paste, passes
-    // through this first (the notes embed its pictures with it); without
-    // one, only pictures the HTML holds itself are shown.
-    using HtmlFilter = std::function<QString(const QString&)>;
-    void setInsertedHtmlFilter(HtmlFilter filter);
+    // What is dropped on the editor, or pasted through Qt's own paste (the
+    // middle mouse button), goes to this inserter, which the notes' paste
+    // command uses too (pictures of HTML embedded, RTF read, dropped files
+    // inserted). It inserts at the text cursor; false when it inserted
+    // nothing. Without one, the editor inserts pictures, and HTML and text
+    // as Qt does, showing only pictures the HTML holds itself.
+    using MimeDataInserter = std::function<bool(const QMimeData*)>;
+    void setMimeDataInserter(MimeDataInserter inserter);
+
+    // Runs an insertion at the caret of content of about `size` characters.
+    // A long one (a pasted log, a dropped file) that is longer than the text
+    // above the caret is made with the layout paused, as for
+    // ViewKeepingLayoutPause: Qt would lay out all of it at once (seconds
+    // for a few megabytes); afterwards the view follows the caret only where
+    // that needs no further layout. Drops and Qt's own pastes pass through
+    // here too.
+    void insertKeepingLayout(qsizetype size, const std::function<void()>& insert);
+    // The size insertKeepingLayout is given for mime data: its longest
+    // text form, or the size of the files it names.
+    static qsizetype insertedSize(const QMimeData* source);
 
     QByteArray saveRvf() const;
     QByteArray saveRtf() const;
@@ -135,6 +150,9 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -146,6 +164,7 @@ private:
     // may nest at the caret: inserted with the deepest ones flattened.
     // False when Qt's own insertion is left to do it.
     bool insertRichTextWithinNesting(const QMimeData* source);
+    void insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert);
     void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
@@ -164,7 +183,8 @@ private:
     QString pressedLink_;
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
-    HtmlFilter insertedHtmlFilter_;
+    bool layoutPaused_ = false;
+    MimeDataInserter mimeDataInserter_;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
     // Where each undo step ends in the document's undo history, which

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "QVGrid.h"
 #include "myspell.h"
@@ -207,6 +208,43 @@ TEST_F(RichTextCommandsTest, DroppedHtmlBringsItsPicturesAsPastedHtmlDoes)
     const QByteArray saved = edit->saveRvf();
     EXPECT_EQ(saved.count("data:image/png;base64,"), 1);
     EXPECT_FALSE(saved.contains(picture.toUtf8()));
+}
+
+// A drop comes in as a paste does: RTF (which Qt's own drop does not read),
+// and files from a file manager with their content, not as their URLs. The
+// files are copied: a drag that would move them (Shift) is told so, or the
+// file manager would delete them.
+TEST_F(RichTextCommandsTest, DropsComeInAsPastesDo)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("my picture.png"));
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData rtf;
+    rtf.setData(QStringLiteral("text/rtf"), "{\\rtf1 {\\b dropped}\\par}");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(picture)});
+    edit->resize(400, 200);
+    for (const QMimeData* data : {&files, &rtf}) {
+        edit->moveCaretToStart();
+        const QPointF at = edit->cursorRect().center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(edit->viewport(), &drop);
+        if (data == &files) {
+            EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+            EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        }
+    }
+    EXPECT_TRUE(edit->plainText().startsWith(QStringLiteral("dropped"))) << edit->plainText().toStdString();
+    EXPECT_FALSE(edit->plainText().contains(QStringLiteral("picture")));
+    EXPECT_EQ(formatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(edit->saveRvf().count("data:image/png;base64,"), 1);
 }
 
 TEST_F(RichTextCommandsTest, ReadOnlyNotesAndTablesAreNeverChanged)

@@ -6,16 +6,21 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 #include <functional>
+#include <vector>
 
 #include "qvrichedit.h"
 #include "qvrichtext.h"
@@ -429,6 +434,20 @@ TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
     const QByteArray saved = e.edit.saveRvf();
     EXPECT_EQ(saved.count("data:image/png;base64,"), 4);
     EXPECT_FALSE(saved.contains("https://host/good.png"));
+
+    // A picture copied in a browser: HTML naming an address only the page
+    // can load, and the picture itself, which takes its place.
+    QMimeData copied;
+    copied.setHtml(
+        QStringLiteral("<meta charset='utf-8'><img src=\"blob:https://web.example/5e1f\" alt=\"\">"));
+    QImage copiedPicture(6, 4, QImage::Format_RGB32);
+    copiedPicture.fill(Qt::blue);
+    copied.setImageData(copiedPicture);
+    Editor browser;
+    ASSERT_TRUE(InsertMimeData(&browser.edit, &copied));
+    browser.select(0, 1);
+    EXPECT_EQ(SelectedPictureSize(&browser.edit), QSizeF(6, 4));
+    EXPECT_FALSE(browser.edit.saveRvf().contains("blob:"));
 }
 
 TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
@@ -464,6 +483,153 @@ TEST(RichTextCommands, InsertedHtmlFilesBringTheirPicturesAlsoThoseBesideThem)
     EXPECT_TRUE(saved.contains("missing.png"));
     EXPECT_EQ(pasted.count(QLatin1String("data:image/png;base64,")), 2);
     EXPECT_TRUE(pasted.contains(QLatin1String("page_files/my%20pic.png")));
+}
+
+// What LibreOffice puts on the clipboard for the same text as HTML and as
+// RTF: a paste keeps what only the RTF holds. A form that cannot be read
+// gives way to the next one, down to the text.
+TEST(RichTextCommands, PasteTakesTheFormThatKeepsMostAndFallsBackToTheNext)
+{
+    QMimeData office;
+    office.setHtml(QStringLiteral(
+        "<p style=\"margin-left: 0.79in\">indented <strike>gone</strike></p>\n"
+        "<table cellpadding=\"2\"><tr><td bgcolor=\"#ffcccc\" style=\"background: #ffcccc; border-top: "
+        "1px double #808080; padding: 0.02in\"><p>\n\t\t\tA1</p>\n\t\t</td><td><p>\n\t\t\tB1</p>\n\t\t</td>"
+        "</tr></table>\n<p>Last</p>"));
+    office.setData(
+        QStringLiteral("text/rtf"),
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}{\\colortbl;\\red255\\green204\\blue204;}"
+        "\\pard\\plain\\li1134 indented {\\strike gone}\\par"
+        "\\trowd\\clcbpat1\\cellx2000\\cellx4000\\pard\\intbl\\plain A1\\cell\\pard\\intbl B1\\cell\\row"
+        "\\pard\\plain Last\\par}");
+    office.setText(QStringLiteral("indented gone\nA1\tB1\nLast"));
+    Editor e;
+    ASSERT_TRUE(InsertMimeData(&e.edit, &office));
+    EXPECT_EQ(e.text(), QStringLiteral("indented gone\r\nA1\r\nB1\r\nLast"));
+    EXPECT_TRUE(e.formatAt(9).fontStrikeOut());
+    EXPECT_GT(e.edit.document()->begin().blockFormat().leftMargin(), 40);
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : e.edit.document()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(255, 204, 204));
+
+    QString deep;
+    for (int i = 0; i < qvrichtext::MaxHtmlNesting + 10; ++i)
+        deep += QStringLiteral("<div>");
+    QMimeData tooDeep;
+    tooDeep.setHtml(deep + QStringLiteral("deep"));
+    tooDeep.setText(QStringLiteral("deep text"));
+    QMimeData damagedPicture;
+    damagedPicture.setImageData(QImage());
+    damagedPicture.setText(QStringLiteral("picture text"));
+    for (const QMimeData* data : {&tooDeep, &damagedPicture}) {
+        Editor other;
+        ASSERT_TRUE(InsertMimeData(&other.edit, data));
+        EXPECT_EQ(other.text(), data->text());
+        // Asked for, the form that cannot be read inserts nothing.
+        Editor asked;
+        EXPECT_FALSE(InsertMimeData(&asked.edit, data, PasteForms(data).first()));
+        EXPECT_EQ(asked.text(), QString());
+    }
+}
+
+// Files copied in a file manager, or dropped from it, come in as Insert
+// file and Insert picture bring them, in one undo step; what cannot be
+// inserted so comes in as its path, also when pasted as text (Qt would give
+// escaped file URLs).
+TEST(RichTextCommands, PastedFilesComeInWithTheirContent)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("50% #1 für.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(3, 2)));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("a.txt")), "one\r\ntwo"));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("b.rtf")), "{\\rtf1 {\\b bold}\\par}"));
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath(QStringLiteral("c.dat")), QByteArray("x\0y", 3)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QList<QUrl> urls;
+    for (const char* name : {"50% #1 für.png", "a.txt", "b.rtf", "c.dat", "folder", "gone.txt"})
+        urls << QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(name)));
+    urls << QUrl(QStringLiteral("https://example.org/a b"));
+    QMimeData files;
+    files.setUrls(urls);
+    Editor e(QStringLiteral("end"));
+    e.caret(0);
+    ASSERT_TRUE(InsertMimeData(&e.edit, &files));
+    const QString path = dir.path() + QLatin1Char('/');
+    EXPECT_EQ(e.text(), QStringLiteral("\r\none\r\ntwo\r\nbold\r\n") + path + QStringLiteral("c.dat\r\n") +
+                            path + QStringLiteral("folder\r\n") + path + QStringLiteral("gone.txt\r\n") +
+                            QStringLiteral("https://example.org/a bend"));
+    // A web address is a link; the text after it is none.
+    const int address = e.edit.document()->find(QStringLiteral("https:")).selectionStart();
+    EXPECT_EQ(e.formatAt(address).anchorHref(), QStringLiteral("https://example.org/a%20b"));
+    EXPECT_FALSE(e.formatAt(e.edit.document()->characterCount() - 2).isAnchor());
+    e.select(0, 1);
+    EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(3, 2));
+    EXPECT_EQ(e.formatAt(10).fontWeight(), QFont::Bold);
+    e.edit.undo();
+    EXPECT_EQ(e.text(), QStringLiteral("end"));
+
+    Editor asText;
+    ASSERT_TRUE(InsertMimeData(&asText.edit, &files, PasteForm::PlainText));
+    EXPECT_TRUE(
+        asText.text().startsWith(picture + QStringLiteral("\r\n") + path + QStringLiteral("a.txt\r\n")));
+}
+
+namespace {
+
+// Mime data that counts the forms fetched from it, as from the program that
+// owns the clipboard.
+class CountingMimeData : public QMimeData
+{
+public:
+    mutable QStringList fetched;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override
+    {
+        fetched << format;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
+} // namespace
+
+// The Edit menu and the paste-special choice tell what can be pasted at
+// every opening: without fetching the data (megabytes of RTF with photos).
+// An RTF form that turns out empty gives way to the next form.
+TEST(RichTextCommands, PasteFormsAreToldWithoutFetchingTheData)
+{
+    CountingMimeData data;
+    data.setData(QStringLiteral("text/rtf"), QByteArray());
+    data.setHtml(QStringLiteral("<p><b>html</b></p>"));
+    data.setText(QStringLiteral("html"));
+    EXPECT_EQ(PasteForms(&data),
+              QList<PasteForm>({PasteForm::Rtf, PasteForm::Formatted, PasteForm::PlainText}));
+    EXPECT_EQ(data.fetched, QStringList());
+    Editor e;
+    ASSERT_TRUE(InsertMimeData(&e.edit, &data));
+    EXPECT_EQ(e.text(), QStringLiteral("html"));
+    EXPECT_EQ(e.formatAt(0).fontWeight(), QFont::Bold);
+}
+
+// A film dropped on a note by mistake, or chosen in Insert file, is refused
+// by its first bytes: reading half a gigabyte first took seconds.
+TEST(RichTextCommands, ABinaryFileIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.mkv"));
+    QFile file(film);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray("\x1a\x45\xdf\xa3\0\0", 6)), 6);
+    ASSERT_TRUE(file.resize(qint64(512) << 20)); // sparse: no room taken on the disk
+    file.close();
+    Editor e(QStringLiteral("kept"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(InsertFile(&e.edit, film));
+    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_EQ(e.text(), QStringLiteral("kept"));
 }
 
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
@@ -797,4 +963,47 @@ TEST(RichTextCommands, ReplaceAllOnAShownLongNoteKeepsTheViewAndTheFormats)
     EXPECT_EQ(e.formatAt(8).fontWeight(), QFont::Normal);
     e.edit.undo();
     EXPECT_EQ(e.text(), before) << "one undo step";
+}
+
+// A long text pasted in any form, or inserted from a file, is laid out
+// step by step by Qt's timer, not all at once (seconds a megabyte), and
+// goes in one undo step.
+TEST(RichTextCommands, LongPastesAndInsertedFilesLayOutNothingBelowTheView)
+{
+    QStringList lines;
+    for (int i = 0; i < 8000; ++i)
+        lines << QStringLiteral("line %1 of a long pasted log").arg(i);
+    const QString text = lines.join(QLatin1String("\r\n"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(file, text.toUtf8()));
+    const std::vector<std::pair<const char*, std::function<bool(QVRichEdit*)>>> inserts = {
+        {"text",
+         [&](QVRichEdit* e) {
+             QMimeData data;
+             data.setText(text);
+             return InsertMimeData(e, &data);
+         }},
+        {"html",
+         [&](QVRichEdit* e) {
+             QMimeData data;
+             data.setHtml(QStringLiteral("<p>") + lines.join(QLatin1String("</p><p>")) +
+                          QStringLiteral("</p>"));
+             return InsertMimeData(e, &data);
+         }},
+        {"file", [&](QVRichEdit* e) { return InsertFile(e, file); }},
+    };
+    for (const auto& [name, insert] : inserts) {
+        SCOPED_TRACE(name);
+        Editor e(QStringLiteral("end"));
+        e.edit.resize(500, 300);
+        e.edit.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.edit));
+        e.caret(0);
+        ASSERT_TRUE(insert(&e.edit));
+        EXPECT_EQ(e.text(), text + QStringLiteral("end"));
+        EXPECT_EQ(e.edit.document()->lastBlock().layout()->lineCount(), 0) << "all of it was laid out";
+        e.edit.undo();
+        EXPECT_EQ(e.text(), QStringLiteral("end"));
+    }
 }

@@ -6,6 +6,9 @@
 #include "qvrichtext.h"
 #include "testsupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -14,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
-#include <QAbstractTextDocumentLayout>
 
 #include <algorithm>
 #include <functional>
@@ -490,5 +492,57 @@ TEST(RichEdit, SelectingAllOfALongNoteLaysOutNothingBelowTheView)
         EXPECT_TRUE(copyAvailable.at(0).at(0).toBool());
         EXPECT_EQ(edit.verticalScrollBar()->value(), top);
         EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "the whole note was laid out";
+    }
+}
+
+// A long text dropped on a note or pasted through Qt's own paste (a log of
+// a few megabytes took seconds per megabyte to lay out at once) arrives
+// whole in one undo step, with the layout below the view left to Qt's
+// timer; a short one still brings the caret into view.
+TEST(RichEdit, ALongDropOrPasteLaysOutNothingBelowTheView)
+{
+    const QString text = longNoteLines(10000).join('\n');
+    for (const bool drop : {true, false}) {
+        SCOPED_TRACE(drop ? "drop" : "paste");
+        TestEdit edit;
+        ASSERT_TRUE(showWithText(edit, QStringLiteral("first\nlast")));
+        QMimeData data;
+        data.setText(text);
+        edit.moveCaretToStart();
+        const QPointF at = edit.cursorRect().center();
+        if (drop) {
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit.viewport(), &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit.viewport(), &dropped);
+        } else {
+            edit.insertFromMimeData(&data);
+        }
+        const QString now = edit.document()->toPlainText();
+        EXPECT_TRUE(now.contains(text));
+        EXPECT_EQ(now.size(), text.size() + 10);
+        EXPECT_EQ(edit.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(edit.document()->lastBlock().layout()->lineCount(), 0) << "the whole drop was laid out";
+        edit.undo();
+        EXPECT_EQ(edit.document()->toPlainText(), "first\nlast");
+    }
+
+    // A paste at the end of a note longer than the view, short or shorter
+    // than the note above it (laying that out again would cost more): the
+    // caret is shown.
+    TestEdit edit;
+    ASSERT_TRUE(showWithText(edit, text));
+    QTextCursor end(edit.document());
+    end.movePosition(QTextCursor::End);
+    edit.setTextCursor(end);
+    edit.verticalScrollBar()->setValue(0);
+    for (const QString& pasted : {QStringLiteral("word"), longNoteLines(2000).join('\n')}) {
+        QMimeData data;
+        data.setText(pasted);
+        edit.insertFromMimeData(&data);
+        EXPECT_TRUE(edit.document()->toPlainText().endsWith(pasted));
+        EXPECT_GE(edit.cursorRect().top(), 0);
+        EXPECT_LE(edit.cursorRect().bottom(), edit.viewport()->height());
     }
 }
