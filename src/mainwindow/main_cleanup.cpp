@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,16 +30,9 @@ void walkFolderFiles(const QString& folder, const QString& mask, Visit visit)
     if (!DirectoryExistsEx(folder))
         return;
     const QByteArray prefix = QFile::encodeName(IncludeTrailingSlash(folder));
-    DIR* dir = ::opendir(prefix.constData());
-    if (!dir)
-        return;
     QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(dir);
+    if (!ReadFolderNames(prefix, names))
+        return;
     for (const QByteArray& name : std::as_const(names)) {
         if (!ZipMaskMatches(QFile::decodeName(name), mask))
             continue;

@@ -379,6 +379,10 @@ bool FileExistsEx(const QString& fileName);
 // True when a search for mask ("/folder/*.zip") finds a non-folder entry.
 bool WildcardFileExists(const QString& mask);
 bool DirectoryExistsEx(const QString& folder);
+// The names in folder (a path in the bytes of the file system) as the bytes
+// they are on the disk, "." and ".." left out, so that a name that is not
+// UTF-8 is reached too; false when the folder cannot be read.
+bool ReadFolderNames(const QByteArray& folder, QList<QByteArray>& names);
 // The file's modification time as local time; false (and 0) when missing.
 bool GetFileDateTime(const QString& fileName, TDateTime& dateTime);
 // Sets the access and modification time (to the even second below).

@@ -149,16 +149,9 @@ void makeFolderWritable(const QByteArray& folder)
 bool deleteFolderContents(const QByteArray& folder)
 {
     makeFolderWritable(folder);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return false;
     QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(dir);
+    if (!ReadFolderNames(folder, names))
+        return false;
     bool ok = true;
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     for (const QByteArray& name : names) {
@@ -584,6 +577,21 @@ bool WildcardFileExists(const QString& mask)
 bool DirectoryExistsEx(const QString& folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+bool ReadFolderNames(const QByteArray& folder, QList<QByteArray>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return true;
 }
 
 bool GetFileDateTime(const QString& fileName, TDateTime& dateTime)
