@@ -126,6 +126,17 @@ void RtfReader::closeGroup()
         state_.para.oldListStyle = properties.oldListStyle;
         state_.para.oldListLevel = properties.oldListLevel;
         state_.para.oldListStart = properties.oldListStart;
+        // Paragraphs of one level, kind and texts around the number form
+        // one list in the whole text.
+        const QString shape = QString::number(properties.oldListLevel) + QLatin1Char('/') +
+                              QString::number(properties.oldListStyle) + QLatin1Char('/') +
+                              properties.oldListBefore + QChar(0) + properties.oldListAfter;
+        auto key = oldListKeys_.constFind(shape);
+        if (key == oldListKeys_.constEnd())
+            key = oldListKeys_.insert(shape, -1 - int(oldListKeys_.size()));
+        state_.para.oldListKey = *key;
+        state_.para.oldListBefore = properties.oldListBefore;
+        state_.para.oldListAfter = properties.oldListAfter;
         formatDirty_ = true;
         if (stack_.isEmpty())
             done_ = true;
@@ -295,6 +306,10 @@ void RtfReader::controlSymbol()
         break;
     }
     starred_ = false;
+    if (skipCount_ > 0) {
+        --skipCount_; // a symbol as the code-page form of a \u character
+        return;
+    }
     if (state_.destination != Destination::Normal)
         return;
     switch (c) {
@@ -436,6 +451,12 @@ void RtfReader::flushText()
     case Destination::BookmarkName:
         bookmarkName_ += text;
         break;
+    case Destination::OldListTextBefore:
+        oldList_.oldListBefore += text;
+        break;
+    case Destination::OldListTextAfter:
+        oldList_.oldListAfter += text;
+        break;
     default:
         break;
     }
@@ -471,6 +492,12 @@ void RtfReader::appendUnicode(char16_t value)
         break;
     case Destination::BookmarkName:
         bookmarkName_ += QChar(value);
+        break;
+    case Destination::OldListTextBefore:
+        oldList_.oldListBefore += QChar(value);
+        break;
+    case Destination::OldListTextAfter:
+        oldList_.oldListAfter += QChar(value);
         break;
     default:
         break;
@@ -531,6 +558,10 @@ QString DocumentText(const QString& text)
 
 void RtfReader::appendText(const QString& input)
 {
+    // Hidden text (comments to oneself, instructions of a form) is not
+    // shown by the program that wrote it, so it is left out here too.
+    if (state_.chars.hidden)
+        return;
     QString text = DocumentText(input);
     if (text.isEmpty())
         return;
@@ -572,6 +603,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     }
     const Word w = *found;
+    if (skipCount_ > 0 && w >= Word::EmDash && w <= Word::ZeroWidthNonJoiner) {
+        // A special character written as the code-page form of a \u
+        // character (\u8220\ldblquote): it counts as one skipped character.
+        --skipCount_;
+        return;
+    }
     if (w != Word::Unicode && w != Word::Bin)
         skipCount_ = 0;
     if (state_.destination == Destination::Skip)
@@ -600,6 +637,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::Field:
         fieldInstructions_.append(QString());
         fieldHasResult_.append(false);
+        fieldOuter_.append(state_.destination == Destination::FieldInstruction ? state_.field : -1);
         state_.field = int(fieldInstructions_.size()) - 1;
         return;
     case Word::FieldInstruction:
@@ -609,6 +647,13 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         state_.destination = Destination::Normal;
         if (state_.field >= 0 && state_.field < fieldInstructions_.size()) {
             fieldHasResult_[state_.field] = true;
+            if (fieldOuter_[state_.field] >= 0) {
+                // The result of a field inside an instruction belongs to
+                // that instruction; it is no text of the document.
+                state_.field = fieldOuter_[state_.field];
+                state_.destination = Destination::FieldInstruction;
+                return;
+            }
             // A placeholder shows its own text, whatever result was kept.
             const QString shown = MacroButtonText(fieldInstructions_[state_.field]);
             if (!shown.isEmpty()) {
@@ -715,6 +760,14 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             oldList_.oldListLevel = 1;
             state_.destination = Destination::OldList;
         }
+        return;
+    case Word::OldListTextBefore:
+    case Word::OldListTextAfter:
+        if (state_.destination != Destination::OldList)
+            setDestination(Destination::Skip);
+        else
+            state_.destination =
+                w == Word::OldListTextBefore ? Destination::OldListTextBefore : Destination::OldListTextAfter;
         return;
     case Word::NestTableProperties:
         state_.nestedRowProps = true;
@@ -884,6 +937,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Destination::FieldInstruction:
     case Destination::BookmarkName:
+    case Destination::OldListTextBefore:
+    case Destination::OldListTextAfter:
         if (w == Word::Unicode) {
             appendUnicode(char16_t(parameter < 0 ? parameter + 65536 : parameter));
             skipCount_ = state_.unicodeSkip;
@@ -953,6 +1008,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         c.strike = on;
         formatDirty_ = true;
         break;
+    case Word::Hidden:
+        c.hidden = on;
+        break;
     case Word::Font:
         c.font = parameter;
         formatDirty_ = true;
@@ -982,11 +1040,19 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
+        // A hidden paragraph mark joins its paragraph with the next one.
+        if (!c.hidden)
+            endParagraph(paragraphLevel());
+        break;
     case Word::Section:
         endParagraph(paragraphLevel());
         break;
     case Word::Page:
-        endParagraph(paragraphLevel());
+        // The break ends the text before it on its page; at the start of a
+        // paragraph it is no paragraph of its own.
+        flushText();
+        if (!paragraph_.runs.isEmpty() || !listText_.isEmpty())
+            endParagraph(paragraphLevel());
         pageBreakPending_ = true;
         break;
     case Word::Pard:

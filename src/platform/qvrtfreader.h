@@ -16,10 +16,11 @@
 // pictures, also those of drawing shapes, and a grey placeholder for a
 // metafile; text boxes of shapes; footnotes and endnotes (their number
 // stays in the text, their text goes to the end of the document);
-// HYPERLINK fields; bookmarks. Everything else (unknown control words and
-// destinations, headers, style sheets, objects) is skipped. The marker of a
-// list paragraph (\listtext, \pntext) stays as text only when its list is
-// not known.
+// HYPERLINK fields (of fields inside an instruction only the outer result);
+// bookmarks. Hidden text (\v) is left out, as its writer does not show it.
+// Everything else (unknown control words and destinations, headers, style
+// sheets, objects) is skipped. The marker of a list paragraph (\listtext,
+// \pntext) stays as text only when its list is not known.
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth
 // are read flattened, unbalanced braces are tolerated, numbers are clamped;

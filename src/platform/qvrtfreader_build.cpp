@@ -248,11 +248,16 @@ ListPlace RtfReader::listPlace() const
         return place;
     }
     if (p.oldListStyle < 0) {
-        // The older list form: one list per level and kind, in the whole text.
-        place.key = -(1 + p.oldListLevel * 16 - p.oldListStyle);
+        // The older list form: one list per level, kind and text around the
+        // number, in the whole text.
+        place.key = p.oldListKey;
         place.level = p.oldListLevel >= 10 ? 0 : qBound(0, p.oldListLevel - 1, 8);
         place.style = QTextListFormat::Style(p.oldListStyle);
         place.start = p.oldListStart;
+        if (place.style != QTextListFormat::ListDisc) {
+            place.prefix = DocumentText(p.oldListBefore);
+            place.suffix = DocumentText(p.oldListAfter);
+        }
     }
     return place;
 }

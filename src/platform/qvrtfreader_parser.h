@@ -29,7 +29,9 @@ enum class Destination {
     ListDefinition,
     LevelText,
     ListOverrideTable,
-    OldList, // the list properties of an older writer (\pn)
+    OldList,           // the list properties of an older writer (\pn)
+    OldListTextBefore, // the text before and after its number
+    OldListTextAfter,
 };
 
 struct CharState
@@ -38,6 +40,7 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool hidden = false; // \v: not shown, so not read
     int vertical = 0; // 1 superscript, -1 subscript
     int font = -1;    // -1: the default font (\deff)
     int halfPoints = 24;
@@ -61,6 +64,9 @@ struct ParaState
     int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
     int oldListLevel = 0;
     int oldListStart = 1;
+    QString oldListBefore; // the text around the number (\pntxtb, \pntxta)
+    QString oldListAfter;
+    int oldListKey = 0; // the list of this level, kind and texts
 };
 
 struct GroupState
@@ -239,6 +245,9 @@ private:
 
     QList<QString> fieldInstructions_;
     QList<bool> fieldHasResult_;
+    // For a field inside another's instruction (IF, formulas): that field;
+    // its result is part of the instruction. -1 for all others.
+    QList<int> fieldOuter_;
     QString bookmarkName_;
     QStringList pendingAnchors_;
     Picture picture_;
@@ -267,6 +276,7 @@ private:
     int readingListId_ = 0;
     int overrideListId_ = 0;
     ParaState oldList_;
+    QHash<QString, int> oldListKeys_;
 
     // Footnotes and endnotes: their text goes to the end of the document.
     NoteContext noteContext_;

@@ -57,6 +57,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pnucrm", Word::OldListUpperRoman);
         t.insert("pnlcrm", Word::OldListLowerRoman);
         t.insert("pnstart", Word::OldListStart);
+        t.insert("pntxtb", Word::OldListTextBefore);
+        t.insert("pntxta", Word::OldListTextAfter);
         t.insert("nesttableprops", Word::NestTableProperties);
         t.insert("itap", Word::TableLevel);
         for (const char* skipped : {"stylesheet",
@@ -103,8 +105,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "fontfile",
                                     "template",
                                     "comment",
-                                    "pntxta",
-                                    "pntxtb",
                                     "fldtype",
                                     "blipuid",
                                     "picprop",
@@ -151,6 +151,7 @@ const QHash<QByteArray, Word>& WordTable()
             t.insert(variant, Word::Underline);
         t.insert("strike", Word::Strike);
         t.insert("striked", Word::Strike);
+        t.insert("v", Word::Hidden);
         t.insert("f", Word::Font);
         t.insert("fs", Word::FontSize);
         t.insert("cf", Word::Foreground);

@@ -172,6 +172,38 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     EXPECT_EQ(qvrichtext::WriteRvf(again), once);
 }
 
+// What Word keeps in a document but does not show, and characters written
+// twice (in Unicode and in the code page, where the code page form is a
+// control word or symbol): the person sees the text once, as Word shows it.
+TEST(RtfImport, HiddenTextAndTheCodePageFormsOfCharactersAreNotShown)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {"hidden run", "Seen {\\v not seen }and\\v  gone\\v0  back", "Seen and back"},
+        {"hidden ends with plain", "a\\v b\\plain c\\v1 d\\v0 e", "ace"},
+        {"hidden paragraph mark joins", "One {\\v note\\par}Two\\par Three", "One Two\r\nThree"},
+        {"quote words", "\\uc1\\u8220\\ldblquote x\\u8221\\rdblquote  \\u8212\\emdash  \\u8226\\bullet",
+         "\u201Cx\u201D \u2014 \u2022"},
+        {"symbols", "a\\u160\\~b c\\u8209\\_d", "a\u00A0b c\u2011d"},
+        {"two bytes of a code page", "\\uc2\\u26085\\'93\\'fa\\u26412\\'96\\'7b!", "日本!"},
+        {"no code page form", "\\uc0\\u26085\\u26412 !", "日本!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}"
+                                      "\\pard " +
+                                          c.body + "\\par}",
+                                      &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
+    }
+}
+
 // Letter and form templates hold placeholders: MACROBUTTON fields that show
 // the words after the macro name, most often without any result.
 TEST(RtfImport, PlaceholderFieldsShowTheirText)
@@ -187,6 +219,23 @@ TEST(RtfImport, PlaceholderFieldsShowTheirText)
     QTextCursor name(&doc);
     name.setPosition(6);
     EXPECT_EQ(name.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Word puts fields inside the instructions of others (IF, formulas, a page
+// number in a cross reference); only the outer field's result is text.
+TEST(RtfImport, FieldsShowTheResultOfTheOuterFieldOnly)
+{
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi A {\\field{\\*\\fldinst{ IF {\\field{\\*\\fldinst{ PAGE }}{\\fldrslt 3}} = 3 \"yes\" "
+        "\"no\" }}{\\fldrslt yes}} B {\\field{\\*\\fldinst{ = {\\field{\\*\\fldinst{ SEQ x }}{\\fldrslt{ 4}}}"
+        " * {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}} }}{\\fldrslt 8}} C {\\field{\\fldrslt result only}}"
+        " D {\\field{\\*\\fldinst{HYPERLINK \\\\l \"part2\" }}"
+        "{\\fldrslt{\\ul see part two}}} E\\par}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "A yes B 8 C result only D see part two E");
+    const QTextCursor link = doc.find("see part two");
+    EXPECT_EQ(link.charFormat().anchorHref(), "#part2");
 }
 
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
@@ -339,6 +388,71 @@ TEST(RtfImport, ListsBecomeLists)
                                                {"Number", QTextListFormat::ListDecimal, 1},
                                                {"Letter", QTextListFormat::ListUpperAlpha, 1}}));
     EXPECT_EQ(doc.findBlockByNumber(3).text(), "* \tTyped");
+}
+
+// Word writes a page break after the paragraph mark of the last paragraph on
+// a page, older writers in the middle of a paragraph: either way the next
+// paragraph starts the new page and no empty paragraph is added.
+TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
+{
+    struct Case
+    {
+        QByteArray body;
+        QStringList paragraphs; // "^" before one that starts a page
+    };
+    const QList<Case> cases = {
+        {"One\\par\\page Two\\par", {"One", "^Two"}},
+        {"One\\par \\page\\pard\\plain Two\\par", {"One", "^Two"}},
+        {"One\\page Two\\par", {"One", "^Two"}},
+        {"One\\par\\page\\par Two\\par", {"One", "^", "Two"}},
+        {"One\\par{\\b\\page}Two\\page\\page Three\\par", {"One", "^Two", "^Three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi " + c.body + "}", &doc));
+        RichTextDocument written;
+        ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &written).ok);
+        for (const QTextDocument* read :
+             {static_cast<QTextDocument*>(&doc), static_cast<QTextDocument*>(&written)}) {
+            QStringList paragraphs;
+            for (QTextBlock block = read->begin(); block.isValid(); block = block.next())
+                paragraphs << (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                                   ? "^" + block.text()
+                                   : block.text());
+            EXPECT_EQ(paragraphs, c.paragraphs);
+        }
+    }
+}
+
+// Word 95 and WordPad number paragraphs with \pn groups, whose texts before
+// and after the number make the marker ("(1)", "Step 1:"); paragraphs with
+// other texts are another list.
+TEST(RtfImport, OlderParagraphNumbersKeepTheTextAroundThem)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+        "{\\pntext (1)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}First\\par"
+        "{\\pntext (2)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}Second\\par"
+        "\\pard{\\pntext Step 1:\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb Step }{\\pntxta :}}Go\\par"
+        "\\pard{\\pntext a-\\tab}{\\*\\pn\\pnlvlbody\\pnlcltr{\\pntxta -}}Lower\\par"
+        "\\pard{\\pntext \\u8470?1\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb \\u8470?}}Sign\\par"
+        "\\pard{\\pntext 1\\tab}{\\*\\pn\\pnlvlbody\\pndec}Bare\\par"
+        "\\pard{\\pntext (3)\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb (}{\\pntxta )}}Third\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(rtf, &doc));
+    // The note read back and the RTF written from it show the same markers.
+    RichTextDocument written;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &written).ok);
+    for (const QTextDocument* read :
+         {static_cast<QTextDocument*>(&doc), static_cast<QTextDocument*>(&written)}) {
+        QStringList numbered;
+        for (QTextBlock block = read->begin(); block.isValid(); block = block.next())
+            if (block.textList())
+                numbered << block.textList()->itemText(block) + QLatin1Char(' ') + block.text();
+        EXPECT_EQ(numbered, QStringList({"(1) First", "(2) Second", "Step 1: Go", "a- Lower",
+                                         QString::fromUtf8("№1 Sign"), "1 Bare", "(3) Third"}));
+    }
 }
 
 TEST(RtfImport, TablesInsideTableCellsStayNested)
