@@ -508,10 +508,30 @@ QTextCharFormat RtfReader::charFormat()
 {
     if (!formatDirty_)
         return format_;
-    QTextCharFormat f;
     const CharState& c = state_.chars;
     const int font = c.font >= 0 ? c.font : defaultFont_;
     const QString family = fonts_.value(font).name;
+    const auto color = [this](int index) {
+        return index > 0 && index < colors_.size() && colors_[index].isValid() ? colors_[index].rgba() : 0u;
+    };
+    // Runs of one look share one format: a document whose formatting
+    // changes every few characters keeps one copy of each look, not one a
+    // run.
+    const FormatKey key{int(c.bold) | int(c.italic) << 1 | int(c.underline) << 2 | int(c.strike) << 3 |
+                            (c.vertical + 1) << 4,
+                        qBound(1, c.halfPoints, 3276),
+                        family,
+                        color(c.foreground),
+                        color(c.background),
+                        state_.linkHref};
+    const auto cached = formatCache_.find(key);
+    if (cached != formatCache_.end()) {
+        format_ = cached->second;
+        formatDirty_ = false;
+        newRun_ = true;
+        return format_;
+    }
+    QTextCharFormat f;
     if (!family.isEmpty())
         f.setFontFamilies(QStringList{family});
     f.setFontPointSize(qBound(1, c.halfPoints, 3276) / 2.0);
@@ -535,6 +555,9 @@ QTextCharFormat RtfReader::charFormat()
         f.setAnchor(true);
         f.setAnchorHref(state_.linkHref);
     }
+    if (formatCache_.size() >= 4096)
+        formatCache_.clear();
+    formatCache_.emplace(key, f);
     format_ = f;
     formatDirty_ = false;
     newRun_ = true;
@@ -572,17 +595,17 @@ void RtfReader::appendText(const QString& input)
         anchored.setAnchor(true);
         anchored.setAnchorNames(pendingAnchors_);
         pendingAnchors_.clear();
-        paragraph_.runs.append({text.left(1), anchored, false, {}, {}});
+        paragraph_.runs.append({text.left(1), anchored, {}});
         text.remove(0, 1);
         newRun_ = true;
         if (text.isEmpty())
             return;
     }
     QList<Run>& runs = paragraph_.runs;
-    if (!runs.isEmpty() && !runs.last().isPicture && (!newRun_ || runs.last().format == format)) {
+    if (!runs.isEmpty() && !runs.last().picture && (!newRun_ || runs.last().format == format)) {
         runs.last().text += text;
     } else {
-        runs.append({text, format, false, {}, {}});
+        runs.append({text, format, {}});
     }
     newRun_ = false;
 }

@@ -99,14 +99,13 @@ void RtfReader::appendPicture()
     }
     width = qBound(1.0, width * qBound(1, picture.scaleX, 10000) / 100.0, 100000.0);
     height = qBound(1.0, height * qBound(1, picture.scaleY, 10000) / 100.0, 100000.0);
-    Run run;
-    run.isPicture = true;
-    run.image = image;
-    run.picture.setName(qvrichtext::ImageDataUrl(bytes, "image/" + format));
-    run.picture.setWidth(qRound(width));
-    run.picture.setHeight(qRound(height));
+    auto shown = std::make_shared<RunPicture>();
+    shown->image = image;
+    shown->format.setName(qvrichtext::ImageDataUrl(bytes, "image/" + format));
+    shown->format.setWidth(qRound(width));
+    shown->format.setHeight(qRound(height));
     // The picture's own format carries no bookmark: those go to text.
-    paragraph_.runs.append(run);
+    paragraph_.runs.append({QString(), QTextCharFormat(), std::move(shown)});
     newRun_ = true;
 }
 
@@ -272,7 +271,7 @@ void RtfReader::endParagraph(int level)
             // A marker typed as text, for a list this reader does not know.
             const QTextCharFormat format =
                 paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
-            paragraph_.runs.prepend({marker, format, false, {}, {}});
+            paragraph_.runs.prepend({marker, format, {}});
         }
         paragraph_.format = blockFormat();
     } else {

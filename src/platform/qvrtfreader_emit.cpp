@@ -61,9 +61,10 @@ private:
 void Emitter::runs(QTextCursor& cursor, const QList<Run>& runs)
 {
     for (const Run& run : runs) {
-        if (run.isPicture) {
-            doc_->addResource(QTextDocument::ImageResource, QUrl(run.picture.name()), run.image);
-            cursor.insertImage(run.picture);
+        if (run.picture) {
+            doc_->addResource(QTextDocument::ImageResource, QUrl(run.picture->format.name()),
+                              run.picture->image);
+            cursor.insertImage(run.picture->format);
         } else {
             cursor.insertText(run.text, run.format);
         }

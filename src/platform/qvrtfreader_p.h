@@ -194,13 +194,19 @@ struct ListPlace
     QString suffix = QStringLiteral(".");
 };
 
+struct RunPicture
+{
+    QTextImageFormat format;
+    QImage image;
+};
+
+// A run of text in one format, or a picture. (Long documents hold millions
+// of runs, so a text run carries no room for a picture.)
 struct Run
 {
     QString text;
     QTextCharFormat format;
-    bool isPicture = false;
-    QTextImageFormat picture;
-    QImage image;
+    std::shared_ptr<const RunPicture> picture;
 };
 
 struct Paragraph

@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace qvrtf::detail {
@@ -255,6 +256,10 @@ private:
     bool formatDirty_ = true;
     bool newRun_ = true;
     QTextCharFormat format_;
+    // The formats made so far, by what they are made of: the flags and the
+    // vertical place, the size, the font, the colours and the link.
+    using FormatKey = std::tuple<int, int, QString, QRgb, QRgb, QString>;
+    std::map<FormatKey, QTextCharFormat> formatCache_;
 
     QList<Item> items_;
     Paragraph paragraph_;

@@ -7,6 +7,7 @@
 
 #include "qvrichtext.h"
 #include "qvrtfreader.h"
+#include "qvrtfreader_parser.h"
 #include "qvrtfwriter.h"
 #include "rtfcorpus.h"
 #include "testsupport.h"
@@ -17,6 +18,8 @@
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
+
+#include <malloc.h>
 
 static void PrintTo(const QString& text, std::ostream* out)
 {
@@ -541,4 +544,26 @@ TEST(RtfImport, CorpusKeepsWordsTablesListsPicturesAndLinks)
         ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(saved), &written).ok);
         rtfcorpus::CheckDocument(e, written);
     }
+}
+
+// Long documents whose look changes every few characters (Word marks every
+// edit with a group of its own): what is read is held in memory in about
+// the size of the text, not hundreds of bytes for every run of it.
+TEST(RtfImport, ManySmallRunsAreHeldInLittleMemory)
+{
+    constexpr int runs = 200000;
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\pard ";
+    for (int i = 0; i < runs / 4; ++i)
+        rtf += "{\\b a}{\\i b}{\\cf1 c}{\\ul\\f0 d}";
+    rtf += "\\par}";
+    // In use: the small blocks and the large ones the allocator maps.
+    const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const size_t before = inUse();
+    qvrtf::detail::RtfReader reader(rtf);
+    ASSERT_TRUE(reader.parse().ok);
+    const size_t held = inUse() - before;
+    EXPECT_LT(held / runs, 250u) << held / runs << " bytes a run";
+    RichTextDocument doc;
+    ASSERT_TRUE(reader.emitInto(&doc).ok);
+    EXPECT_EQ(doc.characterCount(), runs + 1);
 }
