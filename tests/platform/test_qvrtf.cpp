@@ -406,6 +406,15 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
     cursor.insertHtml(
         "<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
         "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
+    // A number with text before and after it, as Word's "(1)" lists.
+    cursor.movePosition(QTextCursor::End);
+    QTextListFormat parenthesized;
+    parenthesized.setStyle(QTextListFormat::ListLowerAlpha);
+    parenthesized.setNumberPrefix("(");
+    parenthesized.setNumberSuffix(")");
+    cursor.insertBlock();
+    cursor.insertList(parenthesized);
+    cursor.insertText("lettered item");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
     QString output;
@@ -420,5 +429,6 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
     // The office numbers the lists itself.
     EXPECT_TRUE(text.contains(QString::fromUtf8("• bullet item"))) << text.toStdString();
     EXPECT_TRUE(text.contains("1. numbered item")) << text.toStdString();
+    EXPECT_TRUE(text.contains("(a) lettered item")) << text.toStdString();
     EXPECT_TRUE(text.contains("outer cell\ninner cell")) << text.toStdString();
 }
