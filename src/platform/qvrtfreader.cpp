@@ -197,8 +197,9 @@ void RtfReader::skipGroup()
 
 // Text written twice, for older readers in the code page and for newer ones
 // in Unicode: {\upr{code page text}{\*\ud{Unicode text}}}. The code page
-// form (question marks where it has no character) is passed over with the
-// blanks after it when the Unicode form follows; that is read as any text.
+// form (question marks where it has no character), groups inside it too, is
+// passed over with the blanks after it when the Unicode form follows; that
+// is read as any text.
 void RtfReader::passOverAnsiAlternative()
 {
     const qsizetype size = data_.size();
@@ -212,20 +213,27 @@ void RtfReader::passOverAnsiAlternative()
     if (ansi >= size || d[ansi] != '{')
         return;
     // The code page form is a short run of text and words: the look ahead
-    // gives up at a group inside it or after a few thousand bytes, so that
-    // nested or unclosed pairs never make the reading slow.
-    constexpr qsizetype longestAnsiForm = 4096;
+    // gives up after a few thousand bytes, and all look aheads together
+    // pass over no more bytes than the document has (beyond that, one
+    // gives up at a group inside the form), so that nested or unclosed
+    // pairs never make the reading slow.
+    constexpr qsizetype longestAnsiForm = 16384;
     qsizetype afterAnsi = -1;
-    for (qsizetype p = ansi + 1; p < size && p - ansi < longestAnsiForm; ++p) {
-        if (d[p] == '{')
-            return;
-        if (d[p] == '\\') {
+    int depth = 0;
+    qsizetype p = ansi + 1;
+    for (; p < size && p - ansi < longestAnsiForm; ++p) {
+        if (d[p] == '{') {
+            if (lookAheadBudget_ <= p - ansi)
+                break;
+            ++depth;
+        } else if (d[p] == '\\') {
             ++p; // an escaped brace or backslash is no group edge
-        } else if (d[p] == '}') {
+        } else if (d[p] == '}' && depth-- == 0) {
             afterAnsi = p + 1;
             break;
         }
     }
+    lookAheadBudget_ -= qMin(lookAheadBudget_, p - ansi);
     if (afterAnsi < 0)
         return;
     const qsizetype unicode = blanksFrom(afterAnsi);

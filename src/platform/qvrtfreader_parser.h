@@ -178,7 +178,7 @@ struct Picture
 class RtfReader
 {
 public:
-    explicit RtfReader(const QByteArray& data) : data_(data) {}
+    explicit RtfReader(const QByteArray& data) : data_(data), lookAheadBudget_(data.size() + 65536) {}
 
     LoadResult parse();
     LoadResult emitInto(QTextDocument* doc);
@@ -224,6 +224,7 @@ private:
 
     const QByteArray& data_;
     qsizetype pos_ = 0;
+    qsizetype lookAheadBudget_; // bytes the look aheads over code page forms may still pass
     bool done_ = false;
     LoadResult failure_;
 

@@ -160,9 +160,9 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     ASSERT_TRUE(importThroughNote(
         "{\\rtf1\\ansi A {\\upr{\\f0 \\'3f\\'3f}{\\*\\ud{\\f0 \\u26085\\'3f\\u26412\\'3f}}} "
         "B {\\upr{x\\{y}\r\n {\\*\\ud {\\b z}}} C {\\upr{only code page}}"
-        " D {\\upr{kept}{\\*\\udx no}}\\par}",
+        " D {\\upr{kept}{\\*\\udx no}} E {\\upr{\\f0 x {\\b y} z}{\\*\\ud{\\f0 X {\\b Y} Z}}}\\par}",
         &doc));
-    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept"));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept E X Y Z"));
     // A backslash in a font's name (only a damaged table has one) would be
     // halved on every reading of the note: it is left out.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Odd\\\\\\\\Name;}}\\f0 text\\par}", &doc));
