@@ -150,9 +150,7 @@ void RtfReader::closeGroup()
     }
     if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
         !fontName_.trimmed().isEmpty()) {
-        fonts_.insert(fontNumber_,
-                      {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
-        fontName_.clear();
+        storeFont();
     }
     state_ = stack_.takeLast();
     formatDirty_ = true;
@@ -365,9 +363,7 @@ void RtfReader::textByte(char byte)
     case Destination::FontTable:
         if (byte == ';') {
             flushText();
-            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
-                                        SymbolFontOf(fontName_.trimmed(), fontCharset_)});
-            fontName_.clear();
+            storeFont();
             return;
         }
         pendingBytes_.append(byte);
@@ -378,10 +374,19 @@ void RtfReader::textByte(char byte)
     }
 }
 
+void RtfReader::storeFont()
+{
+    const QString name = fontName_.trimmed();
+    fonts_.insert(fontNumber_, {name, fontCharset_, SymbolFontOf(name, fontCharset_), fontCodePage_});
+    fontName_.clear();
+}
+
 int RtfReader::currentCodePage() const
 {
     int charset = -1;
     if (state_.destination == Destination::FontTable) {
+        if (fontCodePage_ > 0)
+            return fontCodePage_;
         charset = fontCharset_;
     } else {
         const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
@@ -389,6 +394,8 @@ int RtfReader::currentCodePage() const
         if (found != fonts_.constEnd()) {
             if (found->symbol != SymbolFont::None)
                 return SymbolCodePage;
+            if (found->codePage > 0)
+                return found->codePage;
             charset = found->charset;
         }
     }
@@ -905,13 +912,15 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Destination::FontTable:
         if (w == Word::Font) {
             if (!fontName_.trimmed().isEmpty())
-                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
-                                            SymbolFontOf(fontName_.trimmed(), fontCharset_)});
+                storeFont();
             fontNumber_ = parameter;
             fontCharset_ = -1;
+            fontCodePage_ = 0;
             fontName_.clear();
         } else if (w == Word::FontCharset) {
             fontCharset_ = parameter;
+        } else if (w == Word::FontCodePage) {
+            fontCodePage_ = qMax(0, parameter);
         } else if (w == Word::Unicode) {
             appendUnicode(char16_t(parameter < 0 ? parameter + 65536 : parameter));
             skipCount_ = state_.unicodeSkip;

@@ -78,6 +78,7 @@ enum class Word {
     UnicodeSkip,
     // font and colour tables
     FontCharset,
+    FontCodePage,
     Red,
     Green,
     Blue,

@@ -88,6 +88,7 @@ struct Font
     QString name;
     int charset = -1; // -1: none given
     SymbolFont symbol = SymbolFont::None;
+    int codePage = 0; // \cpg: a code page named for the font, before its character set
 };
 
 struct ListLevelDefinition
@@ -219,6 +220,7 @@ private:
     QTextCharFormat charFormat();
     QTextBlockFormat blockFormat();
     QString decode(const QByteArray& bytes);
+    void storeFont(); // the font of the font table just read
     int currentCodePage() const;
     SymbolFont currentSymbolFont() const;
 
@@ -240,6 +242,7 @@ private:
     int codePage_ = 1252;
     int fontNumber_ = -1;
     int fontCharset_ = -1;
+    int fontCodePage_ = 0;
     QString fontName_;
     QList<QColor> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;

@@ -137,6 +137,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("u", Word::Unicode);
         t.insert("uc", Word::UnicodeSkip);
         t.insert("fcharset", Word::FontCharset);
+        t.insert("cpg", Word::FontCodePage);
         t.insert("red", Word::Red);
         t.insert("green", Word::Green);
         t.insert("blue", Word::Blue);

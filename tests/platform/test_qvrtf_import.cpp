@@ -135,6 +135,17 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
         ASSERT_TRUE(importThroughNote(rtf, &doc));
         EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
     }
+    // A code page named for a font wins over its character set and the
+    // document's code page.
+    {
+        RichTextDocument doc;
+        ASSERT_TRUE(
+            importThroughNote("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Plain;}{\\f1\\fnil\\cpg1251 Cyr;}"
+                              "{\\f2\\fnil\\fcharset0\\cpg1250 CE;}}\\f1\\'c4\\'e0 \\f2\\'a3\\'f3d\\'9f "
+                              "\\f0 caf\\'e9\\par}",
+                              &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("Да Łódź café"));
+    }
     // Bullets and signs of the symbol fonts, as bytes and as private-use
     // characters; a font without a character set uses the document's.
     RichTextDocument doc;
