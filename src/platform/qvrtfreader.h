@@ -6,8 +6,8 @@
 // Read: text; paragraphs with alignment, indents and spacing; bold, italic,
 // underline, strike-out, super- and subscript; fonts (font table with
 // character sets: each font's code page, or else its set, decides the code
-// page of its bytes, the
-// Symbol and Wingdings fonts give their signs), sizes, text and background
+// page of its bytes, the Symbol and Wingdings fonts give their signs),
+// sizes, text and background
 // colours (colour table); \uN escapes and \'hh bytes in the font's or the
 // document's code page (Windows-1252 by default); line breaks, tabs and the
 // usual special characters; lists (list table with \ls and \ilvl, and the
