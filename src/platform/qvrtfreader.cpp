@@ -123,6 +123,13 @@ void RtfReader::closeGroup()
     if (state_.destination == Destination::OldList && parent.destination != Destination::OldList) {
         const ParaState properties = oldList_;
         state_ = stack_.takeLast();
+        formatDirty_ = true;
+        if (properties.oldListContinue) {
+            state_.para.oldListStyle = 0;
+            if (stack_.isEmpty())
+                done_ = true;
+            return;
+        }
         state_.para.oldListStyle = properties.oldListStyle;
         state_.para.oldListLevel = properties.oldListLevel;
         state_.para.oldListStart = properties.oldListStart;
@@ -137,7 +144,6 @@ void RtfReader::closeGroup()
         state_.para.oldListKey = *key;
         state_.para.oldListBefore = properties.oldListBefore;
         state_.para.oldListAfter = properties.oldListAfter;
-        formatDirty_ = true;
         if (stack_.isEmpty())
             done_ = true;
         return;
@@ -883,6 +889,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             break;
         case Word::OldListBody:
             oldList_.oldListLevel = 10;
+            break;
+        case Word::OldListContinue:
+            oldList_.oldListContinue = true;
             break;
         case Word::OldListLevel:
             oldList_.oldListLevel = qBound(1, parameter, 9);

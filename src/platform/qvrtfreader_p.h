@@ -54,6 +54,7 @@ enum class Word {
     OldList,
     OldListBullet,
     OldListBody,
+    OldListContinue,
     OldListLevel,
     OldListDecimal,
     OldListUpperLetter,

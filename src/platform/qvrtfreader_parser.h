@@ -67,7 +67,8 @@ struct ParaState
     int oldListStart = 1;
     QString oldListBefore; // the text around the number (\pntxtb, \pntxta)
     QString oldListAfter;
-    int oldListKey = 0; // the list of this level, kind and texts
+    int oldListKey = 0;           // the list of this level, kind and texts
+    bool oldListContinue = false; // a paragraph that goes on with an item, without a number
 };
 
 struct GroupState

@@ -50,6 +50,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pn", Word::OldList);
         t.insert("pnlvlblt", Word::OldListBullet);
         t.insert("pnlvlbody", Word::OldListBody);
+        t.insert("pnlvlcont", Word::OldListContinue);
         t.insert("pnlvl", Word::OldListLevel);
         t.insert("pndec", Word::OldListDecimal);
         t.insert("pnucltr", Word::OldListUpperLetter);

@@ -441,13 +441,15 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
 
 // Word 95 and WordPad number paragraphs with \pn groups, whose texts before
 // and after the number make the marker ("(1)", "Step 1:"); paragraphs with
-// other texts are another list.
+// other texts are another list, and a paragraph that goes on with an item
+// has no number.
 TEST(RtfImport, OlderParagraphNumbersKeepTheTextAroundThem)
 {
     const QByteArray rtf =
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
         "{\\pntext (1)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}First\\par"
         "{\\pntext (2)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}Second\\par"
+        "{\\*\\pn\\pnlvlcont\\pndec{\\pntxtb (}{\\pntxta )}}More of the second\\par"
         "\\pard{\\pntext Step 1:\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb Step }{\\pntxta :}}Go\\par"
         "\\pard{\\pntext a-\\tab}{\\*\\pn\\pnlvlbody\\pnlcltr{\\pntxta -}}Lower\\par"
         "\\pard{\\pntext \\u8470?1\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb \\u8470?}}Sign\\par"
@@ -466,6 +468,10 @@ TEST(RtfImport, OlderParagraphNumbersKeepTheTextAroundThem)
                 numbered << block.textList()->itemText(block) + QLatin1Char(' ') + block.text();
         EXPECT_EQ(numbered, QStringList({"(1) First", "(2) Second", "Step 1: Go", "a- Lower",
                                          QString::fromUtf8("№1 Sign"), "1 Bare", "(3) Third"}));
+        // A paragraph that goes on with an item has no number.
+        const QTextBlock more = read->findBlockByNumber(2);
+        EXPECT_EQ(more.text(), "More of the second");
+        EXPECT_FALSE(more.textList());
     }
 }
 
