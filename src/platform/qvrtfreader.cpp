@@ -603,8 +603,10 @@ QString DocumentText(const QString& text)
 void RtfReader::appendText(const QString& input)
 {
     // Hidden text (comments to oneself, instructions of a form) is not
-    // shown by the program that wrote it, so it is left out here too.
-    if (state_.chars.hidden)
+    // shown by the program that wrote it, so it is left out here too; so is
+    // text deleted while changes were tracked, which the text as it stands
+    // no longer holds.
+    if (state_.chars.hidden || state_.chars.deleted)
         return;
     QString text = DocumentText(input);
     if (text.isEmpty())
@@ -1060,6 +1062,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::Hidden:
         c.hidden = on;
         break;
+    case Word::Deleted:
+        c.deleted = on;
+        break;
     case Word::Font:
         c.font = parameter;
         formatDirty_ = true;
@@ -1089,8 +1094,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
-        // A hidden paragraph mark joins its paragraph with the next one.
-        if (!c.hidden)
+        // A hidden or deleted paragraph mark joins its paragraph with the
+        // next one.
+        if (!c.hidden && !c.deleted)
             endParagraph(paragraphLevel());
         break;
     case Word::Section:

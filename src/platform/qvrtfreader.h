@@ -18,7 +18,8 @@
 // metafile; text boxes of shapes; footnotes and endnotes (their number
 // stays in the text, their text goes to the end of the document);
 // HYPERLINK fields (of fields inside an instruction only the outer result);
-// bookmarks. Hidden text (\v) is left out, as its writer does not show it.
+// bookmarks. Hidden text (\v) and text deleted while changes were tracked
+// (\deleted) are left out, as their writer shows the text without them.
 // Everything else (unknown control words and destinations, headers, style
 // sheets, objects) is skipped. The marker of a list paragraph (\listtext,
 // \pntext) stays as text only when its list is not known.

@@ -91,6 +91,7 @@ enum class Word {
     UnderlineNone,
     Strike,
     Hidden,
+    Deleted,
     Font,
     FontSize,
     Foreground,

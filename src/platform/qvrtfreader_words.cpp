@@ -154,6 +154,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("strike", Word::Strike);
         t.insert("striked", Word::Strike);
         t.insert("v", Word::Hidden);
+        t.insert("deleted", Word::Deleted);
         t.insert("f", Word::Font);
         t.insert("fs", Word::FontSize);
         t.insert("cf", Word::Foreground);

@@ -186,10 +186,11 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     EXPECT_EQ(qvrichtext::WriteRvf(again), once);
 }
 
-// What Word keeps in a document but does not show, and characters written
-// twice (in Unicode and in the code page, where the code page form is a
-// control word or symbol): the person sees the text once, as Word shows it.
-TEST(RtfImport, HiddenTextAndTheCodePageFormsOfCharactersAreNotShown)
+// What Word keeps in a document but does not show (hidden text, what was
+// deleted while changes were tracked), and characters written twice (in
+// Unicode and in the code page, where the code page form is a control word
+// or symbol): the person sees the text as Word shows it.
+TEST(RtfImport, HiddenAndDeletedTextAndTheCodePageFormsOfCharactersAreNotShown)
 {
     struct Case
     {
@@ -201,6 +202,10 @@ TEST(RtfImport, HiddenTextAndTheCodePageFormsOfCharactersAreNotShown)
         {"hidden run", "Seen {\\v not seen }and\\v  gone\\v0  back", "Seen and back"},
         {"hidden ends with plain", "a\\v b\\plain c\\v1 d\\v0 e", "ace"},
         {"hidden paragraph mark joins", "One {\\v note\\par}Two\\par Three", "One Two\r\nThree"},
+        {"tracked changes", "The {\\deleted\\revauthdel1 old}{\\revised\\revauth1 new} text", "The new text"},
+        {"deleted paragraph mark", "One {\\deleted\\par}Two {\\deleted gone\\deleted0 kept}", "One Two kept"},
+        {"deleted picture",
+         "A{\\deleted{\\pict\\pngblip\\picw1\\pich1 " + pngHex(QSize(1, 1), Qt::red) + "}}B", "AB"},
         {"quote words", "\\uc1\\u8220\\ldblquote x\\u8221\\rdblquote  \\u8212\\emdash  \\u8226\\bullet",
          "\u201Cx\u201D \u2014 \u2022"},
         {"symbols", "a\\u160\\~b c\\u8209\\_d", "a\u00A0b c\u2011d"},
@@ -215,6 +220,7 @@ TEST(RtfImport, HiddenTextAndTheCodePageFormsOfCharactersAreNotShown)
                                           c.body + "\\par}",
                                       &doc));
         EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
+        EXPECT_TRUE(pictures(doc).isEmpty());
     }
 }
 
