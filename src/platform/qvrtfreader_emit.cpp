@@ -3,6 +3,7 @@
 #include "qvrtfreader_p.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QHash>
 #include <QPointer>
@@ -41,6 +42,74 @@ bool tableFits(const Table& table, int depth)
     return true;
 }
 
+// The lists of a place (the document outside tables, or one cell) that
+// items may still join. For each list the number of its first and of its
+// latest item in this place; per level the number of the latest item of a
+// deeper level. A new item closes the lists of deeper levels, and those of
+// its own level that began after its list did or had deeper items after
+// their latest one. Each list is closed once, so a document of many lists
+// takes no longer for each item.
+class OpenLists
+{
+public:
+    static constexpr int Levels = 16; // the last four bits of a key
+
+    // The list that the item of `key` (at `level`) joins, null when it
+    // starts one.
+    QPointer<QTextList>& listOf(qint64 key, int level, int item)
+    {
+        for (int deeper = level + 1; deeper < Levels; ++deeper)
+            while (!byFirst_[deeper].empty())
+                close(byFirst_[deeper].begin()->second);
+        auto own = open_.find(key);
+        const int ownFirst = own == open_.end() ? item : own->first;
+        auto& byFirst = byFirst_[level];
+        for (auto it = byFirst.upper_bound(ownFirst); it != byFirst.end(); it = byFirst.upper_bound(ownFirst))
+            close(it->second);
+        auto& byLatest = byLatest_[level];
+        for (auto it = byLatest.begin(); it != byLatest.end() && it->first < deeperMark_[level];) {
+            const qint64 other = it->second;
+            ++it;
+            if (other != key)
+                close(other);
+        }
+        for (int higher = 0; higher < level; ++higher)
+            deeperMark_[higher] = item;
+        own = open_.find(key);
+        if (own == open_.end()) {
+            own = open_.insert(key, Open{{}, item, item});
+            byFirst.emplace(item, key);
+        } else {
+            byLatest.erase(own->latest);
+        }
+        own->latest = item;
+        byLatest.emplace(item, key);
+        return own->list;
+    }
+
+private:
+    struct Open
+    {
+        QPointer<QTextList> list;
+        int first = 0;
+        int latest = 0;
+    };
+
+    void close(qint64 key)
+    {
+        const auto open = open_.find(key);
+        const int level = int(key & (Levels - 1));
+        byFirst_[level].erase(open->first);
+        byLatest_[level].erase(open->latest);
+        open_.erase(open);
+    }
+
+    QHash<qint64, Open> open_;
+    std::map<int, qint64> byFirst_[Levels];
+    std::map<int, qint64> byLatest_[Levels];
+    int deeperMark_[Levels] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 class Emitter
 {
 public:
@@ -73,15 +142,7 @@ void Emitter::runs(QTextCursor& cursor, const QList<Run>& runs)
 
 void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUsed)
 {
-    // The lists of this place (the document outside tables, or one cell),
-    // each with whether items of deeper levels followed its last item.
-    struct OpenList
-    {
-        QPointer<QTextList> list;
-        int first = 0; // the number of its first item in this place
-        bool deeperSince = false;
-    };
-    QHash<qint64, OpenList> lists;
+    OpenLists lists;
     int itemNumber = 0;
     for (const Item& item : items) {
         if (const auto* inner = std::get_if<std::shared_ptr<Table>>(&item)) {
@@ -110,24 +171,7 @@ void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUse
         // had deeper items after their last one. (The last four bits of a
         // key are its level.)
         const qint64 key = qint64(place.key) * 16 + place.level;
-        const auto own = lists.constFind(key);
-        const int ownFirst = own == lists.constEnd() ? itemNumber : own->first;
-        for (auto it = lists.begin(); it != lists.end();) {
-            const int level = int(it.key() & 15);
-            const bool other = level == place.level && it.key() != key;
-            if (level > place.level || (other && (it->first > ownFirst || it->deeperSince))) {
-                it = lists.erase(it);
-                continue;
-            }
-            it->deeperSince = it->deeperSince || level < place.level;
-            ++it;
-        }
-        OpenList& open = lists[key];
-        if (!open.list)
-            open.first = itemNumber;
-        ++itemNumber;
-        open.deeperSince = false;
-        QPointer<QTextList>& list = open.list;
+        QPointer<QTextList>& list = lists.listOf(key, place.level, itemNumber++);
         if (list) {
             list->add(cursor.block());
         } else {

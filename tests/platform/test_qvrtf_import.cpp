@@ -13,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -589,4 +590,30 @@ TEST(RtfImport, ManySmallRunsAreHeldInLittleMemory)
     RichTextDocument doc;
     ASSERT_TRUE(reader.emitInto(&doc).ok);
     EXPECT_EQ(doc.characterCount(), runs + 1);
+}
+
+// Word begins a list of its own each time numbering starts anew; a long
+// document may hold tens of thousands. Each item is put into its list
+// without looking at every list before it.
+TEST(RtfImport, ManyListsAreReadQuickly)
+{
+    constexpr int lists = 20000;
+    QByteArray rtf = "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext"
+                     "\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable";
+    for (int i = 1; i <= lists; ++i)
+        rtf += "{\\listoverride\\listid1\\listoverridecount0\\ls" + QByteArray::number(i) + '}';
+    rtf += '}';
+    for (int i = 1; i <= lists; ++i)
+        rtf += "\\pard\\ls" + QByteArray::number(i) + " Item\\par\\pard\\ls" + QByteArray::number(i) +
+               " More\\par";
+    rtf += '}';
+    QElapsedTimer timer;
+    timer.start();
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
+    EXPECT_LT(timer.elapsed(), 2000);
+    const QTextBlock last = doc.lastBlock();
+    ASSERT_TRUE(last.textList());
+    EXPECT_EQ(last.textList()->itemText(last), "2.");
+    EXPECT_EQ(last.textList()->count(), 2);
 }
