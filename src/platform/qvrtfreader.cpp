@@ -1273,7 +1273,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
 
 LoadResult RtfReader::emitInto(QTextDocument* doc)
 {
-    return EmitDocument(items_, colors_, doc);
+    return EmitDocument(std::move(items_), colors_, doc);
 }
 
 } // namespace qvrtf::detail

@@ -26,7 +26,8 @@
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth
 // are read flattened, unbalanced braces are tolerated, numbers are clamped;
-// a table larger than the limits fails.
+// a table wider than the limits fails, a longer one is read as several
+// tables one under the other.
 #include "qvrichtext.h"
 
 #include <QByteArray>

@@ -42,6 +42,44 @@ bool tableFits(const Table& table, int depth)
     return true;
 }
 
+// A table of more cells than MaxTableCells (a long list exported from a
+// database) is put in as tables one under the other, each of as many whole
+// rows as fit; the part of a cell merged down that lies below a cut is a
+// merged cell of its own.
+void splitLongTables(QList<Item>& items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* found = std::get_if<std::shared_ptr<Table>>(&items[i]);
+        if (!found)
+            continue;
+        const std::shared_ptr<Table> table = *found;
+        for (Row& row : table->rows)
+            for (Cell& cell : row.cells)
+                splitLongTables(cell.items);
+        qsizetype columns = 1;
+        for (const Row& row : table->rows)
+            columns = qMax(columns, row.cells.size());
+        if (columns > MaxTableColumns || columns * table->rows.size() <= MaxTableCells)
+            continue;
+        const qsizetype rowsEach = qMax<qsizetype>(1, MaxTableCells / columns);
+        QList<Item> parts;
+        for (qsizetype start = 0; start < table->rows.size(); start += rowsEach) {
+            auto part = std::make_shared<Table>();
+            part->rows = table->rows.mid(start, rowsEach);
+            for (CellDefinition& definition : part->rows.first().definitions)
+                if (definition.verticalNext) {
+                    definition.verticalNext = false;
+                    definition.verticalFirst = true;
+                }
+            parts.append(std::move(part));
+        }
+        items.remove(i);
+        for (Item& part : parts)
+            items.insert(i++, std::move(part));
+        --i;
+    }
+}
+
 // The lists of a place (the document outside tables, or one cell) that
 // items may still join. For each list the number of its first and of its
 // latest item in this place; per level the number of the latest item of a
@@ -367,8 +405,9 @@ void Emitter::table(QTextCursor& cursor, const Table& table)
 
 } // namespace
 
-LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors, QTextDocument* doc)
+LoadResult EmitDocument(QList<Item> items, const QList<QColor>& colors, QTextDocument* doc)
 {
+    splitLongTables(items);
     for (const Item& item : items)
         if (const auto* table = std::get_if<std::shared_ptr<Table>>(&item))
             if (!tableFits(**table, 1))

@@ -263,8 +263,7 @@ qreal TwipsToPixels(int twips);
 QString DocumentText(const QString& text);
 
 // Puts what was read into the document (at its start); fails when a table
-// is larger than the limits above.
-qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors,
-                                    QTextDocument* doc);
+// is wider than the limits above (a longer one goes in as several tables).
+qvrichtext::LoadResult EmitDocument(QList<Item> items, const QList<QColor>& colors, QTextDocument* doc);
 
 } // namespace qvrtf::detail

@@ -617,3 +617,39 @@ TEST(RtfImport, ManyListsAreReadQuickly)
     EXPECT_EQ(last.textList()->itemText(last), "2.");
     EXPECT_EQ(last.textList()->count(), 2);
 }
+
+// A list exported from a database as one long table, longer than a note's
+// table takes: its rows come in as tables one under the other, every word
+// kept.
+TEST(RtfImport, ATableLongerThanANoteTakesIsReadAsSeveralTables)
+{
+    constexpr int columns = 4;
+    constexpr int rows = qvrtf::detail::MaxTableCells / columns + 10;
+    QByteArray rtf = "{\\rtf1\\ansi Before\\par";
+    for (int r = 0; r < rows; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= columns; ++c)
+            rtf += (r == rows - 12 && c == 1  ? "\\clvmgf"
+                    : r > rows - 12 && c == 1 ? "\\clvmrg"
+                                              : "") +
+                   QByteArray("\\cellx") + QByteArray::number(c * 1000);
+        rtf += "\\pard\\intbl " + QByteArray::number(r) + "\\cell b\\cell c\\cell d\\cell\\row";
+    }
+    rtf += "\\pard After\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
+    QList<QTextTable*> tables;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable(); table && !tables.contains(table))
+            tables.append(table);
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables[0]->rows(), qvrtf::detail::MaxTableCells / columns);
+    EXPECT_EQ(tables[1]->rows(), 10);
+    EXPECT_EQ(tables[0]->columns(), columns);
+    // A cell merged down over the cut: each part of it is merged.
+    EXPECT_EQ(tables[0]->cellAt(tables[0]->rows() - 2, 0).rowSpan(), 2);
+    EXPECT_EQ(tables[1]->cellAt(0, 0).rowSpan(), 10);
+    EXPECT_EQ(QTextCursor(tables[1]->cellAt(9, 1).firstCursorPosition()).block().text(), "b");
+    EXPECT_TRUE(doc.toPlainText().startsWith("Before"));
+    EXPECT_TRUE(doc.toPlainText().endsWith("After"));
+}
