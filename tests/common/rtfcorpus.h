@@ -49,6 +49,7 @@ inline const QList<Expectation>& Corpus()
         {"lo-frames", 1, 0, 0, 2, 1, {"Words", "in", "a", "text", "box."}},
         {"lo-tables", 1, 1, 0, 0, 1, {}},
         {"word-japanese", 1, 1, 4, 2, 0, {}},
+        {"word-legacy", 0, 0, 4, 0, 1, {}},
         {"wordpad", 0, 0, 4, 1, 0, {}},
         {"textedit", 0, 0, 4, 0, 1, {}},
         {"plain-text", 0, 0, 0, 0, 0, {}},
