@@ -649,7 +649,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     }
     const Word w = *found;
-    if (skipCount_ > 0 && w >= Word::EmDash && w <= Word::ZeroWidthNonJoiner) {
+    if (skipCount_ > 0 && w >= Word::EmDash && w <= Word::ZeroWidthNoBreak) {
         // A special character written as the code-page form of a \u
         // character (\u8220\ldblquote): it counts as one skipped character.
         --skipCount_;
@@ -1103,12 +1103,14 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         endParagraph(paragraphLevel());
         break;
     case Word::Page:
-        // The break ends the text before it on its page; at the start of a
-        // paragraph it is no paragraph of its own.
+    case Word::Column:
+        // The break ends the text before it on its page (or in its column);
+        // at the start of a paragraph it is no paragraph of its own.
         flushText();
         if (!paragraph_.runs.isEmpty() || !listText_.isEmpty())
             endParagraph(paragraphLevel());
-        pageBreakPending_ = true;
+        if (w == Word::Page)
+            pageBreakPending_ = true;
         break;
     case Word::Pard:
         p = ParaState();
@@ -1265,6 +1267,18 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::ZeroWidthNonJoiner:
         appendUnicode(0x200C);
+        break;
+    case Word::LeftToRightMark:
+        appendUnicode(0x200E);
+        break;
+    case Word::RightToLeftMark:
+        appendUnicode(0x200F);
+        break;
+    case Word::ZeroWidthBreak:
+        appendUnicode(0x200B);
+        break;
+    case Word::ZeroWidthNoBreak:
+        appendUnicode(0x2060);
         break;
     default:
         break;

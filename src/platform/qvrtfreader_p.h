@@ -131,6 +131,7 @@ enum class Word {
     Line,
     Tab,
     Page,
+    Column,
     PageBreakBefore,
     Section,
     // special characters
@@ -146,6 +147,10 @@ enum class Word {
     QuarterSpace,
     ZeroWidthJoiner,
     ZeroWidthNonJoiner,
+    LeftToRightMark,
+    RightToLeftMark,
+    ZeroWidthBreak,
+    ZeroWidthNoBreak,
     // pictures
     PngBlip,
     JpegBlip,

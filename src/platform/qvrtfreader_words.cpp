@@ -198,6 +198,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("lbr", Word::Line);
         t.insert("tab", Word::Tab);
         t.insert("page", Word::Page);
+        t.insert("column", Word::Column);
         t.insert("pagebb", Word::PageBreakBefore);
         t.insert("sect", Word::Section);
         t.insert("emdash", Word::EmDash);
@@ -212,6 +213,10 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("qmspace", Word::QuarterSpace);
         t.insert("zwj", Word::ZeroWidthJoiner);
         t.insert("zwnj", Word::ZeroWidthNonJoiner);
+        t.insert("ltrmark", Word::LeftToRightMark);
+        t.insert("rtlmark", Word::RightToLeftMark);
+        t.insert("zwbo", Word::ZeroWidthBreak);
+        t.insert("zwnbo", Word::ZeroWidthNoBreak);
         t.insert("pngblip", Word::PngBlip);
         t.insert("jpegblip", Word::JpegBlip);
         t.insert("dibitmap", Word::BitmapBlip);

@@ -210,6 +210,8 @@ TEST(RtfImport, HiddenAndDeletedTextAndTheCodePageFormsOfCharactersAreNotShown)
         {"quote words", "\\uc1\\u8220\\ldblquote x\\u8221\\rdblquote  \\u8212\\emdash  \\u8226\\bullet",
          "\u201Cx\u201D \u2014 \u2022"},
         {"symbols", "a\\u160\\~b c\\u8209\\_d", "a\u00A0b c\u2011d"},
+        {"direction marks and breaks", "\\u8207\\rtlmark a\\ltrmark b\\zwbo c\\zwnbo d",
+         "\u200Fa\u200Eb\u200Bc\u2060d"},
         {"two bytes of a code page", "\\uc2\\u26085\\'93\\'fa\\u26412\\'96\\'7b!", "日本!"},
         {"no code page form", "\\uc0\\u26085\\u26412 !", "日本!"},
     };
@@ -413,7 +415,8 @@ TEST(RtfImport, ListsBecomeLists)
 
 // Word writes a page break after the paragraph mark of the last paragraph on
 // a page, older writers in the middle of a paragraph: either way the next
-// paragraph starts the new page and no empty paragraph is added.
+// paragraph starts the new page and no empty paragraph is added. A column
+// break ends its paragraph the same way.
 TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
 {
     struct Case
@@ -427,6 +430,7 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
         {"One\\page Two\\par", {"One", "^Two"}},
         {"One\\par\\page\\par Two\\par", {"One", "^", "Two"}},
         {"One\\par{\\b\\page}Two\\page\\page Three\\par", {"One", "^Two", "^Three"}},
+        {"Left column\\column Right column\\par\\column Next\\par", {"Left column", "Right column", "Next"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
