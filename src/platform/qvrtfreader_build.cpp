@@ -235,6 +235,20 @@ ListPlace RtfReader::listPlace() const
         if (level.style != QTextListFormat::ListDisc && first >= 0) {
             place.prefix = text.left(first);
             place.suffix = text.mid(last + 1);
+            if (last != first) {
+                // The numbers of the levels above come first ("3.2."): the
+                // marker Word typed shows them, and all of it before the
+                // item's own number is its list's prefix.
+                QString typed = DocumentText(listText_).trimmed();
+                if (typed.endsWith(place.suffix)) {
+                    typed.chop(place.suffix.size());
+                    qsizetype own = typed.size();
+                    while (own > 0 && typed[own - 1].isLetterOrNumber())
+                        --own;
+                    if (own > 0 && own < typed.size())
+                        place.prefix = typed.left(own);
+                }
+            }
         }
         if (level.style == QTextListFormat::ListDisc) {
             // The marker character tells the kind of bullet.
