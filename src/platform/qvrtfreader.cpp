@@ -1176,7 +1176,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::CellX: {
         RowProperties& row = rowProperties();
-        row.definition.right = parameter;
+        row.definition.right = qBound(-MaxTableTwips, parameter, MaxTableTwips);
         if (row.definitions.size() < MaxTableColumns * 4)
             row.definitions.append(row.definition);
         row.definition = CellDefinition();
@@ -1204,7 +1204,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         rowProperties().gap = parameter;
         break;
     case Word::RowLeft:
-        rowProperties().left = parameter;
+        rowProperties().left = qBound(-MaxTableTwips, parameter, MaxTableTwips);
         break;
     case Word::RowCenter:
         rowProperties().align = 1;

@@ -259,6 +259,9 @@ struct Table
 };
 
 inline constexpr int MaxTableColumns = 256;
+// Cell edges lie within this many twips of the row's start (about 17 m), so
+// that the distances between them are numbers, whatever a file says.
+inline constexpr int MaxTableTwips = 1000000;
 inline constexpr int MaxTableCells = 200000;
 
 qreal TwipsToPixels(int twips);

@@ -360,6 +360,8 @@ TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
         {"control word at the end", "{\\rtf1 a\\", true},
         {"broken hex byte", "{\\rtf1 a\\'zz b\\'", true},
         {"huge numbers", "{\\rtf1 \\fs99999999999999\\u-99999999999 \\cf123456789 \\f-5 x}", true},
+        {"cell edges at the ends of the number range",
+         "{\\rtf1 \\trowd\\trleft-99\\cellx2147483647\\cellx-2147483647\\intbl a\\cell b\\cell\\row}", true},
         {"binary beyond the end", "{\\rtf1 {\\*\\objdata \\bin999999999 abc}}", true},
         {"picture with broken data", "{\\rtf1 {\\pict\\pngblip\\picwgoal99999999 zz0102}}", true},
         {"cell words outside a table", "{\\rtf1 \\cell\\row\\cell x\\row\\cellx-5}", true},
