@@ -401,15 +401,15 @@ TEST(RtfImport, ListsBecomeLists)
     // Legal numbering: the items of the second level show the number of
     // the item above them ("2.1."), as Word typed it.
     const QByteArray legal =
-        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
-        "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'"
-        "03;}}"
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}"
         "{\\listlevel\\levelnfc4{\\leveltext\\'0b\\'00.\\'01 part \\'02);}{\\levelnumbers\\'01\\'03\\'09;}}"
         "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
         "{\\listtext 1.\\tab}\\pard\\ls1 Scope\\par{\\listtext 1.1.\\tab}\\pard\\ls1\\ilvl1 Parties\\par"
         "{\\listtext 1.2.\\tab}\\pard\\ls1\\ilvl1 Terms\\par{\\listtext 2.\\tab}\\pard\\ls1 Payment\\par"
-        "{\\listtext 2.1.\\tab}\\pard\\ls1\\ilvl1 Amount\\par{\\listtext 2.1 part a)\\tab}\\pard\\ls1\\ilvl2 "
-        "Cash\\par"
+        "{\\listtext 2.1.\\tab}\\pard\\ls1\\ilvl1 Amount\\par"
+        "{\\listtext 2.1 part a)\\tab}\\pard\\ls1\\ilvl2 Cash\\par"
         "\\pard\\ls1\\ilvl1 Untyped\\par}";
     ASSERT_TRUE(importThroughNote(legal, &doc));
     numbered.clear();
