@@ -7,11 +7,11 @@
 // underline, strike-out, super- and subscript; fonts (font table with
 // character sets: each font's code page, or else its set, decides the code
 // page of its bytes, the Symbol and Wingdings fonts give their signs),
-// sizes, text and background
-// colours (colour table); \uN escapes and \'hh bytes in the font's or the
-// document's code page (Windows-1252 by default); line breaks, tabs and the
-// usual special characters; lists (list table with \ls and \ilvl, and the
-// older \pn paragraphs) as lists; tables (rows, cells, widths, merges, cell
+// sizes, text and background colours (colour table); \uN escapes and \'hh
+// bytes in the font's or the document's code page (Windows-1252 by
+// default); line breaks, tabs and the usual special characters; lists (list
+// table with \ls and \ilvl, and the older \pn paragraphs with the text
+// around their numbers) as lists; tables (rows, cells, widths, merges, cell
 // colours, borders), also tables inside table cells (\itap, \nestcell,
 // \nestrow), nested at most MaxTableNesting deep; PNG, JPEG and bitmap
 // pictures, also those of drawing shapes, and a grey placeholder for a
