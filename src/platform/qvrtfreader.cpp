@@ -123,10 +123,27 @@ void RtfReader::closeGroup()
     if (state_.destination == Destination::OldList && parent.destination != Destination::OldList) {
         const ParaState properties = oldList_;
         state_ = stack_.takeLast();
+        formatDirty_ = true;
+        if (properties.oldListContinue) {
+            state_.para.oldListStyle = 0;
+            if (stack_.isEmpty())
+                done_ = true;
+            return;
+        }
         state_.para.oldListStyle = properties.oldListStyle;
         state_.para.oldListLevel = properties.oldListLevel;
         state_.para.oldListStart = properties.oldListStart;
-        formatDirty_ = true;
+        // Paragraphs of one level, kind and texts around the number form
+        // one list in the whole text.
+        const QString shape = QString::number(properties.oldListLevel) + QLatin1Char('/') +
+                              QString::number(properties.oldListStyle) + QLatin1Char('/') +
+                              properties.oldListBefore + QChar(0) + properties.oldListAfter;
+        auto key = oldListKeys_.constFind(shape);
+        if (key == oldListKeys_.constEnd())
+            key = oldListKeys_.insert(shape, -1 - int(oldListKeys_.size()));
+        state_.para.oldListKey = *key;
+        state_.para.oldListBefore = properties.oldListBefore;
+        state_.para.oldListAfter = properties.oldListAfter;
         if (stack_.isEmpty())
             done_ = true;
         return;
@@ -139,9 +156,7 @@ void RtfReader::closeGroup()
     }
     if (state_.destination == Destination::FontTable && parent.destination != Destination::FontTable &&
         !fontName_.trimmed().isEmpty()) {
-        fonts_.insert(fontNumber_,
-                      {fontName_.trimmed(), fontCharset_, SymbolFontOf(fontName_.trimmed(), fontCharset_)});
-        fontName_.clear();
+        storeFont();
     }
     state_ = stack_.takeLast();
     formatDirty_ = true;
@@ -186,8 +201,9 @@ void RtfReader::skipGroup()
 
 // Text written twice, for older readers in the code page and for newer ones
 // in Unicode: {\upr{code page text}{\*\ud{Unicode text}}}. The code page
-// form (question marks where it has no character) is passed over with the
-// blanks after it when the Unicode form follows; that is read as any text.
+// form (question marks where it has no character), groups inside it too, is
+// passed over with the blanks after it when the Unicode form follows; that
+// is read as any text.
 void RtfReader::passOverAnsiAlternative()
 {
     const qsizetype size = data_.size();
@@ -201,20 +217,27 @@ void RtfReader::passOverAnsiAlternative()
     if (ansi >= size || d[ansi] != '{')
         return;
     // The code page form is a short run of text and words: the look ahead
-    // gives up at a group inside it or after a few thousand bytes, so that
-    // nested or unclosed pairs never make the reading slow.
-    constexpr qsizetype longestAnsiForm = 4096;
+    // gives up after a few thousand bytes, and all look aheads together
+    // pass over no more bytes than the document has (beyond that, one
+    // gives up at a group inside the form), so that nested or unclosed
+    // pairs never make the reading slow.
+    constexpr qsizetype longestAnsiForm = 16384;
     qsizetype afterAnsi = -1;
-    for (qsizetype p = ansi + 1; p < size && p - ansi < longestAnsiForm; ++p) {
-        if (d[p] == '{')
-            return;
-        if (d[p] == '\\') {
+    int depth = 0;
+    qsizetype p = ansi + 1;
+    for (; p < size && p - ansi < longestAnsiForm; ++p) {
+        if (d[p] == '{') {
+            if (lookAheadBudget_ <= p - ansi)
+                break;
+            ++depth;
+        } else if (d[p] == '\\') {
             ++p; // an escaped brace or backslash is no group edge
-        } else if (d[p] == '}') {
+        } else if (d[p] == '}' && depth-- == 0) {
             afterAnsi = p + 1;
             break;
         }
     }
+    lookAheadBudget_ -= qMin(lookAheadBudget_, p - ansi);
     if (afterAnsi < 0)
         return;
     const qsizetype unicode = blanksFrom(afterAnsi);
@@ -295,6 +318,10 @@ void RtfReader::controlSymbol()
         break;
     }
     starred_ = false;
+    if (skipCount_ > 0) {
+        --skipCount_; // a symbol as the code-page form of a \u character
+        return;
+    }
     if (state_.destination != Destination::Normal)
         return;
     switch (c) {
@@ -342,9 +369,7 @@ void RtfReader::textByte(char byte)
     case Destination::FontTable:
         if (byte == ';') {
             flushText();
-            fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
-                                        SymbolFontOf(fontName_.trimmed(), fontCharset_)});
-            fontName_.clear();
+            storeFont();
             return;
         }
         pendingBytes_.append(byte);
@@ -355,10 +380,19 @@ void RtfReader::textByte(char byte)
     }
 }
 
+void RtfReader::storeFont()
+{
+    const QString name = fontName_.trimmed();
+    fonts_.insert(fontNumber_, {name, fontCharset_, SymbolFontOf(name, fontCharset_), fontCodePage_});
+    fontName_.clear();
+}
+
 int RtfReader::currentCodePage() const
 {
     int charset = -1;
     if (state_.destination == Destination::FontTable) {
+        if (fontCodePage_ > 0)
+            return fontCodePage_;
         charset = fontCharset_;
     } else {
         const int font = state_.chars.font >= 0 ? state_.chars.font : defaultFont_;
@@ -366,6 +400,8 @@ int RtfReader::currentCodePage() const
         if (found != fonts_.constEnd()) {
             if (found->symbol != SymbolFont::None)
                 return SymbolCodePage;
+            if (found->codePage > 0)
+                return found->codePage;
             charset = found->charset;
         }
     }
@@ -436,6 +472,12 @@ void RtfReader::flushText()
     case Destination::BookmarkName:
         bookmarkName_ += text;
         break;
+    case Destination::OldListTextBefore:
+        oldList_.oldListBefore += text;
+        break;
+    case Destination::OldListTextAfter:
+        oldList_.oldListAfter += text;
+        break;
     default:
         break;
     }
@@ -472,6 +514,12 @@ void RtfReader::appendUnicode(char16_t value)
     case Destination::BookmarkName:
         bookmarkName_ += QChar(value);
         break;
+    case Destination::OldListTextBefore:
+        oldList_.oldListBefore += QChar(value);
+        break;
+    case Destination::OldListTextAfter:
+        oldList_.oldListAfter += QChar(value);
+        break;
     default:
         break;
     }
@@ -481,10 +529,30 @@ QTextCharFormat RtfReader::charFormat()
 {
     if (!formatDirty_)
         return format_;
-    QTextCharFormat f;
     const CharState& c = state_.chars;
     const int font = c.font >= 0 ? c.font : defaultFont_;
     const QString family = fonts_.value(font).name;
+    const auto color = [this](int index) {
+        return index > 0 && index < colors_.size() && colors_[index].isValid() ? colors_[index].rgba() : 0u;
+    };
+    // Runs of one look share one format: a document whose formatting
+    // changes every few characters keeps one copy of each look, not one a
+    // run.
+    const FormatKey key{int(c.bold) | int(c.italic) << 1 | int(c.underline) << 2 | int(c.strike) << 3 |
+                            (c.vertical + 1) << 4,
+                        qBound(1, c.halfPoints, 3276),
+                        family,
+                        color(c.foreground),
+                        color(c.background),
+                        state_.linkHref};
+    const auto cached = formatCache_.find(key);
+    if (cached != formatCache_.end()) {
+        format_ = cached->second;
+        formatDirty_ = false;
+        newRun_ = true;
+        return format_;
+    }
+    QTextCharFormat f;
     if (!family.isEmpty())
         f.setFontFamilies(QStringList{family});
     f.setFontPointSize(qBound(1, c.halfPoints, 3276) / 2.0);
@@ -508,6 +576,9 @@ QTextCharFormat RtfReader::charFormat()
         f.setAnchor(true);
         f.setAnchorHref(state_.linkHref);
     }
+    if (formatCache_.size() >= 4096)
+        formatCache_.clear();
+    formatCache_.emplace(key, f);
     format_ = f;
     formatDirty_ = false;
     newRun_ = true;
@@ -531,6 +602,12 @@ QString DocumentText(const QString& text)
 
 void RtfReader::appendText(const QString& input)
 {
+    // Hidden text (comments to oneself, instructions of a form) is not
+    // shown by the program that wrote it, so it is left out here too; so is
+    // text deleted while changes were tracked, which the text as it stands
+    // no longer holds.
+    if (state_.chars.hidden || state_.chars.deleted)
+        return;
     QString text = DocumentText(input);
     if (text.isEmpty())
         return;
@@ -541,17 +618,17 @@ void RtfReader::appendText(const QString& input)
         anchored.setAnchor(true);
         anchored.setAnchorNames(pendingAnchors_);
         pendingAnchors_.clear();
-        paragraph_.runs.append({text.left(1), anchored, false, {}, {}});
+        paragraph_.runs.append({text.left(1), anchored, {}});
         text.remove(0, 1);
         newRun_ = true;
         if (text.isEmpty())
             return;
     }
     QList<Run>& runs = paragraph_.runs;
-    if (!runs.isEmpty() && !runs.last().isPicture && (!newRun_ || runs.last().format == format)) {
+    if (!runs.isEmpty() && !runs.last().picture && (!newRun_ || runs.last().format == format)) {
         runs.last().text += text;
     } else {
-        runs.append({text, format, false, {}, {}});
+        runs.append({text, format, {}});
     }
     newRun_ = false;
 }
@@ -572,6 +649,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     }
     const Word w = *found;
+    if (skipCount_ > 0 && w >= Word::EmDash && w <= Word::ZeroWidthNoBreak) {
+        // A special character written as the code-page form of a \u
+        // character (\u8220\ldblquote): it counts as one skipped character.
+        --skipCount_;
+        return;
+    }
     if (w != Word::Unicode && w != Word::Bin)
         skipCount_ = 0;
     if (state_.destination == Destination::Skip)
@@ -600,6 +683,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::Field:
         fieldInstructions_.append(QString());
         fieldHasResult_.append(false);
+        fieldOuter_.append(state_.destination == Destination::FieldInstruction ? state_.field : -1);
         state_.field = int(fieldInstructions_.size()) - 1;
         return;
     case Word::FieldInstruction:
@@ -609,6 +693,13 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         state_.destination = Destination::Normal;
         if (state_.field >= 0 && state_.field < fieldInstructions_.size()) {
             fieldHasResult_[state_.field] = true;
+            if (fieldOuter_[state_.field] >= 0) {
+                // The result of a field inside an instruction belongs to
+                // that instruction; it is no text of the document.
+                state_.field = fieldOuter_[state_.field];
+                state_.destination = Destination::FieldInstruction;
+                return;
+            }
             // A placeholder shows its own text, whatever result was kept.
             const QString shown = MacroButtonText(fieldInstructions_[state_.field]);
             if (!shown.isEmpty()) {
@@ -716,6 +807,14 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             state_.destination = Destination::OldList;
         }
         return;
+    case Word::OldListTextBefore:
+    case Word::OldListTextAfter:
+        if (state_.destination != Destination::OldList)
+            setDestination(Destination::Skip);
+        else
+            state_.destination =
+                w == Word::OldListTextBefore ? Destination::OldListTextBefore : Destination::OldListTextAfter;
+        return;
     case Word::NestTableProperties:
         state_.nestedRowProps = true;
         return;
@@ -793,6 +892,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         case Word::OldListBody:
             oldList_.oldListLevel = 10;
             break;
+        case Word::OldListContinue:
+            oldList_.oldListContinue = true;
+            break;
         case Word::OldListLevel:
             oldList_.oldListLevel = qBound(1, parameter, 9);
             break;
@@ -821,13 +923,15 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Destination::FontTable:
         if (w == Word::Font) {
             if (!fontName_.trimmed().isEmpty())
-                fonts_.insert(fontNumber_, {fontName_.trimmed(), fontCharset_,
-                                            SymbolFontOf(fontName_.trimmed(), fontCharset_)});
+                storeFont();
             fontNumber_ = parameter;
             fontCharset_ = -1;
+            fontCodePage_ = 0;
             fontName_.clear();
         } else if (w == Word::FontCharset) {
             fontCharset_ = parameter;
+        } else if (w == Word::FontCodePage) {
+            fontCodePage_ = qMax(0, parameter);
         } else if (w == Word::Unicode) {
             appendUnicode(char16_t(parameter < 0 ? parameter + 65536 : parameter));
             skipCount_ = state_.unicodeSkip;
@@ -884,6 +988,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Destination::FieldInstruction:
     case Destination::BookmarkName:
+    case Destination::OldListTextBefore:
+    case Destination::OldListTextAfter:
         if (w == Word::Unicode) {
             appendUnicode(char16_t(parameter < 0 ? parameter + 65536 : parameter));
             skipCount_ = state_.unicodeSkip;
@@ -953,6 +1059,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         c.strike = on;
         formatDirty_ = true;
         break;
+    case Word::Hidden:
+        c.hidden = on;
+        break;
+    case Word::Deleted:
+        c.deleted = on;
+        break;
     case Word::Font:
         c.font = parameter;
         formatDirty_ = true;
@@ -982,12 +1094,23 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
+        // A hidden or deleted paragraph mark joins its paragraph with the
+        // next one.
+        if (!c.hidden && !c.deleted)
+            endParagraph(paragraphLevel());
+        break;
     case Word::Section:
         endParagraph(paragraphLevel());
         break;
     case Word::Page:
-        endParagraph(paragraphLevel());
-        pageBreakPending_ = true;
+    case Word::Column:
+        // The break ends the text before it on its page (or in its column);
+        // at the start of a paragraph it is no paragraph of its own.
+        flushText();
+        if (!paragraph_.runs.isEmpty() || !listText_.isEmpty())
+            endParagraph(paragraphLevel());
+        if (w == Word::Page)
+            pageBreakPending_ = true;
         break;
     case Word::Pard:
         p = ParaState();
@@ -1053,7 +1176,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::CellX: {
         RowProperties& row = rowProperties();
-        row.definition.right = parameter;
+        row.definition.right = qBound(-MaxTableTwips, parameter, MaxTableTwips);
         if (row.definitions.size() < MaxTableColumns * 4)
             row.definitions.append(row.definition);
         row.definition = CellDefinition();
@@ -1081,7 +1204,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         rowProperties().gap = parameter;
         break;
     case Word::RowLeft:
-        rowProperties().left = parameter;
+        rowProperties().left = qBound(-MaxTableTwips, parameter, MaxTableTwips);
         break;
     case Word::RowCenter:
         rowProperties().align = 1;
@@ -1145,6 +1268,18 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
     case Word::ZeroWidthNonJoiner:
         appendUnicode(0x200C);
         break;
+    case Word::LeftToRightMark:
+        appendUnicode(0x200E);
+        break;
+    case Word::RightToLeftMark:
+        appendUnicode(0x200F);
+        break;
+    case Word::ZeroWidthBreak:
+        appendUnicode(0x200B);
+        break;
+    case Word::ZeroWidthNoBreak:
+        appendUnicode(0x2060);
+        break;
     default:
         break;
     }
@@ -1152,7 +1287,7 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
 
 LoadResult RtfReader::emitInto(QTextDocument* doc)
 {
-    return EmitDocument(items_, colors_, doc);
+    return EmitDocument(std::move(items_), colors_, doc);
 }
 
 } // namespace qvrtf::detail

@@ -5,25 +5,29 @@
 //
 // Read: text; paragraphs with alignment, indents and spacing; bold, italic,
 // underline, strike-out, super- and subscript; fonts (font table with
-// character sets: each font's set decides the code page of its bytes, the
-// Symbol and Wingdings fonts give their signs), sizes, text and background
-// colours (colour table); \uN escapes and \'hh bytes in the font's or the
-// document's code page (Windows-1252 by default); line breaks, tabs and the
-// usual special characters; lists (list table with \ls and \ilvl, and the
-// older \pn paragraphs) as lists; tables (rows, cells, widths, merges, cell
+// character sets: each font's code page, or else its set, decides the code
+// page of its bytes, the Symbol and Wingdings fonts give their signs),
+// sizes, text and background colours (colour table); \uN escapes and \'hh
+// bytes in the font's or the document's code page (Windows-1252 by
+// default); line breaks, tabs and the usual special characters; lists (list
+// table with \ls and \ilvl, and the older \pn paragraphs with the text
+// around their numbers) as lists; tables (rows, cells, widths, merges, cell
 // colours, borders), also tables inside table cells (\itap, \nestcell,
 // \nestrow), nested at most MaxTableNesting deep; PNG, JPEG and bitmap
 // pictures, also those of drawing shapes, and a grey placeholder for a
 // metafile; text boxes of shapes; footnotes and endnotes (their number
 // stays in the text, their text goes to the end of the document);
-// HYPERLINK fields; bookmarks. Everything else (unknown control words and
-// destinations, headers, style sheets, objects) is skipped. The marker of a
-// list paragraph (\listtext, \pntext) stays as text only when its list is
-// not known.
+// HYPERLINK fields (of fields inside an instruction only the outer result);
+// bookmarks. Hidden text (\v) and text deleted while changes were tracked
+// (\deleted) are left out, as their writer shows the text without them.
+// Everything else (unknown control words and destinations, headers, style
+// sheets, objects) is skipped. The marker of a list paragraph (\listtext,
+// \pntext) stays as text only when its list is not known.
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth
 // are read flattened, unbalanced braces are tolerated, numbers are clamped;
-// a table larger than the limits fails.
+// a table wider than the limits fails, a longer one is read as several
+// tables one under the other.
 #include "qvrichtext.h"
 
 #include <QByteArray>

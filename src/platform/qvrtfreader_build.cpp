@@ -61,7 +61,8 @@ void RtfReader::appendPicture()
 {
     Picture picture = std::move(picture_);
     picture_ = Picture();
-    if (state_.destination != Destination::Picture)
+    // A hidden or deleted picture is left out as hidden or deleted text.
+    if (state_.destination != Destination::Picture || state_.chars.hidden || state_.chars.deleted)
         return;
     QByteArray bytes = picture.binary.isEmpty() ? QByteArray::fromHex(picture.hex) : picture.binary;
     QByteArray format;
@@ -99,14 +100,13 @@ void RtfReader::appendPicture()
     }
     width = qBound(1.0, width * qBound(1, picture.scaleX, 10000) / 100.0, 100000.0);
     height = qBound(1.0, height * qBound(1, picture.scaleY, 10000) / 100.0, 100000.0);
-    Run run;
-    run.isPicture = true;
-    run.image = image;
-    run.picture.setName(qvrichtext::ImageDataUrl(bytes, "image/" + format));
-    run.picture.setWidth(qRound(width));
-    run.picture.setHeight(qRound(height));
+    auto shown = std::make_shared<RunPicture>();
+    shown->image = image;
+    shown->format.setName(qvrichtext::ImageDataUrl(bytes, "image/" + format));
+    shown->format.setWidth(qRound(width));
+    shown->format.setHeight(qRound(height));
     // The picture's own format carries no bookmark: those go to text.
-    paragraph_.runs.append(run);
+    paragraph_.runs.append({QString(), QTextCharFormat(), std::move(shown)});
     newRun_ = true;
 }
 
@@ -235,6 +235,20 @@ ListPlace RtfReader::listPlace() const
         if (level.style != QTextListFormat::ListDisc && first >= 0) {
             place.prefix = text.left(first);
             place.suffix = text.mid(last + 1);
+            if (last != first) {
+                // The numbers of the levels above come first ("3.2."): the
+                // marker Word typed shows them, and all of it before the
+                // item's own number is its list's prefix.
+                QString typed = DocumentText(listText_).trimmed();
+                if (typed.endsWith(place.suffix)) {
+                    typed.chop(place.suffix.size());
+                    qsizetype own = typed.size();
+                    while (own > 0 && typed[own - 1].isLetterOrNumber())
+                        --own;
+                    if (own > 0 && own < typed.size())
+                        place.prefix = typed.left(own);
+                }
+            }
         }
         if (level.style == QTextListFormat::ListDisc) {
             // The marker character tells the kind of bullet.
@@ -248,11 +262,16 @@ ListPlace RtfReader::listPlace() const
         return place;
     }
     if (p.oldListStyle < 0) {
-        // The older list form: one list per level and kind, in the whole text.
-        place.key = -(1 + p.oldListLevel * 16 - p.oldListStyle);
+        // The older list form: one list per level, kind and text around the
+        // number, in the whole text.
+        place.key = p.oldListKey;
         place.level = p.oldListLevel >= 10 ? 0 : qBound(0, p.oldListLevel - 1, 8);
         place.style = QTextListFormat::Style(p.oldListStyle);
         place.start = p.oldListStart;
+        if (place.style != QTextListFormat::ListDisc) {
+            place.prefix = DocumentText(p.oldListBefore);
+            place.suffix = DocumentText(p.oldListAfter);
+        }
     }
     return place;
 }
@@ -267,7 +286,7 @@ void RtfReader::endParagraph(int level)
             // A marker typed as text, for a list this reader does not know.
             const QTextCharFormat format =
                 paragraph_.runs.isEmpty() ? charFormat() : paragraph_.runs.first().format;
-            paragraph_.runs.prepend({marker, format, false, {}, {}});
+            paragraph_.runs.prepend({marker, format, {}});
         }
         paragraph_.format = blockFormat();
     } else {

@@ -3,6 +3,7 @@
 #include "qvrtfreader_p.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QHash>
 #include <QPointer>
@@ -41,6 +42,112 @@ bool tableFits(const Table& table, int depth)
     return true;
 }
 
+// A table of more cells than MaxTableCells (a long list exported from a
+// database) is put in as tables one under the other, each of as many whole
+// rows as fit; the part of a cell merged down that lies below a cut is a
+// merged cell of its own.
+void splitLongTables(QList<Item>& items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* found = std::get_if<std::shared_ptr<Table>>(&items[i]);
+        if (!found)
+            continue;
+        const std::shared_ptr<Table> table = *found;
+        for (Row& row : table->rows)
+            for (Cell& cell : row.cells)
+                splitLongTables(cell.items);
+        qsizetype columns = 1;
+        for (const Row& row : table->rows)
+            columns = qMax(columns, row.cells.size());
+        if (columns > MaxTableColumns || columns * table->rows.size() <= MaxTableCells)
+            continue;
+        const qsizetype rowsEach = qMax<qsizetype>(1, MaxTableCells / columns);
+        QList<Item> parts;
+        for (qsizetype start = 0; start < table->rows.size(); start += rowsEach) {
+            auto part = std::make_shared<Table>();
+            part->rows = table->rows.mid(start, rowsEach);
+            for (CellDefinition& definition : part->rows.first().definitions)
+                if (definition.verticalNext) {
+                    definition.verticalNext = false;
+                    definition.verticalFirst = true;
+                }
+            parts.append(std::move(part));
+        }
+        items.remove(i);
+        for (Item& part : parts)
+            items.insert(i++, std::move(part));
+        --i;
+    }
+}
+
+// The lists of a place (the document outside tables, or one cell) that
+// items may still join. For each list the number of its first and of its
+// latest item in this place; per level the number of the latest item of a
+// deeper level. A new item closes the lists of deeper levels, and those of
+// its own level that began after its list did or had deeper items after
+// their latest one. Each list is closed once, so a document of many lists
+// takes no longer for each item.
+class OpenLists
+{
+public:
+    static constexpr int Levels = 16; // the last four bits of a key
+
+    // The list that the item of `key` (at `level`) joins, null when it
+    // starts one.
+    QPointer<QTextList>& listOf(qint64 key, int level, int item)
+    {
+        for (int deeper = level + 1; deeper < Levels; ++deeper)
+            while (!byFirst_[deeper].empty())
+                close(byFirst_[deeper].begin()->second);
+        auto own = open_.find(key);
+        const int ownFirst = own == open_.end() ? item : own->first;
+        auto& byFirst = byFirst_[level];
+        for (auto it = byFirst.upper_bound(ownFirst); it != byFirst.end(); it = byFirst.upper_bound(ownFirst))
+            close(it->second);
+        auto& byLatest = byLatest_[level];
+        for (auto it = byLatest.begin(); it != byLatest.end() && it->first < deeperMark_[level];) {
+            const qint64 other = it->second;
+            ++it;
+            if (other != key)
+                close(other);
+        }
+        for (int higher = 0; higher < level; ++higher)
+            deeperMark_[higher] = item;
+        own = open_.find(key);
+        if (own == open_.end()) {
+            own = open_.insert(key, Open{{}, item, item});
+            byFirst.emplace(item, key);
+        } else {
+            byLatest.erase(own->latest);
+        }
+        own->latest = item;
+        byLatest.emplace(item, key);
+        return own->list;
+    }
+
+private:
+    struct Open
+    {
+        QPointer<QTextList> list;
+        int first = 0;
+        int latest = 0;
+    };
+
+    void close(qint64 key)
+    {
+        const auto open = open_.find(key);
+        const int level = int(key & (Levels - 1));
+        byFirst_[level].erase(open->first);
+        byLatest_[level].erase(open->latest);
+        open_.erase(open);
+    }
+
+    QHash<qint64, Open> open_;
+    std::map<int, qint64> byFirst_[Levels];
+    std::map<int, qint64> byLatest_[Levels];
+    int deeperMark_[Levels] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 class Emitter
 {
 public:
@@ -61,9 +168,10 @@ private:
 void Emitter::runs(QTextCursor& cursor, const QList<Run>& runs)
 {
     for (const Run& run : runs) {
-        if (run.isPicture) {
-            doc_->addResource(QTextDocument::ImageResource, QUrl(run.picture.name()), run.image);
-            cursor.insertImage(run.picture);
+        if (run.picture) {
+            doc_->addResource(QTextDocument::ImageResource, QUrl(run.picture->format.name()),
+                              run.picture->image);
+            cursor.insertImage(run.picture->format);
         } else {
             cursor.insertText(run.text, run.format);
         }
@@ -72,15 +180,7 @@ void Emitter::runs(QTextCursor& cursor, const QList<Run>& runs)
 
 void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUsed)
 {
-    // The lists of this place (the document outside tables, or one cell),
-    // each with whether items of deeper levels followed its last item.
-    struct OpenList
-    {
-        QPointer<QTextList> list;
-        int first = 0; // the number of its first item in this place
-        bool deeperSince = false;
-    };
-    QHash<qint64, OpenList> lists;
+    OpenLists lists;
     int itemNumber = 0;
     for (const Item& item : items) {
         if (const auto* inner = std::get_if<std::shared_ptr<Table>>(&item)) {
@@ -109,24 +209,7 @@ void Emitter::items(QTextCursor& cursor, const QList<Item>& items, bool blockUse
         // had deeper items after their last one. (The last four bits of a
         // key are its level.)
         const qint64 key = qint64(place.key) * 16 + place.level;
-        const auto own = lists.constFind(key);
-        const int ownFirst = own == lists.constEnd() ? itemNumber : own->first;
-        for (auto it = lists.begin(); it != lists.end();) {
-            const int level = int(it.key() & 15);
-            const bool other = level == place.level && it.key() != key;
-            if (level > place.level || (other && (it->first > ownFirst || it->deeperSince))) {
-                it = lists.erase(it);
-                continue;
-            }
-            it->deeperSince = it->deeperSince || level < place.level;
-            ++it;
-        }
-        OpenList& open = lists[key];
-        if (!open.list)
-            open.first = itemNumber;
-        ++itemNumber;
-        open.deeperSince = false;
-        QPointer<QTextList>& list = open.list;
+        QPointer<QTextList>& list = lists.listOf(key, place.level, itemNumber++);
         if (list) {
             list->add(cursor.block());
         } else {
@@ -322,8 +405,9 @@ void Emitter::table(QTextCursor& cursor, const Table& table)
 
 } // namespace
 
-LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors, QTextDocument* doc)
+LoadResult EmitDocument(QList<Item> items, const QList<QColor>& colors, QTextDocument* doc)
 {
+    splitLongTables(items);
     for (const Item& item : items)
         if (const auto* table = std::get_if<std::shared_ptr<Table>>(&item))
             if (!tableFits(**table, 1))

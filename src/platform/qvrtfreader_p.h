@@ -54,6 +54,7 @@ enum class Word {
     OldList,
     OldListBullet,
     OldListBody,
+    OldListContinue,
     OldListLevel,
     OldListDecimal,
     OldListUpperLetter,
@@ -61,6 +62,8 @@ enum class Word {
     OldListUpperRoman,
     OldListLowerRoman,
     OldListStart,
+    OldListTextBefore,
+    OldListTextAfter,
     NestTableProperties,
     TableLevel,
     Skip,
@@ -76,6 +79,7 @@ enum class Word {
     UnicodeSkip,
     // font and colour tables
     FontCharset,
+    FontCodePage,
     Red,
     Green,
     Blue,
@@ -86,6 +90,8 @@ enum class Word {
     Underline,
     UnderlineNone,
     Strike,
+    Hidden,
+    Deleted,
     Font,
     FontSize,
     Foreground,
@@ -125,6 +131,7 @@ enum class Word {
     Line,
     Tab,
     Page,
+    Column,
     PageBreakBefore,
     Section,
     // special characters
@@ -140,6 +147,10 @@ enum class Word {
     QuarterSpace,
     ZeroWidthJoiner,
     ZeroWidthNonJoiner,
+    LeftToRightMark,
+    RightToLeftMark,
+    ZeroWidthBreak,
+    ZeroWidthNoBreak,
     // pictures
     PngBlip,
     JpegBlip,
@@ -191,13 +202,19 @@ struct ListPlace
     QString suffix = QStringLiteral(".");
 };
 
+struct RunPicture
+{
+    QTextImageFormat format;
+    QImage image;
+};
+
+// A run of text in one format, or a picture. (Long documents hold millions
+// of runs, so a text run carries no room for a picture.)
 struct Run
 {
     QString text;
     QTextCharFormat format;
-    bool isPicture = false;
-    QTextImageFormat picture;
-    QImage image;
+    std::shared_ptr<const RunPicture> picture;
 };
 
 struct Paragraph
@@ -242,6 +259,9 @@ struct Table
 };
 
 inline constexpr int MaxTableColumns = 256;
+// Cell edges lie within this many twips of the row's start (about 17 m), so
+// that the distances between them are numbers, whatever a file says.
+inline constexpr int MaxTableTwips = 1000000;
 inline constexpr int MaxTableCells = 200000;
 
 qreal TwipsToPixels(int twips);
@@ -251,8 +271,7 @@ qreal TwipsToPixels(int twips);
 QString DocumentText(const QString& text);
 
 // Puts what was read into the document (at its start); fails when a table
-// is larger than the limits above.
-qvrichtext::LoadResult EmitDocument(const QList<Item>& items, const QList<QColor>& colors,
-                                    QTextDocument* doc);
+// is wider than the limits above (a longer one goes in as several tables).
+qvrichtext::LoadResult EmitDocument(QList<Item> items, const QList<QColor>& colors, QTextDocument* doc);
 
 } // namespace qvrtf::detail

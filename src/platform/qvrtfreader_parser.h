@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace qvrtf::detail {
@@ -29,7 +30,9 @@ enum class Destination {
     ListDefinition,
     LevelText,
     ListOverrideTable,
-    OldList, // the list properties of an older writer (\pn)
+    OldList,           // the list properties of an older writer (\pn)
+    OldListTextBefore, // the text before and after its number
+    OldListTextAfter,
 };
 
 struct CharState
@@ -38,6 +41,8 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool hidden = false;  // \v: not shown, so not read
+    bool deleted = false; // a tracked deletion: gone from the text as it stands
     int vertical = 0; // 1 superscript, -1 subscript
     int font = -1;    // -1: the default font (\deff)
     int halfPoints = 24;
@@ -61,6 +66,10 @@ struct ParaState
     int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
     int oldListLevel = 0;
     int oldListStart = 1;
+    QString oldListBefore; // the text around the number (\pntxtb, \pntxta)
+    QString oldListAfter;
+    int oldListKey = 0;           // the list of this level, kind and texts
+    bool oldListContinue = false; // a paragraph that goes on with an item, without a number
 };
 
 struct GroupState
@@ -81,6 +90,7 @@ struct Font
     QString name;
     int charset = -1; // -1: none given
     SymbolFont symbol = SymbolFont::None;
+    int codePage = 0; // \cpg: a code page named for the font, before its character set
 };
 
 struct ListLevelDefinition
@@ -171,7 +181,7 @@ struct Picture
 class RtfReader
 {
 public:
-    explicit RtfReader(const QByteArray& data) : data_(data) {}
+    explicit RtfReader(const QByteArray& data) : data_(data), lookAheadBudget_(data.size() + 65536) {}
 
     LoadResult parse();
     LoadResult emitInto(QTextDocument* doc);
@@ -212,11 +222,13 @@ private:
     QTextCharFormat charFormat();
     QTextBlockFormat blockFormat();
     QString decode(const QByteArray& bytes);
+    void storeFont(); // the font of the font table just read
     int currentCodePage() const;
     SymbolFont currentSymbolFont() const;
 
     const QByteArray& data_;
     qsizetype pos_ = 0;
+    qsizetype lookAheadBudget_; // bytes the look aheads over code page forms may still pass
     bool done_ = false;
     LoadResult failure_;
 
@@ -232,6 +244,7 @@ private:
     int codePage_ = 1252;
     int fontNumber_ = -1;
     int fontCharset_ = -1;
+    int fontCodePage_ = 0;
     QString fontName_;
     QList<QColor> colors_;
     int red_ = 0, green_ = 0, blue_ = 0;
@@ -239,6 +252,9 @@ private:
 
     QList<QString> fieldInstructions_;
     QList<bool> fieldHasResult_;
+    // For a field inside another's instruction (IF, formulas): that field;
+    // its result is part of the instruction. -1 for all others.
+    QList<int> fieldOuter_;
     QString bookmarkName_;
     QStringList pendingAnchors_;
     Picture picture_;
@@ -246,6 +262,10 @@ private:
     bool formatDirty_ = true;
     bool newRun_ = true;
     QTextCharFormat format_;
+    // The formats made so far, by what they are made of: the flags and the
+    // vertical place, the size, the font, the colours and the link.
+    using FormatKey = std::tuple<int, int, QString, QRgb, QRgb, QString>;
+    std::map<FormatKey, QTextCharFormat> formatCache_;
 
     QList<Item> items_;
     Paragraph paragraph_;
@@ -267,6 +287,7 @@ private:
     int readingListId_ = 0;
     int overrideListId_ = 0;
     ParaState oldList_;
+    QHash<QString, int> oldListKeys_;
 
     // Footnotes and endnotes: their text goes to the end of the document.
     NoteContext noteContext_;

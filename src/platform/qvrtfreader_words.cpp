@@ -50,6 +50,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pn", Word::OldList);
         t.insert("pnlvlblt", Word::OldListBullet);
         t.insert("pnlvlbody", Word::OldListBody);
+        t.insert("pnlvlcont", Word::OldListContinue);
         t.insert("pnlvl", Word::OldListLevel);
         t.insert("pndec", Word::OldListDecimal);
         t.insert("pnucltr", Word::OldListUpperLetter);
@@ -57,6 +58,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pnucrm", Word::OldListUpperRoman);
         t.insert("pnlcrm", Word::OldListLowerRoman);
         t.insert("pnstart", Word::OldListStart);
+        t.insert("pntxtb", Word::OldListTextBefore);
+        t.insert("pntxta", Word::OldListTextAfter);
         t.insert("nesttableprops", Word::NestTableProperties);
         t.insert("itap", Word::TableLevel);
         for (const char* skipped : {"stylesheet",
@@ -103,8 +106,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "fontfile",
                                     "template",
                                     "comment",
-                                    "pntxta",
-                                    "pntxtb",
                                     "fldtype",
                                     "blipuid",
                                     "picprop",
@@ -137,6 +138,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("u", Word::Unicode);
         t.insert("uc", Word::UnicodeSkip);
         t.insert("fcharset", Word::FontCharset);
+        t.insert("cpg", Word::FontCodePage);
         t.insert("red", Word::Red);
         t.insert("green", Word::Green);
         t.insert("blue", Word::Blue);
@@ -151,6 +153,8 @@ const QHash<QByteArray, Word>& WordTable()
             t.insert(variant, Word::Underline);
         t.insert("strike", Word::Strike);
         t.insert("striked", Word::Strike);
+        t.insert("v", Word::Hidden);
+        t.insert("deleted", Word::Deleted);
         t.insert("f", Word::Font);
         t.insert("fs", Word::FontSize);
         t.insert("cf", Word::Foreground);
@@ -194,6 +198,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("lbr", Word::Line);
         t.insert("tab", Word::Tab);
         t.insert("page", Word::Page);
+        t.insert("column", Word::Column);
         t.insert("pagebb", Word::PageBreakBefore);
         t.insert("sect", Word::Section);
         t.insert("emdash", Word::EmDash);
@@ -208,6 +213,10 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("qmspace", Word::QuarterSpace);
         t.insert("zwj", Word::ZeroWidthJoiner);
         t.insert("zwnj", Word::ZeroWidthNonJoiner);
+        t.insert("ltrmark", Word::LeftToRightMark);
+        t.insert("rtlmark", Word::RightToLeftMark);
+        t.insert("zwbo", Word::ZeroWidthBreak);
+        t.insert("zwnbo", Word::ZeroWidthNoBreak);
         t.insert("pngblip", Word::PngBlip);
         t.insert("jpegblip", Word::JpegBlip);
         t.insert("dibitmap", Word::BitmapBlip);

@@ -161,6 +161,7 @@ QByteArray RtfWriter::listTables() const
         for (int level = 0; level < 9; ++level) {
             int nfc = 23;
             QByteArray text;
+            QByteArray numbers = ";";
             switch (style) {
             case QTextListFormat::ListDecimal:
                 nfc = 0;
@@ -201,8 +202,10 @@ QByteArray RtfWriter::listTables() const
                 text += "\\'0" + QByteArray::number(level);
                 appendEscaped(text, suffix);
                 text += ';';
+                // Where the number stands in the level text, counted from 1.
+                numbers =
+                    "\\'" + QByteArray::number(qMin(255, int(prefix.size()) + 1) + 256, 16).right(2) + ';';
             }
-            const QByteArray numbers = nfc != 23 ? "\\'01;" : ";";
             out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" +
                    QByteArray::number(nfc) + "\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext" + text +
                    "}{\\levelnumbers" + numbers + "}\\fi-360\\li" + QByteArray::number(720 * (level + 1)) +

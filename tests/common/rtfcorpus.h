@@ -2,6 +2,9 @@
 // The RTF import corpus of tests/data/rtfimport: files made by LibreOffice
 // from the documents in its "sources" folder (scripts/make_rtf_corpus.sh),
 // and files written by hand in the forms of Word, WordPad and TextEdit.
+// "libreoffice-review.rtf" is LibreOffice's with tracked changes and hidden
+// text; its text is written by hand (LibreOffice's text export shows what
+// was deleted and what is hidden).
 // Each "<name>.rtf" has its expected text in "<name>.txt": LibreOffice's
 // text export (which leaves out list markers' meaning and footnotes: its
 // words must appear in order) or a text written by hand (the words must be
@@ -49,6 +52,8 @@ inline const QList<Expectation>& Corpus()
         {"lo-frames", 1, 0, 0, 2, 1, {"Words", "in", "a", "text", "box."}},
         {"lo-tables", 1, 1, 0, 0, 1, {}},
         {"word-japanese", 1, 1, 4, 2, 0, {}},
+        {"word-legacy", 0, 0, 4, 0, 1, {}},
+        {"libreoffice-review", 0, 0, 0, 0, 0, {}},
         {"wordpad", 0, 0, 4, 1, 0, {}},
         {"textedit", 0, 0, 4, 0, 1, {}},
         {"plain-text", 0, 0, 0, 0, 0, {}},

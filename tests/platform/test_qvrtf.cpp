@@ -360,6 +360,8 @@ TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
         {"control word at the end", "{\\rtf1 a\\", true},
         {"broken hex byte", "{\\rtf1 a\\'zz b\\'", true},
         {"huge numbers", "{\\rtf1 \\fs99999999999999\\u-99999999999 \\cf123456789 \\f-5 x}", true},
+        {"cell edges at the ends of the number range",
+         "{\\rtf1 \\trowd\\trleft-99\\cellx2147483647\\cellx-2147483647\\intbl a\\cell b\\cell\\row}", true},
         {"binary beyond the end", "{\\rtf1 {\\*\\objdata \\bin999999999 abc}}", true},
         {"picture with broken data", "{\\rtf1 {\\pict\\pngblip\\picwgoal99999999 zz0102}}", true},
         {"cell words outside a table", "{\\rtf1 \\cell\\row\\cell x\\row\\cellx-5}", true},
@@ -406,6 +408,15 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
     cursor.insertHtml(
         "<ul><li>bullet item</li></ul><ol><li>numbered item</li></ol>"
         "<table><tr><td>outer cell<table><tr><td>inner cell</td></tr></table></td></tr></table>");
+    // A number with text before and after it, as Word's "(1)" lists.
+    cursor.movePosition(QTextCursor::End);
+    QTextListFormat parenthesized;
+    parenthesized.setStyle(QTextListFormat::ListLowerAlpha);
+    parenthesized.setNumberPrefix("(");
+    parenthesized.setNumberSuffix(")");
+    cursor.insertBlock();
+    cursor.insertList(parenthesized);
+    cursor.insertText("lettered item");
     QTemporaryDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
     QString output;
@@ -420,5 +431,6 @@ TEST(RtfWriter, LibreOfficeConvertsTheOutput)
     // The office numbers the lists itself.
     EXPECT_TRUE(text.contains(QString::fromUtf8("• bullet item"))) << text.toStdString();
     EXPECT_TRUE(text.contains("1. numbered item")) << text.toStdString();
+    EXPECT_TRUE(text.contains("(a) lettered item")) << text.toStdString();
     EXPECT_TRUE(text.contains("outer cell\ninner cell")) << text.toStdString();
 }

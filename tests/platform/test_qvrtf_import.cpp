@@ -7,16 +7,20 @@
 
 #include "qvrichtext.h"
 #include "qvrtfreader.h"
+#include "qvrtfreader_parser.h"
 #include "qvrtfwriter.h"
 #include "rtfcorpus.h"
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
+
+#include <malloc.h>
 
 static void PrintTo(const QString& text, std::ostream* out)
 {
@@ -132,6 +136,17 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
         ASSERT_TRUE(importThroughNote(rtf, &doc));
         EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
     }
+    // A code page named for a font wins over its character set and the
+    // document's code page.
+    {
+        RichTextDocument doc;
+        ASSERT_TRUE(
+            importThroughNote("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Plain;}{\\f1\\fnil\\cpg1251 Cyr;}"
+                              "{\\f2\\fnil\\fcharset0\\cpg1250 CE;}}\\f1\\'c4\\'e0 \\f2\\'a3\\'f3d\\'9f "
+                              "\\f0 caf\\'e9\\par}",
+                              &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("Да Łódź café"));
+    }
     // Bullets and signs of the symbol fonts, as bytes and as private-use
     // characters; a font without a character set uses the document's.
     RichTextDocument doc;
@@ -157,9 +172,9 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     ASSERT_TRUE(importThroughNote(
         "{\\rtf1\\ansi A {\\upr{\\f0 \\'3f\\'3f}{\\*\\ud{\\f0 \\u26085\\'3f\\u26412\\'3f}}} "
         "B {\\upr{x\\{y}\r\n {\\*\\ud {\\b z}}} C {\\upr{only code page}}"
-        " D {\\upr{kept}{\\*\\udx no}}\\par}",
+        " D {\\upr{kept}{\\*\\udx no}} E {\\upr{\\f0 x {\\b y} z}{\\*\\ud{\\f0 X {\\b Y} Z}}}\\par}",
         &doc));
-    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept"));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("A 日本 B z C only code page D kept E X Y Z"));
     // A backslash in a font's name (only a damaged table has one) would be
     // halved on every reading of the note: it is left out.
     ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Odd\\\\\\\\Name;}}\\f0 text\\par}", &doc));
@@ -170,6 +185,46 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     RichTextDocument again;
     ASSERT_TRUE(qvrichtext::ReadRvf(once, &again).ok);
     EXPECT_EQ(qvrichtext::WriteRvf(again), once);
+}
+
+// What Word keeps in a document but does not show (hidden text, what was
+// deleted while changes were tracked), and characters written twice (in
+// Unicode and in the code page, where the code page form is a control word
+// or symbol): the person sees the text as Word shows it.
+TEST(RtfImport, HiddenAndDeletedTextAndTheCodePageFormsOfCharactersAreNotShown)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        const char* text;
+    };
+    const QList<Case> cases = {
+        {"hidden run", "Seen {\\v not seen }and\\v  gone\\v0  back", "Seen and back"},
+        {"hidden ends with plain", "a\\v b\\plain c\\v1 d\\v0 e", "ace"},
+        {"hidden paragraph mark joins", "One {\\v note\\par}Two\\par Three", "One Two\r\nThree"},
+        {"tracked changes", "The {\\deleted\\revauthdel1 old}{\\revised\\revauth1 new} text", "The new text"},
+        {"deleted paragraph mark", "One {\\deleted\\par}Two {\\deleted gone\\deleted0 kept}", "One Two kept"},
+        {"deleted picture",
+         "A{\\deleted{\\pict\\pngblip\\picw1\\pich1 " + pngHex(QSize(1, 1), Qt::red) + "}}B", "AB"},
+        {"quote words", "\\uc1\\u8220\\ldblquote x\\u8221\\rdblquote  \\u8212\\emdash  \\u8226\\bullet",
+         "\u201Cx\u201D \u2014 \u2022"},
+        {"symbols", "a\\u160\\~b c\\u8209\\_d", "a\u00A0b c\u2011d"},
+        {"direction marks and breaks", "\\u8207\\rtlmark a\\ltrmark b\\zwbo c\\zwnbo d",
+         "\u200Fa\u200Eb\u200Bc\u2060d"},
+        {"two bytes of a code page", "\\uc2\\u26085\\'93\\'fa\\u26412\\'96\\'7b!", "日本!"},
+        {"no code page form", "\\uc0\\u26085\\u26412 !", "日本!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}"
+                                      "\\pard " +
+                                          c.body + "\\par}",
+                                      &doc));
+        EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8(c.text));
+        EXPECT_TRUE(pictures(doc).isEmpty());
+    }
 }
 
 // Letter and form templates hold placeholders: MACROBUTTON fields that show
@@ -187,6 +242,23 @@ TEST(RtfImport, PlaceholderFieldsShowTheirText)
     QTextCursor name(&doc);
     name.setPosition(6);
     EXPECT_EQ(name.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Word puts fields inside the instructions of others (IF, formulas, a page
+// number in a cross reference); only the outer field's result is text.
+TEST(RtfImport, FieldsShowTheResultOfTheOuterFieldOnly)
+{
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi A {\\field{\\*\\fldinst{ IF {\\field{\\*\\fldinst{ PAGE }}{\\fldrslt 3}} = 3 \"yes\" "
+        "\"no\" }}{\\fldrslt yes}} B {\\field{\\*\\fldinst{ = {\\field{\\*\\fldinst{ SEQ x }}{\\fldrslt{ 4}}}"
+        " * {\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}} }}{\\fldrslt 8}} C {\\field{\\fldrslt result only}}"
+        " D {\\field{\\*\\fldinst{HYPERLINK \\\\l \"part2\" }}"
+        "{\\fldrslt{\\ul see part two}}} E\\par}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "A yes B 8 C result only D see part two E");
+    const QTextCursor link = doc.find("see part two");
+    EXPECT_EQ(link.charFormat().anchorHref(), "#part2");
 }
 
 TEST(RtfImport, FootnotesAndEndnotesKeepTheirText)
@@ -326,6 +398,27 @@ TEST(RtfImport, ListsBecomeLists)
     EXPECT_EQ(numbered, QStringList({"1.One", "2.Two", ".Bullet", "3.Three", ".Topic", "a.point", "4.Action",
                                      ".Topic two", "5.Action two"}));
 
+    // Legal numbering: the items of the second level show the number of
+    // the item above them ("2.1."), as Word typed it.
+    const QByteArray legal =
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}"
+        "{\\listlevel\\levelnfc4{\\leveltext\\'0b\\'00.\\'01 part \\'02);}{\\levelnumbers\\'01\\'03\\'09;}}"
+        "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+        "{\\listtext 1.\\tab}\\pard\\ls1 Scope\\par{\\listtext 1.1.\\tab}\\pard\\ls1\\ilvl1 Parties\\par"
+        "{\\listtext 1.2.\\tab}\\pard\\ls1\\ilvl1 Terms\\par{\\listtext 2.\\tab}\\pard\\ls1 Payment\\par"
+        "{\\listtext 2.1.\\tab}\\pard\\ls1\\ilvl1 Amount\\par"
+        "{\\listtext 2.1 part a)\\tab}\\pard\\ls1\\ilvl2 Cash\\par"
+        "\\pard\\ls1\\ilvl1 Untyped\\par}";
+    ASSERT_TRUE(importThroughNote(legal, &doc));
+    numbered.clear();
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.textList())
+            numbered << block.textList()->itemText(block) + block.text();
+    EXPECT_EQ(numbered, QStringList({"1.Scope", "1.1.Parties", "1.2.Terms", "2.Payment", "2.1.Amount",
+                                     "2.1 part a)Cash", "2.2.Untyped"}));
+
     // The older form of WordPad: paragraph numbering groups; a marker of an
     // unknown kind stays as text.
     const QByteArray wordpad =
@@ -339,6 +432,79 @@ TEST(RtfImport, ListsBecomeLists)
                                                {"Number", QTextListFormat::ListDecimal, 1},
                                                {"Letter", QTextListFormat::ListUpperAlpha, 1}}));
     EXPECT_EQ(doc.findBlockByNumber(3).text(), "* \tTyped");
+}
+
+// Word writes a page break after the paragraph mark of the last paragraph on
+// a page, older writers in the middle of a paragraph: either way the next
+// paragraph starts the new page and no empty paragraph is added. A column
+// break ends its paragraph the same way.
+TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
+{
+    struct Case
+    {
+        QByteArray body;
+        QStringList paragraphs; // "^" before one that starts a page
+    };
+    const QList<Case> cases = {
+        {"One\\par\\page Two\\par", {"One", "^Two"}},
+        {"One\\par \\page\\pard\\plain Two\\par", {"One", "^Two"}},
+        {"One\\page Two\\par", {"One", "^Two"}},
+        {"One\\par\\page\\par Two\\par", {"One", "^", "Two"}},
+        {"One\\par{\\b\\page}Two\\page\\page Three\\par", {"One", "^Two", "^Three"}},
+        {"Left column\\column Right column\\par\\column Next\\par", {"Left column", "Right column", "Next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        RichTextDocument doc;
+        ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi " + c.body + "}", &doc));
+        RichTextDocument written;
+        ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &written).ok);
+        for (const QTextDocument* read :
+             {static_cast<QTextDocument*>(&doc), static_cast<QTextDocument*>(&written)}) {
+            QStringList paragraphs;
+            for (QTextBlock block = read->begin(); block.isValid(); block = block.next())
+                paragraphs << (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                                   ? "^" + block.text()
+                                   : block.text());
+            EXPECT_EQ(paragraphs, c.paragraphs);
+        }
+    }
+}
+
+// Word 95 and WordPad number paragraphs with \pn groups, whose texts before
+// and after the number make the marker ("(1)", "Step 1:"); paragraphs with
+// other texts are another list, and a paragraph that goes on with an item
+// has no number.
+TEST(RtfImport, OlderParagraphNumbersKeepTheTextAroundThem)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+        "{\\pntext (1)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}First\\par"
+        "{\\pntext (2)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxtb (}{\\pntxta )}}Second\\par"
+        "{\\*\\pn\\pnlvlcont\\pndec{\\pntxtb (}{\\pntxta )}}More of the second\\par"
+        "\\pard{\\pntext Step 1:\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb Step }{\\pntxta :}}Go\\par"
+        "\\pard{\\pntext a-\\tab}{\\*\\pn\\pnlvlbody\\pnlcltr{\\pntxta -}}Lower\\par"
+        "\\pard{\\pntext \\u8470?1\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb \\u8470?}}Sign\\par"
+        "\\pard{\\pntext 1\\tab}{\\*\\pn\\pnlvlbody\\pndec}Bare\\par"
+        "\\pard{\\pntext (3)\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxtb (}{\\pntxta )}}Third\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(rtf, &doc));
+    // The note read back and the RTF written from it show the same markers.
+    RichTextDocument written;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &written).ok);
+    for (const QTextDocument* read :
+         {static_cast<QTextDocument*>(&doc), static_cast<QTextDocument*>(&written)}) {
+        QStringList numbered;
+        for (QTextBlock block = read->begin(); block.isValid(); block = block.next())
+            if (block.textList())
+                numbered << block.textList()->itemText(block) + QLatin1Char(' ') + block.text();
+        EXPECT_EQ(numbered, QStringList({"(1) First", "(2) Second", "Step 1: Go", "a- Lower",
+                                         QString::fromUtf8("№1 Sign"), "1 Bare", "(3) Third"}));
+        // A paragraph that goes on with an item has no number.
+        const QTextBlock more = read->findBlockByNumber(2);
+        EXPECT_EQ(more.text(), "More of the second");
+        EXPECT_FALSE(more.textList());
+    }
 }
 
 TEST(RtfImport, TablesInsideTableCellsStayNested)
@@ -427,4 +593,88 @@ TEST(RtfImport, CorpusKeepsWordsTablesListsPicturesAndLinks)
         ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(saved), &written).ok);
         rtfcorpus::CheckDocument(e, written);
     }
+}
+
+// Long documents whose look changes every few characters (Word marks every
+// edit with a group of its own): what is read is held in memory in about
+// the size of the text, not hundreds of bytes for every run of it.
+TEST(RtfImport, ManySmallRunsAreHeldInLittleMemory)
+{
+    constexpr int runs = 200000;
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\\pard ";
+    for (int i = 0; i < runs / 4; ++i)
+        rtf += "{\\b a}{\\i b}{\\cf1 c}{\\ul\\f0 d}";
+    rtf += "\\par}";
+    // In use: the small blocks and the large ones the allocator maps.
+    const auto inUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const size_t before = inUse();
+    qvrtf::detail::RtfReader reader(rtf);
+    ASSERT_TRUE(reader.parse().ok);
+    const size_t held = inUse() - before;
+    EXPECT_LT(held / runs, 250u) << held / runs << " bytes a run";
+    RichTextDocument doc;
+    ASSERT_TRUE(reader.emitInto(&doc).ok);
+    EXPECT_EQ(doc.characterCount(), runs + 1);
+}
+
+// Word begins a list of its own each time numbering starts anew; a long
+// document may hold tens of thousands. Each item is put into its list
+// without looking at every list before it.
+TEST(RtfImport, ManyListsAreReadQuickly)
+{
+    constexpr int lists = 20000;
+    QByteArray rtf = "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext"
+                     "\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable";
+    for (int i = 1; i <= lists; ++i)
+        rtf += "{\\listoverride\\listid1\\listoverridecount0\\ls" + QByteArray::number(i) + '}';
+    rtf += '}';
+    for (int i = 1; i <= lists; ++i)
+        rtf += "\\pard\\ls" + QByteArray::number(i) + " Item\\par\\pard\\ls" + QByteArray::number(i) +
+               " More\\par";
+    rtf += '}';
+    QElapsedTimer timer;
+    timer.start();
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
+    EXPECT_LT(timer.elapsed(), 2000);
+    const QTextBlock last = doc.lastBlock();
+    ASSERT_TRUE(last.textList());
+    EXPECT_EQ(last.textList()->itemText(last), "2.");
+    EXPECT_EQ(last.textList()->count(), 2);
+}
+
+// A list exported from a database as one long table, longer than a note's
+// table takes: its rows come in as tables one under the other, every word
+// kept.
+TEST(RtfImport, ATableLongerThanANoteTakesIsReadAsSeveralTables)
+{
+    constexpr int columns = 4;
+    constexpr int rows = qvrtf::detail::MaxTableCells / columns + 10;
+    QByteArray rtf = "{\\rtf1\\ansi Before\\par";
+    for (int r = 0; r < rows; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= columns; ++c)
+            rtf += (r == rows - 12 && c == 1  ? "\\clvmgf"
+                    : r > rows - 12 && c == 1 ? "\\clvmrg"
+                                              : "") +
+                   QByteArray("\\cellx") + QByteArray::number(c * 1000);
+        rtf += "\\pard\\intbl " + QByteArray::number(r) + "\\cell b\\cell c\\cell d\\cell\\row";
+    }
+    rtf += "\\pard After\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
+    QList<QTextTable*> tables;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable(); table && !tables.contains(table))
+            tables.append(table);
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables[0]->rows(), qvrtf::detail::MaxTableCells / columns);
+    EXPECT_EQ(tables[1]->rows(), 10);
+    EXPECT_EQ(tables[0]->columns(), columns);
+    // A cell merged down over the cut: each part of it is merged.
+    EXPECT_EQ(tables[0]->cellAt(tables[0]->rows() - 2, 0).rowSpan(), 2);
+    EXPECT_EQ(tables[1]->cellAt(0, 0).rowSpan(), 10);
+    EXPECT_EQ(QTextCursor(tables[1]->cellAt(9, 1).firstCursorPosition()).block().text(), "b");
+    EXPECT_TRUE(doc.toPlainText().startsWith("Before"));
+    EXPECT_TRUE(doc.toPlainText().endsWith("After"));
 }
