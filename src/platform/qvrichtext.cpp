@@ -1168,10 +1168,11 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     const qsizetype start = firstContentByte(bytes);
     if (start >= bytes.size())
         return SourceFormat::Empty;
-    if (bytes.contains('\0'))
-        return SourceFormat::Binary;
+    // RTF first: its \bin data holds raw bytes, zeros among them.
     if (bytes.mid(start, 5).toLower() == "{\\rtf")
         return SourceFormat::Rtf;
+    if (bytes.contains('\0'))
+        return SourceFormat::Binary;
     if (bytes[start] == '<')
         return SourceFormat::Html;
     return SourceFormat::PlainText;

@@ -584,6 +584,9 @@ TEST(RvfForm, WhatAFileMeans)
         {"UTF-8 text with BOM", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},
         {"HTML without header", "<p>one</p><p>two</p>", true, "one\r\ntwo"},
         {"RTF without header", "{\\rtf1\\ansi hello\\par world}", true, "hello\r\nworld"},
+        // Raw picture bytes, zeros among them, are RTF's own.
+        {"RTF with binary data", QByteArray("{\\rtf1\\ansi hello{\\*\\x\\bin4 \0\1\0\2}\\par world}", 44),
+         true, "hello\r\nworld"},
         // Pages of other programs in the character set their head names.
         {"HTML in the character set it names",
          "<html><head><meta charset=\"windows-1251\"></head>"
