@@ -602,11 +602,9 @@ QString DocumentText(const QString& text)
 
 void RtfReader::appendText(const QString& input)
 {
-    // Hidden text (comments to oneself, instructions of a form) is not
-    // shown by the program that wrote it, so it is left out here too; so is
-    // text deleted while changes were tracked, which the text as it stands
-    // no longer holds.
-    if (state_.chars.hidden || state_.chars.deleted)
+    // Text deleted while changes were tracked is no longer part of the
+    // text as it stands.
+    if (state_.chars.deleted)
         return;
     QString text = DocumentText(input);
     if (text.isEmpty())
@@ -1059,9 +1057,6 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         c.strike = on;
         formatDirty_ = true;
         break;
-    case Word::Hidden:
-        c.hidden = on;
-        break;
     case Word::Deleted:
         c.deleted = on;
         break;
@@ -1094,9 +1089,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         formatDirty_ = true;
         break;
     case Word::Par:
-        // A hidden or deleted paragraph mark joins its paragraph with the
-        // next one.
-        if (!c.hidden && !c.deleted)
+        // A deleted paragraph mark joins its paragraph with the next one.
+        if (!c.deleted)
             endParagraph(paragraphLevel());
         break;
     case Word::Section:

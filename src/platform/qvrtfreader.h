@@ -18,8 +18,10 @@
 // metafile; text boxes of shapes; footnotes and endnotes (their number
 // stays in the text, their text goes to the end of the document);
 // HYPERLINK fields (of fields inside an instruction only the outer result);
-// bookmarks. Hidden text (\v) and text deleted while changes were tracked
-// (\deleted) are left out, as their writer shows the text without them.
+// bookmarks. Text deleted while changes were tracked (\deleted) is left
+// out, as the text as it stands no longer holds it; hidden text (\v) is read
+// as ordinary text, as a note cannot hide text and leaving it out would lose
+// it.
 // Everything else (unknown control words and destinations, headers, style
 // sheets, objects) is skipped. The marker of a list paragraph (\listtext,
 // \pntext) stays as text only when its list is not known.

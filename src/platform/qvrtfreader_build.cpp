@@ -61,8 +61,8 @@ void RtfReader::appendPicture()
 {
     Picture picture = std::move(picture_);
     picture_ = Picture();
-    // A hidden or deleted picture is left out as hidden or deleted text.
-    if (state_.destination != Destination::Picture || state_.chars.hidden || state_.chars.deleted)
+    // A deleted picture is left out as deleted text is.
+    if (state_.destination != Destination::Picture || state_.chars.deleted)
         return;
     QByteArray bytes = picture.binary.isEmpty() ? QByteArray::fromHex(picture.hex) : picture.binary;
     QByteArray format;

@@ -90,7 +90,6 @@ enum class Word {
     Underline,
     UnderlineNone,
     Strike,
-    Hidden,
     Deleted,
     Font,
     FontSize,

@@ -41,7 +41,6 @@ struct CharState
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    bool hidden = false;  // \v: not shown, so not read
     bool deleted = false; // a tracked deletion: gone from the text as it stands
     int vertical = 0; // 1 superscript, -1 subscript
     int font = -1;    // -1: the default font (\deff)

@@ -153,7 +153,6 @@ const QHash<QByteArray, Word>& WordTable()
             t.insert(variant, Word::Underline);
         t.insert("strike", Word::Strike);
         t.insert("striked", Word::Strike);
-        t.insert("v", Word::Hidden);
         t.insert("deleted", Word::Deleted);
         t.insert("f", Word::Font);
         t.insert("fs", Word::FontSize);

@@ -4,7 +4,7 @@
 // and files written by hand in the forms of Word, WordPad and TextEdit.
 // "libreoffice-review.rtf" is LibreOffice's with tracked changes and hidden
 // text; its text is written by hand (LibreOffice's text export shows what
-// was deleted and what is hidden).
+// was deleted; the hidden text is kept as ordinary text).
 // Each "<name>.rtf" has its expected text in "<name>.txt": LibreOffice's
 // text export (which leaves out list markers' meaning and footnotes: its
 // words must appear in order) or a text written by hand (the words must be

@@ -187,11 +187,11 @@ TEST(RtfImport, FontCharacterSetsDecideTheCodePage)
     EXPECT_EQ(qvrichtext::WriteRvf(again), once);
 }
 
-// What Word keeps in a document but does not show (hidden text, what was
-// deleted while changes were tracked), and characters written twice (in
-// Unicode and in the code page, where the code page form is a control word
-// or symbol): the person sees the text as Word shows it.
-TEST(RtfImport, HiddenAndDeletedTextAndTheCodePageFormsOfCharactersAreNotShown)
+// What was deleted while changes were tracked, and characters written twice
+// (in Unicode and in the code page, where the code page form is a control
+// word or symbol), are not shown, as Word shows the text; hidden text is kept
+// as ordinary text, so that no word of it is lost.
+TEST(RtfImport, DeletedTextAndTheCodePageFormsOfCharactersAreNotShownHiddenTextIsKept)
 {
     struct Case
     {
@@ -200,9 +200,8 @@ TEST(RtfImport, HiddenAndDeletedTextAndTheCodePageFormsOfCharactersAreNotShown)
         const char* text;
     };
     const QList<Case> cases = {
-        {"hidden run", "Seen {\\v not seen }and\\v  gone\\v0  back", "Seen and back"},
-        {"hidden ends with plain", "a\\v b\\plain c\\v1 d\\v0 e", "ace"},
-        {"hidden paragraph mark joins", "One {\\v note\\par}Two\\par Three", "One Two\r\nThree"},
+        {"hidden run", "Seen {\\v kept }and\\v  kept\\v0  too", "Seen kept and kept too"},
+        {"hidden paragraph mark", "One {\\v note\\par}Two\\par Three", "One note\r\nTwo\r\nThree"},
         {"tracked changes", "The {\\deleted\\revauthdel1 old}{\\revised\\revauth1 new} text", "The new text"},
         {"deleted paragraph mark", "One {\\deleted\\par}Two {\\deleted gone\\deleted0 kept}", "One Two kept"},
         {"deleted picture",
