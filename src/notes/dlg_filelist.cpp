@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "noteobject.h"
 #include "notetree.h"
 
 namespace {
@@ -311,8 +313,15 @@ void TdlgLastModifiedNotes::pbOKClick()
         const QStringList files = SelectedFiles();
         if (!mainWindow->IsNotesModule())
             mainWindow->ShowModule(mainWindow->tsRightNotes);
-        for (const QString& file : files)
+        for (const QString& file : files) {
+            const int tabs = mainWindow->QVPageControl1->count();
             mainWindow->OpenNote(file, true);
+            // No room for one more tab (said once): the other notes stay
+            // closed rather than asking the same for each of them.
+            const TNoteObject* shown = mainWindow->CurrentNote();
+            if (mainWindow->QVPageControl1->count() == tabs && (!shown || shown->FileName != file))
+                break;
+        }
         mainWindow->FocusNoteEditor();
     }
     accept();
