@@ -313,13 +313,21 @@ void TdlgLastModifiedNotes::pbOKClick()
         const QStringList files = SelectedFiles();
         if (!mainWindow->IsNotesModule())
             mainWindow->ShowModule(mainWindow->tsRightNotes);
+        const auto tabShows = [this](const QString& file) {
+            for (int index = 0; index < mainWindow->QVPageControl1->count(); ++index) {
+                const TNoteObject* note = mainWindow->NoteOfTab(mainWindow->TabSheet(index));
+                if (note && note->FileName == file)
+                    return true;
+            }
+            return false;
+        };
         for (const QString& file : files) {
             const int tabs = mainWindow->QVPageControl1->count();
+            const bool wasOpen = tabShows(file);
             mainWindow->OpenNote(file, true);
             // No room for one more tab (said once): the other notes stay
             // closed rather than asking the same for each of them.
-            const TNoteObject* shown = mainWindow->CurrentNote();
-            if (mainWindow->QVPageControl1->count() == tabs && (!shown || shown->FileName != file))
+            if (!wasOpen && mainWindow->QVPageControl1->count() == tabs && !tabShows(file))
                 break;
         }
         mainWindow->FocusNoteEditor();
