@@ -1473,6 +1473,7 @@ public:
     bool RenameClipRow(QListWidgetItem* row, const QString& newName);
     // Opens a clip in its tab or a new one.
     bool EditClip(const QString& caption);
+    bool ClipIsGone(const QString& file);
     // "..": the parent folder with the folder just left selected; a folder:
     // that folder; a clip: inserted at the caret of an editable rich-text
     // note. True when something was done.

@@ -410,8 +410,15 @@ bool TfrmMain::OpenTabGroup(const QString& path, bool inNewTabs)
             if (key == QLatin1String("file")) {
                 lastLoaded = true;
                 TNoteObject* newNote = nullptr;
-                if (count > 0 && !FindTabByFile(value))
+                if (count > 0 && !FindTabByFile(value)) {
                     newNote = OpenNewTab();
+                    // No room for one more tab (its message shown once): the
+                    // rest of the group stays closed rather than each note
+                    // replacing the one before in the active tab, which may
+                    // be locked on a note of its own.
+                    if (!newNote)
+                        break;
+                }
                 if (!LoadNoteIntoActiveTab(value)) {
                     lastLoaded = false;
                     if (QVPageControl1->count() > 1 && newNote)

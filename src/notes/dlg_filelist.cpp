@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "noteobject.h"
 #include "notetree.h"
 
 namespace {
@@ -311,8 +313,23 @@ void TdlgLastModifiedNotes::pbOKClick()
         const QStringList files = SelectedFiles();
         if (!mainWindow->IsNotesModule())
             mainWindow->ShowModule(mainWindow->tsRightNotes);
-        for (const QString& file : files)
+        const auto tabShows = [this](const QString& file) {
+            for (int index = 0; index < mainWindow->QVPageControl1->count(); ++index) {
+                const TNoteObject* note = mainWindow->NoteOfTab(mainWindow->TabSheet(index));
+                if (note && note->FileName == file)
+                    return true;
+            }
+            return false;
+        };
+        for (const QString& file : files) {
+            const int tabs = mainWindow->QVPageControl1->count();
+            const bool wasOpen = tabShows(file);
             mainWindow->OpenNote(file, true);
+            // No room for one more tab (said once): the other notes stay
+            // closed rather than asking the same for each of them.
+            if (!wasOpen && mainWindow->QVPageControl1->count() == tabs && !tabShows(file))
+                break;
+        }
         mainWindow->FocusNoteEditor();
     }
     accept();

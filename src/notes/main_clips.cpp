@@ -294,14 +294,31 @@ void TfrmMain::pbClipSaveFromSelectionClick()
 
 // ---- edit and use -----------------------------------------------------------------------
 
+// A clip that another program deleted while the list showed it: the person
+// is told, and the list shows what is there now.
+bool TfrmMain::ClipIsGone(const QString& file)
+{
+    if (FileExistsEx(file))
+        return false;
+    ShowInfoMessage(GetText(2225));
+    FillClipList(ShownClipFolder());
+    return true;
+}
+
 bool TfrmMain::EditClip(const QString& caption)
 {
     const QString file = ClipFile(caption);
     if (!FindTabByFile(file)) {
-        if (!OpenNewTab())
+        if (ClipIsGone(file))
             return false;
-        if (!LoadNoteIntoActiveTab(file))
+        TNoteObject* opened = OpenNewTab();
+        if (!opened)
             return false;
+        if (!LoadNoteIntoActiveTab(file)) {
+            // The tab opened for it goes again.
+            CloseTab(opened->Tab);
+            return false;
+        }
     }
     FocusNoteEditor();
     return true;
@@ -355,7 +372,7 @@ bool TfrmMain::UseClipRow(QListWidgetItem* row)
     if (kind != QLatin1String("clip"))
         return false;
     TMyNote* note = editableRichTextNote(*this);
-    if (!note)
+    if (!note || ClipIsGone(ClipFile(row->text())))
         return false;
     if (!InsertClipFile(note->RichEdit, ClipFile(row->text())))
         return false;

@@ -194,3 +194,44 @@ TEST_F(TabGroupTest, ClipListShowsFoldersBeforeClipsAndLevelUpBelowTheClipsFolde
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabGroupTest, AGroupLargerThanTheTabRowStopsAtTheFirstRefusedTabAndKeepsTheLockedTab)
+{
+    // A group of 40 notes, written by hand with a byte-order mark, blank
+    // lines, a note named twice and lines ending in CR LF or LF alone,
+    // opened while the active tab is locked on another note.
+    QString text = QStringLiteral("\uFEFF\r\n");
+    QStringList notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.append(env.notes(QStringLiteral("Many/Note %1.rvf").arg(i)));
+        env.write(notes.last(), rvf(QStringLiteral("note %1").arg(i)));
+        text += QStringLiteral("File=") + PathToPortable(notes.last()) + (i % 2 ? "\n" : "\r\n\r\n");
+        if (i == 1)
+            text += QStringLiteral("File=") + PathToPortable(notes.first()) + "\r\n";
+    }
+    const QString file = group(QStringLiteral("Many"));
+    QDir().mkpath(window->TabGroupFolder());
+    env.write(file, text.toUtf8());
+
+    window->QVPageControl1->setFixedWidth(500);
+    window->FTabRowOverlap = 5;
+    QApplication::processEvents();
+    window->OpenNote(beta, false);
+    window->SetTabLocked(window->TabSheet(0), true);
+
+    ASSERT_TRUE(window->OpenTabGroup(file, true));
+    // The row holds ten tabs: the locked one and the first nine notes, in
+    // their order and each once; the refusal is told once and nothing more
+    // is loaded over a tab that shows a note already.
+    QStringList expected{beta};
+    expected += notes.mid(0, 9);
+    EXPECT_EQ(tabFiles(), expected);
+    ASSERT_EQ(env.messageTexts().size(), 1);
+    EXPECT_EQ(env.messageTexts().first(), QStringLiteral("Not enough space to insert new tabs"));
+    EXPECT_TRUE(window->IsTabLocked(window->TabSheet(0)));
+    EXPECT_EQ(window->CurrentNote()->FileName, notes.at(8));
+}
+
+} // namespace

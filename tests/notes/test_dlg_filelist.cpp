@@ -155,6 +155,35 @@ TEST_F(NotesByDateTest, ArrowKeysInTheFindBoxMoveTheListAndOkOpensTheSelectedNot
     EXPECT_EQ(tabFiles(), (QStringList{notes("Plan.rvf"), notes("Urlaub/Reise Meer.tbl"), notes("Alt.rvf")}));
 }
 
+TEST_F(NotesByDateTest, MoreSelectedNotesThanTheTabRowHoldsAreToldOnceAndLoadNothingOver)
+{
+    for (int i = 0; i < 30; ++i)
+        write(notes(QStringLiteral("Viele/Notiz %1.rvf").arg(i)), rvf(QStringLiteral("x")));
+    form->QVPageControl1->setFixedWidth(500);
+    form->FTabRowOverlap = 5;
+    QApplication::processEvents();
+    form->OpenNote(notes("Plan.rvf"), false);
+    form->SetTabLocked(form->TabSheet(0), true);
+
+    TdlgLastModifiedNotes dialog(form.get());
+    dialog.FormActivate();
+    dialog.ListView1->selectAll();
+    const QStringList files = dialog.SelectedFiles();
+    const qsizetype shown = messageTexts().size();
+    dialog.pbOKClick();
+    // The row holds ten tabs: the locked one keeps its note, the others show
+    // the first selected notes in their order, each once; the refusal is
+    // told once.
+    const QStringList tabs = tabFiles();
+    ASSERT_EQ(tabs.size(), 10);
+    EXPECT_EQ(tabs.first(), notes("Plan.rvf"));
+    EXPECT_TRUE(form->IsTabLocked(form->TabSheet(0)));
+    QStringList expected = files;
+    expected.removeAll(notes("Plan.rvf"));
+    EXPECT_EQ(tabs.mid(1), expected.mid(0, 9));
+    EXPECT_EQ(messageTexts().mid(shown), QStringList{QStringLiteral("Not enough space to insert new tabs")});
+}
+
 TEST_F(NotesByDateTest, EmptyNotesFolderListsNothingAndOpensNothing)
 {
     AAA.NotesDir = root.path() + "/empty";

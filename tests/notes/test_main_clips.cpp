@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "encryptednote.h"
 #include "mytranstext.h"
@@ -156,6 +157,38 @@ TEST_F(ClipsTest, UseInsertsAtTheCaretEntersFoldersAndGoesBackUp)
     ASSERT_TRUE(form->EditClip(QStringLiteral("Gruss")));
     EXPECT_EQ(currentNote()->FileName, clips("Gruss.rvf"));
     EXPECT_TRUE(currentNote()->IsClip);
+}
+
+TEST_F(ClipsTest, AClipDeletedByAnotherProgramWhileListedIsReportedAndLeavesTheList)
+{
+    form->OpenNote(notes("Brief.rvf"), false);
+    TMyNote* note = currentNote();
+    const QString text = note->RichEdit->plainText();
+    const struct
+    {
+        const char* command;
+        void (TfrmMain::*handler)();
+    } commands[] = {{"edit", &TfrmMain::pbClipEditClick}, {"use", &TfrmMain::pbClipUseClick}};
+    for (const auto& entry : commands) {
+        write(clips("Gruss.rvf"), rvf(QStringLiteral("Viele Grüße")));
+        form->FillClipList(AAA.ClipsDir);
+        select(QStringLiteral("Gruss"));
+        ASSERT_TRUE(QFile::remove(clips("Gruss.rvf")));
+        const qsizetype shown = messageTexts().size();
+        (form.get()->*entry.handler)();
+        // No empty tab is left behind, the note keeps its text, the person
+        // is told, and the list shows what is there.
+        EXPECT_EQ(tabFiles(), QStringList{notes("Brief.rvf")}) << entry.command;
+        EXPECT_EQ(note->RichEdit->plainText(), text) << entry.command;
+        EXPECT_EQ(messageTexts().mid(shown), QStringList{GetText(2225)}) << entry.command;
+        EXPECT_EQ(rows(), (QStringList{"folder:Archiv", "folder:Vorlagen"})) << entry.command;
+    }
+    // A clip that cannot be loaded gives back the tab opened for it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(clips("Rohr.rvf")).constData(), 0600), 0);
+    form->FillClipList(AAA.ClipsDir);
+    select(QStringLiteral("Rohr"));
+    form->pbClipEditClick();
+    EXPECT_EQ(tabFiles(), QStringList{notes("Brief.rvf")});
 }
 
 TEST_F(ClipsTest, AClipWithTheExtensionInCapitalsIsUsedEditedAndMovedLikeAnyOther)
