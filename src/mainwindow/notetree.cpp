@@ -749,15 +749,12 @@ void ApplyFolderIndex(const qvxml::Document& doc, TNoteTreeModel& model, const Q
     if (!root)
         return;
     const QString driveRoot = ProgramDriveRoot();
-    // Nodes by kind and path, the path as the writer puts it (in portable
-    // form) and as it is; one key may name several nodes.
-    QMultiHash<QString, TNoteNode*> written;
+    // Nodes by kind and path; one key may name several nodes.
     QMultiHash<QString, TNoteNode*> nodes;
     model.ForEachNode([&](TNoteNode* node) {
-        const QString path = IncludeTrailingBackslash(NoteNodePath(node, notesDir));
-        written.insert(folderIndexKey(node->Data.Kind, PathToPortableOn(path, driveRoot) + node->Data.Name),
-                       node);
-        nodes.insert(folderIndexKey(node->Data.Kind, path + node->Data.Name), node);
+        nodes.insert(folderIndexKey(node->Data.Kind,
+                                    IncludeTrailingBackslash(NoteNodePath(node, notesDir)) + node->Data.Name),
+                     node);
     });
     for (const qvxml::Node entry : root.Child("body").Children()) {
         const int kind = NoteKindFromTypeText(entry.ReadString("type"));
@@ -765,16 +762,9 @@ void ApplyFolderIndex(const qvxml::Document& doc, TNoteTreeModel& model, const Q
         const QString color = entry.ReadString("color");
         const bool expanded = entry.ReadBool("Expanded", false);
         // The path part is stored in portable form; the name follows it.
-        // The text is first compared as it stands: turning it back from
-        // portable form reads a backslash as a folder separator, which
-        // would lose the entries of a folder with a backslash in its name.
-        // A path under another drive root (the program moved) is turned back.
-        auto matches = written.values(folderIndexKey(kind, name));
-        if (matches.isEmpty()) {
-            const int slash = name.lastIndexOf(QLatin1Char('/'));
-            const QString key = PathFromPortableOn(name.left(slash + 1), driveRoot) + name.mid(slash + 1);
-            matches = nodes.values(folderIndexKey(kind, key));
-        }
+        const int slash = name.lastIndexOf(QLatin1Char('/'));
+        const QString key = PathFromPortableOn(name.left(slash + 1), driveRoot) + name.mid(slash + 1);
+        const auto matches = nodes.values(folderIndexKey(kind, key));
         for (TNoteNode* node : matches) {
             if (!color.isEmpty()) {
                 node->Data.Color = color;

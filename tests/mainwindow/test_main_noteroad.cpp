@@ -579,3 +579,38 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QString());
     EXPECT_EQ(colourOf(QStringLiteral("Beta.rvf")), QString());
 }
+
+TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFromTheTabGroup)
+{
+    const QStringList names{QStringLiteral("Work/ lead.rvf"), QStringLiteral("Work/trail .rvf"),
+                            QStringLiteral("Work/.dot.rvf"),  QStringLiteral("Work/back\\slash.rvf"),
+                            QStringLiteral("a\\b/in.rvf"),    QStringLiteral("Work/x (conflicted copy).rvf"),
+                            QStringLiteral("Work/~$x.rvf"),   QStringLiteral("Work/#hash%20;=.rvf")};
+    for (const QString& name : names)
+        env.write(env.notes(name), rvf(name));
+    window->FillNoteTree();
+    for (const QString& name : names) {
+        clickNode(env.notes(name), Qt::ShiftModifier);
+        ASSERT_EQ(current()->FileName, env.notes(name));
+        type(current(), QStringLiteral(" typed"));
+    }
+    const QString group = env.config(QStringLiteral("tabs.grp"));
+    QDir().mkpath(AAA.ConfigDir);
+    ASSERT_TRUE(window->SaveTabGroup(group));
+    window->ActionSaveAllExecute();
+    for (const QString& name : names)
+        EXPECT_EQ(noteText(env.notes(name)), name + QStringLiteral(" typed"));
+    TearDown();
+    SetUp();
+
+    ASSERT_TRUE(window->OpenTabGroup(group, false));
+    QStringList reopened;
+    for (int i = 0; i < tabCount(); ++i)
+        if (!window->TabSheet(i)->Note->FileName.isEmpty())
+            reopened.append(window->TabSheet(i)->Note->FileName);
+    QStringList expected;
+    for (const QString& name : names)
+        expected.append(env.notes(name));
+    EXPECT_EQ(reopened, expected);
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}
