@@ -260,8 +260,17 @@ void TfrmMain::ReloadNoteTree()
     // is written. When the file on disk is still the one the tree knows, the
     // tree's state is the newer one and is written first; a file another
     // program changed (a restore, a sync tool's copy) is applied as it is.
-    if (FRootNode && folderIndexUnchangedOnDisk())
-        SaveFolderIndex();
+    if (FRootNode && folderIndexUnchangedOnDisk()) {
+        // Written only when the tree holds something the file does not: a
+        // read-only folder gives no message at each reload, and a folder
+        // without colours gets no file.
+        const qvxml::Document doc = BuildFolderIndex(
+            *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
+            [this](const TNoteNode* node) { return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node)); });
+        const bool empty = doc.Root().Child("body").ChildCount() == 0;
+        if (FFolderIndexSeenExists ? doc.ToBytes() != FFolderIndexSeen : !empty)
+            SaveFolderIndex();
+    }
     FillNoteTree();
 }
 

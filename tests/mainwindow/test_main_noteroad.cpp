@@ -553,6 +553,9 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
         return node ? node->Data.Color : QStringLiteral("no node");
     };
     ASSERT_TRUE(window->IsNotesModule());
+    // Nothing to keep: no file is made.
+    window->ActionRefreshNotelistExecute();
+    EXPECT_FALSE(QFileInfo::exists(window->FolderIndexPath()));
     // A colour given in this session, then a reload to see what a sync tool
     // brought: the colour stays, also through a second reload and a restart's
     // reading of the index.
@@ -561,7 +564,11 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
     window->ActionRefreshNotelistExecute();
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
     EXPECT_TRUE(nodeOf(QStringLiteral("Synced.rvf")));
+    // Nothing new: the file and its backup copies stay as they are.
+    const QDir notes(env.notes(QString()));
+    const QStringList files = notes.entryList(QDir::Files | QDir::Hidden);
     window->ActionRefreshNotelistExecute();
+    EXPECT_EQ(notes.entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
     window->FillNoteTree();
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
