@@ -369,9 +369,19 @@ public:
     QString NodeFileName(TNoteNode* node) const;
     // Makes the node the focused and selected one and scrolls to it.
     void SelectTreeNode(TNoteNode* node);
+    // The reload command's new scan: keeps the colours and expanded folders
+    // set since "_folder.cfg" was last read or written, unless another
+    // program changed that file meanwhile.
+    void ReloadNoteTree();
 
 private:
     void createNoteTreeCommands();
+    // "_folder.cfg" as this tree last read or wrote it.
+    QString FFolderIndexSeenPath;
+    QByteArray FFolderIndexSeen;
+    bool FFolderIndexSeenExists = false;
+    void rememberFolderIndexOnDisk();
+    bool folderIndexUnchangedOnDisk() const;
 
 public:
 

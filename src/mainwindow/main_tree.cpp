@@ -221,6 +221,57 @@ void TfrmMain::SaveFolderIndex()
             return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
         });
     SaveXmlFile(doc, FolderIndexPath(), true, 3);
+    rememberFolderIndexOnDisk();
+}
+
+namespace {
+
+// The bytes of the folder index; exists is false when there is no such file.
+QByteArray folderIndexBytes(const QString& path, bool& exists)
+{
+    exists = FileExistsEx(path);
+    QByteArray bytes;
+    if (exists)
+        LoadFileBytes(path, bytes);
+    return bytes;
+}
+
+} // namespace
+
+void TfrmMain::rememberFolderIndexOnDisk()
+{
+    FFolderIndexSeenPath = FolderIndexPath();
+    FFolderIndexSeen = folderIndexBytes(FFolderIndexSeenPath, FFolderIndexSeenExists);
+}
+
+bool TfrmMain::folderIndexUnchangedOnDisk() const
+{
+    const QString path = FolderIndexPath();
+    if (path != FFolderIndexSeenPath)
+        return false;
+    bool exists = false;
+    const QByteArray bytes = folderIndexBytes(path, exists);
+    return exists == FFolderIndexSeenExists && bytes == FFolderIndexSeen;
+}
+
+void TfrmMain::ReloadNoteTree()
+{
+    // Colours and expanded folders live in the tree until the folder index
+    // is written. When the file on disk is still the one the tree knows, the
+    // tree's state is the newer one and is written first; a file another
+    // program changed (a restore, a sync tool's copy) is applied as it is.
+    if (FRootNode && folderIndexUnchangedOnDisk()) {
+        // Written only when the tree holds something the file does not: a
+        // read-only folder gives no message at each reload, and a folder
+        // without colours gets no file.
+        const qvxml::Document doc = BuildFolderIndex(
+            *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
+            [this](const TNoteNode* node) { return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node)); });
+        const bool empty = doc.Root().Child("body").ChildCount() == 0;
+        if (FFolderIndexSeenExists ? doc.ToBytes() != FFolderIndexSeen : !empty)
+            SaveFolderIndex();
+    }
+    FillNoteTree();
 }
 
 void TfrmMain::LoadFolderIndex()
@@ -228,6 +279,7 @@ void TfrmMain::LoadFolderIndex()
     if (!FNoteTreeModel)
         return;
     const QString path = FolderIndexPath();
+    rememberFolderIndexOnDisk();
     if (!FileExistsEx(path))
         return;
     ProfileStart(QStringLiteral("LoadFolderIndex"));

@@ -175,7 +175,7 @@ void TfrmMain::ActionRefreshNotelistExecute()
     if (IsNotesModule()) {
         QWidget* page = QVPageControlLeft->currentWidget();
         if (page == TabSheetNotes)
-            FillNoteTree();
+            ReloadNoteTree();
         else if (page == TabSheetGroups)
             FillGroupList();
         else if (page == TabSheetClips)

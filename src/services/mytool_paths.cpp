@@ -117,9 +117,13 @@ QString PathFromPortableOn(const QString& path, const QString& driveRoot)
         || (path.at(0) != QLatin1Char('$') && path.at(0) != QLatin1Char(':')))
         return path;
     QString rest = path.mid(2);
-    rest.replace(QLatin1Char('\\'), kSlash);
-    if (!rest.startsWith(kSlash))
-        rest.prepend(kSlash);
+    // "$:/..." is written here, where a backslash is an ordinary character
+    // of a file name; "$:\Notes\sub" is the Windows form of older settings.
+    if (!rest.startsWith(kSlash)) {
+        rest.replace(QLatin1Char('\\'), kSlash);
+        if (!rest.startsWith(kSlash))
+            rest.prepend(kSlash);
+    }
     const QString root = withoutTrailingSlashes(driveRoot);
     return root + rest;
 }

@@ -537,3 +537,87 @@ TEST_F(NoteRoadTest, RestoreClosesEveryTabAfterSavingAndBringsThemBack)
     EXPECT_EQ(window->TabSheet(1)->Note->FileName, gamma);
     EXPECT_FALSE(window->TabSheet(1)->Note->TabLocked);
 }
+
+TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnotherProgramChangedIt)
+{
+    const auto nodeOf = [this](const QString& relative) {
+        TNoteNode* found = nullptr;
+        window->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+            if (window->NodeFileName(node) == env.notes(relative))
+                found = node;
+        });
+        return found;
+    };
+    const auto colourOf = [&](const QString& relative) {
+        TNoteNode* node = nodeOf(relative);
+        return node ? node->Data.Color : QStringLiteral("no node");
+    };
+    ASSERT_TRUE(window->IsNotesModule());
+    // Nothing to keep: no file is made.
+    window->ActionRefreshNotelistExecute();
+    EXPECT_FALSE(QFileInfo::exists(window->FolderIndexPath()));
+    // A colour given in this session, then a reload to see what a sync tool
+    // brought: the colour stays, also through a second reload and a restart's
+    // reading of the index.
+    nodeOf(QStringLiteral("Alpha.rvf"))->Data.Color = QStringLiteral("FF0000");
+    env.write(env.notes(QStringLiteral("Synced.rvf")), rvf(QStringLiteral("Synced")));
+    window->ActionRefreshNotelistExecute();
+    EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
+    EXPECT_TRUE(nodeOf(QStringLiteral("Synced.rvf")));
+    // Nothing new: the file and its backup copies stay as they are.
+    const QDir notes(env.notes(QString()));
+    const QStringList files = notes.entryList(QDir::Files | QDir::Hidden);
+    window->ActionRefreshNotelistExecute();
+    EXPECT_EQ(notes.entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
+    window->FillNoteTree();
+    EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QStringLiteral("FF0000"));
+
+    // An index another program wrote meanwhile (a restore, another
+    // computer's copy) is applied as it stands.
+    nodeOf(QStringLiteral("Beta.rvf"))->Data.Color = QStringLiteral("00FF00");
+    env.write(window->FolderIndexPath(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><header><version>1</version></header><body>"
+              "<node><type>note</type><name>" +
+                  IncludeTrailingBackslash(PathToPortable(AAA.NotesDir)).toUtf8() +
+                  "Work/Gamma</name><color>0000FF</color></node></body></root>");
+    window->ActionRefreshNotelistExecute();
+    EXPECT_EQ(colourOf(QStringLiteral("Work/Gamma.rvf")), QStringLiteral("0000FF"));
+    EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QString());
+    EXPECT_EQ(colourOf(QStringLiteral("Beta.rvf")), QString());
+}
+
+TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFromTheTabGroup)
+{
+    const QStringList names{QStringLiteral("Work/ lead.rvf"), QStringLiteral("Work/trail .rvf"),
+                            QStringLiteral("Work/.dot.rvf"),  QStringLiteral("Work/back\\slash.rvf"),
+                            QStringLiteral("a\\b/in.rvf"),    QStringLiteral("Work/x (conflicted copy).rvf"),
+                            QStringLiteral("Work/~$x.rvf"),   QStringLiteral("Work/#hash%20;=.rvf")};
+    for (const QString& name : names)
+        env.write(env.notes(name), rvf(name));
+    window->FillNoteTree();
+    for (const QString& name : names) {
+        clickNode(env.notes(name), Qt::ShiftModifier);
+        ASSERT_EQ(current()->FileName, env.notes(name));
+        type(current(), QStringLiteral(" typed"));
+    }
+    const QString group = env.config(QStringLiteral("tabs.grp"));
+    QDir().mkpath(AAA.ConfigDir);
+    ASSERT_TRUE(window->SaveTabGroup(group));
+    window->ActionSaveAllExecute();
+    for (const QString& name : names)
+        EXPECT_EQ(noteText(env.notes(name)), name + QStringLiteral(" typed"));
+    TearDown();
+    SetUp();
+
+    ASSERT_TRUE(window->OpenTabGroup(group, false));
+    QStringList reopened;
+    for (int i = 0; i < tabCount(); ++i)
+        if (!window->TabSheet(i)->Note->FileName.isEmpty())
+            reopened.append(window->TabSheet(i)->Note->FileName);
+    QStringList expected;
+    for (const QString& name : names)
+        expected.append(env.notes(name));
+    EXPECT_EQ(reopened, expected);
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}

@@ -300,6 +300,41 @@ TEST_F(NoteTreeTest, FolderIndexKeepsColoursAndExpandedFoldersByPathNameAndKind)
     ApplyFolderIndex(damaged, model, AAA.NotesDir, true, [](TNoteNode*) {});
 }
 
+TEST_F(NoteTreeTest, FolderIndexKeepsColoursOfNamesWithBackslashesBlanksAndLeadingDots)
+{
+    // Names a copy from another system or a sync tool brings along.
+    const QStringList folders{QStringLiteral("a\\b"), QStringLiteral("Work\\"), QStringLiteral(".hidden"),
+                              QStringLiteral("Trail ")};
+    for (const QString& folder : folders)
+        env.write(env.notes(folder + QStringLiteral("/n\\ote .rvf")), "x");
+    TNoteNode* top = scan();
+    for (const QString& folder : folders) {
+        TNoteNode* node = child(top, folder);
+        ASSERT_TRUE(node) << folder.toStdString();
+        node->Data.Color = QStringLiteral("FF0000");
+        ASSERT_TRUE(child(node, QStringLiteral("n\\ote ")));
+        child(node, QStringLiteral("n\\ote "))->Data.Color = QStringLiteral("00AA00");
+    }
+    const TNoteNode* expandedFolder = child(top, folders.first());
+    const qvxml::Document doc = BuildFolderIndex(
+        model, AAA.NotesDir, true, [&](const TNoteNode* node) { return node == expandedFolder; });
+    const QString path = IncludeTrailingBackslash(AAA.NotesDir) + QStringLiteral("_folder.cfg");
+    ASSERT_TRUE(SaveXmlFile(doc, path, true, 3));
+    qvxml::Document read;
+    ASSERT_TRUE(LoadXmlFile(read, path));
+
+    top = scan();
+    QList<TNoteNode*> expandedNodes;
+    ApplyFolderIndex(read, model, AAA.NotesDir, true, [&](TNoteNode* node) { expandedNodes.append(node); });
+    for (const QString& folder : folders) {
+        TNoteNode* node = child(top, folder);
+        EXPECT_EQ(node->Data.Color, QStringLiteral("FF0000")) << folder.toStdString();
+        EXPECT_EQ(child(node, QStringLiteral("n\\ote "))->Data.Color, QStringLiteral("00AA00"))
+            << folder.toStdString();
+    }
+    EXPECT_EQ(expandedNodes, QList<TNoteNode*>{child(top, folders.first())});
+}
+
 TEST_F(NoteTreeTest, AddedNodesGoToTheirSortedPlace)
 {
     TNoteNode* top = model.AddNode(nullptr, QStringLiteral("Notes"), nkFolder);

@@ -47,6 +47,9 @@ TEST(MyToolPaths, PortableFormOnTheRootDisk)
 {
     EXPECT_EQ(PathToPortableOn(QStringLiteral("/home/u/notes"), QStringLiteral("/")), "$:/home/u/notes");
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("$:/home/u/notes"), QStringLiteral("/")), "/home/u/notes");
+    // A backslash is part of a name here, and comes back as it went.
+    for (const QString& path : {QStringLiteral("/home/u/a\\b/n\\ote"), QStringLiteral("/home/u/Work\\/x")})
+        EXPECT_EQ(PathFromPortableOn(PathToPortableOn(path, QStringLiteral("/")), QStringLiteral("/")), path);
 }
 
 TEST(MyToolPaths, PortableFormUsesTheProgramFolder)
