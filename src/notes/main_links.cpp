@@ -598,6 +598,9 @@ void TfrmMain::BindLinkEvents(QVRichEdit* editor)
     if (!editor || editor->property(kLinkEventsBound).toBool())
         return;
     editor->setProperty(kLinkEventsBound, true);
+    // The quick bookmarks are kept once per note, also when text holding
+    // one is pasted or dropped.
+    editor->setSingleBookmarkNames({QStringLiteral("#0"), QStringLiteral("#8"), QStringLiteral("#9")});
     connect(editor, &QVRichEdit::linkActivated, this, &TfrmMain::RichViewEdit1Jump);
     editor->viewport()->installEventFilter(new DoubleClickFilter(editor, [this] { RichViewEdit1DblClick(); }));
 }
