@@ -156,6 +156,14 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
         {"file://localhost" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://LOCALHOST" + target, target, {}},
+        // The short form of a file URL, with one slash.
+        {"file:" + target, target, {}},
+        {QUrl::fromLocalFile(env.notes("sub/My Note.rvf"))
+             .toString(QUrl::FullyEncoded)
+             .replace("file:///", "file:/"),
+         env.notes("sub/My Note.rvf"),
+         {}},
+        {"file:" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         // Blanks, letters beyond ASCII and "#" in the name, written as they
         // stand or escaped.
         {"file://" + outside + "/Bericht ä #1.txt",
