@@ -611,6 +611,11 @@ TEST_F(LinksTest, PastedTextBringsNoSecondQuickBookmark)
     editor()->setSelection(doc->characterCount() - 1, doc->characterCount() - 1);
     editor()->paste();
     EXPECT_EQ(marksOf(doc).filter("#8"), QStringList{"#8@18"});
+    // Right in front of the character that holds it.
+    editor()->setSelection(18, 18);
+    editor()->paste();
+    EXPECT_EQ(marksOf(doc).filter("#8"), QStringList{"#8@24"});
+    editor()->undo();
     editor()->setSelection(0, 0);
     window->mnuGotoBookmark8Click();
     EXPECT_EQ(editor()->caretPosition(), 18);
