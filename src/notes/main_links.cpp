@@ -244,11 +244,15 @@ QString linkScheme(const QString& link)
 }
 
 // A "file://" link: an absolute path after "file://" ("file:///home/u",
-// "file://localhost/home/u"), else a path below the notes folder
-// ("file://sub/x.rvf"); escapes decoded the same way. Other texts as they
-// stand.
+// "file://localhost/home/u", also "file:/home/u"), else a path below the
+// notes folder ("file://sub/x.rvf"); escapes decoded the same way. Other
+// texts as they stand.
 QString fileLinkToPath(const QString& link)
 {
+    // "file:/home/u/x.rvf": the short form of a local file URL, as other
+    // programs write it.
+    if (!IsFileUrl(link) && link.startsWith(QLatin1String("file:/"), Qt::CaseInsensitive))
+        return FileUrlToPath(QStringLiteral("file://") + link.mid(5));
     if (!IsFileUrl(link))
         return link;
     const QString rest = link.mid(7);
@@ -598,6 +602,9 @@ void TfrmMain::BindLinkEvents(QVRichEdit* editor)
     if (!editor || editor->property(kLinkEventsBound).toBool())
         return;
     editor->setProperty(kLinkEventsBound, true);
+    // The quick bookmarks are kept once per note, also when text holding
+    // one is pasted or dropped.
+    editor->setSingleBookmarkNames({QStringLiteral("#0"), QStringLiteral("#8"), QStringLiteral("#9")});
     connect(editor, &QVRichEdit::linkActivated, this, &TfrmMain::RichViewEdit1Jump);
     editor->viewport()->installEventFilter(new DoubleClickFilter(editor, [this] { RichViewEdit1DblClick(); }));
 }

@@ -452,8 +452,11 @@ void TfrmMain::mnuRenameClick()
     auto* note = dynamic_cast<TMyNote*>(CurrentNote());
     if (note && note->IsClip)
         return;
-    if (note)
-        SelectNoteNodeByPath(note->FileName);
+    // A note shown without a node of its own (from another note folder,
+    // opened by a link) is not renamed: the node selected in the tree is
+    // another note.
+    if (note && !note->FileName.isEmpty() && !SelectNoteNodeByPath(note->FileName))
+        return;
     QCoreApplication::processEvents();
     mnuRightFileRenameClick();
 }

@@ -668,19 +668,104 @@ void QVRichEdit::insertKeepingLayout(qsizetype size, const std::function<void()>
     insertKeepingLayoutAt(textCursor().selectionStart(), size, insert);
 }
 
+void QVRichEdit::setSingleBookmarkNames(const QStringList& names)
+{
+    singleBookmarkNames_ = names;
+}
+
+void QVRichEdit::insertKeepingSingleBookmarks(const std::function<void()>& insert)
+{
+    // The characters that carry such a name before the insertion, followed
+    // through it by cursors of their own (a moved text loses its old place).
+    std::vector<std::pair<QString, QTextCursor>> held;
+    if (!singleBookmarkNames_.isEmpty()) {
+        for (const qvrichtext::Bookmark& bookmark : qvrichtext::Bookmarks(*document_)) {
+            if (!singleBookmarkNames_.contains(bookmark.name))
+                continue;
+            QTextCursor cursor(document_);
+            cursor.setPosition(bookmark.position);
+            held.emplace_back(bookmark.name, cursor);
+        }
+    }
+    insert();
+    if (held.empty())
+        return;
+    // A name still on its old character: every other character given it by
+    // the insertion loses it again, in the insertion's own undo step.
+    const auto keeps = [&](const QString& name, int position) {
+        for (const auto& [heldName, cursor] : held)
+            if (heldName == name && cursor.position() == position)
+                return true;
+        return false;
+    };
+    const auto stillHeld = [&](const QString& name) {
+        for (const auto& [heldName, cursor] : held) {
+            if (heldName != name)
+                continue;
+            const QTextCharFormat format = formatOfCharacter(document_, cursor.position());
+            if (format.isAnchor() && format.anchorNames().contains(name))
+                return true;
+        }
+        return false;
+    };
+    struct Change
+    {
+        int position;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorNames().isEmpty())
+                continue;
+            for (int position = fragment.position(); position < fragment.position() + fragment.length();
+                 ++position) {
+                QStringList names = format.anchorNames();
+                const qsizetype before = names.size();
+                names.removeIf([&](const QString& name) {
+                    return singleBookmarkNames_.contains(name) && !keeps(name, position) && stillHeld(name);
+                });
+                if (names.size() == before)
+                    continue;
+                QTextCharFormat changed = format;
+                if (names.isEmpty()) {
+                    changed.clearProperty(QTextFormat::AnchorName);
+                    if (changed.anchorHref().isEmpty())
+                        changed.setAnchor(false);
+                } else {
+                    changed.setAnchorNames(names);
+                }
+                changes.push_back({position, changed});
+            }
+        }
+    }
+    if (changes.empty())
+        return;
+    QTextCursor cursor(document_);
+    cursor.joinPreviousEditBlock();
+    for (const Change& change : changes) {
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+    cursor.endEditBlock();
+}
+
 void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert)
 {
     // After the pause the note is laid out again from the top down to the
     // view: that pays only for an insertion longer than the text above it.
     // A shorter one is laid out by Qt at once, and the view follows it.
     if (layoutPaused_ || size < longInsertChars || size <= position) {
-        insert();
+        insertKeepingSingleBookmarks(insert);
         return;
     }
     layoutPaused_ = true;
     {
         const ViewKeepingLayoutPause pause(this);
-        insert();
+        insertKeepingSingleBookmarks(insert);
     }
     layoutPaused_ = false;
     const QTextBlock caretBlock = textCursor().block();

@@ -62,6 +62,10 @@ public:
     // The size insertKeepingLayout is given for mime data: its longest
     // text form, or the size of the files it names.
     static qsizetype insertedSize(const QMimeData* source);
+    // Bookmark names a document holds once ("#8"): content pasted, dropped
+    // or inserted through insertKeepingLayout does not bring a second one
+    // where the document has that name already (a text moved keeps it).
+    void setSingleBookmarkNames(const QStringList& names);
 
     QByteArray saveRvf() const;
     QByteArray saveRtf() const;
@@ -168,6 +172,7 @@ private:
     void insertMimeData(const QMimeData* source);
     void applyLineWrap();
     void dropBookmarkFromTyping();
+    void insertKeepingSingleBookmarks(const std::function<void()>& insert);
     void afterLoad();
     void undoOrRedo(bool undo);
     void undoStepAdded();
@@ -185,6 +190,7 @@ private:
     bool adjustingFormat_ = false;
     bool layoutPaused_ = false;
     MimeDataInserter mimeDataInserter_;
+    QStringList singleBookmarkNames_;
     // QTextEdit's text control, which blinks the caret on a timer.
     QObject* textControl_ = nullptr;
     // Where each undo step ends in the document's undo history, which

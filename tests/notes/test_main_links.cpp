@@ -156,6 +156,14 @@ TEST_F(LinksTest, FollowsEachKindOfLink)
         {"file://" + outside, {}, QUrl::fromLocalFile(outside).toString()},
         {"file://localhost" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         {"file://LOCALHOST" + target, target, {}},
+        // The short form of a file URL, with one slash.
+        {"file:" + target, target, {}},
+        {QUrl::fromLocalFile(env.notes("sub/My Note.rvf"))
+             .toString(QUrl::FullyEncoded)
+             .replace("file:///", "file:/"),
+         env.notes("sub/My Note.rvf"),
+         {}},
+        {"file:" + doc, {}, QUrl::fromLocalFile(doc).toString()},
         // Blanks, letters beyond ASCII and "#" in the name, written as they
         // stand or escaped.
         {"file://" + outside + "/Bericht ä #1.txt",
@@ -575,4 +583,70 @@ TEST_F(LinksTest, TableCellLinksGoThroughTheLinkOpener)
     ASSERT_TRUE(current());
     EXPECT_EQ(current()->FileName, env.notes("sub/Target.rvf"));
     EXPECT_NE(current()->FileName, sheetFile);
+}
+
+TEST_F(LinksTest, PastedTextBringsNoSecondQuickBookmark)
+{
+    const auto marksOf = [](const QTextDocument* doc) {
+        QStringList list;
+        for (const auto& b : qvrichtext::Bookmarks(*doc))
+            list << b.name + "@" + QString::number(b.position);
+        return list;
+    };
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    editor()->setSelection(12, 12);
+    window->mnuSetBookmark8Click();
+    ASSERT_TRUE(qvrichtext::AddBookmark(doc, 14, "named"));
+    const QStringList before = marksOf(doc);
+    ASSERT_EQ(before, (QStringList{"#8@12", "named@14"}));
+
+    // A copy pasted before and after the original: "#8" stays where it was
+    // set, the named bookmark may repeat.
+    editor()->setSelection(10, 16);
+    editor()->copy();
+    editor()->setSelection(0, 0);
+    editor()->paste();
+    EXPECT_EQ(marksOf(doc), (QStringList{"named@4", "#8@18", "named@20"}));
+    editor()->setSelection(doc->characterCount() - 1, doc->characterCount() - 1);
+    editor()->paste();
+    EXPECT_EQ(marksOf(doc).filter("#8"), QStringList{"#8@18"});
+    // Right in front of the character that holds it.
+    editor()->setSelection(18, 18);
+    editor()->paste();
+    EXPECT_EQ(marksOf(doc).filter("#8"), QStringList{"#8@24"});
+    editor()->undo();
+    editor()->setSelection(0, 0);
+    window->mnuGotoBookmark8Click();
+    EXPECT_EQ(editor()->caretPosition(), 18);
+    // Each paste is still one undo step, and redo brings no second "#8".
+    editor()->undo();
+    editor()->undo();
+    EXPECT_EQ(marksOf(doc), before);
+    editor()->redo();
+    EXPECT_EQ(marksOf(doc), (QStringList{"named@4", "#8@18", "named@20"}));
+    editor()->undo();
+
+    // Text cut and pasted elsewhere takes its bookmark along.
+    editor()->setSelection(10, 16);
+    editor()->cut();
+    editor()->setSelection(0, 0);
+    editor()->paste();
+    EXPECT_EQ(marksOf(doc), (QStringList{"#8@2", "named@4"}));
+
+    // Into another note: carried where that note has no "#8", left out
+    // where it has one.
+    editor()->setSelection(0, 6);
+    editor()->copy();
+    open(env.notes("sub/Target.rvf"));
+    QTextDocument* other = editor()->document();
+    editor()->setSelection(4, 4);
+    editor()->paste();
+    EXPECT_EQ(marksOf(other), (QStringList{"#8@6", "named@8"}));
+    editor()->undo();
+    editor()->setSelection(0, 0);
+    window->mnuSetBookmark8Click();
+    editor()->setSelection(4, 4);
+    editor()->paste();
+    EXPECT_EQ(marksOf(other), (QStringList{"#8@0", "named@8"}));
 }

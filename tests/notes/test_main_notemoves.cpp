@@ -2,14 +2,17 @@
 // the files (note, lock file, backup copies), the tree and the tabs stay in
 // step; collisions, another instance's lock and failures change nothing
 // and leave no placeholder or lock file behind.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QMenu>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 
 #include "dlg_noteProp.h"
 #include "mytranstext.h"
@@ -155,6 +158,39 @@ TEST_F(NoteMovesTest, CaseOnlyRenameRenamesBackupsAndMovesTheLock)
     EXPECT_EQ(noteText(gamma), QStringLiteral("gamma"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("Work/gamma.rvf"))), QStringLiteral("other gamma"));
     EXPECT_EQ(current()->FileName, gamma);
+}
+
+TEST_F(NoteMovesTest, RenamingANoteWithoutANodeLeavesTheSelectedNoteAlone)
+{
+    // A note of another note folder, opened by a link, while the tree still
+    // has another note selected.
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString far = env.dir.path() + QStringLiteral("/other notes/Far.rvf");
+    env.write(far, rvf(QStringLiteral("far text")));
+    window->SelectTreeNode(node(alpha));
+    window->OpenLink(QUrl::fromLocalFile(far).toString(), true);
+    ASSERT_EQ(current()->FileName, far);
+    window->SelectTreeNode(node(alpha));
+
+    // The name dialog, should it come, is answered as soon as it shows.
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked, &watch] {
+        if (auto* dialog = qobject_cast<TdlgNoteProp*>(QApplication::activeModalWidget())) {
+            asked = true;
+            watch.stop();
+            dialog->dfName->setText(QStringLiteral("Renamed"));
+            dialog->pbOK->click();
+        }
+    });
+    watch.start(0);
+    window->mnuRenameClick();
+    watch.stop();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+    EXPECT_FALSE(exists(env.notes(QStringLiteral("Renamed.rvf"))));
+    EXPECT_EQ(current()->FileName, far);
+    EXPECT_EQ(noteText(far), QStringLiteral("far text"));
 }
 
 TEST_F(NoteMovesTest, RefusedOrFailedRenamesLeaveNoPlaceholderOrLockFile)
