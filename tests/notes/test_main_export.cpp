@@ -6,6 +6,8 @@
 #include "exporttest.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -434,6 +436,34 @@ TEST_F(ExportCommandTest, FolderThatCannotBeMadeExportsNothing)
     form->mnuExportAllNotesClick();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].text, "Could not create directory!");
+}
+
+TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
+{
+    // Each of these notes has a name of 251 characters: its page fits, but
+    // the name of its first picture is longer than a file name may be, as
+    // every write fails on a full or read-only disk.
+    for (int i = 0; i < 8; ++i)
+        writeNote(QString(250, QLatin1Char('n')) + QString::number(i) + ".rvf", pictureNoteRvf());
+    form->FillNoteTree();
+    // The waits between attempts at their normal length.
+    const int testWaits = FileRetryWaitPercent();
+    SetFileRetryWaitPercent(100);
+    QElapsedTimer clock;
+    clock.start();
+    form->mnuExportAllNotesClick();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(FileRetryWaitPercent(), 100);
+    SetFileRetryWaitPercent(testWaits);
+    // A second of waiting a note before: eight seconds.
+    EXPECT_LT(elapsed, 4000);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString summary = dialogs.messages()[0].text;
+    EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(10))) << summary.toStdString();
+    EXPECT_EQ(summary.split("\r\n").filter(QRegularExpression("^n{250}\\d\\.rvf: ")).size(), 8)
+        << summary.toStdString();
+    // Nothing of them is left in the export folder.
+    EXPECT_TRUE(QDir(exportDir).entryList({"nnn*"}, QDir::AllEntries).isEmpty());
 }
 
 TEST_F(ExportCommandTest, SingleTableAndDiagramExports)
