@@ -4,6 +4,7 @@
 #include "main_export.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -77,6 +78,15 @@ ExportResult failure(const QString& error)
     result.Ok = false;
     result.Error = error;
     return result;
+}
+
+// A page that could not be written whole leaves none of its pictures
+// behind (they were all written new, beside it).
+ExportResult failureRemoving(const QStringList& written, const QString& error)
+{
+    for (const QString& file : written)
+        QFile::remove(file);
+    return failure(error);
 }
 
 QString pictureExtension(const QByteArray& format, const QByteArray& bytes)
@@ -273,7 +283,7 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
             } while (namesUsed.contains(fileName) || QFileInfo::exists(folder + QLatin1Char('/') + fileName));
             const QString path = folder + QLatin1Char('/') + fileName;
             if (!SaveFileBytes(path, bytes))
-                return failure(path);
+                return failureRemoving(pictures, path);
             namesUsed.insert(fileName);
             pictures.append(path);
             link = relativeLink(fileName);
@@ -294,7 +304,7 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
     html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!SaveTextFile(htmlFile, html, false))
-        return failure(htmlFile);
+        return failureRemoving(pictures, htmlFile);
     result.Files.append(htmlFile);
     result.Files.append(pictures);
     return result;

@@ -199,6 +199,21 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
     EXPECT_TRUE(doc.toHtml().contains("data:image/png"));
 }
 
+TEST_F(ExportFolderTest, APageThatCannotBeWrittenLeavesNoPicturesBehind)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    // A folder of the page's name: its pictures can be written, the page
+    // cannot.
+    ASSERT_TRUE(QDir().mkpath(path("out/Page.htm")));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/Page1.png"), "not mine"));
+    const ExportResult result = WriteRichTextHtml(doc, path("out/Page.htm"), "Page", "Page");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Page.htm", "Page1.png"}));
+    EXPECT_EQ(testsupport::readBytes(path("out/Page1.png")), "not mine");
+}
+
 TEST_F(ExportFolderTest, RtfAndTextReadBack)
 {
     RichTextDocument doc;
