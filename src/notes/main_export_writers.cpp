@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -16,6 +17,7 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include "html.h"
@@ -210,6 +212,23 @@ QString plainTextWithListMarkers(const QTextDocument& doc)
     return out;
 }
 
+// The place at or before `at` where a line may be cut inside a word: never
+// between the two halves of a character outside the basic plane (an emoji,
+// rarer CJK), nor before a combining accent or other part of what shows as
+// one character. Only the text near the place is looked at.
+qsizetype characterBoundaryAtOrBefore(QStringView line, qsizetype at)
+{
+    const qsizetype from = std::max<qsizetype>(0, at - 64);
+    const QStringView near = line.sliced(from, std::min<qsizetype>(line.size(), at + 64) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, near.constData(), int(near.size()));
+    finder.setPosition(int(at - from));
+    if (finder.isAtBoundary())
+        return at;
+    const qsizetype before = finder.toPreviousBoundary();
+    // A single character longer than the whole line width is cut where it is.
+    return before >= 0 && from + before > 0 ? from + before : at;
+}
+
 } // namespace
 
 bool IsPathInsideFolder(const QString& path, const QString& folder)
@@ -325,18 +344,20 @@ QString WrapPlainTextLines(const QString& text, int lineWidth)
         return text;
     QStringList out;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString line : lines) {
+    for (const QString& whole : lines) {
+        QStringView line(whole);
         while (line.size() > lineWidth) {
-            qsizetype cut = line.lastIndexOf(QLatin1Char(' '), lineWidth);
+            const qsizetype cut = line.left(lineWidth + 1).lastIndexOf(QLatin1Char(' '));
             if (cut <= 0) {
-                out.append(line.left(lineWidth));
-                line.remove(0, lineWidth);
+                const qsizetype end = characterBoundaryAtOrBefore(line, lineWidth);
+                out.append(line.left(end).toString());
+                line = line.sliced(end);
             } else {
-                out.append(line.left(cut));
-                line.remove(0, cut + 1);
+                out.append(line.left(cut).toString());
+                line = line.sliced(cut + 1);
             }
         }
-        out.append(line);
+        out.append(line.toString());
     }
     return out.join(QStringLiteral("\r\n"));
 }

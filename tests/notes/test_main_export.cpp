@@ -238,6 +238,27 @@ TEST_F(ExportFolderTest, RtfAndTextReadBack)
     EXPECT_EQ(wrapped[0] + ' ' + wrapped[1] + ' ' + wrapped[2], words.join(' '));
     EXPECT_EQ(wrapped[3], QString(1000, 'x'));
     EXPECT_EQ(wrapped[4], QString(500, 'x'));
+
+    // A line without blanks is never cut inside a character: not between
+    // the halves of an emoji or a rarer CJK sign, nor before an accent.
+    const struct
+    {
+        QString cut; // at the 1,000th place
+        int firstLine;
+    } cases[] = {
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), 999},          // U+1F600
+        {QString::fromUtf8("\xF0\xA0\x80\x80"), 999},          // U+20000
+        {QString::fromUtf8("e\xCC\x81"), 999},                 // e and a combining acute
+        {QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"), 1000}, // two common CJK signs
+    };
+    for (const auto& c : cases) {
+        const QString line = QString(999, QChar(0x6F22)) + c.cut + QString(20, QChar(0x5B57));
+        const QStringList parts = WrapPlainTextLines(line, 1000).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(parts.size(), 2) << c.cut.toStdString();
+        EXPECT_EQ(parts[0].size(), c.firstLine) << c.cut.toStdString();
+        EXPECT_EQ(parts.join(QString()), line);
+        EXPECT_EQ(QString::fromUtf8(parts[1].toUtf8()), parts[1]) << c.cut.toStdString();
+    }
 }
 
 // List items keep their numbers and bullets in the text file.
