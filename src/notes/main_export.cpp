@@ -333,9 +333,16 @@ void TfrmMain::mnuExportAllNotesClick()
     SetBusyCursor(0);
     if (run.Failed.isEmpty())
         ShowInfoMessage(GetText(1012));
-    else
+    else {
+        // A message box grows with its text: thousands of lines (a full disk)
+        // would put its button far below the screen.
+        constexpr qsizetype listedFailures = 30;
+        QStringList listed = run.Failed.mid(0, listedFailures);
+        if (run.Failed.size() > listedFailures)
+            listed.append(QString(QChar(0x2026)));
         ShowInfoMessage(GetText(2953).arg(run.Exported).arg(run.Failed.size()) + QStringLiteral("\r\n\r\n") +
-                        run.Failed.join(QStringLiteral("\r\n")));
+                        listed.join(QStringLiteral("\r\n")));
+    }
 }
 
 void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)

@@ -502,6 +502,24 @@ TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
     EXPECT_TRUE(QDir(exportDir).entryList({"nnn*"}, QDir::AllEntries).isEmpty());
 }
 
+TEST_F(ExportCommandTest, TheSummaryOfManyFailuresFitsOnTheScreen)
+{
+    // A file where the folder of these notes would go: none can be written.
+    for (int i = 0; i < 40; ++i)
+        writeNote(QString("Many/n%1.rvf").arg(i), exporttest::rvf("many"));
+    form->FillNoteTree();
+    ASSERT_TRUE(QDir().mkpath(exportDir));
+    ASSERT_TRUE(testsupport::writeBytes(exported("Many"), "a file"));
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QStringList lines = dialogs.messages()[0].text.split("\r\n");
+    EXPECT_EQ(lines[0], GetText(2953).arg(4).arg(42));
+    ASSERT_EQ(lines.size(), 2 + 30 + 1);
+    EXPECT_TRUE(lines[2].contains(": "));
+    EXPECT_TRUE(lines[31].contains(": "));
+    EXPECT_EQ(lines.last(), QString(QChar(0x2026)));
+}
+
 TEST_F(ExportCommandTest, SingleTableAndDiagramExports)
 {
     QDir().mkpath(exportDir);
