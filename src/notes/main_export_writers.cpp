@@ -91,6 +91,23 @@ ExportResult failureRemoving(const QStringList& written, const QString& error)
     return failure(error);
 }
 
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype maxFileNameBytes = 255;
+
+// prefix + number + extension, the prefix shortened (never inside a
+// character) where a page's long name leaves no room for the rest.
+QString pictureFileName(const QString& prefix, int number, const QString& extension)
+{
+    const QString tail = QString::number(number) + extension;
+    QString head = prefix;
+    while (!head.isEmpty() && QFile::encodeName(head + tail).size() > maxFileNameBytes) {
+        head.chop(1);
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+    }
+    return head + tail;
+}
+
 QString pictureExtension(const QByteArray& format, const QByteArray& bytes)
 {
     const QByteArray lower = format.toLower();
@@ -298,7 +315,7 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
             const QString extension = pictureExtension(format, bytes);
             QString fileName;
             do {
-                fileName = picturePrefix + QString::number(++number) + extension;
+                fileName = pictureFileName(picturePrefix, ++number, extension);
             } while (namesUsed.contains(fileName) || QFileInfo::exists(folder + QLatin1Char('/') + fileName));
             const QString path = folder + QLatin1Char('/') + fileName;
             if (!SaveFileBytes(path, bytes))

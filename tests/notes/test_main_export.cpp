@@ -199,6 +199,29 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
     EXPECT_TRUE(doc.toHtml().contains("data:image/png"));
 }
 
+TEST_F(ExportFolderTest, PicturesOfAPageWithALongNameGetNamesThatFit)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    // Names of 251 bytes (letters; two letters and 83 CJK signs): the pages
+    // fit, the name with a number and an extension would not.
+    for (const QString& name : {QString(251, QLatin1Char('n')), "nn" + QString(83, QChar(0x6F22))}) {
+        const QString page = path("out/" + name + ".htm");
+        QDir().mkpath(path("out"));
+        const ExportResult result = WriteRichTextHtml(doc, page, "Long", name);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        const QStringList sources = imageSources(page);
+        ASSERT_EQ(sources.size(), 3);
+        for (const QString& source : sources) {
+            const QString file = QUrl::fromPercentEncoding(source.toUtf8());
+            EXPECT_TRUE(file.startsWith(name.left(80))) << file.toStdString();
+            EXPECT_LE(file.toUtf8().size(), 255);
+            EXPECT_FALSE(QImage(path("out/" + file)).isNull()) << file.toStdString();
+        }
+        QDir(path("out")).removeRecursively();
+    }
+}
+
 TEST_F(ExportFolderTest, APageThatCannotBeWrittenLeavesNoPicturesBehind)
 {
     RichTextDocument doc;
@@ -476,11 +499,16 @@ TEST_F(ExportCommandTest, FolderThatCannotBeMadeExportsNothing)
 
 TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
 {
-    // Each of these notes has a name of 251 characters: its page fits, but
-    // the name of its first picture is longer than a file name may be, as
-    // every write fails on a full or read-only disk.
-    for (int i = 0; i < 8; ++i)
-        writeNote(QString(250, QLatin1Char('n')) + QString::number(i) + ".rvf", pictureNoteRvf());
+    // Each of these notes has a name of 251 characters, and its page's name
+    // is taken: the free name with "-001" is longer than a file name may
+    // be, so its write fails, as every write does on a full or read-only
+    // disk.
+    QDir().mkpath(exportDir);
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QString(250, QLatin1Char('n')) + QString::number(i);
+        writeNote(name + ".rvf", pictureNoteRvf());
+        ASSERT_TRUE(testsupport::writeBytes(exported(name + ".htm"), "taken"));
+    }
     form->FillNoteTree();
     // The waits between attempts at their normal length.
     const int testWaits = FileRetryWaitPercent();
@@ -499,7 +527,7 @@ TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
     EXPECT_EQ(summary.split("\r\n").filter(QRegularExpression("^n{250}\\d\\.rvf: ")).size(), 8)
         << summary.toStdString();
     // Nothing of them is left in the export folder.
-    EXPECT_TRUE(QDir(exportDir).entryList({"nnn*"}, QDir::AllEntries).isEmpty());
+    EXPECT_EQ(QDir(exportDir).entryList({"nnn*"}, QDir::AllEntries).size(), 8);
 }
 
 TEST_F(ExportCommandTest, TheSummaryOfManyFailuresFitsOnTheScreen)
