@@ -272,6 +272,22 @@ void exportDiagramFile(TExportAllRun& run, const QString& source)
     ++run.Exported;
 }
 
+// The export of all notes writes new files into a folder of its own, where
+// no other program holds a file open: waiting before each further attempt
+// only multiplies the time when the disk is full or read-only (a second a
+// note, most of an hour for a few thousand notes behind a busy cursor).
+class NoWaitsBetweenWriteAttempts
+{
+public:
+    NoWaitsBetweenWriteAttempts() : previous(FileRetryWaitPercent()) { SetFileRetryWaitPercent(0); }
+    ~NoWaitsBetweenWriteAttempts() { SetFileRetryWaitPercent(previous); }
+    NoWaitsBetweenWriteAttempts(const NoWaitsBetweenWriteAttempts&) = delete;
+    NoWaitsBetweenWriteAttempts& operator=(const NoWaitsBetweenWriteAttempts&) = delete;
+
+private:
+    int previous;
+};
+
 } // namespace
 
 void TfrmMain::mnuExportClick()
@@ -310,13 +326,23 @@ void TfrmMain::mnuExportAllNotesClick()
     SetBusyCursor(1);
     SaveAll(false, false);
     run.NotesDir = AAA.NotesDir;
-    ExportNote(FRootNode, run);
+    {
+        NoWaitsBetweenWriteAttempts noWaits;
+        ExportNote(FRootNode, run);
+    }
     SetBusyCursor(0);
     if (run.Failed.isEmpty())
         ShowInfoMessage(GetText(1012));
-    else
+    else {
+        // A message box grows with its text: thousands of lines (a full disk)
+        // would put its button far below the screen.
+        constexpr qsizetype listedFailures = 30;
+        QStringList listed = run.Failed.mid(0, listedFailures);
+        if (run.Failed.size() > listedFailures)
+            listed.append(QString(QChar(0x2026)));
         ShowInfoMessage(GetText(2953).arg(run.Exported).arg(run.Failed.size()) + QStringLiteral("\r\n\r\n") +
-                        run.Failed.join(QStringLiteral("\r\n")));
+                        listed.join(QStringLiteral("\r\n")));
+    }
 }
 
 void TfrmMain::ExportNote(TNoteNode* Node, TExportAllRun& run)

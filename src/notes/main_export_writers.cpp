@@ -4,10 +4,12 @@
 #include "main_export.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -15,6 +17,7 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include "html.h"
@@ -77,6 +80,32 @@ ExportResult failure(const QString& error)
     result.Ok = false;
     result.Error = error;
     return result;
+}
+
+// A page that could not be written whole leaves none of its pictures
+// behind (they were all written new, beside it).
+ExportResult failureRemoving(const QStringList& written, const QString& error)
+{
+    for (const QString& file : written)
+        QFile::remove(file);
+    return failure(error);
+}
+
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype maxFileNameBytes = 255;
+
+// prefix + number + extension, the prefix shortened (never inside a
+// character) where a page's long name leaves no room for the rest.
+QString pictureFileName(const QString& prefix, int number, const QString& extension)
+{
+    const QString tail = QString::number(number) + extension;
+    QString head = prefix;
+    while (!head.isEmpty() && QFile::encodeName(head + tail).size() > maxFileNameBytes) {
+        head.chop(1);
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+    }
+    return head + tail;
 }
 
 QString pictureExtension(const QByteArray& format, const QByteArray& bytes)
@@ -200,6 +229,23 @@ QString plainTextWithListMarkers(const QTextDocument& doc)
     return out;
 }
 
+// The place at or before `at` where a line may be cut inside a word: never
+// between the two halves of a character outside the basic plane (an emoji,
+// rarer CJK), nor before a combining accent or other part of what shows as
+// one character. Only the text near the place is looked at.
+qsizetype characterBoundaryAtOrBefore(QStringView line, qsizetype at)
+{
+    const qsizetype from = std::max<qsizetype>(0, at - 64);
+    const QStringView near = line.sliced(from, std::min<qsizetype>(line.size(), at + 64) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, near.constData(), int(near.size()));
+    finder.setPosition(int(at - from));
+    if (finder.isAtBoundary())
+        return at;
+    const qsizetype before = finder.toPreviousBoundary();
+    // A single character longer than the whole line width is cut where it is.
+    return before >= 0 && from + before > 0 ? from + before : at;
+}
+
 } // namespace
 
 bool IsPathInsideFolder(const QString& path, const QString& folder)
@@ -269,11 +315,11 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
             const QString extension = pictureExtension(format, bytes);
             QString fileName;
             do {
-                fileName = picturePrefix + QString::number(++number) + extension;
+                fileName = pictureFileName(picturePrefix, ++number, extension);
             } while (namesUsed.contains(fileName) || QFileInfo::exists(folder + QLatin1Char('/') + fileName));
             const QString path = folder + QLatin1Char('/') + fileName;
             if (!SaveFileBytes(path, bytes))
-                return failure(path);
+                return failureRemoving(pictures, path);
             namesUsed.insert(fileName);
             pictures.append(path);
             link = relativeLink(fileName);
@@ -294,7 +340,7 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
     html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!SaveTextFile(htmlFile, html, false))
-        return failure(htmlFile);
+        return failureRemoving(pictures, htmlFile);
     result.Files.append(htmlFile);
     result.Files.append(pictures);
     return result;
@@ -315,18 +361,20 @@ QString WrapPlainTextLines(const QString& text, int lineWidth)
         return text;
     QStringList out;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString line : lines) {
+    for (const QString& whole : lines) {
+        QStringView line(whole);
         while (line.size() > lineWidth) {
-            qsizetype cut = line.lastIndexOf(QLatin1Char(' '), lineWidth);
+            const qsizetype cut = line.left(lineWidth + 1).lastIndexOf(QLatin1Char(' '));
             if (cut <= 0) {
-                out.append(line.left(lineWidth));
-                line.remove(0, lineWidth);
+                const qsizetype end = characterBoundaryAtOrBefore(line, lineWidth);
+                out.append(line.left(end).toString());
+                line = line.sliced(end);
             } else {
-                out.append(line.left(cut));
-                line.remove(0, cut + 1);
+                out.append(line.left(cut).toString());
+                line = line.sliced(cut + 1);
             }
         }
-        out.append(line);
+        out.append(line.toString());
     }
     return out.join(QStringLiteral("\r\n"));
 }

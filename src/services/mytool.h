@@ -394,6 +394,7 @@ bool SetFileReadOnly(const QString& fileName, bool readOnly);
 // The waits of the file retries (deletes, whole-file reads and writes, lock
 // file) in percent of their normal length. Tests shorten them; 100 normally.
 void SetFileRetryWaitPercent(int percent);
+int FileRetryWaitPercent();
 
 // ---------------------------------------------------------------------------
 // The atomic whole-file write

@@ -322,6 +322,11 @@ void SetFileRetryWaitPercent(int percent)
     waitPercent.store(qMax(0, percent));
 }
 
+int FileRetryWaitPercent()
+{
+    return waitPercent.load();
+}
+
 bool IsMainThread()
 {
     return ::gettid() == ::getpid();

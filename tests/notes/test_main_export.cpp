@@ -6,6 +6,8 @@
 #include "exporttest.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -197,6 +199,44 @@ TEST_F(ExportFolderTest, HtmlPageLinksItsPicturesWrittenBesideIt)
     EXPECT_TRUE(doc.toHtml().contains("data:image/png"));
 }
 
+TEST_F(ExportFolderTest, PicturesOfAPageWithALongNameGetNamesThatFit)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    // Names of 251 bytes (letters; two letters and 83 CJK signs): the pages
+    // fit, the name with a number and an extension would not.
+    for (const QString& name : {QString(251, QLatin1Char('n')), "nn" + QString(83, QChar(0x6F22))}) {
+        const QString page = path("out/" + name + ".htm");
+        QDir().mkpath(path("out"));
+        const ExportResult result = WriteRichTextHtml(doc, page, "Long", name);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        const QStringList sources = imageSources(page);
+        ASSERT_EQ(sources.size(), 3);
+        for (const QString& source : sources) {
+            const QString file = QUrl::fromPercentEncoding(source.toUtf8());
+            EXPECT_TRUE(file.startsWith(name.left(80))) << file.toStdString();
+            EXPECT_LE(file.toUtf8().size(), 255);
+            EXPECT_FALSE(QImage(path("out/" + file)).isNull()) << file.toStdString();
+        }
+        QDir(path("out")).removeRecursively();
+    }
+}
+
+TEST_F(ExportFolderTest, APageThatCannotBeWrittenLeavesNoPicturesBehind)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    // A folder of the page's name: its pictures can be written, the page
+    // cannot.
+    ASSERT_TRUE(QDir().mkpath(path("out/Page.htm")));
+    ASSERT_TRUE(testsupport::writeBytes(path("out/Page1.png"), "not mine"));
+    const ExportResult result = WriteRichTextHtml(doc, path("out/Page.htm"), "Page", "Page");
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Page.htm", "Page1.png"}));
+    EXPECT_EQ(testsupport::readBytes(path("out/Page1.png")), "not mine");
+}
+
 TEST_F(ExportFolderTest, RtfAndTextReadBack)
 {
     RichTextDocument doc;
@@ -221,6 +261,27 @@ TEST_F(ExportFolderTest, RtfAndTextReadBack)
     EXPECT_EQ(wrapped[0] + ' ' + wrapped[1] + ' ' + wrapped[2], words.join(' '));
     EXPECT_EQ(wrapped[3], QString(1000, 'x'));
     EXPECT_EQ(wrapped[4], QString(500, 'x'));
+
+    // A line without blanks is never cut inside a character: not between
+    // the halves of an emoji or a rarer CJK sign, nor before an accent.
+    const struct
+    {
+        QString cut; // at the 1,000th place
+        int firstLine;
+    } cases[] = {
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), 999},          // U+1F600
+        {QString::fromUtf8("\xF0\xA0\x80\x80"), 999},          // U+20000
+        {QString::fromUtf8("e\xCC\x81"), 999},                 // e and a combining acute
+        {QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"), 1000}, // two common CJK signs
+    };
+    for (const auto& c : cases) {
+        const QString line = QString(999, QChar(0x6F22)) + c.cut + QString(20, QChar(0x5B57));
+        const QStringList parts = WrapPlainTextLines(line, 1000).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(parts.size(), 2) << c.cut.toStdString();
+        EXPECT_EQ(parts[0].size(), c.firstLine) << c.cut.toStdString();
+        EXPECT_EQ(parts.join(QString()), line);
+        EXPECT_EQ(QString::fromUtf8(parts[1].toUtf8()), parts[1]) << c.cut.toStdString();
+    }
 }
 
 // List items keep their numbers and bullets in the text file.
@@ -434,6 +495,57 @@ TEST_F(ExportCommandTest, FolderThatCannotBeMadeExportsNothing)
     form->mnuExportAllNotesClick();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages()[0].text, "Could not create directory!");
+}
+
+TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
+{
+    // Each of these notes has a name of 251 characters, and its page's name
+    // is taken: the free name with "-001" is longer than a file name may
+    // be, so its write fails, as every write does on a full or read-only
+    // disk.
+    QDir().mkpath(exportDir);
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QString(250, QLatin1Char('n')) + QString::number(i);
+        writeNote(name + ".rvf", pictureNoteRvf());
+        ASSERT_TRUE(testsupport::writeBytes(exported(name + ".htm"), "taken"));
+    }
+    form->FillNoteTree();
+    // The waits between attempts at their normal length.
+    const int testWaits = FileRetryWaitPercent();
+    SetFileRetryWaitPercent(100);
+    QElapsedTimer clock;
+    clock.start();
+    form->mnuExportAllNotesClick();
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_EQ(FileRetryWaitPercent(), 100);
+    SetFileRetryWaitPercent(testWaits);
+    // A second of waiting a note before: eight seconds.
+    EXPECT_LT(elapsed, 4000);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString summary = dialogs.messages()[0].text;
+    EXPECT_TRUE(summary.startsWith(GetText(2953).arg(4).arg(10))) << summary.toStdString();
+    EXPECT_EQ(summary.split("\r\n").filter(QRegularExpression("^n{250}\\d\\.rvf: ")).size(), 8)
+        << summary.toStdString();
+    // Nothing of them is left in the export folder.
+    EXPECT_EQ(QDir(exportDir).entryList({"nnn*"}, QDir::AllEntries).size(), 8);
+}
+
+TEST_F(ExportCommandTest, TheSummaryOfManyFailuresFitsOnTheScreen)
+{
+    // A file where the folder of these notes would go: none can be written.
+    for (int i = 0; i < 40; ++i)
+        writeNote(QString("Many/n%1.rvf").arg(i), exporttest::rvf("many"));
+    form->FillNoteTree();
+    ASSERT_TRUE(QDir().mkpath(exportDir));
+    ASSERT_TRUE(testsupport::writeBytes(exported("Many"), "a file"));
+    form->mnuExportAllNotesClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QStringList lines = dialogs.messages()[0].text.split("\r\n");
+    EXPECT_EQ(lines[0], GetText(2953).arg(4).arg(42));
+    ASSERT_EQ(lines.size(), 2 + 30 + 1);
+    EXPECT_TRUE(lines[2].contains(": "));
+    EXPECT_TRUE(lines[31].contains(": "));
+    EXPECT_EQ(lines.last(), QString(QChar(0x2026)));
 }
 
 TEST_F(ExportCommandTest, SingleTableAndDiagramExports)
