@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -347,15 +346,7 @@ bool isMountPoint(const QString& folder, const QString& parent)
 QList<QByteArray> entryNames(const QByteArray& folder)
 {
     QList<QByteArray> names;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
+    ReadFolderNames(folder, names);
     return names;
 }
 
