@@ -58,10 +58,35 @@ int WidgetDialogProvider::messageBox(const MessageRequest& request)
         return cautiousAnswer(request.buttons);
     }
     QMessageBox box(request.owner);
+    prepareMessageBox(box, request);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (request.systemModal)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        // Closing the box by its title bar or Escape.
+        return request.buttons == MessageButtons::Ok ? IDOK : cautiousAnswer(request.buttons);
+    }
+}
+
+void WidgetDialogProvider::prepareMessageBox(QMessageBox& box, const MessageRequest& request)
+{
     box.setWindowTitle(request.title);
     // Texts carry names and paths as they stand; never read them as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(request.text);
+    const QStringList lines = request.text.split(QLatin1Char('\n'));
+    if (lines.size() > MaxShownMessageLines) {
+        box.setText(lines.mid(0, MaxShownMessageLines).join(QLatin1Char('\n')) + QStringLiteral("\n\u2026"));
+        box.setDetailedText(request.text);
+    } else {
+        box.setText(request.text);
+    }
     switch (request.icon) {
     case MessageIcon::Information:
         box.setIcon(QMessageBox::Information);
@@ -89,20 +114,6 @@ int WidgetDialogProvider::messageBox(const MessageRequest& request)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
-    }
-    box.setWindowModality(Qt::ApplicationModal);
-    if (request.systemModal)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    switch (box.exec()) {
-    case QMessageBox::Ok:
-        return IDOK;
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    default:
-        // Closing the box by its title bar or Escape.
-        return request.buttons == MessageButtons::Ok ? IDOK : cautiousAnswer(request.buttons);
     }
 }
 

@@ -42,6 +42,8 @@ constexpr int IDNO = 7;
 enum class MessageIcon { Information, Question, Warning, Error };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 
+class QMessageBox;
+
 struct MessageRequest
 {
     QString title;
@@ -120,6 +122,11 @@ public:
     // True when a box can be shown to a user here: on the main thread, with
     // a QApplication, on a platform with a real display.
     static bool canShowDialogs();
+    // Gives box the title, text, icon and buttons of request. A text of more
+    // lines than a screen holds shows its first lines and has the whole text
+    // as the box's details, so the buttons stay on the screen.
+    static void prepareMessageBox(QMessageBox& box, const MessageRequest& request);
+    static constexpr int MaxShownMessageLines = 40;
 };
 
 // A stand-in for tests and headless runs: answers from queues and records

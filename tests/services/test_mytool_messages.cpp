@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -129,4 +130,29 @@ TEST(FileDialogs, BarFiltersBecomeQtFilters)
     EXPECT_EQ(ConvertBarFilter(QStringLiteral("Pictures|*.png;*.JPG")), QStringList{"Pictures (*.png *.JPG)"});
     EXPECT_EQ(ConvertBarFilter(QString()), QStringList());
     EXPECT_EQ(ConvertBarFilter(QStringLiteral("dangling")), QStringList());
+}
+
+// A message listing thousands of files (conversion problems, failed
+// exports) keeps its buttons on the screen; the whole list stays at hand in
+// the box's details.
+TEST(Messages, ALongMessageKeepsItsButtonsOnTheScreen)
+{
+    QStringList files;
+    for (int i = 1; i <= 3000; ++i)
+        files << QStringLiteral("/home/me/notes/file %1.txt: the file could not be read").arg(i);
+    MessageRequest request;
+    request.title = QStringLiteral("QV-Quorvane");
+    request.text = QStringLiteral("Error converting notes\n\n") + files.join(QLatin1Char('\n'));
+    QMessageBox box;
+    WidgetDialogProvider::prepareMessageBox(box, request);
+    EXPECT_LT(box.sizeHint().height(), 1200);
+    EXPECT_EQ(box.detailedText(), request.text);
+    EXPECT_TRUE(box.text().startsWith(QStringLiteral("Error converting notes\n\n/home/me/notes/file 1.txt")));
+    EXPECT_TRUE(box.text().endsWith(QStringLiteral("\n\u2026")));
+
+    request.text = QStringLiteral("Error: Could not save file: /home/me/notes/a.rvf");
+    QMessageBox shortBox;
+    WidgetDialogProvider::prepareMessageBox(shortBox, request);
+    EXPECT_EQ(shortBox.text(), request.text);
+    EXPECT_TRUE(shortBox.detailedText().isEmpty());
 }
