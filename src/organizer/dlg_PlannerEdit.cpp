@@ -13,6 +13,7 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "qvCalendarToday.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -40,42 +41,6 @@ namespace {
 // A series above this many entries is created only after a question.
 constexpr int kConfirmedSeriesSize = 999;
 
-// A month calendar with a today button below its days; the button takes
-// today as a click on that day would, which also closes a drop-down.
-class CalendarWithTodayButton : public QCalendarWidget
-{
-public:
-    explicit CalendarWithTodayButton(const QString& name, QWidget* parent = nullptr) : QCalendarWidget(parent)
-    {
-        FToday = new QPushButton(GetText(3216), this);
-        FToday->setObjectName(name);
-        FToday->setAutoDefault(false);
-        connect(FToday, &QPushButton::clicked, this, [this] {
-            const QDate day = qvdt::ToDate(qvdt::Today());
-            setSelectedDate(day);
-            emit clicked(day);
-        });
-        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-            box->addWidget(FToday, 0, Qt::AlignHCenter);
-    }
-
-    // The calendar's own size is that of its days: the button comes on top,
-    // so that the drop-down shows every week row.
-    QSize sizeHint() const override { return withButton(QCalendarWidget::sizeHint()); }
-    QSize minimumSizeHint() const override { return withButton(QCalendarWidget::minimumSizeHint()); }
-
-private:
-    QPushButton* FToday = nullptr;
-
-    QSize withButton(QSize size) const
-    {
-        const int spacing = layout() ? std::max(layout()->spacing(), 0) : 0;
-        size.rheight() += FToday->sizeHint().height() + spacing;
-        size.setWidth(std::max(size.width(), FToday->sizeHint().width()));
-        return size;
-    }
-};
-
 QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessibleName,
                        bool todayButton = false)
 {
@@ -86,7 +51,7 @@ QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessi
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     if (todayButton)
         edit->setCalendarWidget(
-            new CalendarWithTodayButton(QLatin1String(name) + QStringLiteral("Today"), edit));
+            new CalendarWithTodayButton(GetText(3216), QLatin1String(name) + QStringLiteral("Today"), edit));
     edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     return edit;
 }

@@ -7,8 +7,10 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "qvCalendarToday.h"
 #include "uPlanner.h"
 
+#include <QCalendarWidget>
 #include <QColorDialog>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -139,6 +141,9 @@ void TdlgPlannerYearlyEdit::FormCreate()
     dfDate = new QDateEdit(this);
     dfDate->setObjectName(QStringLiteral("dfDate"));
     dfDate->setCalendarPopup(true);
+    dfDate->setCalendarWidget(
+        new CalendarWithTodayButton(GetText(3216), QStringLiteral("dfDateToday"), dfDate));
+    dfDate->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     dfDate->setDate(qvdt::ToDate(qvdt::Today()));
     lblDate->setBuddy(dfDate);
 

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,3 +264,14 @@ TEST_F(YearlyDialogsTest, DeleteAsksFirst)
 }
 
 } // namespace
+
+TEST_F(YearlyDialogsTest, TheDateFieldsCalendarHasATodayButton)
+{
+    TdlgPlannerYearlyEdit editor;
+    editor.dfDate->setDate(QDate(2021, 2, 3));
+    const QList<QPushButton*> buttons = editor.dfDate->calendarWidget()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), GetText(3216));
+    buttons[0]->click();
+    EXPECT_EQ(editor.dfDate->date(), QDate(2023, 6, 1));
+}
