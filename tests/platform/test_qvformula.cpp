@@ -36,6 +36,26 @@ protected:
     SheetModel sheet;
 };
 
+// A source that counts the cells read and, when asked to, keeps what the
+// engine keeps of large ranges: the same cells read both ways must give the
+// same results.
+class CountingSource : public qvformula::CellSource
+{
+public:
+    explicit CountingSource(bool keep) : keep_(keep) {}
+    qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
+    mutable qint64 reads = 0;
+
+private:
+    bool keep_;
+    mutable qvformula::RangeSummaries kept_;
+};
+
+QString evaluateIn(const qvformula::CellSource& source, const QString& formula)
+{
+    return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
+}
+
 } // namespace
 
 TEST_F(FormulaTest, EvaluatesFunctionsOperatorsAndErrors)
@@ -367,10 +387,10 @@ TEST(FormulaEngine, LongChainDoesNotRecurse)
 // what reading the cells gives, errors, texts and blanks included.
 TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
 {
-    class Source : public qvformula::CellSource
+    class Source : public CountingSource
     {
     public:
-        explicit Source(bool keep) : keep_(keep) {}
+        using CountingSource::CountingSource;
         qvformula::Value cellValue(int col, int row) const override
         {
             ++reads;
@@ -392,38 +412,32 @@ TEST(FormulaEngine, LargeRangeIsReadOncePerRun)
         }
         int colCount() const override { return 4; }
         int rowCount() const override { return 301; }
-        qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
-        mutable qint64 reads = 0;
-
-    private:
-        bool keep_;
-        mutable qvformula::RangeSummaries kept_;
     };
     Source plain(false);
     Source keeping(true);
-    auto eval = [](const Source& source, const QString& formula) {
-        return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
-    };
     for (const char* function :
          {"SUM", "AVERAGE", "COUNT", "COUNTA", "MAX", "MIN", "PRODUCT", "COUNTBLANK"}) {
         for (const char* range : {"A1:A300", "A:A", "A1:C300", "A1:A200"}) {
             const QString formula =
                 QStringLiteral("%1(%2)").arg(QLatin1String(function), QLatin1String(range));
-            EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
+            EXPECT_EQ(evaluateIn(keeping, formula), evaluateIn(plain, formula)) << qPrintable(formula);
         }
     }
     // The second formula over the same range reads no cell; a longer range
     // from the same first row reads only the rows it adds.
     keeping.reads = 0;
-    EXPECT_EQ(eval(keeping, QStringLiteral("SUM(A1:C300)")), eval(plain, QStringLiteral("SUM(A1:C300)")));
-    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTBLANK(A1:C300)")),
-              eval(plain, QStringLiteral("COUNTBLANK(A1:C300)")));
+    EXPECT_EQ(evaluateIn(keeping, QStringLiteral("SUM(A1:C300)")),
+              evaluateIn(plain, QStringLiteral("SUM(A1:C300)")));
+    EXPECT_EQ(evaluateIn(keeping, QStringLiteral("COUNTBLANK(A1:C300)")),
+              evaluateIn(plain, QStringLiteral("COUNTBLANK(A1:C300)")));
     EXPECT_EQ(keeping.reads, 0);
     for (const char* formula : {"SUM(B1:C260)", "MIN(B1:C270)", "COUNTA(B1:C275)", "AVERAGE(B1:C290)"}) {
-        EXPECT_EQ(eval(keeping, QLatin1String(formula)), eval(plain, QLatin1String(formula))) << formula;
+        EXPECT_EQ(evaluateIn(keeping, QLatin1String(formula)), evaluateIn(plain, QLatin1String(formula)))
+            << formula;
     }
     keeping.reads = 0;
-    EXPECT_EQ(eval(keeping, QStringLiteral("MAX(B1:C295)")), eval(plain, QStringLiteral("MAX(B1:C295)")));
+    EXPECT_EQ(evaluateIn(keeping, QStringLiteral("MAX(B1:C295)")),
+              evaluateIn(plain, QStringLiteral("MAX(B1:C295)")));
     EXPECT_EQ(keeping.reads, 10);
 }
 
@@ -472,10 +486,10 @@ TEST(FormulaEngine, ManyFormulasOverWholeColumns)
 TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
 {
     QLocale::setDefault(QLocale::c());
-    class Source : public qvformula::CellSource
+    class Source : public CountingSource
     {
     public:
-        explicit Source(bool keep) : keep_(keep) {}
+        using CountingSource::CountingSource;
         qvformula::Value cellValue(int col, int row) const override
         {
             ++reads;
@@ -511,18 +525,9 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
         }
         int colCount() const override { return 5; }
         int rowCount() const override { return 301; }
-        qvformula::RangeSummaries* rangeSummaries() const override { return keep_ ? &kept_ : nullptr; }
-        mutable qint64 reads = 0;
-
-    private:
-        bool keep_;
-        mutable qvformula::RangeSummaries kept_;
     };
     Source plain(false);
     Source keeping(true);
-    auto eval = [](const Source& source, const QString& formula) {
-        return qvformula::Evaluate(qvformula::Parse(formula, qvformula::Syntax::File()), source).toText();
-    };
     const char* const criteria[] = {
         "\"apple\"", "\"APPLE\"", "\"=apple\"",  "5",           "\"5\"",           "\"=5\"",  "\"0.05\"",
         "\"5%\"",    "0",         "\"0\"",       "-0",          "0.1+0.2",         "\"0.3\"", "1e300",
@@ -538,16 +543,16 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
                 const QString formula =
                     QString::fromUtf8(form).arg(QLatin1String(range), QString::fromUtf8(criterion));
                 // Twice: the second answer comes from what the first one kept.
-                EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
-                EXPECT_EQ(eval(keeping, formula), eval(plain, formula)) << qPrintable(formula);
+                EXPECT_EQ(evaluateIn(keeping, formula), evaluateIn(plain, formula)) << qPrintable(formula);
+                EXPECT_EQ(evaluateIn(keeping, formula), evaluateIn(plain, formula)) << qPrintable(formula);
             }
         }
     }
     // Once the index of a range is there, a criterion reads only what it matches.
-    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTIF(D:D;\"apple\")")),
-              eval(plain, QStringLiteral("COUNTIF(D:D;\"apple\")")));
+    EXPECT_EQ(evaluateIn(keeping, QStringLiteral("COUNTIF(D:D;\"apple\")")),
+              evaluateIn(plain, QStringLiteral("COUNTIF(D:D;\"apple\")")));
     keeping.reads = 0;
-    EXPECT_EQ(eval(keeping, QStringLiteral("COUNTIF(D:D;\"nothing\")")), "0");
+    EXPECT_EQ(evaluateIn(keeping, QStringLiteral("COUNTIF(D:D;\"nothing\")")), "0");
     EXPECT_EQ(keeping.reads, 0);
     QLocale::setDefault(QLocale::system());
 }
