@@ -127,7 +127,9 @@ QString partText(const PackPart& part)
 
 void scanPart(PackPart& part, const QString& zipFile, const QString& tempFile)
 {
-    for (const ZipSourceFile& file : ListFolderForZip(part.folder)) {
+    // A note kept elsewhere and linked into the notes folder is shown and
+    // saved as any other note, so its backup holds it too.
+    for (const ZipSourceFile& file : ListFolderForZip(part.folder, ZipLinks::PackLinkedFiles)) {
         if (!file.isFolder) {
             const QString name = QFileInfo(file.fullPath).fileName();
             bool excluded = name.toLower() == part.oldTemporaryMarker;

@@ -78,7 +78,7 @@ void syncToDisk(const QString& fileName)
     }
 }
 
-void walkFolder(const QByteArray& folder, const QString& shownFolder, const QString& relative,
+void walkFolder(const QByteArray& folder, const QString& shownFolder, const QString& relative, ZipLinks links,
                 QList<ZipSourceFile>& out)
 {
     DIR* dir = ::opendir(folder.constData());
@@ -126,11 +126,23 @@ void walkFolder(const QByteArray& folder, const QString& shownFolder, const QStr
         const QString rel = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         if (S_ISDIR(st.st_mode)) {
             out.append({rel, full, true, path});
-            walkFolder(path, full, rel, out);
+            walkFolder(path, full, rel, links, out);
         } else if (S_ISREG(st.st_mode)) {
             out.append({rel, full, false, path});
+        } else if (S_ISLNK(st.st_mode) && links == ZipLinks::PackLinkedFiles) {
+            // The file the link points at, by a path without links, so that
+            // it is read as any other file; a dangling link, or one to a
+            // folder, a pipe or a device, is left out.
+            char* resolved = ::realpath(path.constData(), nullptr);
+            if (resolved) {
+                const QByteArray target(resolved);
+                std::free(resolved);
+                struct stat targetInfo;
+                if (::lstat(target.constData(), &targetInfo) == 0 && S_ISREG(targetInfo.st_mode))
+                    out.append({rel, full, false, target});
+            }
         }
-        // Links, sockets, pipes and devices are not packed.
+        // Other links, sockets, pipes and devices are not packed.
     }
 }
 
@@ -165,13 +177,13 @@ QString ZipEntryNameFromWindows(const QString& name)
     return result;
 }
 
-QList<ZipSourceFile> ListFolderForZip(const QString& folder)
+QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links)
 {
     QList<ZipSourceFile> out;
     if (DirectoryExistsEx(folder)) {
         const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         walkFolder(encodedPath(absolute), absolute == QLatin1String("/") ? QString() : absolute, QString(),
-                   out);
+                   links, out);
     }
     return out;
 }

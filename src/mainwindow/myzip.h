@@ -46,12 +46,19 @@ struct ZipSourceFile
     bool isFolder = false;
     QByteArray diskPath; // the path's bytes, as the file system names it
 };
+// What a folder walk does with symbolic links. Links to folders are never
+// followed (no loops, nothing outside the folder's own tree).
+enum class ZipLinks {
+    Skip,           // links are left out
+    PackLinkedFiles // a link to a regular file is packed as that file
+};
 // Every regular file and folder below folder, sorted by name within each
-// folder, parents before their contents. Symbolic links are neither listed
-// nor followed; sockets, pipes and devices are left out. A name that is not
-// UTF-8 appears under what its bytes mean in Windows-1252; diskPath still
-// reaches the file.
-QList<ZipSourceFile> ListFolderForZip(const QString& folder);
+// folder, parents before their contents. Symbolic links are left out, or
+// with PackLinkedFiles a link to a regular file is listed under its own
+// name with diskPath leading to the file it points at; sockets, pipes and
+// devices are left out. A name that is not UTF-8 appears under what its
+// bytes mean in Windows-1252; diskPath still reaches the file.
+QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links = ZipLinks::Skip);
 
 class TMyZipper
 {

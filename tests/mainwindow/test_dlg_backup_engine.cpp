@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dlg_backup_engine.h"
@@ -142,6 +143,41 @@ TEST_F(BackupEngineTest, NotesComeBackIntoALinkedNotesFolder)
         RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries()).Ok);
     EXPECT_TRUE(QFileInfo(notesDir).isSymLink());
     EXPECT_EQ(snapshot(real), before);
+}
+
+TEST_F(BackupEngineTest, NotesLinkedIntoTheNotesFolderAreBackedUpAsTheirContent)
+{
+    // A note kept elsewhere and linked in shows and saves as any other note;
+    // its backup holds the note, and a restore gives it back as a file.
+    const QString elsewhere = root.path() + "/elsewhere";
+    writeBytes(elsewhere + "/shared.rvf", "linked note");
+    writeBytes(elsewhere + "/folder/inner.rvf", "inside a linked folder");
+    ::mkfifo(QFile::encodeName(elsewhere + "/pipe").constData(), 0600);
+    const auto link = [](const QString& target, const QString& name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    ASSERT_TRUE(link(elsewhere + "/shared.rvf", notesDir + "/Shared.rvf"));
+    ASSERT_TRUE(link("../../../elsewhere/shared.rvf", notesDir + "/sub/Relative.rvf"));
+    ASSERT_TRUE(link(elsewhere + "/folder", notesDir + "/Linked folder"));
+    ASSERT_TRUE(link(elsewhere + "/gone.rvf", notesDir + "/Dangling.rvf"));
+    ASSERT_TRUE(link(elsewhere + "/pipe", notesDir + "/Pipe.rvf"));
+    ASSERT_TRUE(link(notesDir + "/Dangling.rvf", notesDir + "/Chain.rvf"));
+
+    const QString zip = makeBackup();
+    const QStringList names = zipEntryNames(zip);
+    EXPECT_EQ(LoadTextFromZip(zip, "qvquorvane_notes/Shared.rvf", ""), QByteArray("linked note"));
+    EXPECT_EQ(LoadTextFromZip(zip, "qvquorvane_notes/sub/Relative.rvf", ""), QByteArray("linked note"));
+    for (const char* left :
+         {"Linked folder/", "Linked folder/inner.rvf", "Dangling.rvf", "Pipe.rvf", "Chain.rvf"})
+        EXPECT_FALSE(names.contains(QStringLiteral("qvquorvane_notes/") + left)) << left;
+
+    ASSERT_TRUE(
+        RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, progress, ConfirmSkippedEntries())
+            .Ok);
+    const QFileInfo restored(notesDir + "/Shared.rvf");
+    EXPECT_FALSE(restored.isSymLink());
+    EXPECT_EQ(readBytes(restored.filePath()), QByteArray("linked note"));
+    EXPECT_EQ(readBytes(elsewhere + "/shared.rvf"), QByteArray("linked note")); // the original is left alone
 }
 
 TEST_F(BackupEngineTest, ExistingFileIsReplacedOnlyWhenItIsABackupOfTheseNotes)
