@@ -241,6 +241,36 @@ TEST_F(ContactDialogTest, StoresTrimmedFieldsTheNoteAndTheBirthdaySlots)
     EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1980, 2, 29));
 }
 
+TEST_F(ContactDialogTest, OkWithoutChangesKeepsLongFieldsWhole)
+{
+    // Fields written by other programs: longer than a line edit holds by
+    // default, with tabs and line breaks inside.
+    TAdrItem* contact = contacts.Add();
+    contact->Name = QStringLiteral("Tab\tName");
+    contact->Address = QStringLiteral("Main St 1\r\n12345 City");
+    contact->Info = QString(40000, QLatin1Char('i')) + QStringLiteral("end");
+    contact->Homepage = QStringLiteral("https://example.org/") + QString(33000, QLatin1Char('p'));
+    contact->Birthday1Name = QString(35000, QLatin1Char('n'));
+    contact->Birthday1Date = qvdt::Encode(1950, 5, 6);
+    contact->Memo = QString(50000, QLatin1Char('m'));
+
+    const auto fields = [&] {
+        return QStringList{contact->Name,     contact->Address,       contact->Info,
+                           contact->Homepage, contact->Birthday1Name, contact->Memo};
+    };
+    const QStringList before = fields();
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadContact(contact);
+    dialog.SetContact(contact);
+    dialog.OKBtnClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const QStringList after = fields();
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i])
+            << "field " << i << ": " << after[i].size() << " characters left of " << before[i].size();
+    EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1950, 5, 6));
+}
+
 TEST_F(ContactDialogTest, BirthdaysOfEveryCenturyCanBeKeptAndTyped)
 {
     // A locale whose short date has a two-digit year.
