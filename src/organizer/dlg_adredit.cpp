@@ -4,6 +4,7 @@
 
 #include "QVButton.h"
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "QVEdit.h"
 #include "QVIconImage.h"
 #include "uAdr.h"
@@ -318,6 +319,7 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthday[i]->setDisplayFormat(qvdt::DateEditFormat());
         dfBirthday[i]->setMinimumDate(qvdt::EarliestEditDate());
         dfBirthday[i]->setMinimumWidth(ScaleToDpi(130));
+        TypeDatesWithTheirSeparators(dfBirthday[i]);
         grid->addWidget(dfBirthdayName[i], i + 1, 0);
         grid->addWidget(dfBirthday[i], i + 1, 1);
         connect(dfBirthdayName[i], &QLineEdit::textChanged, this,

@@ -297,12 +297,18 @@ TEST_F(ContactDialogTest, BirthdaysOfEveryCenturyCanBeKeptAndTyped)
         edit->setFocus();
         edit->setSelectedSection(QDateTimeEdit::YearSection);
         QTest::keyClicks(edit, QStringLiteral("1985"));
+        // A whole date typed as the field shows it, its dots included.
+        dialog.dfBirthdayName[2]->setText(QStringLiteral("Opa"));
+        dialog.dfBirthday[2]->setFocus();
+        dialog.dfBirthday[2]->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(dialog.dfBirthday[2], QStringLiteral("15.03.1925"));
         dialog.OKBtnClick();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
     locale.reset();
     EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday1Date).toStdString(), "1685-03-21");
     EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday2Date).toStdString(), "1985-06-03");
+    EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday3Date).toStdString(), "1925-03-15");
 }
 
 TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
