@@ -23,6 +23,7 @@ TEST(DateEditKeys, DatesAndTimesTypedWithTheirSeparatorsGiveWhatWasTyped)
         {"d. M. yyyy", "15. 3. 2010", QDateTime(QDate(2010, 3, 15), QTime(0, 0))},
         {"yyyy-MM-dd", "1850-3-5", QDateTime(QDate(1850, 3, 5), QTime(0, 0))},
         {"h:mm:ss", "9:30:15", QDateTime(QDate(2026, 12, 28), QTime(9, 30, 15))},
+        {"d MMM yyyy", "5 Mar 2010", QDateTime(QDate(2010, 3, 5), QTime(0, 0))},
         // Sections that wait for a separator, and digits alone, as before.
         {"M/d/yyyy", "1/2/1985", QDateTime(QDate(1985, 1, 2), QTime(0, 0))},
         {"dd.MM.yyyy", "05032010", QDateTime(QDate(2010, 3, 5), QTime(0, 0))},
