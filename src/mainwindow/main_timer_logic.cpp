@@ -66,8 +66,10 @@ public:
     ReminderPasses(const TReminderLists& lists, TReminderRows& rows, TClockTimerHost& host, TDateTime now,
                    TDateTime lastTodayPage, TReminderCounters& counters)
         : lists(lists), rows(rows), host(host), now(now), today(dayOf(now)), todayKey(monthDayKey(now)),
-          todayWeekday(qvdt::ToDate(today).dayOfWeek()), todayPageSeenToday(dayOf(lastTodayPage) == today),
-          counters(counters), until(today + 1 - 1 / kMsPerDay)
+          todayWeekday(qvdt::ToDate(today).dayOfWeek()),
+          todayInLeapYear(QDate::isLeapYear(qvdt::ToDate(today).year())),
+          todayPageSeenToday(dayOf(lastTodayPage) == today), counters(counters),
+          until(today + 1 - 1 / kMsPerDay)
     {
     }
 
@@ -94,6 +96,7 @@ private:
     const TDateTime today;
     const int todayKey;
     const int todayWeekday;
+    const bool todayInLeapYear;
     const bool todayPageSeenToday;
     TReminderCounters& counters;
     TDateTime until;
@@ -253,6 +256,18 @@ private:
         }
     }
 
+    // Whether the day some days before a date, counted in the date's own
+    // year, is today. Counted back from a date in March of a leap year it
+    // can be 29 February: in other years that reminder comes on 28
+    // February, the day before 1 March, instead of never.
+    bool daysBeforeIsToday(TDateTime date, int days) const
+    {
+        int key = monthDayKey(date - days);
+        if (key == 2 * 32 + 29 && !todayInLeapYear)
+            key = 2 * 32 + 28;
+        return key == todayKey;
+    }
+
     void yearly()
     {
         if (!lists.Planner)
@@ -267,7 +282,7 @@ private:
                 entry->RemindAtEventStart && notYetToday && hasDate && monthDayKey(entry->Date) == todayKey;
             // The days are taken off in the entry's own year.
             const bool daysBefore = entry->RemindDaysBefore != 0 && notYetToday && hasDate &&
-                                    monthDayKey(entry->Date - entry->RemindDaysBefore) == todayKey;
+                                    daysBeforeIsToday(entry->Date, entry->RemindDaysBefore);
             const bool warnAgain = entry->WarnAgainIn != 0 && now > entry->WarnAgainIn;
             if (entry->WarnAgainIn != 0)
                 limit(entry->WarnAgainIn);
@@ -354,8 +369,7 @@ private:
                 fireOnTheDay[slot - 1] = dayKey[slot - 1] == todayKey;
                 onTheDay = onTheDay || (contact->BirthdayReminder && fireOnTheDay[slot - 1]);
                 if (daysBeforeCount != 0) {
-                    fireBefore[slot - 1] =
-                        monthDayKey(contact->Birthday(slot).Date - daysBeforeCount) == todayKey;
+                    fireBefore[slot - 1] = daysBeforeIsToday(contact->Birthday(slot).Date, daysBeforeCount);
                     daysBefore = daysBefore || fireBefore[slot - 1];
                 }
             }
@@ -382,6 +396,12 @@ private:
                 TAdrBirthdaySlot birthday = contact->Birthday(slot);
                 if (birthday.NameWarnAgainIn.isEmpty())
                     continue;
+                // A date taken out of the contact since it was put off has
+                // nothing left to remind of.
+                if (birthday.Name.isEmpty()) {
+                    birthday.NameWarnAgainIn.clear();
+                    continue;
+                }
                 limit(birthday.DateWarnAgainIn);
                 if (!(now > birthday.DateWarnAgainIn))
                     continue;

@@ -1,6 +1,7 @@
 #include "dlg_PlannerEdit.h"
 
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "QVRadioButton.h"
 #include "SPPlanners.h"
 #include "dlg_PlannerYearlyEdit.h"
@@ -53,6 +54,7 @@ QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessi
         edit->setCalendarWidget(
             new CalendarWithTodayButton(GetText(3216), QLatin1String(name) + QStringLiteral("Today"), edit));
     edit->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    TypeDatesWithTheirSeparators(edit);
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "uChangeCount.h"
 
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "main_timer_logic.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -145,6 +146,7 @@ void TdlgPlannerYearlyEdit::FormCreate()
         new CalendarWithTodayButton(GetText(3216), QStringLiteral("dfDateToday"), dfDate));
     dfDate->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     dfDate->setDate(qvdt::ToDate(qvdt::Today()));
+    TypeDatesWithTheirSeparators(dfDate);
     lblDate->setBuddy(dfDate);
 
     // The early reminder: the box with the days and their unit in a row

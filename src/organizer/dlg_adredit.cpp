@@ -4,6 +4,7 @@
 
 #include "QVButton.h"
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "QVEdit.h"
 #include "QVIconImage.h"
 #include "uAdr.h"
@@ -29,6 +30,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Link rules
@@ -167,6 +170,14 @@ QIcon organizerIcon(const QString& name)
     return QIcon(IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/organizer/") + name);
 }
 
+// A line edit cuts its text at 32767 characters unless told otherwise: a
+// longer field of a contact (written by another program) would lose its
+// end at OK.
+void keepWholeText(QLineEdit* edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
 } // namespace
 
 TdlgAdrEdit::TdlgAdrEdit(TAdrList* list, QWidget* owner) : QDialog(owner), FAdrList(list)
@@ -234,9 +245,11 @@ QWidget* TdlgAdrEdit::createAddressPage()
     page->setObjectName(QStringLiteral("TabSheet1"));
     auto* grid = new QGridLayout(page);
     int row = 0;
-    auto addField = [&](QWidget* edit, const char* name, const QString& caption, QWidget* button = nullptr) {
+    auto addField = [&](QLineEdit* edit, const char* name, const QString& caption,
+                        QWidget* button = nullptr) {
         edit->setObjectName(QLatin1String(name));
         edit->setAccessibleName(caption);
+        keepWholeText(edit);
         auto* label = new QLabel(caption, page);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
@@ -298,6 +311,7 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthdayName[i] = new QLineEdit(page);
         dfBirthdayName[i]->setObjectName(QStringLiteral("dfBirthdayName") + number);
         dfBirthdayName[i]->setAccessibleName(GetText(2388) + QLatin1Char(' ') + number);
+        keepWholeText(dfBirthdayName[i]);
         dfBirthday[i] = new QDateEdit(page);
         dfBirthday[i]->setObjectName(QStringLiteral("dfBirthday") + number);
         dfBirthday[i]->setAccessibleName(GetText(2387) + QLatin1Char(' ') + number);
@@ -305,6 +319,7 @@ QWidget* TdlgAdrEdit::createBirthdayPage()
         dfBirthday[i]->setDisplayFormat(qvdt::DateEditFormat());
         dfBirthday[i]->setMinimumDate(qvdt::EarliestEditDate());
         dfBirthday[i]->setMinimumWidth(ScaleToDpi(130));
+        TypeDatesWithTheirSeparators(dfBirthday[i]);
         grid->addWidget(dfBirthdayName[i], i + 1, 0);
         grid->addWidget(dfBirthday[i], i + 1, 1);
         connect(dfBirthdayName[i], &QLineEdit::textChanged, this,

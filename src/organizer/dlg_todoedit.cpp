@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "myHTMLHelp.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -48,6 +49,7 @@ QDateEdit* newDateEdit(QWidget* parent, const char* name)
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(qvdt::DateEditFormat());
+    TypeDatesWithTheirSeparators(edit);
     return edit;
 }
 

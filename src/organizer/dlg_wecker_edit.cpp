@@ -3,6 +3,7 @@
 #include "uChangeCount.h"
 
 #include "QVCheckBox.h"
+#include "QVDateEditKeys.h"
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -134,6 +135,7 @@ void TdlgWeckerBearbeiten::FormCreate()
     // Down to day 0, the date of an alarm stored without one: a monthly
     // alarm keeps its day of month when such an alarm is edited.
     cmbDatum->setMinimumDate(qvdt::ToDate(0));
+    TypeDatesWithTheirSeparators(cmbDatum);
     LabelDate->setBuddy(cmbDatum);
     LabelTime = label("LabelTime", GetText(2022) + QStringLiteral(":"));
     dfZeit = new QTimeEdit(this);

@@ -682,6 +682,47 @@ TEST_F(ClockTickTest, TwentyNinthOfFebruaryBirthdayInACommonYear)
     EXPECT_EQ(rows.Row(rows.RowCount() - 1).DayValue, dt(2024, 2, 29));
 }
 
+TEST_F(ClockTickTest, DaysBeforeThatFallOnTheTwentyNinthOfFebruaryRemindInCommonYearsToo)
+{
+    // Counted back in a leap year, 1 March less one day and 10 March less
+    // ten days are 29 February: in a common year the reminder comes on 28
+    // February, the day before 1 March, not never.
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminderDaysBefore = 1;
+    contact->Birthday1Name = "March child";
+    contact->Birthday1Date = dt(1984, 3, 1);
+    TAdrItem* tenDays = contacts.Add();
+    tenDays->BirthdayReminderDaysBefore = 10;
+    tenDays->Birthday4Name = "Tenth";
+    tenDays->Birthday4Date = dt(1996, 3, 10);
+    TPlannerItemYearly* yearly = planner.AddYearly();
+    yearly->Subject = "Renewal";
+    yearly->Date = dt(2020, 3, 1);
+    yearly->RemindAtEventStart = false;
+    yearly->RemindDaysBefore = 1;
+
+    const struct
+    {
+        QDate day;
+        int rows;
+    } days[] = {
+        {QDate(2025, 2, 27), 0}, {QDate(2025, 2, 28), 3}, {QDate(2025, 3, 1), 0},
+        {QDate(2028, 2, 28), 0}, {QDate(2028, 2, 29), 3}, {QDate(2028, 3, 1), 0},
+    };
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        rows.Clear();
+        at(d.day.year(), d.day.month(), d.day.day(), 8, 0);
+        EXPECT_EQ(rowsOfTick(), d.rows);
+        if (d.rows == 0)
+            continue;
+        const TDateTime today = dt(d.day.year(), d.day.month(), d.day.day());
+        EXPECT_EQ(contact->LastRemindDate, today);
+        EXPECT_EQ(tenDays->LastRemindDate, today);
+        EXPECT_EQ(yearly->LastRemindDate, today);
+    }
+}
+
 TEST_F(ClockTickTest, DatesThatWereNeverSetNeverRemind)
 {
     // Day 0 is 30 December 1899: an unset date must not recur on 30 December.
@@ -714,6 +755,16 @@ TEST_F(ClockTickTest, ContactWarnAgainFiresOnceForItsSlot)
     EXPECT_EQ(contact->LastRemindDate, 0);
     later(10);
     EXPECT_EQ(rowsOfTick(), 0);
+
+    // Put off again, then the date taken out of the contact: nothing comes
+    // back, not even a row without a name.
+    contact->Birthday3NameWarnAgainIn = "Dora";
+    contact->Birthday3DateWarnAgainIn = dt(2024, 3, 4, 10, 0);
+    contact->Birthday3Name.clear();
+    MarkOrganizerChanged();
+    at(2024, 3, 4, 10, 0, 10);
+    EXPECT_EQ(rowsOfTick(), 0);
+    EXPECT_TRUE(contact->Birthday3NameWarnAgainIn.isEmpty());
 }
 
 TEST_F(ClockTickTest, BirthdayRowsAcrossTheTurnOfTheYearShowTheBirthdayTheyAreAbout)

@@ -241,6 +241,36 @@ TEST_F(ContactDialogTest, StoresTrimmedFieldsTheNoteAndTheBirthdaySlots)
     EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1980, 2, 29));
 }
 
+TEST_F(ContactDialogTest, OkWithoutChangesKeepsLongFieldsWhole)
+{
+    // Fields written by other programs: longer than a line edit holds by
+    // default, with tabs and line breaks inside.
+    TAdrItem* contact = contacts.Add();
+    contact->Name = QStringLiteral("Tab\tName");
+    contact->Address = QStringLiteral("Main St 1\r\n12345 City");
+    contact->Info = QString(40000, QLatin1Char('i')) + QStringLiteral("end");
+    contact->Homepage = QStringLiteral("https://example.org/") + QString(33000, QLatin1Char('p'));
+    contact->Birthday1Name = QString(35000, QLatin1Char('n'));
+    contact->Birthday1Date = qvdt::Encode(1950, 5, 6);
+    contact->Memo = QString(50000, QLatin1Char('m'));
+
+    const auto fields = [&] {
+        return QStringList{contact->Name,     contact->Address,       contact->Info,
+                           contact->Homepage, contact->Birthday1Name, contact->Memo};
+    };
+    const QStringList before = fields();
+    TdlgAdrEdit dialog(&contacts);
+    dialog.LoadContact(contact);
+    dialog.SetContact(contact);
+    dialog.OKBtnClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const QStringList after = fields();
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i])
+            << "field " << i << ": " << after[i].size() << " characters left of " << before[i].size();
+    EXPECT_EQ(contact->Birthday1Date, qvdt::Encode(1950, 5, 6));
+}
+
 TEST_F(ContactDialogTest, BirthdaysOfEveryCenturyCanBeKeptAndTyped)
 {
     // A locale whose short date has a two-digit year.
@@ -267,12 +297,18 @@ TEST_F(ContactDialogTest, BirthdaysOfEveryCenturyCanBeKeptAndTyped)
         edit->setFocus();
         edit->setSelectedSection(QDateTimeEdit::YearSection);
         QTest::keyClicks(edit, QStringLiteral("1985"));
+        // A whole date typed as the field shows it, its dots included.
+        dialog.dfBirthdayName[2]->setText(QStringLiteral("Opa"));
+        dialog.dfBirthday[2]->setFocus();
+        dialog.dfBirthday[2]->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(dialog.dfBirthday[2], QStringLiteral("15.03.1925"));
         dialog.OKBtnClick();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
     locale.reset();
     EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday1Date).toStdString(), "1685-03-21");
     EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday2Date).toStdString(), "1985-06-03");
+    EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday3Date).toStdString(), "1925-03-15");
 }
 
 TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
