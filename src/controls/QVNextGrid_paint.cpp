@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 
+#include "QVDateEditKeys.h"
 #include "QVIconImage.h"
 #include "QVNextGrid_p.h"
 #include "mytool_forms.h"
@@ -173,6 +174,7 @@ QWidget* TNxGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         auto* edit = new QDateEdit(parent);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(NxDateFormat());
+        TypeDatesWithTheirSeparators(edit);
         editor = edit;
         break;
     }

@@ -4,6 +4,7 @@
 // their captions.
 #include "main.h"
 
+#include "QVDateEditKeys.h"
 #include "QVIconImage.h"
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
@@ -182,6 +183,7 @@ void TfrmMain::createPlannerToolbar()
     RzDateTimeEditPlanner->setCalendarPopup(true);
     RzDateTimeEditPlanner->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     RzDateTimeEditPlanner->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    TypeDatesWithTheirSeparators(RzDateTimeEditPlanner);
     QAction* dateBox = TBXToolbarPlanner->addWidget(RzDateTimeEditPlanner);
     dateBox->setObjectName(QStringLiteral("RzDateTimeEditPlannerItem"));
     connect(RzDateTimeEditPlanner, &QDateEdit::dateChanged, this,

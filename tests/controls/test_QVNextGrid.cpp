@@ -344,6 +344,28 @@ TEST(NextGridEdit, EditorsApplyTheirTextThroughTheEditEvents)
     EXPECT_EQ(events, QStringList({"0,0", "3,0", "2,0"}));
 }
 
+TEST(NextGridEdit, ADateTypedAsItIsShownIsTheDateTyped)
+{
+    // "3/15/2032": the month moves on to the day by itself after "3", and
+    // the "/" typed then must not skip the day.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Fixture f;
+    TNxColumn* due = f.grid.AddColumn(nckDate, "colDue", "Due", 100);
+    due->SetEditing(true);
+    f.addRow("task", 1);
+    f.grid.EditCell(due->Index(), 0);
+    auto* date = qobject_cast<QDateEdit*>(f.grid.CurrentEditor());
+    ASSERT_NE(date, nullptr);
+    QApplication::setActiveWindow(&f.grid);
+    date->setFocus();
+    date->setSelectedSection(date->sectionAt(0));
+    QTest::keyClicks(date, date->locale().toString(QDate(2032, 3, 15), date->displayFormat()));
+    f.grid.EndEditing();
+    QLocale::setDefault(before);
+    EXPECT_DOUBLE_EQ(f.grid.Cell(due->Index(), 0).AsDateTime(), qvdt::Encode(2032, 3, 15));
+}
+
 TEST(NextGridHotTrack, TheRowOrCellUnderThePointerIsHot)
 {
     Fixture f;
