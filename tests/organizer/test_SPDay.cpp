@@ -286,6 +286,63 @@ TEST_F(DayView, EntryBoxesCoverTheirRows)
     EXPECT_EQ(view.LatestFirstRow(), 46);
 }
 
+TEST_F(DayView, EntriesOverEachOtherEachKeepABoxThatCanBeSeenAndClicked)
+{
+    // Lanes narrower than a box and its gap: every entry still has a box of
+    // its own in the column, found under the mouse and painted.
+    struct Case
+    {
+        int width;
+        int count;
+        bool mirrored;
+    };
+    for (const Case c :
+         {Case{900, 30, false}, Case{900, 40, true}, Case{600, 40, false}, Case{900, 8, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 px, %2 entries%3")
+                         .arg(c.width)
+                         .arg(c.count)
+                         .arg(c.mirrored ? ", right to left" : "")
+                         .toStdString());
+        TSPCustomSource entries;
+        TSPDayPlanner view;
+        view.setLayoutDirection(c.mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        view.SetGroupBy(grNone);
+        view.SetSource(&entries);
+        view.resize(c.width, 700);
+        view.show();
+        view.SetTopRow(16);
+        const QImage empty = view.viewport()->grab().toImage();
+        for (int i = 0; i < c.count; ++i)
+            entries.AddItem(QStringLiteral("resource1"), QStringLiteral("e%1").arg(i),
+                            Monday15 + hours(9) + i / 86400.0, Monday15 + hours(11), false, false, clNone, 2);
+        const QImage picture = view.viewport()->grab().toImage();
+        const TSPPlannerColumn* column = view.Columns()[0];
+        const TSPDisplayItems* list = view.ColumnList(0);
+        ASSERT_EQ(list->Count(), c.count);
+        QList<TSPRect> boxes;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TSPDisplayItem* displayItem = list->Items(i);
+            TSPRect box;
+            bool before = false;
+            bool after = false;
+            view.GetDisplayItemRect(displayItem, 0, 0, box, before, after);
+            ASSERT_GE(box.Width(), 1) << displayItem->Item->Subject().toStdString();
+            EXPECT_GE(box.Left, column->Left());
+            EXPECT_LE(box.Right, column->Right());
+            for (const TSPRect& other : boxes)
+                EXPECT_TRUE(box.Right <= other.Left || box.Left >= other.Right) << "boxes over each other";
+            boxes.append(box);
+            const QPoint middle((box.Left + box.Right - 1) / 2, (box.Top + box.Bottom) / 2);
+            EXPECT_EQ(view.ItemAt(middle.x(), middle.y()), displayItem->Item)
+                << displayItem->Item->Subject().toStdString();
+            const QRect area = box.ToQRect();
+            EXPECT_NE(picture.copy(area), empty.copy(area)) << "nothing painted";
+        }
+    }
+}
+
 TEST_F(DayView, AllDayBandHasALineForEachOverlap)
 {
     TSPDayPlanner view;
