@@ -328,6 +328,12 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
             TDateTime cellEnd = -1;
             CellToTime(col, row, cellStart, cellEnd);
             bool allowed = !hot->Locked();
+            // With an all-day band, a timed entry is resized over the time
+            // cells and an all-day entry over the band: a day cell would
+            // stretch a timed entry to the day's end, a time cell would cut
+            // an all-day entry within its day.
+            if (allowed && FAllDayLines > 0 && (row == -1) != hot->AllDay())
+                allowed = false;
             if (allowed && FGroupBy != grNone) {
                 const TSPPlannerResource* resource = ResourceAtCell(col, row);
                 allowed = resource && resource->Name() == hot->Resource();

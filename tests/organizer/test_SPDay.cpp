@@ -408,6 +408,88 @@ TEST_F(DayView, HitTestingFindsTheEdgesTheGripAndTheBody)
     EXPECT_EQ(view.ItemAt(view.Columns()[1]->Left() + 10, barY), trip);
 }
 
+TEST_F(DayView, AResizeStaysWithinTheCellsOfItsKind)
+{
+    // An edge dragged over the other part of the view (a timed entry's
+    // edge up into the all-day band, an all-day entry's edge down into the
+    // time rows) leaves the entry as it was; back over its own part it
+    // goes on by whole steps.
+    TSPDayPlanner view;
+    showDays(view);
+    const int rh = view.GetRowHeights(0);
+    const auto rowPoint = [&](int col, int row) {
+        const TSPPlannerColumn* column = view.Columns()[col];
+        return QPoint((column->Left() + column->Right()) / 2, rowTop(view, row) + rh / 2);
+    };
+    const auto bandPoint = [&](int col) {
+        const TSPPlannerColumn* column = view.Columns()[col];
+        return QPoint((column->Left() + column->Right()) / 2, view.AllDayRect().Top + 4);
+    };
+    TSPPlanItem* entry = timed(Monday15 + hours(9), Monday15 + hours(10), "entry");
+    TSPPlanItem* trip = allDay(Monday15 + 1, Monday15 + 1, "trip");
+    int saves = 0;
+    source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+
+    struct Case
+    {
+        const char* what;
+        TSPPlanItem* item;
+        QPoint press;
+        QList<QPoint> path;
+        TDateTime start;
+        TDateTime end;
+    };
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(entry, 0, 0, box, before, after);
+    const QPoint bottomEdge(box.Left + 20, box.Bottom - 2);
+    const QPoint topEdge(box.Left + 20, box.Top + 1);
+    view.GetItemRect(trip, 1, -1, box, before, after);
+    const QPoint rightEdge(box.Right - 1, (box.Top + box.Bottom) / 2);
+    const TDateTime tripStart = trip->StartTime();
+    const TDateTime tripEnd = trip->EndTime();
+    const Case cases[] = {
+        {"bottom edge up into the band",
+         entry,
+         bottomEdge,
+         {bandPoint(0)},
+         entry->StartTime(),
+         entry->EndTime()},
+        {"top edge up into the band", entry, topEdge, {bandPoint(0)}, entry->StartTime(), entry->EndTime()},
+        {"bottom edge through the band and down again",
+         entry,
+         bottomEdge,
+         {bandPoint(0), rowPoint(0, 21)},
+         entry->StartTime(),
+         Monday15 + hours(11)},
+        {"right edge down into the rows", trip, rightEdge, {rowPoint(1, 20)}, tripStart, tripEnd},
+        {"right edge through the rows to the next day",
+         trip,
+         rightEdge,
+         {rowPoint(1, 20), bandPoint(2)},
+         tripStart,
+         tripEnd + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TDateTime oldStart = c.item->StartTime();
+        const TDateTime oldEnd = c.item->EndTime();
+        pressAt(view, c.press);
+        ASSERT_NE(view.ResizeMode(), 0);
+        for (const QPoint& point : c.path)
+            moveTo(view, point);
+        releaseAt(view, c.path.last());
+        EXPECT_NEAR(c.item->StartTime(), c.start, 1e-9);
+        EXPECT_NEAR(c.item->EndTime(), c.end, 1e-9);
+        // Back as it was for the next case.
+        c.item->SetEndTime(std::max(oldEnd, c.item->StartTime()));
+        c.item->SetStartTime(oldStart);
+        c.item->SetEndTime(oldEnd);
+    }
+    EXPECT_EQ(saves, int(std::size(cases)));
+}
+
 TEST_F(DayView, DateCaptionsUnderDateGroupingTakeTheFormatOfOneColumn)
 {
     // Three days of two resources grouped by date: six columns.
