@@ -389,6 +389,7 @@ void TSPDayPlanner::UpdateView()
     selection.LastRow = std::min(selection.LastRow, lastRow);
     selection.FirstRow = std::min(selection.FirstRow, selection.LastRow);
     SetSelection(selection);
+    ClampCursorCells(lastCol, lastRow);
 
     FillItemLists();
     TSPBasePlanner::UpdateView();

@@ -592,6 +592,14 @@ void TSPBasePlanner::SelectCell(const TSPCell& cell)
     SetSelection(TSPCellRect::FromCells(cell, cell));
 }
 
+void TSPBasePlanner::ClampCursorCells(int lastCol, int lastRow)
+{
+    for (TSPCell* cell : {&FAnchorCell, &FCurrentCell}) {
+        cell->Col = std::min(cell->Col, lastCol);
+        cell->Row = std::min(cell->Row, lastRow);
+    }
+}
+
 void TSPBasePlanner::InvalidateSelection()
 {
     viewport()->update(FGeometry.Bands.Cells.ToQRect());

@@ -302,6 +302,10 @@ public:
     TSPCell CurrentCell() const { return FCurrentCell; }
     // Makes cell the current and anchor cell and the whole selection.
     void SelectCell(const TSPCell& cell);
+    // Keeps the anchor and the current cell within a grid that shrank to
+    // lastCol and lastRow, so that the keys go on from the cells that are
+    // still there.
+    void ClampCursorCells(int lastCol, int lastRow);
     bool SelectByColumns() const { return FSelectByColumns; }
     void SetSelectByColumns(bool value) { FSelectByColumns = value; }
     bool IsCellSelected(int col, int row) const;

@@ -223,6 +223,41 @@ TEST_F(DayView, WorkingHoursKeepTheirOrder)
     EXPECT_EQ(start, date + hours(8));
 }
 
+TEST_F(DayView, KeysGoOnFromTheSelectionAfterTheTimeScaleShrinksTheRows)
+{
+    // A cell selected at short rows lies beyond the last row once the rows
+    // grow longer: the selection keeps to the last row, and the keys go on
+    // from there, with a period a new entry can take.
+    struct Case
+    {
+        TSPTimeScale from;
+        TSPTimeScale to;
+        int lastRow;
+    };
+    for (const Case c : {Case{ts5Minutes, ts1Hour, 23}, Case{ts10Minutes, ts30Minutes, 47}}) {
+        SCOPED_TRACE(SPMinutesPerRow(c.to));
+        TSPDayPlanner view;
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        setUpView(view, 900, 700);
+        view.SetTimeScale(c.from);
+        view.SelectDate(Monday15 + 2 + hours(23.5));
+        view.SetTimeScale(c.to);
+        EXPECT_EQ(view.Selection(), TSPCellRect::FromCells({2, c.lastRow}, {2, c.lastRow}));
+
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(view.CurrentCell(), TSPCell({2, c.lastRow - 1}));
+        EXPECT_EQ(view.Selection(), TSPCellRect::FromCells({2, c.lastRow - 1}, {2, c.lastRow}));
+        QString resource;
+        TDateTime start = 0;
+        TDateTime end = 0;
+        ASSERT_TRUE(view.GetSelectionTimes(resource, start, end));
+        const TDateTime step = SPMinutesPerRow(c.to) / 1440.0;
+        EXPECT_NEAR(start, Monday15 + 3 - 2 * step, 1e-9);
+        EXPECT_NEAR(end, Monday15 + 3, 1e-9);
+    }
+}
+
 TEST_F(DayView, EntryBoxesCoverTheirRows)
 {
     TSPDayPlanner view;
