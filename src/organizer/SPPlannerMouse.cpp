@@ -764,6 +764,7 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         return;
     const int x = pos.x();
     const int y = pos.y();
+    const int oldTopRow = TopRow();
     if (TSPRect(cells.Left, cells.Top, cells.Right, cells.Top + margin).Contains(x, y))
         SetTopRow(TopRow() - 1);
     else if (TSPRect(cells.Left, cells.Bottom - margin, cells.Right, cells.Bottom).Contains(x, y))
@@ -773,10 +774,10 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         horizontal = -1;
     else if (TSPRect(cells.Right - margin, cells.Top, cells.Right, cells.Bottom).Contains(x, y))
         horizontal = 1;
-    if (horizontal != 0) {
+    if (horizontal != 0)
         ScrollHorizontally(horizontal);
-        // The drag feedback follows the content that moved under the mouse.
-        if (TSPDragController::instance().IsActive())
-            TSPDragController::instance().Move(QCursor::pos());
-    }
+    // The drag feedback follows the content that moved under the mouse, so
+    // the entries show where the drop puts them.
+    if ((horizontal != 0 || TopRow() != oldTopRow) && TSPDragController::instance().IsActive())
+        TSPDragController::instance().Move(viewport()->mapToGlobal(pos));
 }

@@ -128,3 +128,45 @@ TEST_F(ViewDrag, FromTheWeekOntoADayAtAnotherTime)
     EXPECT_TRUE(week.ColumnList(1)->Find(meeting));
     EXPECT_FALSE(week.ColumnList(0)->Find(meeting));
 }
+
+TEST_F(ViewDrag, WhileTheViewScrollsUnderTheMouseThePreviewStaysWhereTheDropPutsTheEntry)
+{
+    struct WeekView : TSPDayPlanner
+    {
+        using TSPBasePlanner::AutoScrollStep;
+    };
+    DropTargets targets;
+    const TDateTime monday = day(2025, 9, 15);
+    WeekView week;
+    week.SetViewMode(vmWeek);
+    week.SetDate(monday);
+    setUpView(week, 900, 500);
+    week.SetTopRow(16);
+    TSPPlanItem* meeting = timed(monday + 9.0 / 24, monday + 10.0 / 24, "meeting");
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    week.GetItemRect(meeting, 0, 18, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    const TSPRect& cells = week.CellsRect();
+    const QPoint nearBottom((week.Columns()[1]->Left() + week.Columns()[1]->Right()) / 2, cells.Bottom - 3);
+    dragOnto(week, QPoint(box.Left + 20, box.Top + 8), week, nearBottom, targets);
+
+    // Each step of the automatic scroll moves the rows under the mouse.
+    for (int step = 0; step < 3; ++step) {
+        const int topRow = week.TopRow();
+        week.AutoScrollStep(nearBottom);
+        ASSERT_EQ(week.TopRow(), topRow + 1);
+        int col = -1;
+        int row = -2;
+        week.CellAt(nearBottom.x(), nearBottom.y(), col, row);
+        const TSPDisplayItem* preview = week.ColumnList(1)->Find(meeting);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->StartSlot, row) << "the preview starts in the row under the mouse";
+    }
+    int col = -1;
+    int row = -2;
+    week.CellAt(nearBottom.x(), nearBottom.y(), col, row);
+    releaseAt(week, nearBottom);
+    EXPECT_NEAR(meeting->StartTime(), monday + 1 + row / 48.0, 1e-9);
+}
