@@ -132,6 +132,13 @@ void TSPBasePlanner::BeginDragging()
     TSPDragController::instance().Begin(this);
 }
 
+void TSPBasePlanner::FollowDragAfterScroll(const QPoint& globalPos)
+{
+    TSPDragController& controller = TSPDragController::instance();
+    if (controller.IsActive())
+        controller.Move(globalPos);
+}
+
 void TSPBasePlanner::CancelDragging()
 {
     TSPDragController& controller = TSPDragController::instance();
@@ -776,8 +783,7 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         horizontal = 1;
     if (horizontal != 0)
         ScrollHorizontally(horizontal);
-    // The drag feedback follows the content that moved under the mouse, so
-    // the entries show where the drop puts them.
-    if ((horizontal != 0 || TopRow() != oldTopRow) && TSPDragController::instance().IsActive())
-        TSPDragController::instance().Move(viewport()->mapToGlobal(pos));
+    // The drag feedback follows the content that moved under the mouse.
+    if (horizontal != 0 || TopRow() != oldTopRow)
+        FollowDragAfterScroll(viewport()->mapToGlobal(pos));
 }

@@ -512,6 +512,7 @@ void TSPBasePlanner::wheelEvent(QWheelEvent* event)
     event->accept();
     if (IsEditing())
         return;
+    const int oldTopRow = TopRow();
     FWheelRemainder += event->angleDelta().y();
     while (FWheelRemainder >= 120) {
         FWheelRemainder -= 120;
@@ -522,6 +523,8 @@ void TSPBasePlanner::wheelEvent(QWheelEvent* event)
         FWheelRemainder += 120;
         SetTopRow(TopRow() + 1);
     }
+    if (TopRow() != oldTopRow)
+        FollowDragAfterScroll(event->globalPosition().toPoint());
 }
 
 void TSPBasePlanner::RequestGrow(int extraHeight)

@@ -618,6 +618,10 @@ private:
     void EndResize(bool restore);
     void BeginDragging();
     void CancelDragging();
+    // After the rows scrolled during a drag: the drop feedback is taken
+    // again at the mouse position (global), so the dragged entries show
+    // where the drop puts them.
+    static void FollowDragAfterScroll(const QPoint& globalPos);
     void CheckSourceAlive();
     void ClearDropFeedback();
     TSPPlanItem* ItemById(TItemId id) const;
