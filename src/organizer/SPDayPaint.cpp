@@ -364,8 +364,11 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
     DrawKindBar(canvas, kind, item->Kind());
     SPFrameRect(canvas, kind, lineColor, penWidth);
 
-    if (body.Width() <= 0)
+    if (body.Width() <= 0) {
+        if (screen)
+            DrawShadow(canvas, box);
         return;
+    }
     TSPRect textArea;
     if (screen) {
         GradientFill(canvas, body, item->Color(), clWhite, false);
