@@ -389,6 +389,7 @@ void TSPDayPlanner::UpdateView()
     selection.LastRow = std::min(selection.LastRow, lastRow);
     selection.FirstRow = std::min(selection.FirstRow, selection.LastRow);
     SetSelection(selection);
+    ClampCursorCells(lastCol, lastRow);
 
     FillItemLists();
     TSPBasePlanner::UpdateView();
@@ -540,14 +541,28 @@ void TSPDayPlanner::TimedBox(const TSPDisplayItem* displayItem, int colLeft, int
                              bool& extendsAfter) const
 {
     const int usable = colRight - colLeft - 2 * inset;
-    const int laneWidth = displayItem->LaneCount > 0 ? usable / displayItem->LaneCount : usable;
+    const int laneCount = std::max(1, displayItem->LaneCount);
+    const int laneWidth = usable / laneCount;
     const int spans = displayItem->LaneEnd > displayItem->Lane ? displayItem->LaneEnd - displayItem->Lane : 1;
-    const int width = spans * laneWidth - 3 * inset;
+    // From the start side of the column: where the box starts and how wide
+    // it is.
+    int offset = laneWidth * displayItem->Lane;
+    int width = spans * laneWidth - 3 * inset;
+    if (laneWidth - 3 * inset < 1) {
+        // Lanes too narrow for a box and its gap: the lanes share the
+        // width exactly (no pixel left over at the end) and the gap
+        // shrinks, so that every entry keeps a box of at least one pixel
+        // that can be seen and clicked.
+        const auto edge = [&](int lane) { return int(qint64(usable) * lane / laneCount); };
+        offset = edge(displayItem->Lane);
+        const int full = edge(std::min(laneCount, displayItem->Lane + spans)) - offset;
+        width = std::max(1, full >= 2 ? full - 1 : full);
+    }
     if (IsRightToLeft()) {
-        rect.Right = colRight - laneWidth * displayItem->Lane;
+        rect.Right = colRight - offset;
         rect.Left = rect.Right - width;
     } else {
-        rect.Left = colLeft + laneWidth * displayItem->Lane;
+        rect.Left = colLeft + offset;
         rect.Right = rect.Left + width;
     }
     const int firstRow = std::max(0, displayItem->StartSlot);

@@ -334,6 +334,8 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
 {
     TSPPlanItem* item = displayItem->Item;
     const bool mirrored = IsRightToLeft();
+    // A box in a lane narrower than the time bar is all time bar.
+    barWidth = std::min(barWidth, box.Width());
     const TSPRect bar = mirrored ? TSPRect(box.Right - barWidth, box.Top, box.Right, box.Bottom)
                                  : TSPRect(box.Left, box.Top, box.Left + barWidth, box.Bottom);
     const TSPRect body = mirrored ? TSPRect(box.Left, box.Top, box.Right - barWidth, box.Bottom)
@@ -343,8 +345,6 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
 
     // The time bar, filled in the entry's kind from its exact start to
     // its exact end.
-    canvas.fillRect(bar.ToQRect(), Qt::white);
-    SPFrameRect(canvas, bar, lineColor, penWidth);
     TSPRect kind = bar;
     if (!extendsBefore)
         kind.Top += static_cast<int>(std::trunc(rowHeight * displayItem->StartFraction));
@@ -352,9 +352,23 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
         kind.Bottom -= static_cast<int>(std::trunc((1 - displayItem->EndFraction) * rowHeight));
     if (kind.Bottom <= kind.Top)
         kind.Bottom = std::min(bar.Bottom, kind.Top + 2);
+    if (bar.Width() < 3 * penWidth) {
+        // Too narrow for its borders: the box is a line in the border
+        // colour with the kind from start to end on it.
+        canvas.fillRect(bar.ToQRect(), selected ? SPQColor(clHighlight) : lineColor);
+        DrawKindBar(canvas, kind, item->Kind());
+        return;
+    }
+    canvas.fillRect(bar.ToQRect(), Qt::white);
+    SPFrameRect(canvas, bar, lineColor, penWidth);
     DrawKindBar(canvas, kind, item->Kind());
     SPFrameRect(canvas, kind, lineColor, penWidth);
 
+    if (body.Width() <= 0) {
+        if (screen)
+            DrawShadow(canvas, box);
+        return;
+    }
     TSPRect textArea;
     if (screen) {
         GradientFill(canvas, body, item->Color(), clWhite, false);

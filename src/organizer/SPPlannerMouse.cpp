@@ -132,6 +132,13 @@ void TSPBasePlanner::BeginDragging()
     TSPDragController::instance().Begin(this);
 }
 
+void TSPBasePlanner::FollowDragAfterScroll(const QPoint& globalPos)
+{
+    TSPDragController& controller = TSPDragController::instance();
+    if (controller.IsActive())
+        controller.Move(globalPos);
+}
+
 void TSPBasePlanner::CancelDragging()
 {
     TSPDragController& controller = TSPDragController::instance();
@@ -328,6 +335,12 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
             TDateTime cellEnd = -1;
             CellToTime(col, row, cellStart, cellEnd);
             bool allowed = !hot->Locked();
+            // With an all-day band, a timed entry is resized over the time
+            // cells and an all-day entry over the band: a day cell would
+            // stretch a timed entry to the day's end, a time cell would cut
+            // an all-day entry within its day.
+            if (allowed && FAllDayLines > 0 && (row == -1) != hot->AllDay())
+                allowed = false;
             if (allowed && FGroupBy != grNone) {
                 const TSPPlannerResource* resource = ResourceAtCell(col, row);
                 allowed = resource && resource->Name() == hot->Resource();
@@ -758,6 +771,7 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         return;
     const int x = pos.x();
     const int y = pos.y();
+    const int oldTopRow = TopRow();
     if (TSPRect(cells.Left, cells.Top, cells.Right, cells.Top + margin).Contains(x, y))
         SetTopRow(TopRow() - 1);
     else if (TSPRect(cells.Left, cells.Bottom - margin, cells.Right, cells.Bottom).Contains(x, y))
@@ -767,10 +781,9 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         horizontal = -1;
     else if (TSPRect(cells.Right - margin, cells.Top, cells.Right, cells.Bottom).Contains(x, y))
         horizontal = 1;
-    if (horizontal != 0) {
+    if (horizontal != 0)
         ScrollHorizontally(horizontal);
-        // The drag feedback follows the content that moved under the mouse.
-        if (TSPDragController::instance().IsActive())
-            TSPDragController::instance().Move(QCursor::pos());
-    }
+    // The drag feedback follows the content that moved under the mouse.
+    if (horizontal != 0 || TopRow() != oldTopRow)
+        FollowDragAfterScroll(viewport()->mapToGlobal(pos));
 }

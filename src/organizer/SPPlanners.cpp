@@ -512,6 +512,7 @@ void TSPBasePlanner::wheelEvent(QWheelEvent* event)
     event->accept();
     if (IsEditing())
         return;
+    const int oldTopRow = TopRow();
     FWheelRemainder += event->angleDelta().y();
     while (FWheelRemainder >= 120) {
         FWheelRemainder -= 120;
@@ -522,6 +523,8 @@ void TSPBasePlanner::wheelEvent(QWheelEvent* event)
         FWheelRemainder += 120;
         SetTopRow(TopRow() + 1);
     }
+    if (TopRow() != oldTopRow)
+        FollowDragAfterScroll(event->globalPosition().toPoint());
 }
 
 void TSPBasePlanner::RequestGrow(int extraHeight)
@@ -590,6 +593,14 @@ void TSPBasePlanner::SelectCell(const TSPCell& cell)
     FCurrentCell = cell;
     FAnchorCell = cell;
     SetSelection(TSPCellRect::FromCells(cell, cell));
+}
+
+void TSPBasePlanner::ClampCursorCells(int lastCol, int lastRow)
+{
+    for (TSPCell* cell : {&FAnchorCell, &FCurrentCell}) {
+        cell->Col = std::min(cell->Col, lastCol);
+        cell->Row = std::min(cell->Row, lastRow);
+    }
 }
 
 void TSPBasePlanner::InvalidateSelection()

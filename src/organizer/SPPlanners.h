@@ -302,6 +302,10 @@ public:
     TSPCell CurrentCell() const { return FCurrentCell; }
     // Makes cell the current and anchor cell and the whole selection.
     void SelectCell(const TSPCell& cell);
+    // Keeps the anchor and the current cell within a grid that shrank to
+    // lastCol and lastRow, so that the keys go on from the cells that are
+    // still there.
+    void ClampCursorCells(int lastCol, int lastRow);
     bool SelectByColumns() const { return FSelectByColumns; }
     void SetSelectByColumns(bool value) { FSelectByColumns = value; }
     bool IsCellSelected(int col, int row) const;
@@ -614,6 +618,10 @@ private:
     void EndResize(bool restore);
     void BeginDragging();
     void CancelDragging();
+    // After the rows scrolled during a drag: the drop feedback is taken
+    // again at the mouse position (global), so the dragged entries show
+    // where the drop puts them.
+    static void FollowDragAfterScroll(const QPoint& globalPos);
     void CheckSourceAlive();
     void ClearDropFeedback();
     TSPPlanItem* ItemById(TItemId id) const;

@@ -223,6 +223,41 @@ TEST_F(DayView, WorkingHoursKeepTheirOrder)
     EXPECT_EQ(start, date + hours(8));
 }
 
+TEST_F(DayView, KeysGoOnFromTheSelectionAfterTheTimeScaleShrinksTheRows)
+{
+    // A cell selected at short rows lies beyond the last row once the rows
+    // grow longer: the selection keeps to the last row, and the keys go on
+    // from there, with a period a new entry can take.
+    struct Case
+    {
+        TSPTimeScale from;
+        TSPTimeScale to;
+        int lastRow;
+    };
+    for (const Case c : {Case{ts5Minutes, ts1Hour, 23}, Case{ts10Minutes, ts30Minutes, 47}}) {
+        SCOPED_TRACE(SPMinutesPerRow(c.to));
+        TSPDayPlanner view;
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        setUpView(view, 900, 700);
+        view.SetTimeScale(c.from);
+        view.SelectDate(Monday15 + 2 + hours(23.5));
+        view.SetTimeScale(c.to);
+        EXPECT_EQ(view.Selection(), TSPCellRect::FromCells({2, c.lastRow}, {2, c.lastRow}));
+
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(view.CurrentCell(), TSPCell({2, c.lastRow - 1}));
+        EXPECT_EQ(view.Selection(), TSPCellRect::FromCells({2, c.lastRow - 1}, {2, c.lastRow}));
+        QString resource;
+        TDateTime start = 0;
+        TDateTime end = 0;
+        ASSERT_TRUE(view.GetSelectionTimes(resource, start, end));
+        const TDateTime step = SPMinutesPerRow(c.to) / 1440.0;
+        EXPECT_NEAR(start, Monday15 + 3 - 2 * step, 1e-9);
+        EXPECT_NEAR(end, Monday15 + 3, 1e-9);
+    }
+}
+
 TEST_F(DayView, EntryBoxesCoverTheirRows)
 {
     TSPDayPlanner view;
@@ -284,6 +319,63 @@ TEST_F(DayView, EntryBoxesCoverTheirRows)
     }
     EXPECT_EQ(view.EarliestLastRow(), 1);
     EXPECT_EQ(view.LatestFirstRow(), 46);
+}
+
+TEST_F(DayView, EntriesOverEachOtherEachKeepABoxThatCanBeSeenAndClicked)
+{
+    // Lanes narrower than a box and its gap: every entry still has a box of
+    // its own in the column, found under the mouse and painted.
+    struct Case
+    {
+        int width;
+        int count;
+        bool mirrored;
+    };
+    for (const Case c :
+         {Case{900, 30, false}, Case{900, 40, true}, Case{600, 40, false}, Case{900, 8, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 px, %2 entries%3")
+                         .arg(c.width)
+                         .arg(c.count)
+                         .arg(c.mirrored ? ", right to left" : "")
+                         .toStdString());
+        TSPCustomSource entries;
+        TSPDayPlanner view;
+        view.setLayoutDirection(c.mirrored ? Qt::RightToLeft : Qt::LeftToRight);
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        view.SetGroupBy(grNone);
+        view.SetSource(&entries);
+        view.resize(c.width, 700);
+        view.show();
+        view.SetTopRow(16);
+        const QImage empty = view.viewport()->grab().toImage();
+        for (int i = 0; i < c.count; ++i)
+            entries.AddItem(QStringLiteral("resource1"), QStringLiteral("e%1").arg(i),
+                            Monday15 + hours(9) + i / 86400.0, Monday15 + hours(11), false, false, clNone, 2);
+        const QImage picture = view.viewport()->grab().toImage();
+        const TSPPlannerColumn* column = view.Columns()[0];
+        const TSPDisplayItems* list = view.ColumnList(0);
+        ASSERT_EQ(list->Count(), c.count);
+        QList<TSPRect> boxes;
+        for (int i = 0; i < list->Count(); ++i) {
+            const TSPDisplayItem* displayItem = list->Items(i);
+            TSPRect box;
+            bool before = false;
+            bool after = false;
+            view.GetDisplayItemRect(displayItem, 0, 0, box, before, after);
+            ASSERT_GE(box.Width(), 1) << displayItem->Item->Subject().toStdString();
+            EXPECT_GE(box.Left, column->Left());
+            EXPECT_LE(box.Right, column->Right());
+            for (const TSPRect& other : boxes)
+                EXPECT_TRUE(box.Right <= other.Left || box.Left >= other.Right) << "boxes over each other";
+            boxes.append(box);
+            const QPoint middle((box.Left + box.Right - 1) / 2, (box.Top + box.Bottom) / 2);
+            EXPECT_EQ(view.ItemAt(middle.x(), middle.y()), displayItem->Item)
+                << displayItem->Item->Subject().toStdString();
+            const QRect area = box.ToQRect();
+            EXPECT_NE(picture.copy(area), empty.copy(area)) << "nothing painted";
+        }
+    }
 }
 
 TEST_F(DayView, AllDayBandHasALineForEachOverlap)
@@ -349,6 +441,88 @@ TEST_F(DayView, HitTestingFindsTheEdgesTheGripAndTheBody)
     EXPECT_EQ(view.HitTestItemPart(trip, {box.Right - 2, barY}), hpRightEdge);
     EXPECT_EQ(view.HitTestItemPart(trip, {box.Left + 30, barY}), hpBody);
     EXPECT_EQ(view.ItemAt(view.Columns()[1]->Left() + 10, barY), trip);
+}
+
+TEST_F(DayView, AResizeStaysWithinTheCellsOfItsKind)
+{
+    // An edge dragged over the other part of the view (a timed entry's
+    // edge up into the all-day band, an all-day entry's edge down into the
+    // time rows) leaves the entry as it was; back over its own part it
+    // goes on by whole steps.
+    TSPDayPlanner view;
+    showDays(view);
+    const int rh = view.GetRowHeights(0);
+    const auto rowPoint = [&](int col, int row) {
+        const TSPPlannerColumn* column = view.Columns()[col];
+        return QPoint((column->Left() + column->Right()) / 2, rowTop(view, row) + rh / 2);
+    };
+    const auto bandPoint = [&](int col) {
+        const TSPPlannerColumn* column = view.Columns()[col];
+        return QPoint((column->Left() + column->Right()) / 2, view.AllDayRect().Top + 4);
+    };
+    TSPPlanItem* entry = timed(Monday15 + hours(9), Monday15 + hours(10), "entry");
+    TSPPlanItem* trip = allDay(Monday15 + 1, Monday15 + 1, "trip");
+    int saves = 0;
+    source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+
+    struct Case
+    {
+        const char* what;
+        TSPPlanItem* item;
+        QPoint press;
+        QList<QPoint> path;
+        TDateTime start;
+        TDateTime end;
+    };
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(entry, 0, 0, box, before, after);
+    const QPoint bottomEdge(box.Left + 20, box.Bottom - 2);
+    const QPoint topEdge(box.Left + 20, box.Top + 1);
+    view.GetItemRect(trip, 1, -1, box, before, after);
+    const QPoint rightEdge(box.Right - 1, (box.Top + box.Bottom) / 2);
+    const TDateTime tripStart = trip->StartTime();
+    const TDateTime tripEnd = trip->EndTime();
+    const Case cases[] = {
+        {"bottom edge up into the band",
+         entry,
+         bottomEdge,
+         {bandPoint(0)},
+         entry->StartTime(),
+         entry->EndTime()},
+        {"top edge up into the band", entry, topEdge, {bandPoint(0)}, entry->StartTime(), entry->EndTime()},
+        {"bottom edge through the band and down again",
+         entry,
+         bottomEdge,
+         {bandPoint(0), rowPoint(0, 21)},
+         entry->StartTime(),
+         Monday15 + hours(11)},
+        {"right edge down into the rows", trip, rightEdge, {rowPoint(1, 20)}, tripStart, tripEnd},
+        {"right edge through the rows to the next day",
+         trip,
+         rightEdge,
+         {rowPoint(1, 20), bandPoint(2)},
+         tripStart,
+         tripEnd + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TDateTime oldStart = c.item->StartTime();
+        const TDateTime oldEnd = c.item->EndTime();
+        pressAt(view, c.press);
+        ASSERT_NE(view.ResizeMode(), 0);
+        for (const QPoint& point : c.path)
+            moveTo(view, point);
+        releaseAt(view, c.path.last());
+        EXPECT_NEAR(c.item->StartTime(), c.start, 1e-9);
+        EXPECT_NEAR(c.item->EndTime(), c.end, 1e-9);
+        // Back as it was for the next case.
+        c.item->SetEndTime(std::max(oldEnd, c.item->StartTime()));
+        c.item->SetStartTime(oldStart);
+        c.item->SetEndTime(oldEnd);
+    }
+    EXPECT_EQ(saves, int(std::size(cases)));
 }
 
 TEST_F(DayView, DateCaptionsUnderDateGroupingTakeTheFormatOfOneColumn)

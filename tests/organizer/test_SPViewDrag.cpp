@@ -4,6 +4,7 @@
 #include "viewtest.h"
 
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -127,4 +128,59 @@ TEST_F(ViewDrag, FromTheWeekOntoADayAtAnotherTime)
     EXPECT_EQ(source.Count(), 1) << "moved, not copied";
     EXPECT_TRUE(week.ColumnList(1)->Find(meeting));
     EXPECT_FALSE(week.ColumnList(0)->Find(meeting));
+}
+
+TEST_F(ViewDrag, WhileTheViewScrollsUnderTheMouseThePreviewStaysWhereTheDropPutsTheEntry)
+{
+    struct WeekView : TSPDayPlanner
+    {
+        using TSPBasePlanner::AutoScrollStep;
+    };
+    const TDateTime monday = day(2025, 9, 15);
+    // The rows scroll by the automatic scroll at the bottom edge of the
+    // cells or by a notch of the wheel, while the mouse stands still.
+    for (const bool wheel : {false, true}) {
+        SCOPED_TRACE(wheel ? "wheel" : "automatic scroll");
+        DropTargets targets;
+        TSPCustomSource entries;
+        WeekView week;
+        week.SetViewMode(vmWeek);
+        week.SetDate(monday);
+        week.SetGroupBy(grNone);
+        week.SetSource(&entries);
+        week.resize(900, 500);
+        week.show();
+        week.SetTopRow(16);
+        TSPPlanItem* meeting =
+            entries.AddItem(QStringLiteral("resource1"), QStringLiteral("meeting"), monday + 9.0 / 24,
+                            monday + 10.0 / 24, false, false, clNone, 2);
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        week.GetItemRect(meeting, 0, 18, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        const TSPRect& cells = week.CellsRect();
+        const QPoint still((week.Columns()[1]->Left() + week.Columns()[1]->Right()) / 2, cells.Bottom - 3);
+        dragOnto(week, QPoint(box.Left + 20, box.Top + 8), week, still, targets);
+
+        int row = -2;
+        for (int step = 0; step < 3; ++step) {
+            const int topRow = week.TopRow();
+            if (wheel) {
+                QWheelEvent notch(still, week.viewport()->mapToGlobal(still), QPoint(), QPoint(0, -120),
+                                  Qt::LeftButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(week.viewport(), &notch);
+            } else {
+                week.AutoScrollStep(still);
+            }
+            ASSERT_EQ(week.TopRow(), topRow + 1);
+            int col = -1;
+            week.CellAt(still.x(), still.y(), col, row);
+            const TSPDisplayItem* preview = week.ColumnList(1)->Find(meeting);
+            ASSERT_TRUE(preview);
+            EXPECT_EQ(preview->StartSlot, row) << "the preview starts in the row under the mouse";
+        }
+        releaseAt(week, still);
+        EXPECT_NEAR(meeting->StartTime(), monday + 1 + row / 48.0, 1e-9);
+    }
 }
