@@ -210,7 +210,8 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 if (index == todayIndex) {
                     SPDrawTodayText(canvas, captionRect.ToQRect(), flags, caption);
                 } else {
-                    canvas.setPen(inSelection ? SPQColor(clHighlightText) : SPQColor(clWindowText));
+                    canvas.setPen(inSelection ? SPQColor(clHighlightText)
+                                              : SPTextColorOn(LightCellColor(color, inMonth)));
                     SPDrawClippedText(canvas, captionRect, flags, caption);
                 }
             }

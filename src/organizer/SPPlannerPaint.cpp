@@ -2,6 +2,7 @@
 // views share.
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
+#include "qvcolor.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -108,12 +109,22 @@ void GradientFill(QPainter& canvas, const TSPRect& rect, TColor fromColor, TColo
     canvas.fillRect(rect.ToQRect(), QBrush(gradient));
 }
 
-void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter)
+QColor LightCellColor(TColor color, bool lighter)
 {
     TColor mixed = BlendColors(BlendColors(color, clWhite), clWhite);
     if (lighter)
         mixed = BlendColors(mixed, clWhite);
-    canvas.fillRect(rect.ToQRect(), SPQColor(mixed));
+    return SPQColor(mixed);
+}
+
+void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter)
+{
+    canvas.fillRect(rect.ToQRect(), LightCellColor(color, lighter));
+}
+
+QColor SPTextColorOn(const QColor& background)
+{
+    return qvcolor::LegibleOn(SPQColor(clWindowText), background);
 }
 
 void DrawGreyCell(QPainter& canvas, const TSPRect& rect, TColor color, bool darker)

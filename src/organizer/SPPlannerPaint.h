@@ -79,6 +79,12 @@ void GradientFill(QPainter& canvas, const TSPRect& rect, TColor fromColor, TColo
 // The colour mixed with white, three parts white to one (seven to one when
 // lighter). The painter's brush and font are kept.
 void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter);
+// The colour DrawLightCell fills with.
+QColor LightCellColor(TColor color, bool lighter);
+// The desktop's window text colour where it stands out against a
+// background, else black or white: the light text of a dark desktop theme
+// is unreadable on the light day cells and entry bars.
+QColor SPTextColorOn(const QColor& background);
 // The colour mixed three to one with white, when darker once more with the
 // colour, then with silver. The painter's brush and font are kept.
 void DrawGreyCell(QPainter& canvas, const TSPRect& rect, TColor color, bool darker);

@@ -469,3 +469,26 @@ TEST_F(MonthView, APartOfAGrownViewPaintsAsTheWholeViewThere)
     view->SelectItem(source.Items(3));
     expectPartsPaintAsWhole(*view);
 }
+
+TEST_F(MonthView, DayCaptionsCanBeReadUnderADarkDesktopTheme)
+{
+    const DarkDesktopTheme dark;
+    TSPMonthPlanner view;
+    view.SetWeekStart(wsSunday);
+    showMonth(view);
+    timed(day(2025, 9, 10, 9, 30), day(2025, 9, 10, 10), "Dentist");
+    view.SelectCell({5, 2});
+    const QImage image = renderView(view, "month-dark");
+    // A leading day with its month, a day of the month, the first of the
+    // next month and a trailing day.
+    const struct
+    {
+        int col, row;
+    } cells[] = {{0, 0}, {3, 1}, {3, 4}, {6, 5}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(view.CellCaption(c.col, c.row).toStdString());
+        const TSPRect cell = view.Geometry().CellRect(c.col, c.row);
+        const TSPRect caption(cell.Left + 2, cell.Top, cell.Right - 3, cell.Top + view.TextHeight());
+        EXPECT_GT(darkPixels(view, image, caption), 0);
+    }
+}

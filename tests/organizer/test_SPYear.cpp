@@ -313,3 +313,30 @@ TEST_F(YearView, APartOfAGrownViewPaintsAsTheWholeViewThere)
     view->SelectItem(source.Items(5));
     expectPartsPaintAsWhole(*view);
 }
+
+TEST_F(YearView, DayNumbersAndBarTextsCanBeReadUnderADarkDesktopTheme)
+{
+    const DarkDesktopTheme dark;
+    TSPYearPlanner view;
+    showYear(view);
+    TSPPlanItem* plain = allDay(day(2025, 3, 3), day(2025, 3, 7), "Holiday trip");
+    TSPPlanItem* coloured = allDay(day(2025, 5, 5), day(2025, 5, 9), "Course", 0x80FFFF);
+    const QImage image = renderView(view, "year-dark");
+    // Day numbers of a weekday and of a weekend day.
+    for (const TDateTime date : {day(2025, 3, 12), day(2025, 3, 15)}) {
+        SCOPED_TRACE(qvdt::ToDate(date).toString().toStdString());
+        const TSPRect cell = cellOf(view, date);
+        const TSPRect number(cell.Left + 1, cell.Top, cell.Right - 1, cell.Top + view.SmallFontHeight());
+        EXPECT_GT(darkPixels(view, image, number), 0);
+    }
+    for (TSPPlanItem* item : {plain, coloured}) {
+        SCOPED_TRACE(item->Subject().toStdString());
+        const int row = qvdt::ToDate(item->StartTime()).month() - 1;
+        TSPRect bar;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, 0, row, bar, before, after);
+        ASSERT_FALSE(bar.IsEmpty());
+        EXPECT_GT(darkPixels(view, image, bar.Inflated(-3, -3)), 0);
+    }
+}

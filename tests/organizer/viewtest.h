@@ -174,6 +174,42 @@ inline void expectPartsPaintAsWhole(TSPBasePlanner& view)
     }
 }
 
+// The colours of a dark desktop theme, for as long as it lives: light text
+// on dark windows and buttons.
+struct DarkDesktopTheme
+{
+    QPalette saved = QApplication::palette();
+    DarkDesktopTheme()
+    {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Button, QColor(0x38, 0x38, 0x38));
+        dark.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(dark);
+    }
+    ~DarkDesktopTheme() { QApplication::setPalette(saved); }
+};
+
+// The pixels of a part of a view's picture (in viewport coordinates) that
+// are dark: text that can be read on a light background.
+inline int darkPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect)
+{
+    const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
+    int dark = 0;
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
+        for (int x = rect.Left; x < rect.Right; ++x) {
+            const QColor c = image.pixelColor(origin + QPoint(x, y));
+            dark += c.lightnessF() < 0.35;
+        }
+    }
+    return dark;
+}
+
 // The number of distinct colours of an image (a blank picture has one).
 inline int colorCount(const QImage& image)
 {
