@@ -147,7 +147,7 @@ void TSPMonthPlanner::PaintEntry(QPainter& canvas, const TSPDisplayItem* display
     TSPRect textArea = box.Inflated(-1, -1);
     DrawItemIcons(canvas, textArea, imagesOf(this), &item->Icons(), IsRightToLeft());
     const bool withTime = !item->AllDay() && box.Width() > 9 * AverageCharWidth();
-    const QString text = entryText(displayItem, withTime);
+    const QString text = SPTextForWidth(entryText(displayItem, withTime), textArea.Width());
     int alignment = framed ? Qt::AlignHCenter : Qt::AlignLeft;
     if (canvas.fontMetrics().horizontalAdvance(text) > textArea.Width())
         alignment = Qt::AlignLeft;
@@ -458,7 +458,8 @@ void TSPMonthPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor head
                 }
                 TSPRect textArea = box.Inflated(-p, -p);
                 DrawPrintIcons(canvas, textArea, imagesOf(this), &item->Icons(), clWhite);
-                const QString textLine = entryText(displayItem, !item->AllDay() && box.Width() > timeWidth);
+                const QString textLine = SPTextForWidth(
+                    entryText(displayItem, !item->AllDay() && box.Width() > timeWidth), textArea.Width());
                 int alignment = framed ? Qt::AlignHCenter : Qt::AlignLeft;
                 if (metrics.horizontalAdvance(textLine) > textArea.Width())
                     alignment = Qt::AlignLeft;

@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,21 @@ TColor BlendColors(TColor c1, TColor c2)
     const quint32 a = static_cast<quint32>(SPColorToRGB(c1));
     const quint32 b = static_cast<quint32>(SPColorToRGB(c2));
     return static_cast<TColor>(((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu));
+}
+
+QString SPTextForWidth(const QString& text, int width)
+{
+    const qsizetype limit = 2 * qsizetype(std::max(0, width)) + 16;
+    if (text.size() <= limit)
+        return text;
+    // The last boundary between two characters as seen at or before the
+    // limit, looked for in a piece a little longer than the limit.
+    const QString piece = text.left(limit + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    finder.setPosition(int(limit));
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position()));
 }
 
 // ---- Fills ------------------------------------------------------------------

@@ -70,6 +70,14 @@ QColor SPQColor(TColor color);
 // silver give $DFDFDF, black and white $7F7F7F).
 TColor BlendColors(TColor c1, TColor c2);
 
+// The start of a one-line text that a line width pixels wide can show. Qt
+// lays a text out whole before it clips it, so a subject of thousands of
+// characters would cost that at every paint for the few that are seen. No
+// character is narrower than half a pixel (marks and joiners that take no
+// room of their own come with the letters they belong to); the cut falls
+// between two characters as seen.
+QString SPTextForWidth(const QString& text, int width);
+
 // ---- Fills ------------------------------------------------------------------
 
 // A two-colour gradient: fromColor at the left (or top), toColor at the

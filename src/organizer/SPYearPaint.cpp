@@ -85,7 +85,7 @@ void TSPYearPlanner::PaintBar(QPainter& canvas, const TSPDisplayItem* displayIte
     // against the middle of it.
     canvas.setPen(SPTextColorOn(SPQColor(BlendColors(item->Color(), clWhite))));
     SPDrawClippedText(canvas, textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      SPFirstLine(item->Subject()));
+                      SPTextForWidth(SPFirstLine(item->Subject()), textArea.Width()));
 }
 
 void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
@@ -349,7 +349,7 @@ void TSPYearPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor heade
             DrawPrintIcons(canvas, textArea, imagesOf(this), &item->Icons(), clWhite);
             canvas.setPen(text);
             SPDrawClippedText(canvas, textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              SPFirstLine(item->Subject()));
+                              SPTextForWidth(SPFirstLine(item->Subject()), textArea.Width()));
             canvas.restore();
         }
     }

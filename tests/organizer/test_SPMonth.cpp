@@ -492,3 +492,46 @@ TEST_F(MonthView, DayCaptionsCanBeReadUnderADarkDesktopTheme)
         EXPECT_GT(darkPixels(view, image, caption), 0);
     }
 }
+
+TEST_F(MonthView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // Each entry once with a subject of 200,000 characters and once with
+    // its first 250, which are already more than any box shows: both views
+    // look the same, and the long subjects cost no more than a glance.
+    const QString subject = longSubject(200000);
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(250);
+        target->BeginUpdate();
+        for (int i = 0; i < 20; ++i)
+            target->AddItem("resource1", text, day(2025, 9, 3 + i, 8), day(2025, 9, 3 + i, 9), false, false,
+                            i % 3 ? clNone : clAqua, 2);
+        for (int i = 0; i < 10; ++i)
+            target->AddItem("resource1", text, day(2025, 9, 3 + i), day(2025, 9, 5 + i, 12), false, false,
+                            clNone, 2);
+        target->EndUpdate();
+    }
+    TSPMonthPlanner view;
+    showMonth(view);
+    TSPMonthPlanner shortView;
+    shortView.SetDate(September1);
+    shortView.SetGroupBy(grNone);
+    shortView.Resources().Add("resource1");
+    shortView.SetSource(&shortSource);
+    shortView.resize(view.size());
+    shortView.show();
+    QApplication::processEvents();
+    ASSERT_EQ(shortView.height(), view.height());
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "month-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // 5 to 6 s before
+    EXPECT_EQ(image, renderView(shortView, "month-long-subjects-cut"));
+
+    PdfCanvas pdf;
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 3 s before
+    EXPECT_GT(pdf.finish(), 1000);
+}

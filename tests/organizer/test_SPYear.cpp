@@ -6,6 +6,7 @@
 
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 class YearView : public ViewTest
 {
@@ -338,5 +339,80 @@ TEST_F(YearView, DayNumbersAndBarTextsCanBeReadUnderADarkDesktopTheme)
         view.GetItemRect(item, 0, row, bar, before, after);
         ASSERT_FALSE(bar.IsEmpty());
         EXPECT_GT(darkPixels(view, image, bar.Inflated(-3, -3)), 0);
+    }
+}
+
+TEST_F(YearView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // As in the month view: bars with a subject of 200,000 characters look
+    // as with their first 250, at the cost of short ones.
+    const QString subject = longSubject(200000);
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(250);
+        target->BeginUpdate();
+        for (int i = 0; i < 40; ++i)
+            target->AddItem("resource1", text, day(2025, 1 + i % 12, 1 + i % 25) + 1e-8,
+                            day(2025, 1 + i % 12, 3 + i % 25, 23), true, false, i % 3 ? clNone : clAqua, 2);
+        target->EndUpdate();
+    }
+    TSPYearPlanner view;
+    showYear(view);
+    TSPYearPlanner shortView;
+    shortView.SetYear(2025);
+    shortView.SetGroupBy(grNone);
+    shortView.Resources().Add("resource1");
+    shortView.SetSource(&shortSource);
+    shortView.resize(view.size());
+    shortView.show();
+    QApplication::processEvents();
+    ASSERT_EQ(shortView.height(), view.height());
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "year-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // about 5 s before
+    EXPECT_EQ(image, renderView(shortView, "year-long-subjects-cut"));
+
+    PdfCanvas pdf(QPageLayout::Landscape);
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 2 s before
+    EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST(PlannerText, ALongTextIsCutBetweenCharactersBeyondWhatItsLineShows)
+{
+    const QString emoji = QString::fromUtf8("👩‍👩‍👧"); // one character as seen, joined
+    const QString marked = QStringLiteral("u\u0308");              // u and its umlaut
+    struct Case
+    {
+        QString text;
+        int width;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Dentist"), 0},
+        {QString(40, QLatin1Char('x')), 12},
+        {QString(5000, QLatin1Char('x')), 100},
+        {QString(215, QLatin1Char('x')) + emoji.repeated(40), 100},
+        {QString(215, QLatin1Char('x')) + marked.repeated(40), 100},
+        {marked.repeated(3000), 100},
+        {QString(3000, QLatin1Char('x')), -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 characters, %2 pixels").arg(c.text.size()).arg(c.width).toStdString());
+        const QString cut = SPTextForWidth(c.text, c.width);
+        const qsizetype limit = 2 * std::max(0, c.width) + 16;
+        EXPECT_TRUE(c.text.startsWith(cut));
+        if (c.text.size() <= limit) {
+            EXPECT_EQ(cut, c.text);
+            continue;
+        }
+        EXPECT_LE(cut.size(), limit);
+        EXPECT_GE(cut.size(), limit - emoji.size());
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, c.text);
+        finder.setPosition(int(cut.size()));
+        EXPECT_TRUE(finder.isAtBoundary()) << "no character split";
     }
 }

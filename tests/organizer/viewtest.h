@@ -11,6 +11,7 @@
 #include "qvdatetime.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -208,6 +209,19 @@ inline int darkPixels(const TSPBasePlanner& view, const QImage& image, const TSP
         }
     }
     return dark;
+}
+
+// A one-line subject of about the given number of characters: words in
+// several scripts, as a text pasted from elsewhere may be.
+inline QString longSubject(int characters)
+{
+    const QStringList words = {QStringLiteral("Planning"), QString::fromUtf8("Встреча"),
+                               QString::fromUtf8("Ärger"), QStringLiteral("review")};
+    QString text;
+    text.reserve(characters + 16);
+    for (int i = 0; text.size() < characters; ++i)
+        text += words[i % words.size()] + QLatin1Char(' ');
+    return text;
 }
 
 // The number of distinct colours of an image (a blank picture has one).
