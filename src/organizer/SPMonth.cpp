@@ -215,6 +215,17 @@ void TSPMonthPlanner::DoInsertItem(TSPPlanItem* item)
     TSPBasePlanner::DoInsertItem(item);
 }
 
+bool TSPMonthPlanner::KeyDown(QKeyEvent* event)
+{
+    const TSPCell before = CurrentCell();
+    const bool handled = TSPBasePlanner::KeyDown(event);
+    // Grown past its scroll area, the view brings the cell the keys moved
+    // to into sight.
+    if (!(CurrentCell() == before))
+        SPShowFocusInOwner(*this);
+    return handled;
+}
+
 void TSPMonthPlanner::wheelEvent(QWheelEvent* event)
 {
     event->accept();

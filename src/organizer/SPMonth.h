@@ -92,6 +92,7 @@ protected:
     void WeekStartChanged() override;
     void DoInsertItem(TSPPlanItem* item) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool KeyDown(QKeyEvent* event) override;
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,

@@ -145,6 +145,19 @@ bool SPScrollOwnerPage(const QWidget* view, bool down)
     return true;
 }
 
+void SPShowFocusInOwner(const TSPBasePlanner& view)
+{
+    QScrollArea* area = SPOwningScrollArea(&view);
+    const TSPCell cell = view.CurrentCell();
+    if (!area || !view.IsValidCell(cell.Col, cell.Row))
+        return;
+    const QRect rect = view.Geometry().CellRect(cell.Col, cell.Row).ToQRect();
+    if (rect.isEmpty())
+        return;
+    const QPoint center = view.viewport()->mapTo(&view, rect.center());
+    area->ensureVisible(center.x(), center.y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
+}
+
 // ---- Painting ---------------------------------------------------------------
 
 QFont SPFitTextFont(const QFont& font, const QString& text, int width)

@@ -271,6 +271,17 @@ void TSPYearPlanner::DoInsertItem(TSPPlanItem* item)
     TSPBasePlanner::DoInsertItem(item);
 }
 
+bool TSPYearPlanner::KeyDown(QKeyEvent* event)
+{
+    const TSPCell before = CurrentCell();
+    const bool handled = TSPBasePlanner::KeyDown(event);
+    // Grown past its scroll area, the view brings the cell the keys moved
+    // to into sight.
+    if (!(CurrentCell() == before))
+        SPShowFocusInOwner(*this);
+    return handled;
+}
+
 void TSPYearPlanner::wheelEvent(QWheelEvent* event)
 {
     event->accept();

@@ -89,6 +89,7 @@ protected:
     void WeekStartChanged() override;
     void DoInsertItem(TSPPlanItem* item) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool KeyDown(QKeyEvent* event) override;
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows) override;

@@ -338,9 +338,10 @@ TEST_F(MonthView, KeysWheelAndNewEntries)
     EXPECT_EQ(view->CurrentCell(), (TSPCell{6, 5}));
     EXPECT_EQ(view->Month(), 9) << "keys never change the month";
 
-    // The wheel pages the scroll area, not the view.
+    // The wheel pages the scroll area, not the view, from the area's top.
     QScrollBar* bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
     const QPoint pos(50, 50);
     QWheelEvent down(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -534,4 +535,47 @@ TEST_F(MonthView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStar
     pdf.print(view);
     EXPECT_LT(timer.elapsed(), 1000); // about 3 s before
     EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST_F(MonthView, KeysBringTheFocusedDayIntoSightOfAGrownView)
+{
+    QScrollArea area;
+    TSPMonthPlanner* view = showInArea(area, 900, 400);
+    source.BeginUpdate();
+    for (int week = 0; week < 5; ++week) {
+        for (int i = 0; i < 12; ++i)
+            timed(day(2025, 9, 2 + 7 * week, 7, i), day(2025, 9, 2 + 7 * week, 8, i),
+                  QStringLiteral("busy %1").arg(i));
+    }
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 3 * area.viewport()->height());
+    view->setFocus();
+    view->SelectCell({2, 0});
+    const auto focusInSight = [&] {
+        const TSPRect cell = view->Geometry().CellRect(view->CurrentCell().Col, view->CurrentCell().Row);
+        const QPoint top = view->viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
+        const QPoint bottom =
+            view->viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
+        return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
+    };
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TSPCell cell;
+    } steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, {2, 1}},    {Qt::Key_Down, Qt::NoModifier, {2, 2}},
+        {Qt::Key_Down, Qt::ShiftModifier, {2, 3}}, {Qt::Key_PageDown, Qt::NoModifier, {2, 5}},
+        {Qt::Key_Up, Qt::NoModifier, {2, 4}},      {Qt::Key_Home, Qt::NoModifier, {0, 0}},
+        {Qt::Key_End, Qt::NoModifier, {6, 5}},     {Qt::Key_Right, Qt::NoModifier, {6, 5}},
+        {Qt::Key_PageUp, Qt::NoModifier, {6, 0}},  {Qt::Key_Left, Qt::NoModifier, {5, 0}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key, step.modifiers);
+        SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
+        EXPECT_EQ(view->CurrentCell(), step.cell);
+        EXPECT_TRUE(focusInSight());
+    }
 }

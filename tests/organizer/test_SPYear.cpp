@@ -416,3 +416,44 @@ TEST(PlannerText, ALongTextIsCutBetweenCharactersBeyondWhatItsLineShows)
         EXPECT_TRUE(finder.isAtBoundary()) << "no character split";
     }
 }
+
+TEST_F(YearView, KeysBringTheFocusedDayIntoSightOfAGrownView)
+{
+    QScrollArea area;
+    TSPYearPlanner* view = showInArea(area, 1100, 400);
+    source.BeginUpdate();
+    for (int month = 1; month <= 12; ++month) {
+        for (int i = 0; i < 6; ++i)
+            allDay(day(2025, month, 10 + i), day(2025, month, 20), QStringLiteral("bar %1").arg(i));
+    }
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 3 * area.viewport()->height());
+    view->setFocus();
+    view->SelectCell({10, 0});
+    const auto focusInSight = [&] {
+        const TSPRect cell = view->Geometry().CellRect(view->CurrentCell().Col, view->CurrentCell().Row);
+        const QPoint top = view->viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
+        const QPoint bottom =
+            view->viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
+        return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
+    };
+    // Column 10 is a day in every month; January 2025 begins on a Wednesday
+    // (column 2 from Monday), December on a Monday and ends on a Wednesday
+    // (column 30).
+    const struct
+    {
+        Qt::Key key;
+        TSPCell cell;
+    } steps[] = {
+        {Qt::Key_Down, {10, 1}}, {Qt::Key_Down, {10, 2}}, {Qt::Key_End, {30, 11}},     {Qt::Key_Up, {30, 10}},
+        {Qt::Key_Home, {2, 0}},  {Qt::Key_Left, {2, 0}},  {Qt::Key_PageDown, {2, 11}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key);
+        SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
+        EXPECT_EQ(view->CurrentCell(), step.cell);
+        EXPECT_TRUE(focusInSight());
+    }
+}
