@@ -385,8 +385,14 @@ void TSPYearPlanner::UpdateGrowth()
 
 void TSPYearPlanner::ApplyGrowth()
 {
-    if (FAutoGrow)
-        SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
+    if (!FAutoGrow)
+        return;
+    // The focused day stays in sight when it was before: the owner brings
+    // it into sight on a new date before the view has grown for its lines.
+    const bool focusShown = SPFocusInSight(*this);
+    SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
+    if (focusShown)
+        SPShowFocusInOwner(*this);
 }
 
 void TSPYearPlanner::ResetGrowth()

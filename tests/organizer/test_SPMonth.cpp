@@ -553,13 +553,6 @@ TEST_F(MonthView, KeysBringTheFocusedDayIntoSightOfAGrownView)
     ASSERT_GT(view->height(), 3 * area.viewport()->height());
     view->setFocus();
     view->SelectCell({2, 0});
-    const auto focusInSight = [&] {
-        const TSPRect cell = view->Geometry().CellRect(view->CurrentCell().Col, view->CurrentCell().Row);
-        const QPoint top = view->viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
-        const QPoint bottom =
-            view->viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
-        return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
-    };
     const struct
     {
         Qt::Key key;
@@ -576,6 +569,38 @@ TEST_F(MonthView, KeysBringTheFocusedDayIntoSightOfAGrownView)
         QTest::keyClick(view, step.key, step.modifiers);
         SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
         EXPECT_EQ(view->CurrentCell(), step.cell);
-        EXPECT_TRUE(focusInSight());
+        EXPECT_TRUE(focusInSight(*view, area));
     }
+}
+
+TEST_F(MonthView, GrowingKeepsTheFocusedDayInSightWhenItWas)
+{
+    QScrollArea area;
+    TSPMonthPlanner* view = showInArea(area, 900, 400);
+    QApplication::processEvents();
+    QScrollBar* bar = area.verticalScrollBar();
+    // The owner focuses the last week's day (a new date) before the lines
+    // that make the view grow come.
+    view->SelectCell({3, 5});
+    ASSERT_TRUE(focusInSight(*view, area));
+    const auto crowd = [&](int dayOfMonth, int count) {
+        source.BeginUpdate();
+        for (int i = 0; i < count; ++i)
+            timed(day(2025, 9, dayOfMonth, 7, i), day(2025, 9, dayOfMonth, 8, i),
+                  QStringLiteral("busy %1").arg(i));
+        source.EndUpdate();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    crowd(10, 12);
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    EXPECT_TRUE(focusInSight(*view, area));
+
+    // Scrolled away by the person, the area stays where it is.
+    bar->setValue(0);
+    ASSERT_FALSE(focusInSight(*view, area));
+    const int grown = view->height();
+    crowd(11, 30);
+    ASSERT_GT(view->height(), grown);
+    EXPECT_EQ(bar->value(), 0);
 }

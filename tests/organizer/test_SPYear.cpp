@@ -432,13 +432,6 @@ TEST_F(YearView, KeysBringTheFocusedDayIntoSightOfAGrownView)
     ASSERT_GT(view->height(), 3 * area.viewport()->height());
     view->setFocus();
     view->SelectCell({10, 0});
-    const auto focusInSight = [&] {
-        const TSPRect cell = view->Geometry().CellRect(view->CurrentCell().Col, view->CurrentCell().Row);
-        const QPoint top = view->viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
-        const QPoint bottom =
-            view->viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
-        return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
-    };
     // Column 10 is a day in every month; January 2025 begins on a Wednesday
     // (column 2 from Monday), December on a Monday and ends on a Wednesday
     // (column 30).
@@ -454,6 +447,23 @@ TEST_F(YearView, KeysBringTheFocusedDayIntoSightOfAGrownView)
         QTest::keyClick(view, step.key);
         SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
         EXPECT_EQ(view->CurrentCell(), step.cell);
-        EXPECT_TRUE(focusInSight());
+        EXPECT_TRUE(focusInSight(*view, area));
     }
+}
+
+TEST_F(YearView, GrowingKeepsTheFocusedDayInSight)
+{
+    QScrollArea area;
+    TSPYearPlanner* view = showInArea(area, 1100, 400);
+    QApplication::processEvents();
+    view->SelectCell({10, 11});
+    ASSERT_TRUE(focusInSight(*view, area));
+    source.BeginUpdate();
+    for (int i = 0; i < 12; ++i)
+        allDay(day(2025, 12, 1 + i), day(2025, 12, 20), QStringLiteral("bar %1").arg(i));
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    EXPECT_TRUE(focusInSight(*view, area));
 }

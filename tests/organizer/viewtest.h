@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -222,6 +223,16 @@ inline QString longSubject(int characters)
     for (int i = 0; text.size() < characters; ++i)
         text += words[i % words.size()] + QLatin1Char(' ');
     return text;
+}
+
+// Whether the whole of the focused cell of a view shows in a scroll area
+// around it.
+inline bool focusInSight(const TSPBasePlanner& view, const QScrollArea& area)
+{
+    const TSPRect cell = view.Geometry().CellRect(view.CurrentCell().Col, view.CurrentCell().Row);
+    const QPoint top = view.viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
+    const QPoint bottom = view.viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
+    return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
 }
 
 // The number of distinct colours of an image (a blank picture has one).
