@@ -749,7 +749,11 @@ void TSPBasePlanner::PrintHeader(QPainter& canvas, TColor /*backColor*/, TColor 
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(Qt::black);
         const TSPRect titleRect(band.Left, band.Top + th / 2, band.Right, band.Bottom);
-        canvas.drawText(titleRect.ToQRect(), (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine,
+        // The views print with the painter in their reading direction, which
+        // would mirror the side once more.
+        canvas.drawText(titleRect.ToQRect(),
+                        (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop |
+                            Qt::TextSingleLine,
                         PrintTitle);
         canvas.setFont(font);
         canvas.setBrush(brush);

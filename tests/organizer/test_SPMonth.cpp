@@ -604,3 +604,50 @@ TEST_F(MonthView, GrowingKeepsTheFocusedDayInSightWhenItWas)
     ASSERT_GT(view->height(), grown);
     EXPECT_EQ(bar->value(), 0);
 }
+
+TEST_F(MonthView, ThePrintedTitleStandsWhereTheLinesBegin)
+{
+    // Left for left-to-right reading, right for right-to-left, whatever the
+    // view prints with.
+    const QString savedTitle = PrintTitle;
+    PrintTitle = QStringLiteral("September 2025");
+    TSPMonthPlanner month;
+    showMonth(month);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    TSPDayPlanner week;
+    week.SetViewMode(vmWeek);
+    week.SetDate(September1);
+    setUpView(week, 900, 700);
+    for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{&month, &year, &week}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(::testing::Message() << view->metaObject()->className() << " " << int(direction));
+            view->setLayoutDirection(direction);
+            QImage page(1000, 1400, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter canvas(&page);
+            const TSPRect rect(40, 40, 960, 1360);
+            view->Print(&canvas, rect, clWhite, clSilver, clBlack, clBlack, 1, false, true);
+            const int th = QFontMetrics(view->PrintFont(), canvas.device()).height();
+            canvas.end();
+            // The title's ink, between the page top and the header's frame.
+            int left = page.width();
+            int right = -1;
+            for (int y = rect.Top; y < rect.Top + 2 * th - 1; ++y) {
+                for (int x = rect.Left; x < rect.Right; ++x) {
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, left) << "a title is printed";
+            if (direction == Qt::LeftToRight)
+                EXPECT_LT(left - rect.Left, 2 * th);
+            else
+                EXPECT_LT(rect.Right - 1 - right, 2 * th);
+        }
+    }
+    PrintTitle = savedTitle;
+}
