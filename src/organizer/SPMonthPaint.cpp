@@ -3,6 +3,7 @@
 #include "SPMonth.h"
 
 #include "SPViewSupport.h"
+#include "qvcolor.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -142,7 +143,8 @@ void TSPMonthPlanner::PaintEntry(QPainter& canvas, const TSPDisplayItem* display
         canvas.fillRect(box.ToQRect(), fill);
         if (framed)
             SPFrameRect(canvas, box, Qt::black);
-        textColor = selected ? SPQColor(clHighlightText) : Qt::black;
+        // Black, unless the entry's colour is too dark to read it on.
+        textColor = selected ? SPQColor(clHighlightText) : qvcolor::LegibleOn(Qt::black, fill);
     }
     TSPRect textArea = box.Inflated(-1, -1);
     DrawItemIcons(canvas, textArea, imagesOf(this), &item->Icons(), IsRightToLeft());

@@ -651,3 +651,31 @@ TEST_F(MonthView, ThePrintedTitleStandsWhereTheLinesBegin)
     }
     PrintTitle = savedTitle;
 }
+
+TEST_F(MonthView, TextsOnDarkEntryColoursCanBeRead)
+{
+    TSPMonthPlanner view;
+    showMonth(view);
+    // Navy, black and dark red boxes, timed, all-day and over two days;
+    // on a light colour the text stays black.
+    TSPPlanItem* navy = timed(day(2025, 9, 2, 9), day(2025, 9, 2, 10), "Dentist", 0x800000);
+    TSPPlanItem* black = allDay(day(2025, 9, 3), day(2025, 9, 3), "Holiday", clBlack);
+    TSPPlanItem* maroon = timed(day(2025, 9, 4, 9), day(2025, 9, 5, 10), "Conference", 0x000080);
+    TSPPlanItem* light = timed(day(2025, 9, 9, 9), day(2025, 9, 9, 10), "Lunch", 0xC0FFC0);
+    view.SelectCell({6, 5});
+    const QImage image = renderView(view, "month-dark-entries");
+    for (TSPPlanItem* item : {navy, black, maroon, light}) {
+        SCOPED_TRACE(item->Subject().toStdString());
+        const QDate start = qvdt::ToDate(item->StartTime());
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, start.dayOfWeek() - 1, start.day() < 8 ? 0 : 1, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        const TSPRect inside = box.Inflated(-2, -2);
+        if (item == light)
+            EXPECT_GT(darkPixels(view, image, inside), 0);
+        else
+            EXPECT_GT(lightPixels(view, image, inside), 0);
+    }
+}

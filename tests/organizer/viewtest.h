@@ -199,17 +199,23 @@ struct DarkDesktopTheme
 
 // The pixels of a part of a view's picture (in viewport coordinates) that
 // are dark: text that can be read on a light background.
-inline int darkPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect)
+inline int darkPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect,
+                      bool light = false)
 {
     const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
     int dark = 0;
     for (int y = rect.Top; y < rect.Bottom; ++y) {
         for (int x = rect.Left; x < rect.Right; ++x) {
             const QColor c = image.pixelColor(origin + QPoint(x, y));
-            dark += c.lightnessF() < 0.35;
+            dark += light ? c.lightnessF() > 0.65 : c.lightnessF() < 0.35;
         }
     }
     return dark;
+}
+// The light pixels: text that can be read on a dark background.
+inline int lightPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect)
+{
+    return darkPixels(view, image, rect, true);
 }
 
 // A one-line subject of about the given number of characters: words in
