@@ -3,7 +3,9 @@
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
 #include "qvcolor.h"
+#include "qvdatetime.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
@@ -104,6 +106,33 @@ QString SPTextForWidth(const QString& text, int width)
     if (!finder.isAtBoundary())
         finder.toPreviousBoundary();
     return text.left(std::max<qsizetype>(0, finder.position()));
+}
+
+// ---- Today ------------------------------------------------------------------
+
+SPTodayWatch::SPTodayWatch(QWidget* view) : FView(view), FToday(qvdt::Today())
+{
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, view, [this] { Check(); });
+    Arm();
+}
+
+void SPTodayWatch::Check()
+{
+    const TDateTime today = qvdt::Today();
+    if (today != FToday) {
+        FToday = today;
+        FView->update();
+        if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(FView))
+            scrolled->viewport()->update();
+    }
+    Arm();
+}
+
+void SPTodayWatch::Arm()
+{
+    const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
+    FTimer.start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
 }
 
 // ---- Fills ------------------------------------------------------------------

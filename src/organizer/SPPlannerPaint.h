@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 class QPainter;
 class QWidget;
@@ -26,6 +27,23 @@ class TSPPlanIcons;
 // The caption printed above the active calendar view; the main window sets
 // it before printing or previewing.
 extern QString PrintTitle;
+
+// Repaints a view when the day changes while it is on the screen, so that
+// its mark of today moves on to the new day: looked at just after each
+// midnight and at least once a minute (a timer does not count the time
+// the computer sleeps).
+class SPTodayWatch
+{
+public:
+    explicit SPTodayWatch(QWidget* view);
+
+private:
+    QWidget* FView;
+    QTimer FTimer;
+    TDateTime FToday = 0;
+    void Check();
+    void Arm();
+};
 
 // The images drawn beside entries and column headers (the source's Images).
 // Its owner emits Changed when the images change and tells the source

@@ -679,3 +679,39 @@ TEST_F(MonthView, TextsOnDarkEntryColoursCanBeRead)
             EXPECT_GT(lightPixels(view, image, inside), 0);
     }
 }
+
+namespace {
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MonthView, TodaysMarkMovesOnAtMidnightWhileTheViewsAreShown)
+{
+    QDateTime now(QDate(2025, 9, 15), QTime(23, 59, 59, 900));
+    qvdt::SetClock([&now] { return now; });
+    TSPMonthPlanner month;
+    showMonth(month);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    PaintCounter monthPaints;
+    PaintCounter yearPaints;
+    month.viewport()->installEventFilter(&monthPaints);
+    year.viewport()->installEventFilter(&yearPaints);
+
+    now = QDateTime(QDate(2025, 9, 16), QTime(0, 0, 0, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monthPaints.paints > 0 && yearPaints.paints > 0; }, 10000));
+    EXPECT_EQ(month.CellCaption(1, 2), "Tue, 16 Sep");
+    month.viewport()->removeEventFilter(&monthPaints);
+    year.viewport()->removeEventFilter(&yearPaints);
+}
