@@ -215,6 +215,17 @@ void TSPMonthPlanner::DoInsertItem(TSPPlanItem* item)
     TSPBasePlanner::DoInsertItem(item);
 }
 
+bool TSPMonthPlanner::KeyDown(QKeyEvent* event)
+{
+    const TSPCell before = CurrentCell();
+    const bool handled = TSPBasePlanner::KeyDown(event);
+    // Grown past its scroll area, the view brings the cell the keys moved
+    // to into sight.
+    if (!(CurrentCell() == before))
+        SPShowFocusInOwner(*this);
+    return handled;
+}
+
 void TSPMonthPlanner::wheelEvent(QWheelEvent* event)
 {
     event->accept();
@@ -335,8 +346,14 @@ void TSPMonthPlanner::UpdateGrowth()
 
 void TSPMonthPlanner::ApplyGrowth()
 {
-    if (FAutoGrow)
-        SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
+    if (!FAutoGrow)
+        return;
+    // The focused day stays in sight when it was before: the owner brings
+    // it into sight on a new date before the view has grown for its lines.
+    const bool focusShown = SPFocusInSight(*this);
+    SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
+    if (focusShown)
+        SPShowFocusInOwner(*this);
 }
 
 void TSPMonthPlanner::ResetGrowth()

@@ -18,6 +18,7 @@
 // view back its owner's height before growing again. Without AutoGrow the
 // view keeps its height and marks the days whose lines are cut.
 // Painting and printing are in SPMonthPaint.cpp.
+#include "SPPlannerPaint.h"
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
 
@@ -92,6 +93,7 @@ protected:
     void WeekStartChanged() override;
     void DoInsertItem(TSPPlanItem* item) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool KeyDown(QKeyEvent* event) override;
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
@@ -118,6 +120,8 @@ private:
     // Grows the view after the current event, from the state at that time.
     QTimer FGrowTimer;
     int FWheelRemainder = 0;
+    // Today's mark moves on at midnight.
+    SPTodayWatch FTodayWatch{this};
 
     void LayoutMonth();
     void FillWeekLists();

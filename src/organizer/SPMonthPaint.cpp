@@ -3,6 +3,7 @@
 #include "SPMonth.h"
 
 #include "SPViewSupport.h"
+#include "qvcolor.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -142,12 +143,13 @@ void TSPMonthPlanner::PaintEntry(QPainter& canvas, const TSPDisplayItem* display
         canvas.fillRect(box.ToQRect(), fill);
         if (framed)
             SPFrameRect(canvas, box, Qt::black);
-        textColor = selected ? SPQColor(clHighlightText) : Qt::black;
+        // Black, unless the entry's colour is too dark to read it on.
+        textColor = selected ? SPQColor(clHighlightText) : qvcolor::LegibleOn(Qt::black, fill);
     }
     TSPRect textArea = box.Inflated(-1, -1);
     DrawItemIcons(canvas, textArea, imagesOf(this), &item->Icons(), IsRightToLeft());
     const bool withTime = !item->AllDay() && box.Width() > 9 * AverageCharWidth();
-    const QString text = entryText(displayItem, withTime);
+    const QString text = SPTextForWidth(entryText(displayItem, withTime), textArea.Width());
     int alignment = framed ? Qt::AlignHCenter : Qt::AlignLeft;
     if (canvas.fontMetrics().horizontalAdvance(text) > textArea.Width())
         alignment = Qt::AlignLeft;
@@ -210,7 +212,8 @@ void TSPMonthPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 if (index == todayIndex) {
                     SPDrawTodayText(canvas, captionRect.ToQRect(), flags, caption);
                 } else {
-                    canvas.setPen(inSelection ? SPQColor(clHighlightText) : SPQColor(clWindowText));
+                    canvas.setPen(inSelection ? SPQColor(clHighlightText)
+                                              : SPTextColorOn(LightCellColor(color, inMonth)));
                     SPDrawClippedText(canvas, captionRect, flags, caption);
                 }
             }
@@ -457,7 +460,8 @@ void TSPMonthPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor head
                 }
                 TSPRect textArea = box.Inflated(-p, -p);
                 DrawPrintIcons(canvas, textArea, imagesOf(this), &item->Icons(), clWhite);
-                const QString textLine = entryText(displayItem, !item->AllDay() && box.Width() > timeWidth);
+                const QString textLine = SPTextForWidth(
+                    entryText(displayItem, !item->AllDay() && box.Width() > timeWidth), textArea.Width());
                 int alignment = framed ? Qt::AlignHCenter : Qt::AlignLeft;
                 if (metrics.horizontalAdvance(textLine) > textArea.Width())
                     alignment = Qt::AlignLeft;

@@ -2,7 +2,10 @@
 // views share.
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
+#include "qvcolor.h"
+#include "qvdatetime.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
@@ -11,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
@@ -89,6 +93,48 @@ TColor BlendColors(TColor c1, TColor c2)
     return static_cast<TColor>(((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu));
 }
 
+QString SPTextForWidth(const QString& text, int width)
+{
+    const qsizetype limit = 2 * qsizetype(std::max(0, width)) + 16;
+    if (text.size() <= limit)
+        return text;
+    // The last boundary between two characters as seen at or before the
+    // limit, looked for in a piece a little longer than the limit.
+    const QString piece = text.left(limit + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    finder.setPosition(int(limit));
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position()));
+}
+
+// ---- Today ------------------------------------------------------------------
+
+SPTodayWatch::SPTodayWatch(QWidget* view) : FView(view), FToday(qvdt::Today())
+{
+    FTimer.setSingleShot(true);
+    QObject::connect(&FTimer, &QTimer::timeout, view, [this] { Check(); });
+    Arm();
+}
+
+void SPTodayWatch::Check()
+{
+    const TDateTime today = qvdt::Today();
+    if (today != FToday) {
+        FToday = today;
+        FView->update();
+        if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(FView))
+            scrolled->viewport()->update();
+    }
+    Arm();
+}
+
+void SPTodayWatch::Arm()
+{
+    const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
+    FTimer.start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
+}
+
 // ---- Fills ------------------------------------------------------------------
 
 void GradientFill(QPainter& canvas, const TSPRect& rect, TColor fromColor, TColor toColor, bool horizontal)
@@ -108,12 +154,22 @@ void GradientFill(QPainter& canvas, const TSPRect& rect, TColor fromColor, TColo
     canvas.fillRect(rect.ToQRect(), QBrush(gradient));
 }
 
-void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter)
+QColor LightCellColor(TColor color, bool lighter)
 {
     TColor mixed = BlendColors(BlendColors(color, clWhite), clWhite);
     if (lighter)
         mixed = BlendColors(mixed, clWhite);
-    canvas.fillRect(rect.ToQRect(), SPQColor(mixed));
+    return SPQColor(mixed);
+}
+
+void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter)
+{
+    canvas.fillRect(rect.ToQRect(), LightCellColor(color, lighter));
+}
+
+QColor SPTextColorOn(const QColor& background)
+{
+    return qvcolor::LegibleOn(SPQColor(clWindowText), background);
 }
 
 void DrawGreyCell(QPainter& canvas, const TSPRect& rect, TColor color, bool darker)
@@ -722,7 +778,11 @@ void TSPBasePlanner::PrintHeader(QPainter& canvas, TColor /*backColor*/, TColor 
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(Qt::black);
         const TSPRect titleRect(band.Left, band.Top + th / 2, band.Right, band.Bottom);
-        canvas.drawText(titleRect.ToQRect(), (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine,
+        // The views print with the painter in their reading direction, which
+        // would mirror the side once more.
+        canvas.drawText(titleRect.ToQRect(),
+                        (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop |
+                            Qt::TextSingleLine,
                         PrintTitle);
         canvas.setFont(font);
         canvas.setBrush(brush);

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 class QPainter;
 class QWidget;
@@ -26,6 +27,23 @@ class TSPPlanIcons;
 // The caption printed above the active calendar view; the main window sets
 // it before printing or previewing.
 extern QString PrintTitle;
+
+// Repaints a view when the day changes while it is on the screen, so that
+// its mark of today moves on to the new day: looked at just after each
+// midnight and at least once a minute (a timer does not count the time
+// the computer sleeps).
+class SPTodayWatch
+{
+public:
+    explicit SPTodayWatch(QWidget* view);
+
+private:
+    QWidget* FView;
+    QTimer FTimer;
+    TDateTime FToday = 0;
+    void Check();
+    void Arm();
+};
 
 // The images drawn beside entries and column headers (the source's Images).
 // Its owner emits Changed when the images change and tells the source
@@ -70,6 +88,14 @@ QColor SPQColor(TColor color);
 // silver give $DFDFDF, black and white $7F7F7F).
 TColor BlendColors(TColor c1, TColor c2);
 
+// The start of a one-line text that a line width pixels wide can show. Qt
+// lays a text out whole before it clips it, so a subject of thousands of
+// characters would cost that at every paint for the few that are seen. No
+// character is narrower than half a pixel (marks and joiners that take no
+// room of their own come with the letters they belong to); the cut falls
+// between two characters as seen.
+QString SPTextForWidth(const QString& text, int width);
+
 // ---- Fills ------------------------------------------------------------------
 
 // A two-colour gradient: fromColor at the left (or top), toColor at the
@@ -79,6 +105,12 @@ void GradientFill(QPainter& canvas, const TSPRect& rect, TColor fromColor, TColo
 // The colour mixed with white, three parts white to one (seven to one when
 // lighter). The painter's brush and font are kept.
 void DrawLightCell(QPainter& canvas, const TSPRect& rect, TColor color, bool lighter);
+// The colour DrawLightCell fills with.
+QColor LightCellColor(TColor color, bool lighter);
+// The desktop's window text colour where it stands out against a
+// background, else black or white: the light text of a dark desktop theme
+// is unreadable on the light day cells and entry bars.
+QColor SPTextColorOn(const QColor& background);
 // The colour mixed three to one with white, when darker once more with the
 // colour, then with silver. The painter's brush and font are kept.
 void DrawGreyCell(QPainter& canvas, const TSPRect& rect, TColor color, bool darker);

@@ -145,6 +145,39 @@ bool SPScrollOwnerPage(const QWidget* view, bool down)
     return true;
 }
 
+namespace {
+
+// The focused cell in the view's coordinates; empty without one.
+QRect focusRect(const TSPBasePlanner& view)
+{
+    const TSPCell cell = view.CurrentCell();
+    if (!view.IsValidCell(cell.Col, cell.Row))
+        return {};
+    const QRect rect = view.Geometry().CellRect(cell.Col, cell.Row).ToQRect();
+    return rect.isEmpty() ? QRect() : rect.translated(view.viewport()->mapTo(&view, QPoint(0, 0)));
+}
+
+} // namespace
+
+void SPShowFocusInOwner(const TSPBasePlanner& view)
+{
+    QScrollArea* area = SPOwningScrollArea(&view);
+    const QRect rect = focusRect(view);
+    if (!area || rect.isEmpty())
+        return;
+    area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
+}
+
+bool SPFocusInSight(const TSPBasePlanner& view)
+{
+    const QScrollArea* area = SPOwningScrollArea(&view);
+    const QRect rect = focusRect(view);
+    if (!area || rect.isEmpty())
+        return false;
+    const QRect shown(view.mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size());
+    return shown.intersects(rect);
+}
+
 // ---- Painting ---------------------------------------------------------------
 
 QFont SPFitTextFont(const QFont& font, const QString& text, int width)

@@ -70,6 +70,12 @@ QScrollArea* SPOwningScrollArea(const QWidget* view);
 // Pages the owning scroll area up or down (the wheel over a month or year
 // view); false when the view has no such parent.
 bool SPScrollOwnerPage(const QWidget* view, bool down);
+// Scrolls the owning scroll area so that the view's focused cell is in
+// sight (the keys move the focus across a view grown past its area).
+void SPShowFocusInOwner(const TSPBasePlanner& view);
+// True when a part of the view's focused cell shows in its owning scroll
+// area.
+bool SPFocusInSight(const TSPBasePlanner& view);
 
 // The growth of the month and year views (SPMonth.h), which keep their own
 // state: the pixels the view must grow by (a multiple of step) for every

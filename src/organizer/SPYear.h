@@ -12,6 +12,7 @@
 // changes and while entries are dragged over the view, never while
 // painting. Growth works as in the month view (SPMonth.h) in steps of 240
 // pixels. Painting and printing are in SPYearPaint.cpp.
+#include "SPPlannerPaint.h"
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
 
@@ -89,6 +90,7 @@ protected:
     void WeekStartChanged() override;
     void DoInsertItem(TSPPlanItem* item) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool KeyDown(QKeyEvent* event) override;
 
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows) override;
@@ -116,6 +118,8 @@ private:
     bool FLayingOut = false;
     QTimer FGrowTimer;
     int FWheelRemainder = 0;
+    // Today's mark moves on at midnight.
+    SPTodayWatch FTodayWatch{this};
     // The printed day numbers: 70 % of the print font, and its text height.
     int FPrintSmallTextHeight = 0;
 

@@ -3,6 +3,7 @@
 #include "SPYear.h"
 
 #include "SPViewSupport.h"
+#include "qvcolor.h"
 
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -80,9 +81,11 @@ void TSPYearPlanner::PaintBar(QPainter& canvas, const TSPDisplayItem* displayIte
     TSPRect textArea(bar.Left + 2, bar.Top + 1, bar.Right - 2, bar.Bottom - 1);
     DrawItemIcons(canvas, textArea, imagesOf(this), &item->Icons(), mirrored);
     textArea = textArea.Inflated(0, -1);
-    canvas.setPen(SPQColor(clWindowText));
+    // The bar runs from the entry's colour down to white; the text is set
+    // against the middle of it.
+    canvas.setPen(SPTextColorOn(SPQColor(BlendColors(item->Color(), clWhite))));
     SPDrawClippedText(canvas, textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      SPFirstLine(item->Subject()));
+                      SPTextForWidth(SPFirstLine(item->Subject()), textArea.Width()));
 }
 
 void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
@@ -123,6 +126,9 @@ void TSPYearPlanner::DrawCells(QPainter& canvas, const TSPRect& rect)
                 }
                 if (inSelection)
                     numberColors[size_t(col)] = SPQColor(clHighlightText);
+                else
+                    numberColors[size_t(col)] =
+                        qvcolor::LegibleOn(fontColor, LightCellColor(BackgroundColor(), !weekend));
             } else {
                 if (!DoDrawCell(canvas, col, row, cell, false)) {
                     if (weekend)
@@ -343,7 +349,7 @@ void TSPYearPlanner::PrintCells(QPainter& canvas, TColor backColor, TColor heade
             DrawPrintIcons(canvas, textArea, imagesOf(this), &item->Icons(), clWhite);
             canvas.setPen(text);
             SPDrawClippedText(canvas, textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              SPFirstLine(item->Subject()));
+                              SPTextForWidth(SPFirstLine(item->Subject()), textArea.Width()));
             canvas.restore();
         }
     }

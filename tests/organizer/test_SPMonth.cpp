@@ -338,9 +338,10 @@ TEST_F(MonthView, KeysWheelAndNewEntries)
     EXPECT_EQ(view->CurrentCell(), (TSPCell{6, 5}));
     EXPECT_EQ(view->Month(), 9) << "keys never change the month";
 
-    // The wheel pages the scroll area, not the view.
+    // The wheel pages the scroll area, not the view, from the area's top.
     QScrollBar* bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
     const QPoint pos(50, 50);
     QWheelEvent down(pos, view->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -468,4 +469,249 @@ TEST_F(MonthView, APartOfAGrownViewPaintsAsTheWholeViewThere)
     ASSERT_GT(view->height(), 2 * area.viewport()->height());
     view->SelectItem(source.Items(3));
     expectPartsPaintAsWhole(*view);
+}
+
+TEST_F(MonthView, DayCaptionsCanBeReadUnderADarkDesktopTheme)
+{
+    const DarkDesktopTheme dark;
+    TSPMonthPlanner view;
+    view.SetWeekStart(wsSunday);
+    showMonth(view);
+    timed(day(2025, 9, 10, 9, 30), day(2025, 9, 10, 10), "Dentist");
+    view.SelectCell({5, 2});
+    const QImage image = renderView(view, "month-dark");
+    // A leading day with its month, a day of the month, the first of the
+    // next month and a trailing day.
+    const struct
+    {
+        int col, row;
+    } cells[] = {{0, 0}, {3, 1}, {3, 4}, {6, 5}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(view.CellCaption(c.col, c.row).toStdString());
+        const TSPRect cell = view.Geometry().CellRect(c.col, c.row);
+        const TSPRect caption(cell.Left + 2, cell.Top, cell.Right - 3, cell.Top + view.TextHeight());
+        EXPECT_GT(darkPixels(view, image, caption), 0);
+    }
+}
+
+TEST_F(MonthView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // Each entry once with a subject of 200,000 characters and once with
+    // its first 250, which are already more than any box shows: both views
+    // look the same, and the long subjects cost no more than a glance.
+    const QString subject = longSubject(200000);
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(250);
+        target->BeginUpdate();
+        for (int i = 0; i < 20; ++i)
+            target->AddItem("resource1", text, day(2025, 9, 3 + i, 8), day(2025, 9, 3 + i, 9), false, false,
+                            i % 3 ? clNone : clAqua, 2);
+        for (int i = 0; i < 10; ++i)
+            target->AddItem("resource1", text, day(2025, 9, 3 + i), day(2025, 9, 5 + i, 12), false, false,
+                            clNone, 2);
+        target->EndUpdate();
+    }
+    TSPMonthPlanner view;
+    showMonth(view);
+    TSPMonthPlanner shortView;
+    shortView.SetDate(September1);
+    shortView.SetGroupBy(grNone);
+    shortView.Resources().Add("resource1");
+    shortView.SetSource(&shortSource);
+    shortView.resize(view.size());
+    shortView.show();
+    QApplication::processEvents();
+    ASSERT_EQ(shortView.height(), view.height());
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "month-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // 5 to 6 s before
+    EXPECT_EQ(image, renderView(shortView, "month-long-subjects-cut"));
+
+    PdfCanvas pdf;
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 3 s before
+    EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST_F(MonthView, KeysBringTheFocusedDayIntoSightOfAGrownView)
+{
+    QScrollArea area;
+    TSPMonthPlanner* view = showInArea(area, 900, 400);
+    source.BeginUpdate();
+    for (int week = 0; week < 5; ++week) {
+        for (int i = 0; i < 12; ++i)
+            timed(day(2025, 9, 2 + 7 * week, 7, i), day(2025, 9, 2 + 7 * week, 8, i),
+                  QStringLiteral("busy %1").arg(i));
+    }
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 3 * area.viewport()->height());
+    view->setFocus();
+    view->SelectCell({2, 0});
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TSPCell cell;
+    } steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, {2, 1}},    {Qt::Key_Down, Qt::NoModifier, {2, 2}},
+        {Qt::Key_Down, Qt::ShiftModifier, {2, 3}}, {Qt::Key_PageDown, Qt::NoModifier, {2, 5}},
+        {Qt::Key_Up, Qt::NoModifier, {2, 4}},      {Qt::Key_Home, Qt::NoModifier, {0, 0}},
+        {Qt::Key_End, Qt::NoModifier, {6, 5}},     {Qt::Key_Right, Qt::NoModifier, {6, 5}},
+        {Qt::Key_PageUp, Qt::NoModifier, {6, 0}},  {Qt::Key_Left, Qt::NoModifier, {5, 0}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key, step.modifiers);
+        SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
+        EXPECT_EQ(view->CurrentCell(), step.cell);
+        EXPECT_TRUE(focusInSight(*view, area));
+    }
+}
+
+TEST_F(MonthView, GrowingKeepsTheFocusedDayInSightWhenItWas)
+{
+    QScrollArea area;
+    TSPMonthPlanner* view = showInArea(area, 900, 400);
+    QApplication::processEvents();
+    QScrollBar* bar = area.verticalScrollBar();
+    // The owner focuses the last week's day (a new date) before the lines
+    // that make the view grow come.
+    view->SelectCell({3, 5});
+    ASSERT_TRUE(focusInSight(*view, area));
+    const auto crowd = [&](int dayOfMonth, int count) {
+        source.BeginUpdate();
+        for (int i = 0; i < count; ++i)
+            timed(day(2025, 9, dayOfMonth, 7, i), day(2025, 9, dayOfMonth, 8, i),
+                  QStringLiteral("busy %1").arg(i));
+        source.EndUpdate();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    crowd(10, 12);
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    EXPECT_TRUE(focusInSight(*view, area));
+
+    // Scrolled away by the person, the area stays where it is.
+    bar->setValue(0);
+    ASSERT_FALSE(focusInSight(*view, area));
+    const int grown = view->height();
+    crowd(11, 30);
+    ASSERT_GT(view->height(), grown);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MonthView, ThePrintedTitleStandsWhereTheLinesBegin)
+{
+    // Left for left-to-right reading, right for right-to-left, whatever the
+    // view prints with.
+    const QString savedTitle = PrintTitle;
+    PrintTitle = QStringLiteral("September 2025");
+    TSPMonthPlanner month;
+    showMonth(month);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    TSPDayPlanner week;
+    week.SetViewMode(vmWeek);
+    week.SetDate(September1);
+    setUpView(week, 900, 700);
+    for (TSPBasePlanner* view : std::initializer_list<TSPBasePlanner*>{&month, &year, &week}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(::testing::Message() << view->metaObject()->className() << " " << int(direction));
+            view->setLayoutDirection(direction);
+            QImage page(1000, 1400, QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter canvas(&page);
+            const TSPRect rect(40, 40, 960, 1360);
+            view->Print(&canvas, rect, clWhite, clSilver, clBlack, clBlack, 1, false, true);
+            const int th = QFontMetrics(view->PrintFont(), canvas.device()).height();
+            canvas.end();
+            // The title's ink, between the page top and the header's frame.
+            int left = page.width();
+            int right = -1;
+            for (int y = rect.Top; y < rect.Top + 2 * th - 1; ++y) {
+                for (int x = rect.Left; x < rect.Right; ++x) {
+                    if (qGray(page.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_GE(right, left) << "a title is printed";
+            if (direction == Qt::LeftToRight)
+                EXPECT_LT(left - rect.Left, 2 * th);
+            else
+                EXPECT_LT(rect.Right - 1 - right, 2 * th);
+        }
+    }
+    PrintTitle = savedTitle;
+}
+
+TEST_F(MonthView, TextsOnDarkEntryColoursCanBeRead)
+{
+    TSPMonthPlanner view;
+    showMonth(view);
+    // Navy, black and dark red boxes, timed, all-day and over two days;
+    // on a light colour the text stays black.
+    TSPPlanItem* navy = timed(day(2025, 9, 2, 9), day(2025, 9, 2, 10), "Dentist", 0x800000);
+    TSPPlanItem* black = allDay(day(2025, 9, 3), day(2025, 9, 3), "Holiday", clBlack);
+    TSPPlanItem* maroon = timed(day(2025, 9, 4, 9), day(2025, 9, 5, 10), "Conference", 0x000080);
+    TSPPlanItem* light = timed(day(2025, 9, 9, 9), day(2025, 9, 9, 10), "Lunch", 0xC0FFC0);
+    view.SelectCell({6, 5});
+    const QImage image = renderView(view, "month-dark-entries");
+    for (TSPPlanItem* item : {navy, black, maroon, light}) {
+        SCOPED_TRACE(item->Subject().toStdString());
+        const QDate start = qvdt::ToDate(item->StartTime());
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, start.dayOfWeek() - 1, start.day() < 8 ? 0 : 1, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        const TSPRect inside = box.Inflated(-2, -2);
+        if (item == light)
+            EXPECT_GT(darkPixels(view, image, inside), 0);
+        else
+            EXPECT_GT(lightPixels(view, image, inside), 0);
+    }
+}
+
+namespace {
+
+// Counts the paints of a widget.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MonthView, TodaysMarkMovesOnAtMidnightWhileTheViewsAreShown)
+{
+    QDateTime now(QDate(2025, 9, 15), QTime(23, 59, 59, 900));
+    qvdt::SetClock([&now] { return now; });
+    TSPMonthPlanner month;
+    showMonth(month);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    PaintCounter monthPaints;
+    PaintCounter yearPaints;
+    month.viewport()->installEventFilter(&monthPaints);
+    year.viewport()->installEventFilter(&yearPaints);
+
+    now = QDateTime(QDate(2025, 9, 16), QTime(0, 0, 0, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monthPaints.paints > 0 && yearPaints.paints > 0; }, 10000));
+    EXPECT_EQ(month.CellCaption(1, 2), "Tue, 16 Sep");
+    month.viewport()->removeEventFilter(&monthPaints);
+    year.viewport()->removeEventFilter(&yearPaints);
 }

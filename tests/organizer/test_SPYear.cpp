@@ -6,6 +6,7 @@
 
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 class YearView : public ViewTest
 {
@@ -312,4 +313,157 @@ TEST_F(YearView, APartOfAGrownViewPaintsAsTheWholeViewThere)
     ASSERT_GT(view->height(), 2 * area.viewport()->height());
     view->SelectItem(source.Items(5));
     expectPartsPaintAsWhole(*view);
+}
+
+TEST_F(YearView, DayNumbersAndBarTextsCanBeReadUnderADarkDesktopTheme)
+{
+    const DarkDesktopTheme dark;
+    TSPYearPlanner view;
+    showYear(view);
+    TSPPlanItem* plain = allDay(day(2025, 3, 3), day(2025, 3, 7), "Holiday trip");
+    TSPPlanItem* coloured = allDay(day(2025, 5, 5), day(2025, 5, 9), "Course", 0x80FFFF);
+    const QImage image = renderView(view, "year-dark");
+    // Day numbers of a weekday and of a weekend day.
+    for (const TDateTime date : {day(2025, 3, 12), day(2025, 3, 15)}) {
+        SCOPED_TRACE(qvdt::ToDate(date).toString().toStdString());
+        const TSPRect cell = cellOf(view, date);
+        const TSPRect number(cell.Left + 1, cell.Top, cell.Right - 1, cell.Top + view.SmallFontHeight());
+        EXPECT_GT(darkPixels(view, image, number), 0);
+    }
+    for (TSPPlanItem* item : {plain, coloured}) {
+        SCOPED_TRACE(item->Subject().toStdString());
+        const int row = qvdt::ToDate(item->StartTime()).month() - 1;
+        TSPRect bar;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, 0, row, bar, before, after);
+        ASSERT_FALSE(bar.IsEmpty());
+        EXPECT_GT(darkPixels(view, image, bar.Inflated(-3, -3)), 0);
+    }
+}
+
+TEST_F(YearView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // As in the month view: bars with a subject of 200,000 characters look
+    // as with their first 250, at the cost of short ones.
+    const QString subject = longSubject(200000);
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(250);
+        target->BeginUpdate();
+        for (int i = 0; i < 40; ++i)
+            target->AddItem("resource1", text, day(2025, 1 + i % 12, 1 + i % 25) + 1e-8,
+                            day(2025, 1 + i % 12, 3 + i % 25, 23), true, false, i % 3 ? clNone : clAqua, 2);
+        target->EndUpdate();
+    }
+    TSPYearPlanner view;
+    showYear(view);
+    TSPYearPlanner shortView;
+    shortView.SetYear(2025);
+    shortView.SetGroupBy(grNone);
+    shortView.Resources().Add("resource1");
+    shortView.SetSource(&shortSource);
+    shortView.resize(view.size());
+    shortView.show();
+    QApplication::processEvents();
+    ASSERT_EQ(shortView.height(), view.height());
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "year-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // about 5 s before
+    EXPECT_EQ(image, renderView(shortView, "year-long-subjects-cut"));
+
+    PdfCanvas pdf(QPageLayout::Landscape);
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 2 s before
+    EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST(PlannerText, ALongTextIsCutBetweenCharactersBeyondWhatItsLineShows)
+{
+    const QString emoji = QString::fromUtf8("👩‍👩‍👧"); // one character as seen, joined
+    const QString marked = QStringLiteral("u\u0308");              // u and its umlaut
+    struct Case
+    {
+        QString text;
+        int width;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Dentist"), 0},
+        {QString(40, QLatin1Char('x')), 12},
+        {QString(5000, QLatin1Char('x')), 100},
+        {QString(215, QLatin1Char('x')) + emoji.repeated(40), 100},
+        {QString(215, QLatin1Char('x')) + marked.repeated(40), 100},
+        {marked.repeated(3000), 100},
+        {QString(3000, QLatin1Char('x')), -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 characters, %2 pixels").arg(c.text.size()).arg(c.width).toStdString());
+        const QString cut = SPTextForWidth(c.text, c.width);
+        const qsizetype limit = 2 * std::max(0, c.width) + 16;
+        EXPECT_TRUE(c.text.startsWith(cut));
+        if (c.text.size() <= limit) {
+            EXPECT_EQ(cut, c.text);
+            continue;
+        }
+        EXPECT_LE(cut.size(), limit);
+        EXPECT_GE(cut.size(), limit - emoji.size());
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, c.text);
+        finder.setPosition(int(cut.size()));
+        EXPECT_TRUE(finder.isAtBoundary()) << "no character split";
+    }
+}
+
+TEST_F(YearView, KeysBringTheFocusedDayIntoSightOfAGrownView)
+{
+    QScrollArea area;
+    TSPYearPlanner* view = showInArea(area, 1100, 400);
+    source.BeginUpdate();
+    for (int month = 1; month <= 12; ++month) {
+        for (int i = 0; i < 6; ++i)
+            allDay(day(2025, month, 10 + i), day(2025, month, 20), QStringLiteral("bar %1").arg(i));
+    }
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 3 * area.viewport()->height());
+    view->setFocus();
+    view->SelectCell({10, 0});
+    // Column 10 is a day in every month; January 2025 begins on a Wednesday
+    // (column 2 from Monday), December on a Monday and ends on a Wednesday
+    // (column 30).
+    const struct
+    {
+        Qt::Key key;
+        TSPCell cell;
+    } steps[] = {
+        {Qt::Key_Down, {10, 1}}, {Qt::Key_Down, {10, 2}}, {Qt::Key_End, {30, 11}},     {Qt::Key_Up, {30, 10}},
+        {Qt::Key_Home, {2, 0}},  {Qt::Key_Left, {2, 0}},  {Qt::Key_PageDown, {2, 11}},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key);
+        SCOPED_TRACE(::testing::Message() << "at " << view->CurrentCell());
+        EXPECT_EQ(view->CurrentCell(), step.cell);
+        EXPECT_TRUE(focusInSight(*view, area));
+    }
+}
+
+TEST_F(YearView, GrowingKeepsTheFocusedDayInSight)
+{
+    QScrollArea area;
+    TSPYearPlanner* view = showInArea(area, 1100, 400);
+    QApplication::processEvents();
+    view->SelectCell({10, 11});
+    ASSERT_TRUE(focusInSight(*view, area));
+    source.BeginUpdate();
+    for (int i = 0; i < 12; ++i)
+        allDay(day(2025, 12, 1 + i), day(2025, 12, 20), QStringLiteral("bar %1").arg(i));
+    source.EndUpdate();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_GT(view->height(), 2 * area.viewport()->height());
+    EXPECT_TRUE(focusInSight(*view, area));
 }

@@ -11,6 +11,7 @@
 #include "qvdatetime.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -172,6 +174,71 @@ inline void expectPartsPaintAsWhole(TSPBasePlanner& view)
         }
         EXPECT_EQ(different, 0);
     }
+}
+
+// The colours of a dark desktop theme, for as long as it lives: light text
+// on dark windows and buttons.
+struct DarkDesktopTheme
+{
+    QPalette saved = QApplication::palette();
+    DarkDesktopTheme()
+    {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Button, QColor(0x38, 0x38, 0x38));
+        dark.setColor(QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(dark);
+    }
+    ~DarkDesktopTheme() { QApplication::setPalette(saved); }
+};
+
+// The pixels of a part of a view's picture (in viewport coordinates) that
+// are dark: text that can be read on a light background.
+inline int darkPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect,
+                      bool light = false)
+{
+    const QPoint origin = view.viewport()->mapTo(&view, QPoint(0, 0));
+    int dark = 0;
+    for (int y = rect.Top; y < rect.Bottom; ++y) {
+        for (int x = rect.Left; x < rect.Right; ++x) {
+            const QColor c = image.pixelColor(origin + QPoint(x, y));
+            dark += light ? c.lightnessF() > 0.65 : c.lightnessF() < 0.35;
+        }
+    }
+    return dark;
+}
+// The light pixels: text that can be read on a dark background.
+inline int lightPixels(const TSPBasePlanner& view, const QImage& image, const TSPRect& rect)
+{
+    return darkPixels(view, image, rect, true);
+}
+
+// A one-line subject of about the given number of characters: words in
+// several scripts, as a text pasted from elsewhere may be.
+inline QString longSubject(int characters)
+{
+    const QStringList words = {QStringLiteral("Planning"), QString::fromUtf8("Встреча"),
+                               QString::fromUtf8("Ärger"), QStringLiteral("review")};
+    QString text;
+    text.reserve(characters + 16);
+    for (int i = 0; text.size() < characters; ++i)
+        text += words[i % words.size()] + QLatin1Char(' ');
+    return text;
+}
+
+// Whether the whole of the focused cell of a view shows in a scroll area
+// around it.
+inline bool focusInSight(const TSPBasePlanner& view, const QScrollArea& area)
+{
+    const TSPRect cell = view.Geometry().CellRect(view.CurrentCell().Col, view.CurrentCell().Row);
+    const QPoint top = view.viewport()->mapTo(area.viewport(), QPoint(cell.Left, cell.Top));
+    const QPoint bottom = view.viewport()->mapTo(area.viewport(), QPoint(cell.Right - 1, cell.Bottom - 1));
+    return area.viewport()->rect().contains(top) && area.viewport()->rect().contains(bottom);
 }
 
 // The number of distinct colours of an image (a blank picture has one).
