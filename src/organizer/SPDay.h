@@ -14,6 +14,7 @@
 // Selection, keys, scrolling, hints, dragging, resizing, the in-place
 // editor and the print driver are the base control's. Painting and
 // printing are in SPDayPaint.cpp.
+#include "SPPlannerPaint.h"
 #include "SPPlanners.h"
 #include "SPViewSupport.h"
 
@@ -179,6 +180,8 @@ private:
     int FLatestFirstRow = -1;
     QPixmap FCellBitmap;
     int FPrintBarWidth = 5;
+    // Today's date in the header moves on at midnight.
+    SPTodayWatch FTodayWatch{this};
 
     void UpdatePeriod();
     void FillItemLists();

@@ -704,14 +704,22 @@ TEST_F(MonthView, TodaysMarkMovesOnAtMidnightWhileTheViewsAreShown)
     TSPYearPlanner year;
     year.SetYear(2025);
     setUpView(year, 1100, 640);
+    TSPDayPlanner week; // its header marks today's date
+    week.SetDayCount(7);
+    week.SetDate(qvdt::Encode(2025, 9, 15));
+    setUpView(week, 900, 600);
     PaintCounter monthPaints;
     PaintCounter yearPaints;
+    PaintCounter weekPaints;
     month.viewport()->installEventFilter(&monthPaints);
     year.viewport()->installEventFilter(&yearPaints);
+    week.viewport()->installEventFilter(&weekPaints);
 
     now = QDateTime(QDate(2025, 9, 16), QTime(0, 0, 0, 500));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return monthPaints.paints > 0 && yearPaints.paints > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return monthPaints.paints > 0 && yearPaints.paints > 0 && weekPaints.paints > 0; }, 10000));
     EXPECT_EQ(month.CellCaption(1, 2), "Tue, 16 Sep");
     month.viewport()->removeEventFilter(&monthPaints);
     year.viewport()->removeEventFilter(&yearPaints);
+    week.viewport()->removeEventFilter(&weekPaints);
 }
