@@ -22,13 +22,15 @@ RUN_PACKAGES=(
 # The test suites and benchmarks (Google Test, Google Benchmark), the fuzzing
 # harnesses (clang), the end-to-end flows (Xvfb, the accessibility bus and
 # bindings, xdotool, X tools, screenshots), the tools that read what the
-# program wrote (LibreOffice's word processor and spreadsheet, zip, PDF).
+# program wrote (LibreOffice's word processor and spreadsheet, zip, PDF), a
+# FAT file system made and mounted in user space (a memory stick).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth imagemagick
   at-spi2-core python3-pyatspi dbus dbus-x11 xdotool x11-utils
   zip unzip poppler-utils
+  dosfstools fusefat
   libreoffice-writer-nogui libreoffice-calc-nogui
 )
 

@@ -48,12 +48,31 @@ QString privateTempFolder()
     return folder;
 }
 
+// The longest name a file may have (in bytes).
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// name + ending, with as much of the name left out at its end as a file
+// name needs to fit: a note's name may take nearly all the room a file name
+// has, and the time and number added to it must not make the copy
+// impossible to write.
+QString fittedFileName(QString name, const QString& ending)
+{
+    const qsizetype endingBytes = QFile::encodeName(ending).size();
+    while (!name.isEmpty() && QFile::encodeName(name).size() + endingBytes > kMaxFileNameBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return name + ending;
+}
+
 // Writes a note's bytes as a new file named after the note and the time,
 // in the first folder that takes it; the path written, empty when none did.
 QString writeUnsavedCopy(const QString& fileName, const QByteArray& bytes)
 {
-    const QString name = ExtractFileNameWithoutExt(fileName) + QLatin1Char(' ') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    const QString name = ExtractFileNameWithoutExt(fileName);
+    const QString time =
+        QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     const QString ext = QFileInfo(fileName).suffix();
     const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
     for (int place = 0; place < 2; ++place) {
@@ -62,9 +81,10 @@ QString writeUnsavedCopy(const QString& fileName, const QByteArray& bytes)
                                    : privateTempFolder();
         if (folder.isEmpty() || !QDir().mkpath(folder))
             continue;
-        QString path = IncludeTrailingBackslash(folder) + name + dotExt;
+        QString path = IncludeTrailingBackslash(folder) + fittedFileName(name, time + dotExt);
         for (int n = 2; QFileInfo::exists(path) && n < 100; ++n)
-            path = IncludeTrailingBackslash(folder) + name + QStringLiteral(" (%1)").arg(n) + dotExt;
+            path = IncludeTrailingBackslash(folder) +
+                   fittedFileName(name, time + QStringLiteral(" (%1)").arg(n) + dotExt);
         if (!QFileInfo::exists(path) && SaveFileBytes(path, bytes))
             return path;
     }

@@ -2,19 +2,20 @@
 
 #include <QBuffer>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTextFragment>
-#include <QToolBar>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "QVGrid.h"
@@ -28,6 +29,10 @@
 #include "qvDiagram.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,21 @@ void setWidgetBackground(QWidget* widget, TColor color)
     QPalette palette = widget->palette();
     qvcolor::SetBaseKeepingTextLegible(palette, qvcolor::ToQColor(color));
     widget->setPalette(palette);
+}
+
+// Whether a file opens for reading as a regular file, without waiting for
+// a writer should it be a pipe.
+bool isReadableRegularFile(const QString& fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 // The font style bits of the table title line, as SheetFontStyle uses them.
@@ -521,6 +541,15 @@ bool TMyNote::LoadFromFile(const QString& fileName)
         FileName = fileName;
         ShowTable();
         Grid->Clear();
+        // The table reader takes a missing file for a new, empty table. A
+        // file that is there but cannot be read (no right to read it, a
+        // pipe, a folder) must not show so: the next save would put the
+        // empty table in its place, with no copy of what it held.
+        if (QFileInfo::exists(fileName) && !isReadableRegularFile(fileName)) {
+            Close();
+            ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
+            return false;
+        }
         damagedTable = Grid->LoadFromFile(fileName) == TableLoadResult::Damaged;
         showLoadedCaption(nkTable);
         GridTitle->setText(Grid->TitleText);

@@ -1275,10 +1275,40 @@ QByteArray WriteRvf(const QTextDocument& doc)
     return out;
 }
 
-LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc)
+namespace {
+
+// A note of this program that a text editor saved again with a byte-order
+// mark in front of it, or as UTF-16: the note's own bytes (UTF-8 without
+// the mark). Empty for any other bytes.
+QByteArray noteBehindByteOrderMark(const QByteArray& bytes)
+{
+    const QByteArray header = QByteArray(RvfHeaderName) + ' ';
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3, header.size()) == header ? bytes.mid(3) : QByteArray();
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
+        return {};
+    const QStringDecoder::Encoding encoding =
+        littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+    // The header is compared before the whole file is decoded.
+    QStringDecoder head(encoding, QStringDecoder::Flag::Stateless);
+    if (QString(head.decode(bytes.mid(2, 2 * header.size()))) != QLatin1String(header))
+        return {};
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.mid(2));
+    return decoder.hasError() ? QByteArray() : text.toUtf8();
+}
+
+} // namespace
+
+LoadResult ReadRvf(const QByteArray& rawBytes, RichTextDocument* doc)
 {
     if (!doc)
         return LoadResult::Failure(QStringLiteral("no document"));
+    // Taken for its text otherwise, the note would show its own HTML code
+    // and keep it as its text at the next save.
+    const QByteArray converted = noteBehindByteOrderMark(rawBytes);
+    const QByteArray& bytes = converted.isEmpty() ? rawBytes : converted;
     LoadResult result;
     switch (DetectFormat(bytes)) {
     case SourceFormat::Empty:

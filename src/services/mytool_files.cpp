@@ -219,7 +219,10 @@ bool SameFile(const QString& a, const QString& b)
 
 bool StageCopyKeepingTime(const QString& source, const QString& target, StagedFile& staged)
 {
-    const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe in the source's place (another
+    // program's, or a note replaced by one) would block the open until a
+    // writer comes, with the file lock held. Only a regular file is copied.
+    const int in = ::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat st;

@@ -134,8 +134,10 @@ bool StageWrite(const QString& fileName, const std::function<bool(int fd)>& prod
     errno = 0;
     if (!produce(fd))
         return abandon("write");
-    if (::fchmod(fd, mode) != 0)
-        return abandon("set permissions");
+    // A file system that keeps no permissions (FAT or exFAT on a memory
+    // stick, some network shares) refuses to change them: the file is
+    // written all the same, with what that file system gives every file.
+    ::fchmod(fd, mode);
     if (::fsync(fd) != 0)
         return abandon("flush");
     if (::close(fd) != 0) {

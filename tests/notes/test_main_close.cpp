@@ -76,6 +76,26 @@ TEST_F(CloseWithUnsavedNotesTest, TypedTextIsKeptAsCopiesAndTheirPlaceIsShown)
     EXPECT_TRUE(shown.contains(unsaved.filePath(copies[1])));
 }
 
+TEST_F(CloseWithUnsavedNotesTest, ANoteWithANameAsLongAsAFileNameMayBeIsKeptToo)
+{
+    // 246 bytes of name and extension: its lock file still fits, the name
+    // with the time added to it does not.
+    const QString name = QString(121, QChar(0x00E4)) + QStringLiteral("z");
+    const QString relative = "Work/" + name + ".rvf";
+    writeNote(relative, rvf("long"));
+    typeInto(relative, false, " typed");
+    ASSERT_TRUE(QDir(notes("Work")).removeRecursively());
+
+    form->mnuExit->trigger();
+    const QDir unsaved(configDir() + "/unsaved notes");
+    const QStringList copies = unsaved.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(copies.size(), 1) << dialogs.messages().last().text.toStdString();
+    EXPECT_TRUE(copies[0].startsWith(name.left(100))) << copies[0].toStdString();
+    EXPECT_TRUE(copies[0].endsWith(".rvf")) << copies[0].toStdString();
+    EXPECT_EQ(testsupport::noteText(unsaved.filePath(copies[0])), QStringLiteral("long typed"));
+    EXPECT_TRUE(dialogs.messages().last().text.startsWith(GetText(3401)));
+}
+
 TEST_F(CloseWithUnsavedNotesTest, NotesOfWhichNoCopyCanBeWrittenAreNamed)
 {
     typeInto("Work/Plan.rvf", false, " typed");

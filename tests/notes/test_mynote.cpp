@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../mainwindow/noteroad_support.h"
@@ -392,6 +393,45 @@ TEST_F(MyNoteTest, UnreadableDiagramClosesTheNote)
     EXPECT_EQ(note.Kind, NoteKindNone);
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
     EXPECT_FALSE(env.dialogs.messages().isEmpty());
+}
+
+TEST_F(MyNoteTest, ATableFileThatCannotBeReadIsNotShownAsAnEmptyTable)
+{
+    // Shown empty and editable, the next save would put an empty table in
+    // the file's place (and no backup copy of a file that cannot be read).
+    const QString pipe = env.notes(QStringLiteral("Pipe.tbl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = env.notes(QStringLiteral("Folder.tbl"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList unreadable = {pipe, folder};
+    const QString secret = env.notes(QStringLiteral("Secret.tbl"));
+    const QByteArray secretBytes = "<?xml version=\"1.0\"?><table/>";
+    env.write(secret, secretBytes);
+    if (::geteuid() != 0) {
+        // Rights count only for an account other than root.
+        ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0200), 0);
+        unreadable.append(secret);
+    }
+    const QString good = env.notes(QStringLiteral("Good.rvf"));
+    env.write(good, rvf(QStringLiteral("good")));
+    for (const QString& path : unreadable) {
+        SCOPED_TRACE(path.toStdString());
+        env.dialogs.clear();
+        TMyNote note(&tab, NoteKindRichText);
+        ASSERT_TRUE(note.LoadFromFile(good));
+        EXPECT_FALSE(note.LoadFromFile(path));
+        EXPECT_EQ(env.messageTexts(), QStringList{QString::fromLatin1(NoteOpenErrorText)});
+        EXPECT_TRUE(note.FileName.isEmpty());
+        EXPECT_EQ(note.Kind, NoteKindNone);
+        EXPECT_TRUE(note.Grid->isHidden());
+        EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+        EXPECT_FALSE(QFileInfo::exists(good + ".tmp"));
+        note.Save();
+    }
+    EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    EXPECT_EQ(testsupport::readBytes(secret), secretBytes);
 }
 
 TEST_F(MyNoteTest, TabHintShowsTheFolderFromTheNotesFolderOn)

@@ -563,6 +563,24 @@ TEST(RvfForm, OddCharactersNeverTakeTheTextAroundThemOnSave)
     EXPECT_TRUE(typed.toRawText().contains(QChar::ObjectReplacementCharacter));
 }
 
+namespace {
+
+// Text as UTF-16 with its byte-order mark.
+QByteArray utf16(const QByteArray& utf8, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        const char16_t u = c.unicode();
+        const char high = char(u >> 8);
+        const char low = char(u & 0xFF);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(RvfForm, WhatAFileMeans)
 {
     struct Case
@@ -579,6 +597,13 @@ TEST(RvfForm, WhatAFileMeans)
         {"blank file", " \r\n", true, ""},
         {"our form", valid, true, "Note"},
         {"our form with LF only", "QV-Quorvane RVF 1\n<html><body>x</body></html>", true, "x"},
+        // Saved again by a text editor: with a byte-order mark, or as UTF-16.
+        {"our form after a UTF-8 mark", "\xEF\xBB\xBF" + valid, true, "Note"},
+        {"our form in UTF-16 LE", utf16(valid, true), true, "Note"},
+        {"our form in UTF-16 BE", utf16(valid, false), true, "Note"},
+        {"our form in UTF-16 cut short", utf16(header + "<html><body><p>Note", true), false, ""},
+        {"text in UTF-16 that names the form later", utf16("Note on QV-Quorvane RVF 1", true), true,
+         "Note on QV-Quorvane RVF 1"},
         {"plain text", "first\r\nsecond\nthird", true, "first\r\nsecond\r\nthird"},
         {"Windows-1252 text", "caf\xe9 \x80", true, QString::fromUtf8("café €")},
         {"UTF-8 text with BOM", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},

@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
@@ -241,6 +245,54 @@ TEST_F(Folders, SaveIntoAFolderThatChangedUnderTheNoteKeepsEverything)
         note.Close();
         changes[0].undo(folder, disk);
     }
+}
+
+// Whether a folder is the mount point of a file system (in /proc/self/mountinfo).
+bool isMountPoint(const QString& folder)
+{
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted = ' ' + QFile::encodeName(folder) + ' ';
+    return info.readAll().contains(wanted);
+}
+
+TEST_F(Folders, NotesOnAFileSystemWithoutPermissionsAreSavedWithTheirBackupCopies)
+{
+    // FAT on a memory stick keeps no permissions and refuses to change
+    // them; every save there failed. Made with the FAT tools in user space.
+    const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), {"/usr/sbin", "/sbin"});
+    const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+    if (mkfs.isEmpty() || fusefat.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "needs mkfs.vfat, fusefat and /dev/fuse";
+    const QString image = env.config(QStringLiteral("stick.img"));
+    const QString stick = env.config(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 << 20));
+    }
+    ASSERT_EQ(QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
+    if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, stick}) != 0)
+        GTEST_SKIP() << "fusefat could not mount the image here";
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {stick}); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isMountPoint(stick); }, 10000));
+
+    const QString path = stick + QStringLiteral("/Stick note.rvf");
+    ASSERT_TRUE(SaveTextFile(stick + QStringLiteral("/new.rvf"), QStringLiteral("dummy"), false));
+    ASSERT_TRUE(SaveFileBytes(path, noteBytes(QStringLiteral("first")), true));
+    TMyNote note(&tab, NoteKindRichText);
+    ASSERT_TRUE(note.LoadFromFile(path));
+    EXPECT_FALSE(note.ReadOnly);
+    changeNote(note, QStringLiteral("second"));
+    EXPECT_TRUE(note.Save());
+    changeNote(note, QStringLiteral("third"));
+    EXPECT_TRUE(note.Save());
+    EXPECT_TRUE(env.dialogs.messages().isEmpty()) << env.dialogs.messages().first().text.toStdString();
+    EXPECT_EQ(fileText(path), QStringLiteral("third"));
+    EXPECT_EQ(fileText(path + QStringLiteral("_bak")), QStringLiteral("second"));
+    EXPECT_EQ(fileText(path + QStringLiteral("_bak2")), QStringLiteral("first"));
+    note.Close();
 }
 
 } // namespace

@@ -169,6 +169,38 @@ TEST_F(WholeFiles, LoadFileBytes)
     EXPECT_EQ(data, binary);
 }
 
+namespace {
+
+// Runs work, which is handed a named pipe; should it wait for a writer of
+// the pipe after all, one comes after a few seconds, so that the test fails
+// instead of hanging. The result of work, and whether the writer had to come.
+template <typename Work> std::pair<bool, bool> runBesideAPipe(const QString& pipe, Work work)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    bool rescued = false;
+    std::thread writer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
+            rescued = true;
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const bool result = work();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    done.notify_one();
+    writer.join();
+    return {result, rescued};
+}
+
+} // namespace
+
 TEST_F(WholeFiles, LoadFileBytesReadsOnlyRegularFiles)
 {
     // A named pipe under a note's name, and a folder.
@@ -176,30 +208,38 @@ TEST_F(WholeFiles, LoadFileBytesReadsOnlyRegularFiles)
     const QString pipe = path("pipe.rvf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(path("folder.rvf")));
-    // Should the reader wait for a writer after all, one comes after a few
-    // seconds, so that the test fails instead of hanging.
-    std::mutex mutex;
-    std::condition_variable done;
-    bool returned = false;
-    std::thread writer([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) {
-            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    });
     QByteArray data = "stale";
-    const bool pipeRead = LoadFileBytes(pipe, data);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        returned = true;
-    }
-    done.notify_one();
-    writer.join();
+    const bool pipeRead = runBesideAPipe(pipe, [&] { return LoadFileBytes(pipe, data); }).first;
     EXPECT_FALSE(pipeRead);
     EXPECT_TRUE(data.isEmpty());
     EXPECT_FALSE(LoadFileBytes(path("folder.rvf"), data));
+}
+
+TEST_F(WholeFiles, CopiesAndBackupsPassOverANamedPipe)
+{
+    // Another program put a named pipe where a note or list file was (or
+    // gave one such a name): copying it, rotating its backup copies or
+    // saving over it must neither wait for a writer with the file lock held
+    // nor make copies of it.
+    SetFileRetryWaitPercent(0);
+    const QString pipe = path("note.rvf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const auto copied = runBesideAPipe(pipe, [&] { return CopyFileLocked(pipe, path("copy.rvf")); });
+    EXPECT_FALSE(copied.second) << "the copy waited for a writer of the pipe";
+    EXPECT_FALSE(copied.first);
+    EXPECT_FALSE(exists(path("copy.rvf")));
+
+    const auto rotated = runBesideAPipe(pipe, [&] { return RotateBackups(pipe, 3); });
+    EXPECT_FALSE(rotated.second) << "the rotation waited for a writer of the pipe";
+    EXPECT_FALSE(exists(pipe + "_bak"));
+
+    const auto saved = runBesideAPipe(pipe, [&] { return SaveFileBytesWithBackups(pipe, "new text", 3); });
+    EXPECT_FALSE(saved.second) << "the save waited for a writer of the pipe";
+    EXPECT_TRUE(saved.first);
+    EXPECT_EQ(readBytes(pipe), QByteArray("new text"));
+    EXPECT_FALSE(exists(pipe + "_bak"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("note.rvf")});
 }
 
 TEST_F(WholeFiles, TextFiles)
