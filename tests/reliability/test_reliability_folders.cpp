@@ -275,7 +275,11 @@ TEST_F(Folders, NotesOnAFileSystemWithoutPermissionsAreSavedWithTheirBackupCopie
     ASSERT_EQ(QProcess::execute(mkfs, {QStringLiteral("-n"), QStringLiteral("STICK"), image}), 0);
     if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, stick}) != 0)
         GTEST_SKIP() << "fusefat could not mount the image here";
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {stick}); });
+    const auto unmount = qScopeGuard([&] {
+        // umount for root, fusermount for everyone else.
+        if (QProcess::execute(QStringLiteral("umount"), {stick}) != 0)
+            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), stick});
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return isMountPoint(stick); }, 10000));
 
     const QString path = stick + QStringLiteral("/Stick note.rvf");
