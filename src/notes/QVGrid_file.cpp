@@ -101,7 +101,15 @@ TableXmlReading ReadTableXml(const QByteArray& bytes)
     c.SelectedCol = sheet.ReadInteger("SelectedCol", 1);
     c.ColCount = sheet.ReadInteger("colcount", 0);
     c.RowCount = sheet.ReadInteger("rowcount", 0);
-    const QByteArray payload = DecodeWithChecksum(sheet.ReadString("sheet", QString()));
+    // Base64 holds no blanks or line breaks of its own: those of a payload
+    // wrapped into lines (as base64 tools write it) or indented by an XML
+    // editor are dropped before decoding.
+    QString encoded = sheet.ReadString("sheet", QString());
+    encoded.removeIf([](QChar ch) {
+        return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r') ||
+               ch == QLatin1Char('\n');
+    });
+    const QByteArray payload = DecodeWithChecksum(encoded);
     const QString text = DecodeTextBytes(payload).trimmed();
     if (text.contains(QLatin1String("profgrid"), Qt::CaseInsensitive)) {
         c.Sheet = text;

@@ -164,6 +164,36 @@ TEST(TableFile, MissingCursorGoesToTheFirstCell)
     EXPECT_EQ(grid.sheet().colCount(), 4); // "colcount" 99 in the file is not read
 }
 
+TEST(TableFile, SheetWrappedIntoLinesOrIndentedByOtherProgramsIsRead)
+{
+    TQVGrid a;
+    fillTable(a);
+    const QByteArray xml = a.GetXml();
+    const qsizetype from = xml.indexOf("<sheet>") + 7;
+    const QByteArray base64 = xml.mid(from, xml.indexOf("</sheet>") - from);
+    QByteArray wrapped; // 76 characters a line, as base64 tools and mail write it
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        wrapped += base64.mid(i, 76) + "\n";
+    QByteArray crlf = wrapped;
+    crlf.replace("\n", "\r\n");
+    const QByteArray forms[] = {"\n" + wrapped, "\r\n      " + crlf + "    ", "\n\t" + base64 + "\n  "};
+    for (const QByteArray& form : forms) {
+        Dialogs dialogs;
+        TQVGrid b;
+        EXPECT_EQ(b.LoadFromXml(QByteArray(xml).replace(base64, form)), TableLoadResult::Loaded)
+            << form.left(20).data();
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        EXPECT_EQ(b.GetSnapshot(), a.GetSnapshot());
+    }
+    // A payload damaged inside is still refused.
+    QByteArray damaged = wrapped;
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    Dialogs dialogs;
+    TQVGrid c;
+    EXPECT_EQ(c.LoadFromXml(QByteArray(xml).replace(base64, damaged)), TableLoadResult::Damaged);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Error: Invalid or damaged Spreadsheet file"});
+}
+
 TEST(TableFile, DamagedSheetOpensEmptyWithTheTitleAndIsNotSavedOverUnasked)
 {
     QTemporaryDir dir;
