@@ -459,6 +459,10 @@ void SheetGrid::setLeftCol(int c)
 
 void SheetGrid::applyPendingScroll()
 {
+    const int askedTop = pendingTopRow_;
+    const int askedLeft = pendingLeftCol_;
+    if (askedTop < 0 && askedLeft < 0)
+        return;
     if (pendingTopRow_ >= 0) {
         verticalScrollBar()->setValue(pendingTopRow_ - 1);
         pendingTopRow_ = -1;
@@ -467,6 +471,7 @@ void SheetGrid::applyPendingScroll()
         horizontalScrollBar()->setValue(pendingLeftCol_ - 1);
         pendingLeftCol_ = -1;
     }
+    emit pendingScrollApplied(askedTop, askedLeft);
 }
 
 void SheetGrid::updateGeometries()

@@ -194,6 +194,10 @@ signals:
     void sortRefused(int col);
     // The clipboard holds more than the grid can take from the current cell on.
     void pasteTooLarge();
+    // A first visible row or column asked for while the grid was hidden was
+    // applied now; the view may have kept it within its scrolling range, so
+    // topRow() and leftCol() can differ from what was asked (-1: not asked).
+    void pendingScrollApplied(int askedTopRow, int askedLeftCol);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "QVGrid.h"
@@ -378,4 +379,40 @@ TEST(TableFile, NextFileNeverShowsTheTitleOfTheTableBefore)
     EXPECT_FALSE(grid.TitleStrikeOut);
     EXPECT_EQ(grid.TitleColor, clWindowText);
     EXPECT_EQ(grid.topRow(), 1);
+}
+
+TEST(TableFile, OpeningInAWindowThatCannotScrollAsFarLeavesTheTableUnmodified)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Wide.tbl"));
+    {
+        // Saved in a small window, scrolled to the last cell.
+        TQVGrid small;
+        small.NewTable(40, 60);
+        small.resize(300, 300);
+        small.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&small));
+        small.setCurrentCell(39, 59);
+        QCoreApplication::processEvents();
+        ASSERT_GT(small.topRow(), 30);
+        ASSERT_GT(small.leftCol(), 30);
+        ASSERT_TRUE(small.SaveToFile(path));
+    }
+    for (const bool editFirst : {false, true}) {
+        // Opened in a hidden tab of a larger window, then shown.
+        TQVGrid grid;
+        grid.resize(1200, 1000);
+        ASSERT_EQ(grid.LoadFromFile(path), TableLoadResult::Loaded);
+        if (editFirst)
+            grid.sheet().setCellText(1, 1, QStringLiteral("typed"));
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();
+        EXPECT_LT(grid.topRow(), 30); // as far as this window scrolls
+        EXPECT_EQ(grid.MyModified(), editFirst);
+        if (!editFirst) {
+            grid.setCurrentCell(2, 2); // the person moves: that is kept
+            EXPECT_TRUE(grid.MyModified());
+        }
+    }
 }
