@@ -118,9 +118,13 @@ TableXmlReading ReadTableXml(const QByteArray& bytes)
     return reading;
 }
 
+// The older form was written in the ANSI code page; a file that an editor
+// saved again in UTF-8 or UTF-16 (with its byte-order mark) is read in that
+// encoding. ANSI text with letters beyond ASCII is practically never valid
+// UTF-8, so files as the older versions wrote them read as before.
 bool IsLegacyTableText(const QByteArray& bytes)
 {
-    return DecodeAnsiBytes(bytes.left(15)).toLower() == QLatin1String(kLegacyMark);
+    return DecodeTextBytes(bytes.left(64)).left(15).toLower() == QLatin1String(kLegacyMark);
 }
 
 // ---- TQVGrid ---------------------------------------------------------------------
@@ -200,7 +204,7 @@ TableLoadResult TQVGrid::LoadFromFile(const QString& FileName)
     LoadFileBytes(FileName, bytes); // a missing file gives empty bytes
     TableLoadResult result;
     if (IsLegacyTableText(bytes)) {
-        LoadLegacyText(DecodeAnsiBytes(bytes));
+        LoadLegacyText(DecodeTextBytes(bytes));
         result = TableLoadResult::Loaded;
     } else {
         result = LoadFromXml(bytes);

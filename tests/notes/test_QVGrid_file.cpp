@@ -344,6 +344,43 @@ TEST(TableFile, OlderTextFormIsReadAndSavedAsXml)
     EXPECT_EQ(back.TitleText, grid.TitleText);
 }
 
+TEST(TableFile, OlderTextFormSavedAgainInUnicodeByAnEditorIsReadInItsEncoding)
+{
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    TQVGrid ansi;
+    ASSERT_EQ(ansi.LoadFromFile(fixture("legacy.tbl")), TableLoadResult::Loaded);
+    const QString text = DecodeAnsiBytes(testsupport::readBytes(fixture("legacy.tbl")));
+    QByteArray utf16le("\xFF\xFE");
+    QByteArray utf16be("\xFE\xFF");
+    for (const QChar ch : text) {
+        const char lo = char(ch.unicode() & 0xFF);
+        const char hi = char(ch.unicode() >> 8);
+        utf16le.append(lo).append(hi);
+        utf16be.append(hi).append(lo);
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } forms[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16 LE", utf16le},
+        {"UTF-16 BE", utf16be},
+    };
+    QTemporaryDir dir;
+    for (const auto& form : forms) {
+        const QString path = dir.filePath(QStringLiteral("saved again.tbl"));
+        ASSERT_TRUE(testsupport::writeBytes(path, form.bytes));
+        Dialogs dialogs;
+        TQVGrid grid;
+        EXPECT_EQ(grid.LoadFromFile(path), TableLoadResult::Loaded) << form.name;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << form.name;
+        EXPECT_EQ(grid.TitleText, QStringLiteral("\u00dcbersicht = 2.5")) << form.name;
+        EXPECT_EQ(grid.GetSnapshot(), ansi.GetSnapshot()) << form.name;
+    }
+}
+
 TEST(TableFile, OlderTextFormUnderAPointLocale)
 {
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
