@@ -453,3 +453,19 @@ TEST(TableFile, OpeningInAWindowThatCannotScrollAsFarLeavesTheTableUnmodified)
         }
     }
 }
+
+TEST(TableFile, SizesBeyondAllLimitsWrittenByAnotherProgramOpenTheTable)
+{
+    TableFileContent content;
+    content.Sheet =
+        QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\nColCount=3\r\nRowCount=3\r\nColWidth=1,2000000\r\n"
+                       "RowHeight=2,-1\r\n[cells]\r\nCell=1,1\r\nText=kept\r\n[end]");
+    Dialogs dialogs;
+    TQVGrid grid;
+    EXPECT_EQ(grid.LoadFromXml(BuildTableXml(content)), TableLoadResult::Loaded);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    grid.Normalize();
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "kept");
+    EXPECT_EQ(grid.sheet().colWidth(1), 15);
+    EXPECT_EQ(grid.sheet().rowHeight(2), 15);
+}
