@@ -346,9 +346,12 @@ SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetMode
     setItemDelegate(delegate_);
     connect(sheet_, &SheetModel::structureChanged, this, &SheetGrid::applyStructure);
     connect(sheet_, &SheetModel::sizesChanged, this, &SheetGrid::applySizes);
+    // Enter moves to the row below the cell, below a merged area as a whole.
     connect(delegate_, &SheetCellDelegate::committedWithEnter, this, [this] {
-        if (row() + 1 < sheet_->rowCount())
-            setCurrentCell(col(), row() + 1);
+        const SheetRect area = sheet_->mergeAreaAt(col(), row());
+        const int below = (area.isValid() ? area.bottom : row()) + 1;
+        if (below < sheet_->rowCount())
+            setCurrentCell(col(), below);
     });
     // The Tab that closed the editor moves on as a Tab pressed on the grid.
     connect(delegate_, &SheetCellDelegate::committedWithTab, this,
@@ -398,6 +401,13 @@ bool SheetGrid::setCurrentCell(int c, int r)
 {
     if (!sheet_->isDataCell(c, r))
         return false;
+    // A cell hidden under a merged area is never current: what is typed
+    // there would not show. The area's visible cell is current instead.
+    const SheetRect area = sheet_->mergeAreaAt(c, r);
+    if (area.isValid()) {
+        c = area.left;
+        r = area.top;
+    }
     selectionModel()->setCurrentIndex(tableModel_->index(r - 1, c - 1), QItemSelectionModel::ClearAndSelect);
     return true;
 }

@@ -121,6 +121,7 @@ public:
     int col() const;
     int row() const;
     // Moves the cursor; refused (false) outside the grid or in the header.
+    // A cell inside a merged area makes the area's top-left cell current.
     bool setCurrentCell(int col, int row);
     bool setCol(int col) { return setCurrentCell(col, row()); }
     bool setRow(int row) { return setCurrentCell(col(), row); }
