@@ -413,8 +413,10 @@ void TQVGrid::InsertRowBelow()
     commitEditor();
     const int r = row();
     const int c = col();
-    // The empty row ends below the current row; the cursor stays.
-    if (sheet().insertRow(r + 1))
+    // The empty row ends below the current row (below a merged area at the
+    // cursor as a whole, not inside it); the cursor stays.
+    const SheetRect area = sheet().mergeAreaAt(c, r);
+    if (sheet().insertRow((area.isValid() ? area.bottom : r) + 1))
         setCurrentCell(c, r);
 }
 
