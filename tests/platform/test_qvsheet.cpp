@@ -451,8 +451,12 @@ TEST(SheetModel, TabTextRoundTripAndPasteLimits)
     m.setCellText(2, 1, QStringLiteral("two\r\nlines"));
     m.setCellText(3, 1, QStringLiteral("say \"hi\"\tnow"));
     m.setCellValue(1, 2, SheetValue::fromNumber(4.5));
+    m.setCellText(2, 2, QStringLiteral("15\" screen, \"best\""));
+    m.setCellText(3, 2, QStringLiteral("\"quoted\" first"));
     const QString tab = m.rectToTabText({1, 1, 3, 2});
-    EXPECT_EQ(tab, "plain\t\"two\r\nlines\"\t\"say \"\"hi\"\"\tnow\"\r\n4.5\t\t");
+    // Only what must be quoted to read back as one field is quoted.
+    EXPECT_EQ(tab, "plain\t\"two\r\nlines\"\t\"say \"\"hi\"\"\tnow\"\r\n"
+                   "4.5\t15\" screen, \"best\"\t\"\"\"quoted\"\" first\"");
 
     SheetModel n;
     n.setSize(2, 2);
