@@ -760,6 +760,22 @@ bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     return QTableView::edit(index, trigger, event);
 }
 
+QModelIndex SheetGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Page keys can land inside a merged area: its visible cell is the one,
+    // and a page down from that cell goes on below the area.
+    const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+    if (!to.isValid())
+        return to;
+    const SheetRect area = sheet_->mergeAreaAt(to.column() + 1, to.row() + 1);
+    if (!area.isValid())
+        return to;
+    if (area.contains(col(), row()) && (cursorAction == MovePageDown || cursorAction == MoveDown) &&
+        area.bottom + 1 < sheet_->rowCount())
+        return tableModel_->index(area.bottom, to.column());
+    return tableModel_->index(area.top - 1, area.left - 1);
+}
+
 void SheetGrid::onAboutToChangeStructure()
 {
     savedCol_ = col();

@@ -212,6 +212,16 @@ TEST(SheetGrid, TypingAfterEnterOrAStructuralEditOnAMergedAreaShowsInTheArea)
              grid.setCurrentCell(2, 2);
              ASSERT_TRUE(m.mergeCells({1, 1, 2, 3}));
          }},
+        {"an arrow key from the side",
+         [&] {
+             grid.setCurrentCell(3, 2);
+             QTest::keyClick(&grid, Qt::Key_Left);
+         }},
+        {"a page up",
+         [&] {
+             grid.setCurrentCell(2, 7);
+             QTest::keyClick(&grid, Qt::Key_PageUp);
+         }},
     };
     for (const auto& way : ways) {
         grid.setCurrentCell(3, 6);
@@ -224,6 +234,13 @@ TEST(SheetGrid, TypingAfterEnterOrAStructuralEditOnAMergedAreaShowsInTheArea)
             EXPECT_TRUE(m.cell(c, r).value.isEmpty()) << way.what << " " << c << "," << r;
         m.setCellText(1, 1, QString());
     }
+
+    // A page down from an area taller than the page goes on below it.
+    m.setSize(4, 80);
+    ASSERT_TRUE(m.mergeCells({3, 10, 3, 60}));
+    grid.setCurrentCell(3, 10);
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(3, 61));
 }
 
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
