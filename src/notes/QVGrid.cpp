@@ -54,6 +54,7 @@ TQVGrid::TQVGrid(QWidget* owner) : SheetGrid(owner)
     connect(&sheet(), &SheetModel::sizesChanged, this, &TQVGrid::restartIdleTimer);
     connect(&sheet(), &SheetModel::structureChanged, this, &TQVGrid::restartIdleTimer);
     connect(this, &SheetGrid::inputReceived, this, &TQVGrid::restartIdleTimer);
+    connect(this, &SheetGrid::pendingScrollApplied, this, &TQVGrid::keepUnmodifiedWhenScrollWasKept);
 }
 
 TQVGrid::~TQVGrid() = default;
@@ -107,6 +108,25 @@ QByteArray TQVGrid::currentChecksum() const
         cachedKey_ = key;
     }
     return cachedChecksum_;
+}
+
+// A table opened in a hidden tab shows its stored first row and column only
+// when it is first shown; a window of another size than the one it was saved
+// in may not scroll that far. The person moved nothing, so a table that was
+// unmodified stays so (it is not saved again just for being looked at).
+void TQVGrid::keepUnmodifiedWhenScrollWasKept(int askedTopRow, int askedLeftCol)
+{
+    if (SavedChecksum.isEmpty())
+        return;
+    TableFileContent asked = fileContent();
+    if (askedTopRow >= 0)
+        asked.TopRow = askedTopRow;
+    if (askedLeftCol >= 0)
+        asked.LeftCol = askedLeftCol;
+    if (asked.TopRow == topRow() && asked.LeftCol == leftCol())
+        return;
+    if (StrChecksum(BuildTableXml(asked)) == SavedChecksum)
+        SavedChecksum = currentChecksum();
 }
 
 void TQVGrid::SetMyReadOnly(bool value)
@@ -393,8 +413,10 @@ void TQVGrid::InsertRowBelow()
     commitEditor();
     const int r = row();
     const int c = col();
-    // The empty row ends below the current row; the cursor stays.
-    if (sheet().insertRow(r + 1))
+    // The empty row ends below the current row (below a merged area at the
+    // cursor as a whole, not inside it); the cursor stays.
+    const SheetRect area = sheet().mergeAreaAt(c, r);
+    if (sheet().insertRow((area.isValid() ? area.bottom : r) + 1))
         setCurrentCell(c, r);
 }
 

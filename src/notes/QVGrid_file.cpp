@@ -101,7 +101,15 @@ TableXmlReading ReadTableXml(const QByteArray& bytes)
     c.SelectedCol = sheet.ReadInteger("SelectedCol", 1);
     c.ColCount = sheet.ReadInteger("colcount", 0);
     c.RowCount = sheet.ReadInteger("rowcount", 0);
-    const QByteArray payload = DecodeWithChecksum(sheet.ReadString("sheet", QString()));
+    // Base64 holds no blanks or line breaks of its own: those of a payload
+    // wrapped into lines (as base64 tools write it) or indented by an XML
+    // editor are dropped before decoding.
+    QString encoded = sheet.ReadString("sheet", QString());
+    encoded.removeIf([](QChar ch) {
+        return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\r') ||
+               ch == QLatin1Char('\n');
+    });
+    const QByteArray payload = DecodeWithChecksum(encoded);
     const QString text = DecodeTextBytes(payload).trimmed();
     if (text.contains(QLatin1String("profgrid"), Qt::CaseInsensitive)) {
         c.Sheet = text;
@@ -110,9 +118,13 @@ TableXmlReading ReadTableXml(const QByteArray& bytes)
     return reading;
 }
 
+// The older form was written in the ANSI code page; a file that an editor
+// saved again in UTF-8 or UTF-16 (with its byte-order mark) is read in that
+// encoding. ANSI text with letters beyond ASCII is practically never valid
+// UTF-8, so files as the older versions wrote them read as before.
 bool IsLegacyTableText(const QByteArray& bytes)
 {
-    return DecodeAnsiBytes(bytes.left(15)).toLower() == QLatin1String(kLegacyMark);
+    return DecodeTextBytes(bytes.left(64)).left(15).toLower() == QLatin1String(kLegacyMark);
 }
 
 // ---- TQVGrid ---------------------------------------------------------------------
@@ -192,7 +204,7 @@ TableLoadResult TQVGrid::LoadFromFile(const QString& FileName)
     LoadFileBytes(FileName, bytes); // a missing file gives empty bytes
     TableLoadResult result;
     if (IsLegacyTableText(bytes)) {
-        LoadLegacyText(DecodeAnsiBytes(bytes));
+        LoadLegacyText(DecodeTextBytes(bytes));
         result = TableLoadResult::Loaded;
     } else {
         result = LoadFromXml(bytes);

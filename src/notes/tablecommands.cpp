@@ -81,7 +81,11 @@ int ResizedSectionSize(int size)
 
 bool IsInLastCell(const TQVGrid& grid)
 {
-    return grid.col() == grid.sheet().colCount() - 1 && grid.row() == grid.sheet().rowCount() - 1;
+    // A merged area at the cursor is one cell: it may end in the last cell.
+    const SheetRect area = grid.sheet().mergeAreaAt(grid.col(), grid.row());
+    const int right = area.isValid() ? area.right : grid.col();
+    const int bottom = area.isValid() ? area.bottom : grid.row();
+    return right == grid.sheet().colCount() - 1 && bottom == grid.sheet().rowCount() - 1;
 }
 
 // ---- tables in rich text -------------------------------------------------------------

@@ -59,10 +59,14 @@ std::vector<qsizetype> matchPositions(const QString& s, const QString& text, con
     return found;
 }
 
+// A field is quoted only where it must be to read back as one field: when
+// it holds a tab or a line break, or begins with a quote. Quotes inside a
+// text stay as they are, so a cell like 15" screen reaches an editor or a
+// mail as it shows.
 QString quoteTabField(const QString& s)
 {
-    if (!s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))
-        && !s.contains(QLatin1Char('"')))
+    if (!s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')) &&
+        !s.startsWith(QLatin1Char('"')))
         return s;
     QString q = s;
     q.replace(QLatin1String("\""), QLatin1String("\"\""));

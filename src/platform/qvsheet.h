@@ -265,8 +265,9 @@ public:
     int replaceInCell(int col, int row, const QString& text, const QString& replacement,
                       const SheetFindOptions& options);
 
-    // Tab-separated text of a rectangle (shown texts; a cell holding a tab,
-    // line break or quote is quoted), and its reverse into the grid from a
+    // Tab-separated text of a rectangle (shown texts; a cell holding a tab
+    // or line break, or beginning with a quote, is quoted), and its reverse
+    // into the grid from a
     // cell on, growing the grid when needed. False when the text would leave
     // the limits (tooLarge is set then); nothing changes then.
     QString rectToTabText(const SheetRect& rect) const;

@@ -107,6 +107,34 @@ bool parseInt(QStringView s, int& out, int minValue, int maxValue)
     return true;
 }
 
+// A column width or row height as another program may write it: any whole
+// number, kept within 0..the largest size (as setting a size keeps it), so
+// an odd size never makes the whole grid unreadable.
+bool parseSectionSize(QStringView s, int& out)
+{
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (ok) {
+        out = int(std::clamp<qint64>(v, 0, kSheetMaxSectionSize));
+        return true;
+    }
+    // Too many digits for a number: as large (or small) as sizes go.
+    const QStringView digits =
+        s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? s.mid(1) : s;
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return false;
+    out = s.startsWith(QLatin1Char('-')) ? 0 : kSheetMaxSectionSize;
+    return true;
+}
+
+// "index,size" of a column width or row height.
+bool parseSizeLine(QStringView s, int& index, int& size, int count)
+{
+    const qsizetype comma = s.indexOf(QLatin1Char(','));
+    return comma >= 0 && parseInt(s.left(comma), index, 0, count - 1) &&
+           parseSectionSize(s.mid(comma + 1), size);
+}
+
 // "a,b" or "a,b,c,d" into numbers within the range.
 bool parseInts(QStringView s, int* out, int count, int minValue, int maxValue)
 {
@@ -411,10 +439,10 @@ bool Reader::gridKey(QStringView key, QStringView value)
         if (!parseInt(value, d.fixedRows, 0, 1))
             return fail(QStringLiteral("bad fixed rows"));
     } else if (key == QLatin1String("DefaultColWidth")) {
-        if (allocated_ || !parseInt(value, d.defaultColWidth, 0, kSheetMaxSectionSize))
+        if (allocated_ || !parseSectionSize(value, d.defaultColWidth))
             return fail(QStringLiteral("bad default column width"));
     } else if (key == QLatin1String("DefaultRowHeight")) {
-        if (allocated_ || !parseInt(value, d.defaultRowHeight, 0, kSheetMaxSectionSize))
+        if (allocated_ || !parseSectionSize(value, d.defaultRowHeight))
             return fail(QStringLiteral("bad default row height"));
     } else if (key == QLatin1String("ExportTag")) {
         if (!unescapeValue(value, d.exportTag))
@@ -422,13 +450,13 @@ bool Reader::gridKey(QStringView key, QStringView value)
     } else if (key == QLatin1String("ColWidth")) {
         if (!ensureGrid())
             return false;
-        if (!parseInts(value, v, 2, 0, kSheetMaxSectionSize) || v[0] >= cols_)
+        if (!parseSizeLine(value, v[0], v[1], cols_))
             return fail(QStringLiteral("bad column width"));
         d.colWidths[v[0]] = v[1];
     } else if (key == QLatin1String("RowHeight")) {
         if (!ensureGrid())
             return false;
-        if (!parseInts(value, v, 2, 0, kSheetMaxSectionSize) || v[0] >= rows_)
+        if (!parseSizeLine(value, v[0], v[1], rows_))
             return fail(QStringLiteral("bad row height"));
         d.rowHeights[v[0]] = v[1];
     } else if (key == QLatin1String("Merge")) {

@@ -346,9 +346,12 @@ SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetMode
     setItemDelegate(delegate_);
     connect(sheet_, &SheetModel::structureChanged, this, &SheetGrid::applyStructure);
     connect(sheet_, &SheetModel::sizesChanged, this, &SheetGrid::applySizes);
+    // Enter moves to the row below the cell, below a merged area as a whole.
     connect(delegate_, &SheetCellDelegate::committedWithEnter, this, [this] {
-        if (row() + 1 < sheet_->rowCount())
-            setCurrentCell(col(), row() + 1);
+        const SheetRect area = sheet_->mergeAreaAt(col(), row());
+        const int below = (area.isValid() ? area.bottom : row()) + 1;
+        if (below < sheet_->rowCount())
+            setCurrentCell(col(), below);
     });
     // The Tab that closed the editor moves on as a Tab pressed on the grid.
     connect(delegate_, &SheetCellDelegate::committedWithTab, this,
@@ -398,6 +401,13 @@ bool SheetGrid::setCurrentCell(int c, int r)
 {
     if (!sheet_->isDataCell(c, r))
         return false;
+    // A cell hidden under a merged area is never current: what is typed
+    // there would not show. The area's visible cell is current instead.
+    const SheetRect area = sheet_->mergeAreaAt(c, r);
+    if (area.isValid()) {
+        c = area.left;
+        r = area.top;
+    }
     selectionModel()->setCurrentIndex(tableModel_->index(r - 1, c - 1), QItemSelectionModel::ClearAndSelect);
     return true;
 }
@@ -459,6 +469,10 @@ void SheetGrid::setLeftCol(int c)
 
 void SheetGrid::applyPendingScroll()
 {
+    const int askedTop = pendingTopRow_;
+    const int askedLeft = pendingLeftCol_;
+    if (askedTop < 0 && askedLeft < 0)
+        return;
     if (pendingTopRow_ >= 0) {
         verticalScrollBar()->setValue(pendingTopRow_ - 1);
         pendingTopRow_ = -1;
@@ -467,6 +481,7 @@ void SheetGrid::applyPendingScroll()
         horizontalScrollBar()->setValue(pendingLeftCol_ - 1);
         pendingLeftCol_ = -1;
     }
+    emit pendingScrollApplied(askedTop, askedLeft);
 }
 
 void SheetGrid::updateGeometries()
@@ -743,6 +758,22 @@ bool SheetGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 {
     delegate_->setOpenedByTyping(trigger == QAbstractItemView::AnyKeyPressed);
     return QTableView::edit(index, trigger, event);
+}
+
+QModelIndex SheetGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Page keys can land inside a merged area: its visible cell is the one,
+    // and a page down from that cell goes on below the area.
+    const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+    if (!to.isValid())
+        return to;
+    const SheetRect area = sheet_->mergeAreaAt(to.column() + 1, to.row() + 1);
+    if (!area.isValid())
+        return to;
+    if (area.contains(col(), row()) && (cursorAction == MovePageDown || cursorAction == MoveDown) &&
+        area.bottom + 1 < sheet_->rowCount())
+        return tableModel_->index(area.bottom, to.column());
+    return tableModel_->index(area.top - 1, area.left - 1);
 }
 
 void SheetGrid::onAboutToChangeStructure()

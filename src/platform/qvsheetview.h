@@ -121,6 +121,7 @@ public:
     int col() const;
     int row() const;
     // Moves the cursor; refused (false) outside the grid or in the header.
+    // A cell inside a merged area makes the area's top-left cell current.
     bool setCurrentCell(int col, int row);
     bool setCol(int col) { return setCurrentCell(col, row()); }
     bool setRow(int row) { return setCurrentCell(col(), row); }
@@ -194,6 +195,10 @@ signals:
     void sortRefused(int col);
     // The clipboard holds more than the grid can take from the current cell on.
     void pasteTooLarge();
+    // A first visible row or column asked for while the grid was hidden was
+    // applied now; the view may have kept it within its scrolling range, so
+    // topRow() and leftCol() can differ from what was asked (-1: not asked).
+    void pendingScrollApplied(int askedTopRow, int askedLeftCol);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -203,6 +208,7 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void applyStructure();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "QVGrid.h"
@@ -164,6 +165,36 @@ TEST(TableFile, MissingCursorGoesToTheFirstCell)
     EXPECT_EQ(grid.sheet().colCount(), 4); // "colcount" 99 in the file is not read
 }
 
+TEST(TableFile, SheetWrappedIntoLinesOrIndentedByOtherProgramsIsRead)
+{
+    TQVGrid a;
+    fillTable(a);
+    const QByteArray xml = a.GetXml();
+    const qsizetype from = xml.indexOf("<sheet>") + 7;
+    const QByteArray base64 = xml.mid(from, xml.indexOf("</sheet>") - from);
+    QByteArray wrapped; // 76 characters a line, as base64 tools and mail write it
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        wrapped += base64.mid(i, 76) + "\n";
+    QByteArray crlf = wrapped;
+    crlf.replace("\n", "\r\n");
+    const QByteArray forms[] = {"\n" + wrapped, "\r\n      " + crlf + "    ", "\n\t" + base64 + "\n  "};
+    for (const QByteArray& form : forms) {
+        Dialogs dialogs;
+        TQVGrid b;
+        EXPECT_EQ(b.LoadFromXml(QByteArray(xml).replace(base64, form)), TableLoadResult::Loaded)
+            << form.left(20).data();
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        EXPECT_EQ(b.GetSnapshot(), a.GetSnapshot());
+    }
+    // A payload damaged inside is still refused.
+    QByteArray damaged = wrapped;
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    Dialogs dialogs;
+    TQVGrid c;
+    EXPECT_EQ(c.LoadFromXml(QByteArray(xml).replace(base64, damaged)), TableLoadResult::Damaged);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Error: Invalid or damaged Spreadsheet file"});
+}
+
 TEST(TableFile, DamagedSheetOpensEmptyWithTheTitleAndIsNotSavedOverUnasked)
 {
     QTemporaryDir dir;
@@ -313,6 +344,43 @@ TEST(TableFile, OlderTextFormIsReadAndSavedAsXml)
     EXPECT_EQ(back.TitleText, grid.TitleText);
 }
 
+TEST(TableFile, OlderTextFormSavedAgainInUnicodeByAnEditorIsReadInItsEncoding)
+{
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    TQVGrid ansi;
+    ASSERT_EQ(ansi.LoadFromFile(fixture("legacy.tbl")), TableLoadResult::Loaded);
+    const QString text = DecodeAnsiBytes(testsupport::readBytes(fixture("legacy.tbl")));
+    QByteArray utf16le("\xFF\xFE");
+    QByteArray utf16be("\xFE\xFF");
+    for (const QChar ch : text) {
+        const char lo = char(ch.unicode() & 0xFF);
+        const char hi = char(ch.unicode() >> 8);
+        utf16le.append(lo).append(hi);
+        utf16be.append(hi).append(lo);
+    }
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } forms[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16 LE", utf16le},
+        {"UTF-16 BE", utf16be},
+    };
+    QTemporaryDir dir;
+    for (const auto& form : forms) {
+        const QString path = dir.filePath(QStringLiteral("saved again.tbl"));
+        ASSERT_TRUE(testsupport::writeBytes(path, form.bytes));
+        Dialogs dialogs;
+        TQVGrid grid;
+        EXPECT_EQ(grid.LoadFromFile(path), TableLoadResult::Loaded) << form.name;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << form.name;
+        EXPECT_EQ(grid.TitleText, QStringLiteral("\u00dcbersicht = 2.5")) << form.name;
+        EXPECT_EQ(grid.GetSnapshot(), ansi.GetSnapshot()) << form.name;
+    }
+}
+
 TEST(TableFile, OlderTextFormUnderAPointLocale)
 {
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -348,4 +416,56 @@ TEST(TableFile, NextFileNeverShowsTheTitleOfTheTableBefore)
     EXPECT_FALSE(grid.TitleStrikeOut);
     EXPECT_EQ(grid.TitleColor, clWindowText);
     EXPECT_EQ(grid.topRow(), 1);
+}
+
+TEST(TableFile, OpeningInAWindowThatCannotScrollAsFarLeavesTheTableUnmodified)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Wide.tbl"));
+    {
+        // Saved in a small window, scrolled to the last cell.
+        TQVGrid small;
+        small.NewTable(40, 60);
+        small.resize(300, 300);
+        small.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&small));
+        small.setCurrentCell(39, 59);
+        QCoreApplication::processEvents();
+        ASSERT_GT(small.topRow(), 30);
+        ASSERT_GT(small.leftCol(), 30);
+        ASSERT_TRUE(small.SaveToFile(path));
+    }
+    for (const bool editFirst : {false, true}) {
+        // Opened in a hidden tab of a larger window, then shown.
+        TQVGrid grid;
+        grid.resize(1200, 1000);
+        ASSERT_EQ(grid.LoadFromFile(path), TableLoadResult::Loaded);
+        if (editFirst)
+            grid.sheet().setCellText(1, 1, QStringLiteral("typed"));
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        QCoreApplication::processEvents();
+        EXPECT_LT(grid.topRow(), 30); // as far as this window scrolls
+        EXPECT_EQ(grid.MyModified(), editFirst);
+        if (!editFirst) {
+            grid.setCurrentCell(2, 2); // the person moves: that is kept
+            EXPECT_TRUE(grid.MyModified());
+        }
+    }
+}
+
+TEST(TableFile, SizesBeyondAllLimitsWrittenByAnotherProgramOpenTheTable)
+{
+    TableFileContent content;
+    content.Sheet =
+        QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\nColCount=3\r\nRowCount=3\r\nColWidth=1,2000000\r\n"
+                       "RowHeight=2,-1\r\n[cells]\r\nCell=1,1\r\nText=kept\r\n[end]");
+    Dialogs dialogs;
+    TQVGrid grid;
+    EXPECT_EQ(grid.LoadFromXml(BuildTableXml(content)), TableLoadResult::Loaded);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    grid.Normalize();
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "kept");
+    EXPECT_EQ(grid.sheet().colWidth(1), 15);
+    EXPECT_EQ(grid.sheet().rowHeight(2), 15);
 }

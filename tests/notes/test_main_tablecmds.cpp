@@ -129,6 +129,29 @@ TEST_F(MainTableCommands, MenuCommandsOnATableNote)
     EXPECT_EQ(m.rowCount(), rows + 3);
 }
 
+// The last cell under a merged area (a row merged across the table, or the
+// last two rows merged) is the last cell too: Tab there adds a row
+// below the area, and the cursor goes on into it.
+TEST_F(MainTableCommands, TabInALastCellUnderAMergedAreaAddsARowBelowIt)
+{
+    TMyNote* note = open(QStringLiteral("One.tbl"));
+    ASSERT_TRUE(note && note->IsTable());
+    TQVGrid& grid = *note->Grid;
+    SheetModel& m = grid.sheet();
+    for (const bool twoRows : {false, true}) {
+        const int bottom = m.rowCount() - 1;
+        const SheetRect area{1, twoRows ? bottom - 1 : bottom, m.colCount() - 1, bottom};
+        ASSERT_TRUE(m.mergeCells(area));
+        grid.setCurrentCell(area.left, area.top);
+        const int before = m.rowCount();
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        EXPECT_EQ(m.rowCount(), before + 1) << twoRows;
+        EXPECT_EQ(m.mergeAreaAt(area.left, area.top), area) << twoRows; // the area is as it was
+        EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(1, bottom + 1)) << twoRows;
+        ASSERT_TRUE(m.splitCells(area.left, area.top));
+    }
+}
+
 TEST_F(MainTableCommands, WholeTableGoesFromOneNoteToAnother)
 {
     TMyNote* first = open(QStringLiteral("One.tbl"));

@@ -135,9 +135,12 @@ TEST(SheetPropertyText, DamagedOrHostileTextFailsCleanlyAndLeavesTheGridAlone)
         {"huge font", QString(good).replace("Text=a", "FontSize=100000")},
         {"merge outside", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=1,1,5,1\r\n")},
         {"merge in header", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=0,0,1,1\r\n")},
-        {"overlapping merges", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=1,1,2,1\r\nMerge=2,1,2,2\r\n")},
-        {"size after sizes", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,5\r\nColCount=4\r\n")},
-        {"huge width", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,2000000\r\n")},
+        {"overlapping merges",
+         QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nMerge=1,1,2,1\r\nMerge=2,1,2,2\r\n")},
+        {"size after sizes",
+         QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,5\r\nColCount=4\r\n")},
+        {"width of no column", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=3,20\r\n")},
+        {"width no number", QString(good).replace("RowCount=3\r\n", "RowCount=3\r\nColWidth=1,wide\r\n")},
         {"text after end", good + QStringLiteral("\r\nCell=1,1")},
     };
     for (const auto& c : cases) {
@@ -150,6 +153,49 @@ TEST(SheetPropertyText, DamagedOrHostileTextFailsCleanlyAndLeavesTheGridAlone)
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_EQ(m.propertyText(), before) << c.name;
         EXPECT_EQ(reset.count(), 0) << c.name;
+    }
+}
+
+// Sizes as other programs or scripts write them: any whole number is read and
+// kept within the limits, as setting a size keeps it.
+TEST(SheetPropertyText, SizesOutOfRangeAreKeptWithinTheLimits)
+{
+    const struct
+    {
+        const char* line;
+        int col0, col1, row2, defaultWidth, defaultHeight;
+    } cases[] = {
+        {"ColWidth=1,2000000", 64, kSheetMaxSectionSize, 24, 64, 24},
+        {"ColWidth=1,99999999999999999999999", 64, kSheetMaxSectionSize, 24, 64, 24},
+        {"ColWidth=1,-1", 64, 0, 24, 64, 24},
+        {"ColWidth=0,+250", 250, 64, 24, 64, 24},
+        {"RowHeight=2,-99999999999999999999999", 64, 64, 0, 64, 24},
+        {"RowHeight=2,700000", 64, 64, kSheetMaxSectionSize, 64, 24},
+        {"DefaultColWidth=-5", 0, 0, 24, 0, 24},
+        {"DefaultRowHeight=123456789", 64, 64, kSheetMaxSectionSize, 64, kSheetMaxSectionSize},
+    };
+    for (const auto& c : cases) {
+        const QString line = QLatin1String(c.line);
+        // Defaults come before the sizes that use them.
+        const QString text =
+            line.startsWith(QLatin1String("Default"))
+                ? QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\n%1\r\nColCount=3\r\nRowCount=3\r\n"
+                                 "[end]")
+                      .arg(line)
+                : QStringLiteral("QVSheet 1 profgrid\r\n[grid]\r\nDefaultColWidth=64\r\n"
+                                 "DefaultRowHeight=24\r\nColCount=3\r\nRowCount=3\r\n%1\r\n[end]")
+                      .arg(line);
+        SheetModel m;
+        QString error;
+        ASSERT_TRUE(m.loadPropertyText(text, &error)) << c.line << ": " << error.toStdString();
+        EXPECT_EQ(m.colWidth(0), c.col0) << c.line;
+        EXPECT_EQ(m.colWidth(1), c.col1) << c.line;
+        EXPECT_EQ(m.rowHeight(2), c.row2) << c.line;
+        EXPECT_EQ(m.defaultColWidth(), c.defaultWidth) << c.line;
+        EXPECT_EQ(m.defaultRowHeight(), c.defaultHeight) << c.line;
+        SheetModel again; // and what is read is written back as it reads
+        ASSERT_TRUE(again.loadPropertyText(m.propertyText()));
+        EXPECT_EQ(again.propertyText(), m.propertyText());
     }
 }
 
@@ -405,8 +451,12 @@ TEST(SheetModel, TabTextRoundTripAndPasteLimits)
     m.setCellText(2, 1, QStringLiteral("two\r\nlines"));
     m.setCellText(3, 1, QStringLiteral("say \"hi\"\tnow"));
     m.setCellValue(1, 2, SheetValue::fromNumber(4.5));
+    m.setCellText(2, 2, QStringLiteral("15\" screen, \"best\""));
+    m.setCellText(3, 2, QStringLiteral("\"quoted\" first"));
     const QString tab = m.rectToTabText({1, 1, 3, 2});
-    EXPECT_EQ(tab, "plain\t\"two\r\nlines\"\t\"say \"\"hi\"\"\tnow\"\r\n4.5\t\t");
+    // Only what must be quoted to read back as one field is quoted.
+    EXPECT_EQ(tab, "plain\t\"two\r\nlines\"\t\"say \"\"hi\"\"\tnow\"\r\n"
+                   "4.5\t15\" screen, \"best\"\t\"\"\"quoted\"\" first\"");
 
     SheetModel n;
     n.setSize(2, 2);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "qvformula.h"
 #include "qvsheetview.h"
 
@@ -168,6 +170,77 @@ TEST(SheetGrid, TabCommitsTheEditAndMovesToTheNextCell)
     QTest::keyClick(editorOf(grid), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(grid.sheet().displayText(2, 2), "back");
     EXPECT_EQ(grid.col(), 1);
+}
+
+// What is typed lands in a cell that shows it: the cursor never rests on a
+// cell hidden under a merged area, however it gets there.
+TEST(SheetGrid, TypingAfterEnterOrAStructuralEditOnAMergedAreaShowsInTheArea)
+{
+    SheetGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    SheetModel& m = grid.sheet();
+    m.setSize(4, 8);
+    ASSERT_TRUE(m.mergeCells({1, 1, 2, 3}));
+    grid.setFocus();
+    const auto typeInto = [&grid](const char* text, Qt::Key end) {
+        QTest::keyClick(&grid, QLatin1Char(text[0]).toLatin1());
+        ASSERT_TRUE(grid.isEditing()) << text;
+        QTest::keyClicks(editorOf(grid), QString::fromLatin1(text + 1));
+        QTest::keyClick(editorOf(grid), end);
+    };
+
+    // Enter on the area moves below it, as the arrow key does.
+    grid.setCurrentCell(1, 1);
+    typeInto("Label", Qt::Key_Return);
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(1, 4));
+    typeInto("next", Qt::Key_Return);
+    EXPECT_EQ(m.displayText(1, 1), "Label");
+    EXPECT_EQ(m.displayText(1, 4), "next");
+
+    // A hidden cell asked for (a cursor restored after undo, from a file, or
+    // kept through a merge made in the model) makes the area's cell current.
+    const struct
+    {
+        const char* what;
+        std::function<void()> move;
+    } ways[] = {
+        {"moved there", [&] { grid.setCurrentCell(2, 3); }},
+        {"kept through a merge",
+         [&] {
+             ASSERT_TRUE(m.splitCells(1, 1));
+             grid.setCurrentCell(2, 2);
+             ASSERT_TRUE(m.mergeCells({1, 1, 2, 3}));
+         }},
+        {"an arrow key from the side",
+         [&] {
+             grid.setCurrentCell(3, 2);
+             QTest::keyClick(&grid, Qt::Key_Left);
+         }},
+        {"a page up",
+         [&] {
+             grid.setCurrentCell(2, 7);
+             QTest::keyClick(&grid, Qt::Key_PageUp);
+         }},
+    };
+    for (const auto& way : ways) {
+        grid.setCurrentCell(3, 6);
+        way.move();
+        EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(1, 1)) << way.what;
+        typeInto("Typed", Qt::Key_Tab);
+        EXPECT_EQ(m.displayText(1, 1), "Typed") << way.what;
+        for (const auto& [c, r] :
+             {std::pair(1, 2), std::pair(1, 3), std::pair(2, 1), std::pair(2, 2), std::pair(2, 3)})
+            EXPECT_TRUE(m.cell(c, r).value.isEmpty()) << way.what << " " << c << "," << r;
+        m.setCellText(1, 1, QString());
+    }
+
+    // A page down from an area taller than the page goes on below it.
+    m.setSize(4, 80);
+    ASSERT_TRUE(m.mergeCells({3, 10, 3, 60}));
+    grid.setCurrentCell(3, 10);
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(3, 61));
 }
 
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
