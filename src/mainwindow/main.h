@@ -588,6 +588,7 @@ protected:
 private:
     void goToTrayOrMinimize(bool minimizeDone);
     void showTrayIcon();
+    void showUnminimized();
     // Set while the window's own code changes its state (no second run of
     // the minimize or restore from changeEvent).
     bool FChangingWindowState = false;

@@ -81,7 +81,12 @@ bool TfrmMain::WMSysCommand(int command)
     case SC_RESTORE: {
         {
             FlagScope changing(FChangingWindowState);
-            showNormal();
+            // A minimized window comes back as it was before (maximized
+            // too); a shown one becomes a normal window.
+            if (isMinimized())
+                showUnminimized();
+            else
+                showNormal();
         }
         RestoreFromTray();
         return true;
@@ -168,6 +173,14 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
 
 // ---- coming back ------------------------------------------------------------------------------
 
+void TfrmMain::showUnminimized()
+{
+    // Only the minimized state goes: a window that was maximized when it was
+    // minimized comes back maximized, as the task bar brings it back.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+}
+
 void TfrmMain::RestoreFromTray()
 {
     // A modal alarm list or today page runs its own loop: nothing comes back
@@ -177,7 +190,7 @@ void TfrmMain::RestoreFromTray()
     {
         FlagScope changing(FChangingWindowState);
         if (isMinimized())
-            showNormal();
+            showUnminimized();
         else
             show();
     }

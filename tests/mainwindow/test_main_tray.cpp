@@ -2,6 +2,8 @@
 // is saved and closed on the way, and what comes back on restore.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -213,6 +215,45 @@ TEST_F(TrayTest, NoWayBackWorksWhileAnOrganizerDialogIsOpen)
     emit window->QVHotKey1->OnHotKey(window->QVHotKey1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+}
+
+TEST_F(TrayTest, AWindowMinimizedFromMaximizedComesBackMaximized)
+{
+    struct Case
+    {
+        const char* way;
+        bool trayOnMinimize;
+        std::function<void(TfrmMain&)> restore;
+    };
+    const Case cases[] = {
+        {"tray icon", true, [](TfrmMain& w) { w.TrayIcon1Click(); }},
+        {"later start", true, [](TfrmMain& w) { w.WMRestoreWindow(QByteArray()); }},
+        {"later start to the task bar", false, [](TfrmMain& w) { w.WMRestoreWindow(QByteArray()); }},
+        {"hot key from the task bar", false, [](TfrmMain& w) { emit w.QVHotKey1->OnHotKey(w.QVHotKey1); }},
+        {"restore command", false, [](TfrmMain& w) { EXPECT_TRUE(w.WMSysCommand(SC_RESTORE)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        AAA.TrayOnMinimize = c.trayOnMinimize;
+        window->showMaximized();
+        window->showMinimized();
+        runPosted();
+        ASSERT_EQ(hidden(), c.trayOnMinimize);
+        c.restore(*window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isMaximized());
+    }
+    // A normal window stays normal; the restore command on a maximized one
+    // makes it normal.
+    window->showNormal();
+    window->showMinimized();
+    runPosted();
+    window->WMRestoreWindow(QByteArray());
+    EXPECT_FALSE(window->isMaximized());
+    window->showMaximized();
+    EXPECT_TRUE(window->WMSysCommand(SC_RESTORE));
+    EXPECT_FALSE(window->isMaximized());
 }
 
 TEST_F(TrayTest, TrayMenuOffersPasteOnlyWhenTheCurrentEditorCanPaste)
