@@ -71,6 +71,17 @@ QString writeUnsavedCopy(const QString& fileName, const QByteArray& bytes)
     return {};
 }
 
+// True when both names lead to one existing file: through a link, a folder
+// reached by a link, "//" or "/./" in a name, or a second hard link.
+bool sameExistingFile(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 } // namespace
 
 void TfrmMain::KeepUnsavedNotes()
@@ -196,13 +207,23 @@ bool TfrmMain::FindTabByFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    const auto activate = [this](int index) {
+        QVPageControl1->setCurrentIndex(index);
+        QVPageControl1Change();
+        return true;
+    };
     for (int index = 0; index < QVPageControl1->count(); ++index) {
         const TNoteObject* note = NoteOfTab(TabSheet(index));
-        if (note && note->FileName == path) {
-            QVPageControl1->setCurrentIndex(index);
-            QVPageControl1Change();
-            return true;
-        }
+        if (note && note->FileName == path)
+            return activate(index);
+    }
+    // The same note under another name of its file (the open command of
+    // another program, "/note=", a tab group): a second tab for it would
+    // hold the note twice, each saving over the other.
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        const TNoteObject* note = NoteOfTab(TabSheet(index));
+        if (note && !note->FileName.isEmpty() && sameExistingFile(note->FileName, path))
+            return activate(index);
     }
     return false;
 }

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "main_cleanup.h"
@@ -335,6 +337,50 @@ TEST_F(NoteRoadTest, OpenCommandOpensANewTabOrSwitchesToIt)
     EXPECT_EQ(tabCount(), 2);
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
     QObject::disconnect(SingleStartEvents(), nullptr, window.get(), nullptr);
+}
+
+TEST_F(NoteRoadTest, OpenCommandForAnOpenNoteUnderAnotherNameOfItsFileSwitchesToItsTab)
+{
+    QObject::connect(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested, window.get(),
+                     &TfrmMain::WMCopyData);
+    const auto disconnect =
+        qScopeGuard([this] { QObject::disconnect(SingleStartEvents(), nullptr, window.get(), nullptr); });
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    const QString folderLink = env.dir.path() + QStringLiteral("/Notes link");
+    ASSERT_TRUE(QFile::link(env.notes(), folderLink));
+    const QString fileLink = env.dir.path() + QStringLiteral("/Alpha link.rvf");
+    ASSERT_TRUE(QFile::link(alpha, fileLink));
+    const QString hardLink = env.notes(QStringLiteral("Alpha again.rvf"));
+    ASSERT_EQ(::link(QFile::encodeName(alpha).constData(), QFile::encodeName(hardLink).constData()), 0);
+    window->OpenNote(alpha, false);
+    type(current(), QStringLiteral(" typed"));
+    window->OpenNote(gamma, true);
+    ASSERT_EQ(tabCount(), 2);
+
+    const QString otherNames[] = {
+        env.notes() + QStringLiteral("//Alpha.rvf"),
+        env.notes(QStringLiteral("Work/../Alpha.rvf")),
+        env.notes(QStringLiteral("./Alpha.rvf")),
+        folderLink + QStringLiteral("/Alpha.rvf"),
+        fileLink,
+        hardLink,
+    };
+    for (const QString& name : otherNames) {
+        SCOPED_TRACE(name.toStdString());
+        window->QVPageControl1->setCurrentIndex(1);
+        emit SingleStartEvents()->OpenNoteRequested(name);
+        EXPECT_EQ(tabCount(), 2);
+        EXPECT_EQ(window->QVPageControl1->currentIndex(), 0);
+        EXPECT_EQ(current()->FileName, alpha);
+        EXPECT_TRUE(current()->IsModified());
+        EXPECT_FALSE(current()->ReadOnly);
+    }
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    // The note of the same name in another folder is another note.
+    env.write(env.notes(QStringLiteral("Work/Alpha.rvf")), rvf(QStringLiteral("Work/Alpha.rvf")));
+    emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Work/Alpha.rvf")));
+    EXPECT_EQ(tabCount(), 3);
 }
 
 TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
