@@ -589,6 +589,7 @@ private:
     void goToTrayOrMinimize(bool minimizeDone);
     void showTrayIcon();
     void showUnminimized();
+    void reopenClosedTabs(const QString& groupFile);
     // Set while the window's own code changes its state (no second run of
     // the minimize or restore from changeEvent).
     bool FChangingWindowState = false;

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -214,7 +216,35 @@ void TfrmMain::RestoreFromTray()
     if (FFolderNotesClosed) {
         FFolderNotesClosed = false;
         if (!AAA.CloseAllNotesOnMinimize)
-            OpenTabGroup(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"), false);
+            reopenClosedTabs(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"));
+    }
+}
+
+void TfrmMain::reopenClosedTabs(const QString& groupFile)
+{
+    // The notes that stayed open keep their tabs, with their place in the
+    // text and their undo steps: the closed ones come back in tabs of their
+    // own. Only an empty tab left in view (every note was closed) takes the
+    // group's first note.
+    const TNoteObject* shown = CurrentNote();
+    OpenTabGroup(groupFile, shown && !shown->FileName.isEmpty());
+    // Each tab back at its place in the row as the file lists them; tabs
+    // opened while the window was away follow.
+    QStringList lines;
+    LoadTextFileToStrings(groupFile, lines);
+    int place = 0;
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString file = PathFromPortable(line.mid(equals + 1).trimmed());
+        for (int index = place; index < QVPageControl1->count(); ++index) {
+            const TNoteObject* note = NoteOfTab(TabSheet(index));
+            if (note && !file.isEmpty() && note->FileName == file) {
+                QVPageControl1->tabBar()->moveTab(index, place++);
+                break;
+            }
+        }
     }
 }
 

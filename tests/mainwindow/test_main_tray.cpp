@@ -167,6 +167,53 @@ TEST_F(TrayTest, RestoreReopensTheTabGroupOnlyWhenTheLatestFullSaveClosedMarkedF
     }
 }
 
+TEST_F(TrayTest, RestoreReopensTheClosedTabsInTheirPlacesAndLeavesTheOpenNotesAsTheyAre)
+{
+    markFolder(QStringLiteral("Private"));
+    struct Case
+    {
+        const char* name;
+        int activeTab;
+        bool locked;
+    };
+    for (const Case& c : {Case{"the last tab active", 2, false}, Case{"a locked tab active", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        window->OpenNote(secret, false);
+        window->OpenNote(alpha, true);
+        window->OpenNote(beta, true);
+        ASSERT_EQ(tabFiles(), (QStringList{secret, alpha, beta}));
+        window->QVPageControl1->setCurrentIndex(c.activeTab);
+        TMyNote* const active = current();
+        type(active, QStringLiteral(" typed"));
+        if (c.locked)
+            window->SetTabLocked(window->TabSheet(c.activeTab), true);
+
+        window->ActionToTraybarExecute();
+        ASSERT_EQ(tabFiles(), (QStringList{alpha, beta}));
+        window->mnuTrayRestoreClick();
+
+        // The closed note is back at its place; the note in view is the
+        // same open note, with its undo steps, in its (locked) tab.
+        EXPECT_EQ(tabFiles(), (QStringList{secret, alpha, beta}));
+        EXPECT_EQ(current(), active);
+        EXPECT_TRUE(active->RichEdit->document()->isUndoAvailable());
+        EXPECT_EQ(active->TabLocked, c.locked);
+        EXPECT_EQ(noteText(active->FileName), active->FileName.mid(env.notes().size() + 1) + " typed");
+
+        window->SetTabLocked(window->TabSheet(c.activeTab), false);
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+
+    // All notes were in marked folders: the one left empty tab takes the
+    // first note again, no second tab is added.
+    window->OpenNote(secret, false);
+    window->ActionToTraybarExecute();
+    ASSERT_EQ(tabFiles(), QStringList{QString()});
+    window->mnuTrayRestoreClick();
+    EXPECT_EQ(tabFiles(), QStringList{secret});
+}
+
 TEST_F(TrayTest, GoingAwayNeverClosesANoteWhoseSaveFailed)
 {
     env.write(env.notes(QStringLiteral("Work/Gamma.rvf")), traytest::rvf(QStringLiteral("Gamma")));
