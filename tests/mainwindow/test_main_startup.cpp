@@ -489,6 +489,22 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     form->hide();
     form->show(); // a later show, as after the tray
     EXPECT_TRUE(form->IsCalendarModule());
+    form.reset();
+
+    // Started with the module shown last: a later show comes back to the
+    // module left, not to the one of the last session's end.
+    ASSERT_TRUE(writeBytes(iniFile(), "[General]\r\nStartWithModule=0\r\nLastModule=2\r\n"));
+    form = createWindow();
+    showAndStart(*form);
+    EXPECT_TRUE(form->IsCalendarModule());
+    for (QAction* module : {form->mnuModuleContacts, form->mnuModuleNotes, form->mnuModuleTodo}) {
+        SCOPED_TRACE(module->objectName().toStdString());
+        module->trigger();
+        QWidget* const left = form->QVPageBookRight->currentWidget();
+        form->hide();
+        form->show();
+        EXPECT_EQ(form->QVPageBookRight->currentWidget(), left);
+    }
 }
 
 TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)
