@@ -212,18 +212,6 @@ QString TfrmMain::FolderIndexPath() const
     return IncludeTrailingBackslash(AAA.NotesDir) + QStringLiteral("_folder.cfg");
 }
 
-void TfrmMain::SaveFolderIndex()
-{
-    if (!FNoteTreeModel || !FRootNode)
-        return;
-    const qvxml::Document doc =
-        BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
-            return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
-        });
-    SaveXmlFile(doc, FolderIndexPath(), true, 3);
-    rememberFolderIndexOnDisk();
-}
-
 namespace {
 
 // The bytes of the folder index; exists is false when there is no such file.
@@ -237,6 +225,25 @@ QByteArray folderIndexBytes(const QString& path, bool& exists)
 }
 
 } // namespace
+
+void TfrmMain::SaveFolderIndex()
+{
+    if (!FNoteTreeModel || !FRootNode)
+        return;
+    const qvxml::Document doc = BuildFolderIndex(
+        *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
+        [this](const TNoteNode* node) { return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node)); });
+    // A file that holds this index already is left as it is: a folder that
+    // takes no writes (a read-only share or disk) gives no error at every
+    // full save, and the backup copies keep the versions before.
+    bool exists = false;
+    if (folderIndexBytes(FolderIndexPath(), exists) == doc.ToBytes() && exists) {
+        rememberFolderIndexOnDisk();
+        return;
+    }
+    SaveXmlFile(doc, FolderIndexPath(), true, 3);
+    rememberFolderIndexOnDisk();
+}
 
 void TfrmMain::rememberFolderIndexOnDisk()
 {

@@ -39,6 +39,8 @@
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 
+#include "../services/test_filesupport.h"
+
 namespace {
 
 using windowfixture::noteText;
@@ -631,6 +633,45 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
     EXPECT_EQ(colourOf(QStringLiteral("Work/Gamma.rvf")), QStringLiteral("0000FF"));
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QString());
     EXPECT_EQ(colourOf(QStringLiteral("Beta.rvf")), QString());
+}
+
+TEST_F(NoteRoadTest, AFullSaveLeavesAnUnchangedFolderIndexAloneAndWritesAChangedOne)
+{
+    const QString index = window->FolderIndexPath();
+    window->SaveAll(false, false);
+    ASSERT_TRUE(QFileInfo::exists(index));
+    const QDir notes(env.notes());
+    const QStringList files = notes.entryList(QDir::Files | QDir::Hidden);
+    const QByteArray written = testsupport::readBytes(index);
+    const auto inode = [&index] {
+        struct stat st;
+        return ::stat(QFile::encodeName(index).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+
+    {
+        // A folder that takes no writes (a read-only share): the full saves
+        // of going to the tray, the clock and the close say nothing.
+        filetest::DeleteBlocker readOnly(index);
+        for (int save = 0; save < 3; ++save)
+            window->SaveAll(true, true);
+        EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    }
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(testsupport::readBytes(index), written);
+    EXPECT_EQ(notes.entryList(QDir::Files | QDir::Hidden), files);
+
+    // A colour given since is written, with its backup copy.
+    TNoteNode* alpha = nullptr;
+    window->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+        if (window->NodeFileName(node) == env.notes(QStringLiteral("Alpha.rvf")))
+            alpha = node;
+    });
+    ASSERT_TRUE(alpha);
+    alpha->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    EXPECT_TRUE(testsupport::readBytes(index).contains("FF0000"));
+    EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral("_bak")));
 }
 
 TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFromTheTabGroup)
