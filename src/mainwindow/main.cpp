@@ -664,8 +664,13 @@ void TfrmMain::WMDeferredStartup()
         return;
     trace(QStringLiteral("WMDeferredStartup"));
 
-    // 1. The tray icon.
-    TrayIcon1->setVisible(AAA.Tray && IsTrayAvailable() && !TrayIcon1->icon().isNull());
+    // 1. The tray icon. Asked for also while the desktop has no tray yet (a
+    // start at login may come before the panel): it appears once the tray
+    // does.
+    if (AAA.Tray)
+        showTrayIcon();
+    else
+        TrayIcon1->hide();
 
     // 2. The tabs of the last session.
     bool opened = false;

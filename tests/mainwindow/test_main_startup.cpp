@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -607,6 +608,31 @@ TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)
     form->WMRestoreWindow(QByteArray());
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StartupTest, TheTrayIconOfAStartBeforeTheDesktopHasATrayComesOnceTheTrayDoes)
+{
+    // A start at login, before the desktop's panel and its tray are up.
+    bool trayAvailable = false;
+    SetTrayAvailableCheck([&trayAvailable] { return trayAvailable; });
+    const auto restoreCheck = qScopeGuard([] { SetTrayAvailableCheck({}); });
+    auto form = createWindow();
+    showAndStart(*form);
+    ASSERT_TRUE(AAA.Tray);
+    // The icon is asked for, so the tray takes it once there is one.
+    EXPECT_TRUE(form->TrayIcon1->isVisible());
+    // Meanwhile going to the tray minimizes to the task bar.
+    form->ActionToTraybarExecute();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    form->RestoreFromTray();
+
+    trayAvailable = true;
+    form->ActionToTraybarExecute();
+    EXPECT_FALSE(form->isVisible());
+    form->RestoreFromTray();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->TrayIcon1->isVisible());
 }
 
 TEST_F(StartupTest, TheReminderWindowWorksOnTheMainWindowsLists)
