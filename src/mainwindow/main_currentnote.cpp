@@ -142,8 +142,12 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
                 note->Close();
                 CloseTab(tab);
             } else if (closeFolderNotes) {
+                // Compared in their plain form: a folder listed as "/srv/notes//"
+                // or "/srv/./notes" holds the notes of "/srv/notes" as well.
+                const QString file = QDir::cleanPath(note->FileName);
                 for (const QString& folder : flaggedFolders) {
-                    if (!note->FileName.isEmpty() && note->FileName.startsWith(IncludeTrailingBackslash(folder))) {
+                    if (!note->FileName.isEmpty() && !folder.trimmed().isEmpty() &&
+                        file.startsWith(IncludeTrailingBackslash(QDir::cleanPath(folder)))) {
                         note->Close();
                         CloseTab(tab);
                         FFolderNotesClosed = true;

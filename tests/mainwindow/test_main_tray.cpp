@@ -214,6 +214,35 @@ TEST_F(TrayTest, RestoreReopensTheClosedTabsInTheirPlacesAndLeavesTheOpenNotesAs
     EXPECT_EQ(tabFiles(), QStringList{secret});
 }
 
+TEST_F(TrayTest, TheNotesOfAMarkedFolderCloseHoweverItsPathIsWritten)
+{
+    const QString notes = env.notes();
+    struct Case
+    {
+        QString listed;
+        bool closesSecret;
+    };
+    const Case cases[] = {
+        {notes + QStringLiteral("/Private//"), true},
+        {notes + QStringLiteral("/./Private"), true},
+        {notes + QStringLiteral("/Work/../Private/"), true},
+        {notes + QStringLiteral("/Priv"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed.toStdString());
+        env.write(env.config(QStringLiteral("quorvane.paths")),
+                  ("Private\t" + c.listed + "\t1\r\n").toUtf8());
+        window->OpenNote(alpha, false);
+        window->OpenNote(secret, true);
+        window->ActionToTraybarExecute();
+        EXPECT_EQ(tabFiles(), c.closesSecret ? QStringList{alpha} : (QStringList{alpha, secret}));
+        window->RestoreFromTray();
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+}
+
 TEST_F(TrayTest, GoingAwayNeverClosesANoteWhoseSaveFailed)
 {
     env.write(env.notes(QStringLiteral("Work/Gamma.rvf")), traytest::rvf(QStringLiteral("Gamma")));
