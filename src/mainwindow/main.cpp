@@ -683,9 +683,20 @@ void TfrmMain::WMDeferredStartup()
     // under a note's name is never opened).
     if (!FStartNote.isEmpty() && FileExistsEx(FStartNote) && QFileInfo(FStartNote).isFile()) {
         trace(QStringLiteral("OpenStartNote"));
-        if (opened && !FindTabByFile(FStartNote))
-            ActionNewTabExecute();
-        if (LoadNoteIntoActiveTab(FStartNote)) {
+        // A tab of its own beside the last session's tabs, whichever module
+        // the window starts with (the new-tab command of another module
+        // makes a new entry there). Without room for it, a locked tab keeps
+        // its note.
+        bool place = true;
+        if (opened && !FindTabByFile(FStartNote)) {
+            if (TNoteObject* note = OpenNewTab()) {
+                note->Close();
+                QVPageControl1Change();
+            } else {
+                place = !IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()));
+            }
+        }
+        if (place && LoadNoteIntoActiveTab(FStartNote)) {
             SelectNoteNodeByPath(FStartNote);
             opened = true;
         }

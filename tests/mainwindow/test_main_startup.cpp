@@ -3,6 +3,7 @@
 // copy of the example notes, the window placement and the close by a
 // termination signal.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -200,6 +201,43 @@ TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
 
     form.reset();
     EXPECT_EQ(noteLog.last(), QStringLiteral("note freed"));
+}
+
+TEST_F(StartupTest, TheStartNoteGetsATabOfItsOwnWhicheverModuleTheWindowStartsWith)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(QDir().mkpath(notes()));
+    for (const char* name : {"A.rvf", "B.rvf", "Start.rvf"})
+        ASSERT_TRUE(writeBytes(notes(name), "{\\rtf1 x}"));
+    // A modal dialog that opens during the start is noted and closed.
+    QStringList dialogsShown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogsShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogsShown.append(QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    closer.start(20);
+    for (int module : {3, 2, 4, 1}) {
+        SCOPED_TRACE(module);
+        ASSERT_TRUE(
+            writeBytes(iniFile(), "[General]\r\nStartWithModule=" + QByteArray::number(module) + "\r\n"));
+        ASSERT_TRUE(writeBytes(configDir() + "/tabs.grp",
+                               "Selected=" + notes("B.rvf").toUtf8() + "\r\nFile=" + notes("A.rvf").toUtf8() +
+                                   "\r\nFile=" + notes("B.rvf").toUtf8() + "\r\n"));
+        auto form = createWindow();
+        TfrmMainTestAccess(form.get()).setStartNote(notes("Start.rvf"));
+        showAndStart(*form);
+        EXPECT_TRUE(dialogsShown.isEmpty()) << dialogsShown.join(' ').toStdString();
+        QStringList files;
+        for (int index = 0; index < form->QVPageControl1->count(); ++index)
+            files.append(form->NoteOfTab(form->TabSheet(index))->FileName);
+        EXPECT_EQ(files, (QStringList{notes("A.rvf"), notes("B.rvf"), notes("Start.rvf")}));
+        EXPECT_EQ(form->CurrentNote()->FileName, notes("Start.rvf"));
+        dialogsShown.clear();
+        form.reset();
+    }
 }
 
 TEST_F(StartupTest, ACloseBeforeTheFirstShowLeavesTheListFilesAndTheTabGroupAlone)
