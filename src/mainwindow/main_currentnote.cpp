@@ -303,9 +303,12 @@ void TfrmMain::WMCopyData(const QString& fileName)
     // The file was checked by the single-start unit; it may have gone since.
     if (!FileExistsEx(fileName))
         return;
-    if (FindTabByFile(fileName))
+    // In its plain form ("//", "/./" and ".." taken out), as the tree and the
+    // tab group name it.
+    const QString path = QDir::cleanPath(fileName);
+    if (FindTabByFile(path))
         return;
     if (!OpenNewTab())
         return;
-    LoadNoteIntoActiveTab(fileName);
+    LoadNoteIntoActiveTab(path);
 }

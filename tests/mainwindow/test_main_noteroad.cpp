@@ -379,10 +379,14 @@ TEST_F(NoteRoadTest, OpenCommandForAnOpenNoteUnderAnotherNameOfItsFileSwitchesTo
         EXPECT_FALSE(current()->ReadOnly);
     }
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    // A note not open yet gets its tab under the plain form of its name.
+    emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Work/./..//Beta.rvf")));
+    ASSERT_EQ(tabCount(), 3);
+    EXPECT_EQ(current()->FileName, env.notes(QStringLiteral("Beta.rvf")));
     // The note of the same name in another folder is another note.
     env.write(env.notes(QStringLiteral("Work/Alpha.rvf")), rvf(QStringLiteral("Work/Alpha.rvf")));
     emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Work/Alpha.rvf")));
-    EXPECT_EQ(tabCount(), 3);
+    EXPECT_EQ(tabCount(), 4);
 }
 
 TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
