@@ -213,6 +213,30 @@ QString TfrmMain::FolderIndexPath() const
 }
 
 namespace {
+QByteArray folderIndexBytes(const QString& path, bool& exists);
+} // namespace
+
+void TfrmMain::SaveFolderIndex()
+{
+    if (!FNoteTreeModel || !FRootNode)
+        return;
+    const qvxml::Document doc =
+        BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
+            return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
+        });
+    // A file that holds this index already is left as it is: a folder that
+    // takes no writes (a read-only share or disk) gives no error at every
+    // full save, and the backup copies keep the versions before.
+    bool exists = false;
+    if (folderIndexBytes(FolderIndexPath(), exists) == doc.ToBytes() && exists) {
+        rememberFolderIndexOnDisk();
+        return;
+    }
+    SaveXmlFile(doc, FolderIndexPath(), true, 3);
+    rememberFolderIndexOnDisk();
+}
+
+namespace {
 
 // The bytes of the folder index; exists is false when there is no such file.
 QByteArray folderIndexBytes(const QString& path, bool& exists)
@@ -225,25 +249,6 @@ QByteArray folderIndexBytes(const QString& path, bool& exists)
 }
 
 } // namespace
-
-void TfrmMain::SaveFolderIndex()
-{
-    if (!FNoteTreeModel || !FRootNode)
-        return;
-    const qvxml::Document doc = BuildFolderIndex(
-        *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
-        [this](const TNoteNode* node) { return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node)); });
-    // A file that holds this index already is left as it is: a folder that
-    // takes no writes (a read-only share or disk) gives no error at every
-    // full save, and the backup copies keep the versions before.
-    bool exists = false;
-    if (folderIndexBytes(FolderIndexPath(), exists) == doc.ToBytes() && exists) {
-        rememberFolderIndexOnDisk();
-        return;
-    }
-    SaveXmlFile(doc, FolderIndexPath(), true, 3);
-    rememberFolderIndexOnDisk();
-}
 
 void TfrmMain::rememberFolderIndexOnDisk()
 {
