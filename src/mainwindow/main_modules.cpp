@@ -163,7 +163,8 @@ void TfrmMain::ShowModule(QWidget* page)
 
     // The module shown last: a later show of the window (back from the
     // tray) that starts with the module shown last comes back to this one.
-    AAA.LastModule = NxOutlookBar1->ItemIndex();
+    if (NxOutlookBar1->ItemIndex() >= 0)
+        AAA.LastModule = NxOutlookBar1->ItemIndex();
 
     // The note menus work only in the notes module.
     const bool notes = IsNotesModule();
