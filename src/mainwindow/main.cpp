@@ -532,6 +532,10 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     trace(QStringLiteral("FormShow"));
+    // A later show (back from the tray) comes back to the calendar page the
+    // window left.
+    if (FFormShown && PageControlPlanner->currentIndex() >= 0)
+        AAA.PlannerSelectedTab = PageControlPlanner->currentIndex();
     if (!FFormShown && !FFirstShowRunning) {
         // The first show. The deferred start waits until this block is done
         // (FFormShown is set at its end), also while a dialog of a list's

@@ -525,9 +525,12 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     EXPECT_TRUE(form->IsCalendarModule());
     EXPECT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerTable);
     form->mnuModuleNotesClick();
+    form->PageControlPlanner->setCurrentWidget(form->tsPlannerMonth);
     form->hide();
     form->show(); // a later show, as after the tray
     EXPECT_TRUE(form->IsCalendarModule());
+    // The calendar page the window left.
+    EXPECT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
     form.reset();
 
     // Started with the module shown last: a later show comes back to the
