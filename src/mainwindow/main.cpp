@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "MyExceptionHandler.h"
 #include "QVHotKey.h"
@@ -731,6 +732,11 @@ void TfrmMain::WMDeferredStartup()
     // work on notes as well.
     AAA.StartupComplete = true;
     trace(QStringLiteral("StartupComplete"));
+
+    // The open commands of other programs that came during the start.
+    const QStringList pending = std::exchange(FPendingOpenCommands, {});
+    for (const QString& file : pending)
+        WMCopyData(file);
 }
 
 // ---------------------------------------------------------------------------

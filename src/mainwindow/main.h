@@ -270,6 +270,8 @@ private:
     // The window last put on top by the idle handler (always-on-top mode).
     QPointer<QWidget> FTopMostWindow;
     QStringList FStartupTrace;
+    // Notes of open commands that came before the deferred start.
+    QStringList FPendingOpenCommands;
     // The width of PanelNotes read before the first show, applied there.
     int FPendingNotesPanelWidth = 0;
     bool FPanelResizePending = false;

@@ -300,6 +300,13 @@ void TfrmMain::ResetEditorForNewNote()
 
 void TfrmMain::WMCopyData(const QString& fileName)
 {
+    // Before the deferred start has reopened the last session's tabs the
+    // note waits for it: the tab group's first note would go into its tab.
+    if (!AAA.StartupComplete) {
+        if (!AAA.Closing)
+            FPendingOpenCommands.append(fileName);
+        return;
+    }
     // The file was checked by the single-start unit; it may have gone since.
     if (!FileExistsEx(fileName))
         return;

@@ -240,6 +240,28 @@ TEST_F(StartupTest, TheStartNoteGetsATabOfItsOwnWhicheverModuleTheWindowStartsWi
     }
 }
 
+TEST_F(StartupTest, AnOpenCommandThatComesDuringTheStartOpensItsNoteBesideTheLastSessionsTabs)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(QDir().mkpath(notes()));
+    for (const char* name : {"A.rvf", "B.rvf", "Sent.rvf"})
+        ASSERT_TRUE(writeBytes(notes(name), "{\\rtf1 x}"));
+    ASSERT_TRUE(writeBytes(configDir() + "/tabs.grp", "Selected=" + notes("A.rvf").toUtf8() +
+                                                          "\r\nFile=" + notes("A.rvf").toUtf8() +
+                                                          "\r\nFile=" + notes("B.rvf").toUtf8() + "\r\n"));
+    auto form = createWindow();
+    form->show();
+    // Another program's open command, before the deferred start.
+    form->WMCopyData(notes("Sent.rvf"));
+    showAndStart(*form);
+
+    QStringList files;
+    for (int index = 0; index < form->QVPageControl1->count(); ++index)
+        files.append(form->NoteOfTab(form->TabSheet(index))->FileName);
+    EXPECT_EQ(files, (QStringList{notes("A.rvf"), notes("B.rvf"), notes("Sent.rvf")}));
+    EXPECT_EQ(form->CurrentNote()->FileName, notes("Sent.rvf"));
+}
+
 TEST_F(StartupTest, ACloseBeforeTheFirstShowLeavesTheListFilesAndTheTabGroupAlone)
 {
     // Files of an earlier session.
