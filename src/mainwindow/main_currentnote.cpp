@@ -82,6 +82,22 @@ bool sameExistingFile(const QString& a, const QString& b)
            first.st_ino == second.st_ino;
 }
 
+// True when the note file lies in the folder or below it. Compared in the
+// plain form of both ("/srv/notes//" and "/srv/./notes" hold the notes of
+// "/srv/notes") and through links (a folder listed by a link to it, a note
+// opened through one).
+bool noteLiesIn(const QString& file, const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    if (QDir::cleanPath(file).startsWith(IncludeTrailingBackslash(QDir::cleanPath(folder))))
+        return true;
+    const QString realFile = QFileInfo(file).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !realFile.isEmpty() && !realFolder.isEmpty() &&
+           realFile.startsWith(IncludeTrailingBackslash(realFolder));
+}
+
 } // namespace
 
 void TfrmMain::KeepUnsavedNotes()
@@ -142,12 +158,8 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
                 note->Close();
                 CloseTab(tab);
             } else if (closeFolderNotes) {
-                // Compared in their plain form: a folder listed as "/srv/notes//"
-                // or "/srv/./notes" holds the notes of "/srv/notes" as well.
-                const QString file = QDir::cleanPath(note->FileName);
                 for (const QString& folder : flaggedFolders) {
-                    if (!note->FileName.isEmpty() && !folder.trimmed().isEmpty() &&
-                        file.startsWith(IncludeTrailingBackslash(QDir::cleanPath(folder)))) {
+                    if (!note->FileName.isEmpty() && noteLiesIn(note->FileName, folder)) {
                         note->Close();
                         CloseTab(tab);
                         FFolderNotesClosed = true;

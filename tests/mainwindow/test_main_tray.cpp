@@ -217,6 +217,8 @@ TEST_F(TrayTest, RestoreReopensTheClosedTabsInTheirPlacesAndLeavesTheOpenNotesAs
 TEST_F(TrayTest, TheNotesOfAMarkedFolderCloseHoweverItsPathIsWritten)
 {
     const QString notes = env.notes();
+    const QString link = env.dir.path() + QStringLiteral("/Private link");
+    ASSERT_TRUE(QFile::link(env.notes(QStringLiteral("Private")), link));
     struct Case
     {
         QString listed;
@@ -226,6 +228,7 @@ TEST_F(TrayTest, TheNotesOfAMarkedFolderCloseHoweverItsPathIsWritten)
         {notes + QStringLiteral("/Private//"), true},
         {notes + QStringLiteral("/./Private"), true},
         {notes + QStringLiteral("/Work/../Private/"), true},
+        {link, true},
         {notes + QStringLiteral("/Priv"), false},
         {QString(), false},
     };
