@@ -232,7 +232,10 @@ void TfrmMain::SaveFolderIndex()
         rememberFolderIndexOnDisk();
         return;
     }
-    SaveXmlFile(doc, FolderIndexPath(), true, 3);
+    // An index with nothing in it that cannot be written loses nothing:
+    // its failure is not told.
+    const bool holdsSomething = doc.Root().Child("body").ChildCount() > 0;
+    SaveXmlFile(doc, FolderIndexPath(), holdsSomething || exists, 3);
     rememberFolderIndexOnDisk();
 }
 

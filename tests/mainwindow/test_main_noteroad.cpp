@@ -642,6 +642,14 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
 TEST_F(NoteRoadTest, AFullSaveLeavesAnUnchangedFolderIndexAloneAndWritesAChangedOne)
 {
     const QString index = window->FolderIndexPath();
+    {
+        // A folder that never had an index and takes no new files (a
+        // read-only share): nothing to keep, nothing to tell.
+        filetest::DeleteBlocker readOnly(::geteuid() == 0 ? env.notes() : index);
+        window->SaveAll(true, true);
+        EXPECT_TRUE(env.dialogs.messages().isEmpty());
+        EXPECT_TRUE(!readOnly.active() || !QFileInfo::exists(index));
+    }
     window->SaveAll(false, false);
     ASSERT_TRUE(QFileInfo::exists(index));
     const QDir notes(env.notes());
