@@ -135,6 +135,10 @@ void TfrmMain::ActionToTraybarExecute()
     hide();
     // The window vanishes at once, before the saving starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A restore that came meanwhile (a later start of the program) has
+    // brought the window back: it stays as it is, with its notes open.
+    if (isVisible() && !isMinimized())
+        return;
     CloseNotesOnMinimize(AAA.CloseAllNotesOnMinimize || AAA.Tray || AAA.MinimizeOnClose || AAA.TrayOnMinimize);
 }
 

@@ -246,6 +246,18 @@ TEST_F(TrayTest, TheNotesOfAMarkedFolderCloseHoweverItsPathIsWritten)
     }
 }
 
+TEST_F(TrayTest, ALaterStartWhileTheWindowGoesAwayLeavesItsNotesOpen)
+{
+    openThreeNotes();
+    // The restore request of a later start waits in the queue as the
+    // window vanishes.
+    window->PostMainMessage(WM_USER_RestoreWindow);
+    window->ActionToTraybarExecute();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret, beta}));
+    EXPECT_FALSE(window->FFolderNotesClosed);
+}
+
 TEST_F(TrayTest, GoingAwayNeverClosesANoteWhoseSaveFailed)
 {
     env.write(env.notes(QStringLiteral("Work/Gamma.rvf")), traytest::rvf(QStringLiteral("Gamma")));
