@@ -693,9 +693,10 @@ void TfrmMain::WMDeferredStartup()
         // makes a new entry there). Without room for it, a locked tab keeps
         // its note.
         bool place = true;
+        TNoteObject* newNote = nullptr;
         if (opened && !FindTabByFile(FStartNote)) {
-            if (TNoteObject* note = OpenNewTab()) {
-                note->Close();
+            if ((newNote = OpenNewTab())) {
+                newNote->Close();
                 QVPageControl1Change();
             } else {
                 place = !IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()));
@@ -704,6 +705,9 @@ void TfrmMain::WMDeferredStartup()
         if (place && LoadNoteIntoActiveTab(FStartNote)) {
             SelectNoteNodeByPath(FStartNote);
             opened = true;
+        } else if (newNote) {
+            // A file that is no note leaves no empty tab behind.
+            CloseTab(newNote->Tab);
         }
     }
 

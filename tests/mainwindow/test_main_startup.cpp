@@ -238,6 +238,14 @@ TEST_F(StartupTest, TheStartNoteGetsATabOfItsOwnWhicheverModuleTheWindowStartsWi
         dialogsShown.clear();
         form.reset();
     }
+    // A start file that is no note leaves the last session's tabs as they
+    // were, without an empty one beside them.
+    ASSERT_TRUE(writeBytes(notes("Start.pdf"), "%PDF-1.4"));
+    auto form = createWindow();
+    TfrmMainTestAccess(form.get()).setStartNote(notes("Start.pdf"));
+    showAndStart(*form);
+    ASSERT_EQ(form->QVPageControl1->count(), 2);
+    EXPECT_EQ(form->CurrentNote()->FileName, notes("B.rvf"));
 }
 
 TEST_F(StartupTest, AnOpenCommandThatComesDuringTheStartOpensItsNoteBesideTheLastSessionsTabs)
