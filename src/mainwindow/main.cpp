@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "MyExceptionHandler.h"
 #include "QVHotKey.h"
@@ -532,6 +533,10 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     trace(QStringLiteral("FormShow"));
+    // A later show (back from the tray) comes back to the calendar page the
+    // window left.
+    if (FFormShown && PageControlPlanner->currentIndex() >= 0)
+        AAA.PlannerSelectedTab = PageControlPlanner->currentIndex();
     if (!FFormShown && !FFirstShowRunning) {
         // The first show. The deferred start waits until this block is done
         // (FFormShown is set at its end), also while a dialog of a list's
@@ -664,8 +669,13 @@ void TfrmMain::WMDeferredStartup()
         return;
     trace(QStringLiteral("WMDeferredStartup"));
 
-    // 1. The tray icon.
-    TrayIcon1->setVisible(AAA.Tray && IsTrayAvailable() && !TrayIcon1->icon().isNull());
+    // 1. The tray icon. Asked for also while the desktop has no tray yet (a
+    // start at login may come before the panel): it appears once the tray
+    // does.
+    if (AAA.Tray)
+        showTrayIcon();
+    else
+        TrayIcon1->hide();
 
     // 2. The tabs of the last session.
     bool opened = false;
@@ -678,11 +688,26 @@ void TfrmMain::WMDeferredStartup()
     // under a note's name is never opened).
     if (!FStartNote.isEmpty() && FileExistsEx(FStartNote) && QFileInfo(FStartNote).isFile()) {
         trace(QStringLiteral("OpenStartNote"));
-        if (opened && !FindTabByFile(FStartNote))
-            ActionNewTabExecute();
-        if (LoadNoteIntoActiveTab(FStartNote)) {
+        // A tab of its own beside the last session's tabs, whichever module
+        // the window starts with (the new-tab command of another module
+        // makes a new entry there). Without room for it, a locked tab keeps
+        // its note.
+        bool place = true;
+        TNoteObject* newNote = nullptr;
+        if (opened && !FindTabByFile(FStartNote)) {
+            if ((newNote = OpenNewTab())) {
+                newNote->Close();
+                QVPageControl1Change();
+            } else {
+                place = !IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()));
+            }
+        }
+        if (place && LoadNoteIntoActiveTab(FStartNote)) {
             SelectNoteNodeByPath(FStartNote);
             opened = true;
+        } else if (newNote) {
+            // A file that is no note leaves no empty tab behind.
+            CloseTab(newNote->Tab);
         }
     }
 
@@ -711,6 +736,11 @@ void TfrmMain::WMDeferredStartup()
     // work on notes as well.
     AAA.StartupComplete = true;
     trace(QStringLiteral("StartupComplete"));
+
+    // The open commands of other programs that came during the start.
+    const QStringList pending = std::exchange(FPendingOpenCommands, {});
+    for (const QString& file : pending)
+        WMCopyData(file);
 }
 
 // ---------------------------------------------------------------------------

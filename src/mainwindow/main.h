@@ -270,6 +270,8 @@ private:
     // The window last put on top by the idle handler (always-on-top mode).
     QPointer<QWidget> FTopMostWindow;
     QStringList FStartupTrace;
+    // Notes of open commands that came before the deferred start.
+    QStringList FPendingOpenCommands;
     // The width of PanelNotes read before the first show, applied there.
     int FPendingNotesPanelWidth = 0;
     bool FPanelResizePending = false;
@@ -588,6 +590,8 @@ protected:
 private:
     void goToTrayOrMinimize(bool minimizeDone);
     void showTrayIcon();
+    void showUnminimized();
+    void reopenClosedTabs(const QString& groupFile);
     // Set while the window's own code changes its state (no second run of
     // the minimize or restore from changeEvent).
     bool FChangingWindowState = false;

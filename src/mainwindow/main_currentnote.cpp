@@ -91,6 +91,33 @@ QString writeUnsavedCopy(const QString& fileName, const QByteArray& bytes)
     return {};
 }
 
+// True when both names lead to one existing file: through a link, a folder
+// reached by a link, "//" or "/./" in a name, or a second hard link.
+bool sameExistingFile(const QString& a, const QString& b)
+{
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// True when the note file lies in the folder or below it. Compared in the
+// plain form of both ("/srv/notes//" and "/srv/./notes" hold the notes of
+// "/srv/notes") and through links (a folder listed by a link to it, a note
+// opened through one).
+bool noteLiesIn(const QString& file, const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    if (QDir::cleanPath(file).startsWith(IncludeTrailingBackslash(QDir::cleanPath(folder))))
+        return true;
+    const QString realFile = QFileInfo(file).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    return !realFile.isEmpty() && !realFolder.isEmpty() &&
+           realFile.startsWith(IncludeTrailingBackslash(realFolder));
+}
+
 } // namespace
 
 void TfrmMain::KeepUnsavedNotes()
@@ -152,7 +179,7 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
                 CloseTab(tab);
             } else if (closeFolderNotes) {
                 for (const QString& folder : flaggedFolders) {
-                    if (!note->FileName.isEmpty() && note->FileName.startsWith(IncludeTrailingBackslash(folder))) {
+                    if (!note->FileName.isEmpty() && noteLiesIn(note->FileName, folder)) {
                         note->Close();
                         CloseTab(tab);
                         FFolderNotesClosed = true;
@@ -216,13 +243,23 @@ bool TfrmMain::FindTabByFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    const auto activate = [this](int index) {
+        QVPageControl1->setCurrentIndex(index);
+        QVPageControl1Change();
+        return true;
+    };
     for (int index = 0; index < QVPageControl1->count(); ++index) {
         const TNoteObject* note = NoteOfTab(TabSheet(index));
-        if (note && note->FileName == path) {
-            QVPageControl1->setCurrentIndex(index);
-            QVPageControl1Change();
-            return true;
-        }
+        if (note && note->FileName == path)
+            return activate(index);
+    }
+    // The same note under another name of its file (the open command of
+    // another program, "/note=", a tab group): a second tab for it would
+    // hold the note twice, each saving over the other.
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        const TNoteObject* note = NoteOfTab(TabSheet(index));
+        if (note && !note->FileName.isEmpty() && sameExistingFile(note->FileName, path))
+            return activate(index);
     }
     return false;
 }
@@ -295,12 +332,22 @@ void TfrmMain::ResetEditorForNewNote()
 
 void TfrmMain::WMCopyData(const QString& fileName)
 {
+    // Before the deferred start has reopened the last session's tabs the
+    // note waits for it: the tab group's first note would go into its tab.
+    if (!AAA.StartupComplete) {
+        if (!AAA.Closing)
+            FPendingOpenCommands.append(fileName);
+        return;
+    }
     // The file was checked by the single-start unit; it may have gone since.
     if (!FileExistsEx(fileName))
         return;
-    if (FindTabByFile(fileName))
+    // In its plain form ("//", "/./" and ".." taken out), as the tree and the
+    // tab group name it.
+    const QString path = QDir::cleanPath(fileName);
+    if (FindTabByFile(path))
         return;
     if (!OpenNewTab())
         return;
-    LoadNoteIntoActiveTab(fileName);
+    LoadNoteIntoActiveTab(path);
 }

@@ -174,14 +174,16 @@ TNoteFolderEntry NoteFolderFromLine(const QString& line)
 {
     TNoteFolderEntry entry;
     entry.Name = ListLineField(line, 0);
-    entry.Directory = PathFromPortable(ListLineField(line, 1));
+    // Blanks around the folder (a pasted path) are no part of it, as for
+    // every other reader of the list.
+    entry.Directory = PathFromPortable(ListLineField(line, 1).trimmed());
     entry.CloseNotesOnMinimize = ListLineField(line, 2) == QLatin1String("1");
     return entry;
 }
 
 QString NoteFolderLine(const QString& name, const QString& directory, bool closeNotesOnMinimize)
 {
-    return asOneField(name) + tab + PathToPortable(directory) + tab +
+    return asOneField(name) + tab + PathToPortable(asOneField(directory).trimmed()) + tab +
            (closeNotesOnMinimize ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

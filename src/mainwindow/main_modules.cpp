@@ -161,6 +161,11 @@ void TfrmMain::ShowModule(QWidget* page)
         }
     }
 
+    // The module shown last: a later show of the window (back from the
+    // tray) that starts with the module shown last comes back to this one.
+    if (NxOutlookBar1->ItemIndex() >= 0)
+        AAA.LastModule = NxOutlookBar1->ItemIndex();
+
     // The note menus work only in the notes module.
     const bool notes = IsNotesModule();
     for (QMenu* menu : {mnuEdit, mnuStyle, mnuInsert, mnuTable})

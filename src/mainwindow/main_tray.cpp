@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -81,7 +83,12 @@ bool TfrmMain::WMSysCommand(int command)
     case SC_RESTORE: {
         {
             FlagScope changing(FChangingWindowState);
-            showNormal();
+            // A minimized window comes back as it was before (maximized
+            // too); a shown one becomes a normal window.
+            if (isMinimized())
+                showUnminimized();
+            else
+                showNormal();
         }
         RestoreFromTray();
         return true;
@@ -128,6 +135,10 @@ void TfrmMain::ActionToTraybarExecute()
     hide();
     // The window vanishes at once, before the saving starts.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A restore that came meanwhile (a later start of the program) has
+    // brought the window back: it stays as it is, with its notes open.
+    if (isVisible() && !isMinimized())
+        return;
     CloseNotesOnMinimize(AAA.CloseAllNotesOnMinimize || AAA.Tray || AAA.MinimizeOnClose || AAA.TrayOnMinimize);
 }
 
@@ -168,6 +179,14 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
 
 // ---- coming back ------------------------------------------------------------------------------
 
+void TfrmMain::showUnminimized()
+{
+    // Only the minimized state goes: a window that was maximized when it was
+    // minimized comes back maximized, as the task bar brings it back.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+}
+
 void TfrmMain::RestoreFromTray()
 {
     // A modal alarm list or today page runs its own loop: nothing comes back
@@ -177,7 +196,7 @@ void TfrmMain::RestoreFromTray()
     {
         FlagScope changing(FChangingWindowState);
         if (isMinimized())
-            showNormal();
+            showUnminimized();
         else
             show();
     }
@@ -201,7 +220,35 @@ void TfrmMain::RestoreFromTray()
     if (FFolderNotesClosed) {
         FFolderNotesClosed = false;
         if (!AAA.CloseAllNotesOnMinimize)
-            OpenTabGroup(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"), false);
+            reopenClosedTabs(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"));
+    }
+}
+
+void TfrmMain::reopenClosedTabs(const QString& groupFile)
+{
+    // The notes that stayed open keep their tabs, with their place in the
+    // text and their undo steps: the closed ones come back in tabs of their
+    // own. Only an empty tab left in view (every note was closed) takes the
+    // group's first note.
+    const TNoteObject* shown = CurrentNote();
+    OpenTabGroup(groupFile, shown && !shown->FileName.isEmpty());
+    // Each tab back at its place in the row as the file lists them; tabs
+    // opened while the window was away follow.
+    QStringList lines;
+    LoadTextFileToStrings(groupFile, lines);
+    int place = 0;
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString file = PathFromPortable(line.mid(equals + 1).trimmed());
+        for (int index = place; index < QVPageControl1->count(); ++index) {
+            const TNoteObject* note = NoteOfTab(TabSheet(index));
+            if (note && !file.isEmpty() && note->FileName == file) {
+                QVPageControl1->tabBar()->moveTab(index, place++);
+                break;
+            }
+        }
     }
 }
 

@@ -212,6 +212,10 @@ QString TfrmMain::FolderIndexPath() const
     return IncludeTrailingBackslash(AAA.NotesDir) + QStringLiteral("_folder.cfg");
 }
 
+namespace {
+QByteArray folderIndexBytes(const QString& path, bool& exists);
+} // namespace
+
 void TfrmMain::SaveFolderIndex()
 {
     if (!FNoteTreeModel || !FRootNode)
@@ -220,7 +224,18 @@ void TfrmMain::SaveFolderIndex()
         BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
             return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
         });
-    SaveXmlFile(doc, FolderIndexPath(), true, 3);
+    // A file that holds this index already is left as it is: a folder that
+    // takes no writes (a read-only share or disk) gives no error at every
+    // full save, and the backup copies keep the versions before.
+    bool exists = false;
+    if (folderIndexBytes(FolderIndexPath(), exists) == doc.ToBytes() && exists) {
+        rememberFolderIndexOnDisk();
+        return;
+    }
+    // An index with nothing in it that cannot be written loses nothing:
+    // its failure is not told.
+    const bool holdsSomething = doc.Root().Child("body").ChildCount() > 0;
+    SaveXmlFile(doc, FolderIndexPath(), holdsSomething || exists, 3);
     rememberFolderIndexOnDisk();
 }
 

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 #include "main.h"
 #include "mainwindow_fixture.h"
 #include "main_cleanup.h"
@@ -36,6 +38,8 @@
 #include "notetree.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+
+#include "../services/test_filesupport.h"
 
 namespace {
 
@@ -337,6 +341,54 @@ TEST_F(NoteRoadTest, OpenCommandOpensANewTabOrSwitchesToIt)
     QObject::disconnect(SingleStartEvents(), nullptr, window.get(), nullptr);
 }
 
+TEST_F(NoteRoadTest, OpenCommandForAnOpenNoteUnderAnotherNameOfItsFileSwitchesToItsTab)
+{
+    QObject::connect(SingleStartEvents(), &TSingleStartEvents::OpenNoteRequested, window.get(),
+                     &TfrmMain::WMCopyData);
+    const auto disconnect =
+        qScopeGuard([this] { QObject::disconnect(SingleStartEvents(), nullptr, window.get(), nullptr); });
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    const QString folderLink = env.dir.path() + QStringLiteral("/Notes link");
+    ASSERT_TRUE(QFile::link(env.notes(), folderLink));
+    const QString fileLink = env.dir.path() + QStringLiteral("/Alpha link.rvf");
+    ASSERT_TRUE(QFile::link(alpha, fileLink));
+    const QString hardLink = env.notes(QStringLiteral("Alpha again.rvf"));
+    ASSERT_EQ(::link(QFile::encodeName(alpha).constData(), QFile::encodeName(hardLink).constData()), 0);
+    window->OpenNote(alpha, false);
+    type(current(), QStringLiteral(" typed"));
+    window->OpenNote(gamma, true);
+    ASSERT_EQ(tabCount(), 2);
+
+    const QString otherNames[] = {
+        env.notes() + QStringLiteral("//Alpha.rvf"),
+        env.notes(QStringLiteral("Work/../Alpha.rvf")),
+        env.notes(QStringLiteral("./Alpha.rvf")),
+        folderLink + QStringLiteral("/Alpha.rvf"),
+        fileLink,
+        hardLink,
+    };
+    for (const QString& name : otherNames) {
+        SCOPED_TRACE(name.toStdString());
+        window->QVPageControl1->setCurrentIndex(1);
+        emit SingleStartEvents()->OpenNoteRequested(name);
+        EXPECT_EQ(tabCount(), 2);
+        EXPECT_EQ(window->QVPageControl1->currentIndex(), 0);
+        EXPECT_EQ(current()->FileName, alpha);
+        EXPECT_TRUE(current()->IsModified());
+        EXPECT_FALSE(current()->ReadOnly);
+    }
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    // A note not open yet gets its tab under the plain form of its name.
+    emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Work/./..//Beta.rvf")));
+    ASSERT_EQ(tabCount(), 3);
+    EXPECT_EQ(current()->FileName, env.notes(QStringLiteral("Beta.rvf")));
+    // The note of the same name in another folder is another note.
+    env.write(env.notes(QStringLiteral("Work/Alpha.rvf")), rvf(QStringLiteral("Work/Alpha.rvf")));
+    emit SingleStartEvents()->OpenNoteRequested(env.notes(QStringLiteral("Work/Alpha.rvf")));
+    EXPECT_EQ(tabCount(), 4);
+}
+
 TEST_F(NoteRoadTest, TabsCloseExceptLockedOnesAndTheLast)
 {
     for (const char* name : {"Alpha.rvf", "Beta.rvf", "Work/Gamma.rvf"})
@@ -585,6 +637,53 @@ TEST_F(NoteRoadTest, ReloadKeepsColoursSetSinceTheFolderIndexWasReadUnlessAnothe
     EXPECT_EQ(colourOf(QStringLiteral("Work/Gamma.rvf")), QStringLiteral("0000FF"));
     EXPECT_EQ(colourOf(QStringLiteral("Alpha.rvf")), QString());
     EXPECT_EQ(colourOf(QStringLiteral("Beta.rvf")), QString());
+}
+
+TEST_F(NoteRoadTest, AFullSaveLeavesAnUnchangedFolderIndexAloneAndWritesAChangedOne)
+{
+    const QString index = window->FolderIndexPath();
+    {
+        // A folder that never had an index and takes no new files (a
+        // read-only share): nothing to keep, nothing to tell.
+        filetest::DeleteBlocker readOnly(::geteuid() == 0 ? env.notes() : index);
+        window->SaveAll(true, true);
+        EXPECT_TRUE(env.dialogs.messages().isEmpty());
+        EXPECT_TRUE(!readOnly.active() || !QFileInfo::exists(index));
+    }
+    window->SaveAll(false, false);
+    ASSERT_TRUE(QFileInfo::exists(index));
+    const QDir notes(env.notes());
+    const QStringList files = notes.entryList(QDir::Files | QDir::Hidden);
+    const QByteArray written = testsupport::readBytes(index);
+    const auto inode = [&index] {
+        struct stat st;
+        return ::stat(QFile::encodeName(index).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+
+    {
+        // A folder that takes no writes (a read-only share): the full saves
+        // of going to the tray, the clock and the close say nothing.
+        filetest::DeleteBlocker readOnly(index);
+        for (int save = 0; save < 3; ++save)
+            window->SaveAll(true, true);
+        EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    }
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(testsupport::readBytes(index), written);
+    EXPECT_EQ(notes.entryList(QDir::Files | QDir::Hidden), files);
+
+    // A colour given since is written, with its backup copy.
+    TNoteNode* alpha = nullptr;
+    window->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+        if (window->NodeFileName(node) == env.notes(QStringLiteral("Alpha.rvf")))
+            alpha = node;
+    });
+    ASSERT_TRUE(alpha);
+    alpha->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    EXPECT_TRUE(testsupport::readBytes(index).contains("FF0000"));
+    EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral("_bak")));
 }
 
 TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFromTheTabGroup)

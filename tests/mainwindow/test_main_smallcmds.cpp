@@ -282,6 +282,14 @@ TEST_F(SmallCommandsTest, ParametersSplitIntoArgumentsWithoutAShell)
     EXPECT_EQ(folder.Name, "Net work");
     EXPECT_EQ(folder.Directory, "/srv/notes");
     EXPECT_TRUE(folder.CloseNotesOnMinimize);
+    // A folder pasted with a line break or blanks around it: one entry, the
+    // flag kept.
+    const QString line = NoteFolderLine("Pasted", " /srv/notes\r\n", true);
+    EXPECT_EQ(line.count('\t'), 2);
+    EXPECT_FALSE(line.contains('\n'));
+    const TNoteFolderEntry pasted = NoteFolderFromLine(line);
+    EXPECT_EQ(pasted.Directory, "/srv/notes");
+    EXPECT_TRUE(pasted.CloseNotesOnMinimize);
 }
 
 TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChosenOne)
@@ -290,13 +298,14 @@ TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChose
     const QString other = root.path() + "/Other";
     QDir().mkpath(other);
     // The stored folder ends in "/", the folder in use does not.
-    writeText(NoteFolderListFileName(),
-              "Net\t" + PathToPortable(other).toUtf8() + "/\t1\r\n \r\nLost\t/no/such/dir\t0\r\n");
+    writeText(NoteFolderListFileName(), "Net\t" + PathToPortable(other).toUtf8() +
+                                            "/\t1\r\n \r\nLost\t/no/such/dir\t0\r\nPasted\t " +
+                                            PathToPortable(other).toUtf8() + " \t1\r\n");
     ASSERT_TRUE(form->mnuNotesLocations && form->pbNoteLocationMenu);
 
     form->mnuNotesLocationsPopup();
     EXPECT_TRUE(form->mnuDefaultNoteFolder->isChecked());
-    EXPECT_EQ(menuTexts(form->mnuNotesLocations), QStringList({"Net=1", "Lost=2"}));
+    EXPECT_EQ(menuTexts(form->mnuNotesLocations), QStringList({"Net=1", "Lost=2", "Pasted=3"}));
 
     form->pbSelectNotePathClick(2);
     EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir); // the missing folder is reported, the folder in use stays
@@ -309,12 +318,20 @@ TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChose
     form->pbNoteLocationPopup();
     EXPECT_FALSE(form->pbDefaultNoteFolder->isChecked());
     const QList<QAction*> items = form->pbNoteLocationMenu->actions();
-    ASSERT_EQ(items.size(), 4); // default, separator, Net, Lost
+    ASSERT_EQ(items.size(), 5); // default, separator, Net, Lost, Pasted
     EXPECT_TRUE(items[2]->isChecked());
     EXPECT_FALSE(items[3]->isChecked());
 
     form->pbDefaultNoteFolderClick();
     EXPECT_EQ(AAA.NotesDir, AAA.NotesRootDir);
+
+    // An entry whose folder has blanks around it (pasted, or written by
+    // hand) switches to that folder, as the location panel names it.
+    form->pbSelectNotePathClick(3);
+    EXPECT_EQ(AAA.NotesDir, other);
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(form->LabelNoteLocation->text(), "Pasted");
+    form->pbDefaultNoteFolderClick();
 }
 
 TEST_F(SmallCommandsTest, NoteFoldersThatDifferOnlyInLetterCaseAreTwoFolders)

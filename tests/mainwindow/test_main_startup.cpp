@@ -3,11 +3,13 @@
 // copy of the example notes, the window placement and the close by a
 // termination signal.
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -199,6 +201,73 @@ TEST_F(StartupTest, CloseSavesEverythingInOrderAndTheWindowFreesItsNotes)
 
     form.reset();
     EXPECT_EQ(noteLog.last(), QStringLiteral("note freed"));
+}
+
+TEST_F(StartupTest, TheStartNoteGetsATabOfItsOwnWhicheverModuleTheWindowStartsWith)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(QDir().mkpath(notes()));
+    for (const char* name : {"A.rvf", "B.rvf", "Start.rvf"})
+        ASSERT_TRUE(writeBytes(notes(name), "{\\rtf1 x}"));
+    // A modal dialog that opens during the start is noted and closed.
+    QStringList dialogsShown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogsShown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogsShown.append(QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    closer.start(20);
+    for (int module : {3, 2, 4, 1}) {
+        SCOPED_TRACE(module);
+        ASSERT_TRUE(
+            writeBytes(iniFile(), "[General]\r\nStartWithModule=" + QByteArray::number(module) + "\r\n"));
+        ASSERT_TRUE(writeBytes(configDir() + "/tabs.grp",
+                               "Selected=" + notes("B.rvf").toUtf8() + "\r\nFile=" + notes("A.rvf").toUtf8() +
+                                   "\r\nFile=" + notes("B.rvf").toUtf8() + "\r\n"));
+        auto form = createWindow();
+        TfrmMainTestAccess(form.get()).setStartNote(notes("Start.rvf"));
+        showAndStart(*form);
+        EXPECT_TRUE(dialogsShown.isEmpty()) << dialogsShown.join(' ').toStdString();
+        QStringList files;
+        for (int index = 0; index < form->QVPageControl1->count(); ++index)
+            files.append(form->NoteOfTab(form->TabSheet(index))->FileName);
+        EXPECT_EQ(files, (QStringList{notes("A.rvf"), notes("B.rvf"), notes("Start.rvf")}));
+        EXPECT_EQ(form->CurrentNote()->FileName, notes("Start.rvf"));
+        dialogsShown.clear();
+        form.reset();
+    }
+    // A start file that is no note leaves the last session's tabs as they
+    // were, without an empty one beside them.
+    ASSERT_TRUE(writeBytes(notes("Start.pdf"), "%PDF-1.4"));
+    auto form = createWindow();
+    TfrmMainTestAccess(form.get()).setStartNote(notes("Start.pdf"));
+    showAndStart(*form);
+    ASSERT_EQ(form->QVPageControl1->count(), 2);
+    EXPECT_EQ(form->CurrentNote()->FileName, notes("B.rvf"));
+}
+
+TEST_F(StartupTest, AnOpenCommandThatComesDuringTheStartOpensItsNoteBesideTheLastSessionsTabs)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    ASSERT_TRUE(QDir().mkpath(notes()));
+    for (const char* name : {"A.rvf", "B.rvf", "Sent.rvf"})
+        ASSERT_TRUE(writeBytes(notes(name), "{\\rtf1 x}"));
+    ASSERT_TRUE(writeBytes(configDir() + "/tabs.grp", "Selected=" + notes("A.rvf").toUtf8() +
+                                                          "\r\nFile=" + notes("A.rvf").toUtf8() +
+                                                          "\r\nFile=" + notes("B.rvf").toUtf8() + "\r\n"));
+    auto form = createWindow();
+    form->show();
+    // Another program's open command, before the deferred start.
+    form->WMCopyData(notes("Sent.rvf"));
+    showAndStart(*form);
+
+    QStringList files;
+    for (int index = 0; index < form->QVPageControl1->count(); ++index)
+        files.append(form->NoteOfTab(form->TabSheet(index))->FileName);
+    EXPECT_EQ(files, (QStringList{notes("A.rvf"), notes("B.rvf"), notes("Sent.rvf")}));
+    EXPECT_EQ(form->CurrentNote()->FileName, notes("Sent.rvf"));
 }
 
 TEST_F(StartupTest, ACloseBeforeTheFirstShowLeavesTheListFilesAndTheTabGroupAlone)
@@ -486,9 +555,28 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
     EXPECT_TRUE(form->IsCalendarModule());
     EXPECT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerTable);
     form->mnuModuleNotesClick();
+    form->PageControlPlanner->setCurrentWidget(form->tsPlannerMonth);
     form->hide();
     form->show(); // a later show, as after the tray
     EXPECT_TRUE(form->IsCalendarModule());
+    // The calendar page the window left.
+    EXPECT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
+    form.reset();
+
+    // Started with the module shown last: a later show comes back to the
+    // module left, not to the one of the last session's end.
+    ASSERT_TRUE(writeBytes(iniFile(), "[General]\r\nStartWithModule=0\r\nLastModule=2\r\n"));
+    form = createWindow();
+    showAndStart(*form);
+    EXPECT_TRUE(form->IsCalendarModule());
+    for (QAction* module : {form->mnuModuleContacts, form->mnuModuleNotes, form->mnuModuleTodo}) {
+        SCOPED_TRACE(module->objectName().toStdString());
+        module->trigger();
+        QWidget* const left = form->QVPageBookRight->currentWidget();
+        form->hide();
+        form->show();
+        EXPECT_EQ(form->QVPageBookRight->currentWidget(), left);
+    }
 }
 
 TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)
@@ -591,6 +679,31 @@ TEST_F(StartupTest, ALaterStartBringsTheWindowBackUnlessAnOrganizerDialogIsOpen)
     form->WMRestoreWindow(QByteArray());
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(StartupTest, TheTrayIconOfAStartBeforeTheDesktopHasATrayComesOnceTheTrayDoes)
+{
+    // A start at login, before the desktop's panel and its tray are up.
+    bool trayAvailable = false;
+    SetTrayAvailableCheck([&trayAvailable] { return trayAvailable; });
+    const auto restoreCheck = qScopeGuard([] { SetTrayAvailableCheck({}); });
+    auto form = createWindow();
+    showAndStart(*form);
+    ASSERT_TRUE(AAA.Tray);
+    // The icon is asked for, so the tray takes it once there is one.
+    EXPECT_TRUE(form->TrayIcon1->isVisible());
+    // Meanwhile going to the tray minimizes to the task bar.
+    form->ActionToTraybarExecute();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    form->RestoreFromTray();
+
+    trayAvailable = true;
+    form->ActionToTraybarExecute();
+    EXPECT_FALSE(form->isVisible());
+    form->RestoreFromTray();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->TrayIcon1->isVisible());
 }
 
 TEST_F(StartupTest, TheReminderWindowWorksOnTheMainWindowsLists)

@@ -16,6 +16,7 @@ public:
     bool formShown() const { return form->FFormShown; }
     bool startupPosted() const { return form->FStartupPosted; }
     bool startMaximized() const { return form->FStartMaximized; }
+    void setStartNote(const QString& file) { form->FStartNote = file; }
 
 private:
     TfrmMain* form;

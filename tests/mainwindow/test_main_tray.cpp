@@ -2,6 +2,8 @@
 // is saved and closed on the way, and what comes back on restore.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -165,6 +167,97 @@ TEST_F(TrayTest, RestoreReopensTheTabGroupOnlyWhenTheLatestFullSaveClosedMarkedF
     }
 }
 
+TEST_F(TrayTest, RestoreReopensTheClosedTabsInTheirPlacesAndLeavesTheOpenNotesAsTheyAre)
+{
+    markFolder(QStringLiteral("Private"));
+    struct Case
+    {
+        const char* name;
+        int activeTab;
+        bool locked;
+    };
+    for (const Case& c : {Case{"the last tab active", 2, false}, Case{"a locked tab active", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        window->OpenNote(secret, false);
+        window->OpenNote(alpha, true);
+        window->OpenNote(beta, true);
+        ASSERT_EQ(tabFiles(), (QStringList{secret, alpha, beta}));
+        window->QVPageControl1->setCurrentIndex(c.activeTab);
+        TMyNote* const active = current();
+        type(active, QStringLiteral(" typed"));
+        if (c.locked)
+            window->SetTabLocked(window->TabSheet(c.activeTab), true);
+
+        window->ActionToTraybarExecute();
+        ASSERT_EQ(tabFiles(), (QStringList{alpha, beta}));
+        window->mnuTrayRestoreClick();
+
+        // The closed note is back at its place; the note in view is the
+        // same open note, with its undo steps, in its (locked) tab.
+        EXPECT_EQ(tabFiles(), (QStringList{secret, alpha, beta}));
+        EXPECT_EQ(current(), active);
+        EXPECT_TRUE(active->RichEdit->document()->isUndoAvailable());
+        EXPECT_EQ(active->TabLocked, c.locked);
+        EXPECT_EQ(noteText(active->FileName), active->FileName.mid(env.notes().size() + 1) + " typed");
+
+        window->SetTabLocked(window->TabSheet(c.activeTab), false);
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+
+    // All notes were in marked folders: the one left empty tab takes the
+    // first note again, no second tab is added.
+    window->OpenNote(secret, false);
+    window->ActionToTraybarExecute();
+    ASSERT_EQ(tabFiles(), QStringList{QString()});
+    window->mnuTrayRestoreClick();
+    EXPECT_EQ(tabFiles(), QStringList{secret});
+}
+
+TEST_F(TrayTest, TheNotesOfAMarkedFolderCloseHoweverItsPathIsWritten)
+{
+    const QString notes = env.notes();
+    const QString link = env.dir.path() + QStringLiteral("/Private link");
+    ASSERT_TRUE(QFile::link(env.notes(QStringLiteral("Private")), link));
+    struct Case
+    {
+        QString listed;
+        bool closesSecret;
+    };
+    const Case cases[] = {
+        {notes + QStringLiteral("/Private//"), true},
+        {notes + QStringLiteral("/./Private"), true},
+        {notes + QStringLiteral("/Work/../Private/"), true},
+        {link, true},
+        {notes + QStringLiteral("/Priv"), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed.toStdString());
+        env.write(env.config(QStringLiteral("quorvane.paths")),
+                  ("Private\t" + c.listed + "\t1\r\n").toUtf8());
+        window->OpenNote(alpha, false);
+        window->OpenNote(secret, true);
+        window->ActionToTraybarExecute();
+        EXPECT_EQ(tabFiles(), c.closesSecret ? QStringList{alpha} : (QStringList{alpha, secret}));
+        window->RestoreFromTray();
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+}
+
+TEST_F(TrayTest, ALaterStartWhileTheWindowGoesAwayLeavesItsNotesOpen)
+{
+    openThreeNotes();
+    // The restore request of a later start waits in the queue as the
+    // window vanishes.
+    window->PostMainMessage(WM_USER_RestoreWindow);
+    window->ActionToTraybarExecute();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tabFiles(), (QStringList{alpha, secret, beta}));
+    EXPECT_FALSE(window->FFolderNotesClosed);
+}
+
 TEST_F(TrayTest, GoingAwayNeverClosesANoteWhoseSaveFailed)
 {
     env.write(env.notes(QStringLiteral("Work/Gamma.rvf")), traytest::rvf(QStringLiteral("Gamma")));
@@ -213,6 +306,45 @@ TEST_F(TrayTest, NoWayBackWorksWhileAnOrganizerDialogIsOpen)
     emit window->QVHotKey1->OnHotKey(window->QVHotKey1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(tabFiles(), (QStringList{alpha, secret}));
+}
+
+TEST_F(TrayTest, AWindowMinimizedFromMaximizedComesBackMaximized)
+{
+    struct Case
+    {
+        const char* way;
+        bool trayOnMinimize;
+        std::function<void(TfrmMain&)> restore;
+    };
+    const Case cases[] = {
+        {"tray icon", true, [](TfrmMain& w) { w.TrayIcon1Click(); }},
+        {"later start", true, [](TfrmMain& w) { w.WMRestoreWindow(QByteArray()); }},
+        {"later start to the task bar", false, [](TfrmMain& w) { w.WMRestoreWindow(QByteArray()); }},
+        {"hot key from the task bar", false, [](TfrmMain& w) { emit w.QVHotKey1->OnHotKey(w.QVHotKey1); }},
+        {"restore command", false, [](TfrmMain& w) { EXPECT_TRUE(w.WMSysCommand(SC_RESTORE)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        AAA.TrayOnMinimize = c.trayOnMinimize;
+        window->showMaximized();
+        window->showMinimized();
+        runPosted();
+        ASSERT_EQ(hidden(), c.trayOnMinimize);
+        c.restore(*window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isMaximized());
+    }
+    // A normal window stays normal; the restore command on a maximized one
+    // makes it normal.
+    window->showNormal();
+    window->showMinimized();
+    runPosted();
+    window->WMRestoreWindow(QByteArray());
+    EXPECT_FALSE(window->isMaximized());
+    window->showMaximized();
+    EXPECT_TRUE(window->WMSysCommand(SC_RESTORE));
+    EXPECT_FALSE(window->isMaximized());
 }
 
 TEST_F(TrayTest, TrayMenuOffersPasteOnlyWhenTheCurrentEditorCanPaste)
