@@ -226,12 +226,25 @@ bool SetTextBackColor(QVRichEdit* editor, TColor color)
 // Paragraphs
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Left and right mean the sides of the page, also in a right-to-left
+// paragraph (Hebrew, Arabic), where Qt would otherwise swap them.
+Qt::Alignment onPage(Qt::Alignment alignment)
+{
+    if (alignment & (Qt::AlignLeft | Qt::AlignRight))
+        return alignment | Qt::AlignAbsolute;
+    return alignment;
+}
+
+} // namespace
+
 bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
 {
     if (!Editable(editor))
         return false;
     QTextBlockFormat format;
-    format.setAlignment(alignment);
+    format.setAlignment(onPage(alignment));
     QTextCursor cursor = editor->textCursor();
     cursor.mergeBlockFormat(format);
     return true;
@@ -239,14 +252,18 @@ bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
 
 Qt::Alignment CaretAlignment(const QVRichEdit* editor)
 {
-    const Qt::Alignment a = editor->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const QTextBlock block = editor->textCursor().block();
+    const Qt::Alignment a = block.blockFormat().alignment();
     if (a & Qt::AlignJustify)
         return Qt::AlignJustify;
     if (a & Qt::AlignHCenter)
         return Qt::AlignHCenter;
-    if (a & Qt::AlignRight)
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
+    // The side the paragraph stands on: without AlignAbsolute, Qt lays a
+    // right-to-left paragraph out mirrored.
+    bool right = (a & Qt::AlignRight) != 0;
+    if (!(a & Qt::AlignAbsolute) && block.textDirection() == Qt::RightToLeft)
+        right = !right;
+    return right ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 namespace {
@@ -434,7 +451,7 @@ bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
     if (!Editable(editor))
         return false;
     QTextBlockFormat format;
-    format.setAlignment(settings.alignment);
+    format.setAlignment(onPage(settings.alignment));
     format.setLeftMargin(qMax(0.0, settings.leftIndent));
     format.setRightMargin(qMax(0.0, settings.rightIndent));
     format.setTextIndent(settings.firstLineIndent);

@@ -2,6 +2,7 @@
 // is never shown.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -184,6 +185,100 @@ TEST(RichTextCommands, AlignmentListsAndIndents)
     EXPECT_DOUBLE_EQ(back.firstLineIndent, -10);
     EXPECT_DOUBLE_EQ(back.spaceAfter, 6);
     EXPECT_EQ(back.spacing, ParagraphSettings::Spacing::OneAndHalf);
+}
+
+namespace {
+
+// The side of its line a paragraph's first line stands on, as laid out.
+Qt::Alignment laidOutSide(const QTextBlock& block)
+{
+    const QTextLine line = block.layout()->lineAt(0);
+    const QRectF text = line.naturalTextRect();
+    if (qAbs(text.left() - line.x()) < 2)
+        return Qt::AlignLeft;
+    if (qAbs(text.right() - (line.x() + line.width())) < 2)
+        return Qt::AlignRight;
+    return Qt::AlignHCenter;
+}
+
+} // namespace
+
+TEST(RichTextCommands, LeftAndRightAreTheSidesOfThePageInEveryScriptAlsoAfterReopening)
+{
+    // Right-to-left and left-to-right paragraphs, plain, in a list, after a
+    // ruler and an empty paragraph, and in a table cell.
+    const QString hebrew = QStringLiteral(u"שלום עולם");
+    const QString arabic = QStringLiteral(u"مرحبا بالعالم");
+    const QString english = QStringLiteral("hello world");
+    struct Case
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*, Qt::Alignment)> align;
+    };
+    const Case commands[] = {
+        {"alignment command", SetAlignment},
+        {"paragraph dialog",
+         [](QVRichEdit* edit, Qt::Alignment alignment) {
+             ParagraphSettings settings = CaretParagraph(edit);
+             settings.alignment = alignment;
+             return ApplyParagraph(edit, settings);
+         }},
+    };
+    for (const Case& command : commands) {
+        for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+            SCOPED_TRACE(std::string(command.name) + (side == Qt::AlignLeft ? " left" : " right"));
+            QVRichEdit edit;
+            edit.resize(500, 400);
+            edit.loadPlainText(hebrew + QLatin1Char('\n') + english + QLatin1Char('\n') + arabic +
+                               QLatin1String("\n\n") + hebrew + QLatin1Char('\n') + english);
+            QTextCursor cursor(edit.document()->findBlockByNumber(2));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            edit.setTextCursor(cursor);
+            ASSERT_TRUE(InsertHorizontalLine(&edit));
+            edit.setSelection(0, hebrew.size());
+            ASSERT_TRUE(ToggleBullets(&edit));
+            cursor.movePosition(QTextCursor::End);
+            edit.setTextCursor(cursor);
+            TableSettings wide;
+            wide.bestWidth = -100;
+            QTextTable* table = InsertTable(&edit, wide);
+            ASSERT_NE(table, nullptr);
+            edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+            InsertText(&edit, arabic);
+            edit.setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+            InsertText(&edit, english);
+            edit.selectAll();
+            ASSERT_TRUE(command.align(&edit, side));
+
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass == 0 ? "as set" : "after reopening");
+                edit.document()->documentLayout()->documentSize();
+                int checked = 0;
+                for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+                    if (b.text().isEmpty())
+                        continue;
+                    SCOPED_TRACE(b.text().toStdString());
+                    EXPECT_EQ(laidOutSide(b), side);
+                    edit.setSelection(b.position(), b.position());
+                    EXPECT_EQ(CaretAlignment(&edit), side) << "the toolbar shows the side it stands on";
+                    ++checked;
+                }
+                EXPECT_EQ(checked, 7);
+                roundTrip(edit);
+            }
+        }
+    }
+
+    // Without an alignment of its own a right-to-left paragraph stands on
+    // the right, and the toolbar says so.
+    Editor plain(hebrew + QLatin1Char('\n') + english);
+    plain.edit.resize(500, 400);
+    plain.edit.document()->documentLayout()->documentSize();
+    plain.caret(0);
+    EXPECT_EQ(laidOutSide(plain.edit.document()->begin()), Qt::AlignRight);
+    EXPECT_EQ(CaretAlignment(&plain.edit), Qt::AlignRight);
+    plain.caret(int(hebrew.size()) + 1);
+    EXPECT_EQ(CaretAlignment(&plain.edit), Qt::AlignLeft);
 }
 
 TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
