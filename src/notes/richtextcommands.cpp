@@ -208,6 +208,17 @@ bool ApplyStyleFont(QVRichEdit* editor, const QFont& font, TColor color)
     return ApplyFont(editor, FontChangeOf(font, color));
 }
 
+QTextCharFormat TextFormat(QTextCharFormat format)
+{
+    if (!format.hasProperty(QTextFormat::ObjectType))
+        return format;
+    for (const QTextFormat::Property property :
+         {QTextFormat::ObjectType, QTextFormat::ImageName, QTextFormat::ImageTitle, QTextFormat::ImageAltText,
+          QTextFormat::ImageWidth, QTextFormat::ImageHeight, QTextFormat::ImageQuality})
+        format.clearProperty(property);
+    return format;
+}
+
 bool SetTextColor(QVRichEdit* editor, TColor color)
 {
     FontChange change;

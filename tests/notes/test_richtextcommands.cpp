@@ -1011,6 +1011,66 @@ TEST(RichTextCommands, PictureFilesAndTheirSize)
     EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(40, 20));
 }
 
+TEST(RichTextCommands, TextInsertedRightBehindAPictureIsKeptInTheNoteFileAndInRtf)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(8, 8)));
+    const QString textFile = dir.filePath(QStringLiteral("t.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(textFile, QByteArrayLiteral("from a file")));
+    struct Case
+    {
+        const char* name;
+        // Run with the caret right behind the picture; the text it puts in.
+        std::function<bool(QVRichEdit*)> insert;
+        QString text;
+    };
+    const Case cases[] = {
+        {"inserted text (dates, user texts, suggestions)",
+         [](QVRichEdit* e) { return InsertText(e, QStringLiteral("2024-03-05")); },
+         QStringLiteral("2024-03-05")},
+        {"paste as text",
+         [](QVRichEdit* e) {
+             QMimeData data;
+             data.setText(QStringLiteral("pasted words"));
+             return InsertMimeData(e, &data, PasteForm::PlainText);
+         },
+         QStringLiteral("pasted words")},
+        {"inserted text file", [&textFile](QVRichEdit* e) { return InsertFile(e, textFile); },
+         QStringLiteral("from a file")},
+        // Sorting and joining a selection that starts with the picture.
+        {"sorted lines",
+         [](QVRichEdit* e) {
+             e->setSelection(0, e->document()->characterCount() - 1);
+             return SortSelectedLines(e, true);
+         },
+         QStringLiteral("after")},
+        {"joined lines",
+         [](QVRichEdit* e) {
+             e->setSelection(0, e->document()->characterCount() - 1);
+             return JoinSelectedLines(e);
+         },
+         QStringLiteral("after")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        ASSERT_TRUE(InsertPictureFile(&e.edit, picture));
+        InsertText(&e.edit, QStringLiteral("\nzeta\nafter"));
+        e.caret(1);
+        ASSERT_TRUE(c.insert(&e.edit));
+        ASSERT_TRUE(e.text().contains(c.text));
+        EXPECT_FALSE(e.formatAt(e.edit.document()->find(c.text).selectionStart()).isImageFormat());
+
+        QVRichEdit fromRtf;
+        ASSERT_TRUE(fromRtf.loadRtf(e.edit.saveRtf()).ok);
+        EXPECT_TRUE(fromRtf.plainText().contains(c.text))
+            << "RTF (export, copy): " << fromRtf.plainText().toStdString();
+        roundTrip(e.edit);
+        EXPECT_TRUE(e.text().contains(c.text)) << "note file: " << e.text().toStdString();
+    }
+}
+
 TEST(RichTextCommands, PrintableTextSize)
 {
     // A4 at 600 dpi with a 1/6 inch unprintable border, 20 mm margins, 96 dpi
