@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <map>
 
 namespace richedit {
@@ -309,6 +310,56 @@ void removeFromLists(QTextCursor& cursor)
     }
 }
 
+// Where a paragraph lies: the frame that holds it and, in a table, its cell.
+struct Place
+{
+    QTextFrame* frame = nullptr;
+    int row = -1;
+    int column = -1;
+    bool operator==(const Place&) const = default;
+};
+
+Place placeOf(const QTextBlock& block)
+{
+    Place place;
+    place.frame = QTextCursor(block).currentFrame();
+    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        place.row = cell.row();
+        place.column = cell.column();
+    }
+    return place;
+}
+
+// A list lies within one place: the text, a frame or one table cell. The
+// note file keeps no list that runs on from one place into another (the
+// paragraphs of each cell come back as a list of their own, numbered from
+// 1), so a list over a selection reaching into a table is made that way at
+// once, and what the person sees is what comes back.
+void keepWithinOnePlace(QTextList* list)
+{
+    if (!list || list->count() < 2)
+        return;
+    const Place first = placeOf(list->item(0));
+    QList<QTextBlock> elsewhere;
+    for (int i = 1; i < list->count(); ++i) {
+        const QTextBlock item = list->item(i);
+        if (!(placeOf(item) == first))
+            elsewhere.append(item);
+    }
+    const QTextListFormat format = list->format();
+    QList<std::pair<Place, QTextList*>> lists;
+    for (const QTextBlock& item : elsewhere) {
+        const Place place = placeOf(item);
+        auto own =
+            std::find_if(lists.begin(), lists.end(), [&place](const auto& e) { return e.first == place; });
+        if (own == lists.end())
+            lists.append({place, QTextCursor(item).createList(format)});
+        else
+            own->second->add(item);
+    }
+}
+
 bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
 {
     QTextCursor cursor = editor->textCursor();
@@ -328,7 +379,7 @@ bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
         blockFormat.setIndent(0);
         blockCursor.setBlockFormat(blockFormat);
     }
-    cursor.createList(format);
+    keepWithinOnePlace(cursor.createList(format));
     cursor.endEditBlock();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMap>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -316,6 +317,56 @@ TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
         ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
         ASSERT_NE(e.edit.textCursor().block().textList(), nullptr);
         EXPECT_EQ(depth(e.edit.textCursor().block()), step.inner);
+    }
+}
+
+TEST(RichTextCommands, AListOverASelectionReachingIntoATableComesBackAsItWasMade)
+{
+    // Each paragraph with its marker ("-" outside any list).
+    const auto markers = [](const QTextDocument* doc) {
+        QMap<QString, QString> all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            all.insert(b.text(), b.textList() ? b.textList()->itemText(b) : QStringLiteral("-"));
+        return all;
+    };
+    const std::pair<const char*, std::function<bool(QVRichEdit*)>> commands[] = {
+        {"numbering", ToggleNumbering},
+        {"bullets", ToggleBullets},
+        {"list dialog", [](QVRichEdit* e) { return ApplyList(e, QTextListFormat::ListUpperRoman); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        Editor e(QStringLiteral("one\ntwo\nthree"));
+        e.caret(7);
+        QTextTable* table = InsertTable(&e.edit, TableSettings{});
+        ASSERT_NE(table, nullptr);
+        e.edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("a\nb"));
+        e.edit.setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("c"));
+        const QTextDocument* doc = e.edit.document();
+        e.edit.selectAll();
+        ASSERT_TRUE(command(&e.edit));
+
+        // The text around the table is one list, numbered on across it;
+        // each cell's paragraphs are a list of their own.
+        const auto listOf = [doc](const QString& text) { return doc->find(text).block().textList(); };
+        ASSERT_NE(listOf(QStringLiteral("one")), nullptr);
+        EXPECT_EQ(listOf(QStringLiteral("one")), listOf(QStringLiteral("three")));
+        EXPECT_NE(listOf(QStringLiteral("one")), listOf(QStringLiteral("a")));
+        EXPECT_EQ(listOf(QStringLiteral("a")), listOf(QStringLiteral("b")));
+        EXPECT_NE(listOf(QStringLiteral("a")), listOf(QStringLiteral("c")));
+        const auto made = markers(doc);
+        EXPECT_EQ(made.value(QStringLiteral("a")), made.value(QStringLiteral("one")));
+        EXPECT_EQ(made.value(QStringLiteral("c")), made.value(QStringLiteral("one")));
+        e.edit.undo();
+        EXPECT_EQ(listOf(QStringLiteral("a")), nullptr) << "one undo step";
+        EXPECT_EQ(listOf(QStringLiteral("one")), nullptr);
+        e.edit.redo();
+        EXPECT_EQ(markers(doc), made);
+
+        roundTrip(e.edit);
+        EXPECT_EQ(markers(doc), made) << "what was made is what comes back";
     }
 }
 
