@@ -997,6 +997,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         if (source == HtmlSource::Note) {
             restoreTableMargins(doc, tags);
             restoreListItemMargins(doc, tags);
+            qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
             removeListBreaks(doc);
         }
         // Before the empty paragraphs lose their marks: one right behind a

@@ -909,6 +909,76 @@ TEST(RichTextCommands, TablesInsideTheText)
 // Nothing a command brings into a note nests tables deeper than the note
 // reader takes: a table is refused where it would, pasted and framed
 // content keeps within the limit, and the note reads back.
+TEST(RichTextCommands, CellSidesSwitchedOffStayOffAfterReopening)
+{
+    // The border widths and styles of every cell, in document order.
+    const auto sides = [](const QTextDocument* doc) {
+        QStringList all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextTable* table = QTextCursor(b).currentTable();
+            if (!table)
+                continue;
+            const QTextTableCell cell = table->cellAt(b.position());
+            if (cell.firstPosition() != b.position())
+                continue;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            QString text = b.text() + QLatin1Char(':');
+            for (const auto property :
+                 {QTextFormat::TableCellTopBorder, QTextFormat::TableCellBottomBorder,
+                  QTextFormat::TableCellLeftBorder, QTextFormat::TableCellRightBorder,
+                  QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle,
+                  QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle})
+                text += f.hasProperty(property)
+                            ? QString::number(f.doubleProperty(property)) + QLatin1Char(' ')
+                            : QStringLiteral("- ");
+            all.append(text);
+        }
+        return all;
+    };
+    for (const CellBorder side :
+         {CellBorder::Left, CellBorder::Right, CellBorder::Top, CellBorder::Bottom, CellBorder::None}) {
+        SCOPED_TRACE(int(side));
+        // A framed paragraph, then a table with a merged cell and a table
+        // inside another cell.
+        Editor e(QStringLiteral("framed\nafter"));
+        e.caret(0);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        e.caret(e.edit.document()->characterCount() - 1);
+        TableSettings settings;
+        settings.rows = 2;
+        settings.cols = 3;
+        settings.borderWidth = 2;
+        QTextTable* outer = InsertTable(&e.edit, settings);
+        ASSERT_NE(outer, nullptr);
+        outer->mergeCells(0, 0, 1, 2);
+        e.edit.setTextCursor(outer->cellAt(0, 0).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("merged"));
+        e.edit.setTextCursor(outer->cellAt(1, 1).firstCursorPosition());
+        QTextTable* inner = InsertTable(&e.edit, settings);
+        ASSERT_NE(inner, nullptr);
+        for (int col = 0; col < 3; ++col) {
+            e.edit.setTextCursor(inner->cellAt(1, col).firstCursorPosition());
+            InsertText(&e.edit, QStringLiteral("in%1").arg(col));
+            e.edit.setTextCursor(outer->cellAt(1, col).firstCursorPosition());
+            InsertText(&e.edit, QStringLiteral("out%1").arg(col));
+        }
+        // Off in the merged cell, in a cell after the inner table and in a
+        // cell of the inner table; the All case of another is kept.
+        for (const QTextTableCell& cell : {outer->cellAt(0, 0), outer->cellAt(1, 2), inner->cellAt(1, 1)}) {
+            e.edit.setTextCursor(cell.firstCursorPosition());
+            ASSERT_TRUE(SetTableCellBorders(&e.edit, side));
+        }
+        e.edit.setTextCursor(inner->cellAt(0, 2).firstCursorPosition());
+        ASSERT_TRUE(SetTableCellBorders(&e.edit, CellBorder::All));
+        const QStringList made = sides(e.edit.document());
+        ASSERT_TRUE(made.join(QLatin1Char('|')).contains(QLatin1String("0 ")));
+        roundTrip(e.edit);
+        EXPECT_EQ(sides(e.edit.document()), made);
+        roundTrip(e.edit);
+        EXPECT_EQ(sides(e.edit.document()), made);
+    }
+}
+
 TEST(RichTextCommands, TablesNestNoDeeperThanANoteIsRead)
 {
     Editor e;
