@@ -155,7 +155,15 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
             // Merging cannot remove a property: clear it on each part.
             QTextCursor cursor = editor->textCursor();
             if (cursor.hasSelection()) {
-                cursor.beginEditBlock();
+                // The parts are found first and changed afterwards: changing
+                // a format joins and splits the fragments being walked.
+                struct Part
+                {
+                    int from;
+                    int to;
+                    QTextCharFormat format;
+                };
+                QList<Part> parts;
                 const int start = cursor.selectionStart();
                 const int end = cursor.selectionEnd();
                 for (const QTextBlock& block : SelectedBlocks(cursor)) {
@@ -163,15 +171,19 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                         const QTextFragment fragment = it.fragment();
                         const int from = qMax(start, fragment.position());
                         const int to = qMin(end, fragment.position() + fragment.length());
-                        if (from >= to)
+                        if (from >= to || !fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
                             continue;
                         QTextCharFormat f = fragment.charFormat();
                         f.clearBackground();
-                        QTextCursor part(cursor.document());
-                        part.setPosition(from);
-                        part.setPosition(to, QTextCursor::KeepAnchor);
-                        part.setCharFormat(f);
+                        parts.append({from, to, f});
                     }
+                }
+                cursor.beginEditBlock();
+                for (const Part& p : parts) {
+                    QTextCursor part(cursor.document());
+                    part.setPosition(p.from);
+                    part.setPosition(p.to, QTextCursor::KeepAnchor);
+                    part.setCharFormat(p.format);
                 }
                 cursor.endEditBlock();
             } else {

@@ -139,6 +139,45 @@ TEST(RichTextCommands, StylesApplyFontAndColourAndKeepTheBackground)
     EXPECT_EQ(e.formatAt(2).background().style(), Qt::NoBrush);
 }
 
+TEST(RichTextCommands, RemovingTheBackgroundOfAHighlightedSelectionKeepsEverythingElse)
+{
+    // Stretches highlighted in two colours, some bold, in two paragraphs and
+    // a table cell: clearing one stretch joins it with its neighbours.
+    Editor e(QStringLiteral("abcdefghijkl\nmnopqrstuvwx\n"));
+    for (int i = 0; i < 24; i += 2) {
+        e.select(i + i / 12, i + i / 12 + 1);
+        ASSERT_TRUE(SetTextBackColor(&e.edit, i % 4 ? clYellow : clAqua));
+        if (i % 3 == 0) {
+            ASSERT_TRUE(ToggleBold(&e.edit));
+        }
+    }
+    e.caret(e.edit.document()->characterCount() - 1);
+    QTextTable* table = InsertTable(&e.edit, TableSettings{});
+    ASSERT_NE(table, nullptr);
+    e.edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    InsertText(&e.edit, QStringLiteral("cell"));
+    e.edit.setSelection(e.edit.textCursor().position() - 3, e.edit.textCursor().position() - 1);
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clYellow));
+    const QString text = e.text();
+    const auto boldCount = [&e] {
+        int bold = 0;
+        for (int at = 0; at < e.edit.document()->characterCount() - 1; ++at)
+            bold += e.formatAt(at).fontWeight() == QFont::Bold;
+        return bold;
+    };
+    const int bold = boldCount();
+    const QString highlighted = e.edit.document()->toHtml();
+
+    e.edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clNone));
+    for (int at = 0; at < e.edit.document()->characterCount() - 1; ++at)
+        EXPECT_FALSE(e.formatAt(at).hasProperty(QTextFormat::BackgroundBrush)) << at;
+    EXPECT_EQ(e.text(), text);
+    EXPECT_EQ(boldCount(), bold);
+    e.edit.undo();
+    EXPECT_EQ(e.edit.document()->toHtml(), highlighted) << "one undo step";
+}
+
 TEST(RichTextCommands, AlignmentListsAndIndents)
 {
     Editor e(QStringLiteral("a\nb\nc"));
