@@ -5,6 +5,7 @@
 
 #include "qvrichedit.h"
 
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace richedit {
 
@@ -576,6 +578,46 @@ bool mayFrame(QTextDocument* doc, int from, int to)
     return true;
 }
 
+// The paragraphs of a table cell, those of tables inside it included.
+QList<QTextBlock> cellBlocks(const QTextTableCell& cell)
+{
+    QList<QTextBlock> blocks;
+    const int last = cell.lastCursorPosition().position();
+    for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid() && block.position() <= last;
+         block = block.next())
+        blocks.append(block);
+    return blocks;
+}
+
+// A fragment that begins with a list item goes into a cell after the cell's
+// own empty paragraph, which then stood above the framed paragraphs. The
+// first item takes that paragraph's place, and every item keeps its list.
+void keepFirstListItemInPlace(const QTextTableCell& cell, qsizetype paragraphs)
+{
+    QList<QTextBlock> blocks = cellBlocks(cell);
+    if (blocks.size() != paragraphs + 1 || blocks.first().length() != 1 || !blocks.at(1).textList())
+        return;
+    QList<QPointer<QTextList>> lists;
+    QList<std::optional<QTextListFormat>> listFormats;
+    for (qsizetype i = 1; i < blocks.size(); ++i) {
+        QTextList* list = blocks.at(i).textList();
+        lists.append(list);
+        listFormats.append(list ? std::optional(list->format()) : std::nullopt);
+    }
+    QTextCursor(blocks.first()).deleteChar();
+    blocks = cellBlocks(cell);
+    if (blocks.size() != lists.size())
+        return;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks.at(i).textList() || !listFormats.at(i))
+            continue;
+        if (lists.at(i))
+            lists.at(i)->add(blocks.at(i));
+        else
+            lists[i] = QTextCursor(blocks.at(i)).createList(*listFormats.at(i));
+    }
+}
+
 } // namespace
 
 ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
@@ -632,10 +674,13 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
         const QTextTableCell cell = frame->cellAt(0, 0);
         QTextCursor inside = cell.firstCursorPosition();
         inside.insertFragment(content);
+        keepFirstListItemInPlace(cell, formats.size());
         QTextBlock block = cell.firstCursorPosition().block();
-        for (const QTextBlockFormat& format : formats) {
+        for (QTextBlockFormat format : formats) {
             if (!block.isValid() || block.position() > cell.lastCursorPosition().position())
                 break;
+            // A list paragraph stays in the list the fragment brought along.
+            format.setObjectIndex(block.blockFormat().objectIndex());
             QTextCursor(block).setBlockFormat(format);
             block = block.next();
         }

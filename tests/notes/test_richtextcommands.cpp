@@ -1115,6 +1115,83 @@ TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
     EXPECT_EQ(f.text(), QStringLiteral("NYC, NYC"));
 }
 
+TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
+{
+    // Each non-empty paragraph: its text, list style and level, left margin,
+    // whether it stands in the frame, and its marker. (Framed items form a
+    // list of their own, as every table cell's items do.)
+    const auto paragraphs = [](const QTextDocument* doc) {
+        QStringList all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.text().isEmpty())
+                continue;
+            const QTextList* list = b.textList();
+            all.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(b.text())
+                           .arg(list ? int(list->format().style()) : 0)
+                           .arg(list ? list->format().indent() : 0)
+                           .arg(b.blockFormat().leftMargin())
+                           .arg(QTextCursor(b).currentTable() ? "framed" : "open",
+                                list ? list->itemText(b) : QStringLiteral("-")));
+        }
+        return all.join(QLatin1String(" | ")).toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        int first; // the paragraphs framed, by number
+        int last;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a list and the paragraph after it", 0, 3,
+         "one -4 1 0 framed 1. | two -4 2 0 framed 1. | three -4 1 0 framed 2. | four 0 0 40 framed - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"items in the middle of a list", 1, 2,
+         "one -4 1 0 open 1. | two -4 2 0 framed 1. | three -4 1 0 framed 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"the last item", 2, 2,
+         "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 framed 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"a paragraph and the list after it", 4, 5,
+         "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 open 2. | four 0 0 40 open - | "
+         "five 0 0 0 framed - | six -1 1 0 framed ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1. one, 1.1 two (a level down), 2. three, four (indented), five,
+        // a one-item list: • six.
+        Editor e(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+        QTextDocument* doc = e.edit.document();
+        const auto at = [doc](int paragraph) { return doc->findBlockByNumber(paragraph).position(); };
+        e.select(at(0), at(2));
+        ASSERT_TRUE(ToggleNumbering(&e.edit));
+        e.caret(at(1));
+        ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+        e.caret(at(3));
+        ParagraphSettings indented;
+        indented.leftIndent = 40;
+        ASSERT_TRUE(ApplyParagraph(&e.edit, indented));
+        e.caret(at(5));
+        ASSERT_TRUE(ToggleBullets(&e.edit));
+        const QString html = doc->toHtml();
+        e.select(at(c.first), at(c.last) + 1);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        EXPECT_EQ(paragraphs(doc), c.expected);
+        roundTrip(e.edit);
+        EXPECT_EQ(paragraphs(doc), c.expected) << "after reopening";
+
+        Editor again(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+        ASSERT_TRUE(again.edit.loadRvf(QByteArray("QV-Quorvane RVF 1\r\n") + html.toUtf8()).ok);
+        again.select(again.edit.document()->findBlockByNumber(c.first).position(),
+                     again.edit.document()->findBlockByNumber(c.last).position() + 1);
+        const QString reread = again.edit.document()->toHtml();
+        ASSERT_TRUE(ApplyParagraphBorder(&again.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        again.edit.undo();
+        EXPECT_EQ(again.edit.document()->toHtml(), reread) << "one undo step";
+    }
+}
+
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
 {
     Editor e(QStringLiteral("above below"));
