@@ -618,6 +618,46 @@ void keepFirstListItemInPlace(const QTextTableCell& cell, qsizetype paragraphs)
     }
 }
 
+// The frame takes the place of the paragraphs it holds: Qt leaves an empty
+// paragraph above it (where the paragraphs were taken out) and below it.
+// The one above goes unless the frame opens the note (a note starts with a
+// paragraph), and the paragraph after the frame moves up into the one below,
+// with its formats and list, as the note reader joins them.
+void closeUpAround(QTextFrame* frame)
+{
+    QTextDocument* doc = frame->document();
+    const QTextBlock below = doc->findBlock(frame->lastPosition() + 1);
+    const QTextBlock next = below.next();
+    if (below.length() == 1 && next.isValid() &&
+        doc->characterAt(below.position()) == QChar::ParagraphSeparator) {
+        QTextBlockFormat blockFormat = next.blockFormat();
+        blockFormat.setObjectIndex(-1);
+        const QTextCharFormat charFormat = next.charFormat();
+        const QPointer<QTextList> list = next.textList();
+        const std::optional<QTextListFormat> listFormat = list ? std::optional(list->format()) : std::nullopt;
+        QTextCursor join(below);
+        join.deleteChar();
+        join.setBlockFormat(blockFormat);
+        join.setBlockCharFormat(charFormat);
+        if (list)
+            list->add(join.block());
+        else if (listFormat)
+            join.createList(*listFormat);
+    }
+    const QTextBlock above = doc->findBlock(frame->firstPosition() - 1);
+    if (above.length() != 1)
+        return;
+    if (above.position() > 0 && doc->characterAt(above.position() - 1) == QChar::ParagraphSeparator) {
+        QTextCursor(above).deletePreviousChar();
+    } else if (QTextList* list = above.textList()) {
+        // The empty paragraph the note starts with is no list item.
+        QTextBlockFormat format = above.blockFormat();
+        list->remove(above);
+        format.setObjectIndex(-1);
+        QTextCursor(above).setBlockFormat(format);
+    }
+}
+
 } // namespace
 
 ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
@@ -684,6 +724,7 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
             QTextCursor(block).setBlockFormat(format);
             block = block.next();
         }
+        closeUpAround(frame);
         cursor = cell.firstCursorPosition();
         cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
         editor->setTextCursor(cell.firstCursorPosition());

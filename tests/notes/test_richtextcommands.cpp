@@ -1153,6 +1153,9 @@ TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
         {"the last item", 2, 2,
          "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 framed 1. | four 0 0 40 open - | "
          "five 0 0 0 open - | six -1 1 0 open ."},
+        {"the first item", 0, 0,
+         "one -4 1 0 framed 1. | two -4 2 0 open 1. | three -4 1 0 open 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
         {"a paragraph and the list after it", 4, 5,
          "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 open 2. | four 0 0 40 open - | "
          "five 0 0 0 framed - | six -1 1 0 framed ."},
@@ -1178,8 +1181,21 @@ TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
         e.select(at(c.first), at(c.last) + 1);
         ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
         EXPECT_EQ(paragraphs(doc), c.expected);
+        // No empty paragraph comes above or below the frame, but where a
+        // note must have one: at its start and end.
+        const QString shape = QLatin1String(c.first == 0 ? "_ " : "") +
+                              QLatin1String("one two three four five six") +
+                              QLatin1String(c.last == 5 ? " _" : "");
+        const auto shapeOf = [doc] {
+            QStringList texts;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                texts.append(b.text().isEmpty() ? QStringLiteral("_") : b.text());
+            return texts.join(QLatin1Char(' ')).toStdString();
+        };
+        EXPECT_EQ(shapeOf(), shape.toStdString());
         roundTrip(e.edit);
         EXPECT_EQ(paragraphs(doc), c.expected) << "after reopening";
+        EXPECT_EQ(shapeOf(), shape.toStdString());
 
         Editor again(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
         ASSERT_TRUE(again.edit.loadRvf(QByteArray("QV-Quorvane RVF 1\r\n") + html.toUtf8()).ok);
