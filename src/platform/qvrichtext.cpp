@@ -1218,6 +1218,16 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     return SourceFormat::PlainText;
 }
 
+bool StandsLeftAgainstItsDirection(const QTextBlock& block)
+{
+    return standsLeftAgainstItsDirection(block);
+}
+
+void WriteLeftAlignments(const QTextDocument& doc, QString& html)
+{
+    writeLeftAlignments(doc, html);
+}
+
 bool HoldsTextBesideRuler(const QTextBlock& block)
 {
     return block.length() > 1 &&

@@ -309,6 +309,22 @@ TEST(RichTextCommands, LeftAndRightAreTheSidesOfThePageInEveryScriptAlsoAfterReo
         }
     }
 
+    // Copied and pasted, a whole paragraph keeps its side (the first one
+    // pasted goes into the paragraph at the caret, with its format).
+    for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+        SCOPED_TRACE(side == Qt::AlignLeft ? "copied left" : "copied right");
+        Editor from(english + QLatin1Char('\n') + hebrew + QLatin1Char('\n') + arabic);
+        from.edit.selectAll();
+        ASSERT_TRUE(SetAlignment(&from.edit, side));
+        ASSERT_TRUE(Copy(&from.edit));
+        QVRichEdit to;
+        to.resize(500, 400);
+        ASSERT_TRUE(Paste(&to));
+        to.document()->documentLayout()->documentSize();
+        for (const QString& text : {hebrew, arabic})
+            EXPECT_EQ(laidOutSide(to.document()->find(text).block()), side) << text.toStdString();
+    }
+
     // Without an alignment of its own a right-to-left paragraph stands on
     // the right, and the toolbar says so.
     Editor plain(hebrew + QLatin1Char('\n') + english);
