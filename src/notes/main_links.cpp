@@ -31,6 +31,7 @@
 #include "qvcolor.h"
 #include "qvdialogs.h"
 #include "qvrichedit.h"
+#include "richtextcommands.h"
 #include "url.h"
 
 namespace {
@@ -191,7 +192,7 @@ void putLink(QVRichEdit* editor, const QString& text, const QString& target, boo
         QTextCursor styleCursor = cursor;
         if (styleCursor.hasSelection())
             styleCursor.setPosition(std::min(cursor.position(), cursor.anchor()) + 1);
-        const QTextCharFormat base = withoutBookmarks(styleCursor.charFormat());
+        const QTextCharFormat base = withoutBookmarks(richedit::TextFormat(styleCursor.charFormat()));
         QString plain = text;
         plain.replace(QLatin1String("\r\n"), QLatin1String(" "));
         plain.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -5,6 +5,7 @@
 
 #include "qvrichedit.h"
 
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,7 +13,9 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 namespace richedit {
 
@@ -154,7 +157,15 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
             // Merging cannot remove a property: clear it on each part.
             QTextCursor cursor = editor->textCursor();
             if (cursor.hasSelection()) {
-                cursor.beginEditBlock();
+                // The parts are found first and changed afterwards: changing
+                // a format joins and splits the fragments being walked.
+                struct Part
+                {
+                    int from;
+                    int to;
+                    QTextCharFormat format;
+                };
+                QList<Part> parts;
                 const int start = cursor.selectionStart();
                 const int end = cursor.selectionEnd();
                 for (const QTextBlock& block : SelectedBlocks(cursor)) {
@@ -162,15 +173,19 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                         const QTextFragment fragment = it.fragment();
                         const int from = qMax(start, fragment.position());
                         const int to = qMin(end, fragment.position() + fragment.length());
-                        if (from >= to)
+                        if (from >= to || !fragment.charFormat().hasProperty(QTextFormat::BackgroundBrush))
                             continue;
                         QTextCharFormat f = fragment.charFormat();
                         f.clearBackground();
-                        QTextCursor part(cursor.document());
-                        part.setPosition(from);
-                        part.setPosition(to, QTextCursor::KeepAnchor);
-                        part.setCharFormat(f);
+                        parts.append({from, to, f});
                     }
+                }
+                cursor.beginEditBlock();
+                for (const Part& p : parts) {
+                    QTextCursor part(cursor.document());
+                    part.setPosition(p.from);
+                    part.setPosition(p.to, QTextCursor::KeepAnchor);
+                    part.setCharFormat(p.format);
                 }
                 cursor.endEditBlock();
             } else {
@@ -208,6 +223,17 @@ bool ApplyStyleFont(QVRichEdit* editor, const QFont& font, TColor color)
     return ApplyFont(editor, FontChangeOf(font, color));
 }
 
+QTextCharFormat TextFormat(QTextCharFormat format)
+{
+    if (!format.hasProperty(QTextFormat::ObjectType))
+        return format;
+    for (const QTextFormat::Property property :
+         {QTextFormat::ObjectType, QTextFormat::ImageName, QTextFormat::ImageTitle, QTextFormat::ImageAltText,
+          QTextFormat::ImageWidth, QTextFormat::ImageHeight, QTextFormat::ImageQuality})
+        format.clearProperty(property);
+    return format;
+}
+
 bool SetTextColor(QVRichEdit* editor, TColor color)
 {
     FontChange change;
@@ -226,12 +252,25 @@ bool SetTextBackColor(QVRichEdit* editor, TColor color)
 // Paragraphs
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Left and right mean the sides of the page, also in a right-to-left
+// paragraph (Hebrew, Arabic), where Qt would otherwise swap them.
+Qt::Alignment onPage(Qt::Alignment alignment)
+{
+    if (alignment & (Qt::AlignLeft | Qt::AlignRight))
+        return alignment | Qt::AlignAbsolute;
+    return alignment;
+}
+
+} // namespace
+
 bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
 {
     if (!Editable(editor))
         return false;
     QTextBlockFormat format;
-    format.setAlignment(alignment);
+    format.setAlignment(onPage(alignment));
     QTextCursor cursor = editor->textCursor();
     cursor.mergeBlockFormat(format);
     return true;
@@ -239,14 +278,18 @@ bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
 
 Qt::Alignment CaretAlignment(const QVRichEdit* editor)
 {
-    const Qt::Alignment a = editor->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    const QTextBlock block = editor->textCursor().block();
+    const Qt::Alignment a = block.blockFormat().alignment();
     if (a & Qt::AlignJustify)
         return Qt::AlignJustify;
     if (a & Qt::AlignHCenter)
         return Qt::AlignHCenter;
-    if (a & Qt::AlignRight)
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
+    // The side the paragraph stands on: without AlignAbsolute, Qt lays a
+    // right-to-left paragraph out mirrored.
+    bool right = (a & Qt::AlignRight) != 0;
+    if (!(a & Qt::AlignAbsolute) && block.textDirection() == Qt::RightToLeft)
+        right = !right;
+    return right ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 namespace {
@@ -281,6 +324,56 @@ void removeFromLists(QTextCursor& cursor)
     }
 }
 
+// Where a paragraph lies: the frame that holds it and, in a table, its cell.
+struct Place
+{
+    QTextFrame* frame = nullptr;
+    int row = -1;
+    int column = -1;
+    bool operator==(const Place&) const = default;
+};
+
+Place placeOf(const QTextBlock& block)
+{
+    Place place;
+    place.frame = QTextCursor(block).currentFrame();
+    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        place.row = cell.row();
+        place.column = cell.column();
+    }
+    return place;
+}
+
+// A list lies within one place: the text, a frame or one table cell. The
+// note file keeps no list that runs on from one place into another (the
+// paragraphs of each cell come back as a list of their own, numbered from
+// 1), so a list over a selection reaching into a table is made that way at
+// once, and what the person sees is what comes back.
+void keepWithinOnePlace(QTextList* list)
+{
+    if (!list || list->count() < 2)
+        return;
+    const Place first = placeOf(list->item(0));
+    QList<QTextBlock> elsewhere;
+    for (int i = 1; i < list->count(); ++i) {
+        const QTextBlock item = list->item(i);
+        if (!(placeOf(item) == first))
+            elsewhere.append(item);
+    }
+    const QTextListFormat format = list->format();
+    QList<std::pair<Place, QTextList*>> lists;
+    for (const QTextBlock& item : elsewhere) {
+        const Place place = placeOf(item);
+        auto own =
+            std::find_if(lists.begin(), lists.end(), [&place](const auto& e) { return e.first == place; });
+        if (own == lists.end())
+            lists.append({place, QTextCursor(item).createList(format)});
+        else
+            own->second->add(item);
+    }
+}
+
 bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
 {
     QTextCursor cursor = editor->textCursor();
@@ -300,7 +393,7 @@ bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
         blockFormat.setIndent(0);
         blockCursor.setBlockFormat(blockFormat);
     }
-    cursor.createList(format);
+    keepWithinOnePlace(cursor.createList(format));
     cursor.endEditBlock();
     return true;
 }
@@ -434,7 +527,7 @@ bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
     if (!Editable(editor))
         return false;
     QTextBlockFormat format;
-    format.setAlignment(settings.alignment);
+    format.setAlignment(onPage(settings.alignment));
     format.setLeftMargin(qMax(0.0, settings.leftIndent));
     format.setRightMargin(qMax(0.0, settings.rightIndent));
     format.setTextIndent(settings.firstLineIndent);
@@ -483,6 +576,86 @@ bool mayFrame(QTextDocument* doc, int from, int to)
         if (qvrichtext::TableDepthAt(QTextCursor(block)) >= qvrichtext::MaxTableNesting)
             return false;
     return true;
+}
+
+// The paragraphs of a table cell, those of tables inside it included.
+QList<QTextBlock> cellBlocks(const QTextTableCell& cell)
+{
+    QList<QTextBlock> blocks;
+    const int last = cell.lastCursorPosition().position();
+    for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid() && block.position() <= last;
+         block = block.next())
+        blocks.append(block);
+    return blocks;
+}
+
+// A fragment that begins with a list item goes into a cell after the cell's
+// own empty paragraph, which then stood above the framed paragraphs. The
+// first item takes that paragraph's place, and every item keeps its list.
+void keepFirstListItemInPlace(const QTextTableCell& cell, qsizetype paragraphs)
+{
+    QList<QTextBlock> blocks = cellBlocks(cell);
+    if (blocks.size() != paragraphs + 1 || blocks.first().length() != 1 || !blocks.at(1).textList())
+        return;
+    QList<QPointer<QTextList>> lists;
+    QList<std::optional<QTextListFormat>> listFormats;
+    for (qsizetype i = 1; i < blocks.size(); ++i) {
+        QTextList* list = blocks.at(i).textList();
+        lists.append(list);
+        listFormats.append(list ? std::optional(list->format()) : std::nullopt);
+    }
+    QTextCursor(blocks.first()).deleteChar();
+    blocks = cellBlocks(cell);
+    if (blocks.size() != lists.size())
+        return;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks.at(i).textList() || !listFormats.at(i))
+            continue;
+        if (lists.at(i))
+            lists.at(i)->add(blocks.at(i));
+        else
+            lists[i] = QTextCursor(blocks.at(i)).createList(*listFormats.at(i));
+    }
+}
+
+// The frame takes the place of the paragraphs it holds: Qt leaves an empty
+// paragraph above it (where the paragraphs were taken out) and below it.
+// The one above goes unless the frame opens the note (a note starts with a
+// paragraph), and the paragraph after the frame moves up into the one below,
+// with its formats and list, as the note reader joins them.
+void closeUpAround(QTextFrame* frame)
+{
+    QTextDocument* doc = frame->document();
+    const QTextBlock below = doc->findBlock(frame->lastPosition() + 1);
+    const QTextBlock next = below.next();
+    if (below.length() == 1 && next.isValid() &&
+        doc->characterAt(below.position()) == QChar::ParagraphSeparator) {
+        QTextBlockFormat blockFormat = next.blockFormat();
+        blockFormat.setObjectIndex(-1);
+        const QTextCharFormat charFormat = next.charFormat();
+        const QPointer<QTextList> list = next.textList();
+        const std::optional<QTextListFormat> listFormat = list ? std::optional(list->format()) : std::nullopt;
+        QTextCursor join(below);
+        join.deleteChar();
+        join.setBlockFormat(blockFormat);
+        join.setBlockCharFormat(charFormat);
+        if (list)
+            list->add(join.block());
+        else if (listFormat)
+            join.createList(*listFormat);
+    }
+    const QTextBlock above = doc->findBlock(frame->firstPosition() - 1);
+    if (above.length() != 1)
+        return;
+    if (above.position() > 0 && doc->characterAt(above.position() - 1) == QChar::ParagraphSeparator) {
+        QTextCursor(above).deletePreviousChar();
+    } else if (QTextList* list = above.textList()) {
+        // The empty paragraph the note starts with is no list item.
+        QTextBlockFormat format = above.blockFormat();
+        list->remove(above);
+        format.setObjectIndex(-1);
+        QTextCursor(above).setBlockFormat(format);
+    }
 }
 
 } // namespace
@@ -541,13 +714,17 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
         const QTextTableCell cell = frame->cellAt(0, 0);
         QTextCursor inside = cell.firstCursorPosition();
         inside.insertFragment(content);
+        keepFirstListItemInPlace(cell, formats.size());
         QTextBlock block = cell.firstCursorPosition().block();
-        for (const QTextBlockFormat& format : formats) {
+        for (QTextBlockFormat format : formats) {
             if (!block.isValid() || block.position() > cell.lastCursorPosition().position())
                 break;
+            // A list paragraph stays in the list the fragment brought along.
+            format.setObjectIndex(block.blockFormat().objectIndex());
             QTextCursor(block).setBlockFormat(format);
             block = block.next();
         }
+        closeUpAround(frame);
         cursor = cell.firstCursorPosition();
         cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
         editor->setTextCursor(cell.firstCursorPosition());

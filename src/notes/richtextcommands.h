@@ -68,6 +68,11 @@ FontChange FontChangeOf(const QFont& font, TColor color);
 // changed) for a font without a family name.
 bool ApplyStyleFont(QVRichEdit* editor, const QFont& font, TColor color);
 bool SetTextColor(QVRichEdit* editor, TColor color);
+// A character format for text: without the parts that make a picture.
+// QTextCursor::charFormat() right behind a picture is the picture's format;
+// text inserted in it would be written as part of the picture (and lost)
+// in the note file, RTF and the clipboard.
+QTextCharFormat TextFormat(QTextCharFormat format);
 bool SetTextBackColor(QVRichEdit* editor, TColor color);
 
 // ---------------------------------------------------------------------------

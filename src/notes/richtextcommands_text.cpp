@@ -83,8 +83,10 @@ QTextCharFormat linkFormat(const QString& target)
     return link;
 }
 
+// The format of text (never a picture's) without a link.
 QTextCharFormat withoutLink(QTextCharFormat format)
 {
+    format = TextFormat(format);
     if (format.isAnchor() || format.hasProperty(QTextFormat::AnchorHref)) {
         format.setAnchor(false);
         format.clearProperty(QTextFormat::AnchorHref);

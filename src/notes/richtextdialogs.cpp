@@ -779,7 +779,7 @@ bool ExecuteSymbolDialog(QVRichEdit* editor, QWidget* parent)
         return false;
     // The symbol keeps the font it was chosen in.
     QTextCursor cursor = editor->textCursor();
-    QTextCharFormat format = cursor.charFormat();
+    QTextCharFormat format = TextFormat(cursor.charFormat());
     format.setFontFamilies(QStringList{dialog.FontFamily()});
     cursor.insertText(dialog.Symbol(), format);
     editor->setTextCursor(cursor);

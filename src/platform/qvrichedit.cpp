@@ -841,13 +841,17 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
     bool rulerText = false;
+    bool leftAgainstDirection = false;
     for (QTextBlock block = document()->findBlock(cursor.selectionStart());
-         !rulerText && block.isValid() && block.position() <= cursor.selectionEnd(); block = block.next())
+         !rulerText && block.isValid() && block.position() <= cursor.selectionEnd(); block = block.next()) {
         rulerText = qvrichtext::HoldsTextBesideRuler(block);
-    // Qt writes the paragraph of a horizontal line as the line alone, and
-    // leaves out a run that holds a stray object character: the copy takes
-    // such text as the note's file does.
-    if (!rulerText &&
+        leftAgainstDirection = leftAgainstDirection || qvrichtext::StandsLeftAgainstItsDirection(block);
+    }
+    // Qt writes the paragraph of a horizontal line as the line alone,
+    // leaves out a run that holds a stray object character and the left
+    // alignment of a right-to-left paragraph: the copy takes such text as
+    // the note's file does.
+    if (!rulerText && !leftAgainstDirection &&
         !qvrichtext::HoldsStrayObjectCharacters(*document(), cursor.selectionStart(), cursor.selectionEnd()))
         return QTextEdit::createMimeDataFromSelection();
     RichTextDocument content;
@@ -857,7 +861,9 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
     qvrichtext::SeparateRulerText(&content);
     const QTextDocumentFragment fragment(&content);
     auto* data = new QMimeData;
-    data->setHtml(fragment.toHtml());
+    QString html = fragment.toHtml();
+    qvrichtext::WriteLeftAlignments(content, html);
+    data->setHtml(html);
     data->setText(fragment.toPlainText());
     return data;
 }

@@ -315,6 +315,44 @@ bool writerLeavesOut(const QTextBlock& block)
     return before == QChar(0xFDD0) || before == QChar(0xFDD1);
 }
 
+// Qt's writer leaves a left alignment out, and its reader lays a paragraph
+// without one out at its own start, which is the right side for Hebrew or
+// Arabic: such a paragraph set to the left came back at the right. Its tag
+// gets align="left", which the reader takes as the left side of the page.
+bool standsLeftAgainstItsDirection(const QTextBlock& block)
+{
+    const Qt::Alignment a = block.blockFormat().alignment();
+    return (a & Qt::AlignAbsolute) && (a & Qt::AlignLeft) &&
+           !(a & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify)) &&
+           block.textDirection() == Qt::RightToLeft;
+}
+
+void writeLeftAlignments(const QTextDocument& doc, QString& html)
+{
+    QList<bool> left;
+    bool any = false;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (writerLeavesOut(block))
+            continue;
+        left.append(standsLeftAgainstItsDirection(block));
+        any = any || left.last();
+    }
+    if (!any)
+        return;
+    // Every paragraph the writer writes opens one of these tags.
+    static const QRegularExpression blockTag(QStringLiteral("<(?:p|li|pre|h[1-6]|hr)(?=[ >/])"));
+    QList<qsizetype> tagNameEnds;
+    for (const QRegularExpressionMatch& match : blockTag.globalMatch(html))
+        tagNameEnds.append(match.capturedEnd());
+    // Only where every paragraph is matched with its tag.
+    if (tagNameEnds.size() != left.size())
+        return;
+    for (qsizetype i = left.size() - 1; i >= 0; --i) {
+        if (left[i])
+            html.insert(tagNameEnds[i], QLatin1String(" align=\"left\""));
+    }
+}
+
 // Qt's writer leaves out an empty paragraph at the start of a frame, so an
 // empty line at the top of a table cell that has more paragraphs was lost on
 // every save. Such a paragraph is written holding one marked invisible
@@ -959,6 +997,7 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         if (source == HtmlSource::Note) {
             restoreTableMargins(doc, tags);
             restoreListItemMargins(doc, tags);
+            qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
             removeListBreaks(doc);
         }
         // Before the empty paragraphs lose their marks: one right behind a
@@ -1086,6 +1125,7 @@ template <class Drop> int removeAnchorNames(QTextDocument* doc, Drop drop)
 QString rvfHtml(const QTextDocument& doc)
 {
     QString html = doc.toHtml();
+    writeLeftAlignments(doc, html);
     embedResourceImages(doc, html);
     writeAllAnchorNames(doc, html);
     markParagraphsAfterFrames(doc, html);
@@ -1176,6 +1216,16 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     if (bytes[start] == '<')
         return SourceFormat::Html;
     return SourceFormat::PlainText;
+}
+
+bool StandsLeftAgainstItsDirection(const QTextBlock& block)
+{
+    return standsLeftAgainstItsDirection(block);
+}
+
+void WriteLeftAlignments(const QTextDocument& doc, QString& html)
+{
+    writeLeftAlignments(doc, html);
 }
 
 bool HoldsTextBesideRuler(const QTextBlock& block)

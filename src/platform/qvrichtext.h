@@ -93,6 +93,12 @@ QByteArray WriteRvf(const QTextDocument& doc);
 void SeparateRulerText(QTextDocument* doc);
 // Whether a paragraph carries a horizontal line and text beside it.
 bool HoldsTextBesideRuler(const QTextBlock& block);
+// Qt's HTML writer leaves a left alignment out, so a right-to-left paragraph
+// (Hebrew, Arabic) set to the left came back at the right. Whether a
+// paragraph is one, and align="left" written into the tags of such
+// paragraphs in Qt's HTML of doc (for the copies that go to HTML).
+bool StandsLeftAgainstItsDirection(const QTextBlock& block);
+void WriteLeftAlignments(const QTextDocument& doc, QString& html);
 // Qt's HTML writer leaves out a whole run of text that holds the object
 // character U+FFFC (the place of a picture) without being a picture: text
 // pasted or typed with one lost its run on saving. These find such

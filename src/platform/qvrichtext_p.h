@@ -53,4 +53,9 @@ bool MayReadInChunks(const QString& html, const ChunkLimits& limits = {});
 // the same document; the caller then reads it as a whole.
 bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits& limits = {});
 
+// Sets back the table cell sides that a note's HTML (as Qt writes it) states
+// as switched off ("border-left-style:none"), which Qt's reader leaves unset
+// so that the table's border showed there again.
+void RestoreCellSidesSwitchedOff(QTextDocument* doc, const QString& html);
+
 } // namespace qvrichtext::detail

@@ -9,15 +9,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include "QVGrid.h"
+#include "dlg_insert_link.h"
 #include "myspell.h"
 #include "mytranstext.h"
 #include "notecommands_support.h"
 #include "richtextcommands.h"
+#include "richtextdialogs.h"
 #include "spell_support.h"
 
 using namespace notecommands;
@@ -510,4 +514,39 @@ TEST_F(RichTextCommandsTest, CtrlRJoinsLinesInTextAndSizesTheColumnsOfATable)
     qInstallMessageHandler(previous);
     sink = nullptr;
     EXPECT_FALSE(warnings.join(QLatin1Char('\n')).contains(QStringLiteral("Ambiguous"))) << warnings.join('\n').toStdString();
+}
+
+TEST_F(RichTextCommandsTest, SymbolsAndLinksPutRightBehindAPictureAreSaved)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    edit->loadPlainText(QStringLiteral("before "));
+    edit->setSelection(7, 7);
+    ASSERT_TRUE(richedit::InsertPictureFile(edit, picture));
+
+    answerDialog<TdlgInsertSymbol>([](TdlgInsertSymbol* dialog) {
+        dialog->cbRange->setCurrentIndex(0);
+        dialog->gridSymbols->setCurrentCell(2, 1); // U+0041
+        ASSERT_EQ(dialog->Symbol(), QStringLiteral("A"));
+        dialog->accept();
+    });
+    window->mnuInsertSymbolClick();
+    ASSERT_EQ(edit->plainText(), QStringLiteral("before A"));
+    answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) {
+        dialog->dfText->setText(QStringLiteral("the link"));
+        dialog->dfUrl->setText(QStringLiteral("https://example.com/"));
+        dialog->pbOK->click();
+    });
+    window->ActionInsertHyperlinkExecute();
+    ASSERT_EQ(edit->plainText(), QStringLiteral("before Athe link"));
+
+    QVRichEdit reopened;
+    ASSERT_TRUE(reopened.loadRvf(edit->saveRvf()).ok);
+    EXPECT_EQ(reopened.plainText(), QStringLiteral("before Athe link"));
+    QVRichEdit fromRtf;
+    ASSERT_TRUE(fromRtf.loadRtf(edit->saveRtf()).ok);
+    EXPECT_EQ(fromRtf.plainText(), QStringLiteral("before Athe link"));
 }

@@ -2,12 +2,14 @@
 // is never shown.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMap>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -137,6 +139,45 @@ TEST(RichTextCommands, StylesApplyFontAndColourAndKeepTheBackground)
     EXPECT_EQ(e.formatAt(2).background().style(), Qt::NoBrush);
 }
 
+TEST(RichTextCommands, RemovingTheBackgroundOfAHighlightedSelectionKeepsEverythingElse)
+{
+    // Stretches highlighted in two colours, some bold, in two paragraphs and
+    // a table cell: clearing one stretch joins it with its neighbours.
+    Editor e(QStringLiteral("abcdefghijkl\nmnopqrstuvwx\n"));
+    for (int i = 0; i < 24; i += 2) {
+        e.select(i + i / 12, i + i / 12 + 1);
+        ASSERT_TRUE(SetTextBackColor(&e.edit, i % 4 ? clYellow : clAqua));
+        if (i % 3 == 0) {
+            ASSERT_TRUE(ToggleBold(&e.edit));
+        }
+    }
+    e.caret(e.edit.document()->characterCount() - 1);
+    QTextTable* table = InsertTable(&e.edit, TableSettings{});
+    ASSERT_NE(table, nullptr);
+    e.edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    InsertText(&e.edit, QStringLiteral("cell"));
+    e.edit.setSelection(e.edit.textCursor().position() - 3, e.edit.textCursor().position() - 1);
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clYellow));
+    const QString text = e.text();
+    const auto boldCount = [&e] {
+        int bold = 0;
+        for (int at = 0; at < e.edit.document()->characterCount() - 1; ++at)
+            bold += e.formatAt(at).fontWeight() == QFont::Bold;
+        return bold;
+    };
+    const int bold = boldCount();
+    const QString highlighted = e.edit.document()->toHtml();
+
+    e.edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&e.edit, clNone));
+    for (int at = 0; at < e.edit.document()->characterCount() - 1; ++at)
+        EXPECT_FALSE(e.formatAt(at).hasProperty(QTextFormat::BackgroundBrush)) << at;
+    EXPECT_EQ(e.text(), text);
+    EXPECT_EQ(boldCount(), bold);
+    e.edit.undo();
+    EXPECT_EQ(e.edit.document()->toHtml(), highlighted) << "one undo step";
+}
+
 TEST(RichTextCommands, AlignmentListsAndIndents)
 {
     Editor e(QStringLiteral("a\nb\nc"));
@@ -186,6 +227,116 @@ TEST(RichTextCommands, AlignmentListsAndIndents)
     EXPECT_EQ(back.spacing, ParagraphSettings::Spacing::OneAndHalf);
 }
 
+namespace {
+
+// The side of its line a paragraph's first line stands on, as laid out.
+Qt::Alignment laidOutSide(const QTextBlock& block)
+{
+    const QTextLine line = block.layout()->lineAt(0);
+    const QRectF text = line.naturalTextRect();
+    if (qAbs(text.left() - line.x()) < 2)
+        return Qt::AlignLeft;
+    if (qAbs(text.right() - (line.x() + line.width())) < 2)
+        return Qt::AlignRight;
+    return Qt::AlignHCenter;
+}
+
+} // namespace
+
+TEST(RichTextCommands, LeftAndRightAreTheSidesOfThePageInEveryScriptAlsoAfterReopening)
+{
+    // Right-to-left and left-to-right paragraphs, plain, in a list, after a
+    // ruler and an empty paragraph, and in a table cell.
+    const QString hebrew = QStringLiteral(u"שלום עולם");
+    const QString arabic = QStringLiteral(u"مرحبا بالعالم");
+    const QString english = QStringLiteral("hello world");
+    struct Case
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*, Qt::Alignment)> align;
+    };
+    const Case commands[] = {
+        {"alignment command", SetAlignment},
+        {"paragraph dialog",
+         [](QVRichEdit* edit, Qt::Alignment alignment) {
+             ParagraphSettings settings = CaretParagraph(edit);
+             settings.alignment = alignment;
+             return ApplyParagraph(edit, settings);
+         }},
+    };
+    for (const Case& command : commands) {
+        for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+            SCOPED_TRACE(std::string(command.name) + (side == Qt::AlignLeft ? " left" : " right"));
+            QVRichEdit edit;
+            edit.resize(500, 400);
+            edit.loadPlainText(hebrew + QLatin1Char('\n') + english + QLatin1Char('\n') + arabic +
+                               QLatin1String("\n\n") + hebrew + QLatin1Char('\n') + english);
+            QTextCursor cursor(edit.document()->findBlockByNumber(2));
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            edit.setTextCursor(cursor);
+            ASSERT_TRUE(InsertHorizontalLine(&edit));
+            edit.setSelection(0, hebrew.size());
+            ASSERT_TRUE(ToggleBullets(&edit));
+            cursor.movePosition(QTextCursor::End);
+            edit.setTextCursor(cursor);
+            TableSettings wide;
+            wide.bestWidth = -100;
+            QTextTable* table = InsertTable(&edit, wide);
+            ASSERT_NE(table, nullptr);
+            edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+            InsertText(&edit, arabic);
+            edit.setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+            InsertText(&edit, english);
+            edit.selectAll();
+            ASSERT_TRUE(command.align(&edit, side));
+
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass == 0 ? "as set" : "after reopening");
+                edit.document()->documentLayout()->documentSize();
+                int checked = 0;
+                for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+                    if (b.text().isEmpty())
+                        continue;
+                    SCOPED_TRACE(b.text().toStdString());
+                    EXPECT_EQ(laidOutSide(b), side);
+                    edit.setSelection(b.position(), b.position());
+                    EXPECT_EQ(CaretAlignment(&edit), side) << "the toolbar shows the side it stands on";
+                    ++checked;
+                }
+                EXPECT_EQ(checked, 7);
+                roundTrip(edit);
+            }
+        }
+    }
+
+    // Copied and pasted, a whole paragraph keeps its side (the first one
+    // pasted goes into the paragraph at the caret, with its format).
+    for (const Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight}) {
+        SCOPED_TRACE(side == Qt::AlignLeft ? "copied left" : "copied right");
+        Editor from(english + QLatin1Char('\n') + hebrew + QLatin1Char('\n') + arabic);
+        from.edit.selectAll();
+        ASSERT_TRUE(SetAlignment(&from.edit, side));
+        ASSERT_TRUE(Copy(&from.edit));
+        QVRichEdit to;
+        to.resize(500, 400);
+        ASSERT_TRUE(Paste(&to));
+        to.document()->documentLayout()->documentSize();
+        for (const QString& text : {hebrew, arabic})
+            EXPECT_EQ(laidOutSide(to.document()->find(text).block()), side) << text.toStdString();
+    }
+
+    // Without an alignment of its own a right-to-left paragraph stands on
+    // the right, and the toolbar says so.
+    Editor plain(hebrew + QLatin1Char('\n') + english);
+    plain.edit.resize(500, 400);
+    plain.edit.document()->documentLayout()->documentSize();
+    plain.caret(0);
+    EXPECT_EQ(laidOutSide(plain.edit.document()->begin()), Qt::AlignRight);
+    EXPECT_EQ(CaretAlignment(&plain.edit), Qt::AlignRight);
+    plain.caret(int(hebrew.size()) + 1);
+    EXPECT_EQ(CaretAlignment(&plain.edit), Qt::AlignLeft);
+}
+
 TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
 {
     // How far a paragraph stands in: its own indent and its list's.
@@ -221,6 +372,56 @@ TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
         ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
         ASSERT_NE(e.edit.textCursor().block().textList(), nullptr);
         EXPECT_EQ(depth(e.edit.textCursor().block()), step.inner);
+    }
+}
+
+TEST(RichTextCommands, AListOverASelectionReachingIntoATableComesBackAsItWasMade)
+{
+    // Each paragraph with its marker ("-" outside any list).
+    const auto markers = [](const QTextDocument* doc) {
+        QMap<QString, QString> all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            all.insert(b.text(), b.textList() ? b.textList()->itemText(b) : QStringLiteral("-"));
+        return all;
+    };
+    const std::pair<const char*, std::function<bool(QVRichEdit*)>> commands[] = {
+        {"numbering", ToggleNumbering},
+        {"bullets", ToggleBullets},
+        {"list dialog", [](QVRichEdit* e) { return ApplyList(e, QTextListFormat::ListUpperRoman); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        Editor e(QStringLiteral("one\ntwo\nthree"));
+        e.caret(7);
+        QTextTable* table = InsertTable(&e.edit, TableSettings{});
+        ASSERT_NE(table, nullptr);
+        e.edit.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("a\nb"));
+        e.edit.setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("c"));
+        const QTextDocument* doc = e.edit.document();
+        e.edit.selectAll();
+        ASSERT_TRUE(command(&e.edit));
+
+        // The text around the table is one list, numbered on across it;
+        // each cell's paragraphs are a list of their own.
+        const auto listOf = [doc](const QString& text) { return doc->find(text).block().textList(); };
+        ASSERT_NE(listOf(QStringLiteral("one")), nullptr);
+        EXPECT_EQ(listOf(QStringLiteral("one")), listOf(QStringLiteral("three")));
+        EXPECT_NE(listOf(QStringLiteral("one")), listOf(QStringLiteral("a")));
+        EXPECT_EQ(listOf(QStringLiteral("a")), listOf(QStringLiteral("b")));
+        EXPECT_NE(listOf(QStringLiteral("a")), listOf(QStringLiteral("c")));
+        const auto made = markers(doc);
+        EXPECT_EQ(made.value(QStringLiteral("a")), made.value(QStringLiteral("one")));
+        EXPECT_EQ(made.value(QStringLiteral("c")), made.value(QStringLiteral("one")));
+        e.edit.undo();
+        EXPECT_EQ(listOf(QStringLiteral("a")), nullptr) << "one undo step";
+        EXPECT_EQ(listOf(QStringLiteral("one")), nullptr);
+        e.edit.redo();
+        EXPECT_EQ(markers(doc), made);
+
+        roundTrip(e.edit);
+        EXPECT_EQ(markers(doc), made) << "what was made is what comes back";
     }
 }
 
@@ -763,6 +964,76 @@ TEST(RichTextCommands, TablesInsideTheText)
 // Nothing a command brings into a note nests tables deeper than the note
 // reader takes: a table is refused where it would, pasted and framed
 // content keeps within the limit, and the note reads back.
+TEST(RichTextCommands, CellSidesSwitchedOffStayOffAfterReopening)
+{
+    // The border widths and styles of every cell, in document order.
+    const auto sides = [](const QTextDocument* doc) {
+        QStringList all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextTable* table = QTextCursor(b).currentTable();
+            if (!table)
+                continue;
+            const QTextTableCell cell = table->cellAt(b.position());
+            if (cell.firstPosition() != b.position())
+                continue;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            QString text = b.text() + QLatin1Char(':');
+            for (const auto property :
+                 {QTextFormat::TableCellTopBorder, QTextFormat::TableCellBottomBorder,
+                  QTextFormat::TableCellLeftBorder, QTextFormat::TableCellRightBorder,
+                  QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle,
+                  QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle})
+                text += f.hasProperty(property)
+                            ? QString::number(f.doubleProperty(property)) + QLatin1Char(' ')
+                            : QStringLiteral("- ");
+            all.append(text);
+        }
+        return all;
+    };
+    for (const CellBorder side :
+         {CellBorder::Left, CellBorder::Right, CellBorder::Top, CellBorder::Bottom, CellBorder::None}) {
+        SCOPED_TRACE(int(side));
+        // A framed paragraph, then a table with a merged cell and a table
+        // inside another cell.
+        Editor e(QStringLiteral("framed\nafter"));
+        e.caret(0);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        e.caret(e.edit.document()->characterCount() - 1);
+        TableSettings settings;
+        settings.rows = 2;
+        settings.cols = 3;
+        settings.borderWidth = 2;
+        QTextTable* outer = InsertTable(&e.edit, settings);
+        ASSERT_NE(outer, nullptr);
+        outer->mergeCells(0, 0, 1, 2);
+        e.edit.setTextCursor(outer->cellAt(0, 0).firstCursorPosition());
+        InsertText(&e.edit, QStringLiteral("merged"));
+        e.edit.setTextCursor(outer->cellAt(1, 1).firstCursorPosition());
+        QTextTable* inner = InsertTable(&e.edit, settings);
+        ASSERT_NE(inner, nullptr);
+        for (int col = 0; col < 3; ++col) {
+            e.edit.setTextCursor(inner->cellAt(1, col).firstCursorPosition());
+            InsertText(&e.edit, QStringLiteral("in%1").arg(col));
+            e.edit.setTextCursor(outer->cellAt(1, col).firstCursorPosition());
+            InsertText(&e.edit, QStringLiteral("out%1").arg(col));
+        }
+        // Off in the merged cell, in a cell after the inner table and in a
+        // cell of the inner table; the All case of another is kept.
+        for (const QTextTableCell& cell : {outer->cellAt(0, 0), outer->cellAt(1, 2), inner->cellAt(1, 1)}) {
+            e.edit.setTextCursor(cell.firstCursorPosition());
+            ASSERT_TRUE(SetTableCellBorders(&e.edit, side));
+        }
+        e.edit.setTextCursor(inner->cellAt(0, 2).firstCursorPosition());
+        ASSERT_TRUE(SetTableCellBorders(&e.edit, CellBorder::All));
+        const QStringList made = sides(e.edit.document());
+        ASSERT_TRUE(made.join(QLatin1Char('|')).contains(QLatin1String("0 ")));
+        roundTrip(e.edit);
+        EXPECT_EQ(sides(e.edit.document()), made);
+        roundTrip(e.edit);
+        EXPECT_EQ(sides(e.edit.document()), made);
+    }
+}
+
 TEST(RichTextCommands, TablesNestNoDeeperThanANoteIsRead)
 {
     Editor e;
@@ -860,6 +1131,99 @@ TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
     EXPECT_EQ(f.text(), QStringLiteral("NYC, NYC"));
 }
 
+TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
+{
+    // Each non-empty paragraph: its text, list style and level, left margin,
+    // whether it stands in the frame, and its marker. (Framed items form a
+    // list of their own, as every table cell's items do.)
+    const auto paragraphs = [](const QTextDocument* doc) {
+        QStringList all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.text().isEmpty())
+                continue;
+            const QTextList* list = b.textList();
+            all.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(b.text())
+                           .arg(list ? int(list->format().style()) : 0)
+                           .arg(list ? list->format().indent() : 0)
+                           .arg(b.blockFormat().leftMargin())
+                           .arg(QTextCursor(b).currentTable() ? "framed" : "open",
+                                list ? list->itemText(b) : QStringLiteral("-")));
+        }
+        return all.join(QLatin1String(" | ")).toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        int first; // the paragraphs framed, by number
+        int last;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a list and the paragraph after it", 0, 3,
+         "one -4 1 0 framed 1. | two -4 2 0 framed 1. | three -4 1 0 framed 2. | four 0 0 40 framed - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"items in the middle of a list", 1, 2,
+         "one -4 1 0 open 1. | two -4 2 0 framed 1. | three -4 1 0 framed 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"the last item", 2, 2,
+         "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 framed 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"the first item", 0, 0,
+         "one -4 1 0 framed 1. | two -4 2 0 open 1. | three -4 1 0 open 1. | four 0 0 40 open - | "
+         "five 0 0 0 open - | six -1 1 0 open ."},
+        {"a paragraph and the list after it", 4, 5,
+         "one -4 1 0 open 1. | two -4 2 0 open 1. | three -4 1 0 open 2. | four 0 0 40 open - | "
+         "five 0 0 0 framed - | six -1 1 0 framed ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1. one, 1.1 two (a level down), 2. three, four (indented), five,
+        // a one-item list: • six.
+        Editor e(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+        QTextDocument* doc = e.edit.document();
+        const auto at = [doc](int paragraph) { return doc->findBlockByNumber(paragraph).position(); };
+        e.select(at(0), at(2));
+        ASSERT_TRUE(ToggleNumbering(&e.edit));
+        e.caret(at(1));
+        ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+        e.caret(at(3));
+        ParagraphSettings indented;
+        indented.leftIndent = 40;
+        ASSERT_TRUE(ApplyParagraph(&e.edit, indented));
+        e.caret(at(5));
+        ASSERT_TRUE(ToggleBullets(&e.edit));
+        const QString html = doc->toHtml();
+        e.select(at(c.first), at(c.last) + 1);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        EXPECT_EQ(paragraphs(doc), c.expected);
+        // No empty paragraph comes above or below the frame, but where a
+        // note must have one: at its start and end.
+        const QString shape = QLatin1String(c.first == 0 ? "_ " : "") +
+                              QLatin1String("one two three four five six") +
+                              QLatin1String(c.last == 5 ? " _" : "");
+        const auto shapeOf = [doc] {
+            QStringList texts;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                texts.append(b.text().isEmpty() ? QStringLiteral("_") : b.text());
+            return texts.join(QLatin1Char(' ')).toStdString();
+        };
+        EXPECT_EQ(shapeOf(), shape.toStdString());
+        roundTrip(e.edit);
+        EXPECT_EQ(paragraphs(doc), c.expected) << "after reopening";
+        EXPECT_EQ(shapeOf(), shape.toStdString());
+
+        Editor again(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+        ASSERT_TRUE(again.edit.loadRvf(QByteArray("QV-Quorvane RVF 1\r\n") + html.toUtf8()).ok);
+        again.select(again.edit.document()->findBlockByNumber(c.first).position(),
+                     again.edit.document()->findBlockByNumber(c.last).position() + 1);
+        const QString reread = again.edit.document()->toHtml();
+        ASSERT_TRUE(ApplyParagraphBorder(&again.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
+        again.edit.undo();
+        EXPECT_EQ(again.edit.document()->toHtml(), reread) << "one undo step";
+    }
+}
+
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
 {
     Editor e(QStringLiteral("above below"));
@@ -914,6 +1278,66 @@ TEST(RichTextCommands, PictureFilesAndTheirSize)
     EXPECT_EQ(SelectedPictureNaturalSize(&e.edit), QSizeF(40, 20));
     ASSERT_TRUE(ResizeSelectedPicture(&e.edit, QSizeF()));
     EXPECT_EQ(SelectedPictureSize(&e.edit), QSizeF(40, 20));
+}
+
+TEST(RichTextCommands, TextInsertedRightBehindAPictureIsKeptInTheNoteFileAndInRtf)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(testsupport::writeBytes(picture, pngBytes(8, 8)));
+    const QString textFile = dir.filePath(QStringLiteral("t.txt"));
+    ASSERT_TRUE(testsupport::writeBytes(textFile, QByteArrayLiteral("from a file")));
+    struct Case
+    {
+        const char* name;
+        // Run with the caret right behind the picture; the text it puts in.
+        std::function<bool(QVRichEdit*)> insert;
+        QString text;
+    };
+    const Case cases[] = {
+        {"inserted text (dates, user texts, suggestions)",
+         [](QVRichEdit* e) { return InsertText(e, QStringLiteral("2024-03-05")); },
+         QStringLiteral("2024-03-05")},
+        {"paste as text",
+         [](QVRichEdit* e) {
+             QMimeData data;
+             data.setText(QStringLiteral("pasted words"));
+             return InsertMimeData(e, &data, PasteForm::PlainText);
+         },
+         QStringLiteral("pasted words")},
+        {"inserted text file", [&textFile](QVRichEdit* e) { return InsertFile(e, textFile); },
+         QStringLiteral("from a file")},
+        // Sorting and joining a selection that starts with the picture.
+        {"sorted lines",
+         [](QVRichEdit* e) {
+             e->setSelection(0, e->document()->characterCount() - 1);
+             return SortSelectedLines(e, true);
+         },
+         QStringLiteral("after")},
+        {"joined lines",
+         [](QVRichEdit* e) {
+             e->setSelection(0, e->document()->characterCount() - 1);
+             return JoinSelectedLines(e);
+         },
+         QStringLiteral("after")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        ASSERT_TRUE(InsertPictureFile(&e.edit, picture));
+        InsertText(&e.edit, QStringLiteral("\nzeta\nafter"));
+        e.caret(1);
+        ASSERT_TRUE(c.insert(&e.edit));
+        ASSERT_TRUE(e.text().contains(c.text));
+        EXPECT_FALSE(e.formatAt(e.edit.document()->find(c.text).selectionStart()).isImageFormat());
+
+        QVRichEdit fromRtf;
+        ASSERT_TRUE(fromRtf.loadRtf(e.edit.saveRtf()).ok);
+        EXPECT_TRUE(fromRtf.plainText().contains(c.text))
+            << "RTF (export, copy): " << fromRtf.plainText().toStdString();
+        roundTrip(e.edit);
+        EXPECT_TRUE(e.text().contains(c.text)) << "note file: " << e.text().toStdString();
+    }
 }
 
 TEST(RichTextCommands, PrintableTextSize)
