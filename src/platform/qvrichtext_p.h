@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+class QTextBlock;
 class QTextDocument;
 
 namespace qvrichtext::detail {
@@ -57,5 +59,28 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
 // as switched off ("border-left-style:none"), which Qt's reader leaves unset
 // so that the table's border showed there again.
 void RestoreCellSidesSwitchedOff(QTextDocument* doc, const QString& html);
+
+// Qt's writer leaves out an empty block right behind the start or end of a
+// frame; such a block has no tag in the file.
+bool WriterLeavesOut(const QTextBlock& block);
+
+// The horizontal margins the "<table>" and "<li>" tags of a note's HTML
+// state, set back on the document read from it where Qt's reader changed
+// them. With beside the tags are looked up on another thread while the note
+// is read; the HTML must stay as it is while this lives.
+class NoteTagMargins
+{
+public:
+    NoteTagMargins(const QString& html, bool beside);
+    ~NoteTagMargins();
+    NoteTagMargins(const NoteTagMargins&) = delete;
+    NoteTagMargins& operator=(const NoteTagMargins&) = delete;
+    void RestoreTableMargins(QTextDocument* doc);
+    void RestoreListItemMargins(QTextDocument* doc);
+
+private:
+    struct Lookup;
+    std::unique_ptr<Lookup> lookup_;
+};
 
 } // namespace qvrichtext::detail
