@@ -144,7 +144,9 @@ bool TTodoList::LoadFromFile()
         foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
         item->SetPriorityByName(values.ReadString(Priority));
         item->Done = values.ReadBool(Done, false);
-        item->Completion = values.ReadInteger(Completion, 0);
+        // A percentage out of range (a file written by a script) is brought
+        // into 0..100, the range every editor and command works in.
+        item->Completion = std::clamp(values.ReadInteger(Completion, 0), 0, 100);
         if (item->Done)
             item->Completion = 100;
         item->FinishDate = values.ReadDateTime(FinishDate, 0);

@@ -106,6 +106,29 @@ TEST_F(TodoTest, ReadingRulesForForeignAndHandWrittenFiles)
     EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
 }
 
+TEST_F(TodoTest, CompletionOutsideItsRangeReadsAsTheNearestEnd)
+{
+    struct Case
+    {
+        const char* completion;
+        const char* done;
+        int expected;
+    };
+    const Case cases[] = {
+        {"250", "False", 100}, {"-5", "False", 0},           {"100", "False", 100}, {"101", "False", 100},
+        {"-1", "True", 100},   {"2147483647", "False", 100}, {"75", "False", 75},
+    };
+    for (const Case& c : cases) {
+        writeConfigFile(QStringLiteral("todo.xml"),
+                        QByteArray("<root><todo><item><subject>x</subject><done>") + c.done +
+                            "</done><completion>" + c.completion + "</completion></item></todo></root>");
+        TTodoList list;
+        ASSERT_TRUE(list.LoadFromFile());
+        ASSERT_EQ(list.Items().Count(), 1);
+        EXPECT_EQ(list.Items()[0]->Completion, c.expected) << c.completion << " " << c.done;
+    }
+}
+
 TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
 {
     TTodoList list;
