@@ -379,6 +379,53 @@ TEST_F(TodoViewTest, QuickEntryLineAddsTrimmedEntriesAndResets)
     EXPECT_EQ(list->Items().Count(), 2);
 }
 
+TEST_F(TodoViewTest, TextsLongerThanALineEditsDefaultLimitKeepEveryCharacter)
+{
+    // Longer than the 32,767 characters a line edit takes by default, in
+    // several scripts and with characters outside the basic plane.
+    QString longText;
+    while (longText.size() < 40000)
+        longText += QStringLiteral("Task \u03a9\u5b57\U0001F642 ");
+    longText = longText.trimmed();
+    TTodoListItem* item = add(longText, QStringLiteral("Work"));
+    refill();
+
+    // The entry dialog: a change of the priority alone keeps subject and group.
+    withTodoDialog(
+        [&](TdlgTodoEdit& dialog) {
+            EXPECT_TRUE(dialog.dfSubject->text() == longText) << (dialog.dfSubject->text()).size();
+            dialog.cmbGroup->setEditText(longText);
+            dialog.cmbPriority->setCurrentIndex(3);
+            dialog.accept();
+        },
+        [&] { form->EditTodo(item); });
+    EXPECT_EQ(item->GetPriority(), 3);
+    EXPECT_TRUE(item->Subject == longText) << (item->Subject).size();
+    EXPECT_TRUE(item->Group == longText) << (item->Group).size();
+
+    // The in-place editor, closed with Enter without a change.
+    selectCell(item, todocol::Subject);
+    form->StartTodoQuickEdit();
+    auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->FTodoQuickEdit);
+    EXPECT_TRUE(item->Subject == longText) << (item->Subject).size();
+
+    // The quick-entry line takes pasted text whole.
+    form->dfTodoInputLine->setFocus();
+    if (!form->dfTodoInputLine->text().isEmpty())
+        form->PanelTodoInputLineEnter();
+    form->dfTodoInputLine->insert(QStringLiteral("New ") + longText);
+    form->cmbTodoInputLineGroup->lineEdit()->insert(longText);
+    QTest::keyClick(form->dfTodoInputLine, Qt::Key_Return);
+    ASSERT_EQ(list->Items().Count(), 2);
+    EXPECT_TRUE(list->Items()[1]->Subject == QStringLiteral("New ") + longText)
+        << (list->Items()[1]->Subject).size();
+    EXPECT_TRUE(list->Items()[1]->Group == longText) << (list->Items()[1]->Group).size();
+}
+
 TEST_F(TodoViewTest, EntryDialogAddsAndEditsAndRefusesABlankSubject)
 {
     TTodoListItem* home = add("Clean", "Home");
