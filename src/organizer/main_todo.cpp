@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolBar>
 
 #include "QVCheckBox.h"
@@ -294,6 +295,19 @@ void TfrmMain::FillTodoGroupLists()
         }
         cmbTodoGroups->setCurrentIndex(index);
         setTodoHighlight(cmbTodoGroups, index >= 1);
+        // The filtered group is gone (its last entry moved to another
+        // group): the box now says all groups, so the grid and the
+        // quick-entry line follow as for a change of the filter. That runs
+        // after the current step, which may be an edit inside the grid.
+        if (oldIndex >= 1 && index == 0) {
+            QTimer::singleShot(0, this, [this] {
+                if (cmbTodoGroups->currentIndex() != 0)
+                    return;
+                if (const TTodoListItem* item = SelectedTodo())
+                    FTodoToSelect = item->Id();
+                cmbTodoGroupsChange();
+            });
+        }
     }
     {
         // A group being typed into the quick-entry line is kept.

@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "QVCheckBox.h"
 #include "QVNextGrid.h"
@@ -635,6 +637,54 @@ TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
     form->pbRightTodoShowGroupClick();
     EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 1);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("No group")});
+}
+
+TEST_F(TodoViewTest, AFilteredGroupWhoseLastEntryMovesAwayGivesTheViewOfAllGroups)
+{
+    // Each way the only entry of the filtered group "Work" can change group.
+    const std::vector<std::pair<const char*, std::function<void(TTodoListItem*)>>> moves = {
+        {"dialog",
+         [&](TTodoListItem* item) {
+             withTodoDialog(
+                 [](TdlgTodoEdit& dialog) {
+                     dialog.cmbGroup->setEditText(QStringLiteral("Home"));
+                     dialog.accept();
+                 },
+                 [&] { form->EditTodo(item); });
+         }},
+        {"in place",
+         [&](TTodoListItem* item) {
+             selectCell(item, todocol::Group);
+             form->StartTodoQuickEdit();
+             auto* box = qobject_cast<QComboBox*>(grid->CurrentEditor());
+             ASSERT_NE(box, nullptr);
+             box->setEditText(QStringLiteral("home"));
+             QTest::keyClick(box, Qt::Key_Return);
+             QCoreApplication::processEvents();
+         }},
+        {"group command", [&](TTodoListItem*) { form->SetSelectedTodosGroup(QStringLiteral("Home")); }},
+    };
+    for (const auto& [how, move] : moves) {
+        SCOPED_TRACE(how);
+        list->Clear();
+        TTodoListItem* report = add("Report", "Work");
+        add("Buy milk", "Home");
+        add("Call Bob");
+        refill();
+        form->cmbTodoGroups->setCurrentIndex(form->cmbTodoGroups->findText(QStringLiteral("Work")));
+        ASSERT_EQ(shown(), QStringList{QStringLiteral("Report")});
+        grid->SelectSingleRow(rowOf(report));
+
+        move(report);
+        EXPECT_EQ(report->Group, QStringLiteral("Home"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 3; }));
+        EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 0);
+        EXPECT_FALSE(isYellow(form->cmbTodoGroups));
+        EXPECT_EQ(shown(), (QStringList{"Buy milk", "Call Bob", "Report"}));
+        EXPECT_TRUE(form->cmbTodoInputLineGroup->currentText().isEmpty());
+        EXPECT_EQ(form->SelectedTodo(), report);
+        EXPECT_FALSE(form->FTodoQuickEdit);
+    }
 }
 
 TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
