@@ -285,6 +285,23 @@ TEST_F(TodoViewTest, QuickEditStoresTheCellAndEndsWithItsEditor)
     EXPECT_EQ(report->Group, QStringLiteral("Home"));
     EXPECT_EQ(report->GroupColor, clGreen);
     EXPECT_EQ(list->Groups(), QStringList{QStringLiteral("Home")});
+    // Blanks around a typed group are dropped; blanks alone mean no group,
+    // so the entry is found under the filter of entries without a group.
+    for (const auto& [typed, group] : {std::pair{" home\t", "Home"}, std::pair{"   ", ""}}) {
+        selectCell(report, todocol::Group);
+        form->StartTodoQuickEdit();
+        auto* groupBox = qobject_cast<QComboBox*>(grid->CurrentEditor());
+        ASSERT_NE(groupBox, nullptr);
+        groupBox->setEditText(QString::fromLatin1(typed));
+        form->EndTodoQuickEdit();
+        EXPECT_EQ(report->Group, QLatin1String(group)) << typed;
+        EXPECT_EQ(grid->CellText(col(todocol::Group), rowOf(report)), QLatin1String(group));
+    }
+    form->cmbTodoGroups->setCurrentIndex(1);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Annual report")});
+    form->cmbTodoGroups->setCurrentIndex(0);
+    report->Group = QStringLiteral("Home");
+    form->UpdateTodoRow(report);
 
     // Day 0 in the due-date editor means no due date.
     report->DueDate = today;
