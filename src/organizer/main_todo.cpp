@@ -233,7 +233,11 @@ void TfrmMain::FillTodoGrid()
     // An edit in progress goes into its entry before the rows go.
     if (FTodoQuickEdit)
         EndTodoQuickEdit();
+    const QStringList groupsBefore = FTodoList->Groups();
     FTodoList->DeleteOldFinished();
+    // Groups whose last entries were purged leave the group lists.
+    if (FTodoList->Groups() != groupsBefore)
+        FillTodoGroupLists();
 
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();

@@ -236,9 +236,12 @@ void TTodoList::DeleteOldFinished(int deleteAfterDays)
 {
     const TOrganizerChangeMark changeMark;
     const TDateTime now = qvdt::Now();
-    FItems.RemoveIf([now, deleteAfterDays](const TTodoListItem* item) {
+    const int removed = FItems.RemoveIf([now, deleteAfterDays](const TTodoListItem* item) {
         return item->FinishDate != 0 && item->FinishDate + deleteAfterDays < now;
     });
+    // A group whose last entries went is no longer offered.
+    if (removed > 0)
+        UpdateGroups(QString());
 }
 
 QString TTodoList::GetGroupName(const QString& name) const

@@ -69,7 +69,8 @@ public:
     bool LoadFromFile();
 
     // Removes the entries whose FinishDate lies more than deleteAfterDays
-    // days before now (the setting DeleteTodosAfterDays without argument).
+    // days before now (the setting DeleteTodosAfterDays without argument);
+    // groups left without entries leave Groups.
     void DeleteOldFinished();
     void DeleteOldFinished(int deleteAfterDays);
 

@@ -187,7 +187,7 @@ TEST_F(TodoViewTest, ViewsGroupFilterAndFindBox)
 TEST_F(TodoViewTest, CompletionCommandsAndThePurgeOfOldFinishedEntries)
 {
     AAA.DeleteTodosAfterDays = 30;
-    TTodoListItem* old = add("Finished long ago", QString(), true);
+    TTodoListItem* old = add("Finished long ago", QStringLiteral("Old"), true);
     old->FinishDate = today - 31;
     TTodoListItem* recent = add("Finished lately", QString(), true);
     recent->FinishDate = today - 29;
@@ -200,6 +200,10 @@ TEST_F(TodoViewTest, CompletionCommandsAndThePurgeOfOldFinishedEntries)
     refill();
     EXPECT_EQ(list->FindById(oldId), nullptr);
     EXPECT_EQ(shown(), (QStringList{"Finished lately", "Ninety", "Ten"}));
+    // Its group, which no entry has now, is offered nowhere.
+    EXPECT_TRUE(list->Groups().isEmpty());
+    EXPECT_EQ(form->cmbTodoGroups->findText(QStringLiteral("Old")), -1);
+    EXPECT_EQ(form->cmbTodoInputLineGroup->findText(QStringLiteral("Old")), -1);
 
     // The keypad's plus and minus step by 25 within 0..100.
     grid->SelectSingleRow(rowOf(ninety));

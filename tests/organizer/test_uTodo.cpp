@@ -150,23 +150,29 @@ TEST_F(TodoTest, DeleteOldFinishedGoesByFinishDateOnly)
     TTodoList list;
     TTodoListItem* finished = list.Add();
     finished->FinishDate = qvdt::Encode(2024, 3, 1);
+    finished->Group = QStringLiteral("Old");
     TTodoListItem* deletedToo = list.Add();
     deletedToo->FinishDate = qvdt::Encode(2024, 3, 1);
     deletedToo->Deleted = true;
     TTodoListItem* doneWithoutDate = list.Add();
     doneWithoutDate->Done = true;
+    doneWithoutDate->Group = QStringLiteral("Kept");
+    list.UpdateGroups(QStringList{QStringLiteral("Old"), QStringLiteral("Kept")});
     const TItemId keptId = doneWithoutDate->Id();
     const TItemId finishedId = finished->Id();
 
     setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
     list.DeleteOldFinished(30);
     EXPECT_EQ(list.Items().Count(), 3); // 1 March + 30 days is not yet before now
+    EXPECT_EQ(list.Groups(), (QStringList{QStringLiteral("Kept"), QStringLiteral("Old")}));
 
     setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0, 0, 1)));
     list.DeleteOldFinished(30);
     ASSERT_EQ(list.Items().Count(), 1);
     EXPECT_EQ(list.Items()[0]->Id(), keptId);
     EXPECT_EQ(list.FindById(finishedId), nullptr);
+    // The group of the removed entry is no longer offered.
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Kept")});
 }
 
 TEST_F(TodoTest, GroupsAndGroupColours)
