@@ -592,7 +592,9 @@ QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted
 
 void TfrmMain::ActionTodoNewExecute()
 {
-    if (IsTodoModule())
+    // The trash view takes no new entries (its New button is disabled; the
+    // popup item and Ctrl+N come here as well).
+    if (IsTodoModule() && !rbTodoShowTrash->isChecked())
         NewTodo(QString());
 }
 

@@ -421,6 +421,7 @@ void TfrmMain::mnuRightTodoPopup()
 {
     const bool hasRow = NextGridTodo1->GetValidSelectedRow() >= 0;
     const bool trash = rbTodoShowTrash->isChecked();
+    pbRightTodoNew->setEnabled(!trash);
     pbRightTodoEdit->setEnabled(hasRow);
     pbRightTodoDelete->setEnabled(hasRow);
     pbRightTodoRestoreFromTrash->setEnabled(hasRow);

@@ -730,6 +730,21 @@ TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
     emit form->mnuRightTodo->aboutToShow();
     EXPECT_TRUE(form->pbRightTodoRestoreFromTrash->isVisible());
     EXPECT_FALSE(form->pbRightTodoDelete->isVisible());
+    // The trash takes no new entry, by no road.
+    EXPECT_FALSE(form->pbTodoNew->isEnabled());
+    EXPECT_FALSE(form->pbRightTodoNew->isEnabled());
+    const int newDialogs = withTodoDialog(
+        [](TdlgTodoEdit& dialog) {
+            dialog.dfSubject->setText(QStringLiteral("Typed in the trash"));
+            dialog.accept();
+        },
+        [&] {
+            form->pbRightTodoNew->trigger();
+            form->ActionNewTabExecute(); // Ctrl+N
+        });
+    EXPECT_EQ(newDialogs, 0);
+    EXPECT_EQ(list->Items().Count(), 2);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Gone")});
     dialogs.queueAnswer(IDYES);
     form->pbRightTodoRestoreFromTrash->trigger();
     EXPECT_FALSE(gone->Deleted);
