@@ -447,8 +447,10 @@ void TfrmMain::NewTodo(const QString& subject)
     if (dialog.exec() != QDialog::Accepted || IsEmptyTrimmed(dialog.dfSubject->text()))
         return;
     TTodoListItem* item = FTodoList->Add();
-    const int row = appendTodoRow(item);
-    NextGridTodo1->SelectSingleRow(row);
+    // The trash view shows deleted entries only; a new entry made from a
+    // note's popup while it is shown gets no row there.
+    if (!rbTodoShowTrash->isChecked())
+        NextGridTodo1->SelectSingleRow(appendTodoRow(item));
     ApplyTodoDialog(item, dialog);
 }
 

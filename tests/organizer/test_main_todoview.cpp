@@ -745,6 +745,14 @@ TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
     EXPECT_EQ(newDialogs, 0);
     EXPECT_EQ(list->Items().Count(), 2);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Gone")});
+    // An entry made from a note's popup while the trash is shown is no row
+    // of the trash.
+    withTodoDialog([](TdlgTodoEdit& dialog) { dialog.accept(); },
+                   [&] { form->NewTodo(QStringLiteral("From a note")); });
+    ASSERT_EQ(list->Items().Count(), 3);
+    EXPECT_FALSE(list->Items()[2]->Deleted);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Gone")});
+    EXPECT_TRUE(form->rbTodoShowTrash->text().endsWith(QStringLiteral("  (1)")));
     dialogs.queueAnswer(IDYES);
     form->pbRightTodoRestoreFromTrash->trigger();
     EXPECT_FALSE(gone->Deleted);
@@ -759,6 +767,7 @@ TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
     const QByteArray file = testsupport::readBytes(list->FileName());
     EXPECT_TRUE(file.contains("<subject>Keep</subject>"));
     EXPECT_FALSE(file.contains("Gone"));
+    EXPECT_TRUE(file.contains("From a note"));
     EXPECT_TRUE(keep);
 }
 
