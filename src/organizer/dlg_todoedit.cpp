@@ -262,7 +262,9 @@ TDateTime TdlgTodoEdit::ReminderValue() const
 void TdlgTodoEdit::cmbGroupChange()
 {
     if (FTodoList)
-        rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbGroup->currentText()));
+        // OK takes the group without blanks around it, so the colour is
+        // that group's: "Work " shows and keeps the colour of "Work".
+        rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbGroup->currentText().trimmed()));
 }
 
 void TdlgTodoEdit::ActionHelpExecute()

@@ -525,6 +525,18 @@ TEST_F(TodoViewTest, EntryDialogAddsAndEditsAndRefusesABlankSubject)
     EXPECT_EQ(trip->FinishDate, 0);
     EXPECT_EQ(trip->DueDate, 0);
     EXPECT_EQ(grid->Cell(col(todocol::Completion), rowOf(trip)).AsInteger(), 75);
+
+    // A blank typed after the group name leaves the group's colour, and
+    // that of its other entries, as it was.
+    withTodoDialog(
+        [](TdlgTodoEdit& dialog) {
+            dialog.cmbGroup->setEditText(QStringLiteral("Home "));
+            dialog.accept();
+        },
+        [&] { form->EditTodo(trip); });
+    EXPECT_EQ(trip->Group, QStringLiteral("Home"));
+    EXPECT_EQ(trip->GroupColor, clTeal);
+    EXPECT_EQ(home->GroupColor, clTeal);
 }
 
 TEST_F(TodoViewTest, PriorityAndGroupCommandsActOnTheSelectedRows)
