@@ -23,7 +23,9 @@ void TTodoListItem::SetPriority(int priority)
 
 void TTodoListItem::SetPriorityByName(const QString& name)
 {
-    const QString lower = name.toLower();
+    // Blanks and line breaks around the word, as a file laid out by hand
+    // may have them, do not count.
+    const QString lower = name.trimmed().toLower();
     if (lower == QLatin1String("urgent"))
         FPriority = 0;
     else if (lower == QLatin1String("high"))

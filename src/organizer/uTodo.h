@@ -31,7 +31,8 @@ public:
     int GetPriority() const { return FPriority; }
     // A value outside 0..3 is stored as 1.
     void SetPriority(int priority);
-    // "urgent" 0, "high" 1, "low" 3, anything else 2 (any case).
+    // "urgent" 0, "high" 1, "low" 3, anything else 2 (any case, blanks
+    // around the word left aside).
     void SetPriorityByName(const QString& name);
 
 private:

@@ -283,7 +283,15 @@ TEST_F(TodoTest, PriorityValuesAndNames)
         item.SetPriority(value);
         EXPECT_EQ(item.GetPriority(), stored) << value;
     }
-    for (const auto& [name, value] : {std::pair{"Urgent", 0}, {"HIGH", 1}, {"normal", 2}, {"low", 3}, {"", 2}, {"x", 2}}) {
+    for (const auto& [name, value] : {std::pair{"Urgent", 0},
+                                      {"HIGH", 1},
+                                      {"normal", 2},
+                                      {"low", 3},
+                                      {"", 2},
+                                      {"x", 2},
+                                      {" low ", 3},
+                                      {"\r\n\turgent\r\n", 0},
+                                      {"lo w", 2}}) {
         item.SetPriorityByName(QString::fromLatin1(name));
         EXPECT_EQ(item.GetPriority(), value) << name;
     }
