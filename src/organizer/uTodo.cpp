@@ -142,7 +142,10 @@ bool TTodoList::LoadFromFile()
         auto item = std::make_unique<TTodoListItem>(id);
         const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
         item->Subject = values.ReadString(Subject);
-        groups[static_cast<size_t>(i)] = values.ReadString(Group);
+        // Blanks around a group name (a file laid out by hand or by a
+        // script) are dropped, as every editor drops them: " Work " is the
+        // group "Work", and blanks alone mean no group.
+        groups[static_cast<size_t>(i)] = values.ReadString(Group).trimmed();
         foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
         item->SetPriorityByName(values.ReadString(Priority));
         item->Done = values.ReadBool(Done, false);

@@ -129,6 +129,24 @@ TEST_F(TodoTest, CompletionOutsideItsRangeReadsAsTheNearestEnd)
     }
 }
 
+TEST_F(TodoTest, GroupsWithBlanksAroundThemReadAsOneGroup)
+{
+    writeConfigFile(QStringLiteral("todo.xml"),
+                    "<root><todo>"
+                    "<item><subject>a</subject><group>Work</group></item>"
+                    "<item><subject>b</subject><group>Work </group></item>"
+                    "<item><subject>c</subject><group>\r\n\t work\r\n</group></item>"
+                    "<item><subject>d</subject><group>   </group></item>"
+                    "</todo></root>");
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_EQ(list.Items().Count(), 4);
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.Items()[i]->Group, QStringLiteral("Work")) << i;
+    EXPECT_TRUE(list.Items()[3]->Group.isEmpty());
+}
+
 TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
 {
     TTodoList list;
