@@ -261,9 +261,9 @@ TDateTime TdlgTodoEdit::ReminderValue() const
 
 void TdlgTodoEdit::cmbGroupChange()
 {
+    // OK takes the group without blanks around it, so the colour is that
+    // group's: "Work " shows and keeps the colour of "Work".
     if (FTodoList)
-        // OK takes the group without blanks around it, so the colour is
-        // that group's: "Work " shows and keeps the colour of "Work".
         rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbGroup->currentText().trimmed()));
 }
 
