@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 
+#include <limits>
+
 #include "QVDateEditKeys.h"
 #include "QVIconImage.h"
 #include "QVNextGrid_p.h"
@@ -160,6 +162,8 @@ QWidget* TNxGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     case nckList: {
         auto* box = new QComboBox(parent);
         box->setEditable(col->Kind() == nckComboBox);
+        if (box->lineEdit())
+            box->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         const QStringList items = col->Items();
         for (int i = 0; i < items.size(); ++i) {
             if (col->Kind() == nckList && col->Images() && i < col->Images()->Count())
@@ -194,6 +198,9 @@ QWidget* TNxGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     default: {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
+        // A line edit cuts at 32,767 characters by default: a longer cell
+        // text would be cut by an edit that changed nothing.
+        line->setMaxLength(std::numeric_limits<int>::max());
         editor = line;
         break;
     }

@@ -15,6 +15,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "QVCheckBox.h"
 #include "QVDateEditKeys.h"
 #include "myHTMLHelp.h"
@@ -118,11 +120,15 @@ void TdlgTodoEdit::FormCreate()
 
     dfSubject = new QLineEdit(this);
     dfSubject->setObjectName(QStringLiteral("dfSubject"));
+    // A line edit cuts its text at 32,767 characters by default; a longer
+    // subject (pasted, or from the file) is kept whole.
+    dfSubject->setMaxLength(std::numeric_limits<int>::max());
     LabelSubject = label("LabelSubject", dfSubject);
 
     cmbGroup = new QComboBox(this);
     cmbGroup->setObjectName(QStringLiteral("cmbGroup"));
     cmbGroup->setEditable(true);
+    cmbGroup->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     cmbGroup->setInsertPolicy(QComboBox::NoInsert);
     cmbGroup->setMaxVisibleItems(20);
     LabelGroup = label("LabelGroup", cmbGroup);
@@ -255,8 +261,10 @@ TDateTime TdlgTodoEdit::ReminderValue() const
 
 void TdlgTodoEdit::cmbGroupChange()
 {
+    // OK takes the group without blanks around it, so the colour is that
+    // group's: "Work " shows and keeps the colour of "Work".
     if (FTodoList)
-        rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbGroup->currentText()));
+        rzColorGroup->SetSelectedColor(FTodoList->GetGroupColor(nullptr, cmbGroup->currentText().trimmed()));
 }
 
 void TdlgTodoEdit::ActionHelpExecute()

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolBar>
 
 #include "QVCheckBox.h"
@@ -232,7 +233,11 @@ void TfrmMain::FillTodoGrid()
     // An edit in progress goes into its entry before the rows go.
     if (FTodoQuickEdit)
         EndTodoQuickEdit();
+    const QStringList groupsBefore = FTodoList->Groups();
     FTodoList->DeleteOldFinished();
+    // Groups whose last entries were purged leave the group lists.
+    if (FTodoList->Groups() != groupsBefore)
+        FillTodoGroupLists();
 
     TQVNextGrid* grid = NextGridTodo1;
     grid->BeginUpdate();
@@ -294,6 +299,19 @@ void TfrmMain::FillTodoGroupLists()
         }
         cmbTodoGroups->setCurrentIndex(index);
         setTodoHighlight(cmbTodoGroups, index >= 1);
+        // The filtered group is gone (its last entry moved to another
+        // group): the box now says all groups, so the grid and the
+        // quick-entry line follow as for a change of the filter. That runs
+        // after the current step, which may be an edit inside the grid.
+        if (oldIndex >= 1 && index == 0) {
+            QTimer::singleShot(0, this, [this] {
+                if (cmbTodoGroups->currentIndex() != 0)
+                    return;
+                if (const TTodoListItem* item = SelectedTodo())
+                    FTodoToSelect = item->Id();
+                cmbTodoGroupsChange();
+            });
+        }
     }
     {
         // A group being typed into the quick-entry line is kept.
@@ -429,8 +447,10 @@ void TfrmMain::NewTodo(const QString& subject)
     if (dialog.exec() != QDialog::Accepted || IsEmptyTrimmed(dialog.dfSubject->text()))
         return;
     TTodoListItem* item = FTodoList->Add();
-    const int row = appendTodoRow(item);
-    NextGridTodo1->SelectSingleRow(row);
+    // The trash view shows deleted entries only; a new entry made from a
+    // note's popup while it is shown gets no row there.
+    if (!rbTodoShowTrash->isChecked())
+        NextGridTodo1->SelectSingleRow(appendTodoRow(item));
     ApplyTodoDialog(item, dialog);
 }
 
@@ -574,7 +594,9 @@ QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted
 
 void TfrmMain::ActionTodoNewExecute()
 {
-    if (IsTodoModule())
+    // The trash view takes no new entries (its New button is disabled; the
+    // popup item and Ctrl+N come here as well).
+    if (IsTodoModule() && !rbTodoShowTrash->isChecked())
         NewTodo(QString());
 }
 

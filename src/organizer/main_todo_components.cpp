@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <limits>
 
 #include "QVCheckBox.h"
 #include "QVIconImage.h"
@@ -260,6 +261,9 @@ void TfrmMain::createTodoPage()
     cmbTodoInputLineGroup =
         named(new QComboBox(PanelTodoInputLine), "cmbTodoInputLineGroup", QStringLiteral("Group"));
     cmbTodoInputLineGroup->setEditable(true);
+    // Line edits cut at 32,767 characters by default; pasted text is kept whole.
+    dfTodoInputLine->setMaxLength(std::numeric_limits<int>::max());
+    cmbTodoInputLineGroup->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     cmbTodoInputLineGroup->setInsertPolicy(QComboBox::NoInsert);
     cmbTodoInputLineGroup->setMaxVisibleItems(20);
     cmbTodoInputLineGroup->setFixedWidth(ScaleToDpi(121));

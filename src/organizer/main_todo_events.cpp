@@ -278,7 +278,10 @@ void TfrmMain::NextGridTodo1AfterEdit(int column, int row)
         grid->Cell(todoColumn(todocol::FinishDate), row).SetAsDateTime(done ? qvdt::Today() : 0);
     }
     const int group = todoColumn(todocol::Group);
-    grid->Cell(group, row).SetAsString(FTodoList->GetGroupName(grid->Cell(group, row).AsString()));
+    // Blanks around a typed group are dropped, as the dialog and the
+    // quick-entry line drop them: "Work " is the group "Work", and blanks
+    // alone mean no group.
+    grid->Cell(group, row).SetAsString(FTodoList->GetGroupName(grid->Cell(group, row).AsString().trimmed()));
     StoreTodoRow(row);
 }
 
@@ -418,6 +421,7 @@ void TfrmMain::mnuRightTodoPopup()
 {
     const bool hasRow = NextGridTodo1->GetValidSelectedRow() >= 0;
     const bool trash = rbTodoShowTrash->isChecked();
+    pbRightTodoNew->setEnabled(!trash);
     pbRightTodoEdit->setEnabled(hasRow);
     pbRightTodoDelete->setEnabled(hasRow);
     pbRightTodoRestoreFromTrash->setEnabled(hasRow);

@@ -23,7 +23,9 @@ void TTodoListItem::SetPriority(int priority)
 
 void TTodoListItem::SetPriorityByName(const QString& name)
 {
-    const QString lower = name.toLower();
+    // Blanks and line breaks around the word, as a file laid out by hand
+    // may have them, do not count.
+    const QString lower = name.trimmed().toLower();
     if (lower == QLatin1String("urgent"))
         FPriority = 0;
     else if (lower == QLatin1String("high"))
@@ -140,11 +142,16 @@ bool TTodoList::LoadFromFile()
         auto item = std::make_unique<TTodoListItem>(id);
         const qvxml::NamedChildren values(nodes[static_cast<size_t>(i)], names);
         item->Subject = values.ReadString(Subject);
-        groups[static_cast<size_t>(i)] = values.ReadString(Group);
+        // Blanks around a group name (a file laid out by hand or by a
+        // script) are dropped, as every editor drops them: " Work " is the
+        // group "Work", and blanks alone mean no group.
+        groups[static_cast<size_t>(i)] = values.ReadString(Group).trimmed();
         foldedGroups[static_cast<size_t>(i)] = groups[static_cast<size_t>(i)].toCaseFolded();
         item->SetPriorityByName(values.ReadString(Priority));
         item->Done = values.ReadBool(Done, false);
-        item->Completion = values.ReadInteger(Completion, 0);
+        // A percentage out of range (a file written by a script) is brought
+        // into 0..100, the range every editor and command works in.
+        item->Completion = std::clamp(values.ReadInteger(Completion, 0), 0, 100);
         if (item->Done)
             item->Completion = 100;
         item->FinishDate = values.ReadDateTime(FinishDate, 0);
@@ -234,9 +241,12 @@ void TTodoList::DeleteOldFinished(int deleteAfterDays)
 {
     const TOrganizerChangeMark changeMark;
     const TDateTime now = qvdt::Now();
-    FItems.RemoveIf([now, deleteAfterDays](const TTodoListItem* item) {
+    const int removed = FItems.RemoveIf([now, deleteAfterDays](const TTodoListItem* item) {
         return item->FinishDate != 0 && item->FinishDate + deleteAfterDays < now;
     });
+    // A group whose last entries went is no longer offered.
+    if (removed > 0)
+        UpdateGroups(QString());
 }
 
 QString TTodoList::GetGroupName(const QString& name) const

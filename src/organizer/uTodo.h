@@ -31,7 +31,8 @@ public:
     int GetPriority() const { return FPriority; }
     // A value outside 0..3 is stored as 1.
     void SetPriority(int priority);
-    // "urgent" 0, "high" 1, "low" 3, anything else 2 (any case).
+    // "urgent" 0, "high" 1, "low" 3, anything else 2 (any case, blanks
+    // around the word left aside).
     void SetPriorityByName(const QString& name);
 
 private:
@@ -69,7 +70,8 @@ public:
     bool LoadFromFile();
 
     // Removes the entries whose FinishDate lies more than deleteAfterDays
-    // days before now (the setting DeleteTodosAfterDays without argument).
+    // days before now (the setting DeleteTodosAfterDays without argument);
+    // groups left without entries leave Groups.
     void DeleteOldFinished();
     void DeleteOldFinished(int deleteAfterDays);
 

@@ -82,6 +82,9 @@ TEST_F(TodoEditDialogTest, GroupColourFollowsTheGroupBox)
     // Letter case does not matter for the colour.
     dialog.cmbGroup->setEditText(QStringLiteral("home"));
     EXPECT_EQ(dialog.rzColorGroup->SelectedColor(), clGreen);
+    // Nor do blanks around the name, which OK drops.
+    dialog.cmbGroup->setEditText(QStringLiteral(" Home  "));
+    EXPECT_EQ(dialog.rzColorGroup->SelectedColor(), clGreen);
     dialog.cmbGroup->setEditText(QStringLiteral("Garden"));
     EXPECT_EQ(dialog.rzColorGroup->SelectedColor(), clWindowText);
 }

@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "QVCheckBox.h"
 #include "QVNextGrid.h"
@@ -185,7 +187,7 @@ TEST_F(TodoViewTest, ViewsGroupFilterAndFindBox)
 TEST_F(TodoViewTest, CompletionCommandsAndThePurgeOfOldFinishedEntries)
 {
     AAA.DeleteTodosAfterDays = 30;
-    TTodoListItem* old = add("Finished long ago", QString(), true);
+    TTodoListItem* old = add("Finished long ago", QStringLiteral("Old"), true);
     old->FinishDate = today - 31;
     TTodoListItem* recent = add("Finished lately", QString(), true);
     recent->FinishDate = today - 29;
@@ -198,6 +200,10 @@ TEST_F(TodoViewTest, CompletionCommandsAndThePurgeOfOldFinishedEntries)
     refill();
     EXPECT_EQ(list->FindById(oldId), nullptr);
     EXPECT_EQ(shown(), (QStringList{"Finished lately", "Ninety", "Ten"}));
+    // Its group, which no entry has now, is offered nowhere.
+    EXPECT_TRUE(list->Groups().isEmpty());
+    EXPECT_EQ(form->cmbTodoGroups->findText(QStringLiteral("Old")), -1);
+    EXPECT_EQ(form->cmbTodoInputLineGroup->findText(QStringLiteral("Old")), -1);
 
     // The keypad's plus and minus step by 25 within 0..100.
     grid->SelectSingleRow(rowOf(ninety));
@@ -283,6 +289,23 @@ TEST_F(TodoViewTest, QuickEditStoresTheCellAndEndsWithItsEditor)
     EXPECT_EQ(report->Group, QStringLiteral("Home"));
     EXPECT_EQ(report->GroupColor, clGreen);
     EXPECT_EQ(list->Groups(), QStringList{QStringLiteral("Home")});
+    // Blanks around a typed group are dropped; blanks alone mean no group,
+    // so the entry is found under the filter of entries without a group.
+    for (const auto& [typed, group] : {std::pair{" home\t", "Home"}, std::pair{"   ", ""}}) {
+        selectCell(report, todocol::Group);
+        form->StartTodoQuickEdit();
+        auto* groupBox = qobject_cast<QComboBox*>(grid->CurrentEditor());
+        ASSERT_NE(groupBox, nullptr);
+        groupBox->setEditText(QString::fromLatin1(typed));
+        form->EndTodoQuickEdit();
+        EXPECT_EQ(report->Group, QLatin1String(group)) << typed;
+        EXPECT_EQ(grid->CellText(col(todocol::Group), rowOf(report)), QLatin1String(group));
+    }
+    form->cmbTodoGroups->setCurrentIndex(1);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Annual report")});
+    form->cmbTodoGroups->setCurrentIndex(0);
+    report->Group = QStringLiteral("Home");
+    form->UpdateTodoRow(report);
 
     // Day 0 in the due-date editor means no due date.
     report->DueDate = today;
@@ -379,6 +402,53 @@ TEST_F(TodoViewTest, QuickEntryLineAddsTrimmedEntriesAndResets)
     EXPECT_EQ(list->Items().Count(), 2);
 }
 
+TEST_F(TodoViewTest, TextsLongerThanALineEditsDefaultLimitKeepEveryCharacter)
+{
+    // Longer than the 32,767 characters a line edit takes by default, in
+    // several scripts and with characters outside the basic plane.
+    QString longText;
+    while (longText.size() < 40000)
+        longText += QStringLiteral("Task \u03a9\u5b57\U0001F642 ");
+    longText = longText.trimmed();
+    TTodoListItem* item = add(longText, QStringLiteral("Work"));
+    refill();
+
+    // The entry dialog: a change of the priority alone keeps subject and group.
+    withTodoDialog(
+        [&](TdlgTodoEdit& dialog) {
+            EXPECT_TRUE(dialog.dfSubject->text() == longText) << (dialog.dfSubject->text()).size();
+            dialog.cmbGroup->setEditText(longText);
+            dialog.cmbPriority->setCurrentIndex(3);
+            dialog.accept();
+        },
+        [&] { form->EditTodo(item); });
+    EXPECT_EQ(item->GetPriority(), 3);
+    EXPECT_TRUE(item->Subject == longText) << (item->Subject).size();
+    EXPECT_TRUE(item->Group == longText) << (item->Group).size();
+
+    // The in-place editor, closed with Enter without a change.
+    selectCell(item, todocol::Subject);
+    form->StartTodoQuickEdit();
+    auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->FTodoQuickEdit);
+    EXPECT_TRUE(item->Subject == longText) << (item->Subject).size();
+
+    // The quick-entry line takes pasted text whole.
+    form->dfTodoInputLine->setFocus();
+    if (!form->dfTodoInputLine->text().isEmpty())
+        form->PanelTodoInputLineEnter();
+    form->dfTodoInputLine->insert(QStringLiteral("New ") + longText);
+    form->cmbTodoInputLineGroup->lineEdit()->insert(longText);
+    QTest::keyClick(form->dfTodoInputLine, Qt::Key_Return);
+    ASSERT_EQ(list->Items().Count(), 2);
+    EXPECT_TRUE(list->Items()[1]->Subject == QStringLiteral("New ") + longText)
+        << (list->Items()[1]->Subject).size();
+    EXPECT_TRUE(list->Items()[1]->Group == longText) << (list->Items()[1]->Group).size();
+}
+
 TEST_F(TodoViewTest, EntryDialogAddsAndEditsAndRefusesABlankSubject)
 {
     TTodoListItem* home = add("Clean", "Home");
@@ -455,6 +525,18 @@ TEST_F(TodoViewTest, EntryDialogAddsAndEditsAndRefusesABlankSubject)
     EXPECT_EQ(trip->FinishDate, 0);
     EXPECT_EQ(trip->DueDate, 0);
     EXPECT_EQ(grid->Cell(col(todocol::Completion), rowOf(trip)).AsInteger(), 75);
+
+    // A blank typed after the group name leaves the group's colour, and
+    // that of its other entries, as it was.
+    withTodoDialog(
+        [](TdlgTodoEdit& dialog) {
+            dialog.cmbGroup->setEditText(QStringLiteral("Home "));
+            dialog.accept();
+        },
+        [&] { form->EditTodo(trip); });
+    EXPECT_EQ(trip->Group, QStringLiteral("Home"));
+    EXPECT_EQ(trip->GroupColor, clTeal);
+    EXPECT_EQ(home->GroupColor, clTeal);
 }
 
 TEST_F(TodoViewTest, PriorityAndGroupCommandsActOnTheSelectedRows)
@@ -590,6 +672,54 @@ TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("No group")});
 }
 
+TEST_F(TodoViewTest, AFilteredGroupWhoseLastEntryMovesAwayGivesTheViewOfAllGroups)
+{
+    // Each way the only entry of the filtered group "Work" can change group.
+    const std::vector<std::pair<const char*, std::function<void(TTodoListItem*)>>> moves = {
+        {"dialog",
+         [&](TTodoListItem* item) {
+             withTodoDialog(
+                 [](TdlgTodoEdit& dialog) {
+                     dialog.cmbGroup->setEditText(QStringLiteral("Home"));
+                     dialog.accept();
+                 },
+                 [&] { form->EditTodo(item); });
+         }},
+        {"in place",
+         [&](TTodoListItem* item) {
+             selectCell(item, todocol::Group);
+             form->StartTodoQuickEdit();
+             auto* box = qobject_cast<QComboBox*>(grid->CurrentEditor());
+             ASSERT_NE(box, nullptr);
+             box->setEditText(QStringLiteral("home"));
+             QTest::keyClick(box, Qt::Key_Return);
+             QCoreApplication::processEvents();
+         }},
+        {"group command", [&](TTodoListItem*) { form->SetSelectedTodosGroup(QStringLiteral("Home")); }},
+    };
+    for (const auto& [how, move] : moves) {
+        SCOPED_TRACE(how);
+        list->Clear();
+        TTodoListItem* report = add("Report", "Work");
+        add("Buy milk", "Home");
+        add("Call Bob");
+        refill();
+        form->cmbTodoGroups->setCurrentIndex(form->cmbTodoGroups->findText(QStringLiteral("Work")));
+        ASSERT_EQ(shown(), QStringList{QStringLiteral("Report")});
+        grid->SelectSingleRow(rowOf(report));
+
+        move(report);
+        EXPECT_EQ(report->Group, QStringLiteral("Home"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() == 3; }));
+        EXPECT_EQ(form->cmbTodoGroups->currentIndex(), 0);
+        EXPECT_FALSE(isYellow(form->cmbTodoGroups));
+        EXPECT_EQ(shown(), (QStringList{"Buy milk", "Call Bob", "Report"}));
+        EXPECT_TRUE(form->cmbTodoInputLineGroup->currentText().isEmpty());
+        EXPECT_EQ(form->SelectedTodo(), report);
+        EXPECT_FALSE(form->FTodoQuickEdit);
+    }
+}
+
 TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
 {
     TTodoListItem* keep = add("Keep");
@@ -612,6 +742,29 @@ TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
     emit form->mnuRightTodo->aboutToShow();
     EXPECT_TRUE(form->pbRightTodoRestoreFromTrash->isVisible());
     EXPECT_FALSE(form->pbRightTodoDelete->isVisible());
+    // The trash takes no new entry, by no road.
+    EXPECT_FALSE(form->pbTodoNew->isEnabled());
+    EXPECT_FALSE(form->pbRightTodoNew->isEnabled());
+    const int newDialogs = withTodoDialog(
+        [](TdlgTodoEdit& dialog) {
+            dialog.dfSubject->setText(QStringLiteral("Typed in the trash"));
+            dialog.accept();
+        },
+        [&] {
+            form->pbRightTodoNew->trigger();
+            form->ActionNewTabExecute(); // Ctrl+N
+        });
+    EXPECT_EQ(newDialogs, 0);
+    EXPECT_EQ(list->Items().Count(), 2);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Gone")});
+    // An entry made from a note's popup while the trash is shown is no row
+    // of the trash.
+    withTodoDialog([](TdlgTodoEdit& dialog) { dialog.accept(); },
+                   [&] { form->NewTodo(QStringLiteral("From a note")); });
+    ASSERT_EQ(list->Items().Count(), 3);
+    EXPECT_FALSE(list->Items()[2]->Deleted);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Gone")});
+    EXPECT_TRUE(form->rbTodoShowTrash->text().endsWith(QStringLiteral("  (1)")));
     dialogs.queueAnswer(IDYES);
     form->pbRightTodoRestoreFromTrash->trigger();
     EXPECT_FALSE(gone->Deleted);
@@ -626,6 +779,7 @@ TEST_F(TodoViewTest, DeleteMovesToTheTrashUntilTheProgramEnds)
     const QByteArray file = testsupport::readBytes(list->FileName());
     EXPECT_TRUE(file.contains("<subject>Keep</subject>"));
     EXPECT_FALSE(file.contains("Gone"));
+    EXPECT_TRUE(file.contains("From a note"));
     EXPECT_TRUE(keep);
 }
 

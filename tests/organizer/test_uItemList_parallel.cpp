@@ -221,7 +221,8 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
             item->Memo = i % 7 == 0 ? QStringLiteral("memo %1").arg(i) : QString();
             item->GroupColor = i % 2 ? clRed : clWindowText;
             subjects.push_back(item->Subject);
-            groupsSaved.push_back(item->Group);
+            // Read back without the blanks around it.
+            groupsSaved.push_back(item->Group.trimmed());
         }
         ASSERT_TRUE(list.SaveToFile());
     }
@@ -249,7 +250,7 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
         ASSERT_EQ(item->Memo, from % 7 == 0 ? QStringLiteral("memo %1").arg(from) : QString()) << i;
     }
     // A group is read in the spelling of its first entry in the file; blank
-    // names stay as they are.
+    // names read as no group.
     QHash<QString, QString> firstSpelling;
     for (const QString& group : groupsSaved) {
         if (!group.trimmed().isEmpty() && !firstSpelling.contains(group.toCaseFolded()))
@@ -264,8 +265,8 @@ TEST_F(ParallelListTest, LargeTodoFileReadsLikeTheEntriesOneByOne)
 
 // The group names read back as the entry by entry update keeps them: each
 // name in the spelling of its first non-blank entry (the names known before
-// the read count for the first entry only), blank names as they are, the
-// group list in the same order. Small and large files, read into an empty
+// the read count for the first entry only), names without the blanks
+// around them, the group list in the same order. Small and large files, read into an empty
 // list and into one that knows names already.
 TEST_F(ParallelListTest, GroupSpellingsFollowTheEntryByEntryUpdate)
 {
@@ -299,7 +300,8 @@ TEST_F(ParallelListTest, GroupSpellingsFollowTheEntryByEntryUpdate)
                 item->Subject = QStringLiteral("Task %1").arg(i, 6, 10, QLatin1Char('0'));
                 item->Group = i == 0 && !c.firstGroup.isNull() ? c.firstGroup
                                                                : spellings[random.bounded(spellings.size())];
-                saved.push_back(item->Group);
+                // Read back without the blanks around it.
+                saved.push_back(item->Group.trimmed());
             }
             ASSERT_TRUE(writer.SaveToFile());
         }

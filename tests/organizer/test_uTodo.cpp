@@ -106,6 +106,47 @@ TEST_F(TodoTest, ReadingRulesForForeignAndHandWrittenFiles)
     EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
 }
 
+TEST_F(TodoTest, CompletionOutsideItsRangeReadsAsTheNearestEnd)
+{
+    struct Case
+    {
+        const char* completion;
+        const char* done;
+        int expected;
+    };
+    const Case cases[] = {
+        {"250", "False", 100}, {"-5", "False", 0},           {"100", "False", 100}, {"101", "False", 100},
+        {"-1", "True", 100},   {"2147483647", "False", 100}, {"75", "False", 75},
+    };
+    for (const Case& c : cases) {
+        writeConfigFile(QStringLiteral("todo.xml"),
+                        QByteArray("<root><todo><item><subject>x</subject><done>") + c.done +
+                            "</done><completion>" + c.completion + "</completion></item></todo></root>");
+        TTodoList list;
+        ASSERT_TRUE(list.LoadFromFile());
+        ASSERT_EQ(list.Items().Count(), 1);
+        EXPECT_EQ(list.Items()[0]->Completion, c.expected) << c.completion << " " << c.done;
+    }
+}
+
+TEST_F(TodoTest, GroupsWithBlanksAroundThemReadAsOneGroup)
+{
+    writeConfigFile(QStringLiteral("todo.xml"),
+                    "<root><todo>"
+                    "<item><subject>a</subject><group>Work</group></item>"
+                    "<item><subject>b</subject><group>Work </group></item>"
+                    "<item><subject>c</subject><group>\r\n\t work\r\n</group></item>"
+                    "<item><subject>d</subject><group>   </group></item>"
+                    "</todo></root>");
+    TTodoList list;
+    ASSERT_TRUE(list.LoadFromFile());
+    ASSERT_EQ(list.Items().Count(), 4);
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Work")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.Items()[i]->Group, QStringLiteral("Work")) << i;
+    EXPECT_TRUE(list.Items()[3]->Group.isEmpty());
+}
+
 TEST_F(TodoTest, MissingFileAndMissingBodyGiveAnEmptyList)
 {
     TTodoList list;
@@ -127,23 +168,29 @@ TEST_F(TodoTest, DeleteOldFinishedGoesByFinishDateOnly)
     TTodoList list;
     TTodoListItem* finished = list.Add();
     finished->FinishDate = qvdt::Encode(2024, 3, 1);
+    finished->Group = QStringLiteral("Old");
     TTodoListItem* deletedToo = list.Add();
     deletedToo->FinishDate = qvdt::Encode(2024, 3, 1);
     deletedToo->Deleted = true;
     TTodoListItem* doneWithoutDate = list.Add();
     doneWithoutDate->Done = true;
+    doneWithoutDate->Group = QStringLiteral("Kept");
+    list.UpdateGroups(QStringList{QStringLiteral("Old"), QStringLiteral("Kept")});
     const TItemId keptId = doneWithoutDate->Id();
     const TItemId finishedId = finished->Id();
 
     setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
     list.DeleteOldFinished(30);
     EXPECT_EQ(list.Items().Count(), 3); // 1 March + 30 days is not yet before now
+    EXPECT_EQ(list.Groups(), (QStringList{QStringLiteral("Kept"), QStringLiteral("Old")}));
 
     setNow(QDateTime(QDate(2024, 3, 31), QTime(0, 0, 0, 1)));
     list.DeleteOldFinished(30);
     ASSERT_EQ(list.Items().Count(), 1);
     EXPECT_EQ(list.Items()[0]->Id(), keptId);
     EXPECT_EQ(list.FindById(finishedId), nullptr);
+    // The group of the removed entry is no longer offered.
+    EXPECT_EQ(list.Groups(), QStringList{QStringLiteral("Kept")});
 }
 
 TEST_F(TodoTest, GroupsAndGroupColours)
@@ -254,7 +301,15 @@ TEST_F(TodoTest, PriorityValuesAndNames)
         item.SetPriority(value);
         EXPECT_EQ(item.GetPriority(), stored) << value;
     }
-    for (const auto& [name, value] : {std::pair{"Urgent", 0}, {"HIGH", 1}, {"normal", 2}, {"low", 3}, {"", 2}, {"x", 2}}) {
+    for (const auto& [name, value] : {std::pair{"Urgent", 0},
+                                      {"HIGH", 1},
+                                      {"normal", 2},
+                                      {"low", 3},
+                                      {"", 2},
+                                      {"x", 2},
+                                      {" low ", 3},
+                                      {"\r\n\turgent\r\n", 0},
+                                      {"lo w", 2}}) {
         item.SetPriorityByName(QString::fromLatin1(name));
         EXPECT_EQ(item.GetPriority(), value) << name;
     }
