@@ -324,26 +324,7 @@ void removeFromLists(QTextCursor& cursor)
     }
 }
 
-// Where a paragraph lies: the frame that holds it and, in a table, its cell.
-struct Place
-{
-    QTextFrame* frame = nullptr;
-    int row = -1;
-    int column = -1;
-    bool operator==(const Place&) const = default;
-};
-
-Place placeOf(const QTextBlock& block)
-{
-    Place place;
-    place.frame = QTextCursor(block).currentFrame();
-    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
-        const QTextTableCell cell = table->cellAt(block.position());
-        place.row = cell.row();
-        place.column = cell.column();
-    }
-    return place;
-}
+using Place = qvrichtext::TextPlace;
 
 // A list lies within one place: the text, a frame or one table cell. The
 // note file keeps no list that runs on from one place into another (the
@@ -354,17 +335,17 @@ void keepWithinOnePlace(QTextList* list)
 {
     if (!list || list->count() < 2)
         return;
-    const Place first = placeOf(list->item(0));
+    const Place first = qvrichtext::PlaceOf(list->item(0));
     QList<QTextBlock> elsewhere;
     for (int i = 1; i < list->count(); ++i) {
         const QTextBlock item = list->item(i);
-        if (!(placeOf(item) == first))
+        if (!(qvrichtext::PlaceOf(item) == first))
             elsewhere.append(item);
     }
     const QTextListFormat format = list->format();
     QList<std::pair<Place, QTextList*>> lists;
     for (const QTextBlock& item : elsewhere) {
-        const Place place = placeOf(item);
+        const Place place = qvrichtext::PlaceOf(item);
         auto own =
             std::find_if(lists.begin(), lists.end(), [&place](const auto& e) { return e.first == place; });
         if (own == lists.end())

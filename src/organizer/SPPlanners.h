@@ -521,6 +521,9 @@ protected:
     virtual void DblClick();
     // A key of the base's keyboard handling; true when handled.
     virtual bool KeyDown(QKeyEvent* event);
+    // The base's KeyDown for a view that grows past its scroll area: the
+    // cell the keys moved to is brought into sight.
+    bool KeyDownKeepingFocusInSight(QKeyEvent* event);
     // Typing a character on the selected cells (a new entry); true when
     // handled.
     virtual bool KeyPress(const QString& text);

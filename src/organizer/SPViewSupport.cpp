@@ -168,6 +168,15 @@ void SPShowFocusInOwner(const TSPBasePlanner& view)
     area->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 1, rect.height() / 2 + 1);
 }
 
+bool TSPBasePlanner::KeyDownKeepingFocusInSight(QKeyEvent* event)
+{
+    const TSPCell before = CurrentCell();
+    const bool handled = TSPBasePlanner::KeyDown(event);
+    if (!(CurrentCell() == before))
+        SPShowFocusInOwner(*this);
+    return handled;
+}
+
 bool SPFocusInSight(const TSPBasePlanner& view)
 {
     const QScrollArea* area = SPOwningScrollArea(&view);

@@ -273,13 +273,8 @@ void TSPYearPlanner::DoInsertItem(TSPPlanItem* item)
 
 bool TSPYearPlanner::KeyDown(QKeyEvent* event)
 {
-    const TSPCell before = CurrentCell();
-    const bool handled = TSPBasePlanner::KeyDown(event);
-    // Grown past its scroll area, the view brings the cell the keys moved
-    // to into sight.
-    if (!(CurrentCell() == before))
-        SPShowFocusInOwner(*this);
-    return handled;
+    // The view grows past its scroll area.
+    return KeyDownKeepingFocusInSight(event);
 }
 
 void TSPYearPlanner::wheelEvent(QWheelEvent* event)

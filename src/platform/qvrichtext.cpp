@@ -256,29 +256,7 @@ void markParagraphsAfterFrames(const QTextDocument& doc, QString& html)
 // builds another shape from that HTML on every load. The items of each cell
 // (and of the body or any other frame) that share a list are given a list
 // of their own, with the same format, so each list lies within one place.
-// Where a block lies: the frame that holds it and, in a table, its cell.
-struct Place
-{
-    QTextFrame* frame = nullptr;
-    int row = -1;
-    int column = -1;
-    bool operator==(const Place& other) const
-    {
-        return frame == other.frame && row == other.row && column == other.column;
-    }
-};
-
-Place placeOf(const QTextBlock& block)
-{
-    Place place;
-    place.frame = QTextCursor(block).currentFrame();
-    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
-        const QTextTableCell cell = table->cellAt(block.position());
-        place.row = cell.row();
-        place.column = cell.column();
-    }
-    return place;
-}
+using Place = qvrichtext::TextPlace;
 
 void keepListsWithinOnePlace(QTextDocument* doc)
 {
@@ -295,10 +273,10 @@ void keepListsWithinOnePlace(QTextDocument* doc)
             continue;
         auto entry = std::find_if(seen.begin(), seen.end(), [list](const ListPlaces& e) { return e.list == list; });
         if (entry == seen.end()) {
-            seen.append(ListPlaces{list, {placeOf(block)}, {nullptr}});
+            seen.append(ListPlaces{list, {qvrichtext::PlaceOf(block)}, {nullptr}});
             continue;
         }
-        const Place place = placeOf(block);
+        const Place place = qvrichtext::PlaceOf(block);
         const qsizetype index = entry->places.indexOf(place);
         if (index == 0)
             continue;
@@ -376,7 +354,7 @@ bool needsEmptyParagraphMark(const QTextBlock& block)
     if (doc->characterAt(std::max(0, block.position() - 1)) != QChar(0xFDD0))
         return false;
     const QTextBlock next = block.next();
-    return next.isValid() && placeOf(next) == placeOf(block);
+    return next.isValid() && qvrichtext::PlaceOf(next) == qvrichtext::PlaceOf(block);
 }
 
 void markEmptyParagraphs(QTextDocument* doc)
@@ -479,7 +457,7 @@ void removeListBreaks(QTextDocument* doc)
         const QTextBlock item = block.previous();
         // Only where the writer puts them: right behind a list item, in the
         // same place. Any other stays as it is and is written again as it is.
-        if (item.isValid() && item.textList() && placeOf(item) == placeOf(block))
+        if (item.isValid() && item.textList() && qvrichtext::PlaceOf(item) == qvrichtext::PlaceOf(block))
             marked.append(block.position());
     }
     QTextCursor cursor(doc);
@@ -1011,6 +989,18 @@ SourceFormat DetectFormat(const QByteArray& bytes)
     if (bytes[start] == '<')
         return SourceFormat::Html;
     return SourceFormat::PlainText;
+}
+
+TextPlace PlaceOf(const QTextBlock& block)
+{
+    TextPlace place;
+    place.frame = QTextCursor(block).currentFrame();
+    if (auto* table = qobject_cast<QTextTable*>(place.frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        place.row = cell.row();
+        place.column = cell.column();
+    }
+    return place;
 }
 
 bool StandsLeftAgainstItsDirection(const QTextBlock& block)

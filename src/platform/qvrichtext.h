@@ -23,6 +23,7 @@
 
 class QTextBlock;
 class QTextCursor;
+class QTextFrame;
 
 // A QTextDocument whose resources come only from pictures embedded as data:
 // URLs (decoded with an allocation limit, raster formats only; a damaged one
@@ -74,6 +75,17 @@ inline constexpr int ImageAllocationLimitMB = 256;          // one decoded pictu
 // What a byte stream holds, judged by its beginning.
 enum class SourceFormat { Empty, Rvf, Html, Rtf, PlainText, Binary };
 SourceFormat DetectFormat(const QByteArray& bytes);
+
+// Where a block lies: the frame that holds it and, in a table, its cell. A
+// note keeps each list within one such place.
+struct TextPlace
+{
+    QTextFrame* frame = nullptr;
+    int row = -1;
+    int column = -1;
+    bool operator==(const TextPlace&) const = default;
+};
+TextPlace PlaceOf(const QTextBlock& block);
 
 // The ".rvf" bytes of a document: header line, then the HTML. Pictures that
 // are not yet data: URLs but have a resource are embedded as data: URLs;
