@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include "dlg_RestoreBakFile.h"
 #include "dlg_password.h"
 #include "myglobal.h"
 #include "mynote.h"
@@ -147,10 +148,12 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // Before start-up is complete the last session's tabs are not open yet.
     if (!AAA.StartupComplete)
         return;
-    // The password of an encrypted note is being asked: the question is
-    // cancelled first, and the notes close once the command that asked has
-    // ended, never under it.
-    if (NotePasswordPromptActive()) {
+    // The password of an encrypted note is being asked, or the backup
+    // copies of one are shown: the question or the dialog is cancelled
+    // first, and the notes close once the command that asked has ended,
+    // never under it.
+    const bool copiesShown = TdlgRestoreBakFile::CloseCopiesOfEncryptedNotes();
+    if (NotePasswordPromptActive() || copiesShown) {
         CancelNotePasswordPrompt();
         QMetaObject::invokeMethod(
             this,

@@ -2,6 +2,7 @@
 #include "dlg_RestoreBakFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMutexLocker>
@@ -263,6 +264,11 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     const QString copyFile = path + BackupSuffix(copy);
     if (AskYesNoCancel(GetText(2504) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName()) != IDYES)
         return false;
+    // While the question was open the note may have been closed (the
+    // window went away and took its encrypted notes), and this dialog
+    // with it.
+    if (!Note || Note->FileName != path || closedAway)
+        return false;
     // The note still holds its lock file while its file is replaced, so no
     // other program opens it in between.
     if (!writeCopyOverNote(copyFile, path)) {
@@ -279,6 +285,22 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     mainWindow->LoadNoteIntoActiveTab(path);
     accept();
     return true;
+}
+
+bool TdlgRestoreBakFile::CloseCopiesOfEncryptedNotes()
+{
+    bool closed = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<TdlgRestoreBakFile*>(widget);
+        if (!dialog || !dialog->isVisible() || !dialog->Note || dialog->Note->Password.isEmpty())
+            continue;
+        for (QVRichEdit* viewer : dialog->RichViewEdit)
+            viewer->clearContent();
+        dialog->closedAway = true;
+        dialog->reject();
+        closed = true;
+    }
+    return closed;
 }
 
 void TdlgRestoreBakFile::actCloseExecute()

@@ -13,6 +13,7 @@
 // when they open with the password of the open note (held in memory), and
 // they are restored byte for byte, encrypted.
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -32,7 +33,8 @@ public:
     ~TdlgRestoreBakFile() override;
 
     // The note whose copies are shown; set before the dialog is shown.
-    TMyNote* Note = nullptr;
+    // Empty once the note object is gone.
+    QPointer<TMyNote> Note;
 
     QWidget* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -56,6 +58,12 @@ public:
     // The page caption of a copy with its file date: "BAK  (05-Mar-2024)".
     static QString PageCaption(int copy, double fileDate);
 
+    // Closes every open dialog that shows the copies of an encrypted note,
+    // its viewers emptied first, as when the window goes away the encrypted
+    // notes close; true when one was open. The command that opened it ends
+    // once its dialog has returned.
+    static bool CloseCopiesOfEncryptedNotes();
+
     // Loads the copies of Note into the viewers of its kind and shows their
     // tabs (run by every show).
     void FormShow();
@@ -76,4 +84,6 @@ private:
     void applyCaptions();
 
     TfrmMain* mainWindow = nullptr;
+    // Closed by CloseCopiesOfEncryptedNotes: nothing is restored any more.
+    bool closedAway = false;
 };

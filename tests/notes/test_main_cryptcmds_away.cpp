@@ -4,15 +4,19 @@
 // and no note is opened, encrypted or decrypted on an answer given then.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
 #include "../mainwindow/tray_support.h"
+#include "dlg_RestoreBakFile.h"
 #include "dlg_password.h"
 #include "encryptednote.h"
 #include "mynote.h"
+#include "qvrichedit.h"
 
 namespace {
 
@@ -119,4 +123,54 @@ TEST_F(CryptAwayTest, GoingToTheTrayWhileThePasswordIsAskedCancelsTheQuestionFir
         window->CloseAllTabs();
         window->ClearCurrentTab();
     }
+}
+
+TEST_F(CryptAwayTest, GoingToTheTrayWhileTheBackupCopiesAreShownClosesThemFirst)
+{
+    env.write(plan() + QStringLiteral("_bak"),
+              BuildEncryptedNote(traytest::rvf(QStringLiteral("older plan")), QStringLiteral("pw")));
+    window->OpenNote(alpha(), false);
+    window->OpenNewTab();
+    {
+        ScopedNotePasswordPrompt answer([](bool, QString& entry) {
+            entry = QStringLiteral("pw");
+            return true;
+        });
+        window->OpenNote(plan(), false);
+    }
+    QPointer<TMyNote> note = current();
+    ASSERT_TRUE(note);
+    ASSERT_EQ(note->FileName, plan());
+    ASSERT_GE(tabCount(), 2);
+
+    // The copies are on the screen, decrypted, when the window goes to
+    // the tray (its tray icon, the window manager's minimize).
+    bool copyShown = false;
+    bool closedBeforeTheNote = false;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TdlgRestoreBakFile*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        copyShown = dialog->RichViewEdit[0]->plainText().contains(QStringLiteral("older plan"));
+        window->ActionToTraybarExecute();
+        closedBeforeTheNote = !dialog->isVisible() && !note.isNull() &&
+                              !dialog->RichViewEdit[0]->plainText().contains(QStringLiteral("older plan"));
+        stillOpen = dialog->isVisible();
+        if (stillOpen)
+            dialog->reject();
+    });
+    window->mnuRightRestoreBAKClick();
+    EXPECT_TRUE(copyShown);
+    EXPECT_TRUE(closedBeforeTheNote);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_TRUE(hidden());
+    runPosted();
+    EXPECT_TRUE(note.isNull());
+    EXPECT_FALSE(anyTabShows(QStringLiteral("secret plan")));
+    EXPECT_EQ(
+        traytest::rvf(QStringLiteral("older plan")),
+        DecryptEncryptedNote(testsupport::readBytes(plan() + QStringLiteral("_bak")), QStringLiteral("pw"))
+            .Plain);
+    window->mnuTrayRestoreClick();
 }
