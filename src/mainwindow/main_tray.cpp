@@ -169,7 +169,9 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // of the note folders marked for it. A note that could not be saved
     // stays open with its changes.
     SaveAll(true, closeFolderNotes);
-    if (AAA.CloseAllNotesOnMinimize) {
+    // Under a modal dialog the tabs stay (their notes are kept by the
+    // command that waits for it).
+    if (AAA.CloseAllNotesOnMinimize && !ModalDialogOpen()) {
         // Locked tabs and the last tab stay; the note left in the current
         // tab was saved just now and is closed, unless its save failed.
         CloseAllTabs();

@@ -174,3 +174,50 @@ TEST_F(CryptAwayTest, GoingToTheTrayWhileTheBackupCopiesAreShownClosesThemFirst)
             .Plain);
     window->mnuTrayRestoreClick();
 }
+
+TEST_F(CryptAwayTest, GoingToTheTrayUnderADialogOfTheNoteClosesItWithoutPullingItFromTheCommand)
+{
+    for (const bool closeAllNotes : {false, true}) {
+        SCOPED_TRACE(closeAllNotes ? "all notes close" : "encrypted notes close");
+        AAA.CloseAllNotesOnMinimize = closeAllNotes;
+        window->OpenNote(alpha(), false);
+        window->OpenNewTab();
+        {
+            ScopedNotePasswordPrompt answer([](bool, QString& entry) {
+                entry = QStringLiteral("pw");
+                return true;
+            });
+            window->OpenNote(plan(), false);
+        }
+        QPointer<TMyNote> note = current();
+        ASSERT_TRUE(note);
+        ASSERT_EQ(note->FileName, plan());
+        const QByteArray file = testsupport::readBytes(plan());
+
+        // The paragraph dialog is open over the encrypted note when the
+        // window goes to the tray; OK is pressed after coming back.
+        bool dialogShown = false;
+        bool closedAtOnce = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogShown = true;
+            window->ActionToTraybarExecute();
+            closedAtOnce = note && note->Password.isEmpty() && note->FileName.isEmpty() &&
+                           !note->RichEdit->plainText().contains(QStringLiteral("secret plan"));
+            window->mnuTrayRestoreClick();
+            dialog->accept();
+        });
+        window->ActionParagraphDlgExecute();
+        EXPECT_TRUE(dialogShown);
+        EXPECT_TRUE(closedAtOnce);
+        runPosted();
+        EXPECT_FALSE(anyTabShows(QStringLiteral("secret plan")));
+        EXPECT_EQ(testsupport::readBytes(plan()), file);
+
+        AAA.CloseAllNotesOnMinimize = false;
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
+}
