@@ -21,7 +21,6 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "dlg_RestoreBakFile.h"
 #include "dlg_password.h"
 #include "myglobal.h"
 #include "mynote.h"
@@ -148,12 +147,12 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // Before start-up is complete the last session's tabs are not open yet.
     if (!AAA.StartupComplete)
         return;
-    // The password of an encrypted note is being asked, or the backup
-    // copies of one are shown: the question or the dialog is cancelled
-    // first, and the notes close once the command that asked has ended,
-    // never under it.
-    const bool copiesShown = TdlgRestoreBakFile::CloseCopiesOfEncryptedNotes();
-    if (NotePasswordPromptActive() || copiesShown) {
+    // The password of an encrypted note is being asked, or a dialog shows
+    // its text (its backup copies, its print preview): the question or the
+    // dialog is cancelled first, and the notes close once the command that
+    // asked has ended, never under it.
+    const bool viewsClosed = CloseEncryptedNoteViews();
+    if (NotePasswordPromptActive() || viewsClosed) {
         CancelNotePasswordPrompt();
         QMetaObject::invokeMethod(
             this,

@@ -2,7 +2,6 @@
 #include "dlg_RestoreBakFile.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMutexLocker>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "QVGrid.h"
+#include "dlg_password.h"
 #include "encryptednote.h"
 #include "main.h"
 #include "mynote.h"
@@ -186,6 +186,12 @@ QWidget* TdlgRestoreBakFile::page(int kind, int copy) const
 void TdlgRestoreBakFile::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!encryptedView && Note && !Note->Password.isEmpty())
+        encryptedView = std::make_unique<EncryptedNoteView>(this, [this] {
+            for (QVRichEdit* viewer : RichViewEdit)
+                viewer->clearContent();
+            closedAway = true;
+        });
     FormShow();
 }
 
@@ -285,22 +291,6 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     mainWindow->LoadNoteIntoActiveTab(path);
     accept();
     return true;
-}
-
-bool TdlgRestoreBakFile::CloseCopiesOfEncryptedNotes()
-{
-    bool closed = false;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<TdlgRestoreBakFile*>(widget);
-        if (!dialog || !dialog->isVisible() || !dialog->Note || dialog->Note->Password.isEmpty())
-            continue;
-        for (QVRichEdit* viewer : dialog->RichViewEdit)
-            viewer->clearContent();
-        dialog->closedAway = true;
-        dialog->reject();
-        closed = true;
-    }
-    return closed;
 }
 
 void TdlgRestoreBakFile::actCloseExecute()

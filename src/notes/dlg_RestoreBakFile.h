@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class EncryptedNoteView;
 class QAction;
 class QTabWidget;
 class QVRichEdit;
@@ -58,12 +61,6 @@ public:
     // The page caption of a copy with its file date: "BAK  (05-Mar-2024)".
     static QString PageCaption(int copy, double fileDate);
 
-    // Closes every open dialog that shows the copies of an encrypted note,
-    // its viewers emptied first, as when the window goes away the encrypted
-    // notes close; true when one was open. The command that opened it ends
-    // once its dialog has returned.
-    static bool CloseCopiesOfEncryptedNotes();
-
     // Loads the copies of Note into the viewers of its kind and shows their
     // tabs (run by every show).
     void FormShow();
@@ -84,6 +81,9 @@ private:
     void applyCaptions();
 
     TfrmMain* mainWindow = nullptr;
-    // Closed by CloseCopiesOfEncryptedNotes: nothing is restored any more.
+    // While the copies of an encrypted note are shown: the window going
+    // away empties the viewers and closes the dialog, and nothing is
+    // restored any more (closedAway).
+    std::unique_ptr<EncryptedNoteView> encryptedView;
     bool closedAway = false;
 };

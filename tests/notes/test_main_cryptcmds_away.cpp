@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QTimer>
 
 #include <functional>
@@ -125,54 +126,85 @@ TEST_F(CryptAwayTest, GoingToTheTrayWhileThePasswordIsAskedCancelsTheQuestionFir
     }
 }
 
-TEST_F(CryptAwayTest, GoingToTheTrayWhileTheBackupCopiesAreShownClosesThemFirst)
+TEST_F(CryptAwayTest, GoingToTheTrayWhileADialogShowsTheNotesTextClosesItFirst)
 {
     env.write(plan() + QStringLiteral("_bak"),
               BuildEncryptedNote(traytest::rvf(QStringLiteral("older plan")), QStringLiteral("pw")));
-    window->OpenNote(alpha(), false);
-    window->OpenNewTab();
+    struct Case
     {
-        ScopedNotePasswordPrompt answer([](bool, QString& entry) {
-            entry = QStringLiteral("pw");
-            return true;
-        });
-        window->OpenNote(plan(), false);
-    }
-    QPointer<TMyNote> note = current();
-    ASSERT_TRUE(note);
-    ASSERT_EQ(note->FileName, plan());
-    ASSERT_GE(tabCount(), 2);
+        const char* name;
+        std::function<void(TfrmMain&)> command;
+        std::function<bool(QDialog*)> isTheDialog;
+        // The text of the backup copy shown (the dialog of the copies).
+        std::function<QString(QDialog*)> copyShown;
+        bool showsCopy;
+    };
+    const auto noCopy = [](QDialog*) { return QString(); };
+    const Case cases[] = {
+        {"the backup copies", [](TfrmMain& w) { w.mnuRightRestoreBAKClick(); },
+         [](QDialog* dialog) { return qobject_cast<TdlgRestoreBakFile*>(dialog) != nullptr; },
+         [](QDialog* dialog) {
+             return qobject_cast<TdlgRestoreBakFile*>(dialog)->RichViewEdit[0]->plainText();
+         },
+         true},
+        {"the print preview", [](TfrmMain& w) { w.ActionPrintPreviewExecute(); },
+         [](QDialog* dialog) { return qobject_cast<QPrintPreviewDialog*>(dialog) != nullptr; }, noCopy,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->OpenNote(alpha(), false);
+        window->OpenNewTab();
+        {
+            ScopedNotePasswordPrompt answer([](bool, QString& entry) {
+                entry = QStringLiteral("pw");
+                return true;
+            });
+            window->OpenNote(plan(), false);
+        }
+        QPointer<TMyNote> note = current();
+        ASSERT_TRUE(note);
+        ASSERT_EQ(note->FileName, plan());
+        ASSERT_GE(tabCount(), 2);
 
-    // The copies are on the screen, decrypted, when the window goes to
-    // the tray (its tray icon, the window manager's minimize).
-    bool copyShown = false;
-    bool closedBeforeTheNote = false;
-    bool stillOpen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TdlgRestoreBakFile*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        copyShown = dialog->RichViewEdit[0]->plainText().contains(QStringLiteral("older plan"));
-        window->ActionToTraybarExecute();
-        closedBeforeTheNote = !dialog->isVisible() && !note.isNull() &&
-                              !dialog->RichViewEdit[0]->plainText().contains(QStringLiteral("older plan"));
-        stillOpen = dialog->isVisible();
-        if (stillOpen)
-            dialog->reject();
-    });
-    window->mnuRightRestoreBAKClick();
-    EXPECT_TRUE(copyShown);
-    EXPECT_TRUE(closedBeforeTheNote);
-    EXPECT_FALSE(stillOpen);
-    EXPECT_TRUE(hidden());
-    runPosted();
-    EXPECT_TRUE(note.isNull());
-    EXPECT_FALSE(anyTabShows(QStringLiteral("secret plan")));
+        // The dialog is on the screen when the window goes to the tray
+        // (its tray icon, the window manager's minimize).
+        bool shown = false;
+        QString copyBefore;
+        QString copyAfter;
+        bool closedBeforeTheNote = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !c.isTheDialog(dialog)) {
+                if (dialog)
+                    dialog->reject();
+                return;
+            }
+            shown = true;
+            copyBefore = c.copyShown(dialog);
+            window->ActionToTraybarExecute();
+            copyAfter = c.copyShown(dialog);
+            closedBeforeTheNote = !dialog->isVisible() && note && !note->FileName.isEmpty();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        c.command(*window);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(copyBefore.contains(QStringLiteral("older plan")), c.showsCopy);
+        EXPECT_TRUE(copyAfter.isEmpty());
+        EXPECT_TRUE(closedBeforeTheNote);
+        EXPECT_TRUE(hidden());
+        runPosted();
+        EXPECT_TRUE(note.isNull());
+        EXPECT_FALSE(anyTabShows(QStringLiteral("secret plan")));
+        window->mnuTrayRestoreClick();
+        window->CloseAllTabs();
+        window->ClearCurrentTab();
+    }
     EXPECT_EQ(
         traytest::rvf(QStringLiteral("older plan")),
         DecryptEncryptedNote(testsupport::readBytes(plan() + QStringLiteral("_bak")), QStringLiteral("pw"))
             .Plain);
-    window->mnuTrayRestoreClick();
 }
 
 TEST_F(CryptAwayTest, GoingToTheTrayUnderADialogOfTheNoteClosesItWithoutPullingItFromTheCommand)
