@@ -510,6 +510,9 @@ public:
     // Before start-up is complete only the organizer lists, the folder index
     // and the grid layouts are written.
     void SaveAll(bool closeEncrypted, bool closeFolderNotes);
+    // True while a modal dialog other than this window is open (a command
+    // waits for it).
+    bool ModalDialogOpen() const;
     // At the close: every note still modified (its save failed) is written
     // as a copy where it can be (the configuration folder's "unsaved notes",
     // else a private folder of the temporary folder), and the person is told

@@ -4,6 +4,7 @@
 // the open command of other programs.
 #include "main.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -166,6 +167,15 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
         const QStringList flaggedFolders =
             FlaggedNoteFolders(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane.paths"));
         SaveTabGroup(IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("tabs.grp"));
+        // Under a modal dialog the command that opened it holds on to its
+        // note and editor: a note closed now gives up its text, file and
+        // password at once, but its tab and editor stay until later.
+        const bool keepTabs = ModalDialogOpen();
+        const auto closeNote = [this, keepTabs](TNoteObject* note, TNoteTabSheet* tab) {
+            note->Close();
+            if (!keepTabs)
+                CloseTab(tab);
+        };
         for (int index = QVPageControl1->count() - 1; index >= 0; --index) {
             TNoteTabSheet* tab = TabSheet(index);
             TNoteObject* note = NoteOfTab(tab);
@@ -175,13 +185,11 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
             if (!note->FileName.isEmpty() && note->IsModified() && !note->Save())
                 continue;
             if (closeEncrypted && !note->Password.isEmpty()) {
-                note->Close();
-                CloseTab(tab);
+                closeNote(note, tab);
             } else if (closeFolderNotes) {
                 for (const QString& folder : flaggedFolders) {
                     if (!note->FileName.isEmpty() && noteLiesIn(note->FileName, folder)) {
-                        note->Close();
-                        CloseTab(tab);
+                        closeNote(note, tab);
                         FFolderNotesClosed = true;
                         break;
                     }
@@ -203,6 +211,12 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
     NxGridSaveColumns(NextGridTodo1, columnsFile, QStringLiteral("Todo"));
     NxGridSaveColumns(NextGridPlanner1, columnsFile, QStringLiteral("Planner"));
     NxGridSaveColumns(NextGridAdr1, columnsFile, QStringLiteral("Adr"));
+}
+
+bool TfrmMain::ModalDialogOpen() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != this;
 }
 
 bool TfrmMain::LoadNoteIntoActiveTab(const QString& path)

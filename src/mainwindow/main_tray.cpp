@@ -147,10 +147,12 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // Before start-up is complete the last session's tabs are not open yet.
     if (!AAA.StartupComplete)
         return;
-    // The password of an encrypted note is being asked: the question is
-    // cancelled first, and the notes close once the command that asked has
-    // ended, never under it.
-    if (NotePasswordPromptActive()) {
+    // The password of an encrypted note is being asked, or a dialog shows
+    // its text (its backup copies, its print preview): the question or the
+    // dialog is cancelled first, and the notes close once the command that
+    // asked has ended, never under it.
+    const bool viewsClosed = CloseEncryptedNoteViews();
+    if (NotePasswordPromptActive() || viewsClosed) {
         CancelNotePasswordPrompt();
         QMetaObject::invokeMethod(
             this,
@@ -166,7 +168,9 @@ void TfrmMain::CloseNotesOnMinimize(bool closeFolderNotes)
     // of the note folders marked for it. A note that could not be saved
     // stays open with its changes.
     SaveAll(true, closeFolderNotes);
-    if (AAA.CloseAllNotesOnMinimize) {
+    // Under a modal dialog the tabs stay (their notes are kept by the
+    // command that waits for it).
+    if (AAA.CloseAllNotesOnMinimize && !ModalDialogOpen()) {
         // Locked tabs and the last tab stay; the note left in the current
         // tab was saved just now and is closed, unless its save failed.
         CloseAllTabs();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "QVGrid.h"
+#include "dlg_password.h"
 #include "encryptednote.h"
 #include "main.h"
 #include "mynote.h"
@@ -185,6 +186,12 @@ QWidget* TdlgRestoreBakFile::page(int kind, int copy) const
 void TdlgRestoreBakFile::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!encryptedView && Note && !Note->Password.isEmpty())
+        encryptedView = std::make_unique<EncryptedNoteView>(this, [this] {
+            for (QVRichEdit* viewer : RichViewEdit)
+                viewer->clearContent();
+            closedAway = true;
+        });
     FormShow();
 }
 
@@ -262,6 +269,11 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     const QString path = Note->FileName;
     const QString copyFile = path + BackupSuffix(copy);
     if (AskYesNoCancel(GetText(2504) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName()) != IDYES)
+        return false;
+    // While the question was open the note may have been closed (the
+    // window went away and took its encrypted notes), and this dialog
+    // with it.
+    if (!Note || Note->FileName != path || closedAway)
         return false;
     // The note still holds its lock file while its file is replaced, so no
     // other program opens it in between.

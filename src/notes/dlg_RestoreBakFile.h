@@ -13,8 +13,12 @@
 // when they open with the password of the open note (held in memory), and
 // they are restored byte for byte, encrypted.
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class EncryptedNoteView;
 class QAction;
 class QTabWidget;
 class QVRichEdit;
@@ -32,7 +36,8 @@ public:
     ~TdlgRestoreBakFile() override;
 
     // The note whose copies are shown; set before the dialog is shown.
-    TMyNote* Note = nullptr;
+    // Empty once the note object is gone.
+    QPointer<TMyNote> Note;
 
     QWidget* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
@@ -76,4 +81,9 @@ private:
     void applyCaptions();
 
     TfrmMain* mainWindow = nullptr;
+    // While the copies of an encrypted note are shown: the window going
+    // away empties the viewers and closes the dialog, and nothing is
+    // restored any more (closedAway).
+    std::unique_ptr<EncryptedNoteView> encryptedView;
+    bool closedAway = false;
 };

@@ -109,6 +109,12 @@ bool dialogPrompt(bool confirmMode, QString& password)
     return confirmed;
 }
 
+QList<EncryptedNoteView*>& openViews()
+{
+    static QList<EncryptedNoteView*> views;
+    return views;
+}
+
 NotePasswordPrompt& installedPrompt()
 {
     static NotePasswordPrompt prompt;
@@ -227,6 +233,33 @@ void CancelNotePasswordPrompt()
     state.cancelled = true;
     if (state.dialog)
         state.dialog->reject();
+}
+
+EncryptedNoteView::EncryptedNoteView(QDialog* dialog, std::function<void()> beforeClose)
+    : dialog(dialog), beforeClose(std::move(beforeClose))
+{
+    openViews().append(this);
+}
+
+EncryptedNoteView::~EncryptedNoteView()
+{
+    openViews().removeOne(this);
+}
+
+bool CloseEncryptedNoteViews()
+{
+    bool closed = false;
+    // A copy: a view may end while the others are closed.
+    const QList<EncryptedNoteView*> views = openViews();
+    for (EncryptedNoteView* view : views) {
+        if (!openViews().contains(view) || !view->dialog || !view->dialog->isVisible())
+            continue;
+        if (view->beforeClose)
+            view->beforeClose();
+        view->dialog->reject();
+        closed = true;
+    }
+    return closed;
 }
 
 NotePasswordPrompt SetNotePasswordPrompt(NotePasswordPrompt prompt)

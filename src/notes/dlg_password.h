@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,6 +57,27 @@ bool NotePasswordPromptActive();
 // must not happen under the command that asked (the window going to the
 // tray closes notes). Nothing happens while no question waits.
 void CancelNotePasswordPrompt();
+
+// A dialog that shows the text of an open encrypted note (its backup
+// copies, its print preview), marked for the time it is open: when the
+// window goes away and closes the encrypted notes, CloseEncryptedNoteViews
+// runs its beforeClose (to empty its viewers) and rejects it.
+class EncryptedNoteView
+{
+public:
+    explicit EncryptedNoteView(QDialog* dialog, std::function<void()> beforeClose = {});
+    ~EncryptedNoteView();
+    EncryptedNoteView(const EncryptedNoteView&) = delete;
+    EncryptedNoteView& operator=(const EncryptedNoteView&) = delete;
+
+private:
+    friend bool CloseEncryptedNoteViews();
+    QDialog* dialog;
+    std::function<void()> beforeClose;
+};
+// Empties and rejects every open dialog marked as such a view; true when
+// one was open. The command that opened it ends once its dialog returned.
+bool CloseEncryptedNoteViews();
 
 // Who answers AskNotePassword. The default shows TdlgPassword modally over
 // the main form, created for this one use; where no user can answer (no

@@ -18,13 +18,16 @@
 #include <QTabWidget>
 #include <QTextCursor>
 
-#include "SPPlannerPaint.h"
+#include <optional>
+
 #include "SPDay.h"
 #include "SPMonth.h"
+#include "SPPlannerPaint.h"
 #include "SPPlanners.h"
 #include "SPYear.h"
 #include "dlg_Preview.h"
 #include "dlg_SpreadSheetPrintPreview.h"
+#include "dlg_password.h"
 #include "main_print.h"
 #include "myWebBrowser.h"
 #include "myglobal.h"
@@ -205,6 +208,11 @@ void TfrmMain::ActionPrintPreviewExecute()
         QPrintPreviewDialog preview(&printer, this);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 [note](QPrinter* target) { printRichText(*note, *target); });
+        // The pages of an encrypted note go with the note when the window
+        // goes away.
+        std::optional<EncryptedNoteView> encrypted;
+        if (!note->Password.isEmpty())
+            encrypted.emplace(&preview);
         ExecPreviewWindow(preview);
     } else if (note->IsTable()) {
         SaveCurrentNoteIfModified();
