@@ -19,6 +19,8 @@
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
 
+#include <algorithm>
+
 namespace {
 
 // The style of the family that draws the font's weight and slant. The font
@@ -27,11 +29,17 @@ namespace {
 // named "Book" (DejaVu) would come back oblique.
 QString matchingStyleName(const QString& family, const QFont& font)
 {
+    const QStringList styles = QFontDatabase::styles(family);
+    // Slanted counts whether the family calls it italic or oblique. A family
+    // with no style of the font's slant (some old Type 1 families hold only
+    // their italics) still keeps the weight nearest to the font's.
+    const bool slantThere = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+        return QFontDatabase::font(family, style, 10).italic() == font.italic();
+    });
     QString best;
     int bestDistance = 0;
-    for (const QString& style : QFontDatabase::styles(family)) {
-        // Slanted counts whether the family calls it italic or oblique.
-        if (QFontDatabase::font(family, style, 10).italic() != font.italic())
+    for (const QString& style : styles) {
+        if (slantThere && QFontDatabase::font(family, style, 10).italic() != font.italic())
             continue;
         const int distance = qAbs(QFontDatabase::weight(family, style) - font.weight());
         // Of styles alike, the plainest: "Book" before "Condensed".

@@ -178,15 +178,18 @@ TEST(ListFont, TheFontDialogKeepsTheWeightAndSlantOfEveryInstalledFamily)
                 const std::string name =
                     family.toStdString() + (bold ? " bold" : "") + (italic ? " italic" : "");
                 EXPECT_EQ(font.family(), family) << name;
-                // A family without a bold or slanted style cannot give one.
+                // A family without a style of the slant or weight asked for
+                // cannot give it (some hold only their italics).
                 const QStringList styles = QFontDatabase::styles(family);
-                const bool hasItalic = std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
-                    return QFontDatabase::font(family, style, 11).italic();
-                });
-                if (!italic || hasItalic) {
+                const auto hasStyle = [&](const std::function<bool(const QFont&)>& wanted) {
+                    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+                        return wanted(QFontDatabase::font(family, style, 11));
+                    });
+                };
+                if (hasStyle([&](const QFont& f) { return f.italic() == italic; })) {
                     EXPECT_EQ(font.italic(), italic) << name;
                 }
-                if (!bold) {
+                if (!bold && hasStyle([](const QFont& f) { return !f.bold(); })) {
                     EXPECT_FALSE(font.bold()) << name;
                 }
             }
