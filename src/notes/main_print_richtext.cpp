@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
@@ -45,6 +46,9 @@ QString pathBelowNotes(const QString& fileName, const QString& notesDir)
 
 // A copy of the document to lay out for the printer; with a selection
 // (start < end) only the selected part of it, pictures and formats kept.
+// The selection is taken as the editor takes it: within one table cell
+// just that text, across cells the block of cells it spans, from outside
+// into a table the whole table.
 std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, int end)
 {
     std::unique_ptr<QTextDocument> copy;
@@ -56,16 +60,12 @@ std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, in
         QTextCursor cursor(copy.get());
         cursor.movePosition(QTextCursor::End);
         const int last = cursor.position();
-        if (end < last) {
-            cursor.setPosition(end);
-            cursor.setPosition(last, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
-        if (start > 0) {
-            cursor.setPosition(0);
-            cursor.setPosition(qMin(start, last), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
+        cursor.setPosition(qMin(start, last));
+        cursor.setPosition(qMin(end, last), QTextCursor::KeepAnchor);
+        const QTextDocumentFragment selected = cursor.selection();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.insertFragment(selected);
     }
     return copy;
 }

@@ -13,11 +13,13 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
@@ -315,6 +317,75 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, page.height() - band, page.width() / 4, band)), 0);
     EXPECT_EQ(inkIn(page, QRect(0, page.height() - band, page.width() / 2, band)), 0);
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
+}
+
+// The print of a selection in or around a table holds what was selected:
+// a word within a cell, the block of cells a selection spans, the whole
+// table when the selection reaches into it from outside.
+TEST(RichTextPrint, ASelectionInOrAroundATablePrintsWhatWasSelected)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before words"));
+    QTextTable* table = cursor.insertTable(2, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("alpha beta"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("gamma"));
+    table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("delta"));
+    table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("epsilon"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("After words"));
+    auto startOf = [&doc](const char* word) { return doc.find(QString::fromLatin1(word)).selectionStart(); };
+    auto endOf = [&doc](const char* word) { return doc.find(QString::fromLatin1(word)).selectionEnd(); };
+
+    const struct
+    {
+        const char* name;
+        int anchor, position;
+        QStringList printed, left;
+    } cases[] = {
+        {"a word in a cell", startOf("beta"), endOf("beta"), {"beta"}, {"alpha", "Before", "gamma", "After"}},
+        {"from one cell into another",
+         startOf("gamma"),
+         endOf("delta"),
+         {"alpha", "gamma", "delta", "epsilon"},
+         {"Before", "After"}},
+        {"from the text before into a cell",
+         startOf("words"),
+         endOf("alpha"),
+         {"words", "alpha", "epsilon"},
+         {"Before", "After"}},
+        {"from a cell to the text after",
+         startOf("epsilon"),
+         endOf("After"),
+         {"alpha", "epsilon", "After"},
+         {"Before", "words"}},
+    };
+    for (const auto& c : cases) {
+        // The positions the editor hands over for such a selection.
+        QTextCursor selection(&doc);
+        selection.setPosition(c.anchor);
+        selection.setPosition(c.position, QTextCursor::KeepAnchor);
+        const QString pdf = dir.filePath(QStringLiteral("selection.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(QPrinter::Selection);
+        ASSERT_EQ(PrintRichTextDocument(doc, printer, TRichTextPrintSetup(), QString(), QString(),
+                                        selection.selectionStart(), selection.selectionEnd()),
+                  1)
+            << c.name;
+        const QString text = pdfPageTexts(pdf).join(' ');
+        for (const QString& word : c.printed)
+            EXPECT_TRUE(text.contains(word))
+                << c.name << ": " << word.toStdString() << " in " << text.toStdString();
+        for (const QString& word : c.left)
+            EXPECT_FALSE(text.contains(word))
+                << c.name << ": " << word.toStdString() << " in " << text.toStdString();
+    }
 }
 
 // The choices of the print dialog: a page range, the selection of the
