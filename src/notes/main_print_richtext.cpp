@@ -21,6 +21,7 @@
 #include <QTextList>
 #include <QTextObjectInterface>
 
+#include <cmath>
 #include <memory>
 
 #include "myglobal.h"
@@ -112,6 +113,41 @@ void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
         cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(picture.format);
     }
+}
+
+// The document laid out afresh for the printer: an empty document is given
+// the printer and the page size first, and then the content. Laying out a
+// copy that was laid out before (for the screen, or before its pictures
+// were fitted) again for the pages can leave a line across a page end,
+// printed half at the foot of one page and again on the next.
+std::unique_ptr<QTextDocument> laidOutForPages(const QTextDocument& doc, QPrinter& printer,
+                                               const QSizeF& page)
+{
+    auto pages = std::make_unique<RichTextDocument>();
+    pages->setDefaultFont(doc.defaultFont());
+    pages->setDefaultStyleSheet(doc.defaultStyleSheet());
+    pages->setDefaultTextOption(doc.defaultTextOption());
+    pages->setIndentWidth(doc.indentWidth());
+    pages->setUseDesignMetrics(doc.useDesignMetrics());
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            const QVariant picture = doc.resource(QTextDocument::ImageResource, name);
+            if (picture.isValid())
+                pages->addResource(QTextDocument::ImageResource, name, picture);
+        }
+    pages->documentLayout()->setPaintDevice(&printer);
+    pages->setDocumentMargin(0);
+    pages->setPageSize(page);
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(0); // the page margins are the print's own
+    pages->rootFrame()->setFrameFormat(root);
+    if (!doc.isEmpty())
+        QTextCursor(pages.get()).insertFragment(QTextDocumentFragment(&doc));
+    return pages;
 }
 
 } // namespace
@@ -222,14 +258,19 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     if (!setup.Footer.isEmpty())
         body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
 
+    // Pages of whole device units: the layout keeps page heights in
+    // fixed point, and a fraction lost there on every page would move the
+    // page ends away from those drawn here over a long note.
+    body.setHeight(std::floor(body.height()));
+
     // The copy is laid out in the printer's own units, page by page.
     const bool selectionOnly = printer.printRange() == QPrinter::Selection;
-    std::unique_ptr<QTextDocument> copy =
+    std::unique_ptr<QTextDocument> selected =
         printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
-    copy->documentLayout()->setPaintDevice(&printer);
-    copy->setDocumentMargin(0);
-    copy->setPageSize(body.size());
-    fitPicturesToPage(*copy, body.width());
+    selected->documentLayout()->setPaintDevice(&printer);
+    fitPicturesToPage(*selected, body.width());
+    const std::unique_ptr<QTextDocument> copy = laidOutForPages(*selected, printer, body.size());
+    selected.reset();
     const int pageCount = qMax(1, copy->pageCount());
 
     // The pages the print dialog asked for (all of them unless a range was
@@ -255,7 +296,10 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         const QRectF view(0, page * body.height(), body.width(), body.height());
         painter.setClipRect(view);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        // The layout also draws lines that only touch the clip; a line that
+        // starts right at the page's end would be written (hidden by the
+        // clip) into this page as well, and a PDF would hold its text twice.
+        context.clip = view.adjusted(0, 0.5, 0, -0.5);
         context.palette.setColor(QPalette::Text, Qt::black);
         copy->documentLayout()->draw(&painter, context);
         painter.restore();

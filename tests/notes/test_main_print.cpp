@@ -319,6 +319,80 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
 }
 
+// Every paragraph of a long note is on paper once, in order, on whatever
+// paper and with whatever margins, and every page has its header and its
+// footer with the right number. (A line at a page end was also written,
+// hidden, into the page before; and after a number of pages a line could
+// lie across the page end, cut in half there and printed again.)
+TEST(RichTextPrint, EveryParagraphOnceInOrderWithTheBandsOnEveryPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("Para%1 end").arg(i);
+    qvrichtext::SetPlainText(&doc, lines.join('\n'));
+
+    const struct
+    {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"A4, the default margins", QPageSize::A4, QPageLayout::Portrait, 25, 20, 20, 20},
+        {"A5", QPageSize::A5, QPageLayout::Portrait, 25, 20, 20, 20},
+        {"Letter, landscape", QPageSize::Letter, QPageLayout::Landscape, 25, 20, 20, 20},
+        {"no margins", QPageSize::A4, QPageLayout::Portrait, 0, 0, 0, 0},
+        {"margins of a third of the page", QPageSize::A4, QPageLayout::Portrait, 80, 100, 80, 100},
+        {"A6, odd margins", QPageSize::A6, QPageLayout::Portrait, 3, 7, 11, 3},
+    };
+    for (const auto& c : cases) {
+        TRichTextPrintSetup setup;
+        setup.Header = QStringLiteral("Head &n");
+        setup.Footer = QStringLiteral("&fn Page &p of &P");
+        setup.MarginLeft = c.left;
+        setup.MarginTop = c.top;
+        setup.MarginRight = c.right;
+        setup.MarginBottom = c.bottom;
+        const QString pdf = dir.filePath(QStringLiteral("paragraphs.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setPageOrientation(c.orientation);
+        const int sheets = PrintRichTextDocument(doc, printer, setup, QStringLiteral("/notes/Sub/Long.rvf"),
+                                                 QStringLiteral("/notes"));
+        const QStringList pages = pdfPageTexts(pdf);
+        ASSERT_EQ(pages.size(), sheets) << c.name;
+        ASSERT_GT(sheets, 10) << c.name;
+        int expected = 1;
+        for (int page = 0; page < pages.size() && expected > 0; ++page) {
+            const QString& text = pages[page];
+            EXPECT_TRUE(text.contains(QStringLiteral("Head Long.rvf"))) << c.name << ", page " << page + 1;
+            EXPECT_TRUE(text.contains(QStringLiteral("Sub/Long.rvf Page %1 of %2").arg(page + 1).arg(sheets)))
+                << c.name << ", page " << page + 1;
+            static const QRegularExpression paragraph(QStringLiteral("Para(\\d+) end"));
+            for (auto it = paragraph.globalMatch(text); it.hasNext();) {
+                const int number = it.next().captured(1).toInt();
+                if (number != expected) {
+                    ADD_FAILURE() << c.name << ", page " << page + 1 << ": Para" << number << " where Para"
+                                  << expected << " belongs";
+                    expected = -1; // the next case
+                    break;
+                }
+                ++expected;
+            }
+        }
+        if (expected > 0) {
+            EXPECT_EQ(expected, 3001) << c.name;
+        }
+    }
+}
+
 // The print of a selection in or around a table holds what was selected:
 // a word within a cell, the block of cells a selection spans, the whole
 // table when the selection reaches into it from outside.
