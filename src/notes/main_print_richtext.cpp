@@ -250,7 +250,8 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     QFont bandFont = QGuiApplication::font();
     bandFont.setPointSizeF(9);
     bandFont = QFont(bandFont, &printer);
-    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
+    const QFontMetricsF bandMetrics(bandFont, &printer);
+    const qreal lineHeight = bandMetrics.height();
     // A margin too small for the header or footer line is widened to hold
     // it, so that the line is never drawn over the text.
     if (!setup.Header.isEmpty())
@@ -307,10 +308,18 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         painter.save();
         painter.setFont(bandFont);
         painter.setPen(Qt::black);
+        // A line wider than the text is shortened in its middle, so that
+        // both its ends stay on the page (the start of a long path and the
+        // page number), instead of being cut at the margin.
+        auto fitted = [&](const QString& text) {
+            return bandMetrics.horizontalAdvance(text) <= body.width()
+                       ? text
+                       : bandMetrics.elidedText(text, Qt::ElideMiddle, body.width());
+        };
         const QString header =
-            ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount);
+            fitted(ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount));
         const QString footer =
-            ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount);
+            fitted(ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount));
         const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
                                 lineHeight);
         const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),

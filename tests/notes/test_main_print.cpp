@@ -319,6 +319,36 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
 }
 
+// A header or footer wider than the page keeps both its ends: the start of
+// the note's path and the page number; it was cut off at the margin.
+TEST(RichTextPrint, AHeaderOrFooterWiderThanThePageKeepsBothEnds)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, QStringLiteral("Text"));
+    const QString folders = QStringLiteral("Projects of the year/Customers far away/The last meeting of all");
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Start of the header, then a long way to go until its end");
+    setup.Footer = QStringLiteral("&fn  -  Page &p of &P");
+    setup.HeaderAlignment = Qt::AlignLeft;
+    const QString pdf = dir.filePath(QStringLiteral("bands.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    ASSERT_EQ(PrintRichTextDocument(doc, printer, setup, "/notes/" + folders + "/Minutes.rvf",
+                                    QStringLiteral("/notes")),
+              1);
+    const QString text = pdfPageTexts(pdf).join(' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("Start of the"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("until its end"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Projects of"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
+}
+
 // Every paragraph of a long note is on paper once, in order, on whatever
 // paper and with whatever margins, and every page has its header and its
 // footer with the right number. (A line at a page end was also written,
