@@ -71,6 +71,15 @@ std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, in
     return copy;
 }
 
+bool hasPictures(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return true;
+    return false;
+}
+
 // Pictures wider than the room their paragraph has on the page are printed
 // at that width, their height in proportion, so that none is cut at the
 // right margin. The document is laid out for the printer already.
@@ -265,12 +274,18 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     body.setHeight(std::floor(body.height()));
 
     // The copy is laid out in the printer's own units, page by page.
-    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
-    std::unique_ptr<QTextDocument> selected =
-        printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
-    selected->documentLayout()->setPaintDevice(&printer);
-    fitPicturesToPage(*selected, body.width());
-    const std::unique_ptr<QTextDocument> copy = laidOutForPages(*selected, printer, body.size());
+    // A note without pictures and printed whole goes to the pages as it
+    // is; otherwise a copy holds the selection and the fitted pictures.
+    const bool selectionOnly =
+        printer.printRange() == QPrinter::Selection && selectionStart >= 0 && selectionStart < selectionEnd;
+    std::unique_ptr<QTextDocument> selected;
+    if (selectionOnly || hasPictures(doc)) {
+        selected = printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
+        selected->documentLayout()->setPaintDevice(&printer);
+        fitPicturesToPage(*selected, body.width());
+    }
+    const std::unique_ptr<QTextDocument> copy =
+        laidOutForPages(selected ? *selected : doc, printer, body.size());
     selected.reset();
     const int pageCount = qMax(1, copy->pageCount());
 
