@@ -241,10 +241,6 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
                           int selectionEnd)
 {
     printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-
     const qreal dpiX = printer.logicalDpiX();
     const qreal dpiY = printer.logicalDpiY();
     auto horizontal = [dpiX](int mm) { return qMax(0, mm) * dpiX / 25.4; };
@@ -297,10 +293,13 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         firstPage = printer.fromPage();
         lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
     }
-    if (firstPage > lastPage) {
-        painter.end();
+    // A range after the last page prints nothing: the printer is not even
+    // started, which would give an empty sheet (or an empty PDF page).
+    if (firstPage > lastPage)
         return 0;
-    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
     const bool collate = printer.collateCopies();
     const int outer = collate ? copies : 1;

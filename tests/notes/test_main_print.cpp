@@ -518,10 +518,27 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         const char* absent;
     } cases[] = {
         {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
-        {"range past the end", false, QPrinter::PageRange, 2, 9, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"range past the end",
+         false,
+         QPrinter::PageRange,
+         2,
+         9,
+         1,
+         {"Page 2 of 2"},
+         "Line 120 of",
+         "Line 1 of"},
+        // Not even an empty sheet.
+        {"range after the end", false, QPrinter::PageRange, 5, 9, 1, {}, "", "Line"},
         {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
-        {"two copies", false, QPrinter::AllPages, 0, 0, 2,
-         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"}, "Line 1 of", "no such text"},
+        {"two copies",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         2,
+         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"},
+         "Line 1 of",
+         "no such text"},
     };
     for (const auto& c : cases) {
         QTextCursor cursor = editor->textCursor();
@@ -545,6 +562,9 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         });
         form->ActionPrint->trigger();
         SetPrintDialogHandler({});
+        if (c.footers.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
+        }
         const QStringList texts = pdfPageTexts(file);
         ASSERT_EQ(texts.size(), c.footers.size()) << c.name;
         for (int page = 0; page < texts.size(); ++page)
