@@ -646,6 +646,23 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     form->ActionPrintExecute();
     EXPECT_EQ(dialog.runs, 1);
     EXPECT_GT(QFileInfo(dialog.file).size(), 500);
+    // Copies asked for in the print dialog, also into a PDF file.
+    const QString copies = root.path() + "/copies.pdf";
+    int copyCount = 3;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(copies);
+        printer.setCopyCount(copyCount);
+        return true;
+    });
+    form->ActionPrintExecute();
+    const QByteArray threeCopies = testsupport::readBytes(copies);
+    copyCount = 1; // the printer of the session as it was
+    form->ActionPrintExecute();
+    SetPrintDialogHandler({});
+    static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page\\b"));
+    EXPECT_EQ(QString::fromLatin1(threeCopies).count(pageObject), 3);
+    EXPECT_EQ(QString::fromLatin1(testsupport::readBytes(copies)).count(pageObject), 1);
 
     openNote("Table.tbl");
     QString shownNote;
