@@ -702,6 +702,28 @@ TEST_F(PrintCommandTest, APrintThatCannotBeWrittenIsReported)
 
 // The print command on the calendar's month page: one page, headed by the
 // caption of the month page.
+// The print button of a note's preview prints through the preview's pages
+// request; a printer that cannot take that print is reported as well.
+TEST_F(PrintCommandTest, APrintFromThePreviewThatCannotBeWrittenIsReported)
+{
+    const QString pdf = root.path() + "/no such folder/out.pdf";
+    const QString report = GetText(3403) + "\r\n\r\n" + pdf;
+    for (const char* note : {"Work/Long.rvf", "Diagram.dgr"}) {
+        openNote(note);
+        exporttest::closeNextModal([&](QWidget* modal) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            ASSERT_TRUE(preview);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            emit preview->paintRequested(&printer);
+        });
+        form->ActionPrintPreviewExecute();
+    }
+    EXPECT_EQ(messageTexts(), QStringList(2, report));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
 TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
 {
     form->ShowModule(form->tsRightCalendar);
