@@ -206,8 +206,12 @@ void TfrmMain::ActionPrintPreviewExecute()
         // The preview shows the whole note, whatever an earlier print chose.
         printer.setPrintRange(QPrinter::AllPages);
         QPrintPreviewDialog preview(&printer, this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [note](QPrinter* target) { printRichText(*note, *target); });
+        // The preview draws its pages through it, and its print button prints
+        // through it: a printer that could not take the print is reported.
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [note](QPrinter* target) {
+            if (!printRichText(*note, *target))
+                ReportFailedPrint(*target);
+        });
         // The pages of an encrypted note go with the note when the window
         // goes away.
         std::optional<EncryptedNoteView> encrypted;
@@ -223,8 +227,10 @@ void TfrmMain::ActionPrintPreviewExecute()
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
         QPrintPreviewDialog preview(&printer, this);
         TQVDiagram* diagram = note->Diagram;
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [diagram](QPrinter* target) { diagram->printDiagram(target); });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [diagram](QPrinter* target) {
+            if (!diagram->printDiagram(target))
+                ReportFailedPrint(*target);
+        });
         ExecPreviewWindow(preview);
     }
 }

@@ -14,12 +14,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextObjectInterface>
 
+#include <cmath>
 #include <memory>
 
 #include "myglobal.h"
@@ -45,6 +47,9 @@ QString pathBelowNotes(const QString& fileName, const QString& notesDir)
 
 // A copy of the document to lay out for the printer; with a selection
 // (start < end) only the selected part of it, pictures and formats kept.
+// The selection is taken as the editor takes it: within one table cell
+// just that text, across cells the block of cells it spans, from outside
+// into a table the whole table.
 std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, int end)
 {
     std::unique_ptr<QTextDocument> copy;
@@ -56,18 +61,23 @@ std::unique_ptr<QTextDocument> printCopy(const QTextDocument& doc, int start, in
         QTextCursor cursor(copy.get());
         cursor.movePosition(QTextCursor::End);
         const int last = cursor.position();
-        if (end < last) {
-            cursor.setPosition(end);
-            cursor.setPosition(last, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
-        if (start > 0) {
-            cursor.setPosition(0);
-            cursor.setPosition(qMin(start, last), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-        }
+        cursor.setPosition(qMin(start, last));
+        cursor.setPosition(qMin(end, last), QTextCursor::KeepAnchor);
+        const QTextDocumentFragment selected = cursor.selection();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.insertFragment(selected);
     }
     return copy;
+}
+
+bool hasPictures(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return true;
+    return false;
 }
 
 // Pictures wider than the room their paragraph has on the page are printed
@@ -112,6 +122,41 @@ void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
         cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(picture.format);
     }
+}
+
+// The document laid out afresh for the printer: an empty document is given
+// the printer and the page size first, and then the content. Laying out a
+// copy that was laid out before (for the screen, or before its pictures
+// were fitted) again for the pages can leave a line across a page end,
+// printed half at the foot of one page and again on the next.
+std::unique_ptr<QTextDocument> laidOutForPages(const QTextDocument& doc, QPrinter& printer,
+                                               const QSizeF& page)
+{
+    auto pages = std::make_unique<RichTextDocument>();
+    pages->setDefaultFont(doc.defaultFont());
+    pages->setDefaultStyleSheet(doc.defaultStyleSheet());
+    pages->setDefaultTextOption(doc.defaultTextOption());
+    pages->setIndentWidth(doc.indentWidth());
+    pages->setUseDesignMetrics(doc.useDesignMetrics());
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            const QVariant picture = doc.resource(QTextDocument::ImageResource, name);
+            if (picture.isValid())
+                pages->addResource(QTextDocument::ImageResource, name, picture);
+        }
+    pages->documentLayout()->setPaintDevice(&printer);
+    pages->setDocumentMargin(0);
+    pages->setPageSize(page);
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(0); // the page margins are the print's own
+    pages->rootFrame()->setFrameFormat(root);
+    if (!doc.isEmpty())
+        QTextCursor(pages.get()).insertFragment(QTextDocumentFragment(&doc));
+    return pages;
 }
 
 } // namespace
@@ -196,10 +241,6 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
                           int selectionEnd)
 {
     printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-
     const qreal dpiX = printer.logicalDpiX();
     const qreal dpiY = printer.logicalDpiY();
     auto horizontal = [dpiX](int mm) { return qMax(0, mm) * dpiX / 25.4; };
@@ -214,7 +255,8 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     QFont bandFont = QGuiApplication::font();
     bandFont.setPointSizeF(9);
     bandFont = QFont(bandFont, &printer);
-    const qreal lineHeight = QFontMetricsF(bandFont, &printer).height();
+    const QFontMetricsF bandMetrics(bandFont, &printer);
+    const qreal lineHeight = bandMetrics.height();
     // A margin too small for the header or footer line is widened to hold
     // it, so that the line is never drawn over the text.
     if (!setup.Header.isEmpty())
@@ -222,14 +264,25 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     if (!setup.Footer.isEmpty())
         body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
 
+    // Pages of whole device units: the layout keeps page heights in
+    // fixed point, and a fraction lost there on every page would move the
+    // page ends away from those drawn here over a long note.
+    body.setHeight(std::floor(body.height()));
+
     // The copy is laid out in the printer's own units, page by page.
-    const bool selectionOnly = printer.printRange() == QPrinter::Selection;
-    std::unique_ptr<QTextDocument> copy =
-        printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
-    copy->documentLayout()->setPaintDevice(&printer);
-    copy->setDocumentMargin(0);
-    copy->setPageSize(body.size());
-    fitPicturesToPage(*copy, body.width());
+    // A note without pictures and printed whole goes to the pages as it
+    // is; otherwise a copy holds the selection and the fitted pictures.
+    const bool selectionOnly =
+        printer.printRange() == QPrinter::Selection && selectionStart >= 0 && selectionStart < selectionEnd;
+    std::unique_ptr<QTextDocument> selected;
+    if (selectionOnly || hasPictures(doc)) {
+        selected = printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
+        selected->documentLayout()->setPaintDevice(&printer);
+        fitPicturesToPage(*selected, body.width());
+    }
+    const std::unique_ptr<QTextDocument> copy =
+        laidOutForPages(selected ? *selected : doc, printer, body.size());
+    selected.reset();
     const int pageCount = qMax(1, copy->pageCount());
 
     // The pages the print dialog asked for (all of them unless a range was
@@ -240,10 +293,13 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         firstPage = printer.fromPage();
         lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
     }
-    if (firstPage > lastPage) {
-        painter.end();
+    // A range after the last page prints nothing: the printer is not even
+    // started, which would give an empty sheet (or an empty PDF page).
+    if (firstPage > lastPage)
         return 0;
-    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
     const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
     const bool collate = printer.collateCopies();
     const int outer = collate ? copies : 1;
@@ -255,7 +311,10 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         const QRectF view(0, page * body.height(), body.width(), body.height());
         painter.setClipRect(view);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        // The layout also draws lines that only touch the clip; a line that
+        // starts right at the page's end would be written (hidden by the
+        // clip) into this page as well, and a PDF would hold its text twice.
+        context.clip = view.adjusted(0, 0.5, 0, -0.5);
         context.palette.setColor(QPalette::Text, Qt::black);
         copy->documentLayout()->draw(&painter, context);
         painter.restore();
@@ -263,10 +322,18 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         painter.save();
         painter.setFont(bandFont);
         painter.setPen(Qt::black);
+        // A line wider than the text is shortened in its middle, so that
+        // both its ends stay on the page (the start of a long path and the
+        // page number), instead of being cut at the margin.
+        auto fitted = [&](const QString& text) {
+            return bandMetrics.horizontalAdvance(text) <= body.width()
+                       ? text
+                       : bandMetrics.elidedText(text, Qt::ElideMiddle, body.width());
+        };
         const QString header =
-            ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount);
+            fitted(ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount));
         const QString footer =
-            ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount);
+            fitted(ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount));
         const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
                                 lineHeight);
         const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),

@@ -1145,6 +1145,15 @@ bool DiagramScene::printDiagram(QPrinter* printer) const
     QSizeF size = source.size() * scale;
     if (size.width() > page.width() || size.height() > page.height())
         size.scale(page.size(), Qt::KeepAspectRatio);
-    renderContent(&painter, QRectF(page.topLeft(), size), source);
+    // The copies the print dialog asked for, when the printer (a PDF file)
+    // does not make them itself.
+    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0 && !printer->newPage()) {
+            painter.end();
+            return false;
+        }
+        renderContent(&painter, QRectF(page.topLeft(), size), source);
+    }
     return painter.end();
 }

@@ -13,11 +13,13 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
@@ -317,6 +319,179 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
 }
 
+// A header or footer wider than the page keeps both its ends: the start of
+// the note's path and the page number; it was cut off at the margin.
+TEST(RichTextPrint, AHeaderOrFooterWiderThanThePageKeepsBothEnds)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    qvrichtext::SetPlainText(&doc, QStringLiteral("Text"));
+    const QString folders = QStringLiteral("Projects of the year/Customers far away/The last meeting of all");
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Start of the header, then a long way to go until its end");
+    setup.Footer = QStringLiteral("&fn  -  Page &p of &P");
+    setup.HeaderAlignment = Qt::AlignLeft;
+    const QString pdf = dir.filePath(QStringLiteral("bands.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A6));
+    ASSERT_EQ(PrintRichTextDocument(doc, printer, setup, "/notes/" + folders + "/Minutes.rvf",
+                                    QStringLiteral("/notes")),
+              1);
+    const QString text = pdfPageTexts(pdf).join(' ');
+    EXPECT_TRUE(text.contains(QStringLiteral("Start of the"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("until its end"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Projects of"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1"))) << text.toStdString();
+}
+
+// Every paragraph of a long note is on paper once, in order, on whatever
+// paper and with whatever margins, and every page has its header and its
+// footer with the right number. (A line at a page end was also written,
+// hidden, into the page before; and after a number of pages a line could
+// lie across the page end, cut in half there and printed again.)
+TEST(RichTextPrint, EveryParagraphOnceInOrderWithTheBandsOnEveryPage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("Para%1 end").arg(i);
+    qvrichtext::SetPlainText(&doc, lines.join('\n'));
+
+    const struct
+    {
+        const char* name;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"A4, the default margins", QPageSize::A4, QPageLayout::Portrait, 25, 20, 20, 20},
+        {"A5", QPageSize::A5, QPageLayout::Portrait, 25, 20, 20, 20},
+        {"Letter, landscape", QPageSize::Letter, QPageLayout::Landscape, 25, 20, 20, 20},
+        {"no margins", QPageSize::A4, QPageLayout::Portrait, 0, 0, 0, 0},
+        {"margins of a third of the page", QPageSize::A4, QPageLayout::Portrait, 80, 100, 80, 100},
+        {"A6, odd margins", QPageSize::A6, QPageLayout::Portrait, 3, 7, 11, 3},
+    };
+    for (const auto& c : cases) {
+        TRichTextPrintSetup setup;
+        setup.Header = QStringLiteral("Head &n");
+        setup.Footer = QStringLiteral("&fn Page &p of &P");
+        setup.MarginLeft = c.left;
+        setup.MarginTop = c.top;
+        setup.MarginRight = c.right;
+        setup.MarginBottom = c.bottom;
+        const QString pdf = dir.filePath(QStringLiteral("paragraphs.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setPageOrientation(c.orientation);
+        const int sheets = PrintRichTextDocument(doc, printer, setup, QStringLiteral("/notes/Sub/Long.rvf"),
+                                                 QStringLiteral("/notes"));
+        const QStringList pages = pdfPageTexts(pdf);
+        ASSERT_EQ(pages.size(), sheets) << c.name;
+        ASSERT_GT(sheets, 10) << c.name;
+        int expected = 1;
+        for (int page = 0; page < pages.size() && expected > 0; ++page) {
+            const QString& text = pages[page];
+            EXPECT_TRUE(text.contains(QStringLiteral("Head Long.rvf"))) << c.name << ", page " << page + 1;
+            EXPECT_TRUE(text.contains(QStringLiteral("Sub/Long.rvf Page %1 of %2").arg(page + 1).arg(sheets)))
+                << c.name << ", page " << page + 1;
+            static const QRegularExpression paragraph(QStringLiteral("Para(\\d+) end"));
+            for (auto it = paragraph.globalMatch(text); it.hasNext();) {
+                const int number = it.next().captured(1).toInt();
+                if (number != expected) {
+                    ADD_FAILURE() << c.name << ", page " << page + 1 << ": Para" << number << " where Para"
+                                  << expected << " belongs";
+                    expected = -1; // the next case
+                    break;
+                }
+                ++expected;
+            }
+        }
+        if (expected > 0) {
+            EXPECT_EQ(expected, 3001) << c.name;
+        }
+    }
+}
+
+// The print of a selection in or around a table holds what was selected:
+// a word within a cell, the block of cells a selection spans, the whole
+// table when the selection reaches into it from outside.
+TEST(RichTextPrint, ASelectionInOrAroundATablePrintsWhatWasSelected)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before words"));
+    QTextTable* table = cursor.insertTable(2, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("alpha beta"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("gamma"));
+    table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("delta"));
+    table->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("epsilon"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("After words"));
+    auto startOf = [&doc](const char* word) { return doc.find(QString::fromLatin1(word)).selectionStart(); };
+    auto endOf = [&doc](const char* word) { return doc.find(QString::fromLatin1(word)).selectionEnd(); };
+
+    const struct
+    {
+        const char* name;
+        int anchor, position;
+        QStringList printed, left;
+    } cases[] = {
+        {"a word in a cell", startOf("beta"), endOf("beta"), {"beta"}, {"alpha", "Before", "gamma", "After"}},
+        {"from one cell into another",
+         startOf("gamma"),
+         endOf("delta"),
+         {"alpha", "gamma", "delta", "epsilon"},
+         {"Before", "After"}},
+        {"from the text before into a cell",
+         startOf("words"),
+         endOf("alpha"),
+         {"words", "alpha", "epsilon"},
+         {"Before", "After"}},
+        {"from a cell to the text after",
+         startOf("epsilon"),
+         endOf("After"),
+         {"alpha", "epsilon", "After"},
+         {"Before", "words"}},
+    };
+    for (const auto& c : cases) {
+        // The positions the editor hands over for such a selection.
+        QTextCursor selection(&doc);
+        selection.setPosition(c.anchor);
+        selection.setPosition(c.position, QTextCursor::KeepAnchor);
+        const QString pdf = dir.filePath(QStringLiteral("selection.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(QPrinter::Selection);
+        ASSERT_EQ(PrintRichTextDocument(doc, printer, TRichTextPrintSetup(), QString(), QString(),
+                                        selection.selectionStart(), selection.selectionEnd()),
+                  1)
+            << c.name;
+        const QString text = pdfPageTexts(pdf).join(' ');
+        for (const QString& word : c.printed)
+            EXPECT_TRUE(text.contains(word))
+                << c.name << ": " << word.toStdString() << " in " << text.toStdString();
+        for (const QString& word : c.left)
+            EXPECT_FALSE(text.contains(word))
+                << c.name << ": " << word.toStdString() << " in " << text.toStdString();
+    }
+}
+
 // The choices of the print dialog: a page range, the selection of the
 // editor, copies. Pages keep their numbers of the whole note.
 TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
@@ -343,10 +518,27 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         const char* absent;
     } cases[] = {
         {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
-        {"range past the end", false, QPrinter::PageRange, 2, 9, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
+        {"range past the end",
+         false,
+         QPrinter::PageRange,
+         2,
+         9,
+         1,
+         {"Page 2 of 2"},
+         "Line 120 of",
+         "Line 1 of"},
+        // Not even an empty sheet.
+        {"range after the end", false, QPrinter::PageRange, 5, 9, 1, {}, "", "Line"},
         {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
-        {"two copies", false, QPrinter::AllPages, 0, 0, 2,
-         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"}, "Line 1 of", "no such text"},
+        {"two copies",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         2,
+         {"Page 1 of 2", "Page 2 of 2", "Page 1 of 2", "Page 2 of 2"},
+         "Line 1 of",
+         "no such text"},
     };
     for (const auto& c : cases) {
         QTextCursor cursor = editor->textCursor();
@@ -370,6 +562,9 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         });
         form->ActionPrint->trigger();
         SetPrintDialogHandler({});
+        if (c.footers.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
+        }
         const QStringList texts = pdfPageTexts(file);
         ASSERT_EQ(texts.size(), c.footers.size()) << c.name;
         for (int page = 0; page < texts.size(); ++page)
@@ -451,6 +646,23 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     form->ActionPrintExecute();
     EXPECT_EQ(dialog.runs, 1);
     EXPECT_GT(QFileInfo(dialog.file).size(), 500);
+    // Copies asked for in the print dialog, also into a PDF file.
+    const QString copies = root.path() + "/copies.pdf";
+    int copyCount = 3;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(copies);
+        printer.setCopyCount(copyCount);
+        return true;
+    });
+    form->ActionPrintExecute();
+    const QByteArray threeCopies = testsupport::readBytes(copies);
+    copyCount = 1; // the printer of the session as it was
+    form->ActionPrintExecute();
+    SetPrintDialogHandler({});
+    static const QRegularExpression pageObject(QStringLiteral("/Type\\s*/Page\\b"));
+    EXPECT_EQ(QString::fromLatin1(threeCopies).count(pageObject), 3);
+    EXPECT_EQ(QString::fromLatin1(testsupport::readBytes(copies)).count(pageObject), 1);
 
     openNote("Table.tbl");
     QString shownNote;
@@ -490,6 +702,28 @@ TEST_F(PrintCommandTest, APrintThatCannotBeWrittenIsReported)
 
 // The print command on the calendar's month page: one page, headed by the
 // caption of the month page.
+// The print button of a note's preview prints through the preview's pages
+// request; a printer that cannot take that print is reported as well.
+TEST_F(PrintCommandTest, APrintFromThePreviewThatCannotBeWrittenIsReported)
+{
+    const QString pdf = root.path() + "/no such folder/out.pdf";
+    const QString report = GetText(3403) + "\r\n\r\n" + pdf;
+    for (const char* note : {"Work/Long.rvf", "Diagram.dgr"}) {
+        openNote(note);
+        exporttest::closeNextModal([&](QWidget* modal) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            ASSERT_TRUE(preview);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            emit preview->paintRequested(&printer);
+        });
+        form->ActionPrintPreviewExecute();
+    }
+    EXPECT_EQ(messageTexts(), QStringList(2, report));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
 TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
 {
     form->ShowModule(form->tsRightCalendar);
