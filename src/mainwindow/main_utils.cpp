@@ -20,6 +20,47 @@
 #include "myglobal.h"
 #include "mytool.h"
 
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A directory entry of that name exists (a link to nothing counts).
+bool entryTaken(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Puts a link of the same target under a free name of the trash, dated now
+// (the link's own time, which the trash purge reads; the target is not
+// touched), and removes the link from its folder.
+bool moveLinkToTrash(const QString& link, QString target)
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), buffer, PATH_MAX);
+    if (length < 0)
+        return false;
+    const QByteArray text(buffer, length);
+    const QString first = target;
+    for (int n = 1; entryTaken(target); ++n)
+        target = NumberedFileName(first, n, false);
+    const QByteArray encoded = QFile::encodeName(target);
+    if (::symlink(text.constData(), encoded.constData()) != 0)
+        return false;
+    const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, encoded.constData(), now, AT_SYMLINK_NOFOLLOW);
+    if (::unlink(QFile::encodeName(link).constData()) != 0) {
+        ::unlink(encoded.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MoveFolderToTrash(const QString& folder, const QString& mask)
 {
     QMutexLocker locker(&GlobalFileLock);
@@ -42,6 +83,13 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask)
             continue;
         }
         const QString target = UniqueFileName(IncludeTrailingBackslash(AAA.TrashDir) + name);
+        if (entry.isSymLink() && !entry.isFile()) {
+            // A link to a folder or to nothing holds no file to copy: the
+            // link itself goes into the trash, pointing where it did.
+            if (!moveLinkToTrash(path, target))
+                return false;
+            continue;
+        }
         if (!CopyFileLocked(path, target))
             return false;
         // The trash purge counts a file's age from the moment it was moved.

@@ -46,14 +46,22 @@ QWidget* newPage(QTabWidget* pages, const QString& objectName, QWidget* viewer, 
     return page;
 }
 
+// The bytes of a copy; false when it cannot be read (an empty file reads).
+bool readCopy(const QString& copy, QByteArray& bytes)
+{
+    bytes.clear();
+    return LoadFileBytes(copy, bytes) || (QFileInfo(copy).isFile() && QFileInfo(copy).size() == 0);
+}
+
 // Writes the copy's bytes over the note's file through the safe-write unit:
-// the note is replaced whole or stays as it was. The note's file takes the
+// the note is replaced whole or stays as it was. Only a copy that still
+// holds the bytes that were shown is written. The note's file takes the
 // copy's modification time, as a copy does.
-bool writeCopyOverNote(const QString& copy, const QString& note)
+bool writeCopyOverNote(const QString& copy, const QByteArray& shown, const QString& note)
 {
     QMutexLocker locker(&GlobalFileLock);
     QByteArray bytes;
-    if (!LoadFileBytes(copy, bytes) && !(QFileInfo(copy).isFile() && QFileInfo(copy).size() == 0))
+    if (!readCopy(copy, bytes) || bytes != shown)
         return false;
     if (!SafeWriteFile(note, bytes))
         return false;
@@ -199,6 +207,10 @@ void TdlgRestoreBakFile::FormShow()
 {
     for (int index = 0; index < PageControl1->count(); ++index)
         PageControl1->setTabVisible(index, false);
+    for (int copy = 0; copy < 3; ++copy) {
+        shownCopy[copy].clear();
+        copyShown[copy] = false;
+    }
     const int kind = noteKind();
     if (kind < 0)
         return;
@@ -207,6 +219,7 @@ void TdlgRestoreBakFile::FormShow()
         const QString fileName = Note->FileName + BackupSuffix(copy);
         if (!CopyExists(fileName))
             continue;
+        copyShown[copy] = readCopy(fileName, shownCopy[copy]);
         loadCopy(kind, copy, fileName);
         TDateTime date = 0;
         GetFileDateTime(fileName, date);
@@ -277,7 +290,7 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
         return false;
     // The note still holds its lock file while its file is replaced, so no
     // other program opens it in between.
-    if (!writeCopyOverNote(copyFile, path)) {
+    if (!copyShown[copy] || !writeCopyOverNote(copyFile, shownCopy[copy], path)) {
         // Nothing was restored: the tab keeps the note with its unsaved
         // changes, which were to be given up only for the copy.
         ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName());

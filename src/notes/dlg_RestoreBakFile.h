@@ -12,6 +12,7 @@
 // The copies of an encrypted note are encrypted files: they are shown only
 // when they open with the password of the open note (held in memory), and
 // they are restored byte for byte, encrypted.
+#include <QByteArray>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -65,8 +66,9 @@ public:
     // tabs (run by every show).
     void FormShow();
     // Puts copy 0, 1 or 2 back in place of the note after the question;
-    // true when the note was replaced. The dialog closes after a restore,
-    // also after a failed one (the note is then opened again as it was).
+    // true when the note was replaced. Only the copy as it was shown is put
+    // back. The dialog closes after a restore, also after a failed one (the
+    // note then keeps its tab and its changes).
     bool RestoreCopy(int copy);
     void actCloseExecute();
 
@@ -86,4 +88,9 @@ private:
     // restored any more (closedAway).
     std::unique_ptr<EncryptedNoteView> encryptedView;
     bool closedAway = false;
+    // The bytes of each copy as it was shown; a copy that has changed since
+    // (a save of the note in the meantime pushed the copies on) is not the
+    // one the person chose.
+    QByteArray shownCopy[3];
+    bool copyShown[3] = {};
 };

@@ -243,10 +243,12 @@ void TfrmMain::createNewNote(int kind)
         lock->Unlock(true);
         return;
     }
-    // The note takes the new file and its lock; the old lock goes.
+    // The note takes the new file and its lock; the old lock goes. The tab
+    // may have shown a clip: what it holds now is a note of the tree.
     std::unique_ptr<TMyLockFile> previousLock = std::move(note->LockFile);
     note->FileName = path;
     note->LockFile = std::move(lock);
+    note->IsClip = false;
     TNoteNode* parent = parentFor(target, FRootNode);
     TNoteNode* node = AddTreeNode(parent, name, kind);
     if (node) {
@@ -407,6 +409,7 @@ void TfrmMain::pasteIntoNewNote(TNoteNode* parent, const QString& folder)
     std::unique_ptr<TMyLockFile> previousLock = std::move(note->LockFile);
     note->FileName = path;
     note->LockFile = std::move(lock);
+    note->IsClip = false;
     note->ShowRichText();
     note->RichEdit->clearContent();
     ResetEditorForNewNote();

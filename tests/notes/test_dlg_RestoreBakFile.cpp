@@ -244,6 +244,39 @@ TEST_F(RestoreTest, LockedTabAndACopyGoneMeanwhileRestoreNothing)
     EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("getippt jetzt"));
 }
 
+TEST_F(RestoreTest, ACopyPushedOnBySaveAllWhileShownIsNotRestoredInItsPlace)
+{
+    form->OpenNote(notes("Plan.rvf"), false);
+    TMyNote* note = currentNote();
+    TdlgRestoreBakFile dialog(form.get());
+    dialog.Note = note;
+    dialog.FormShow();
+    ASSERT_EQ(dialog.RichViewEdit[0]->plainText(), QStringLiteral("eins"));
+
+    // A save of everything (a reminder going off) while the dialog is open:
+    // "_bak" now holds the version before, the copy shown moved to "_bak2".
+    note->RichEdit->textCursor().insertText(QStringLiteral("getippt "));
+    form->SaveAll(false, false);
+    ASSERT_EQ(noteText(notes("Plan.rvf_bak")), QStringLiteral("jetzt"));
+    ASSERT_EQ(noteText(notes("Plan.rvf_bak2")), QStringLiteral("eins"));
+    dialogs.queueAnswer(IDYES);
+    EXPECT_FALSE(dialog.RestoreCopy(0));
+    EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak"));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("getippt jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->FileName, notes("Plan.rvf"));
+
+    // Shown again, the copies as they are now restore.
+    TdlgRestoreBakFile again(form.get());
+    again.Note = note;
+    again.FormShow();
+    ASSERT_EQ(again.RichViewEdit[1]->plainText(), QStringLiteral("eins"));
+    dialogs.queueAnswer(IDYES);
+    ASSERT_TRUE(again.RestoreCopy(1));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("eins"));
+    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("eins"));
+}
+
 class EncryptedRestoreTest : public RestoreTest
 {
 protected:

@@ -192,6 +192,54 @@ TEST_F(NoteCommandsTest, PasteIntoNewNoteTakesTheNextFreeClipboardName)
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("clipboard-004.rvf"))));
 }
 
+TEST_F(NoteCommandsTest, ANewNoteMadeInTheTabOfAClipIsANoteThatCanBeRenamedAndDeleted)
+{
+    const QString clip = AAA.ClipsDir + QStringLiteral("/Snippet.rvf");
+    env.write(clip, rvf(QStringLiteral("clip")));
+    const QString savedTrash = AAA.TrashDir;
+    const auto restoreTrash = qScopeGuard([&savedTrash] { AAA.TrashDir = savedTrash; });
+    AAA.TrashDir = env.dir.path() + QStringLiteral("/trash");
+    struct Case
+    {
+        const char* command;
+        QString file;
+    };
+    const Case cases[] = {{"new note", env.notes(QStringLiteral("Fresh.rvf"))},
+                          {"paste into a new note", env.notes(QStringLiteral("clipboard-001.rvf"))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        window->FillNoteTree();
+        open(clip);
+        ASSERT_TRUE(current()->IsClip);
+        window->SelectTreeNode(window->FRootNode);
+        if (QLatin1String(c.command) == QLatin1String("new note")) {
+            answerName(QStringLiteral("Fresh"));
+            window->pbNewClick();
+        } else {
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+            window->mnuEditPasteIntoNewNoteClick();
+        }
+        ASSERT_EQ(current()->FileName, c.file);
+        EXPECT_FALSE(current()->IsClip);
+
+        // Rename and Delete work on it as on any note.
+        window->SelectTreeNode(node(c.file));
+        answerDialog<TdlgNoteProp>([](TdlgNoteProp* dialog) {
+            dialog->dfName->setText(QStringLiteral("Renamed"));
+            dialog->pbOK->click();
+        });
+        window->mnuRightFileRenameClick();
+        const QString renamed = env.notes(QStringLiteral("Renamed.rvf"));
+        ASSERT_EQ(current()->FileName, renamed);
+        EXPECT_FALSE(QFileInfo::exists(c.file));
+        env.dialogs.queueAnswer(IDYES);
+        window->mnuDeleteClick();
+        EXPECT_FALSE(QFileInfo::exists(renamed));
+        EXPECT_FALSE(node(renamed));
+        EXPECT_TRUE(QFileInfo::exists(clip));
+    }
+}
+
 TEST_F(NoteCommandsTest, CloseWithoutSavingAsksOnlyForAChangedNote)
 {
     const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include "dlg_noteProp.h"
 #include "mytranstext.h"
 #include "notecommands_support.h"
@@ -390,6 +392,41 @@ TEST_F(NoteMovesTest, FolderDeleteTrashesEveryFileOrPutsTheFolderBack)
     EXPECT_EQ(QDir(env.notes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(node(folderOf("Work")));
     EXPECT_EQ(window->FirstSelectedNode(), window->FRootNode);
+}
+
+TEST_F(NoteMovesTest, FolderDeletePutsLinksToFoldersAndToNothingIntoTheTrashAsLinks)
+{
+    const QString work = env.notes(QStringLiteral("Work"));
+    const QString outside = env.dir.path() + QStringLiteral("/outside");
+    env.write(outside + QStringLiteral("/keep.txt"), "outside");
+    env.write(outside + QStringLiteral("/linked.rvf"), rvf(QStringLiteral("linked")));
+    ASSERT_TRUE(QFile::link(outside, work + QStringLiteral("/Projects")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../gone.rvf"), work + QStringLiteral("/Gone.rvf")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/linked.rvf"), work + QStringLiteral("/Linked.rvf")));
+    // The trash already holds a link of one of those names.
+    ASSERT_TRUE(QDir().mkpath(AAA.TrashDir));
+    ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere"), AAA.TrashDir + QStringLiteral("/Projects")));
+    window->FillNoteTree();
+
+    ASSERT_TRUE(window->DeleteNoteFolder(node(folderOf("Work"))));
+    EXPECT_TRUE(env.messageTexts().isEmpty());
+    EXPECT_FALSE(QFileInfo(work).exists() || QFileInfo(work).isSymLink());
+    EXPECT_FALSE(node(folderOf("Work")));
+    // The links point where they did; what they point at is not touched.
+    const QString trashFolder = AAA.TrashDir + QLatin1Char('/');
+    EXPECT_EQ(QFileInfo(trashFolder + "Projects").symLinkTarget(),
+              QFileInfo(trashFolder + "elsewhere").absoluteFilePath());
+    EXPECT_EQ(QFile::symLinkTarget(trashFolder + "Projects-1"), outside);
+    EXPECT_TRUE(QFileInfo(trashFolder + "Gone.rvf").isSymLink());
+    EXPECT_EQ(QFileInfo(trashFolder + "Gone.rvf").symLinkTarget(),
+              QFileInfo(AAA.TrashDir + "/../gone.rvf").absoluteFilePath());
+    EXPECT_EQ(noteText(trashFolder + "Linked.rvf"), QStringLiteral("linked"));
+    EXPECT_EQ(noteText(trashFolder + "Gamma.rvf"), QStringLiteral("gamma"));
+    EXPECT_EQ(filesBelow(outside), QStringList({"keep.txt", "linked.rvf"}));
+    // A link is dated by its own time, which the trash purge reads.
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(trashFolder + "Projects-1").constData(), &st), 0);
+    EXPECT_GE(st.st_mtim.tv_sec, QDateTime::currentSecsSinceEpoch() - 3600);
 }
 
 TEST_F(NoteMovesTest, DroppingANoteMovesItWithItsTabBackupsAndLock)
