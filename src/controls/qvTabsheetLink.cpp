@@ -1,5 +1,6 @@
 #include "qvTabsheetLink.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,6 +47,45 @@ QList<TqvTabsheetLink*> directLinks(QWidget* container)
     return container->findChildren<TqvTabsheetLink*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+class TabsheetLinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit TabsheetLinkAccessible(TqvTabsheetLink* link) : QAccessibleWidget(link, QAccessible::PageTab) {}
+
+    TqvTabsheetLink* link() const { return static_cast<TqvTabsheetLink*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && link()->accessibleName().isEmpty())
+            return link()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = link()->Active();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && link()->isEnabled())
+            link()->SetActive(true);
+    }
+};
+
+QAccessibleInterface* tabsheetLinkAccessibleFactory(const QString& key, QObject* object)
+{
+    if (key != QLatin1String("TqvTabsheetLink"))
+        return nullptr;
+    auto* link = qobject_cast<TqvTabsheetLink*>(object);
+    return link ? new TabsheetLinkAccessible(link) : nullptr;
+}
+
 } // namespace
 
 TqvTabsheetLink::TqvTabsheetLink(QWidget* parent) : TqvTabsheetLink(QString(), parent) {}
@@ -59,6 +99,11 @@ TqvTabsheetLink::TqvTabsheetLink(const QString& caption, QWidget* parent) : QLab
     // Reached with Tab, so the pages of a side bar can be chosen without
     // the mouse; a click does not take the focus from where the user types.
     setFocusPolicy(Qt::TabFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(tabsheetLinkAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 void TqvTabsheetLink::SetImages(const QList<QIcon>& images, const QSize& size)
@@ -113,7 +158,7 @@ bool TqvTabsheetLink::hasImage() const
 void TqvTabsheetLink::SetActive(bool flag)
 {
     DeactivateOthers();
-    FActive = flag;
+    setActiveFlag(flag);
     update();
     if (flag) {
         ShowPage();
@@ -266,10 +311,21 @@ void TqvTabsheetLink::mousePressEvent(QMouseEvent* event)
 void TqvTabsheetLink::activate()
 {
     DeactivateOthers();
-    FActive = true;
+    setActiveFlag(true);
     ShowPage();
     UpdatePanelCaption();
     update();
+}
+
+void TqvTabsheetLink::setActiveFlag(bool flag)
+{
+    if (flag == FActive)
+        return;
+    FActive = flag;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TqvTabsheetLink::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,9 @@
 //
 // The page is a page of a QTabWidget (also a TQVPageBook); the header panel
 // is a TQVPanel (its header caption) or a QLabel (its text).
+//
+// Screen readers see a link as a page tab of its side bar: named by its
+// caption, selected while it is the active link, chosen by its press action.
 #include <QIcon>
 #include <QLabel>
 #include <QList>
@@ -75,6 +78,9 @@ private:
     // What a click does: this link becomes the active one, its page shows
     // and the header takes its caption.
     void activate();
+    // Stores the flag and tells screen readers when the link's selected
+    // state changes.
+    void setActiveFlag(bool flag);
     bool hasImage() const;
     void updateHint();
 

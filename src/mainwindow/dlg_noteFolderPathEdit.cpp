@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ TdlgNoteFolderPathEdit::TdlgNoteFolderPathEdit(TdlgNoteFolderPaths* list, bool n
     folderRow->addWidget(dfDirectory, 1);
     folderRow->addWidget(pbProgram);
     form->addRow(GetText(2208), folderRow);
+    // The row's label names the folder field, not the row, for a screen reader.
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(folderRow)))
+        label->setBuddy(dfDirectory);
     layout->addLayout(form);
     GroupBoxNetworkOptions = new QGroupBox(GetText(2356), this);
     auto* groupLayout = new QVBoxLayout(GroupBoxNetworkOptions);

@@ -25,6 +25,10 @@ TdlgNoteFolderPaths::TdlgNoteFolderPaths(QWidget* parent)
     dfDefault = new QLineEdit(AAA.NotesRootDir, this);
     dfDefault->setReadOnly(true);
     auto* additional = new QLabel(GetText(2211), this);
+    // A screen reader names the default folder by its label and the list by
+    // the dialog.
+    LabelDefault->setBuddy(dfDefault);
+    List->setAccessibleName(windowTitle());
     layout->insertWidget(0, LabelDefault);
     layout->insertWidget(1, dfDefault);
     layout->insertWidget(2, additional);

@@ -1,5 +1,7 @@
 #include "dlg_tools.h"
 
+#include <QTreeWidget>
+
 #include "dlg_tools_edit.h"
 #include "main_listfiles.h"
 #include "mytool_forms.h"
@@ -9,6 +11,8 @@ TdlgTools::TdlgTools(QWidget* parent) : TListFileDialog(parent, ToolListFileName
 {
     setObjectName(QStringLiteral("dlgTools"));
     setWindowTitle(GetText(2085));
+    // A screen reader names the list of tools by the dialog.
+    List->setAccessibleName(windowTitle());
     PrepareForm(this);
     fillList();
 }

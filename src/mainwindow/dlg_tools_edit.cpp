@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@ TdlgToolsEdit::TdlgToolsEdit(TdlgTools* list, bool newTool) : QDialog(list), New
     programRow->addWidget(dfProgram, 1);
     programRow->addWidget(pbProgram);
     form->addRow(GetText(2087), programRow);
+    // The row's label names the program field, not the row, for a screen reader.
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(programRow)))
+        label->setBuddy(dfProgram);
     dfParameter = new QLineEdit(this);
     form->addRow(GetText(2088), dfParameter);
     layout->addLayout(form);

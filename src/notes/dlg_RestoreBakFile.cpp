@@ -26,6 +26,13 @@ constexpr int KindRichText = 0;
 constexpr int KindTable = 1;
 constexpr int KindDiagram = 2;
 
+// The name of a copy as its tab shows it.
+QString copyName(int copy)
+{
+    static const QString names[3] = {QStringLiteral("BAK"), QStringLiteral("BAK2"), QStringLiteral("BAK3")};
+    return names[qBound(0, copy, 2)];
+}
+
 // A page with its toolbar (holding the restore item) above the viewer.
 QWidget* newPage(QTabWidget* pages, const QString& objectName, QWidget* viewer, QAction* restore)
 {
@@ -103,6 +110,8 @@ TdlgRestoreBakFile::TdlgRestoreBakFile(TfrmMain* owner) : QDialog(owner), mainWi
         RichViewEdit[copy] = new QVRichEdit(this);
         RichViewEdit[copy]->setObjectName(QStringLiteral("RichViewEdit") + number[copy]);
         RichViewEdit[copy]->setReadOnly(true);
+        // A screen reader names each preview by its copy.
+        RichViewEdit[copy]->setAccessibleName(copyName(copy));
         mnuRestoreRichEditBak[copy] =
             restoreItem(QStringLiteral("mnuRestoreRichEditBak") + suffix[copy], copy);
         tsBak[copy] = newPage(PageControl1, QStringLiteral("tsBak") + suffix[copy], RichViewEdit[copy],
@@ -112,6 +121,7 @@ TdlgRestoreBakFile::TdlgRestoreBakFile(TfrmMain* owner) : QDialog(owner), mainWi
         QVGrid[copy] = new TQVGrid(this);
         QVGrid[copy]->setObjectName(QStringLiteral("QVGrid") + number[copy]);
         QVGrid[copy]->SetMyReadOnly(true);
+        QVGrid[copy]->setAccessibleName(copyName(copy));
         mnuRestoreSpreadSheetBak[copy] =
             restoreItem(QStringLiteral("mnuRestoreSpreadSheetBak") + suffix[copy], copy);
         tsSpreadsheetBak[copy] = newPage(PageControl1, QStringLiteral("tsSpreadsheetBak") + suffix[copy],
@@ -121,6 +131,7 @@ TdlgRestoreBakFile::TdlgRestoreBakFile(TfrmMain* owner) : QDialog(owner), mainWi
         QVDiagram[copy] = new TQVDiagram(this);
         QVDiagram[copy]->setObjectName(QStringLiteral("QVDiagram") + number[copy]);
         QVDiagram[copy]->SetReadOnly(true);
+        QVDiagram[copy]->setAccessibleName(copyName(copy));
         mnuRestoreDiagramBak[copy] = restoreItem(QStringLiteral("mnuRestoreDiagramBak") + suffix[copy], copy);
         tsDiagramBak[copy] = newPage(PageControl1, QStringLiteral("tsDiagramBak") + number[copy],
                                      QVDiagram[copy], mnuRestoreDiagramBak[copy]);
@@ -164,8 +175,7 @@ bool TdlgRestoreBakFile::CopyExists(const QString& fileName)
 
 QString TdlgRestoreBakFile::PageCaption(int copy, double fileDate)
 {
-    static const QString names[3] = {QStringLiteral("BAK"), QStringLiteral("BAK2"), QStringLiteral("BAK3")};
-    return names[qBound(0, copy, 2)] + QStringLiteral("  (") + DateTimeToEnglishText(false, fileDate) +
+    return copyName(copy) + QStringLiteral("  (") + DateTimeToEnglishText(false, fileDate) +
            QStringLiteral(")");
 }
 

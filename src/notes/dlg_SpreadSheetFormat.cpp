@@ -44,6 +44,8 @@ TdlgSpreadsheetFormat::TdlgSpreadsheetFormat(QWidget* AOwner) : QDialog(AOwner)
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    // A screen reader names the list of formats by the dialog.
+    ListBox1->setAccessibleName(windowTitle());
     connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
     LabelFormatCode = new QLabel(GetText(2509), this);

@@ -46,6 +46,8 @@ TdlgBookmark::TdlgBookmark(QWidget* parent) : QDialog(parent)
 
     PrepareForm(this);
     setWindowTitle(GetText(2217));
+    // A screen reader names the list of bookmarks by the dialog.
+    ListView1->setAccessibleName(windowTitle());
     OKBtn->setText(GetText(1003));
     CancelBtn->setText(GetText(1004));
     pbDelete->setText(GetText(1009));

@@ -196,6 +196,8 @@ TdlgLastModifiedNotes::TdlgLastModifiedNotes(TfrmMain* owner) : QDialog(owner), 
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TdlgLastModifiedNotes::pbOKClick);
 
     setWindowTitle(GetText(2359));
+    // A screen reader names the list of notes by the dialog.
+    ListView1->setAccessibleName(windowTitle());
     QVLabelFind->setText(GetText(2043));
     ListView1->setHeaderLabels({GetText(2143), GetText(2360)});
     pbOK->setText(GetText(2361));

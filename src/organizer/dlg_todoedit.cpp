@@ -230,6 +230,11 @@ void TdlgTodoEdit::FormCreate()
     OKBtn->setText(GetText(1003));
     CancelBtn->setText(GetText(1004));
     rzColorGroup->setAccessibleName(GetText(2443));
+    // The date fields stand beside their check boxes, which a screen reader
+    // does not take as their labels.
+    dfDueDate->setAccessibleName(GetText(2446));
+    dfReminderDate->setAccessibleName(GetText(2399) + QLatin1Char(' ') + GetText(2021));
+    dfReminderTime->setAccessibleName(GetText(2399) + QLatin1Char(' ') + GetText(2022));
 
     if (FTodoList)
         cmbGroup->addItems(FTodoList->Groups());

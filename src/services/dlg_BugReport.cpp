@@ -31,6 +31,8 @@ TdlgBugReport::TdlgBugReport(QWidget* parent) : QDialog(parent)
 
     PlusMemo1 = new QPlainTextEdit(this);
     PlusMemo1->setObjectName(QStringLiteral("PlusMemo1"));
+    // A screen reader names the log text by the dialog.
+    PlusMemo1->setAccessibleName(windowTitle());
     PlusMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     PlusMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     PlusMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,4 +1,6 @@
-// The form styler's rules and the tab-sheet links of a side bar.
+// The form styler's rules and the tab-sheet links of a side bar, also as a
+// screen reader sees them.
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -298,4 +300,58 @@ TEST(TabsheetLink, TheKeyboardReachesTheLinksAndChoosesTheirPages)
         EXPECT_EQ(book->currentIndex(), step.active);
         EXPECT_EQ(header->MyHeaderCaption(), links[step.active]->text());
     }
+}
+
+// A screen reader sees the links as the page tabs of their side bar: each
+// named by its caption, the active one selected; its press action chooses a
+// link as a click does.
+TEST(TabsheetLink, AScreenReaderSeesPageTabsAndTheActiveOneSelected)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* side = new QWidget(&form);
+    auto* sideLayout = new QVBoxLayout(side);
+    auto* header = new TQVPanel(&form);
+    auto* book = new TQVPageBook(&form);
+    layout->addWidget(side);
+    layout->addWidget(header);
+    layout->addWidget(book);
+    QList<TqvTabsheetLink*> links;
+    for (const char* caption : {"General", "Favourites"}) {
+        links.append(new TqvTabsheetLink(caption, side));
+        sideLayout->addWidget(links.last());
+        auto* page = new QWidget;
+        book->addTab(page, caption);
+        links.last()->Setaaa_UpdateRzPanel(header);
+        links.last()->Setaaa_RzTabSheet(page);
+    }
+    links[0]->SetActive(true);
+
+    QList<QAccessibleInterface*> objects;
+    for (TqvTabsheetLink* link : links) {
+        QAccessibleInterface* object = QAccessible::queryAccessibleInterface(link);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->role(), QAccessible::PageTab);
+        EXPECT_EQ(object->text(QAccessible::Name), link->text());
+        EXPECT_TRUE(object->state().selectable);
+        ASSERT_NE(object->actionInterface(), nullptr);
+        EXPECT_TRUE(
+            object->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        objects.append(object);
+    }
+    EXPECT_TRUE(objects[0]->state().selected);
+    EXPECT_FALSE(objects[1]->state().selected);
+
+    objects[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(links[1]->Active());
+    EXPECT_EQ(book->currentIndex(), 1);
+    EXPECT_EQ(header->MyHeaderCaption(), "Favourites");
+    EXPECT_FALSE(objects[0]->state().selected);
+    EXPECT_TRUE(objects[1]->state().selected);
+
+    // A disabled link is not chosen.
+    links[0]->setEnabled(false);
+    objects[0]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(links[0]->Active());
+    EXPECT_EQ(book->currentIndex(), 1);
 }

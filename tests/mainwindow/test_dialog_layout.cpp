@@ -1,15 +1,22 @@
 // What a person sees of the dialogs, in English and in German: each fits
-// a 1024 x 768 screen, no button text is cut, no button is blank and no
-// text is missing from the language file; on every page of the dialog.
+// a 1024 x 768 screen, no button text is cut, no button is blank, no
+// text is missing from the language file and every list and field has a
+// name a screen reader announces; on every page of the dialog.
 // Beside it the tab order of a dialog whose rows were put together late.
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -66,6 +73,24 @@ QString withoutAccelerators(QString text)
     return text;
 }
 
+// A list, edit or spin box of the dialog's own that a screen reader
+// announces by its name (the parts of combo boxes, spin boxes and calendars
+// are Qt's and read with their control).
+bool isReaderStop(const QWidget* widget, const QWidget* dialog)
+{
+    const bool field = qobject_cast<const QAbstractItemView*>(widget) ||
+                       qobject_cast<const QLineEdit*>(widget) ||
+                       qobject_cast<const QAbstractSpinBox*>(widget) ||
+                       qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+    if (!field || widget->focusPolicy() == Qt::NoFocus)
+        return false;
+    for (const QWidget* at = widget->parentWidget(); at && at != dialog; at = at->parentWidget())
+        if (qobject_cast<const QComboBox*>(at) || qobject_cast<const QAbstractSpinBox*>(at) ||
+            at->inherits("QCalendarWidget") || qobject_cast<const QAbstractItemView*>(at))
+            return false;
+    return true;
+}
+
 // The faults a person would see on the page of the dialog that shows now.
 QStringList faultsInView(QWidget* dialog)
 {
@@ -96,6 +121,11 @@ QStringList faultsInView(QWidget* dialog)
                               .arg(name, withoutAccelerators(text))
                               .arg(button->width())
                               .arg(needed);
+        }
+        if (isReaderStop(widget, dialog)) {
+            QAccessibleInterface* object = QAccessible::queryAccessibleInterface(widget);
+            if (!object || object->text(QAccessible::Name).trimmed().isEmpty())
+                faults << name + QStringLiteral(": no name for a screen reader");
         }
         if (text.contains(QStringLiteral("Text not found"), Qt::CaseInsensitive))
             faults << name + QStringLiteral(": a text missing from the language file");
@@ -166,7 +196,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialogLayoutTest, EveryDialogFitsASmallScreenAndShowsItsTextsWhole)
+TEST_F(DialogLayoutTest, EveryDialogFitsASmallScreenShowsItsTextsWholeAndNamesItsFields)
 {
     backupHost = NewMainWindowBackupHost(*form);
     TfrmMain* main = form.get();
