@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -513,6 +514,40 @@ void TfrmMain::FillPlannerList()
         qvtPlanner->Expand(header, true);
     }
     qvtPlanner->EndUpdate();
+    // The side list is filled after every change of the entries: the table,
+    // when it is the page shown, follows them too (a new entry, one edited
+    // from the side list or the reminder window).
+    refreshShownPlannerTable();
+}
+
+void TfrmMain::refreshShownPlannerTable()
+{
+    if (FPlannerTableEditing || PageControlPlanner->currentWidget() != tsPlannerTable || !SPPlannerSource1)
+        return;
+    if (FPlannerTableFilled && FPlannerTableChanges == SPPlannerSource1->ChangeCount() &&
+        FPlannerTableFind == dfPlannerFind->text())
+        return;
+    TQVNextGrid* grid = NextGridPlanner1;
+    const int current = grid->GetValidSelectedRow();
+    const TItemId currentId = current >= 0 ? grid->RowItemId(current) : 0;
+    QSet<TItemId> selected;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        if (grid->RowSelected(row))
+            selected.insert(grid->RowItemId(row));
+    }
+    FillPlannerTable();
+    if (selected.isEmpty())
+        return;
+    grid->ClearSelection();
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        const TItemId id = grid->RowItemId(row);
+        if (id == currentId)
+            grid->SelectSingleRow(row);
+    }
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        if (selected.contains(grid->RowItemId(row)))
+            grid->SetRowSelected(row, true);
+    }
 }
 
 TSPPlanItem* TfrmMain::plannerRowItem(int row) const
@@ -641,7 +676,11 @@ void TfrmMain::ActionPlannerEditExecute()
         if (!entry)
             return;
         const TItemId id = entry->Id();
-        EditPlannerItem(entry);
+        {
+            FPlannerTableEditing = true;
+            const auto done = qScopeGuard([this] { FPlannerTableEditing = false; });
+            EditPlannerItem(entry);
+        }
         // The rows of the entry and of the rest of its series show the new
         // subject and times.
         entry = SPPlannerSource1->FindById(id);

@@ -632,3 +632,45 @@ TEST_F(CalendarViewTest, DayFormatsOfBothCalendarsFollowTheEntriesAndThePage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, TheTableShowsAtOnceWhatIsMadeOrChangedBesideIt)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 0);
+
+    // New from the table page: the rows are there without another page.
+    answerEntry(QStringLiteral("Holiday"));
+    form->ActionPlannerNew->trigger();
+    answerEntry(QStringLiteral("Choir"), 2);
+    form->ActionPlannerNew->trigger();
+    QStringList subjects = tableSubjects(*form);
+    subjects.sort();
+    EXPECT_EQ(subjects.join(QLatin1Char(',')).toStdString(), "Choir,Choir,Holiday");
+
+    // Edited from the side list (as from the reminder window): the row
+    // shows the new text and its entry stays the selected one.
+    TQVVTreeItem* holidayLine = nullptr;
+    for (TQVVTreeItem* item = form->qvtPlanner->FirstItem(); item; item = form->qvtPlanner->NextItem(item)) {
+        if (item->Data != 0 && item->CellText(0) == QLatin1String("Holiday"))
+            holidayLine = item;
+    }
+    ASSERT_NE(holidayLine, nullptr);
+    selectRows(*form, {QStringLiteral("Holiday")});
+    answerEntry(QStringLiteral("Summer holiday"));
+    form->qvtPlanneraaa_OnDblClick(holidayLine);
+    subjects = tableSubjects(*form);
+    subjects.sort();
+    EXPECT_EQ(subjects.join(QLatin1Char(',')).toStdString(), "Choir,Choir,Summer holiday");
+    TQVNextGrid* grid = form->NextGridPlanner1;
+    const int selected = grid->GetValidSelectedRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), selected),
+              QStringLiteral("Summer holiday"));
+    EXPECT_EQ(grid->SelectedCount(), 1);
+    expectNoStaleRows(*form);
+}
+
+} // namespace
