@@ -1812,6 +1812,11 @@ public:
     // Set while the table's own edit command runs: it updates its rows in
     // place.
     bool FPlannerTableEditing = false;
+    // The day the side list was last filled for, and the timer that fills
+    // it again once the day has changed.
+    TDateTime FPlannerListDay = 0;
+    QTimer* TimerPlannerDay = nullptr;
+    void plannerListDayCheck();
     // The index, brought up to date unless a step holds it fresh.
     TPlannerDayIndex& plannerDayIndex();
     // Brings the index up to date and holds it so while the returned guard

@@ -25,6 +25,7 @@
 #include "mytool.h"
 #include "mytranstext.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -498,7 +499,9 @@ void TfrmMain::FillPlannerList()
 {
     qvtPlanner->BeginUpdate();
     qvtPlanner->Clear();
-    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), qvdt::Now());
+    const TDateTime now = qvdt::Now();
+    FPlannerListDay = dayOf(now);
+    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), now);
     for (const TPlannerListGroup& group : groups) {
         TQVVTreeItem* header = qvtPlanner->AddItem();
         header->SetCellText(0, group.Header);
@@ -518,6 +521,19 @@ void TfrmMain::FillPlannerList()
     // when it is the page shown, follows them too (a new entry, one edited
     // from the side list or the reminder window).
     refreshShownPlannerTable();
+}
+
+void TfrmMain::plannerListDayCheck()
+{
+    // The today and tomorrow groups move on with the day, also while the
+    // window stays open over midnight or a sleep. Not while a dialog is
+    // open (an entry being edited or deleted): looked at again shortly.
+    if (FPlannerListDay != 0 && FPlannerListDay != qvdt::Today() && !QApplication::activeModalWidget())
+        FillPlannerList();
+    // Looked at just after each midnight and at least once a minute (a
+    // timer does not count the time the computer sleeps).
+    const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
+    TimerPlannerDay->start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
 }
 
 void TfrmMain::refreshShownPlannerTable()

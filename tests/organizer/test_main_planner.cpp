@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCharFormat>
 #include <QTextDocument>
 
@@ -671,6 +672,40 @@ TEST_F(CalendarViewTest, TheTableShowsAtOnceWhatIsMadeOrChangedBesideIt)
               QStringLiteral("Summer holiday"));
     EXPECT_EQ(grid->SelectedCount(), 1);
     expectNoStaleRows(*form);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, TheSideListMovesOnToTheNewDayWhileTheWindowStaysOpen)
+{
+    QDateTime now(QDate(2024, 3, 4), QTime(23, 59, 59, 800));
+    qvdt::SetClock([&now] { return now; });
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    for (const auto& [subject, start] : {std::pair{"Dentist", at(2024, 3, 4, 10)},
+                                         {"Choir", at(2024, 3, 5, 19)},
+                                         {"Market", at(2024, 3, 7, 8)}}) {
+        TPlannerEntryValues values;
+        values.Subject = QString::fromLatin1(subject);
+        values.Start = start;
+        values.End = start + 1.0 / 24;
+        AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    }
+    form->FillPlannerList();
+    EXPECT_EQ(sideList(*form).join(QLatin1Char('|')).toStdString(),
+              "Today (1)|10:00 Dentist|Tomorrow (1)|19:00 Choir");
+
+    // Past midnight: the groups are those of the new day, with nothing done.
+    now = QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0, 300));
+    const QString newDay = QStringLiteral("Today (1)|19:00 Choir");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sideList(*form).join(QLatin1Char('|')) == newDay; }, 10000))
+        << sideList(*form).join(QLatin1Char('|')).toStdString();
+
+    // Back from a sleep of a day: the next look at the day fills the list.
+    now = QDateTime(QDate(2024, 3, 6), QTime(7, 15));
+    form->plannerListDayCheck();
+    EXPECT_EQ(sideList(*form).join(QLatin1Char('|')).toStdString(), "Today|Tomorrow (1)|08:00 Market");
 }
 
 } // namespace
