@@ -1812,6 +1812,14 @@ public:
     quint64 FPlannerTableChanges = 0;
     QString FPlannerTableFind;
     bool FPlannerTableFilled = false;
+    // Set while the table's own edit command runs: it updates its rows in
+    // place.
+    bool FPlannerTableEditing = false;
+    // The day the side list was last filled for, and the timer that fills
+    // it again once the day has changed.
+    TDateTime FPlannerListDay = 0;
+    QTimer* TimerPlannerDay = nullptr;
+    void plannerListDayCheck();
     // The index, brought up to date unless a step holds it fresh.
     TPlannerDayIndex& plannerDayIndex();
     // Brings the index up to date and holds it so while the returned guard
@@ -1873,6 +1881,9 @@ private:
     void selectPlannerPage(QWidget* page);
     // The entry a row of the table shows; none when it is gone.
     TSPPlanItem* plannerRowItem(int row) const;
+    // On the table page, fills the table again when entries changed since
+    // it was filled, keeping the selected entries selected.
+    void refreshShownPlannerTable();
     void fillPlannerRow(int row, const TSPPlanItem* item);
     // The table's columns, looked up by name once for a whole fill.
     struct PlannerTableColumns

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPrinter>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
@@ -321,7 +322,17 @@ void TdlgToday::FormClose()
 void TdlgToday::mnuPrintClick()
 {
     setShownWindowOnTop(this, false);
-    wbPreview->Print();
+    if (wbPreview->IsDocumentLoaded()) {
+        wbPreview->Print();
+    } else {
+        // The page is shown from memory (it could not be written): the
+        // browser has no file to print, so the shown document is printed.
+        QPrinter printer(QPrinter::HighResolution);
+        if (RunPrintDialog(printer, this)) {
+            wbPreview->print(&printer);
+            ReportFailedPrint(printer);
+        }
+    }
     setShownWindowOnTop(this, true);
     raise();
 }

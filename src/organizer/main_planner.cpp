@@ -25,6 +25,7 @@
 #include "mytool.h"
 #include "mytranstext.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -497,7 +499,9 @@ void TfrmMain::FillPlannerList()
 {
     qvtPlanner->BeginUpdate();
     qvtPlanner->Clear();
-    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), qvdt::Now());
+    const TDateTime now = qvdt::Now();
+    FPlannerListDay = dayOf(now);
+    const QList<TPlannerListGroup> groups = PlannerListGroups(FPlanner, plannerDayIndex(), now);
     for (const TPlannerListGroup& group : groups) {
         TQVVTreeItem* header = qvtPlanner->AddItem();
         header->SetCellText(0, group.Header);
@@ -513,6 +517,53 @@ void TfrmMain::FillPlannerList()
         qvtPlanner->Expand(header, true);
     }
     qvtPlanner->EndUpdate();
+    // The side list is filled after every change of the entries: the table,
+    // when it is the page shown, follows them too (a new entry, one edited
+    // from the side list or the reminder window).
+    refreshShownPlannerTable();
+}
+
+void TfrmMain::plannerListDayCheck()
+{
+    // The today and tomorrow groups move on with the day, also while the
+    // window stays open over midnight or a sleep. Not while a dialog is
+    // open (an entry being edited or deleted): looked at again shortly.
+    if (FPlannerListDay != 0 && FPlannerListDay != qvdt::Today() && !QApplication::activeModalWidget())
+        FillPlannerList();
+    // Looked at just after each midnight and at least once a minute (a
+    // timer does not count the time the computer sleeps).
+    const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
+    TimerPlannerDay->start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
+}
+
+void TfrmMain::refreshShownPlannerTable()
+{
+    if (FPlannerTableEditing || PageControlPlanner->currentWidget() != tsPlannerTable || !SPPlannerSource1)
+        return;
+    if (FPlannerTableFilled && FPlannerTableChanges == SPPlannerSource1->ChangeCount() &&
+        FPlannerTableFind == dfPlannerFind->text())
+        return;
+    TQVNextGrid* grid = NextGridPlanner1;
+    const int current = grid->GetValidSelectedRow();
+    const TItemId currentId = current >= 0 ? grid->RowItemId(current) : 0;
+    QSet<TItemId> selected;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        if (grid->RowSelected(row))
+            selected.insert(grid->RowItemId(row));
+    }
+    FillPlannerTable();
+    if (selected.isEmpty())
+        return;
+    grid->ClearSelection();
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        const TItemId id = grid->RowItemId(row);
+        if (id == currentId)
+            grid->SelectSingleRow(row);
+    }
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        if (selected.contains(grid->RowItemId(row)))
+            grid->SetRowSelected(row, true);
+    }
 }
 
 TSPPlanItem* TfrmMain::plannerRowItem(int row) const
@@ -641,7 +692,11 @@ void TfrmMain::ActionPlannerEditExecute()
         if (!entry)
             return;
         const TItemId id = entry->Id();
-        EditPlannerItem(entry);
+        {
+            FPlannerTableEditing = true;
+            const auto done = qScopeGuard([this] { FPlannerTableEditing = false; });
+            EditPlannerItem(entry);
+        }
         // The rows of the entry and of the rest of its series show the new
         // subject and times.
         entry = SPPlannerSource1->FindById(id);

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -394,6 +395,11 @@ void TfrmMain::createPlannerSideList()
     qvtPlanner->Loaded();
     if (leftLayout)
         leftLayout->addWidget(qvtPlanner, 1);
+    TimerPlannerDay = new QTimer(this);
+    TimerPlannerDay->setObjectName(QStringLiteral("TimerPlannerDay"));
+    TimerPlannerDay->setSingleShot(true);
+    connect(TimerPlannerDay, &QTimer::timeout, this, [this] { plannerListDayCheck(); });
+    plannerListDayCheck();
 
     connect(RzCalendarLeft, &QCalendarWidget::selectionChanged, this, [this] { RzCalendarLeftChange(); });
     connect(RzCalendarLeft, &QCalendarWidget::currentPageChanged, this, [this] {

@@ -14,7 +14,10 @@
 #include "uPlanner.h"
 #include "uTodo.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
@@ -282,6 +285,44 @@ TEST_F(TodayPageTest, WindowWritesThePageAndShowsIt)
     ASSERT_TRUE(LoadTextFile(folder.path() + QStringLiteral("/quorvane2.ini"), ini));
     EXPECT_TRUE(ini.contains(QStringLiteral("[ShowToday]")));
     EXPECT_TRUE(ini.contains(QStringLiteral("Width=500")));
+    AAA.TempDir = savedTemp;
+    AAA.ConfigDir = savedConfig;
+}
+
+TEST_F(TodayPageTest, APageThatCouldNotBeWrittenIsShownAndPrintsFromMemory)
+{
+    // The temporary folder cannot be made: a file stands where it belongs.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile blocker(folder.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString savedTemp = AAA.TempDir;
+    const QString savedConfig = AAA.ConfigDir;
+    AAA.TempDir = blocker.fileName() + QStringLiteral("/temp/");
+    AAA.ConfigDir = folder.path() + QStringLiteral("/");
+    // The write is not tried again after waits.
+    const int savedWait = FileRetryWaitPercent();
+    SetFileRetryWaitPercent(0);
+    const QString printed = folder.path() + QStringLiteral("/printed.pdf");
+    int dialogs = 0;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    {
+        TdlgToday window([] { return QStringLiteral("<html><body><p>Today page</p></body></html>"); });
+        window.show();
+        EXPECT_TRUE(window.wbPreview->toPlainText().contains(QStringLiteral("Today page")));
+        window.mnuPrint->trigger();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_GT(QFileInfo(printed).size(), 0);
+        window.ActionClose->trigger();
+    }
+    SetPrintDialogHandler(nullptr);
+    SetFileRetryWaitPercent(savedWait);
     AAA.TempDir = savedTemp;
     AAA.ConfigDir = savedConfig;
 }

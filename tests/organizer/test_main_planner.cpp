@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCharFormat>
 #include <QTextDocument>
 
@@ -629,6 +630,82 @@ TEST_F(CalendarViewTest, DayFormatsOfBothCalendarsFollowTheEntriesAndThePage)
     while (!busyDays(side).isEmpty() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     formatsAre({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, TheTableShowsAtOnceWhatIsMadeOrChangedBesideIt)
+{
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 0);
+
+    // New from the table page: the rows are there without another page.
+    answerEntry(QStringLiteral("Holiday"));
+    form->ActionPlannerNew->trigger();
+    answerEntry(QStringLiteral("Choir"), 2);
+    form->ActionPlannerNew->trigger();
+    QStringList subjects = tableSubjects(*form);
+    subjects.sort();
+    EXPECT_EQ(subjects.join(QLatin1Char(',')).toStdString(), "Choir,Choir,Holiday");
+
+    // Edited from the side list (as from the reminder window): the row
+    // shows the new text and its entry stays the selected one.
+    TQVVTreeItem* holidayLine = nullptr;
+    for (TQVVTreeItem* item = form->qvtPlanner->FirstItem(); item; item = form->qvtPlanner->NextItem(item)) {
+        if (item->Data != 0 && item->CellText(0) == QLatin1String("Holiday"))
+            holidayLine = item;
+    }
+    ASSERT_NE(holidayLine, nullptr);
+    selectRows(*form, {QStringLiteral("Holiday")});
+    answerEntry(QStringLiteral("Summer holiday"));
+    form->qvtPlanneraaa_OnDblClick(holidayLine);
+    subjects = tableSubjects(*form);
+    subjects.sort();
+    EXPECT_EQ(subjects.join(QLatin1Char(',')).toStdString(), "Choir,Choir,Summer holiday");
+    TQVNextGrid* grid = form->NextGridPlanner1;
+    const int selected = grid->GetValidSelectedRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), selected),
+              QStringLiteral("Summer holiday"));
+    EXPECT_EQ(grid->SelectedCount(), 1);
+    expectNoStaleRows(*form);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarViewTest, TheSideListMovesOnToTheNewDayWhileTheWindowStaysOpen)
+{
+    QDateTime now(QDate(2024, 3, 4), QTime(23, 59, 59, 800));
+    qvdt::SetClock([&now] { return now; });
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    for (const auto& [subject, start] : {std::pair{"Dentist", at(2024, 3, 4, 10)},
+                                         {"Choir", at(2024, 3, 5, 19)},
+                                         {"Market", at(2024, 3, 7, 8)}}) {
+        TPlannerEntryValues values;
+        values.Subject = QString::fromLatin1(subject);
+        values.Start = start;
+        values.End = start + 1.0 / 24;
+        AddPlannerEntry(form->SPPlannerSource1, values, QString());
+    }
+    form->FillPlannerList();
+    EXPECT_EQ(sideList(*form).join(QLatin1Char('|')).toStdString(),
+              "Today (1)|10:00 Dentist|Tomorrow (1)|19:00 Choir");
+
+    // Past midnight: the groups are those of the new day, with nothing done.
+    now = QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0, 300));
+    const QString newDay = QStringLiteral("Today (1)|19:00 Choir");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sideList(*form).join(QLatin1Char('|')) == newDay; }, 10000))
+        << sideList(*form).join(QLatin1Char('|')).toStdString();
+
+    // Back from a sleep of a day: the next look at the day fills the list.
+    now = QDateTime(QDate(2024, 3, 6), QTime(7, 15));
+    form->plannerListDayCheck();
+    EXPECT_EQ(sideList(*form).join(QLatin1Char('|')).toStdString(), "Today|Tomorrow (1)|08:00 Market");
 }
 
 } // namespace
