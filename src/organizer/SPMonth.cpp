@@ -343,12 +343,7 @@ void TSPMonthPlanner::ApplyGrowth()
 {
     if (!FAutoGrow)
         return;
-    // The focused day stays in sight when it was before: the owner brings
-    // it into sight on a new date before the view has grown for its lines.
-    const bool focusShown = SPFocusInSight(*this);
-    SPGrowBy(*this, GrowthFor(height()), FGrown, FNaturalHeight);
-    if (focusShown)
-        SPShowFocusInOwner(*this);
+    SPGrowKeepingFocusInSight(*this, GrowthFor(height()), FGrown, FNaturalHeight);
 }
 
 void TSPMonthPlanner::ResetGrowth()

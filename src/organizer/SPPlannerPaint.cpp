@@ -129,10 +129,15 @@ void SPTodayWatch::Check()
     Arm();
 }
 
-void SPTodayWatch::Arm()
+int SPMsToNextDayLook()
 {
     const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
-    FTimer.start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
+    return static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0));
+}
+
+void SPTodayWatch::Arm()
+{
+    FTimer.start(SPMsToNextDayLook());
 }
 
 // ---- Fills ------------------------------------------------------------------

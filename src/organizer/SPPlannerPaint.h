@@ -32,6 +32,10 @@ extern QString PrintTitle;
 // its mark of today moves on to the new day: looked at just after each
 // midnight and at least once a minute (a timer does not count the time
 // the computer sleeps).
+// How long to wait before looking at the day again: just after the next
+// midnight, and at most a minute (a timer does not count a sleep).
+int SPMsToNextDayLook();
+
 class SPTodayWatch
 {
 public:

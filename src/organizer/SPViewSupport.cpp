@@ -284,6 +284,14 @@ void SPGrowBy(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight)
     view.resize(view.width(), height);
 }
 
+void SPGrowKeepingFocusInSight(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight)
+{
+    const bool focusShown = SPFocusInSight(view);
+    SPGrowBy(view, extra, grown, naturalHeight);
+    if (focusShown)
+        SPShowFocusInOwner(view);
+}
+
 void SPResetGrowth(TSPBasePlanner& view, QTimer& growTimer, bool& grown, int naturalHeight)
 {
     growTimer.stop();

@@ -84,6 +84,10 @@ bool SPFocusInSight(const TSPBasePlanner& view);
 // height (or the remembered one) after it grew.
 int SPGrowthFor(const TSPBasePlanner& view, int controlHeight, const QList<int>& rowNeeds, int step);
 void SPGrowBy(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight);
+// SPGrowBy for a view whose focused cell stays in sight when it was before
+// (the owner brings it into sight on a new date before the view has grown
+// for its lines).
+void SPGrowKeepingFocusInSight(TSPBasePlanner& view, int extra, bool& grown, int& naturalHeight);
 void SPResetGrowth(TSPBasePlanner& view, QTimer& growTimer, bool& grown, int naturalHeight);
 
 // The smallest print font size the fit-to-page print of a view goes down

@@ -530,10 +530,7 @@ void TfrmMain::plannerListDayCheck()
     // open (an entry being edited or deleted): looked at again shortly.
     if (FPlannerListDay != 0 && FPlannerListDay != qvdt::Today() && !QApplication::activeModalWidget())
         FillPlannerList();
-    // Looked at just after each midnight and at least once a minute (a
-    // timer does not count the time the computer sleeps).
-    const double toMidnight = (qvdt::Today() + 1 - qvdt::Now()) * 86400000.0;
-    TimerPlannerDay->start(static_cast<int>(std::clamp(toMidnight + 50, 50.0, 60000.0)));
+    TimerPlannerDay->start(SPMsToNextDayLook());
 }
 
 void TfrmMain::refreshShownPlannerTable()
