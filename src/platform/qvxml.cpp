@@ -115,6 +115,18 @@ bool readDigits(QByteArrayView text, qsizetype& pos, int count, int& value)
     return true;
 }
 
+// One or two digits, as scripts write a month, day or time part without
+// its leading zero ("1985-3-4", "9:05").
+bool readOneOrTwoDigits(QByteArrayView text, qsizetype& pos, int& value)
+{
+    if (pos >= text.size() || text[pos] < '0' || text[pos] > '9')
+        return false;
+    value = text[pos++] - '0';
+    if (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+        value = value * 10 + (text[pos++] - '0');
+    return pos >= text.size() || text[pos] < '0' || text[pos] > '9';
+}
+
 // The text a parse in place keeps in an element itself (its first text,
 // found before any child); nullptr when it keeps none. Such a text comes
 // before the element's children.
@@ -472,9 +484,9 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     const QByteArrayView text = trimmed(rawText);
     qsizetype pos = 0;
     int year = 0, month = 0, day = 0;
-    if (!readDigits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-'
-        || !readDigits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-'
-        || !readDigits(text, pos, 2, day))
+    if (!readDigits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
+        !readOneOrTwoDigits(text, pos, month) || pos >= text.size() || text[pos++] != '-' ||
+        !readOneOrTwoDigits(text, pos, day))
         return false;
     const QDate date(year, month, day);
     if (!date.isValid())
@@ -482,12 +494,12 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
         ++pos;
-        if (!readDigits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':'
-            || !readDigits(text, pos, 2, minute))
+        if (!readOneOrTwoDigits(text, pos, hour) || pos >= text.size() || text[pos++] != ':' ||
+            !readOneOrTwoDigits(text, pos, minute))
             return false;
         if (pos < text.size() && text[pos] == ':') {
             ++pos;
-            if (!readDigits(text, pos, 2, second))
+            if (!readOneOrTwoDigits(text, pos, second))
                 return false;
             // Fractions after a point or, as ISO 8601 also allows, a comma.
             if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {

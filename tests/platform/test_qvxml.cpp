@@ -152,6 +152,15 @@ TEST(QvXml, DateTimeForms)
         {"2024-03-01T14:05:09+01:00x", -1},
         {"2024-02-30", -1},
         {"2024-03-01T25:00:00Z", -1},
+        // Month, day and time parts without their leading zero, as scripts
+        // write them; never more than two digits.
+        {"2024-3-1", midnight},
+        {"2024-3-1T14:5:9.250", afternoon},
+        {"2024-03-1T9:05", qvdt::Encode(2024, 3, 1, 9, 5)},
+        {"2024-003-01", -1},
+        {"2024-03-011", -1},
+        {"2024-03-01T140:05", -1},
+        {"2024--01", -1},
         {"01.03.2024", -1},
         {"2024-03-01X", -1},
         {"", -1},
