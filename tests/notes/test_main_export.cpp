@@ -233,8 +233,9 @@ TEST_F(ExportFolderTest, PictureLinksLeadToTheirFilesWhateverThePageIsNamed)
 {
     RichTextDocument doc;
     fillPictureNote(doc);
-    const QString names[] = {"Plan:2027", "To do: shop", "http:x",           "a\\b",
-                             "tab\there", "new\nline",   "mail:me?x#1 100%", "C:\\notes"};
+    const QString names[] = {"Plan:2027",           "To do: shop", "http:x",           "a\\b",
+                             "tab\there",           "new\nline",   "mail:me?x#1 100%", "C:\\notes",
+                             "say \"hi\" <b> &amp;"};
     for (const QString& name : names) {
         QTemporaryDir out;
         const QString page = out.path() + "/" + name + ".htm";
@@ -247,7 +248,8 @@ TEST_F(ExportFolderTest, PictureLinksLeadToTheirFilesWhateverThePageIsNamed)
                 source.contains(QLatin1Char('\\')) ||
                 std::any_of(source.begin(), source.end(), [](QChar c) { return c.unicode() < 0x20; }))
                 << source.toStdString();
-            const QUrl link = QUrl::fromLocalFile(page).resolved(QUrl(source));
+            // The attribute as a browser reads it, its references decoded.
+            const QUrl link = QUrl::fromLocalFile(page).resolved(QUrl(DecodeBasicEntities(source)));
             ASSERT_TRUE(link.isLocalFile()) << name.toStdString() << " -> " << source.toStdString();
             EXPECT_EQ(QFileInfo(link.toLocalFile()).absolutePath(), out.path()) << source.toStdString();
             EXPECT_FALSE(QImage(link.toLocalFile()).isNull()) << source.toStdString();
