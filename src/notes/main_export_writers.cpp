@@ -121,27 +121,17 @@ QString pictureExtension(const QByteArray& format, const QByteArray& bytes)
 
 // A file name as a relative link: the characters that would end or change
 // a relative URL are percent-encoded, everything else stays as it is (the
-// page is UTF-8).
+// page is UTF-8). A colon would make the name before it a scheme, browsers
+// read a backslash as a slash and drop tabs and line breaks.
 QString relativeLink(const QString& fileName)
 {
     QString link;
     for (const QChar ch : fileName) {
-        switch (ch.unicode()) {
-        case '%':
-            link += QLatin1String("%25");
-            break;
-        case ' ':
-            link += QLatin1String("%20");
-            break;
-        case '#':
-            link += QLatin1String("%23");
-            break;
-        case '?':
-            link += QLatin1String("%3F");
-            break;
-        default:
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == 0x7F || c == '%' || c == ' ' || c == '#' || c == '?' || c == ':' || c == '\\')
+            link += QLatin1Char('%') + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
             link += ch;
-        }
     }
     return link;
 }

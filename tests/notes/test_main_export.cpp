@@ -5,6 +5,8 @@
 // refusals, single exports of tables and diagrams).
 #include "exporttest.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,6 +221,39 @@ TEST_F(ExportFolderTest, PicturesOfAPageWithALongNameGetNamesThatFit)
             EXPECT_FALSE(QImage(path("out/" + file)).isNull()) << file.toStdString();
         }
         QDir(path("out")).removeRecursively();
+    }
+}
+
+// A browser reads a picture link as a URL: a colon before any slash ends
+// a scheme ("Plan:2027" gives "Plan:20271.png", an address of the scheme
+// "plan"),
+// a backslash counts as a slash, tabs and line breaks are dropped. The
+// links lead to the pictures' files whatever the page's name holds.
+TEST_F(ExportFolderTest, PictureLinksLeadToTheirFilesWhateverThePageIsNamed)
+{
+    RichTextDocument doc;
+    fillPictureNote(doc);
+    const QString names[] = {"Plan:2027",           "To do: shop", "http:x",           "a\\b",
+                             "tab\there",           "new\nline",   "mail:me?x#1 100%", "C:\\notes",
+                             "say \"hi\" <b> &amp;"};
+    for (const QString& name : names) {
+        QTemporaryDir out;
+        const QString page = out.path() + "/" + name + ".htm";
+        const ExportResult result = WriteRichTextHtml(doc, page, name, name);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        const QStringList sources = imageSources(page);
+        ASSERT_EQ(sources.size(), 3) << name.toStdString();
+        for (const QString& source : sources) {
+            EXPECT_FALSE(
+                source.contains(QLatin1Char('\\')) ||
+                std::any_of(source.begin(), source.end(), [](QChar c) { return c.unicode() < 0x20; }))
+                << source.toStdString();
+            // The attribute as a browser reads it, its references decoded.
+            const QUrl link = QUrl::fromLocalFile(page).resolved(QUrl(DecodeBasicEntities(source)));
+            ASSERT_TRUE(link.isLocalFile()) << name.toStdString() << " -> " << source.toStdString();
+            EXPECT_EQ(QFileInfo(link.toLocalFile()).absolutePath(), out.path()) << source.toStdString();
+            EXPECT_FALSE(QImage(link.toLocalFile()).isNull()) << source.toStdString();
+        }
     }
 }
 
