@@ -528,6 +528,12 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     } else if (!skipZoneMark(text, pos) || pos != text.size()) {
         return false;
     }
+    // 24:00 is the end of the day, as ISO 8601 and scripts write midnight
+    // after the day: the start of the next day.
+    if (hour == 24 && minute == 0 && second == 0 && msec == 0) {
+        value = qvdt::FromDate(date.addDays(1));
+        return true;
+    }
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
         return false;
