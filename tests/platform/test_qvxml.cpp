@@ -159,6 +159,7 @@ TEST(QvXml, DateTimeForms)
         {"2024-03-01T24:00:01", -1},
         {"2024-03-01T24:30", -1},
         {"2024-03-01T24:00:00.001", -1},
+        {"9999-12-31T24:00", -1},
         // Month, day and time parts without their leading zero, as scripts
         // write them; never more than two digits.
         {"2024-3-1", midnight},
