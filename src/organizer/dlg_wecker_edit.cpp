@@ -275,6 +275,11 @@ void TdlgWeckerBearbeiten::FormShow()
         cbSo->SetChecked(FAlarm->Sun);
         cbMonth->SetChecked(FAlarm->Month);
         cbYear->SetChecked(FAlarm->Year);
+        // A file may hold a date before day 0 (a yearly alarm kept with the
+        // year it began): the field reaches it, so that OK keeps the day.
+        const QDate date = qvdt::ToDate(FAlarm->RemindTime);
+        if (date.isValid() && date < cmbDatum->minimumDate())
+            cmbDatum->setMinimumDate(date);
         setDateTime(FAlarm->RemindTime);
     }
     computeMinutes();

@@ -528,6 +528,16 @@ bool ParseDateTime(QByteArrayView rawText, TDateTime& value)
     } else if (!skipZoneMark(text, pos) || pos != text.size()) {
         return false;
     }
+    // 24:00 is the end of the day, as ISO 8601 and scripts write midnight
+    // after the day: the start of the next day (one that can be written
+    // back with its four-digit year).
+    if (hour == 24 && minute == 0 && second == 0 && msec == 0) {
+        const QDate next = date.addDays(1);
+        if (next.year() > 9999)
+            return false;
+        value = qvdt::FromDate(next);
+        return true;
+    }
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
         return false;

@@ -268,6 +268,8 @@ TEST_F(AlarmEditorTest, OkOnAnUnchangedAlarmKeepsItsTextAndDay)
         {"line breaks, tabs and other scripts",
          QStringLiteral("Zahnarzt\nTermin\tüberprüfen — 歯医者 🦷"), dt(2024, 3, 5, 7, 30)},
         {"an alarm stored without a date", QStringLiteral("Rent"), dt(1899, 12, 30, 8, 0)},
+        {"a date before the day numbers begin", QStringLiteral("Waterloo"), dt(1815, 6, 18, 9, 0)},
+        {"a time with seconds", QStringLiteral("Tea"), dt(2024, 3, 5, 7, 30, 45)},
     };
     for (const Case& c : cases) {
         TAlarmItem* alarm = alarms.Add();

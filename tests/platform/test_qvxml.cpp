@@ -152,6 +152,14 @@ TEST(QvXml, DateTimeForms)
         {"2024-03-01T14:05:09+01:00x", -1},
         {"2024-02-30", -1},
         {"2024-03-01T25:00:00Z", -1},
+        // The end of a day is the start of the next one.
+        {"2024-02-29T24:00:00.000Z", midnight},
+        {"2024-02-29T24:00", midnight},
+        {"2024-12-31T24:00:00", qvdt::Encode(2025, 1, 1)},
+        {"2024-03-01T24:00:01", -1},
+        {"2024-03-01T24:30", -1},
+        {"2024-03-01T24:00:00.001", -1},
+        {"9999-12-31T24:00", -1},
         // Month, day and time parts without their leading zero, as scripts
         // write them; never more than two digits.
         {"2024-3-1", midnight},
