@@ -54,8 +54,10 @@ bool checkTableText(QString* text, bool allowChanges, QHash<QString, QString>* c
     SpellCheckRun run(&document, &SpellChecker(), allowChanges);
     run.ShareChangeAllList(changeAll);
     const bool finished = RunSpellingDialog(run, {}, parent);
+    // The raw text keeps no-break spaces and line separators as they were;
+    // only the paragraph ends the document made of line feeds go back.
     if (run.Changed())
-        *text = document.toPlainText();
+        *text = document.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return finished;
 }
 

@@ -385,6 +385,8 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
         grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
         grid.sheet().setCellText(2, 1, QStringLiteral("fox wrld"));
         grid.sheet().setCellText(1, 2, QStringLiteral("hello wrld again"));
+        // Around the word, the rest of a cell stays as it was.
+        grid.sheet().setCellText(2, 2, QString::fromUtf8("fox\u00A0and\twrld\nquick\u2028brown"));
         ASSERT_TRUE(grid.SaveToFile(tablePath));
     }
     window->OpenNote(tablePath, false);
@@ -408,6 +410,7 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     EXPECT_EQ(sheet.cell(1, 1).value.text, QStringLiteral("world"));
     EXPECT_EQ(sheet.cell(2, 1).value.text, QStringLiteral("fox world"));
     EXPECT_EQ(sheet.cell(1, 2).value.text, QStringLiteral("hello world again"));
+    EXPECT_EQ(sheet.cell(2, 2).value.text, QString::fromUtf8("fox\u00A0and\tworld\nquick\u2028brown"));
 }
 
 TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
