@@ -191,8 +191,9 @@ void TfrmMain::mnuRightSuggestedWordClick(QAction* item)
     QVRichEdit* editor = EditableRichEdit();
     if (!editor || !item)
         return;
-    if (!editor->hasSelection())
-        selectMisspeltWordAtCaret(editor);
+    // The suggestions are those of the misspelt word at the caret: that word
+    // is replaced, also when more of the text around it is selected.
+    selectMisspeltWordAtCaret(editor);
     richedit::InsertText(editor, item->data().toString());
 }
 

@@ -374,6 +374,33 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     EXPECT_EQ(env.dialogs.messages().back().text, GetText(3210));
 }
 
+TEST_F(RichTextCommandsTest, ASuggestionReplacesTheMisspeltWordAtTheCaretOnly)
+{
+    const ProgramChecker dictionary;
+    window->ActionLiveSpellingExecute();
+    ASSERT_TRUE(IsLiveSpelling(edit));
+    // No selection, the word itself selected, or more text around it.
+    const struct
+    {
+        int anchor;
+        int caret;
+    } selections[] = {{8, 8}, {6, 10}, {0, 10}, {3, 8}};
+    for (const auto& selection : selections) {
+        edit->loadPlainText(QStringLiteral("hello wrld again"));
+        edit->setSelection(selection.anchor, selection.caret);
+        window->mnuRightSpellingPopup();
+        QAction* world = nullptr;
+        for (QAction* action : window->mnuRight->actions())
+            if (action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")) &&
+                action->text() == QLatin1String("world"))
+                world = action;
+        ASSERT_NE(world, nullptr) << selection.anchor << "-" << selection.caret;
+        world->trigger();
+        EXPECT_EQ(edit->plainText(), QStringLiteral("hello world again"))
+            << selection.anchor << "-" << selection.caret;
+    }
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;
