@@ -408,12 +408,13 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
     {
         TQVGrid grid;
-        grid.NewTable(3, 3);
+        grid.NewTable(4, 3);
         grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
         grid.sheet().setCellText(2, 1, QStringLiteral("fox wrld"));
         grid.sheet().setCellText(1, 2, QStringLiteral("hello wrld again"));
         // Around the word, the rest of a cell stays as it was.
         grid.sheet().setCellText(2, 2, QString::fromUtf8("fox\u00A0and\twrld\nquick\u2028brown"));
+        grid.sheet().setCellText(3, 2, QStringLiteral("wrld\r\nfox\rand"));
         ASSERT_TRUE(grid.SaveToFile(tablePath));
     }
     window->OpenNote(tablePath, false);
@@ -438,6 +439,7 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     EXPECT_EQ(sheet.cell(2, 1).value.text, QStringLiteral("fox world"));
     EXPECT_EQ(sheet.cell(1, 2).value.text, QStringLiteral("hello world again"));
     EXPECT_EQ(sheet.cell(2, 2).value.text, QString::fromUtf8("fox\u00A0and\tworld\nquick\u2028brown"));
+    EXPECT_EQ(sheet.cell(3, 2).value.text, QStringLiteral("world\r\nfox\rand"));
 }
 
 TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)
