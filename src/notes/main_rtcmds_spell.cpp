@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "QVGrid.h"
@@ -44,6 +45,23 @@ QString selectMisspeltWordAtCaret(QVRichEdit* editor)
     return word;
 }
 
+// The line ends of a text in their order: each CRLF, CR, LF or paragraph
+// separator, which a document makes a paragraph end.
+QStringList lineEndsOf(const QString& text)
+{
+    QStringList ends;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            ends << QStringLiteral("\r\n");
+            ++i;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+            ends << QString(c);
+        }
+    }
+    return ends;
+}
+
 // A table's text (title or cell) through the spelling dialog; the checked
 // text in *text. The words chosen with "change all" are kept in *changeAll
 // for the texts after it. False when cancelled.
@@ -54,8 +72,19 @@ bool checkTableText(QString* text, bool allowChanges, QHash<QString, QString>* c
     SpellCheckRun run(&document, &SpellChecker(), allowChanges);
     run.ShareChangeAllList(changeAll);
     const bool finished = RunSpellingDialog(run, {}, parent);
-    if (run.Changed())
-        *text = document.toPlainText();
+    // The lines go back with the line ends the text had (CRLF, CR, LF), and
+    // with their no-break spaces and line separators.
+    if (run.Changed()) {
+        const QStringList ends = lineEndsOf(*text);
+        QString checked;
+        int line = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next(), ++line) {
+            if (line > 0)
+                checked += line - 1 < ends.size() ? ends.at(line - 1) : QStringLiteral("\n");
+            checked += block.text();
+        }
+        *text = checked;
+    }
     return finished;
 }
 
@@ -189,8 +218,9 @@ void TfrmMain::mnuRightSuggestedWordClick(QAction* item)
     QVRichEdit* editor = EditableRichEdit();
     if (!editor || !item)
         return;
-    if (!editor->hasSelection())
-        selectMisspeltWordAtCaret(editor);
+    // The suggestions are those of the misspelt word at the caret: that word
+    // is replaced, also when more of the text around it is selected.
+    selectMisspeltWordAtCaret(editor);
     richedit::InsertText(editor, item->data().toString());
 }
 

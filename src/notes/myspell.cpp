@@ -36,14 +36,20 @@
 
 namespace {
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c.isMark();
-}
+constexpr QChar TypographicApostrophe(0x2019);
+// The modifier letter apostrophe, which some keyboards and fonts give for
+// the apostrophe; a letter by its category, but it stands where the
+// apostrophe stands.
+constexpr QChar LetterApostrophe(0x02BC);
 
 bool isApostrophe(QChar c)
 {
-    return c == QLatin1Char('\'') || c == QChar(0x2019);
+    return c == QLatin1Char('\'') || c == TypographicApostrophe || c == LetterApostrophe;
+}
+
+bool isWordChar(QChar c)
+{
+    return (c.isLetterOrNumber() || c.isMark()) && !isApostrophe(c);
 }
 
 constexpr QChar SoftHyphen(0x00AD);
@@ -66,11 +72,17 @@ bool looksLikeAddress(QStringView chunk)
            chunk.mid(first).startsWith(QLatin1String("www."), Qt::CaseInsensitive);
 }
 
-// The typographic apostrophe as the straight one, for dictionaries that
-// know only that one (or whose encoding cannot write the other).
+// The other apostrophes as the straight one, for dictionaries that know
+// only that one (or whose encoding cannot write the others).
 QString withStraightApostrophes(QString word)
 {
-    return word.replace(QChar(0x2019), QLatin1Char('\''));
+    return word.replace(TypographicApostrophe, QLatin1Char('\''))
+        .replace(LetterApostrophe, QLatin1Char('\''));
+}
+
+bool hasOtherApostrophes(const QString& word)
+{
+    return word.contains(TypographicApostrophe) || word.contains(LetterApostrophe);
 }
 
 } // namespace
@@ -184,16 +196,27 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     if (!hunspell_)
         return false;
     QStringList lines;
-    if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines)) {
-        for (const QString& line : lines) {
-            const QString word = CheckedForm(line.trimmed());
-            if (word.isEmpty() || userWords_.contains(word))
-                continue;
-            userWords_.append(word);
-            learn(word);
-        }
-    }
+    if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines))
+        userWords_ = userWordsOf(lines);
+    for (const QString& word : userWords_)
+        learn(word);
     return true;
+}
+
+QStringList TSpellChecker::userWordsOf(const QStringList& lines)
+{
+    // One word a line; blank lines and repeated words (a file edited by
+    // hand) are passed over.
+    QStringList words;
+    QSet<QString> seen;
+    for (const QString& line : lines) {
+        const QString word = CheckedForm(line.trimmed());
+        if (word.isEmpty() || seen.contains(word))
+            continue;
+        seen.insert(word);
+        words.append(word);
+    }
+    return words;
 }
 
 QString TSpellChecker::CheckedForm(const QString& word)
@@ -267,7 +290,7 @@ bool TSpellChecker::IsCorrect(const QString& text)
     if (cached != cache_.constEnd())
         return cached.value();
     bool correct = spells(word);
-    if (!correct && word.contains(QChar(0x2019)))
+    if (!correct && hasOtherApostrophes(word))
         correct = spells(withStraightApostrophes(word));
     // A compound with hyphens the dictionary does not know as a whole is
     // right when each of its parts is.
@@ -330,11 +353,23 @@ bool TSpellChecker::AddWord(const QString& word)
     // A compound's result may rest on this word.
     cache_.clear();
     learn(trimmed);
+    if (userDictionary_.isEmpty()) {
+        if (!userWords_.contains(trimmed))
+            userWords_.append(trimmed);
+        return false;
+    }
+    // The file may have been edited by hand since it was read: the words it
+    // holds now are kept (and known from now on), the new one is added.
+    QStringList lines;
+    if (!LoadTextFileToStrings(userDictionary_, lines) && QFileInfo::exists(userDictionary_))
+        return false;
+    userWords_ = userWordsOf(lines);
+    for (const QString& known : std::as_const(userWords_))
+        if (!userForms_.contains(known))
+            learn(known);
     if (userWords_.contains(trimmed))
         return true;
     userWords_.append(trimmed);
-    if (userDictionary_.isEmpty())
-        return false;
     return SaveTextFile(userDictionary_, userWords_.join(QLatin1String("\r\n")) + QLatin1String("\r\n"),
                         false);
 }

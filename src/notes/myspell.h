@@ -83,9 +83,9 @@ public:
     QList<SpellWord> MisspeltWords(const QString& text);
     // At most max suggestions, best first.
     QStringList Suggestions(const QString& word, int max = 16);
-    // Adds the word to the user's words and writes their file; false when
-    // the file cannot be written (the word counts as correct for the run
-    // anyway).
+    // Adds the word to the user's words and writes their file, keeping the
+    // words the file holds by then; false when the file cannot be read or
+    // written (the word counts as correct for the run anyway).
     bool AddWord(const QString& word);
     void IgnoreAll(const QString& word);
     QList<QString> IgnoredWords() const { return ignored_.values(); }
@@ -116,6 +116,7 @@ private:
     bool encodable(const QString& word) const;
     bool spells(const QString& word);
     void learn(const QString& word);
+    static QStringList userWordsOf(const QStringList& lines);
 };
 
 // The options file ("CustomSpell.cfg" of SpellCheckerSettings): read and

@@ -374,6 +374,33 @@ TEST_F(RichTextCommandsTest, SpellingCheckShowsWordsButChangesNothingInAReadOnly
     EXPECT_EQ(env.dialogs.messages().back().text, GetText(3210));
 }
 
+TEST_F(RichTextCommandsTest, ASuggestionReplacesTheMisspeltWordAtTheCaretOnly)
+{
+    const ProgramChecker dictionary;
+    window->ActionLiveSpellingExecute();
+    ASSERT_TRUE(IsLiveSpelling(edit));
+    // No selection, the word itself selected, or more text around it.
+    const struct
+    {
+        int anchor;
+        int caret;
+    } selections[] = {{8, 8}, {6, 10}, {0, 10}, {3, 8}};
+    for (const auto& selection : selections) {
+        edit->loadPlainText(QStringLiteral("hello wrld again"));
+        edit->setSelection(selection.anchor, selection.caret);
+        window->mnuRightSpellingPopup();
+        QAction* world = nullptr;
+        for (QAction* action : window->mnuRight->actions())
+            if (action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")) &&
+                action->text() == QLatin1String("world"))
+                world = action;
+        ASSERT_NE(world, nullptr) << selection.anchor << "-" << selection.caret;
+        world->trigger();
+        EXPECT_EQ(edit->plainText(), QStringLiteral("hello world again"))
+            << selection.anchor << "-" << selection.caret;
+    }
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;
@@ -381,10 +408,13 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     const QString tablePath = env.notes(QStringLiteral("Words.tbl"));
     {
         TQVGrid grid;
-        grid.NewTable(3, 3);
+        grid.NewTable(4, 3);
         grid.sheet().setCellText(1, 1, QStringLiteral("wrld"));
         grid.sheet().setCellText(2, 1, QStringLiteral("fox wrld"));
         grid.sheet().setCellText(1, 2, QStringLiteral("hello wrld again"));
+        // Around the word, the rest of a cell stays as it was.
+        grid.sheet().setCellText(2, 2, QString::fromUtf8("fox\u00A0and\twrld\nquick\u2028brown"));
+        grid.sheet().setCellText(3, 2, QStringLiteral("wrld\r\nfox\rand"));
         ASSERT_TRUE(grid.SaveToFile(tablePath));
     }
     window->OpenNote(tablePath, false);
@@ -408,6 +438,8 @@ TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
     EXPECT_EQ(sheet.cell(1, 1).value.text, QStringLiteral("world"));
     EXPECT_EQ(sheet.cell(2, 1).value.text, QStringLiteral("fox world"));
     EXPECT_EQ(sheet.cell(1, 2).value.text, QStringLiteral("hello world again"));
+    EXPECT_EQ(sheet.cell(2, 2).value.text, QString::fromUtf8("fox\u00A0and\tworld\nquick\u2028brown"));
+    EXPECT_EQ(sheet.cell(3, 2).value.text, QStringLiteral("world\r\nfox\rand"));
 }
 
 TEST_F(RichTextCommandsTest, ItalicInTheTodoModuleFocusesTheQuickEntryLine)

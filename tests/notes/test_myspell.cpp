@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -48,6 +49,9 @@ TEST(MySpell, WordsOfAText)
     // Addresses are passed over as a whole; a closing apostrophe is no part.
     EXPECT_EQ(wordsOf(QStringLiteral("see www.exmple.com or mail a@b.example 'quoted' (www.exmple.com)")),
               QStringList({"see", "or", "mail", "quoted"}));
+    // Every kind of apostrophe stands inside a word only.
+    EXPECT_EQ(wordsOf(QString::fromUtf8("donʼt studentsʼ ʼtis it’s")),
+              QStringList({QString::fromUtf8("donʼt"), "students", "tis", QString::fromUtf8("it’s")}));
     EXPECT_EQ(wordsOf(QString::fromUtf8("Übergrößen naïve")),
               QStringList({QString::fromUtf8("Übergrößen"), QString::fromUtf8("naïve")}));
     // Hyphens and soft hyphens inside a word belong to it; a zero-width
@@ -78,6 +82,7 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
         {"Strasse", false},   {"Wort\u00ADtrennung", true}, {"E-Mail", true},
         {"Mail-hello", true}, {"Mail-wrld", false},         {"\u6F22\u5B57", false},
         {"don't", true},      {"don\u2019t", true},         {"dont", false},
+        {"don\u02BCt", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
@@ -118,6 +123,48 @@ TEST(MySpell, UserWordsTheDictionaryCannotWriteAreKnownAfterARestart)
     // A word written with a capital is not taken in small letters.
     EXPECT_FALSE(again.IsCorrect(QString::fromUtf8("\u0436\u0443\u043A")));
     EXPECT_TRUE(testsupport::readBytes(userDictionary).contains(QString::fromUtf8("Größe").toUtf8()));
+}
+
+TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
+{
+    QTemporaryDir config;
+    const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+    // A long list kept by hand: byte-order mark, CRLF, blank lines, blanks
+    // around words, and every word twice.
+    QByteArray list = "\xEF\xBB\xBF  quorvane \r\n\r\n";
+    auto generated = [](int n) {
+        QByteArray word = "zq";
+        for (; n > 0; n /= 26)
+            word += char('a' + n % 26);
+        return word;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 100000; ++n)
+            list += generated(n) + "\r\n";
+    list += "quorvane\r\n";
+    ASSERT_TRUE(testsupport::writeBytes(userDictionary, list));
+    TSpellOptions strict = testOptions();
+    strict.IgnoreUpperCase = false;
+    TSpellChecker checker;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(checker.Load({spellFolder()}, strict, userDictionary));
+    // Reading the list is no noticeable pause, also on a busy machine.
+    EXPECT_LT(timer.elapsed(), 10000);
+    for (const QByteArray& word : {QByteArray("quorvane"), generated(1), generated(99999), generated(100000)})
+        EXPECT_TRUE(checker.IsCorrect(QString::fromLatin1(word))) << word.constData();
+    EXPECT_FALSE(checker.IsCorrect(QStringLiteral("zqabcdefg")));
+
+    // Words written into the file by hand while the program runs are kept
+    // (and known at once) when a word is added from the program.
+    QByteArray edited = "hello\r\nhandword\r\nquorvane\r\n";
+    ASSERT_TRUE(testsupport::writeBytes(userDictionary, edited));
+    EXPECT_TRUE(checker.AddWord(QStringLiteral("addedword")));
+    EXPECT_TRUE(checker.IsCorrect(QStringLiteral("handword")));
+    EXPECT_TRUE(checker.AddWord(QStringLiteral("quorvane")));
+    const QStringList saved = QString::fromUtf8(testsupport::readBytes(userDictionary))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(saved, QStringList({"hello", "handword", "quorvane", "addedword"}));
 }
 
 TEST(MySpell, AWordListWithoutItsCountIsPassedOver)
