@@ -22,12 +22,31 @@ struct ComposedBlock
     std::vector<bool> endsLetter;
 };
 
-ComposedBlock composeBlock(QString text)
+ComposedBlock composeBlock(const QString& text)
 {
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
     ComposedBlock block;
-    block.text.reserve(text.size());
+    const QString whole = SearchComposed(text);
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    if (whole == text) {
+        // Composed already (all plain text): each character stands for
+        // itself; a hit must still begin and end at the edges of letters.
+        block.text = text;
+        const auto n = size_t(text.size());
+        block.letterStart.resize(n);
+        block.letterEnd.resize(n);
+        block.startsLetter.resize(n);
+        block.endsLetter.resize(n);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            block.letterStart[size_t(i)] = int(i);
+            block.letterEnd[size_t(i)] = int(i + 1);
+            letters.setPosition(i);
+            block.startsLetter[size_t(i)] = letters.isAtBoundary();
+            letters.setPosition(i + 1);
+            block.endsLetter[size_t(i)] = letters.isAtBoundary();
+        }
+        return block;
+    }
+    block.text.reserve(text.size());
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = letters.toNextBoundary();
@@ -59,7 +78,9 @@ QTextCursor FindComposedText(const QTextDocument* document, const QString& typed
     const int startPosition = from.isNull() ? 0 : from.selectionEnd();
     const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (QTextBlock block = document->findBlock(startPosition); block.isValid(); block = block.next()) {
-        const ComposedBlock composed = composeBlock(block.text());
+        QString blockText = block.text();
+        blockText.replace(QChar::Nbsp, QLatin1Char(' '));
+        const ComposedBlock composed = composeBlock(blockText);
         const int minimum = startPosition - block.position(); // in the block
         const QString& text = composed.text;
         qsizetype at = 0;

@@ -546,4 +546,9 @@ TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)
     at = FindComposedText(&doc, QStringLiteral("und k\u00f6ln"), QTextCursor(&doc), false, true);
     ASSERT_FALSE(at.isNull());
     EXPECT_EQ(at.selectedText(), QStringLiteral("und\u00a0Ko\u0308ln"));
+    // A letter with a mark of no composed form is not split either.
+    doc.setPlainText(QStringLiteral("q\u0301 q"));
+    at = FindComposedText(&doc, QStringLiteral("q"), QTextCursor(&doc), false, false);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectionStart(), 3);
 }
