@@ -19,6 +19,8 @@
 //     lower-cased in the user's locale unless the case must match; the
 //     whole-word option does not apply);
 //   - and the file name (extension included), ignoring case.
+// All of these texts and the words are compared with their letters composed
+// (SearchComposed), so letters stored with combining marks are found too.
 // Search words are plain text: no wildcard or pattern syntax.
 //
 // RunGlobalSearch reads the files on several threads; it never writes a file
