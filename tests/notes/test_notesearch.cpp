@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -551,4 +552,14 @@ TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)
     at = FindComposedText(&doc, QStringLiteral("q"), QTextCursor(&doc), false, false);
     ASSERT_FALSE(at.isNull());
     EXPECT_EQ(at.selectionStart(), 3);
+    // A hit in a table cell selects it there.
+    doc.setHtml(
+        QStringLiteral("<p>before</p><table><tr><td>x</td><td>Ko\u0308ln</td></tr></table><p>K\u00f6ln</p>"));
+    at = FindComposedText(&doc, QStringLiteral("k\u00f6ln"), QTextCursor(&doc), false, true);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_TRUE(at.currentTable());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("Ko\u0308ln"));
+    at = FindComposedText(&doc, QStringLiteral("k\u00f6ln"), at, false, true);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_FALSE(at.currentTable());
 }
