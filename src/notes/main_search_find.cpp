@@ -17,6 +17,7 @@
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
+#include "notesearch.h"
 #include "qvrichedit.h"
 
 namespace {
@@ -45,18 +46,14 @@ void focusWhenPossible(QWidget* widget)
 }
 
 // Searches the editor downward from the caret and selects what it finds.
-bool findInRichText(QVRichEdit* editor, QString text, bool matchCase, bool wholeWords)
+// Letters stored with combining marks match the same letters written as one
+// character, as in the global search that listed the note.
+bool findInRichText(QVRichEdit* editor, const QString& text, bool matchCase, bool wholeWords)
 {
     if (!editor || text.isEmpty())
         return false;
-    // The document's search reads a no-break space in the note as a blank.
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
-    QTextDocument::FindFlags flags;
-    if (matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (wholeWords)
-        flags |= QTextDocument::FindWholeWords;
-    const QTextCursor found = editor->document()->find(text, editor->textCursor(), flags);
+    const QTextCursor found =
+        FindComposedText(editor->document(), text, editor->textCursor(), matchCase, wholeWords);
     if (found.isNull())
         return false;
     editor->setTextCursor(found);

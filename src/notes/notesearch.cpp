@@ -206,6 +206,14 @@ bool tableContains(const NoteSearchText& text, const QString& word, const Global
     return false;
 }
 
+void composeTexts(NoteSearchText& text)
+{
+    text.title = SearchComposed(text.title);
+    for (QStringList* list : {&text.paragraphs, &text.cells, &text.diagramTexts})
+        for (QString& s : *list)
+            s = SearchComposed(s);
+}
+
 qint64 fileModified(const QFileInfo& info)
 {
     return info.lastModified().toMSecsSinceEpoch();
@@ -329,6 +337,16 @@ NoteSearchText ReadNoteSearchText(const QString& path)
     case SearchNoteKind::None:
         break;
     }
+    composeTexts(text);
+    return text;
+}
+
+QString SearchComposed(const QString& text)
+{
+    // Plain ASCII (most text) is composed already.
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return text.normalized(QString::NormalizationForm_C);
     return text;
 }
 
@@ -344,6 +362,7 @@ NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet)
             text.cells.append(sheet.displayText(col, row));
         }
     }
+    composeTexts(text);
     return text;
 }
 
@@ -400,8 +419,13 @@ bool DiagramTextContains(const QStringList& texts, const QString& word, bool mat
     return false;
 }
 
-bool NoteSearchMatches(const NoteSearchText& text, const QString& fileName, const GlobalSearchOptions& options)
+bool NoteSearchMatches(const NoteSearchText& text, const QString& name, const GlobalSearchOptions& typed)
 {
+    // The note's texts are composed when read; so are the words and the name.
+    GlobalSearchOptions options = typed;
+    for (QString& word : options.words)
+        word = SearchComposed(word);
+    const QString fileName = SearchComposed(name);
     switch (text.kind) {
     case SearchNoteKind::RichText:
         if (text.contentRead

@@ -19,6 +19,8 @@
 //     lower-cased in the user's locale unless the case must match; the
 //     whole-word option does not apply);
 //   - and the file name (extension included), ignoring case.
+// All of these texts and the words are compared with their letters composed
+// (SearchComposed), so letters stored with combining marks are found too.
 // Search words are plain text: no wildcard or pattern syntax.
 //
 // RunGlobalSearch reads the files on several threads; it never writes a file
@@ -38,6 +40,8 @@
 #include <memory>
 #include <thread>
 
+class QTextCursor;
+class QTextDocument;
 class SheetModel;
 
 enum class SearchNoteKind { None, RichText, Table, Diagram };
@@ -99,6 +103,20 @@ NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet);
 // name (each test on its own); tables and diagrams word by word in content
 // or file name.
 bool NoteSearchMatches(const NoteSearchText& text, const QString& fileName, const GlobalSearchOptions& options);
+
+// The text with its letters composed (Unicode form C): a letter stored as a
+// base letter and combining marks ("u" + U+0308, as some programs write
+// it) and the same letter written as one character ("\u00fc") are searched
+// alike. The texts of a note and the search words both go through it.
+QString SearchComposed(const QString& text);
+
+// Searches a document for text downward from the cursor (after its
+// selection), paragraph by paragraph like QTextDocument::find, but on the
+// composed letters of both: a hit covers whole letters of the document with
+// their marks. A no-break space in either counts as a blank. A null cursor
+// when nothing is found.
+QTextCursor FindComposedText(const QTextDocument* document, const QString& text, const QTextCursor& from,
+                             bool matchCase, bool wholeWords);
 
 // The single matchers (exposed for tests).
 bool ParagraphContains(QStringView paragraph, QStringView word, bool matchCase, bool wholeWords);

@@ -135,6 +135,23 @@ TEST_F(SearchTest, ListsMatchingNotesAndOpensThem)
     EXPECT_TRUE(env.messageTexts().isEmpty());
 }
 
+// A name stored as base letters and combining marks (as some programs write
+// it) is listed for the name typed with composed letters, and opening the
+// result selects it with its marks.
+TEST_F(SearchTest, AResultWithCombiningMarksOpensOnItsHit)
+{
+    env.write(env.notes("Names.rvf"),
+              linksearch::rvf(QStringLiteral("Herr Mu\u0308ller und Frau M\u00fcller")));
+    window->ActionGlobalSearchExecute();
+    window->cbGlobalSearchWholeWords->setChecked(true);
+    EXPECT_EQ(search(QStringLiteral("M\u00dcLLER")), QStringList{"Names.rvf"});
+    window->ListViewSearchResultClick(row("Names.rvf"));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), QStringLiteral("Mu\u0308ller"));
+    window->ActionFindNextExecute();
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), QStringLiteral("M\u00fcller"));
+}
+
 TEST_F(SearchTest, ScopeOfTheSelectedFolder)
 {
     selectNode(env.notes("sub"));

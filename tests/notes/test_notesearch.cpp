@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -467,4 +469,97 @@ TEST(NoteSearchMatchers, IgnoringCaseFindsWhatIndexOfFinds)
             }
         }
     }
+}
+
+// Some programs store a letter as its base letter and combining marks
+// ("u" + U+0308 for "ü"); such a letter and the same letter written as one
+// character find each other, in every kind of note and in file names.
+TEST(NoteSearchComposed, LettersWithMarksMatchTheirComposedForms)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const QString& name) { return dir.path() + QLatin1Char('/') + name; };
+    ASSERT_TRUE(testsupport::writeBytes(file("Decomposed.rvf"),
+                                        rvf(QStringLiteral("Herr Mu\u0308ller aus Ko\u0308ln"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Composed.rvf"), rvf(QStringLiteral("Frau M\u00fcller"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Sko\u0308rd.rvf"), rvf(QStringLiteral("nothing"))));
+    TQVGrid grid;
+    grid.NewTable(3, 3);
+    grid.TitleText = QStringLiteral("Caf\u00e9s");
+    grid.sheet().setCellText(2, 2, QStringLiteral("Pa\u0301ge am Markt"));
+    ASSERT_TRUE(grid.SaveToFile(file("Sheet.tbl")));
+    TQVDiagram diagram;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
+    block.textCells[0].text = QStringLiteral("Re\u0301sume\u0301");
+    diagram.diagram()->addElement(block);
+    ASSERT_TRUE(diagram.SaveToFile(file("Chart.dgr")));
+
+    struct Case
+    {
+        QString word;
+        bool matchCase;
+        bool wholeWords;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("m\u00fcller"), false, false, {"Composed.rvf", "Decomposed.rvf"}},
+        {QStringLiteral("mu\u0308ller"), false, true, {"Composed.rvf", "Decomposed.rvf"}},
+        {QStringLiteral("M\u00dcLLER"), false, false, {"Composed.rvf", "Decomposed.rvf"}},
+        {QStringLiteral("M\u00fcller"), true, false, {"Composed.rvf", "Decomposed.rvf"}},
+        {QStringLiteral("K\u00f6ln"), true, true, {"Decomposed.rvf"}},
+        // A letter with its mark is another letter: no hit for "u", nor for
+        // "Ko" as a whole word.
+        {QStringLiteral("Mu"), false, false, {}},
+        {QStringLiteral("Ko"), false, true, {}},
+        {QStringLiteral("caf\u0065\u0301s"), false, false, {"Sheet.tbl"}},
+        {QStringLiteral("p\u00e1ge"), false, true, {"Sheet.tbl"}},
+        {QStringLiteral("r\u00e9sum\u00e9"), false, false, {"Chart.dgr"}},
+        {QStringLiteral("sk\u00f6rd"), false, false, {QStringLiteral("Sko\u0308rd.rvf")}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
+// Find next from the search page selects a hit whose letters carry
+// combining marks, whole, with the marks.
+TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Mu\u0308ller, M\u00fcller\nmu\u0308llerin und\u00a0Ko\u0308ln"));
+    QTextCursor at = FindComposedText(&doc, QStringLiteral("m\u00fcller"), QTextCursor(&doc), false, false);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("Mu\u0308ller"));
+    at = FindComposedText(&doc, QStringLiteral("m\u00fcller"), at, false, false);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("M\u00fcller"));
+    at = FindComposedText(&doc, QStringLiteral("m\u00fcller"), at, true, false);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectionStart(), doc.findBlockByNumber(1).position());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("mu\u0308ller"));
+    EXPECT_TRUE(FindComposedText(&doc, QStringLiteral("m\u00fcller"), at, false, true).isNull());
+    EXPECT_TRUE(FindComposedText(&doc, QStringLiteral("Mu"), QTextCursor(&doc), false, false).isNull());
+    at = FindComposedText(&doc, QStringLiteral("und k\u00f6ln"), QTextCursor(&doc), false, true);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("und\u00a0Ko\u0308ln"));
+    // A letter with a mark of no composed form is not split either.
+    doc.setPlainText(QStringLiteral("q\u0301 q"));
+    at = FindComposedText(&doc, QStringLiteral("q"), QTextCursor(&doc), false, false);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.selectionStart(), 3);
+    // A hit in a table cell selects it there.
+    doc.setHtml(
+        QStringLiteral("<p>before</p><table><tr><td>x</td><td>Ko\u0308ln</td></tr></table><p>K\u00f6ln</p>"));
+    at = FindComposedText(&doc, QStringLiteral("k\u00f6ln"), QTextCursor(&doc), false, true);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_TRUE(at.currentTable());
+    EXPECT_EQ(at.selectedText(), QStringLiteral("Ko\u0308ln"));
+    at = FindComposedText(&doc, QStringLiteral("k\u00f6ln"), at, false, true);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_FALSE(at.currentTable());
 }
