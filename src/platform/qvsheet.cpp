@@ -898,6 +898,13 @@ bool SheetModel::findText(const QString& text, const SheetFindOptions& options, 
         if (cl.value.isEmpty())
             continue;
         if (search.next(ComposedSearchText(displayText(c, r)), 0) >= 0) {
+            // A cell hidden under a merged area (a paste over the area can
+            // fill one) is not shown; landing there would put the cursor
+            // back on the area's visible cell, and the next search would
+            // find the hidden one again, never getting past the area.
+            const SheetRect area = mergeAreaAt(c, r);
+            if (area.isValid() && (c != area.left || r != area.top))
+                continue;
             col = c;
             row = r;
             return true;

@@ -487,6 +487,37 @@ TEST(SheetModel, FindAndReplaceMatchLettersStoredWithCombiningMarks)
     EXPECT_EQ(m.displayText(1, 2), QStringLiteral("cafe\u0301 und tea"));
 }
 
+TEST(SheetModel, FindPassesOverCellsHiddenUnderAMergedArea)
+{
+    SheetModel m;
+    m.setSize(5, 5);
+    ASSERT_TRUE(m.mergeCells({2, 1, 3, 2}));
+    // A paste over the merged area fills the cells hidden under it too.
+    ASSERT_TRUE(m.pasteTabText(1, 1, QStringLiteral("x1\tx2\tx3\ny1\ty2\ty3\nz1\ty4\tz3")));
+    ASSERT_EQ(m.displayText(2, 2), QStringLiteral("y2"));
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool down;
+        std::vector<std::pair<int, int>> cells;
+    } cases[] = {
+        {"downward", QStringLiteral("y"), true, {{1, 2}, {2, 3}}},
+        {"upward", QStringLiteral("y"), false, {{2, 3}, {1, 2}}},
+        {"the area's own cell", QStringLiteral("x"), true, {{1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFindOptions options;
+        options.down = c.down;
+        std::vector<std::pair<int, int>> found;
+        int col = 0, row = 0;
+        while (found.size() < 5 && m.findText(c.text, options, col, row))
+            found.emplace_back(col, row);
+        EXPECT_EQ(found, c.cells);
+    }
+}
+
 TEST(SheetModel, TabTextRoundTripAndPasteLimits)
 {
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
