@@ -343,11 +343,7 @@ NoteSearchText ReadNoteSearchText(const QString& path)
 
 QString SearchComposed(const QString& text)
 {
-    // Plain ASCII (most text) is composed already.
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return text.normalized(QString::NormalizationForm_C);
-    return text;
+    return ComposedLetters(text);
 }
 
 NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet)

@@ -40,6 +40,9 @@
 #include <memory>
 #include <thread>
 
+#include "qvcomposedsearch.h"
+
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 class SheetModel;
@@ -110,13 +113,21 @@ bool NoteSearchMatches(const NoteSearchText& text, const QString& fileName, cons
 // alike. The texts of a note and the search words both go through it.
 QString SearchComposed(const QString& text);
 
+// The search of a rich-text note for a typed text: a no-break space in
+// either counts as a blank, letters are compared composed, and a whole word
+// is not touched by a letter or digit (ComposedWordSearch).
+ComposedWordSearch RichTextWordSearch(const QString& typed, bool matchCase, bool wholeWords,
+                                      bool quickCaseless = false);
+// The text of a paragraph as RichTextWordSearch searches it.
+QString RichTextSearchedParagraph(const QTextBlock& block);
+
 // Searches a document for text downward from the cursor (after its
-// selection), paragraph by paragraph like QTextDocument::find, but on the
-// composed letters of both: a hit covers whole letters of the document with
-// their marks. A no-break space in either counts as a blank. A null cursor
-// when nothing is found.
+// selection), or upward (the last hit that begins before the selection),
+// paragraph by paragraph like QTextDocument::find, but on the composed
+// letters of both: a hit covers whole letters of the document with their
+// marks. A null cursor when nothing is found.
 QTextCursor FindComposedText(const QTextDocument* document, const QString& text, const QTextCursor& from,
-                             bool matchCase, bool wholeWords);
+                             bool matchCase, bool wholeWords, bool backwards = false);
 
 // The single matchers (exposed for tests).
 bool ParagraphContains(QStringView paragraph, QStringView word, bool matchCase, bool wholeWords);

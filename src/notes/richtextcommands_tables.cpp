@@ -3,6 +3,7 @@
 #include "richtextcommands.h"
 #include "richtextcommands_p.h"
 
+#include "notesearch.h"
 #include "qvrichedit.h"
 
 #include <QTextBlock>
@@ -389,24 +390,13 @@ bool SetTableCellBorders(QVRichEdit* editor, CellBorder border)
 
 namespace {
 
-QTextDocument::FindFlags flagsOf(const FindOptions& options)
-{
-    QTextDocument::FindFlags flags;
-    if (options.matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (options.wholeWords)
-        flags |= QTextDocument::FindWholeWords;
-    if (options.backwards)
-        flags |= QTextDocument::FindBackward;
-    return flags;
-}
-
 // The search reads a no-break space as a blank, in the note and in the
-// text searched for (which may come from a selection holding one).
+// text searched for (which may come from a selection holding one), and
+// compares letters composed.
 QString searchedText(QString text)
 {
     text.replace(QChar::Nbsp, QLatin1Char(' '));
-    return text;
+    return SearchComposed(text);
 }
 
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
@@ -419,20 +409,21 @@ bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOpti
 
 } // namespace
 
-bool FindText(QVRichEdit* editor, const QString& typed, const FindOptions& options)
+bool FindText(QVRichEdit* editor, const QString& text, const FindOptions& options)
 {
-    if (!editor || typed.isEmpty())
+    if (!editor || text.isEmpty())
         return false;
-    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
-    const QTextCursor from = editor->textCursor();
-    QTextCursor found = doc->find(text, from, flagsOf(options));
+    const auto find = [&](const QTextCursor& from) {
+        return FindComposedText(doc, text, from, options.matchCase, options.wholeWords, options.backwards);
+    };
+    QTextCursor found = find(editor->textCursor());
     if (found.isNull()) {
         // Once round the end (or the start, going backwards).
         QTextCursor wrap(doc);
         if (options.backwards)
             wrap.movePosition(QTextCursor::End);
-        found = doc->find(text, wrap, flagsOf(options));
+        found = find(wrap);
     }
     if (found.isNull())
         return false;
@@ -459,128 +450,11 @@ bool ReplaceAndFind(QVRichEdit* editor, const QString& text, const QString& repl
     return FindText(editor, text, options);
 }
 
-namespace {
-
-// A replacement that starts new paragraphs moves the search on into them.
-bool breaksParagraphs(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
-               c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
-    });
-}
-
-// The occurrences one after the other with QTextDocument::find, each search
-// going on after the replacement before.
-int replaceEachFound(QTextDocument* doc, const QString& text, const QString& replacement,
-                     const FindOptions& options, int from, const QTextCursor& rangeEnd)
-{
-    QTextCursor position(doc);
-    position.setPosition(from);
-    int count = 0;
-    for (;;) {
-        QTextCursor found = doc->find(text, position, flagsOf(options));
-        if (found.isNull() || found.selectionEnd() > rangeEnd.position())
-            break;
-        found.insertText(replacement);
-        position = found;
-        ++count;
-    }
-    return count;
-}
-
-// Finds a text in another ignoring case as QString::indexOf() does, a good
-// deal quicker on long texts: QString::indexOf() folds the case of every
-// character it passes, this search only compares where the first character
-// folds to the one of the text. For a text without surrogates (which all
-// of Qt's ways of searching compare alike).
-class CaselessSearch
-{
-public:
-    explicit CaselessSearch(const QString& text) : text_(text)
-    {
-        usable_ = !text.isEmpty() &&
-                  std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-        if (!usable_)
-            return;
-        const char32_t first = QChar::toCaseFolded(char32_t(text.at(0).unicode()));
-        starts_.resize(0x10000, false);
-        for (char32_t c = 0; c < 0x10000; ++c)
-            starts_[c] = QChar::toCaseFolded(c) == first;
-    }
-
-    qsizetype indexIn(const QString& in, qsizetype from) const
-    {
-        if (!usable_)
-            return in.indexOf(text_, from, Qt::CaseInsensitive);
-        const qsizetype length = text_.size();
-        const QChar* const data = in.constData();
-        for (qsizetype at = from; at >= 0 && at + length <= in.size(); ++at) {
-            if (starts_[data[at].unicode()] &&
-                QStringView(data + at, length).compare(text_, Qt::CaseInsensitive) == 0)
-                return at;
-        }
-        return -1;
-    }
-
-private:
-    const QString text_;
-    bool usable_ = false;
-    std::vector<bool> starts_;
-};
-
-// The same searches run through each paragraph's text at once, kept up to
-// date with the replacements made in it: no cursor and no copy of the
-// paragraph per occurrence. As QTextDocument::find, a paragraph is searched
-// with no-break spaces as blanks, and an occurrence that is not a whole word
-// (when whole words are asked for) moves the search on to one character
-// after its end.
-int replaceEachInParagraphs(QTextDocument* doc, const QString& text, const QString& replacement,
-                            const FindOptions& options, int from, const QTextCursor& rangeEnd)
-{
-    const CaselessSearch caseless(options.matchCase ? QString() : text);
-    QString searchedReplacement = replacement;
-    searchedReplacement.replace(QChar::Nbsp, QLatin1Char(' '));
-    int count = 0;
-    QTextBlock block = doc->findBlock(from);
-    qsizetype offset = from - block.position();
-    for (; block.isValid(); block = block.next(), offset = 0) {
-        QString searched = block.text();
-        searched.replace(QChar::Nbsp, QLatin1Char(' '));
-        while (offset >= 0 && offset <= searched.size()) {
-            const qsizetype at = options.matchCase ? searched.indexOf(text, offset, Qt::CaseSensitive)
-                                                   : caseless.indexIn(searched, offset);
-            if (at < 0)
-                break;
-            const qsizetype end = at + text.size();
-            if (options.wholeWords && ((at != 0 && searched.at(at - 1).isLetterOrNumber()) ||
-                                       (end != searched.size() && searched.at(end).isLetterOrNumber()))) {
-                offset = end + 1;
-                continue;
-            }
-            const int start = block.position() + int(at);
-            if (start + text.size() > rangeEnd.position())
-                return count;
-            QTextCursor found(doc);
-            found.setPosition(start);
-            found.setPosition(start + int(text.size()), QTextCursor::KeepAnchor);
-            found.insertText(replacement);
-            ++count;
-            searched.replace(at, text.size(), searchedReplacement);
-            offset = at + searchedReplacement.size();
-        }
-    }
-    return count;
-}
-
-} // namespace
-
-int ReplaceAll(QVRichEdit* editor, const QString& typed, const QString& replacement,
+int ReplaceAll(QVRichEdit* editor, const QString& text, const QString& replacement,
                const FindOptions& options, bool inSelection)
 {
-    if (!Editable(editor) || typed.isEmpty())
+    if (!Editable(editor) || text.isEmpty())
         return 0;
-    const QString text = searchedText(typed);
     QTextDocument* doc = editor->document();
     const QTextCursor selection = editor->textCursor();
     const ViewKeepingLayoutPause pause(editor);
@@ -597,11 +471,53 @@ int ReplaceAll(QVRichEdit* editor, const QString& typed, const QString& replacem
     } else {
         rangeEnd.movePosition(QTextCursor::End);
     }
-    FindOptions forward = options;
-    forward.backwards = false;
-    const int count = breaksParagraphs(replacement)
-                          ? replaceEachFound(doc, text, replacement, forward, from, rangeEnd)
-                          : replaceEachInParagraphs(doc, text, replacement, forward, from, rangeEnd);
+    // Each paragraph is searched once, going on after each hit as Find does
+    // after a replacement (for a whole word, the text before a hit may be
+    // the replacement just put in), and its hits are replaced from the last
+    // to the first, so that the positions of the ones before stay as found
+    // and nothing put in is searched again (also when the replacement holds
+    // the text or starts new paragraphs).
+    const ComposedWordSearch search = RichTextWordSearch(text, options.matchCase, options.wholeWords, true);
+    const QString putIn = searchedText(replacement);
+    int count = 0;
+    QTextCursor nextParagraph(doc); // moves with the edits before it
+    QTextBlock block = doc->findBlock(from);
+    qsizetype offset = from - block.position();
+    while (block.isValid()) {
+        const int blockStart = block.position();
+        const QTextBlock following = block.next();
+        if (following.isValid())
+            nextParagraph.setPosition(following.position());
+        const ComposedSearchText searched(RichTextSearchedParagraph(block));
+        std::vector<std::pair<qsizetype, qsizetype>> hits;
+        bool rangeEnds = !following.isValid();
+        ComposedWordSearch::Changed changed;
+        for (qsizetype at = search.next(searched, searched.indexAtOrAfter(offset)); at >= 0;) {
+            const qsizetype end = at + search.word().size();
+            if (blockStart + searched.storedEnd(end) > rangeEnd.position()) {
+                rangeEnds = true;
+                break;
+            }
+            hits.emplace_back(searched.storedStart(at), searched.storedEnd(end));
+            if (!putIn.isEmpty())
+                changed.before = putIn.back();
+            else if (at != changed.at)
+                changed.before = at > 0 ? searched.text().at(at - 1) : QChar();
+            changed.at = end;
+            at = search.next(searched, end, changed);
+        }
+        for (auto hit = hits.crbegin(); hit != hits.crend(); ++hit) {
+            QTextCursor found(doc);
+            found.setPosition(blockStart + int(hit->first));
+            found.setPosition(blockStart + int(hit->second), QTextCursor::KeepAnchor);
+            found.insertText(replacement);
+            ++count;
+        }
+        if (rangeEnds || nextParagraph.position() > rangeEnd.position())
+            break;
+        block = doc->findBlock(nextParagraph.position());
+        offset = 0;
+    }
     edit.endEditBlock();
     return count;
 }

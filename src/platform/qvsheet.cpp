@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qvcomposedsearch.h"
 #include "qvnumberformat.h"
 #include "qvsheet_p.h"
 
@@ -29,34 +30,11 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// Positions of the matches of text in s under the search options.
-std::vector<qsizetype> matchPositions(const QString& s, const QString& text, const SheetFindOptions& options)
+// The search of a composed word under the search options: a whole word is
+// not touched by a letter, digit or "_".
+ComposedWordSearch sheetSearch(const QString& text, const SheetFindOptions& options)
 {
-    std::vector<qsizetype> found;
-    if (text.isEmpty())
-        return found;
-    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = s.indexOf(text, from, cs);
-        if (at < 0)
-            break;
-        bool ok = true;
-        if (options.wholeWord) {
-            const qsizetype end = at + text.size();
-            if (at > 0 && isWordChar(s.at(at - 1)))
-                ok = false;
-            if (end < s.size() && isWordChar(s.at(end)))
-                ok = false;
-        }
-        if (ok) {
-            found.push_back(at);
-            from = at + text.size();
-        } else {
-            from = at + 1;
-        }
-    }
-    return found;
+    return ComposedWordSearch(text, options.matchCase, options.wholeWord ? &isWordChar : nullptr);
 }
 
 // A field is quoted only where it must be to read back as one field: when
@@ -888,7 +866,8 @@ bool SheetModel::splitCells(int col, int row)
 
 bool SheetModel::cellMatches(int col, int row, const QString& text, const SheetFindOptions& options) const
 {
-    return !matchPositions(displayText(col, row), text, options).empty();
+    const ComposedWordSearch search = sheetSearch(text, options);
+    return search.next(ComposedSearchText(displayText(col, row)), 0) >= 0;
 }
 
 bool SheetModel::findText(const QString& text, const SheetFindOptions& options, int& col, int& row,
@@ -898,6 +877,7 @@ bool SheetModel::findText(const QString& text, const SheetFindOptions& options, 
     const int rows = rowCount();
     if (text.isEmpty() || cols < 2 || rows < 2)
         return false;
+    const ComposedWordSearch search = sheetSearch(text, options);
     const qint64 width = cols - 1;
     const qint64 last = width * (rows - 1) - 1;
     auto indexOf = [&](int c, int r) { return qint64(r - 1) * width + (c - 1); };
@@ -917,7 +897,14 @@ bool SheetModel::findText(const QString& text, const SheetFindOptions& options, 
         const SheetCell& cl = cell(c, r);
         if (cl.value.isEmpty())
             continue;
-        if (cellMatches(c, r, text, options)) {
+        if (search.next(ComposedSearchText(displayText(c, r)), 0) >= 0) {
+            // A cell hidden under a merged area (a paste over the area can
+            // fill one) is not shown; landing there would put the cursor
+            // back on the area's visible cell, and the next search would
+            // find the hidden one again, never getting past the area.
+            const SheetRect area = mergeAreaAt(c, r);
+            if (area.isValid() && (c != area.left || r != area.top))
+                continue;
             col = c;
             row = r;
             return true;
@@ -932,11 +919,12 @@ int SheetModel::replaceInCell(int col, int row, const QString& text, const QStri
     if (!isDataCell(col, row) || cell(col, row).hasFormula())
         return 0;
     QString s = editText(col, row);
-    const std::vector<qsizetype> found = matchPositions(s, text, options);
+    const std::vector<std::pair<qsizetype, qsizetype>> found =
+        sheetSearch(text, options).storedHits(ComposedSearchText(s));
     if (found.empty())
         return 0;
     for (auto it = found.rbegin(); it != found.rend(); ++it)
-        s.replace(*it, text.size(), replacement);
+        s.replace(it->first, it->second - it->first, replacement);
     setCellInput(col, row, s);
     return int(found.size());
 }

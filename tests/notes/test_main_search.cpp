@@ -152,6 +152,24 @@ TEST_F(SearchTest, AResultWithCombiningMarksOpensOnItsHit)
     EXPECT_EQ(current()->RichEdit->selectedPlainText(), QStringLiteral("M\u00fcller"));
 }
 
+TEST_F(SearchTest, ATableListedForACellWithCombiningMarksOpensOnThatCell)
+{
+    TQVGrid grid;
+    grid.NewTable(3, 4);
+    grid.sheet().setCellText(1, 1, QStringLiteral("Name"));
+    grid.sheet().setCellText(1, 2, QStringLiteral("Herr Mu\u0308ller"));
+    grid.sheet().setCellText(2, 3, QStringLiteral("Frau M\u00fcller"));
+    ASSERT_TRUE(grid.SaveToFile(env.notes("Names.tbl")));
+    window->ActionGlobalSearchExecute();
+    window->cbGlobalSearchWholeWords->setChecked(true);
+    EXPECT_EQ(search(QStringLiteral("M\u00dcLLER")), QStringList{"Names.tbl"});
+    window->ListViewSearchResultClick(row("Names.tbl"));
+    ASSERT_TRUE(current() && current()->Grid);
+    EXPECT_EQ(std::pair(current()->Grid->col(), current()->Grid->row()), std::pair(1, 2));
+    window->ActionFindNextExecute();
+    EXPECT_EQ(std::pair(current()->Grid->col(), current()->Grid->row()), std::pair(2, 3));
+}
+
 TEST_F(SearchTest, ScopeOfTheSelectedFolder)
 {
     selectNode(env.notes("sub"));

@@ -1131,6 +1131,50 @@ TEST(RichTextCommands, ReplacingOneByOneReplacesWhatFindSelectsAndMovesOn)
     EXPECT_EQ(f.text(), QStringLiteral("NYC, NYC"));
 }
 
+TEST(RichTextCommands, FindAndReplaceMatchLettersStoredWithCombiningMarks)
+{
+    // Text pasted from macOS or PDFs stores a letter as a base letter and a
+    // combining mark; it is found by the letter typed as one character (and
+    // the other way round), and a hit never splits a letter from its mark.
+    const QString note = QStringLiteral("Herr Mu\u0308ller\nM\u00fcller und cafe\u0301, cafe");
+    const QString first = QStringLiteral("Mu\u0308ller");
+    const QString second = QStringLiteral("M\u00fcller");
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "upward" : "downward");
+        Editor e(note);
+        e.caret(backwards ? int(note.size()) : 0);
+        FindOptions options;
+        options.backwards = backwards;
+        QStringList found;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(FindText(&e.edit, QStringLiteral("M\u00dcLLER"), options));
+            found << e.edit.selectedPlainText();
+        }
+        EXPECT_EQ(found,
+                  backwards ? QStringList({second, first, second}) : QStringList({first, second, first}))
+            << "round the end";
+        options.wholeWords = true;
+        ASSERT_TRUE(FindText(&e.edit, QStringLiteral("cafe"), options));
+        EXPECT_EQ(e.edit.selectionStart(), note.size() - 4);
+        EXPECT_TRUE(FindText(&e.edit, QStringLiteral("cafe\u0301"), options));
+        EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("cafe\u0301"));
+    }
+    // Replace one by one takes what Find selected.
+    Editor e(note);
+    e.caret(0);
+    const QString typed = QStringLiteral("mu\u0308ller"); // typed decomposed too
+    ASSERT_TRUE(FindText(&e.edit, typed, {}));
+    ASSERT_TRUE(ReplaceAndFind(&e.edit, typed, QStringLiteral("Meier"), {}));
+    EXPECT_EQ(e.edit.selectedPlainText(), second);
+    ReplaceAndFind(&e.edit, typed, QStringLiteral("Meier"), {});
+    EXPECT_EQ(e.text(), QStringLiteral("Herr Meier\r\nMeier und cafe\u0301, cafe"));
+    // Replace all alike; the letter with its accent stays whole.
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("m\u00fcller"), QStringLiteral("X"), {}), 2);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("cafe"), QStringLiteral("tea"), {}), 1);
+    EXPECT_EQ(all.text(), QStringLiteral("Herr X\r\nX und cafe\u0301, tea"));
+}
+
 TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
 {
     // Each non-empty paragraph: its text, list style and level, left margin,

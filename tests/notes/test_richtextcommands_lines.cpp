@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "mytool.h"
+#include "notesearch.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 #include "richtextcommands.h"
@@ -407,7 +408,7 @@ TEST(RichTextLines, CommandsOnAShownLongNoteKeepTheView)
 
 namespace {
 
-// ---- Replace all, as it was: one QTextDocument::find after the other ----
+// ---- Replace all as Replace one after the other: find, replace, go on ----
 
 int plainReplaceAll(QVRichEdit& edit, const QString& text, const QString& replacement,
                     const FindOptions& options, bool inSelection)
@@ -424,14 +425,9 @@ int plainReplaceAll(QVRichEdit& edit, const QString& text, const QString& replac
     } else {
         rangeEnd.movePosition(QTextCursor::End);
     }
-    QTextDocument::FindFlags flags;
-    if (options.matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (options.wholeWords)
-        flags |= QTextDocument::FindWholeWords;
     int count = 0;
     for (;;) {
-        QTextCursor found = doc->find(text, position, flags);
+        QTextCursor found = FindComposedText(doc, text, position, options.matchCase, options.wholeWords);
         if (found.isNull() || found.selectionEnd() > rangeEnd.position())
             break;
         found.insertText(replacement);
@@ -474,11 +470,14 @@ TEST(RichTextLines, ReplaceAllGivesTheResultsOfFindingEachOccurrence)
         {"a letter beyond the first plane", QStringLiteral("\U00010400x"), QStringLiteral("y"), false, false},
         {"one character, ignoring case", QStringLiteral("A"), QStringLiteral("e"), false, false},
         {"one character, matching case", QStringLiteral("A"), QStringLiteral("e"), true, false},
+        {"letters stored with marks", QStringLiteral("m\u00fcller"), QStringLiteral("x"), false, true},
+        {"a letter before its mark", QStringLiteral("e"), QStringLiteral("a"), false, false},
     };
     const QString note = QStringLiteral("cat Cat cats cat. aaa aa aaaa a\n.a.a x.x. x.x.\n") +
                          QStringLiteral("a") + nbsp + QStringLiteral("b and a b, cat") + nbsp +
                          QStringLiteral("cat\n\u212a k K \u03c3\u03b1 \u03c2\u03b1 \u03a3\u0391 "
-                                        "\u1e9ee \u00dfE SSe \U00010428X \U00010400x\n");
+                                        "\u1e9ee \u00dfE SSe \U00010428X \U00010400x\n") +
+                         QStringLiteral("Mu\u0308ller M\u00fcller cafe\u0301 e\u0301e\n");
     auto fill = [&note](QVRichEdit& edit) {
         fillNote(edit);
         QTextCursor cursor(edit.document());

@@ -442,6 +442,82 @@ TEST(SheetModel, FindAndReplace)
     EXPECT_EQ(m.cell(2, 3).formula, "cat");
 }
 
+TEST(SheetModel, FindAndReplaceMatchLettersStoredWithCombiningMarks)
+{
+    // Cells from other programs may store a letter as a base letter and a
+    // combining mark; the search compares letters, never splits one.
+    SheetModel m;
+    m.setSize(3, 4);
+    m.setCellText(1, 1, QStringLiteral("Herr Mu\u0308ller"));
+    m.setCellText(2, 1, QStringLiteral("M\u00fcller & Mu\u0308llerin"));
+    m.setCellText(1, 2, QStringLiteral("cafe\u0301 und cafe"));
+    m.setCellText(2, 2, QStringLiteral("Sko\u0308rd"));
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool wholeWord;
+        std::vector<std::pair<int, int>> cells; // found downward from the start
+    } cases[] = {
+        {"composed finds decomposed", QStringLiteral("m\u00fcller"), false, {{1, 1}, {2, 1}}},
+        {"decomposed finds composed", QStringLiteral("MU\u0308LLER"), false, {{1, 1}, {2, 1}}},
+        {"whole words", QStringLiteral("m\u00fcller"), true, {{1, 1}, {2, 1}}},
+        {"no base letter without its mark", QStringLiteral("Mu"), false, {}},
+        {"the letter before a mark ends no word", QStringLiteral("cafe"), true, {{1, 2}}},
+        {"composed in the middle", QStringLiteral("k\u00f6r"), false, {{2, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFindOptions options;
+        options.wholeWord = c.wholeWord;
+        std::vector<std::pair<int, int>> found;
+        int col = 0, row = 0;
+        while (found.size() < 5 && m.findText(c.text, options, col, row))
+            found.emplace_back(col, row);
+        EXPECT_EQ(found, c.cells);
+    }
+    // Replacing takes whole letters with their marks.
+    SheetFindOptions whole;
+    whole.wholeWord = true;
+    EXPECT_EQ(m.replaceInCell(2, 1, QStringLiteral("m\u00fcller"), QStringLiteral("Meier"), whole), 1);
+    EXPECT_EQ(m.displayText(2, 1), QStringLiteral("Meier & Mu\u0308llerin"));
+    EXPECT_EQ(m.replaceInCell(2, 1, QStringLiteral("M\u00dcLLER"), QStringLiteral("Meier"), {}), 1);
+    EXPECT_EQ(m.displayText(2, 1), QStringLiteral("Meier & Meierin"));
+    EXPECT_EQ(m.replaceInCell(1, 2, QStringLiteral("cafe"), QStringLiteral("tea"), {}), 1);
+    EXPECT_EQ(m.displayText(1, 2), QStringLiteral("cafe\u0301 und tea"));
+}
+
+TEST(SheetModel, FindPassesOverCellsHiddenUnderAMergedArea)
+{
+    SheetModel m;
+    m.setSize(5, 5);
+    ASSERT_TRUE(m.mergeCells({2, 1, 3, 2}));
+    // A paste over the merged area fills the cells hidden under it too.
+    ASSERT_TRUE(m.pasteTabText(1, 1, QStringLiteral("x1\tx2\tx3\ny1\ty2\ty3\nz1\ty4\tz3")));
+    ASSERT_EQ(m.displayText(2, 2), QStringLiteral("y2"));
+    const struct
+    {
+        const char* name;
+        QString text;
+        bool down;
+        std::vector<std::pair<int, int>> cells;
+    } cases[] = {
+        {"downward", QStringLiteral("y"), true, {{1, 2}, {2, 3}}},
+        {"upward", QStringLiteral("y"), false, {{2, 3}, {1, 2}}},
+        {"the area's own cell", QStringLiteral("x"), true, {{1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetFindOptions options;
+        options.down = c.down;
+        std::vector<std::pair<int, int>> found;
+        int col = 0, row = 0;
+        while (found.size() < 5 && m.findText(c.text, options, col, row))
+            found.emplace_back(col, row);
+        EXPECT_EQ(found, c.cells);
+    }
+}
+
 TEST(SheetModel, TabTextRoundTripAndPasteLimits)
 {
     LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
