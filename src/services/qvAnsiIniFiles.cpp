@@ -242,8 +242,15 @@ void TAnsiIniFile::WriteInteger(const TIniName& section, const TIniName& key, in
 
 void TAnsiIniFile::WriteRaw(const TIniName& section, const TIniName& key, const QByteArray& value)
 {
-    const int sectionLine = EnsureSection(section.utf8());
-    WriteLine(sectionLine, key.utf8(), value);
+    // The text of the file ends at its first zero byte, so one in a line
+    // would lose every line after it at the next load: zero characters (a
+    // pasted text may carry them) are left out.
+    const auto withoutZeros = [](QByteArray bytes) {
+        bytes.removeIf([](char c) { return c == '\0'; });
+        return bytes;
+    };
+    const int sectionLine = EnsureSection(withoutZeros(section.utf8()));
+    WriteLine(sectionLine, withoutZeros(key.utf8()), withoutZeros(value));
 }
 
 int TAnsiIniFile::EnsureSection(const QByteArray& section)

@@ -1,5 +1,6 @@
 // Ini files in memory, the key=value block and the one-value file access.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -55,6 +56,48 @@ TEST_F(IniFileTest, TextValuesAreEscapedOnOneLineAndReadBackUnchanged)
         memory.WriteString("S", "T", tricky);
         EXPECT_EQ(memory.ReadString("S", "T", QString()), tricky);
     }
+}
+
+TEST_F(IniFileTest, ZeroCharactersInAValueCostNoLaterLine)
+{
+    // A text pasted into a field may carry zero characters; the file's text
+    // ends at its first zero byte, so the lines after it were lost at the
+    // next start.
+    const QChar zero(u'\0');
+    const struct
+    {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("ab") + zero + QStringLiteral("cd"), QStringLiteral("abcd")},
+        {zero + QStringLiteral("start"), QStringLiteral("start")},
+        {QStringLiteral("end") + zero, QStringLiteral("end")},
+        {QString(3, zero), QString()},
+        {QStringLiteral("line\r\n") + zero + QStringLiteral("\\"), QStringLiteral("line\r\n\\")},
+    };
+    for (const auto& c : cases) {
+        const QString file = path("zero.ini");
+        QFile::remove(file);
+        {
+            TAnsiIniFile ini(file);
+            ini.WriteString("General", "Before", "1");
+            ini.WriteString("General", "Text", c.value);
+            ini.WriteString("General", "After", "2");
+            ini.WriteString("Other", "Last", "3");
+        }
+        EXPECT_FALSE(readBytes(file).contains('\0'));
+        TAnsiIniFile reread(file);
+        EXPECT_EQ(reread.ReadString("General", "Text", QString()), c.stored);
+        EXPECT_EQ(reread.ReadString("General", "After", QString()), QStringLiteral("2"));
+        EXPECT_EQ(reread.ReadString("Other", "Last", QString()), QStringLiteral("3"));
+    }
+    // The one-value access writes through the same object.
+    const QString single = path("single.ini");
+    ASSERT_TRUE(IniWriteString(single, "S", "A", QStringLiteral("x") + zero + QStringLiteral("y")));
+    ASSERT_TRUE(IniWriteString(single, "S", "B", QStringLiteral("z")));
+    QString value;
+    ASSERT_TRUE(IniReadString(single, "S", "B", QString(), value));
+    EXPECT_EQ(value, QStringLiteral("z"));
 }
 
 TEST_F(IniFileTest, NamesIgnoreAsciiCaseButKeepBlanks)
