@@ -17,7 +17,7 @@ QByteArray AsciiUpper(const QByteArray& bytes)
     return result;
 }
 
-bool SameNameAscii(const QByteArray& a, const QByteArray& b)
+bool SameNameAscii(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
@@ -65,17 +65,6 @@ QByteArray TrimLeftBytes(const QByteArray& bytes)
 using namespace ansiini;
 
 namespace {
-
-// The key of an entry line: the text before the first "=". False for a line
-// without "=" and for one that begins with it (no key).
-bool lineKey(const QByteArray& line, QByteArray& key)
-{
-    const qsizetype at = line.indexOf('=');
-    if (at <= 0)
-        return false;
-    key = line.left(at);
-    return true;
-}
 
 bool parseDecimal(const QByteArray& raw, int& value)
 {
@@ -146,13 +135,25 @@ void TAnsiIniFile::Clear()
 
 int TAnsiIniFile::FindSection(const QByteArray& section) const
 {
+    // Compared in place: a file edited by hand may hold many thousands of
+    // lines, and every read scans them.
     const int count = m_lines.GetCount();
     for (int i = 0; i < count; ++i) {
-        const QByteArray line = TrimBytes(m_lines.Get(i));
-        if (line.isEmpty() || line.at(0) != '[')
+        const QByteArray& line = m_lines.At(i);
+        qsizetype start = 0;
+        qsizetype end = line.size();
+        while (start < end && isBlankOrControl(line.at(start)))
+            ++start;
+        if (start == end || line.at(start) != '[')
             continue;
+        while (end > start && isBlankOrControl(line.at(end - 1)))
+            --end;
         // The last character is dropped whether or not it is "]".
-        if (SameNameAscii(line.mid(1, line.size() - 2), section))
+        const qsizetype nameLength = end - start - 2;
+        if (nameLength == section.size() &&
+            SameNameAscii(QByteArrayView(line).sliced(start + 1, nameLength), section))
+            return i;
+        if (nameLength < 0 && section.isEmpty())
             return i;
     }
     return -1;
@@ -160,14 +161,19 @@ int TAnsiIniFile::FindSection(const QByteArray& section) const
 
 int TAnsiIniFile::FindKey(int sectionLine, const QByteArray& key, int* stopLine) const
 {
+    // An empty key, or one holding "=", is never the text before a line's
+    // first "=".
+    const bool searchable = !key.isEmpty() && !key.contains('=');
     const int count = m_lines.GetCount();
     int i = sectionLine + 1;
     for (; i < count; ++i) {
-        const QByteArray line = m_lines.Get(i);
+        const QByteArray& line = m_lines.At(i);
         if (line.startsWith('['))
             break;
-        QByteArray lineKeyText;
-        if (lineKey(line, lineKeyText) && SameNameAscii(lineKeyText, key)) {
+        // The key is the text before the first "="; a line without one, or
+        // beginning with it, has none.
+        if (searchable && line.size() > key.size() && line.at(key.size()) == '=' &&
+            SameNameAscii(QByteArrayView(line).first(key.size()), key)) {
             if (stopLine)
                 *stopLine = i;
             return i;
@@ -345,7 +351,7 @@ QString TMySimpleIni::ReadString(const TIniName& key, const QString& defaultValu
     const QByteArray prefix = AsciiUpper(key.utf8()) + '=';
     const int count = m_lines.GetCount();
     for (int i = 0; i < count; ++i) {
-        const QByteArray line = m_lines.Get(i);
+        const QByteArray& line = m_lines.At(i);
         if (line.size() < prefix.size() || !SameNameAscii(line.left(prefix.size()), prefix))
             continue;
         return DecodeTextBytes(TAnsiIniFile::UnescapeValue(line.mid(prefix.size())));

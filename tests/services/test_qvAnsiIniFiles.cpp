@@ -123,6 +123,45 @@ TEST_F(IniFileTest, NamesIgnoreAsciiCaseButKeepBlanks)
     EXPECT_FALSE(memory.ValueExists(QStringLiteral("ä"), QStringLiteral("ä")));
 }
 
+TEST_F(IniFileTest, FilesEditedByHandAreReadLineByLineAsTheyStand)
+{
+    const QByteArray longValue(100000, 'x');
+    const struct
+    {
+        QByteArray text;
+        const char* section;
+        const char* key;
+        bool exists;
+        QByteArray raw;
+    } cases[] = {
+        {"\xEF\xBB\xBF[General]\rA=1\rB=2", "general", "B", true, "2"},
+        {"[S]\r\nA=1\r\n[S]\r\nA=2\r\nB=3\r\n", "S", "A", true, "1"}, // the first section counts
+        {"[S]\r\nA=1\r\n[S]\r\nA=2\r\nB=3\r\n", "S", "B", false, ""},
+        {"[S]\nA=1\nA=2\n", "S", "A", true, "1"}, // and its first line of a key
+        {"[S]\nK=a=b\n", "S", "K", true, "a=b"},
+        {"[S]\nK=a=b\n", "S", "K=a", false, ""},
+        {"[S]\nK=[x]\nL=2\n", "S", "L", true, "2"},
+        {"[S]\n[x]\nL=2\n", "S", "L", false, ""},      // a line beginning with "[" ends the section
+        {"[General\nA=1\n", "Genera", "A", true, "1"}, // the last character is dropped
+        {"[General\nA=1\n", "General", "A", false, ""},
+        {" \t[S]\t \r\nA=1\r\n", "s", "a", true, "1"},
+        {"[S]\n; comment\n#x=1\nA=\n", "S", "#x", true, "1"},
+        {"[S]\n; comment\n#x=1\nA=\n", "S", "A", true, ""},
+        {"[S]\n; comment\n", "S", "; comment", false, ""},
+        {"[\nA=1\n", "", "A", true, "1"},
+        {"[S]\nK=" + longValue + "\nL=1\n", "S", "K", true, longValue},
+        {QByteArray("[S]\nA=1\0\nB=2\n", 13), "S", "B", false, ""}, // the text ends at a zero byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString() + " / " + c.section + " / " + c.key);
+        const QString file = path("hand.ini");
+        writeBytes(file, c.text);
+        TAnsiIniFile ini(file);
+        EXPECT_EQ(ini.ValueExists(c.section, c.key), c.exists);
+        EXPECT_EQ(ini.ReadRaw(c.section, c.key), c.raw);
+    }
+}
+
 TEST_F(IniFileTest, AnsiValuesOfOlderFilesReadAndAreWrittenBackAsUtf8)
 {
     const QString file = path("old.ini");
