@@ -283,13 +283,28 @@ void TAnsiIniFile::WriteLine(int sectionLine, const QByteArray& key, const QByte
 
 void TAnsiIniFile::TidyLines()
 {
+    // No blank lines, then exactly one empty line before every section
+    // header but the first line. Built in one pass: deleting and inserting
+    // line by line moves the rest of the list every time, which took
+    // seconds for files of many thousands of lines.
+    QList<QByteArray> tidy;
+    tidy.reserve(m_lines.GetCount() + m_lines.GetCount() / 4);
+    for (int i = 0; i < m_lines.GetCount(); ++i) {
+        const QByteArray& line = m_lines.At(i);
+        qsizetype first = 0;
+        while (first < line.size() && isBlankOrControl(line.at(first)))
+            ++first;
+        if (first == line.size())
+            continue;
+        if (!tidy.isEmpty() && line.at(first) == '[')
+            tidy.append(QByteArray());
+        tidy.append(line);
+    }
     m_lines.BeginUpdate();
-    for (int i = m_lines.GetCount() - 1; i >= 0; --i)
-        if (TrimBytes(m_lines.Get(i)).isEmpty())
-            m_lines.Delete(i);
-    for (int i = m_lines.GetCount() - 1; i >= 1; --i)
-        if (TrimBytes(m_lines.Get(i)).startsWith('['))
-            m_lines.Insert(i, QByteArray());
+    m_lines.Clear();
+    m_lines.SetCapacity(static_cast<int>(tidy.size()));
+    for (const QByteArray& line : std::as_const(tidy))
+        m_lines.Add(line);
     m_lines.EndUpdate();
 }
 

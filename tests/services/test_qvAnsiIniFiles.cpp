@@ -1,5 +1,6 @@
 // Ini files in memory, the key=value block and the one-value file access.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -225,6 +226,32 @@ TEST_F(IniFileTest, NewKeyGoesBelowTheSectionsLastEntry)
     }
     EXPECT_EQ(readBytes(file), QByteArray("[A]\r\none=1\r\nnew=5\r\n\r\n[B]\r\ntwo=2\r\n\r\n  [C]\r\n"
                                           "three=3\r\nflag=1\r\n\r\n[D]\r\nlast=x\r\n"));
+}
+
+TEST_F(IniFileTest, ALargeFileWithBlankLinesIsWrittenBackInOnePass)
+{
+    // 100,000 keys in 10,000 sections, a blank line after every line, as a
+    // file grown by hand or by other programs may look: writing one value
+    // back tidied it line by line and took seconds.
+    QByteArray text;
+    QByteArray tidy;
+    for (int section = 0; section < 10000; ++section) {
+        const QByteArray header = "[S" + QByteArray::number(section) + "]";
+        text += header + "\r\n\r\n";
+        tidy += (section ? "\r\n" : "") + header + "\r\n";
+        for (int key = 0; key < 10; ++key) {
+            const QByteArray line = "Key" + QByteArray::number(key) + "=v\r\n";
+            text += line + "\r\n";
+            tidy += section == 9999 && key == 9 ? QByteArray("Key9=changed\r\n") : line;
+        }
+    }
+    const QString file = path("large.ini");
+    writeBytes(file, text);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(IniWriteString(file, "S9999", "Key9", "changed"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(readBytes(file), tidy);
 }
 
 TEST_F(IniFileTest, FileIsWrittenOnlyWhenItsTextChanged)
