@@ -95,6 +95,16 @@ Text extractLine(Text& s, bool oneBreak)
     return line;
 }
 
+// True when the character at i (a whole surrogate pair) is a combining
+// mark, a variation selector included.
+bool isMarkAt(const QString& s, qsizetype i)
+{
+    char32_t code = s.at(i).unicode();
+    if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+    return QChar::isMark(code);
+}
+
 } // namespace
 
 QString IfThenStr(bool condition, const QString& a, const QString& b)
@@ -378,6 +388,16 @@ QString WrapText(const QString& s, int minWidth, int maxWidth, bool skipTags)
         if (inTag || column <= maxWidth) {
             ++column;
         } else {
+            // The forced break never parts a character written as a
+            // surrogate pair (emoji, rarer CJK) nor a letter from the marks
+            // that follow it.
+            if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+                result.append(s.at(++i));
+            while (i + 1 < s.size() && isMarkAt(s, i + 1)) {
+                result.append(s.at(++i));
+                if (s.at(i).isHighSurrogate() && i + 1 < s.size())
+                    result.append(s.at(++i));
+            }
             result.append(lineBreak);
             column = 0;
         }

@@ -114,6 +114,26 @@ TEST(MyToolStrings, WrapText)
     EXPECT_EQ(WrapText(QStringLiteral("abc defgh ij\nk"), 3, 20, false), "abc defgh\r\nij\r\nk");
     // Inside a tag nothing breaks.
     EXPECT_EQ(WrapText(QStringLiteral("ab <a href=x> cd"), 1, 20, true), "ab\r\n<a href=x>\r\ncd");
+
+    // A forced break falls behind a whole character: a surrogate pair and
+    // the combining marks after a letter stay on its line.
+    const struct
+    {
+        QString text;
+        QString wrapped;
+    } whole[] = {
+        {QStringLiteral("abc\U0001F600de"), QStringLiteral("abc\U0001F600\r\nde")},
+        {QStringLiteral("ab\U0001F600\U0001F600d"), QStringLiteral("ab\U0001F600\r\n\U0001F600d")},
+        {QStringLiteral("abcu\u0308\u0301de"), QStringLiteral("abcu\u0308\u0301\r\nde")},
+        {QStringLiteral("abc\u2764\uFE0Fde"), QStringLiteral("abc\u2764\uFE0F\r\nde")},
+        {QStringLiteral("abc\U00020000\U000E0100de"), QStringLiteral("abc\U00020000\U000E0100\r\nde")},
+        {QStringLiteral("abcdef"), QStringLiteral("abcd\r\nef")},
+    };
+    for (const auto& c : whole) {
+        EXPECT_EQ(WrapText(c.text, 0, 2, false), c.wrapped) << qPrintable(c.text);
+        for (const QString& line : WrapText(c.text, 0, 2, false).split(QStringLiteral("\r\n")))
+            EXPECT_TRUE(line.isValidUtf16() && !line.front().isMark()) << qPrintable(line);
+    }
 }
 
 TEST(MyToolNumbers, StrToIntDefEx)
