@@ -2,9 +2,11 @@
 #include "mytool.h"
 #include "myglobal.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <climits>
 #include <limits>
 
 namespace {
@@ -514,8 +516,18 @@ QString UniqueFileName(const QString& fileName)
             base.truncate(dash);
     }
     for (int n = 1;; ++n) {
-        const QString number = n <= 999 ? PadLeftZeros(n, 3) : QString::number(n);
-        const QString candidate = folder + base + QLatin1Char('-') + number + extension;
+        const QString suffix =
+            QLatin1Char('-') + (n <= 999 ? PadLeftZeros(n, 3) : QString::number(n)) + extension;
+        // A name longer than the file system takes (255 bytes) does not
+        // exist, but cannot be created either: the base name gives up its
+        // last characters (whole ones) for the number to fit.
+        QString fitted = base;
+        while (!fitted.isEmpty() && QFile::encodeName(fitted + suffix).size() > NAME_MAX) {
+            fitted.chop(1);
+            if (!fitted.isEmpty() && fitted.back().isHighSurrogate())
+                fitted.chop(1);
+        }
+        const QString candidate = folder + fitted + suffix;
         if (!FileExistsEx(candidate))
             return candidate;
     }

@@ -1,6 +1,8 @@
 // String, number and name helpers: the edge behaviour that stored files and
 // other units rely on.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -203,6 +205,37 @@ TEST(MyToolNames, UniqueFileNameDropsOldSuffixAndCounts)
     for (int i = 1; i <= 999; ++i)
         ASSERT_TRUE(testsupport::writeBytes(base + "-" + PadLeftZeros(i, 3) + ".rvf", "x"));
     EXPECT_EQ(UniqueFileName(base + ".rvf"), base + "-1000.rvf");
+}
+
+TEST(MyToolNames, UniqueFileNameOfANameNearTheLengthLimitCanBeCreated)
+{
+    // A second note of a long name moved to the trash: the numbered name
+    // must still fit the 255 bytes a file name may have.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    const struct
+    {
+        QString base;
+        QString kept; // what stays of it in the numbered names
+    } cases[] = {
+        {QString(251, QLatin1Char('a')), QString(247, QLatin1Char('a'))},
+        {QString(83, QChar(u'\u6587')) + QStringLiteral("-1"), QString(82, QChar(u'\u6587'))},
+        {QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(62),
+         QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(61)},
+        {QStringLiteral("short"), QStringLiteral("short")},
+    };
+    for (const auto& c : cases) {
+        const QString original = folder + c.base + QStringLiteral(".rvf");
+        ASSERT_TRUE(testsupport::writeBytes(original, "x")) << qPrintable(c.base);
+        for (const char* number : {"-001", "-002"}) {
+            const QString unique = UniqueFileName(original);
+            EXPECT_EQ(unique, folder + c.kept + QLatin1String(number) + QStringLiteral(".rvf"));
+            EXPECT_LE(QFile::encodeName(QFileInfo(unique).fileName()).size(), 255);
+            EXPECT_TRUE(unique.isValidUtf16());
+            ASSERT_TRUE(testsupport::writeBytes(unique, "x")) << qPrintable(unique);
+        }
+    }
 }
 
 TEST(MyToolNames, UniqueTimeStampNeverRepeats)
