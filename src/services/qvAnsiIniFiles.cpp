@@ -3,6 +3,7 @@
 #include "mytool.h"
 
 #include <QMutexLocker>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -113,6 +114,15 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
     // first character. It is written back as UTF-8 once something changed.
     if (HasUtf16Bom(bytes))
         bytes = DecodeTextBytes(bytes).toUtf8();
+    // The same for UTF-32, which some editors offer as well.
+    const TByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == TByteOrderMark::Utf32LE || mark == TByteOrderMark::Utf32BE) {
+        QStringDecoder decoder(mark == TByteOrderMark::Utf32LE ? QStringConverter::Utf32LE
+                                                               : QStringConverter::Utf32BE,
+                               QStringConverter::Flag::Default);
+        const QString text = decoder.decode(bytes.mid(4));
+        bytes = text.toUtf8();
+    }
     m_lines.SetTextStr(StripByteOrderMarks(bytes));
     m_loadedText = m_lines.GetTextStr();
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -190,10 +191,20 @@ TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
         }
         return bytes;
     };
+    // UTF-32 as some editors offer it ("\U0001F600" takes a surrogate pair).
+    const QString wide = text + QStringLiteral("Face=\U0001F600\r\n");
+    auto utf32 = [&wide](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(wide);
+        return bytes;
+    };
     const QByteArray forms[] = {"\xEF\xBB\xBF" + text.toUtf8(), utf16(QSysInfo::LittleEndian),
-                                utf16(QSysInfo::BigEndian)};
+                                utf16(QSysInfo::BigEndian), utf32(QStringConverter::Utf32LE),
+                                utf32(QStringConverter::Utf32BE)};
     for (const QByteArray& bytes : forms) {
-        SCOPED_TRACE(bytes.left(2).toHex().constData());
+        SCOPED_TRACE(bytes.left(4).toHex().constData());
+        const bool isUtf32 = bytes.startsWith(QByteArray("\xFF\xFE\0\0", 4)) ||
+                             bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
         const QString file = path("edited.ini");
         ASSERT_TRUE(writeBytes(file, bytes));
         {
@@ -207,7 +218,8 @@ TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
             TAnsiIniFile ini(file);
             ini.WriteInteger("General", "Count", 43);
         }
-        EXPECT_EQ(readBytes(file), QByteArray("[General]\r\nCity=M\xC3\xBCnchen\r\nCount=43\r\n"));
+        EXPECT_EQ(readBytes(file), QByteArray("[General]\r\nCity=M\xC3\xBCnchen\r\nCount=43\r\n") +
+                                       (isUtf32 ? QByteArray("Face=\xF0\x9F\x98\x80\r\n") : QByteArray()));
     }
 }
 
