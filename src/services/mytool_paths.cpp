@@ -145,8 +145,12 @@ QString FileUrlToPath(const QString& url)
     const QString scheme = QStringLiteral("file://");
     if (!url.startsWith(scheme, Qt::CaseInsensitive))
         return url;
-    const QString rest = RemoveUrlQuery(RemoveUrlAnchor(url)).mid(scheme.size());
-    // Only local links: "file:///path". A host names another computer.
+    QString rest = RemoveUrlQuery(RemoveUrlAnchor(url)).mid(scheme.size());
+    // "file://localhost/path" names this computer, as "file:///path" does.
+    const QLatin1String localHost("localhost/");
+    if (rest.startsWith(localHost, Qt::CaseInsensitive))
+        rest.remove(0, localHost.size() - 1);
+    // Only local links: "file:///path". Any other host names another computer.
     if (!rest.startsWith(kSlash))
         return QString();
     QString path = UrlDecode(rest);

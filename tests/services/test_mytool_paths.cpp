@@ -79,6 +79,10 @@ TEST(MyToolPaths, FileUrlToPath)
         {"file:///home/u/%C3%A4.txt", "/home/u/\xC3\xA4.txt"},
         {"file:///home/u/%E4.txt", "/home/u/\xC3\xA4.txt"}, // a lone Latin-1 byte
         {"file://server/share/a.rvf", ""},
+        {"file://localhost/home/u/My%20Notes/a.rvf", "/home/u/My Notes/a.rvf"},
+        {"FILE://LocalHost/home/u/a.png#x", "/home/u/a.png"},
+        {"file://localhost.example.org/a.rvf", ""},
+        {"file://localhost", ""},
         {"file:///home/u/a%00b", ""},
         {"https://example.com/a", "https://example.com/a"},
         {"/home/u/a", "/home/u/a"},
