@@ -108,7 +108,9 @@ QString PathToPortableOn(const QString& path, const QString& driveRoot)
     const QString root = withoutTrailingSlashes(driveRoot);
     if (path != root && !path.startsWith(root + kSlash))
         return path;
-    return QStringLiteral("$:") + path.mid(root.size());
+    // The root itself is "$:/": a bare "$:" would not be read back as a path.
+    const QString rest = path.mid(root.size());
+    return QStringLiteral("$:") + (rest.isEmpty() ? QString(kSlash) : rest);
 }
 
 QString PathFromPortableOn(const QString& path, const QString& driveRoot)

@@ -41,6 +41,15 @@ TEST(MyToolPaths, PortableFormOnAStick)
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("$:\\Notes\\sub"), stick), "/media/u/STICK/Notes/sub");
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("/plain"), stick), "/plain");
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("$:"), stick), "$:");
+    // The stick's root itself (a backup folder set to it) comes back as
+    // that folder.
+    for (const QString& root : {stick, stick + QStringLiteral("/")}) {
+        EXPECT_EQ(PathToPortableOn(root, stick), "$:/");
+        EXPECT_EQ(PathFromPortableOn(PathToPortableOn(root, stick), stick), stick + QStringLiteral("/"));
+    }
+    EXPECT_EQ(
+        PathFromPortableOn(PathToPortableOn(QStringLiteral("/"), QStringLiteral("/")), QStringLiteral("/")),
+        "/");
 }
 
 TEST(MyToolPaths, PortableFormOnTheRootDisk)
