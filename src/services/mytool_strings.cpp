@@ -97,8 +97,8 @@ Text extractLine(Text& s, bool oneBreak)
     return line;
 }
 
-// True when the character at i (a whole surrogate pair) is a combining
-// mark, a variation selector included.
+// True when the character at i, taken with its low surrogate when it starts
+// a pair, is a combining mark (variation selectors included).
 bool isMarkAt(const QString& s, qsizetype i)
 {
     char32_t code = s.at(i).unicode();
