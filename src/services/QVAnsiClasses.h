@@ -138,6 +138,9 @@ public:
     void Assign(const TAnsiStrings& source) override;
 
     QByteArray Get(int index) const override;
+    // The text of an item without copying it, for scans over many items;
+    // the index must lie within 0..Count-1.
+    const QByteArray& At(int index) const { return m_items.at(index).text; }
     int GetCapacity() const override { return m_capacity; }
     int GetCount() const override { return static_cast<int>(m_items.size()); }
     QObject* GetObject(int index) const override;

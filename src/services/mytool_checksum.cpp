@@ -82,7 +82,12 @@ int HexCharValue(QChar ch)
 
 int HexTextToInt(const QString& text)
 {
-    QString s = text.toUpper();
+    // Only a to z are upper-cased: the full Unicode rules would make digits
+    // of letters that are none (the ligature U+FB00 "ff" becomes "FF").
+    QString s = text;
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
     if (s.startsWith(QLatin1Char('$')))
         s.remove(0, 1);
     if (text.size() >= 2 && s.size() >= 2 && s.at(1) == QLatin1Char('X'))

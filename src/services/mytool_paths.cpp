@@ -108,7 +108,9 @@ QString PathToPortableOn(const QString& path, const QString& driveRoot)
     const QString root = withoutTrailingSlashes(driveRoot);
     if (path != root && !path.startsWith(root + kSlash))
         return path;
-    return QStringLiteral("$:") + path.mid(root.size());
+    // The root itself is "$:/": a bare "$:" would not be read back as a path.
+    const QString rest = path.mid(root.size());
+    return QStringLiteral("$:") + (rest.isEmpty() ? QString(kSlash) : rest);
 }
 
 QString PathFromPortableOn(const QString& path, const QString& driveRoot)
@@ -145,8 +147,12 @@ QString FileUrlToPath(const QString& url)
     const QString scheme = QStringLiteral("file://");
     if (!url.startsWith(scheme, Qt::CaseInsensitive))
         return url;
-    const QString rest = RemoveUrlQuery(RemoveUrlAnchor(url)).mid(scheme.size());
-    // Only local links: "file:///path". A host names another computer.
+    QString rest = RemoveUrlQuery(RemoveUrlAnchor(url)).mid(scheme.size());
+    // "file://localhost/path" names this computer, as "file:///path" does.
+    const QLatin1String localHost("localhost/");
+    if (rest.startsWith(localHost, Qt::CaseInsensitive))
+        rest.remove(0, localHost.size() - 1);
+    // Only local links: "file:///path". Any other host names another computer.
     if (!rest.startsWith(kSlash))
         return QString();
     QString path = UrlDecode(rest);

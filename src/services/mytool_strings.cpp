@@ -2,9 +2,11 @@
 #include "mytool.h"
 #include "myglobal.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <climits>
 #include <limits>
 
 namespace {
@@ -93,6 +95,16 @@ Text extractLine(Text& s, bool oneBreak)
     }
     s.remove(0, end);
     return line;
+}
+
+// True when the character at i, taken with its low surrogate when it starts
+// a pair, is a combining mark (variation selectors included).
+bool isMarkAt(const QString& s, qsizetype i)
+{
+    char32_t code = s.at(i).unicode();
+    if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+        code = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+    return QChar::isMark(code);
 }
 
 } // namespace
@@ -378,6 +390,16 @@ QString WrapText(const QString& s, int minWidth, int maxWidth, bool skipTags)
         if (inTag || column <= maxWidth) {
             ++column;
         } else {
+            // The forced break never parts a character written as a
+            // surrogate pair (emoji, rarer CJK) nor a letter from the marks
+            // that follow it.
+            if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+                result.append(s.at(++i));
+            while (i + 1 < s.size() && isMarkAt(s, i + 1)) {
+                result.append(s.at(++i));
+                if (s.at(i).isHighSurrogate() && i + 1 < s.size())
+                    result.append(s.at(++i));
+            }
             result.append(lineBreak);
             column = 0;
         }
@@ -494,8 +516,18 @@ QString UniqueFileName(const QString& fileName)
             base.truncate(dash);
     }
     for (int n = 1;; ++n) {
-        const QString number = n <= 999 ? PadLeftZeros(n, 3) : QString::number(n);
-        const QString candidate = folder + base + QLatin1Char('-') + number + extension;
+        const QString suffix =
+            QLatin1Char('-') + (n <= 999 ? PadLeftZeros(n, 3) : QString::number(n)) + extension;
+        // A name longer than the file system takes (255 bytes) does not
+        // exist, but cannot be created either: the base name gives up its
+        // last characters (whole ones) for the number to fit.
+        QString fitted = base;
+        while (!fitted.isEmpty() && QFile::encodeName(fitted + suffix).size() > NAME_MAX) {
+            fitted.chop(1);
+            if (!fitted.isEmpty() && fitted.back().isHighSurrogate())
+                fitted.chop(1);
+        }
+        const QString candidate = folder + fitted + suffix;
         if (!FileExistsEx(candidate))
             return candidate;
     }

@@ -3,6 +3,7 @@
 #include "mytool.h"
 
 #include <QMutexLocker>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -17,7 +18,7 @@ QByteArray AsciiUpper(const QByteArray& bytes)
     return result;
 }
 
-bool SameNameAscii(const QByteArray& a, const QByteArray& b)
+bool SameNameAscii(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
@@ -66,17 +67,6 @@ using namespace ansiini;
 
 namespace {
 
-// The key of an entry line: the text before the first "=". False for a line
-// without "=" and for one that begins with it (no key).
-bool lineKey(const QByteArray& line, QByteArray& key)
-{
-    const qsizetype at = line.indexOf('=');
-    if (at <= 0)
-        return false;
-    key = line.left(at);
-    return true;
-}
-
 bool parseDecimal(const QByteArray& raw, int& value)
 {
     QByteArray text = TrimLeftBytes(raw);
@@ -124,6 +114,15 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
     // first character. It is written back as UTF-8 once something changed.
     if (HasUtf16Bom(bytes))
         bytes = DecodeTextBytes(bytes).toUtf8();
+    // The same for UTF-32, which some editors offer as well.
+    const TByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == TByteOrderMark::Utf32LE || mark == TByteOrderMark::Utf32BE) {
+        QStringDecoder decoder(mark == TByteOrderMark::Utf32LE ? QStringConverter::Utf32LE
+                                                               : QStringConverter::Utf32BE,
+                               QStringConverter::Flag::Default);
+        const QString text = decoder.decode(bytes.mid(4));
+        bytes = text.toUtf8();
+    }
     m_lines.SetTextStr(StripByteOrderMarks(bytes));
     m_loadedText = m_lines.GetTextStr();
 }
@@ -146,13 +145,25 @@ void TAnsiIniFile::Clear()
 
 int TAnsiIniFile::FindSection(const QByteArray& section) const
 {
+    // Compared in place: a file edited by hand may hold many thousands of
+    // lines, and every read scans them.
     const int count = m_lines.GetCount();
     for (int i = 0; i < count; ++i) {
-        const QByteArray line = TrimBytes(m_lines.Get(i));
-        if (line.isEmpty() || line.at(0) != '[')
+        const QByteArray& line = m_lines.At(i);
+        qsizetype start = 0;
+        qsizetype end = line.size();
+        while (start < end && isBlankOrControl(line.at(start)))
+            ++start;
+        if (start == end || line.at(start) != '[')
             continue;
+        while (end > start && isBlankOrControl(line.at(end - 1)))
+            --end;
         // The last character is dropped whether or not it is "]".
-        if (SameNameAscii(line.mid(1, line.size() - 2), section))
+        const qsizetype nameLength = end - start - 2;
+        if (nameLength == section.size() &&
+            SameNameAscii(QByteArrayView(line).sliced(start + 1, nameLength), section))
+            return i;
+        if (nameLength < 0 && section.isEmpty())
             return i;
     }
     return -1;
@@ -160,14 +171,19 @@ int TAnsiIniFile::FindSection(const QByteArray& section) const
 
 int TAnsiIniFile::FindKey(int sectionLine, const QByteArray& key, int* stopLine) const
 {
+    // An empty key, or one holding "=", is never the text before a line's
+    // first "=".
+    const bool searchable = !key.isEmpty() && !key.contains('=');
     const int count = m_lines.GetCount();
     int i = sectionLine + 1;
     for (; i < count; ++i) {
-        const QByteArray line = m_lines.Get(i);
+        const QByteArray& line = m_lines.At(i);
         if (line.startsWith('['))
             break;
-        QByteArray lineKeyText;
-        if (lineKey(line, lineKeyText) && SameNameAscii(lineKeyText, key)) {
+        // The key is the text before the first "="; a line without one, or
+        // beginning with it, has none.
+        if (searchable && line.size() > key.size() && line.at(key.size()) == '=' &&
+            SameNameAscii(QByteArrayView(line).first(key.size()), key)) {
             if (stopLine)
                 *stopLine = i;
             return i;
@@ -242,8 +258,15 @@ void TAnsiIniFile::WriteInteger(const TIniName& section, const TIniName& key, in
 
 void TAnsiIniFile::WriteRaw(const TIniName& section, const TIniName& key, const QByteArray& value)
 {
-    const int sectionLine = EnsureSection(section.utf8());
-    WriteLine(sectionLine, key.utf8(), value);
+    // The text of the file ends at its first zero byte, so one in a line
+    // would lose every line after it at the next load: zero characters (a
+    // pasted text may carry them) are left out.
+    const auto withoutZeros = [](QByteArray bytes) {
+        bytes.removeIf([](char c) { return c == '\0'; });
+        return bytes;
+    };
+    const int sectionLine = EnsureSection(withoutZeros(section.utf8()));
+    WriteLine(sectionLine, withoutZeros(key.utf8()), withoutZeros(value));
 }
 
 int TAnsiIniFile::EnsureSection(const QByteArray& section)
@@ -270,13 +293,28 @@ void TAnsiIniFile::WriteLine(int sectionLine, const QByteArray& key, const QByte
 
 void TAnsiIniFile::TidyLines()
 {
+    // No blank lines, then exactly one empty line before every section
+    // header but the first line. Built in one pass: deleting and inserting
+    // line by line moves the rest of the list every time, which took
+    // seconds for files of many thousands of lines.
+    QList<QByteArray> tidy;
+    tidy.reserve(m_lines.GetCount() + m_lines.GetCount() / 4);
+    for (int i = 0; i < m_lines.GetCount(); ++i) {
+        const QByteArray& line = m_lines.At(i);
+        qsizetype first = 0;
+        while (first < line.size() && isBlankOrControl(line.at(first)))
+            ++first;
+        if (first == line.size())
+            continue;
+        if (!tidy.isEmpty() && line.at(first) == '[')
+            tidy.append(QByteArray());
+        tidy.append(line);
+    }
     m_lines.BeginUpdate();
-    for (int i = m_lines.GetCount() - 1; i >= 0; --i)
-        if (TrimBytes(m_lines.Get(i)).isEmpty())
-            m_lines.Delete(i);
-    for (int i = m_lines.GetCount() - 1; i >= 1; --i)
-        if (TrimBytes(m_lines.Get(i)).startsWith('['))
-            m_lines.Insert(i, QByteArray());
+    m_lines.Clear();
+    m_lines.SetCapacity(static_cast<int>(tidy.size()));
+    for (const QByteArray& line : std::as_const(tidy))
+        m_lines.Add(line);
     m_lines.EndUpdate();
 }
 
@@ -338,7 +376,7 @@ QString TMySimpleIni::ReadString(const TIniName& key, const QString& defaultValu
     const QByteArray prefix = AsciiUpper(key.utf8()) + '=';
     const int count = m_lines.GetCount();
     for (int i = 0; i < count; ++i) {
-        const QByteArray line = m_lines.Get(i);
+        const QByteArray& line = m_lines.At(i);
         if (line.size() < prefix.size() || !SameNameAscii(line.left(prefix.size()), prefix))
             continue;
         return DecodeTextBytes(TAnsiIniFile::UnescapeValue(line.mid(prefix.size())));

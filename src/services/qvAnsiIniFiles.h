@@ -117,7 +117,7 @@ private:
 namespace ansiini {
 // Upper-cases the ASCII letters a to z only.
 QByteArray AsciiUpper(const QByteArray& bytes);
-bool SameNameAscii(const QByteArray& a, const QByteArray& b);
+bool SameNameAscii(QByteArrayView a, QByteArrayView b);
 // Removes bytes up to and including the blank at both ends or at the start.
 QByteArray TrimBytes(const QByteArray& bytes);
 QByteArray TrimLeftBytes(const QByteArray& bytes);

@@ -259,6 +259,21 @@ TEST_F(SettingsTest, EmptyPathsAreWrittenEmptyAndReadBackAsTheirDefault)
     EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
 }
 
+TEST_F(SettingsTest, AZeroCharacterPastedIntoATextCostsNoOtherSetting)
+{
+    // A text field takes a pasted zero character; the settings after it in
+    // the file were lost at the next start.
+    LoadSettings();
+    AAA.UserdefText1 = QStringLiteral("done") + QChar(u'\0') + QStringLiteral(" today");
+    AAA.RtfPrintHeader = QStringLiteral("My header");
+    AAA.AutoBackupDirectory = root.path() + "/backups";
+    SaveSettings();
+    restart();
+    EXPECT_EQ(AAA.UserdefText1, "done today");
+    EXPECT_EQ(AAA.RtfPrintHeader, "My header");
+    EXPECT_EQ(AAA.AutoBackupDirectory, root.path() + "/backups");
+}
+
 TEST_F(SettingsTest, TheWriterRewritesTheWholeFileAndAnotherVersionDropsTheErrorLog)
 {
     const QString errorLog = AAA.ConfigDir + "/quorvane.err";

@@ -534,15 +534,14 @@ TEST_F(ExportCommandTest, FolderThatCannotBeMadeExportsNothing)
 
 TEST_F(ExportCommandTest, NotesThatCannotBeWrittenFailWithoutWaiting)
 {
-    // Each of these notes has a name of 251 characters, and its page's name
-    // is taken: the free name with "-001" is longer than a file name may
-    // be, so its write fails, as every write does on a full or read-only
-    // disk.
+    // Each of these notes has a name of 251 characters, and a folder stands
+    // where its page would go, so its write fails, as every write does on a
+    // full or read-only disk.
     QDir().mkpath(exportDir);
     for (int i = 0; i < 8; ++i) {
         const QString name = QString(250, QLatin1Char('n')) + QString::number(i);
         writeNote(name + ".rvf", pictureNoteRvf());
-        ASSERT_TRUE(testsupport::writeBytes(exported(name + ".htm"), "taken"));
+        ASSERT_TRUE(QDir().mkpath(exported(name + ".htm")));
     }
     form->FillNoteTree();
     // The waits between attempts at their normal length.

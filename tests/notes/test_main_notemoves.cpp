@@ -353,6 +353,24 @@ TEST_F(NoteMovesTest, DeleteMovesOnlyThatNoteIntoTheTrashAndOpensItsNeighbour)
     EXPECT_EQ(noteText(beta), QStringLiteral("unsaved beta")) << "the note left behind was saved";
 }
 
+TEST_F(NoteMovesTest, ASecondNoteOfANameNearTheLengthLimitGoesIntoTheTrashToo)
+{
+    // 83 CJK signs and two letters: 251 bytes with ".rvf". The trash holds
+    // a note of that name already, and "-001" would pass 255 bytes.
+    const QString name = QString(83, QChar(u'\u6587')) + QStringLiteral("ab");
+    const QString note = env.notes(name + QStringLiteral(".rvf"));
+    env.write(note, rvf(QStringLiteral("second")));
+    env.write(AAA.TrashDir + QLatin1Char('/') + name + QStringLiteral(".rvf"), rvf(QStringLiteral("first")));
+    window->FillNoteTree();
+    ASSERT_TRUE(node(note));
+    EXPECT_TRUE(window->DeleteNote(node(note)));
+    EXPECT_TRUE(env.dialogs.messages().isEmpty());
+    EXPECT_FALSE(exists(note));
+    const QString numbered = QString(82, QChar(u'\u6587')) + QStringLiteral("-001.rvf");
+    EXPECT_EQ(trash(), QStringList({numbered, name + QStringLiteral(".rvf")}));
+    EXPECT_EQ(noteText(AAA.TrashDir + QLatin1Char('/') + numbered), QStringLiteral("second"));
+}
+
 TEST_F(NoteMovesTest, FolderDeleteTrashesEveryFileOrPutsTheFolderBack)
 {
     const QString work = env.notes(QStringLiteral("Work"));

@@ -58,6 +58,10 @@ TEST(MyToolChecksum, HexTextToInt)
     EXPECT_EQ(HexTextToInt(QStringLiteral("FFFFFFFF")), -1);
     EXPECT_EQ(HexTextToInt(QStringLiteral("100000001")), 1); // 32-bit wrap-around
     EXPECT_THROW(HexTextToInt(QStringLiteral("12G")), EConvertError);
+    // Letters outside ASCII are no digits, whatever their capitals are.
+    for (const QString& foreign :
+         {QStringLiteral("\uFB00"), QStringLiteral("\uFF21"), QStringLiteral("1\u00DF")})
+        EXPECT_THROW(HexTextToInt(foreign), EConvertError) << qPrintable(foreign);
     EXPECT_THROW(HexCharValue(QLatin1Char('x')), EConvertError);
     EXPECT_EQ(HexCharValue(QLatin1Char('C')), 12);
     EXPECT_THROW(HexCharValue(QLatin1Char('c')), EConvertError); // callers upper-case first
@@ -71,6 +75,7 @@ TEST(MyToolChecksum, ColourText)
     EXPECT_EQ(HexToColor(QStringLiteral("0000FF")), clBlue);
     EXPECT_EQ(HexToColor(QStringLiteral("563412")), 0x00123456);
     EXPECT_EQ(HexToColor(QStringLiteral("zzzzzz")), 0);
+    EXPECT_EQ(HexToColor(QStringLiteral("\uFB00\uFB00\uFB00")), 0);
     EXPECT_EQ(HexToColor(QStringLiteral("FF")), clRed);
     EXPECT_EQ(HexToColor(ColorToHex(0x00ABCDEF)), 0x00ABCDEF);
 }

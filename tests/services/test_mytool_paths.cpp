@@ -41,6 +41,15 @@ TEST(MyToolPaths, PortableFormOnAStick)
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("$:\\Notes\\sub"), stick), "/media/u/STICK/Notes/sub");
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("/plain"), stick), "/plain");
     EXPECT_EQ(PathFromPortableOn(QStringLiteral("$:"), stick), "$:");
+    // The stick's root itself (a backup folder set to it) comes back as
+    // that folder.
+    for (const QString& root : {stick, stick + QStringLiteral("/")}) {
+        EXPECT_EQ(PathToPortableOn(root, stick), "$:/");
+        EXPECT_EQ(PathFromPortableOn(PathToPortableOn(root, stick), stick), stick + QStringLiteral("/"));
+    }
+    EXPECT_EQ(
+        PathFromPortableOn(PathToPortableOn(QStringLiteral("/"), QStringLiteral("/")), QStringLiteral("/")),
+        "/");
 }
 
 TEST(MyToolPaths, PortableFormOnTheRootDisk)
@@ -79,6 +88,10 @@ TEST(MyToolPaths, FileUrlToPath)
         {"file:///home/u/%C3%A4.txt", "/home/u/\xC3\xA4.txt"},
         {"file:///home/u/%E4.txt", "/home/u/\xC3\xA4.txt"}, // a lone Latin-1 byte
         {"file://server/share/a.rvf", ""},
+        {"file://localhost/home/u/My%20Notes/a.rvf", "/home/u/My Notes/a.rvf"},
+        {"FILE://LocalHost/home/u/a.png#x", "/home/u/a.png"},
+        {"file://localhost.example.org/a.rvf", ""},
+        {"file://localhost", ""},
         {"file:///home/u/a%00b", ""},
         {"https://example.com/a", "https://example.com/a"},
         {"/home/u/a", "/home/u/a"},

@@ -1,6 +1,8 @@
 // String, number and name helpers: the edge behaviour that stored files and
 // other units rely on.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,26 @@ TEST(MyToolStrings, WrapText)
     EXPECT_EQ(WrapText(QStringLiteral("abc defgh ij\nk"), 3, 20, false), "abc defgh\r\nij\r\nk");
     // Inside a tag nothing breaks.
     EXPECT_EQ(WrapText(QStringLiteral("ab <a href=x> cd"), 1, 20, true), "ab\r\n<a href=x>\r\ncd");
+
+    // A forced break falls behind a whole character: a surrogate pair and
+    // the combining marks after a letter stay on its line.
+    const struct
+    {
+        QString text;
+        QString wrapped;
+    } whole[] = {
+        {QStringLiteral("abc\U0001F600de"), QStringLiteral("abc\U0001F600\r\nde")},
+        {QStringLiteral("ab\U0001F600\U0001F600d"), QStringLiteral("ab\U0001F600\r\n\U0001F600d")},
+        {QStringLiteral("abcu\u0308\u0301de"), QStringLiteral("abcu\u0308\u0301\r\nde")},
+        {QStringLiteral("abc\u2764\uFE0Fde"), QStringLiteral("abc\u2764\uFE0F\r\nde")},
+        {QStringLiteral("abc\U00020000\U000E0100de"), QStringLiteral("abc\U00020000\U000E0100\r\nde")},
+        {QStringLiteral("abcdef"), QStringLiteral("abcd\r\nef")},
+    };
+    for (const auto& c : whole) {
+        EXPECT_EQ(WrapText(c.text, 0, 2, false), c.wrapped) << qPrintable(c.text);
+        for (const QString& line : WrapText(c.text, 0, 2, false).split(QStringLiteral("\r\n")))
+            EXPECT_TRUE(line.isValidUtf16() && !line.front().isMark()) << qPrintable(line);
+    }
 }
 
 TEST(MyToolNumbers, StrToIntDefEx)
@@ -183,6 +205,37 @@ TEST(MyToolNames, UniqueFileNameDropsOldSuffixAndCounts)
     for (int i = 1; i <= 999; ++i)
         ASSERT_TRUE(testsupport::writeBytes(base + "-" + PadLeftZeros(i, 3) + ".rvf", "x"));
     EXPECT_EQ(UniqueFileName(base + ".rvf"), base + "-1000.rvf");
+}
+
+TEST(MyToolNames, UniqueFileNameOfANameNearTheLengthLimitCanBeCreated)
+{
+    // A second note of a long name moved to the trash: the numbered name
+    // must still fit the 255 bytes a file name may have.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + QLatin1Char('/');
+    const struct
+    {
+        QString base;
+        QString kept; // what stays of it in the numbered names
+    } cases[] = {
+        {QString(251, QLatin1Char('a')), QString(247, QLatin1Char('a'))},
+        {QString(83, QChar(u'\u6587')) + QStringLiteral("-1"), QString(82, QChar(u'\u6587'))},
+        {QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(62),
+         QStringLiteral("x") + QStringLiteral("\U0001F600").repeated(61)},
+        {QStringLiteral("short"), QStringLiteral("short")},
+    };
+    for (const auto& c : cases) {
+        const QString original = folder + c.base + QStringLiteral(".rvf");
+        ASSERT_TRUE(testsupport::writeBytes(original, "x")) << qPrintable(c.base);
+        for (const char* number : {"-001", "-002"}) {
+            const QString unique = UniqueFileName(original);
+            EXPECT_EQ(unique, folder + c.kept + QLatin1String(number) + QStringLiteral(".rvf"));
+            EXPECT_LE(QFile::encodeName(QFileInfo(unique).fileName()).size(), 255);
+            EXPECT_TRUE(unique.isValidUtf16());
+            ASSERT_TRUE(testsupport::writeBytes(unique, "x")) << qPrintable(unique);
+        }
+    }
 }
 
 TEST(MyToolNames, UniqueTimeStampNeverRepeats)

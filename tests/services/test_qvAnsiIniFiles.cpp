@@ -1,6 +1,9 @@
 // Ini files in memory, the key=value block and the one-value file access.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -57,6 +60,48 @@ TEST_F(IniFileTest, TextValuesAreEscapedOnOneLineAndReadBackUnchanged)
     }
 }
 
+TEST_F(IniFileTest, ZeroCharactersInAValueCostNoLaterLine)
+{
+    // A text pasted into a field may carry zero characters; the file's text
+    // ends at its first zero byte, so the lines after it were lost at the
+    // next start.
+    const QChar zero(u'\0');
+    const struct
+    {
+        QString value;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("ab") + zero + QStringLiteral("cd"), QStringLiteral("abcd")},
+        {zero + QStringLiteral("start"), QStringLiteral("start")},
+        {QStringLiteral("end") + zero, QStringLiteral("end")},
+        {QString(3, zero), QString()},
+        {QStringLiteral("line\r\n") + zero + QStringLiteral("\\"), QStringLiteral("line\r\n\\")},
+    };
+    for (const auto& c : cases) {
+        const QString file = path("zero.ini");
+        QFile::remove(file);
+        {
+            TAnsiIniFile ini(file);
+            ini.WriteString("General", "Before", "1");
+            ini.WriteString("General", "Text", c.value);
+            ini.WriteString("General", "After", "2");
+            ini.WriteString("Other", "Last", "3");
+        }
+        EXPECT_FALSE(readBytes(file).contains('\0'));
+        TAnsiIniFile reread(file);
+        EXPECT_EQ(reread.ReadString("General", "Text", QString()), c.stored);
+        EXPECT_EQ(reread.ReadString("General", "After", QString()), QStringLiteral("2"));
+        EXPECT_EQ(reread.ReadString("Other", "Last", QString()), QStringLiteral("3"));
+    }
+    // The one-value access writes through the same object.
+    const QString single = path("single.ini");
+    ASSERT_TRUE(IniWriteString(single, "S", "A", QStringLiteral("x") + zero + QStringLiteral("y")));
+    ASSERT_TRUE(IniWriteString(single, "S", "B", QStringLiteral("z")));
+    QString value;
+    ASSERT_TRUE(IniReadString(single, "S", "B", QString(), value));
+    EXPECT_EQ(value, QStringLiteral("z"));
+}
+
 TEST_F(IniFileTest, NamesIgnoreAsciiCaseButKeepBlanks)
 {
     const QString file = path("names.ini");
@@ -78,6 +123,45 @@ TEST_F(IniFileTest, NamesIgnoreAsciiCaseButKeepBlanks)
     memory.WriteString(QStringLiteral("Ä"), QStringLiteral("ä"), "1");
     EXPECT_TRUE(memory.ValueExists(QStringLiteral("Ä"), QStringLiteral("ä")));
     EXPECT_FALSE(memory.ValueExists(QStringLiteral("ä"), QStringLiteral("ä")));
+}
+
+TEST_F(IniFileTest, FilesEditedByHandAreReadLineByLineAsTheyStand)
+{
+    const QByteArray longValue(100000, 'x');
+    const struct
+    {
+        QByteArray text;
+        const char* section;
+        const char* key;
+        bool exists;
+        QByteArray raw;
+    } cases[] = {
+        {"\xEF\xBB\xBF[General]\rA=1\rB=2", "general", "B", true, "2"},
+        {"[S]\r\nA=1\r\n[S]\r\nA=2\r\nB=3\r\n", "S", "A", true, "1"}, // the first section counts
+        {"[S]\r\nA=1\r\n[S]\r\nA=2\r\nB=3\r\n", "S", "B", false, ""},
+        {"[S]\nA=1\nA=2\n", "S", "A", true, "1"}, // and its first line of a key
+        {"[S]\nK=a=b\n", "S", "K", true, "a=b"},
+        {"[S]\nK=a=b\n", "S", "K=a", false, ""},
+        {"[S]\nK=[x]\nL=2\n", "S", "L", true, "2"},
+        {"[S]\n[x]\nL=2\n", "S", "L", false, ""},      // a line beginning with "[" ends the section
+        {"[General\nA=1\n", "Genera", "A", true, "1"}, // the last character is dropped
+        {"[General\nA=1\n", "General", "A", false, ""},
+        {" \t[S]\t \r\nA=1\r\n", "s", "a", true, "1"},
+        {"[S]\n; comment\n#x=1\nA=\n", "S", "#x", true, "1"},
+        {"[S]\n; comment\n#x=1\nA=\n", "S", "A", true, ""},
+        {"[S]\n; comment\n", "S", "; comment", false, ""},
+        {"[\nA=1\n", "", "A", true, "1"},
+        {"[S]\nK=" + longValue + "\nL=1\n", "S", "K", true, longValue},
+        {QByteArray("[S]\nA=1\0\nB=2\n", 13), "S", "B", false, ""}, // the text ends at a zero byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString() + " / " + c.section + " / " + c.key);
+        const QString file = path("hand.ini");
+        writeBytes(file, c.text);
+        TAnsiIniFile ini(file);
+        EXPECT_EQ(ini.ValueExists(c.section, c.key), c.exists);
+        EXPECT_EQ(ini.ReadRaw(c.section, c.key), c.raw);
+    }
 }
 
 TEST_F(IniFileTest, AnsiValuesOfOlderFilesReadAndAreWrittenBackAsUtf8)
@@ -107,10 +191,20 @@ TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
         }
         return bytes;
     };
+    // UTF-32 as some editors offer it ("\U0001F600" takes a surrogate pair).
+    const QString wide = text + QStringLiteral("Face=\U0001F600\r\n");
+    auto utf32 = [&wide](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(wide);
+        return bytes;
+    };
     const QByteArray forms[] = {"\xEF\xBB\xBF" + text.toUtf8(), utf16(QSysInfo::LittleEndian),
-                                utf16(QSysInfo::BigEndian)};
+                                utf16(QSysInfo::BigEndian), utf32(QStringConverter::Utf32LE),
+                                utf32(QStringConverter::Utf32BE)};
     for (const QByteArray& bytes : forms) {
-        SCOPED_TRACE(bytes.left(2).toHex().constData());
+        SCOPED_TRACE(bytes.left(4).toHex().constData());
+        const bool isUtf32 = bytes.startsWith(QByteArray("\xFF\xFE\0\0", 4)) ||
+                             bytes.startsWith(QByteArray("\0\0\xFE\xFF", 4));
         const QString file = path("edited.ini");
         ASSERT_TRUE(writeBytes(file, bytes));
         {
@@ -124,7 +218,8 @@ TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
             TAnsiIniFile ini(file);
             ini.WriteInteger("General", "Count", 43);
         }
-        EXPECT_EQ(readBytes(file), QByteArray("[General]\r\nCity=M\xC3\xBCnchen\r\nCount=43\r\n"));
+        EXPECT_EQ(readBytes(file), QByteArray("[General]\r\nCity=M\xC3\xBCnchen\r\nCount=43\r\n") +
+                                       (isUtf32 ? QByteArray("Face=\xF0\x9F\x98\x80\r\n") : QByteArray()));
     }
 }
 
@@ -143,6 +238,32 @@ TEST_F(IniFileTest, NewKeyGoesBelowTheSectionsLastEntry)
     }
     EXPECT_EQ(readBytes(file), QByteArray("[A]\r\none=1\r\nnew=5\r\n\r\n[B]\r\ntwo=2\r\n\r\n  [C]\r\n"
                                           "three=3\r\nflag=1\r\n\r\n[D]\r\nlast=x\r\n"));
+}
+
+TEST_F(IniFileTest, ALargeFileWithBlankLinesIsWrittenBackInOnePass)
+{
+    // 100,000 keys in 10,000 sections, a blank line after every line, as a
+    // file grown by hand or by other programs may look: writing one value
+    // back tidied it line by line and took seconds.
+    QByteArray text;
+    QByteArray tidy;
+    for (int section = 0; section < 10000; ++section) {
+        const QByteArray header = "[S" + QByteArray::number(section) + "]";
+        text += header + "\r\n\r\n";
+        tidy += (section ? "\r\n" : "") + header + "\r\n";
+        for (int key = 0; key < 10; ++key) {
+            const QByteArray line = "Key" + QByteArray::number(key) + "=v\r\n";
+            text += line + "\r\n";
+            tidy += section == 9999 && key == 9 ? QByteArray("Key9=changed\r\n") : line;
+        }
+    }
+    const QString file = path("large.ini");
+    writeBytes(file, text);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(IniWriteString(file, "S9999", "Key9", "changed"));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(readBytes(file), tidy);
 }
 
 TEST_F(IniFileTest, FileIsWrittenOnlyWhenItsTextChanged)
