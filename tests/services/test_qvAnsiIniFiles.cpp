@@ -1,9 +1,12 @@
 // Ini files in memory, the key=value block and the one-value file access.
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
@@ -191,6 +194,62 @@ TEST_F(IniFileTest, FailedWriteIsReportedAndTheTextStaysUnsaved)
     EXPECT_TRUE(ok.Modified());
     EXPECT_TRUE(ok.UpdateFile());
     EXPECT_FALSE(ok.Modified());
+}
+
+// An ini that is there but cannot be read gives its defaults and is never
+// written: neither a changed value, nor a whole new text as the settings
+// writers make it, nor one value through IniWriteString.
+TEST_F(IniFileTest, AnIniThatCannotBeReadGivesDefaultsAndIsNeverWritten)
+{
+    const QByteArray kept = "[S]\r\nk=stored\r\n";
+    QStringList names{"pipe.ini", "folder.ini", "large.ini"};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(path("folder.ini")));
+    {
+        QFile large(path("large.ini"));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(kept) == kept.size());
+        ASSERT_TRUE(large.resize(qint64(300) * 1024 * 1024)); // sparse
+    }
+    if (::geteuid() != 0) {
+        // Rights count only for an account other than root.
+        writeBytes(path("noright.ini"), kept);
+        ASSERT_EQ(::chmod(QFile::encodeName(path("noright.ini")).constData(), 0200), 0);
+        names << "noright.ini";
+    }
+    const auto state = [](const QString& file) {
+        const QFileInfo info(file);
+        return QStringList{QString::number(info.isFile()), QString::number(info.isDir()),
+                           QString::number(info.size()), info.lastModified().toString(Qt::ISODateWithMs)};
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = path(name);
+        const QStringList before = state(file);
+        {
+            TAnsiIniFile ini(file);
+            EXPECT_TRUE(ini.Unreadable());
+            EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
+            ini.WriteString("S", "k", "changed");
+            EXPECT_FALSE(ini.UpdateFile());
+        }
+        {
+            TAnsiIniFile ini(file);
+            ini.Clear();
+            ini.WriteString("General", "Language", "english.lng");
+        }
+        EXPECT_FALSE(IniWriteString(file, "S", "k", "one"));
+        EXPECT_EQ(state(file), before);
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // A missing or empty file is a fresh start.
+    writeBytes(path("empty.ini"), "");
+    for (const char* name : {"missing.ini", "empty.ini"}) {
+        TAnsiIniFile ini(path(name));
+        EXPECT_FALSE(ini.Unreadable());
+        ini.WriteString("S", "k", "v");
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(readBytes(path(name)), QByteArray("[S]\r\nk=v\r\n"));
+    }
 }
 
 TEST_F(IniFileTest, IniWithoutFileNameTellsOnWrite)
