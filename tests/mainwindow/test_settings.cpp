@@ -307,7 +307,7 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver)
 {
     SetFileRetryWaitPercent(0);
     const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
-    const QByteArray kept = "[General]\r\nLanguage=german.lng\r\nTray=0\r\n";
+    const QByteArray kept = "[General]\r\nLanguage=german.lng\r\nTrayOnMinimize=1\r\n";
     const QString file = MainSettingsFileName();
     const std::vector<std::pair<const char*, std::function<void()>>> cases{
         {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
@@ -324,7 +324,7 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver)
         make();
         restart();
         EXPECT_EQ(AAA.Language, "english.lng");
-        EXPECT_TRUE(AAA.Tray);
+        EXPECT_FALSE(AAA.TrayOnMinimize);
         // Readable again (the pipe's place taken by the file it stood for).
         QFile::remove(file);
         writeIni(kept);
@@ -334,10 +334,10 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver)
         EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + file);
         restart();
         EXPECT_EQ(AAA.Language, "german.lng");
-        EXPECT_FALSE(AAA.Tray);
+        EXPECT_TRUE(AAA.TrayOnMinimize);
         SaveSettings();
         EXPECT_TRUE(ini().contains("Language=german.lng\r\n"));
-        EXPECT_TRUE(ini().contains("Tray=0\r\n"));
+        EXPECT_TRUE(ini().contains("TrayOnMinimize=1\r\n"));
         ASSERT_TRUE(QFile::remove(file));
     }
 }
