@@ -224,10 +224,11 @@ void TfrmMain::SaveFolderIndex()
     // An index that is there but cannot be read or is damaged was not applied
     // to the tree: written now, it would lose every colour and open folder it
     // holds. It stays as it is until it is mended or removed.
-    if (folderIndexToKeep(FolderIndexPath())) {
-        rememberFolderIndexOnDisk();
+    // The same holds when the file could not be read as the tree was filled
+    // and can now (a network share back): the tree still has none of it.
+    if ((FFolderIndexKept && FFolderIndexSeenPath == FolderIndexPath()) ||
+        folderIndexToKeep(FolderIndexPath()))
         return;
-    }
     const qvxml::Document doc =
         BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
             return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));
@@ -318,13 +319,18 @@ void TfrmMain::LoadFolderIndex()
         return;
     const QString path = FolderIndexPath();
     rememberFolderIndexOnDisk();
-    if (!FileExistsEx(path))
+    QByteArray bytes;
+    const TFileRead read = ReadFileBytesState(path, bytes);
+    FFolderIndexKept = read == TFileRead::Unreadable;
+    if (read != TFileRead::Read || bytes.isEmpty())
         return;
     ProfileStart(QStringLiteral("LoadFolderIndex"));
     qvxml::Document doc;
-    if (LoadXmlFile(doc, path)) {
+    if (doc.Parse(bytes)) {
         ApplyFolderIndex(doc, *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
                          [this](TNoteNode* node) { vtNotes->expand(FNoteTreeModel->IndexOf(node)); });
+    } else {
+        FFolderIndexKept = true;
     }
     ProfileStop(QStringLiteral("LoadFolderIndex"));
 }

@@ -767,6 +767,20 @@ TEST_F(NoteRoadTest, AFolderIndexThatCannotBeReadIsNeverWrittenOver)
         QDir(index).removeRecursively();
         QFile::remove(index);
     }
+    // Unreadable as the tree was filled, readable by the save (a network
+    // share back): the tree still holds none of it, so it is not written;
+    // the next reading applies it, and saves go on from there.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    window->FillNoteTree();
+    QFile::remove(index);
+    env.write(index, good);
+    alpha()->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    EXPECT_EQ(testsupport::readBytes(index), good);
+    window->FillNoteTree();
+    EXPECT_EQ(alpha()->Data.Color, QStringLiteral("0000FF"));
+    QFile::remove(index);
+
     // A missing index is a fresh start.
     window->FillNoteTree();
     alpha()->Data.Color = QStringLiteral("FF0000");
