@@ -223,9 +223,9 @@ void TfrmMain::SaveFolderIndex()
         return;
     // An index that is there but cannot be read or is damaged was not applied
     // to the tree: written now, it would lose every colour and open folder it
-    // holds. It stays as it is until it is mended or removed.
-    // The same holds when the file could not be read as the tree was filled
-    // and can now (a network share back): the tree still has none of it.
+    // holds. It stays as it is until it is mended or removed; so does one
+    // that could not be read as the tree was filled and can be now (a network
+    // share back), since the tree still holds none of it.
     if ((FFolderIndexKept && FFolderIndexSeenPath == FolderIndexPath()) ||
         folderIndexToKeep(FolderIndexPath()))
         return;
