@@ -382,6 +382,9 @@ private:
     QString FFolderIndexSeenPath;
     QByteArray FFolderIndexSeen;
     bool FFolderIndexSeenExists = false;
+    // The folder index of FFolderIndexSeenPath could not be read or was
+    // damaged when the tree was filled: it is not written over.
+    bool FFolderIndexKept = false;
     void rememberFolderIndexOnDisk();
     bool folderIndexUnchangedOnDisk() const;
 

@@ -148,6 +148,13 @@ QString UnbracketText(const QString& value)
     return value;
 }
 
+namespace {
+// The main settings file when this run found it there but could not read it:
+// the run goes on with the defaults, and they are never written over it, even
+// when the file can be read again by the time of a save.
+QString unreadableSettingsFile;
+} // namespace
+
 QString MainSettingsFileName()
 {
     return withSlash(AAA.ConfigDir) + QStringLiteral("quorvane.ini");
@@ -211,6 +218,7 @@ void CopyFont(const TFont& source, TFont& dest)
 bool LoadSettings()
 {
     const TAnsiIniFile ini(MainSettingsFileName());
+    unreadableSettingsFile = ini.Unreadable() ? MainSettingsFileName() : QString();
 
     // An error log of another version is of no use any more.
     if (ini.ReadString(General, "version", QString()) != settingsVersion)
@@ -350,7 +358,9 @@ void TfrmMain::ReadWindowSettings(const QString& iniFileName)
 
 void SaveSettings()
 {
-    {
+    if (!unreadableSettingsFile.isEmpty() && unreadableSettingsFile == MainSettingsFileName()) {
+        ShowInfoMessage(QStringLiteral("Error: Could not save file: ") + unreadableSettingsFile);
+    } else {
         TAnsiIniFile ini(MainSettingsFileName());
         ini.Clear();
         TfrmMain* const form = frmMain;

@@ -75,9 +75,14 @@ void SortListLines(QStringList& lines)
 QStringList LoadListForEditing(const QString& fileName, bool* readable)
 {
     QStringList lines;
-    const bool read = !FileExistsEx(fileName) || LoadTextFileToStrings(fileName, lines);
+    // A folder or a pipe under the list's name counts as a list that cannot
+    // be read, not as a missing one: the dialog could not save it anyway.
+    QByteArray bytes;
+    TFileRead read = ReadFileBytesState(fileName, bytes);
+    if (read == TFileRead::Read && !LoadTextFileToStrings(fileName, lines))
+        read = TFileRead::Unreadable;
     if (readable)
-        *readable = read;
+        *readable = read != TFileRead::Unreadable;
     SortListLines(lines);
     lines.erase(std::remove_if(lines.begin(), lines.end(), IsBlankListLine), lines.end());
     return lines;

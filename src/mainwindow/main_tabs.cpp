@@ -367,6 +367,10 @@ void TfrmMain::mnuRightOpenInNewTabClick()
 
 bool TfrmMain::SaveTabGroup(const QString& path)
 {
+    // A group file that is there but cannot be read was not opened: the
+    // tabs of this run would take the place of the notes it names.
+    if (FileThereButUnreadable(path))
+        return false;
     const QString lineEnd = QStringLiteral("\r\n");
     QString text;
     QString selected;

@@ -214,11 +214,20 @@ QString TfrmMain::FolderIndexPath() const
 
 namespace {
 QByteArray folderIndexBytes(const QString& path, bool& exists);
+bool folderIndexToKeep(const QString& path);
 } // namespace
 
 void TfrmMain::SaveFolderIndex()
 {
     if (!FNoteTreeModel || !FRootNode)
+        return;
+    // An index that is there but cannot be read or is damaged was not applied
+    // to the tree: written now, it would lose every colour and open folder it
+    // holds. It stays as it is until it is mended or removed; so does one
+    // that could not be read as the tree was filled and can be now (a network
+    // share back), since the tree still holds none of it.
+    if ((FFolderIndexKept && FFolderIndexSeenPath == FolderIndexPath()) ||
+        folderIndexToKeep(FolderIndexPath()))
         return;
     const qvxml::Document doc =
         BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
@@ -247,8 +256,23 @@ QByteArray folderIndexBytes(const QString& path, bool& exists)
     exists = FileExistsEx(path);
     QByteArray bytes;
     if (exists)
-        LoadFileBytes(path, bytes);
+        ReadFileBytesState(path, bytes);
     return bytes;
+}
+
+// True for an index that is there but gives no bytes (a folder or a pipe of
+// that name, no read permission, an I/O error) or whose bytes do not parse;
+// a missing or empty one is a fresh start.
+bool folderIndexToKeep(const QString& path)
+{
+    QByteArray bytes;
+    const TFileRead read = ReadFileBytesState(path, bytes);
+    if (read == TFileRead::Unreadable)
+        return true;
+    if (read == TFileRead::Missing || bytes.isEmpty())
+        return false;
+    qvxml::Document doc;
+    return !doc.Parse(bytes);
 }
 
 } // namespace
@@ -295,13 +319,18 @@ void TfrmMain::LoadFolderIndex()
         return;
     const QString path = FolderIndexPath();
     rememberFolderIndexOnDisk();
-    if (!FileExistsEx(path))
+    QByteArray bytes;
+    const TFileRead read = ReadFileBytesState(path, bytes);
+    FFolderIndexKept = read == TFileRead::Unreadable;
+    if (read != TFileRead::Read || bytes.isEmpty())
         return;
     ProfileStart(QStringLiteral("LoadFolderIndex"));
     qvxml::Document doc;
-    if (LoadXmlFile(doc, path)) {
+    if (doc.Parse(bytes)) {
         ApplyFolderIndex(doc, *FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus,
                          [this](TNoteNode* node) { vtNotes->expand(FNoteTreeModel->IndexOf(node)); });
+    } else {
+        FFolderIndexKept = true;
     }
     ProfileStop(QStringLiteral("LoadFolderIndex"));
 }

@@ -420,6 +420,20 @@ int RemoveInterruptedSaves(const QString& folder);
 // Reads the whole file (three attempts, 250 and 500 ms apart). False and
 // empty data when it is missing or cannot be read.
 bool LoadFileBytes(const QString& fileName, QByteArray& data);
+// What LoadFileBytes found under a name.
+enum class TFileRead {
+    Missing,    // nothing there (a link that leads nowhere included)
+    Read,       // the whole file, an empty one included
+    Unreadable, // there, but gives no bytes: a folder, a pipe or device, no
+                // read permission, an I/O error, too large to hold in memory
+                // (ReadFileBytesState: more than 256 MB)
+};
+// LoadFileBytes, telling a missing file from one that is there but cannot
+// be read. A file that cannot be read must not be replaced by defaults or an
+// empty list: the program runs on without it and leaves it as it is.
+TFileRead ReadFileBytesState(const QString& fileName, QByteArray& data);
+// True when something is under the name that cannot be read as a file.
+bool FileThereButUnreadable(const QString& fileName);
 // Writes the whole file with SafeWriteFile (four attempts; after the first
 // failure a read-only file gets its write permission back). useLock takes
 // GlobalFileLock for each attempt. True when all bytes are on the disk.
@@ -452,8 +466,8 @@ bool SaveFileBytesWithBackups(const QString& fileName, const QByteArray& data, i
 // "Error: Could not save file: " and the name.
 bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showError, int backupCount);
 // Reads and parses the file into doc. False only when the bytes do not
-// parse (doc is then cleared); a missing or empty file gives true and
-// leaves doc as it was.
+// parse (doc is then cleared); a missing or empty file, and one that cannot
+// be read (ReadFileBytesState tells it), give true and leave doc as it was.
 bool LoadXmlFile(qvxml::Document& doc, const QString& fileName);
 // Writes data at the start of the stream (not truncated).
 bool StringToStream(QIODevice& stream, const QByteArray& data);

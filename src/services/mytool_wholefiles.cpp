@@ -12,6 +12,8 @@
 #include <QMutexLocker>
 #include <QPair>
 
+#include <new>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr qint64 kMsPerDay = 86400000;
+constexpr qint64 kMaxWholeFileStateBytes = qint64(256) * 1024 * 1024;
 
 bool readOnce(const QString& fileName, QByteArray& data)
 {
@@ -41,7 +44,14 @@ bool readOnce(const QString& fileName, QByteArray& data)
         ::close(fd);
         return false;
     }
-    data = file.readAll();
+    // A file too large to hold in memory cannot be read; it is not taken
+    // for an empty one.
+    try {
+        data = file.readAll();
+    } catch (const std::bad_alloc&) {
+        data = QByteArray();
+        return false;
+    }
     const bool ok = file.error() == QFileDevice::NoError;
     if (!ok)
         data.clear();
@@ -98,6 +108,27 @@ bool LoadFileBytes(const QString& fileName, QByteArray& data)
         return true;
     mytool_internal::RetryWait(500);
     return readOnce(fileName, data);
+}
+
+TFileRead ReadFileBytesState(const QString& fileName, QByteArray& data)
+{
+    data.clear();
+    // No settings, list or index file comes near this size; one that does is
+    // not held in memory (a sparse file, or another program's file under the
+    // name).
+    const QFileInfo info(fileName);
+    if (info.isFile() && info.size() > kMaxWholeFileStateBytes)
+        return TFileRead::Unreadable;
+    if (LoadFileBytes(fileName, data))
+        return TFileRead::Read;
+    // QFileInfo follows links: a link that leads nowhere is no file.
+    return !fileName.isEmpty() && QFileInfo::exists(fileName) ? TFileRead::Unreadable : TFileRead::Missing;
+}
+
+bool FileThereButUnreadable(const QString& fileName)
+{
+    QByteArray data;
+    return ReadFileBytesState(fileName, data) == TFileRead::Unreadable;
 }
 
 bool SaveFileBytes(const QString& fileName, const QByteArray& data, bool useLock)
@@ -270,7 +301,7 @@ bool SaveXmlFile(const qvxml::Document& doc, const QString& fileName, bool showE
 bool LoadXmlFile(qvxml::Document& doc, const QString& fileName)
 {
     QByteArray bytes;
-    if (!LoadFileBytes(fileName, bytes) || bytes.isEmpty())
+    if (ReadFileBytesState(fileName, bytes) != TFileRead::Read || bytes.isEmpty())
         return true;
     doc.Clear();
     if (doc.Parse(bytes))

@@ -104,10 +104,14 @@ bool parseDecimal(const QByteArray& raw, int& value)
 
 TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
 {
-    if (m_fileName.isEmpty() || !FileExistsEx(m_fileName))
+    if (m_fileName.isEmpty())
         return;
     QByteArray bytes;
-    if (!LoadFileBytes(m_fileName, bytes))
+    const TFileRead read = ReadFileBytesState(m_fileName, bytes);
+    // An ini that is there but cannot be read gives its defaults and is
+    // never written: the settings writers would put theirs in its place.
+    m_unreadable = read == TFileRead::Unreadable;
+    if (read != TFileRead::Read)
         return;
     // A file saved as UTF-16 by an editor is read as its text in UTF-8;
     // taken byte by byte, its zero bytes would end the text after the
@@ -129,7 +133,8 @@ TAnsiIniFile::TAnsiIniFile(const QString& fileName) : m_fileName(fileName)
 
 TAnsiIniFile::~TAnsiIniFile()
 {
-    if (Modified() && m_lines.GetTextStr() != m_failedText && !UpdateFile() && !m_fileName.isEmpty())
+    if (Modified() && !m_unreadable && m_lines.GetTextStr() != m_failedText && !UpdateFile() &&
+        !m_fileName.isEmpty())
         qWarning("TAnsiIniFile: could not write %s", qPrintable(m_fileName));
 }
 
@@ -325,6 +330,8 @@ bool TAnsiIniFile::UpdateFile()
             ShowInfoMessage(QStringLiteral("TAnsiIniFile: missing filename"));
         return false;
     }
+    if (m_unreadable)
+        return false;
     TidyLines();
     const QByteArray text = m_lines.GetTextStr();
     if (!SaveFileBytes(m_fileName, text, true)) {

@@ -42,6 +42,10 @@ public:
     QByteArray LoadedText() const { return m_loadedText; }
     // True while the text differs from the one loaded or last written.
     bool Modified() const;
+    // True when the file was there but could not be read (a folder, a pipe,
+    // no read permission, an I/O error): the ini then holds nothing and the
+    // file is never written over.
+    bool Unreadable() const { return m_unreadable; }
 
     // Set to keep UpdateFile from showing its missing-file-name message.
     bool SuppressMissingFileNameMessage = false;
@@ -66,7 +70,8 @@ public:
     void WriteRaw(const TIniName& section, const TIniName& key, const QByteArray& value);
 
     // Tidies the lines and writes the file whole. False without a file name
-    // (after a message, unless suppressed) and when the write failed; a failed
+    // (after a message, unless suppressed), for a file that could not be read
+    // (nothing written) and when the write failed; a failed
     // write leaves the text marked as changed, and the destruction does not
     // try the same text again.
     bool UpdateFile();
@@ -89,6 +94,7 @@ private:
     QByteArray m_loadedText;
     // The text of the last write that failed.
     QByteArray m_failedText;
+    bool m_unreadable = false;
 };
 
 // A block of key=value lines held in memory, such as the open command that

@@ -19,8 +19,11 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "main.h"
@@ -684,6 +687,105 @@ TEST_F(NoteRoadTest, AFullSaveLeavesAnUnchangedFolderIndexAloneAndWritesAChanged
     window->SaveAll(false, false);
     EXPECT_TRUE(testsupport::readBytes(index).contains("FF0000"));
     EXPECT_TRUE(QFileInfo::exists(index + QStringLiteral("_bak")));
+}
+
+// A folder index that is there but cannot be read, or is damaged, gives the
+// tree its default colours, and no save, reload or folder switch puts the
+// tree's index in its place; once it is gone, the next save writes a new one.
+TEST_F(NoteRoadTest, AFolderIndexThatCannotBeReadIsNeverWrittenOver)
+{
+    SetFileRetryWaitPercent(0);
+    const auto waits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    const QString index = window->FolderIndexPath();
+    const QByteArray good =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<root>\r\n  <header>\r\n"
+        "    <version>1</version>\r\n  </header>\r\n  <body>\r\n    <node>\r\n"
+        "      <type>note</type>\r\n      <name>" +
+        IncludeTrailingBackslash(PathToPortable(AAA.NotesDir)).toUtf8() +
+        "Alpha</name>\r\n      <color>0000FF</color>\r\n    </node>\r\n  </body>\r\n</root>\r\n";
+    // What is on disk: its kind, size, time and first bytes.
+    const auto state = [&index] {
+        struct stat st;
+        if (::stat(QFile::encodeName(index).constData(), &st) != 0)
+            return QByteArray("missing");
+        QByteArray head;
+        QFile file(index);
+        if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly))
+            head = file.read(4096);
+        return QByteArray::number(st.st_mode) + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+               QByteArray::number(qint64(st.st_mtim.tv_sec)) + ' ' + head;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(index)); }},
+        {"cut off", [&] { env.write(index, good.left(good.indexOf("<color>") + 9)); }},
+        {"no text", [&] { env.write(index, QByteArray("\xff\xfe\x00\x01<root>\x80\x81", 12)); }},
+        {"too large",
+         [&] {
+             env.write(index, good);
+             QFile file(index);
+             ASSERT_TRUE(file.resize(qint64(300) * 1024 * 1024)); // sparse: no disk space
+         }},
+        {"no read right",
+         [&] {
+             env.write(index, good);
+             ASSERT_EQ(::chmod(QFile::encodeName(index).constData(), 0200), 0);
+         }},
+    };
+    const auto alpha = [this] {
+        TNoteNode* found = nullptr;
+        window->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+            if (window->NodeFileName(node) == env.notes(QStringLiteral("Alpha.rvf")))
+                found = node;
+        });
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rights count only for an account other than root.
+        if (std::string(c.name) == "no read right" && ::geteuid() == 0)
+            continue;
+        c.make();
+        const QByteArray before = state();
+        window->FillNoteTree();
+        ASSERT_TRUE(alpha());
+        EXPECT_EQ(alpha()->Data.Color, QString());
+        alpha()->Data.Color = QStringLiteral("FF0000");
+        window->SaveAll(false, false);
+        window->ActionRefreshNotelistExecute();
+        window->mnuDefaultNoteFolderClick();
+        window->SaveAll(true, true);
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(QFileInfo::exists(index + QStringLiteral("_bak")));
+        EXPECT_TRUE(env.dialogs.messages().isEmpty());
+        ::chmod(QFile::encodeName(index).constData(), 0600);
+        QDir(index).removeRecursively();
+        QFile::remove(index);
+    }
+    // Unreadable as the tree was filled, readable by the save (a network
+    // share back): the tree still holds none of it, so it is not written;
+    // the next reading applies it, and saves go on from there.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    window->FillNoteTree();
+    QFile::remove(index);
+    env.write(index, good);
+    alpha()->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    EXPECT_EQ(testsupport::readBytes(index), good);
+    window->FillNoteTree();
+    EXPECT_EQ(alpha()->Data.Color, QStringLiteral("0000FF"));
+    QFile::remove(index);
+
+    // A missing index is a fresh start.
+    window->FillNoteTree();
+    alpha()->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    EXPECT_TRUE(testsupport::readBytes(index).contains("FF0000"));
 }
 
 TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFromTheTabGroup)

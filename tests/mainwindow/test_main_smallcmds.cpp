@@ -127,6 +127,21 @@ TEST_F(SmallCommandsTest, AListFileThatCannotBeReadIsNotSavedOver)
     EXPECT_TRUE(QFileInfo(file).exists() && !QFileInfo(file).isFile()); // still the pipe
     EXPECT_FALSE(QFileInfo::exists(file + "_bak"));
 
+    // A folder of the list's name could not take the list either: no entry
+    // can be typed in only to be lost on close.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    {
+        TdlgTools dialog(form.get());
+        EXPECT_EQ(messageTexts().size(), 2);
+        EXPECT_EQ(messageTexts().value(1), GetText(3404) + "\r\n\r\n" + file);
+        EXPECT_FALSE(dialog.pbNew->isEnabled());
+        dialog.accept();
+    }
+    EXPECT_EQ(messageTexts().size(), 2);
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    ASSERT_TRUE(QDir().rmdir(file));
+
     // A file without the right to read it (only where rights count).
     if (::geteuid() != 0) {
         QFile::remove(file);

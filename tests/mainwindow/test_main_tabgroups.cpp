@@ -2,7 +2,12 @@
 // page and the clip list.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 #include "mytranstext.h"
 #include "tray_support.h"
@@ -82,6 +87,28 @@ TEST_F(TabGroupTest, GroupFileKeepsNamesBeyondAsciiAndSkipsWhatIsGoneOrEncrypted
     window->QVPageControl1->setCurrentIndex(0);
     ASSERT_TRUE(window->OpenTabGroup(file, false));
     EXPECT_EQ(tabFiles(), (QStringList{umlaut, japanese}));
+}
+
+// A group file that is there but cannot be read opens nothing, and the tabs of
+// the run are not saved in its place.
+TEST_F(TabGroupTest, AGroupFileThatCannotBeReadIsNotSavedOver)
+{
+    SetFileRetryWaitPercent(0);
+    const auto waits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    QDir().mkpath(window->TabGroupFolder());
+    const QString pipe = group(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = group(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    window->OpenNote(beta, false);
+    for (const QString& file : {pipe, folder}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(window->OpenTabGroup(file, true));
+        EXPECT_EQ(tabFiles(), QStringList{beta});
+        EXPECT_FALSE(window->SaveTabGroup(file));
+    }
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(TabGroupTest, TheLockOfANoteThatIsGoneLocksNoOtherTab)

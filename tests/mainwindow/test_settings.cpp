@@ -8,6 +8,12 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
 #include "dlg_ListFont.h"
 #include "main2.h"
 #include "main_navigationbar.h"
@@ -307,6 +313,48 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsTold)
     SaveSettings();
     EXPECT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(ini().startsWith("[General]\r\nLanguage="));
+}
+
+// A settings file that is there but cannot be read gives the defaults for the
+// run, and they are never saved in its place, not even once it can be read
+// again; the next start reads it as it was.
+TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver)
+{
+    SetFileRetryWaitPercent(0);
+    const auto restoreWaits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    const QByteArray kept = "[General]\r\nLanguage=german.lng\r\nTrayOnMinimize=1\r\n";
+    const QString file = MainSettingsFileName();
+    const std::vector<std::pair<const char*, std::function<void()>>> cases{
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"too large",
+         [&] {
+             writeIni(kept);
+             QFile large(file);
+             ASSERT_TRUE(large.resize(qint64(300) * 1024 * 1024)); // sparse
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        make();
+        restart();
+        EXPECT_EQ(AAA.Language, "english.lng");
+        EXPECT_FALSE(AAA.TrayOnMinimize);
+        // Readable again (the pipe's place taken by the file it stood for).
+        QFile::remove(file);
+        writeIni(kept);
+        SaveSettings();
+        EXPECT_EQ(ini(), kept);
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages()[0].text, "Error: Could not save file: " + file);
+        restart();
+        EXPECT_EQ(AAA.Language, "german.lng");
+        EXPECT_TRUE(AAA.TrayOnMinimize);
+        SaveSettings();
+        EXPECT_TRUE(ini().contains("Language=german.lng\r\n"));
+        EXPECT_TRUE(ini().contains("TrayOnMinimize=1\r\n"));
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 TEST(FontText, FieldsAreReadLeniently)

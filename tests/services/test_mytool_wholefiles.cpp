@@ -2,8 +2,10 @@
 // rolling backups.
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "mytool.h"
 #include "testsupport.h"
@@ -213,6 +216,51 @@ TEST_F(WholeFiles, LoadFileBytesReadsOnlyRegularFiles)
     EXPECT_FALSE(pipeRead);
     EXPECT_TRUE(data.isEmpty());
     EXPECT_FALSE(LoadFileBytes(path("folder.rvf"), data));
+}
+
+TEST_F(WholeFiles, ReadFileBytesStateTellsAMissingFileFromOneThatCannotBeRead)
+{
+    SetFileRetryWaitPercent(0);
+    const auto waits = qScopeGuard([] { SetFileRetryWaitPercent(100); });
+    ASSERT_TRUE(writeBytes(path("text"), "a=1\r\n"));
+    ASSERT_TRUE(writeBytes(path("empty"), ""));
+    ASSERT_TRUE(QDir().mkpath(path("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("gone"), path("dangling")));
+    ASSERT_TRUE(QFile::link(path("pipe"), path("link to pipe")));
+    {
+        // Sparse: takes no room on the disk, but far more than a whole read.
+        QFile large(path("large"));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(qint64(300) * 1024 * 1024));
+    }
+    ASSERT_TRUE(writeBytes(path("no right"), "a=1\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("no right")).constData(), 0200), 0);
+    struct Case
+    {
+        const char* name;
+        TFileRead state;
+        QByteArray data;
+    };
+    std::vector<Case> cases{
+        {"missing", TFileRead::Missing, {}},
+        {"dangling", TFileRead::Missing, {}},
+        {"empty", TFileRead::Read, {}},
+        {"text", TFileRead::Read, "a=1\r\n"},
+        {"folder", TFileRead::Unreadable, {}},
+        {"pipe", TFileRead::Unreadable, {}},
+        {"link to pipe", TFileRead::Unreadable, {}},
+        {"large", TFileRead::Unreadable, {}},
+    };
+    // Rights count only for an account other than root.
+    if (::geteuid() != 0)
+        cases.push_back({"no right", TFileRead::Unreadable, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data = "stale";
+        EXPECT_EQ(ReadFileBytesState(path(c.name), data), c.state);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(FileThereButUnreadable(path(c.name)), c.state == TFileRead::Unreadable);
+    }
 }
 
 TEST_F(WholeFiles, CopiesAndBackupsPassOverANamedPipe)

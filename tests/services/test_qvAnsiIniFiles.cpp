@@ -1,12 +1,20 @@
 // Ini files in memory, the key=value block and the one-value file access.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "mytool.h"
 #include "qvAnsiIniFiles.h"
@@ -313,6 +321,152 @@ TEST_F(IniFileTest, FailedWriteIsReportedAndTheTextStaysUnsaved)
     EXPECT_TRUE(ok.Modified());
     EXPECT_TRUE(ok.UpdateFile());
     EXPECT_FALSE(ok.Modified());
+}
+
+// An ini that is there but cannot be read gives its defaults and is never
+// written: neither a changed value, nor a whole new text as the settings
+// writers make it, nor one value through IniWriteString.
+TEST_F(IniFileTest, AnIniThatCannotBeReadGivesDefaultsAndIsNeverWritten)
+{
+    const QByteArray kept = "[S]\r\nk=stored\r\n";
+    QStringList names{"pipe.ini", "folder.ini", "large.ini"};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.ini")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(path("folder.ini")));
+    {
+        QFile large(path("large.ini"));
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.write(kept) == kept.size());
+        ASSERT_TRUE(large.resize(qint64(300) * 1024 * 1024)); // sparse
+    }
+    if (::geteuid() != 0) {
+        // Rights count only for an account other than root.
+        writeBytes(path("noright.ini"), kept);
+        ASSERT_EQ(::chmod(QFile::encodeName(path("noright.ini")).constData(), 0200), 0);
+        names << "noright.ini";
+    }
+    const auto state = [](const QString& file) {
+        const QFileInfo info(file);
+        return QStringList{QString::number(info.isFile()), QString::number(info.isDir()),
+                           QString::number(info.size()), info.lastModified().toString(Qt::ISODateWithMs)};
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = path(name);
+        const QStringList before = state(file);
+        {
+            TAnsiIniFile ini(file);
+            EXPECT_TRUE(ini.Unreadable());
+            EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
+            ini.WriteString("S", "k", "changed");
+            EXPECT_FALSE(ini.UpdateFile());
+        }
+        {
+            TAnsiIniFile ini(file);
+            ini.Clear();
+            ini.WriteString("General", "Language", "english.lng");
+        }
+        EXPECT_FALSE(IniWriteString(file, "S", "k", "one"));
+        EXPECT_EQ(state(file), before);
+    }
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    // A missing or empty file is a fresh start.
+    writeBytes(path("empty.ini"), "");
+    for (const char* name : {"missing.ini", "empty.ini"}) {
+        TAnsiIniFile ini(path(name));
+        EXPECT_FALSE(ini.Unreadable());
+        ini.WriteString("S", "k", "v");
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(readBytes(path(name)), QByteArray("[S]\r\nk=v\r\n"));
+    }
+}
+
+namespace {
+
+bool isMountPoint(const QString& folder)
+{
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    return info.open(QIODevice::ReadOnly) && info.readAll().contains(' ' + QFile::encodeName(folder) + ' ');
+}
+
+} // namespace
+
+// A disk that fails to read a file (a bad sector, a stick pulled half out):
+// a FAT image in user space whose only file has its second cluster marked
+// bad. Its ini reads as empty and is not written over.
+TEST_F(IniFileTest, AnIniThatGivesAReadErrorIsNotWrittenOver)
+{
+    const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {"/usr/sbin", "/sbin"});
+    const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+    if (mkfs.isEmpty() || fusefat.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "needs mkfs.fat, fusefat and /dev/fuse";
+    const QString image = path("disk.img");
+    const QString disk = path("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_EQ(QProcess::execute(mkfs, {QStringLiteral("-C"), image, QStringLiteral("2048")}), 0);
+    // In the foreground: the image is whole only once its process has ended.
+    QProcess fuse;
+    const auto mount = [&] {
+        fuse.start(fusefat, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("rw+"), image, disk});
+        return fuse.waitForStarted(10000) &&
+               QTest::qWaitFor([&] { return isMountPoint(disk) || fuse.state() == QProcess::NotRunning; },
+                               10000) &&
+               isMountPoint(disk);
+    };
+    const auto unmount = [&] {
+        if (QProcess::execute(QStringLiteral("umount"), {disk}) != 0)
+            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), disk});
+        return fuse.waitForFinished(10000) && !isMountPoint(disk);
+    };
+    if (!mount())
+        GTEST_SKIP() << "fusefat could not mount the image here";
+    const QString file = disk + "/settings.ini";
+    const QByteArray kept = "[General]\r\nLanguage=german.lng\r\n; " + QByteArray(6000, 'x') + "\r\n";
+    {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write(kept) == kept.size());
+    }
+    ASSERT_TRUE(unmount());
+    {
+        // FAT12: the entry of the file's first cluster (2) says "bad" in both
+        // tables, so the read fails past it.
+        QFile img(image);
+        ASSERT_TRUE(img.open(QIODevice::ReadWrite));
+        const QByteArray boot = img.read(512);
+        const auto word = [&boot](int at) { return quint8(boot[at]) | quint8(boot[at + 1]) << 8; };
+        const int sector = word(11);
+        const int reserved = word(14);
+        const int fatSectors = word(22);
+        for (int fat = 0; fat < quint8(boot[16]); ++fat) {
+            const qint64 at = qint64(reserved + fat * fatSectors) * sector + 3;
+            ASSERT_TRUE(img.seek(at));
+            QByteArray entry = img.read(2);
+            entry[0] = char(0xF7);
+            entry[1] = char((quint8(entry[1]) & 0xF0) | 0x0F);
+            ASSERT_TRUE(img.seek(at) && img.write(entry) == 2);
+        }
+    }
+    ASSERT_TRUE(mount());
+    const auto unmountAtEnd = qScopeGuard([&] { unmount(); });
+    {
+        QFile broken(file);
+        QByteArray bytes;
+        if (!broken.open(QIODevice::ReadOnly) || (bytes = broken.readAll(), broken.error() == QFile::NoError))
+            GTEST_SKIP() << "the marked cluster gave no read error here";
+    }
+    {
+        TAnsiIniFile ini(file);
+        EXPECT_TRUE(ini.Unreadable());
+        EXPECT_EQ(ini.ReadString("General", "Language", "english.lng"), "english.lng");
+        ini.Clear();
+        ini.WriteString("General", "Language", "english.lng");
+    }
+    EXPECT_FALSE(IniWriteString(file, "General", "Language", "english.lng"));
+    // Still the file that was there: its size, and its read error (a file
+    // written in its place would read).
+    QFile broken(file);
+    EXPECT_EQ(broken.size(), kept.size());
+    QByteArray bytes;
+    EXPECT_TRUE(!broken.open(QIODevice::ReadOnly) ||
+                (bytes = broken.readAll(), broken.error() != QFile::NoError));
 }
 
 TEST_F(IniFileTest, IniWithoutFileNameTellsOnWrite)
