@@ -779,8 +779,10 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         if (source == HtmlSource::Note)
             unmarkEmptyParagraphs(doc);
         keepListsWithinOnePlace(doc);
-        if (source == HtmlSource::Foreign)
+        if (source == HtmlSource::Foreign) {
             qvrichtext::FlattenTablesBelow(doc, qvrichtext::MaxTableNesting);
+            qvrichtext::detail::AlignToPageSides(doc);
+        }
         doc->setUndoRedoEnabled(undo);
         // Loose HTML can nest tables deeper than the count above sees (a
         // stray end tag closes nothing in Qt's reader): the document itself

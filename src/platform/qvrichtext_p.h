@@ -60,6 +60,13 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
 // so that the table's border showed there again.
 void RestoreCellSidesSwitchedOff(QTextDocument* doc, const QString& html);
 
+// CSS "text-align: left" and "right" name the sides of the page, but Qt's
+// reader gives them as alignments that a right-to-left paragraph mirrors
+// (Hebrew pasted from a word processor or mail program stood on the left,
+// and on the right after the note was saved and opened again). This makes
+// each such alignment the side of the page it names.
+void AlignToPageSides(QTextDocument* doc);
+
 // Qt's writer leaves out an empty block right behind the start or end of a
 // frame; such a block has no tag in the file.
 bool WriterLeavesOut(const QTextBlock& block);
