@@ -327,6 +327,9 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
     copy->setMetaInformation(QTextDocument::DocumentTitle, title.toHtmlEscaped());
     // Qt ends its lines with LF alone; text line breaks are <br /> tags.
     QString html = copy->toHtml();
+    // A Hebrew or Arabic paragraph set to the left stays on the left in the
+    // browser (Qt's writer leaves a left alignment out).
+    qvrichtext::WriteLeftAlignments(*copy, html);
     html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!SaveTextFile(htmlFile, html, false))
