@@ -77,6 +77,15 @@ TEST(RtfDirection, ParagraphsOfAWordProcessorStandWhereItShowsThem)
         {"\\pard\\ql\\rtlpar \\'f9\\'ec\\'e5\\'ed eight\\par", "eight", Side::Left, Qt::RightToLeft},
         {"\\pard \\'f9\\'ec\\'e5\\'ed nine\\par", "nine", Side::Right, Qt::RightToLeft},
         {"\\pard Latin ten\\par", "ten", Side::Left, Qt::LeftToRight},
+        // A letter as Word writes it: the document and section marked right
+        // to left, every paragraph and run with its direction.
+        {"\\rtldoc\\sectd\\rtlsect\\linex0\\endnhere\\sectlinegrid360\\sectdefaultcl "
+         "\\pard\\plain \\rtlpar\\qr \\li0\\ri0\\sa160\\sl259\\slmult1\\widctlpar\\wrapdefault"
+         "\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 \\rtlch\\fcs1 \\af1\\afs24"
+         "\\alang1037 \\ltrch\\fcs0 \\fs24\\lang1037\\langfe1033\\cgrid\\langnp1037\\langfenp1033 "
+         "{\\rtlch\\fcs1 \\af1 \\ltrch\\fcs0 \\f1\\insrsid1 \\'f9\\'ec\\'e5\\'ed twelve}"
+         "{\\rtlch\\fcs1 \\af1 \\ltrch\\fcs0 \\insrsid1 \\par }",
+         "twelve", Side::Right, Qt::RightToLeft},
         // A Hebrew cell of a table.
         {"\\trowd\\cellx4000\\pard\\intbl\\rtlpar\\qr \\'f9\\'ec\\'e5\\'ed eleven\\cell\\row", "eleven",
          Side::Right, Qt::RightToLeft},
