@@ -73,6 +73,10 @@ TEST(RtfDirection, ParagraphsOfAWordProcessorStandWhereItShowsThem)
         {"\\pard\\rtlpar\\qc \\'f9\\'ec\\'e5\\'ed four\\par", "four", Side::Centre, Qt::RightToLeft},
         {"\\pard\\rtlpar\\qr Latin five\\par", "five", Side::Right, Qt::RightToLeft},
         {"\\pard\\ltrpar\\ql \\'f9\\'ec\\'e5\\'ed six\\par", "six", Side::Left, Qt::LeftToRight},
+        // Arabic justified with kashidas, Word's distributed justification.
+        {"\\pard\\rtlpar\\qk20 \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? thirteen\\par", "thirteen",
+         Side::Right, Qt::RightToLeft},
+        {"\\pard\\rtlpar\\qd \\'f9\\'ec\\'e5\\'ed fourteen\\par", "fourteen", Side::Right, Qt::RightToLeft},
         {"\\pard\\ltrpar\\qr Latin seven\\par", "seven", Side::Right, Qt::LeftToRight},
         {"\\pard\\ql\\rtlpar \\'f9\\'ec\\'e5\\'ed eight\\par", "eight", Side::Left, Qt::RightToLeft},
         {"\\pard \\'f9\\'ec\\'e5\\'ed nine\\par", "nine", Side::Right, Qt::RightToLeft},
