@@ -11,11 +11,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextList>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,14 +154,16 @@ TEST(RtfDirection, RightToLeftRunsTakeTheirOwnFontSizeAndWeight)
     }
 }
 
-TEST(RtfDirection, RightToLeftParagraphsComeBackWhereTheyStood)
+namespace {
+
+// Hebrew and Arabic paragraphs at every alignment this program gives them:
+// at their start (no alignment), set to a side of the page, and the
+// mirrored forms of Qt; a Latin paragraph turned right to left; a Hebrew one
+// turned left to right; an indented Hebrew list item. Each ends in a Latin
+// word of its own (markerWords).
+void buildRightToLeftNote(RichTextDocument* source)
 {
-    // Hebrew and Arabic paragraphs at every alignment this program gives
-    // them: at their start (no alignment), set to a side of the page, and
-    // the mirrored forms of Qt; a Latin paragraph turned right to left; an
-    // indented Hebrew list item.
-    RichTextDocument source;
-    QTextCursor cursor(&source);
+    QTextCursor cursor(source);
     const QString hebrew = QString::fromUtf8("שלום עולם");
     const QString arabic = QString::fromUtf8("مرحبا بالعالم");
     struct Paragraph
@@ -195,12 +202,20 @@ TEST(RtfDirection, RightToLeftParagraphsComeBackWhereTheyStood)
     listFormat.setStyle(QTextListFormat::ListDisc);
     cursor.insertList(listFormat);
     cursor.insertText(hebrew + " item");
+}
 
+const QStringList markerWords = {"start",  "pageleft", "pageright", "leading", "trailing", "middle",
+                                 "arabic", "turned",   "straight",  "plain",   "item"};
+
+} // namespace
+
+TEST(RtfDirection, RightToLeftParagraphsComeBackWhereTheyStood)
+{
+    RichTextDocument source;
+    buildRightToLeftNote(&source);
     RichTextDocument back;
     ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &back).ok);
-    const QStringList words = {"start",  "pageleft", "pageright", "leading", "trailing", "middle",
-                               "arabic", "turned",   "straight",  "plain",   "item"};
-    for (const QString& word : words) {
+    for (const QString& word : markerWords) {
         SCOPED_TRACE(word.toStdString());
         EXPECT_EQ(back.find(word).block().textDirection(), source.find(word).block().textDirection());
         EXPECT_STREQ(sideName(sideShown(back, word)), sideName(sideShown(source, word)));
@@ -212,4 +227,64 @@ TEST(RtfDirection, RightToLeftParagraphsComeBackWhereTheyStood)
     const QTextLine backItem = back.find("item").block().layout()->lineAt(0);
     EXPECT_GT(sourceItem.naturalTextRect().right(), 0);
     EXPECT_NEAR(backItem.naturalTextRect().right(), sourceItem.naturalTextRect().right(), 2);
+}
+
+TEST(RtfDirection, LibreOfficeShowsTheParagraphsWhereThisProgramDoes)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    if (!QFileInfo::exists(QFileInfo(office).canonicalPath() + "/libswlo.so"))
+        GTEST_SKIP() << "LibreOffice Writer is not installed";
+    const QString pdfToText = QStandardPaths::findExecutable("pdftotext");
+    if (pdfToText.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    RichTextDocument source;
+    buildRightToLeftNote(&source);
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("note.rtf"), qvrtf::WriteRtf(source)));
+    QString output;
+    ASSERT_TRUE(testsupport::runOffice(
+        {"--convert-to", "pdf", "--outdir", dir.path(), dir.filePath("note.rtf")}, &output))
+        << output.toStdString();
+    // The words of the first page with their boxes.
+    QProcess boxes;
+    boxes.start(pdfToText, {"-bbox", "-f", "1", "-l", "1", dir.filePath("note.pdf"), "-"});
+    ASSERT_TRUE(boxes.waitForFinished(60000));
+    const QString page = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpressionMatch pageSize = QRegularExpression("<page width=\"([0-9.]+)\"").match(page);
+    ASSERT_TRUE(pageSize.hasMatch()) << page.toStdString();
+    const qreal width = pageSize.captured(1).toDouble();
+    struct Box
+    {
+        qreal left, top, right, bottom;
+        QString word;
+    };
+    QList<Box> words;
+    static const QRegularExpression wordBox(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (const QRegularExpressionMatch& m : wordBox.globalMatch(page))
+        words.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble(), m.captured(5)});
+    for (const QString& marker : markerWords) {
+        SCOPED_TRACE(marker.toStdString());
+        const auto found =
+            std::find_if(words.begin(), words.end(), [&](const Box& b) { return b.word == marker; });
+        ASSERT_NE(found, words.end()) << page.toStdString();
+        // The line the word stands on, from its first word to its last: the
+        // words whose middle lies within the word's height (a sign of
+        // another font stands a little higher or lower).
+        qreal left = found->left;
+        qreal right = found->right;
+        for (const Box& b : words)
+            if ((b.top + b.bottom) / 2 > found->top && (b.top + b.bottom) / 2 < found->bottom) {
+                left = qMin(left, b.left);
+                right = qMax(right, b.right);
+            }
+        const Side side = left > width / 4 && right < width * 3 / 4 ? Side::Centre
+                          : (left + right) / 2 > width / 2          ? Side::Right
+                                                                    : Side::Left;
+        EXPECT_STREQ(sideName(side), sideName(sideShown(source, marker)))
+            << "line from " << left << " to " << right << " on a page " << width << " wide";
+    }
 }
