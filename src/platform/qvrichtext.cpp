@@ -771,6 +771,10 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             tags.RestoreTableMargins(doc);
             tags.RestoreListItemMargins(doc);
             qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
+            // Only a note with right-to-left text holds such paragraphs;
+            // the others are read as before, at no cost.
+            if (text.contains(QLatin1String("dir='rtl'")))
+                qvrichtext::detail::TakeDirectionsFromText(doc);
             removeListBreaks(doc);
         }
         // Before the empty paragraphs lose their marks: one right behind a

@@ -1,4 +1,5 @@
-// Alignments of HTML from other programs as the sides of the page.
+// Alignments of HTML from other programs as the sides of the page, and the
+// directions of the paragraphs of a note.
 #include "qvrichtext_p.h"
 
 #include <QTextBlock>
@@ -20,6 +21,42 @@ void AlignToPageSides(QTextDocument* doc)
         QTextBlockFormat format;
         format.setAlignment(a | Qt::AlignAbsolute);
         QTextCursor(block).mergeBlockFormat(format);
+    }
+}
+
+namespace {
+
+// The direction a paragraph takes from its text, as Qt lays out one without
+// a direction of its own: that of its first letter of a script with a
+// direction, left to right without one.
+Qt::LayoutDirection directionOfText(const QTextBlock& block)
+{
+    const QString text = block.text();
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+} // namespace
+
+void TakeDirectionsFromText(QTextDocument* doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(QTextFormat::LayoutDirection) ||
+            format.layoutDirection() != directionOfText(block))
+            continue;
+        format.clearProperty(QTextFormat::LayoutDirection);
+        QTextCursor(block).setBlockFormat(format);
     }
 }
 

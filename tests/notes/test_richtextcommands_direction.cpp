@@ -102,3 +102,54 @@ TEST(RichTextDirection, PastedRightToLeftParagraphsStandWhereTheOtherProgramShow
         }
     }
 }
+
+TEST(RichTextDirection, AfterReopeningParagraphsTakeTheirDirectionFromTheirTextAsBeforeSaving)
+{
+    const QString hebrew = QStringLiteral(u"שלום עולם");
+    const QString english = QStringLiteral("Hello world.");
+    struct Case
+    {
+        const char* name;
+        QString html;               // the note's paragraphs before saving
+        QString typedBehindTheLast; // a new line typed behind its last paragraph
+        QString overTheFirst;       // the first paragraph's text typed over
+        Qt::LayoutDirection typed, over;
+    };
+    const Case cases[] = {
+        {"English behind Hebrew", "<p>" + hebrew + "</p>", english, QString(), Qt::LeftToRight,
+         Qt::RightToLeft},
+        {"Hebrew behind English", "<p>" + hebrew + "</p><p>" + english + "</p>", hebrew, QString(),
+         Qt::RightToLeft, Qt::RightToLeft},
+        {"Hebrew typed over English", "<p>" + english + "</p><p>" + hebrew + "</p>", english, hebrew,
+         Qt::LeftToRight, Qt::RightToLeft},
+        {"English typed over Hebrew", "<p>" + hebrew + "</p>", hebrew, english, Qt::RightToLeft,
+         Qt::LeftToRight},
+        // A paragraph set against its text keeps its direction.
+        {"English set right to left", "<p dir=\"rtl\">" + english + "</p><p>" + hebrew + "</p>", english,
+         english, Qt::LeftToRight, Qt::RightToLeft},
+        {"Hebrew set left to right", "<p dir=\"ltr\">" + hebrew + "</p><p>" + hebrew + "</p>", hebrew, hebrew,
+         Qt::RightToLeft, Qt::LeftToRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVRichEdit edit;
+        QMimeData data;
+        data.setHtml(c.html);
+        ASSERT_TRUE(InsertMimeData(&edit, &data));
+        const QByteArray saved = edit.saveRvf();
+        ASSERT_TRUE(edit.loadRvf(saved).ok);
+        EXPECT_EQ(edit.saveRvf(), saved) << "opened and saved again, the note is the same";
+        if (!c.overTheFirst.isEmpty()) {
+            const QTextBlock first = edit.document()->begin();
+            edit.setSelection(first.position(), first.position() + first.length() - 1);
+            InsertText(&edit, c.overTheFirst);
+            EXPECT_EQ(edit.document()->begin().textDirection(), c.over);
+        }
+        QTextCursor end(edit.document());
+        end.movePosition(QTextCursor::End);
+        edit.setTextCursor(end);
+        InsertText(&edit, "\n" + c.typedBehindTheLast);
+        EXPECT_EQ(edit.document()->lastBlock().text(), c.typedBehindTheLast);
+        EXPECT_EQ(edit.document()->lastBlock().textDirection(), c.typed);
+    }
+}
