@@ -771,12 +771,13 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             tags.RestoreTableMargins(doc);
             tags.RestoreListItemMargins(doc);
             qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
-            // Only a note with right-to-left text holds such paragraphs;
-            // the others are read as before, at no cost.
-            if (text.contains(QLatin1String("dir='rtl'")))
-                qvrichtext::detail::TakeDirectionsFromText(doc);
             removeListBreaks(doc);
         }
+        // Only HTML with right-to-left text holds such paragraphs (this
+        // program's own, also copied); other HTML is read as before, at no
+        // cost.
+        if (text.contains(QLatin1String(" dir=")))
+            qvrichtext::detail::TakeDirectionsFromText(doc);
         // Before the empty paragraphs lose their marks: one right behind a
         // table carries the table's mark on the same character.
         joinParagraphsAfterFrames(doc);

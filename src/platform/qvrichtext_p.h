@@ -67,10 +67,11 @@ void RestoreCellSidesSwitchedOff(QTextDocument* doc, const QString& html);
 // each such alignment the side of the page it names.
 void AlignToPageSides(QTextDocument* doc);
 
-// Qt's writer gives each paragraph of a note the direction its text runs
-// in, and its reader sets that direction on the paragraph: after reopening,
-// a line typed behind a Hebrew paragraph ran right to left whatever its
-// script, and English typed over Hebrew stayed right to left. This lets each
+// Qt's writer gives each paragraph of a note (and of a copy) the direction
+// its text runs in, and its reader sets that direction on the paragraph:
+// after reopening or pasting, a line typed behind a Hebrew paragraph ran
+// right to left whatever its script, and English typed over Hebrew stayed
+// right to left. This lets each
 // paragraph whose direction is the one of its text take it from its text
 // again, as before saving; one set against its text keeps its direction.
 void TakeDirectionsFromText(QTextDocument* doc);

@@ -103,7 +103,7 @@ TEST(RichTextDirection, PastedRightToLeftParagraphsStandWhereTheOtherProgramShow
     }
 }
 
-TEST(RichTextDirection, AfterReopeningParagraphsTakeTheirDirectionFromTheirTextAsBeforeSaving)
+TEST(RichTextDirection, ReopenedOrPastedParagraphsTakeTheirDirectionFromTheirTextAsBefore)
 {
     const QString hebrew = QStringLiteral(u"שלום עולם");
     const QString english = QStringLiteral("Hello world.");
@@ -131,25 +131,41 @@ TEST(RichTextDirection, AfterReopeningParagraphsTakeTheirDirectionFromTheirTextA
          Qt::RightToLeft, Qt::LeftToRight},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QVRichEdit edit;
-        QMimeData data;
-        data.setHtml(c.html);
-        ASSERT_TRUE(InsertMimeData(&edit, &data));
-        const QByteArray saved = edit.saveRvf();
-        ASSERT_TRUE(edit.loadRvf(saved).ok);
-        EXPECT_EQ(edit.saveRvf(), saved) << "opened and saved again, the note is the same";
-        if (!c.overTheFirst.isEmpty()) {
-            const QTextBlock first = edit.document()->begin();
-            edit.setSelection(first.position(), first.position() + first.length() - 1);
-            InsertText(&edit, c.overTheFirst);
-            EXPECT_EQ(edit.document()->begin().textDirection(), c.over);
+        // Copied and pasted, the first paragraph goes into the one at the
+        // caret and takes its direction from its text.
+        const bool setAgainstItsText = c.html.startsWith("<p dir");
+        for (const bool copied : {false, true}) {
+            if (copied && setAgainstItsText)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (copied ? ", copied into another note" : ", reopened"));
+            QVRichEdit edit;
+            QMimeData data;
+            data.setHtml(c.html);
+            ASSERT_TRUE(InsertMimeData(&edit, &data));
+            if (copied) {
+                QVRichEdit from;
+                ASSERT_TRUE(InsertMimeData(&from, &data));
+                from.selectAll();
+                ASSERT_TRUE(Copy(&from));
+                edit.clear();
+                ASSERT_TRUE(Paste(&edit));
+            } else {
+                const QByteArray saved = edit.saveRvf();
+                ASSERT_TRUE(edit.loadRvf(saved).ok);
+                EXPECT_EQ(edit.saveRvf(), saved) << "opened and saved again, the note is the same";
+            }
+            if (!c.overTheFirst.isEmpty()) {
+                const QTextBlock first = edit.document()->begin();
+                edit.setSelection(first.position(), first.position() + first.length() - 1);
+                InsertText(&edit, c.overTheFirst);
+                EXPECT_EQ(edit.document()->begin().textDirection(), c.over);
+            }
+            QTextCursor end(edit.document());
+            end.movePosition(QTextCursor::End);
+            edit.setTextCursor(end);
+            InsertText(&edit, "\n" + c.typedBehindTheLast);
+            EXPECT_EQ(edit.document()->lastBlock().text(), c.typedBehindTheLast);
+            EXPECT_EQ(edit.document()->lastBlock().textDirection(), c.typed);
         }
-        QTextCursor end(edit.document());
-        end.movePosition(QTextCursor::End);
-        edit.setTextCursor(end);
-        InsertText(&edit, "\n" + c.typedBehindTheLast);
-        EXPECT_EQ(edit.document()->lastBlock().text(), c.typedBehindTheLast);
-        EXPECT_EQ(edit.document()->lastBlock().textDirection(), c.typed);
     }
 }
