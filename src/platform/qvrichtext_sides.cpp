@@ -51,12 +51,18 @@ Qt::LayoutDirection directionOfText(const QTextBlock& block)
 void TakeDirectionsFromText(QTextDocument* doc)
 {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        if (!format.hasProperty(QTextFormat::LayoutDirection) ||
-            format.layoutDirection() != directionOfText(block))
+        const QTextBlockFormat stated = block.blockFormat();
+        if (!stated.hasProperty(QTextFormat::LayoutDirection) ||
+            stated.layoutDirection() != directionOfText(block))
             continue;
+        QTextBlockFormat format = stated;
         format.clearProperty(QTextFormat::LayoutDirection);
-        QTextCursor(block).setBlockFormat(format);
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(format);
+        // Where Qt reads the text's direction otherwise (marks that embed
+        // text of the other direction), the stated one stays.
+        if (block.textDirection() != stated.layoutDirection())
+            cursor.setBlockFormat(stated);
     }
 }
 
