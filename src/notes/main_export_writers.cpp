@@ -194,7 +194,8 @@ QString listMarker(const QTextBlock& block)
 
 // The text of the document as qvrichtext::ToPlainText gives it, with the
 // markers of list items before them (four blanks more per list level), so
-// that numbered steps keep their numbers.
+// that numbered steps keep their numbers, and the direction of a paragraph
+// set against its text.
 QString plainTextWithListMarkers(const QTextDocument& doc)
 {
     QString out;
@@ -204,6 +205,14 @@ QString plainTextWithListMarkers(const QTextDocument& doc)
         if (!first)
             out += QLatin1String("\r\n");
         first = false;
+        // A paragraph set to run against its text (English set right to
+        // left, Hebrew set left to right) starts with the mark of its
+        // direction, which text editors read the line's direction from.
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::LayoutDirection) &&
+            format.layoutDirection() != Qt::LayoutDirectionAuto &&
+            (format.layoutDirection() == Qt::RightToLeft) != block.text().isRightToLeft())
+            out += QChar(format.layoutDirection() == Qt::RightToLeft ? 0x200F : 0x200E);
         const QString marker = listMarker(block);
         if (!marker.isEmpty()) {
             const int level = std::max(1, block.textList()->format().indent());

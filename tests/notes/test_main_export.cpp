@@ -400,6 +400,44 @@ TEST_F(ExportFolderTest, TextKeepsTheMarkersOfListItems)
             .toStdString());
 }
 
+// The text file keeps the direction of a paragraph set against its text,
+// once, and adds nothing where the text gives the direction itself.
+TEST_F(ExportFolderTest, TextKeepsTheDirectionOfParagraphsSetAgainstTheirText)
+{
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
+    const QString rlm = QString(QChar(0x200F));
+    const QString lrm = QString(QChar(0x200E));
+    const struct
+    {
+        QString text;
+        Qt::LayoutDirection direction;
+        QString written;
+    } paragraphs[] = {
+        {"English set right to left", Qt::RightToLeft, rlm + "English set right to left"},
+        {hebrew + " set left to right", Qt::LeftToRight, lrm + hebrew + " set left to right"},
+        {hebrew + " own", Qt::LayoutDirectionAuto, hebrew + " own"},
+        {hebrew + " stated as its own", Qt::RightToLeft, hebrew + " stated as its own"},
+        {rlm + "Marked already", Qt::RightToLeft, rlm + "Marked already"},
+        {"English", Qt::LayoutDirectionAuto, "English"},
+    };
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    QStringList expected;
+    for (const auto& p : paragraphs) {
+        QTextBlockFormat format;
+        if (p.direction != Qt::LayoutDirectionAuto)
+            format.setLayoutDirection(p.direction);
+        if (&p == paragraphs)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        cursor.insertText(p.text);
+        expected << p.written;
+    }
+    ASSERT_TRUE(WriteRichTextPlain(doc, path("dir.txt")).Ok);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readBytes(path("dir.txt"))).split("\r\n"), expected);
+}
+
 TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)
 {
     QDir().mkpath(path("out"));
