@@ -773,9 +773,9 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
             removeListBreaks(doc);
         }
-        // Only HTML with right-to-left text holds such paragraphs (this
-        // program's own, also copied); other HTML is read as before, at no
-        // cost.
+        // Paragraphs whose stated direction is that of their text take it
+        // from their text (see TakeDirectionsFromText); HTML that states no
+        // direction is read as before, at no cost.
         if (text.contains(QLatin1String(" dir=")))
             qvrichtext::detail::TakeDirectionsFromText(doc);
         // Before the empty paragraphs lose their marks: one right behind a

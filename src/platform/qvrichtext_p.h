@@ -71,9 +71,9 @@ void AlignToPageSides(QTextDocument* doc);
 // its text runs in, and its reader sets that direction on the paragraph:
 // after reopening or pasting, a line typed behind a Hebrew paragraph ran
 // right to left whatever its script, and English typed over Hebrew stayed
-// right to left. This lets each
-// paragraph whose direction is the one of its text take it from its text
-// again, as before saving; one set against its text keeps its direction.
+// right to left. This lets each paragraph whose direction is the one of its
+// text take it from its text again, as before saving; one set against its
+// text keeps its direction.
 void TakeDirectionsFromText(QTextDocument* doc);
 
 // Qt's writer leaves out an empty block right behind the start or end of a

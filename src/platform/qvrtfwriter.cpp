@@ -263,14 +263,20 @@ QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
         points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
     const QByteArray font = QByteArray::number(fontIndex(family));
     const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(points * 2)));
+    const bool bold = format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold;
     // Word processors give Hebrew, Arabic and other complex-script text the
-    // font, size, weight and slant of their "associated" properties: the
-    // same ones are written there.
-    QByteArray out = "\\f" + font + "\\fs" + halfPoints + "\\af" + font + "\\afs" + halfPoints;
-    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold)
-        out += "\\b\\ab";
+    // font, size, weight and slant of a right-to-left run: the same ones
+    // are written there, as Word writes them, then those of other text.
+    QByteArray out = "\\rtlch\\af" + font + "\\afs" + halfPoints;
+    if (bold)
+        out += "\\ab";
     if (format.fontItalic())
-        out += "\\i\\ai";
+        out += "\\ai";
+    out += "\\ltrch\\f" + font + "\\fs" + halfPoints;
+    if (bold)
+        out += "\\b";
+    if (format.fontItalic())
+        out += "\\i";
     if (format.fontUnderline())
         out += "\\ul";
     if (format.fontStrikeOut())

@@ -202,10 +202,17 @@ void buildRightToLeftNote(RichTextDocument* source)
     listFormat.setStyle(QTextListFormat::ListDisc);
     cursor.insertList(listFormat);
     cursor.insertText(hebrew + " item");
+    // Large bold Hebrew.
+    cursor.insertBlock(QTextBlockFormat());
+    QTextCharFormat big;
+    big.setFontPointSize(24);
+    big.setFontWeight(QFont::Bold);
+    cursor.insertText(hebrew, big);
+    cursor.insertText(" big");
 }
 
 const QStringList markerWords = {"start",  "pageleft", "pageright", "leading", "trailing", "middle",
-                                 "arabic", "turned",   "straight",  "plain",   "item"};
+                                 "arabic", "turned",   "straight",  "plain",   "item",     "big"};
 
 } // namespace
 
@@ -266,6 +273,25 @@ TEST(RtfDirection, LibreOfficeShowsTheParagraphsWhereThisProgramDoes)
     for (const QRegularExpressionMatch& m : wordBox.globalMatch(page))
         words.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                       m.captured(4).toDouble(), m.captured(5)});
+    // The Hebrew of the line of `marker`: the height of its tallest word.
+    const auto hebrewHeight = [&words](const Box& marker) {
+        qreal height = 0;
+        for (const Box& b : words)
+            if ((b.top + b.bottom) / 2 > marker.top && (b.top + b.bottom) / 2 < marker.bottom &&
+                b.word.isRightToLeft())
+                height = qMax(height, b.bottom - b.top);
+        return height;
+    };
+    const Box* start = nullptr;
+    const Box* large = nullptr;
+    for (const Box& b : words) {
+        if (b.word == "start")
+            start = &b;
+        if (b.word == "big")
+            large = &b;
+    }
+    ASSERT_TRUE(start && large) << page.toStdString();
+    EXPECT_GT(hebrewHeight(*large), 1.8 * hebrewHeight(*start)) << "large Hebrew stays large";
     for (const QString& marker : markerWords) {
         SCOPED_TRACE(marker.toStdString());
         const auto found =
