@@ -150,8 +150,13 @@ QMimeData* TfrmMain::ClipDragData(const QListWidgetItem* row) const
     if (isClipKind(ClipRowKind(row))) {
         // The rich text that a note editor inserts at the drop point.
         RichTextDocument clip;
-        if (qvrichtext::ReadRvfFile(ClipFile(row->text()), &clip))
-            data->setHtml(clip.toHtml());
+        if (qvrichtext::ReadRvfFile(ClipFile(row->text()), &clip)) {
+            // A Hebrew or Arabic paragraph set to the left stays there (Qt's
+            // writer leaves a left alignment out).
+            QString html = clip.toHtml();
+            qvrichtext::WriteLeftAlignments(clip, html);
+            data->setHtml(html);
+        }
     }
     return data;
 }

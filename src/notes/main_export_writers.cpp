@@ -194,7 +194,8 @@ QString listMarker(const QTextBlock& block)
 
 // The text of the document as qvrichtext::ToPlainText gives it, with the
 // markers of list items before them (four blanks more per list level), so
-// that numbered steps keep their numbers.
+// that numbered steps keep their numbers, and the direction of a paragraph
+// set against its text.
 QString plainTextWithListMarkers(const QTextDocument& doc)
 {
     QString out;
@@ -204,6 +205,14 @@ QString plainTextWithListMarkers(const QTextDocument& doc)
         if (!first)
             out += QLatin1String("\r\n");
         first = false;
+        // A paragraph set to run against its text (English set right to
+        // left, Hebrew set left to right) starts with the mark of its
+        // direction, which text editors read the line's direction from.
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::LayoutDirection) &&
+            format.layoutDirection() != Qt::LayoutDirectionAuto &&
+            (format.layoutDirection() == Qt::RightToLeft) != block.text().isRightToLeft())
+            out += QChar(format.layoutDirection() == Qt::RightToLeft ? 0x200F : 0x200E);
         const QString marker = listMarker(block);
         if (!marker.isEmpty()) {
             const int level = std::max(1, block.textList()->format().indent());
@@ -327,6 +336,9 @@ ExportResult WriteRichTextHtml(const QTextDocument& doc, const QString& htmlFile
     copy->setMetaInformation(QTextDocument::DocumentTitle, title.toHtmlEscaped());
     // Qt ends its lines with LF alone; text line breaks are <br /> tags.
     QString html = copy->toHtml();
+    // A Hebrew or Arabic paragraph set to the left stays on the left in the
+    // browser (Qt's writer leaves a left alignment out).
+    qvrichtext::WriteLeftAlignments(*copy, html);
     html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     html.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (!SaveTextFile(htmlFile, html, false))

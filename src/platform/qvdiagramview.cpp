@@ -636,9 +636,12 @@ bool DiagramView::startTextEdit(int id)
     editor->setDefaultTextColor(color.isValid() ? color : QColor(Qt::black));
     editor->setPlainText(e.textCells.isEmpty() ? QString() : e.textCells.first().text);
     editor->setTextWidth(std::max(40.0, area.width()));
+    // Left and right are the sides of the element, as the text is drawn,
+    // also for Hebrew or Arabic, which the editor would lay out mirrored.
     QTextOption option = editor->document()->defaultTextOption();
     option.setAlignment(qvdiagram::ToQtAlignment(e.textCells.isEmpty() ? DiagramTextAlignment::Center
-                                                                         : e.textCells.first().alignment));
+                                                                       : e.textCells.first().alignment) |
+                        Qt::AlignAbsolute);
     editor->document()->setDefaultTextOption(option);
     editor->setPos(area.left(), area.center().y() - editor->boundingRect().height() / 2.0);
     editor->setZValue(1e9);

@@ -773,14 +773,21 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
             qvrichtext::detail::RestoreCellSidesSwitchedOff(doc, text);
             removeListBreaks(doc);
         }
+        // Paragraphs whose stated direction is that of their text take it
+        // from their text (see TakeDirectionsFromText); HTML that states no
+        // direction is read as before, at no cost.
+        if (text.contains(QLatin1String(" dir=")))
+            qvrichtext::detail::TakeDirectionsFromText(doc);
         // Before the empty paragraphs lose their marks: one right behind a
         // table carries the table's mark on the same character.
         joinParagraphsAfterFrames(doc);
         if (source == HtmlSource::Note)
             unmarkEmptyParagraphs(doc);
         keepListsWithinOnePlace(doc);
-        if (source == HtmlSource::Foreign)
+        if (source == HtmlSource::Foreign) {
             qvrichtext::FlattenTablesBelow(doc, qvrichtext::MaxTableNesting);
+            qvrichtext::detail::AlignToPageSides(doc);
+        }
         doc->setUndoRedoEnabled(undo);
         // Loose HTML can nest tables deeper than the count above sees (a
         // stray end tag closes nothing in Qt's reader): the document itself

@@ -60,6 +60,22 @@ bool SetHtmlInChunks(QTextDocument* doc, const QString& html, const ChunkLimits&
 // so that the table's border showed there again.
 void RestoreCellSidesSwitchedOff(QTextDocument* doc, const QString& html);
 
+// CSS "text-align: left" and "right" name the sides of the page, but Qt's
+// reader gives them as alignments that a right-to-left paragraph mirrors
+// (Hebrew pasted from a word processor or mail program stood on the left,
+// and on the right after the note was saved and opened again). This makes
+// each such alignment the side of the page it names.
+void AlignToPageSides(QTextDocument* doc);
+
+// Qt's writer gives each paragraph of a note (and of a copy) the direction
+// its text runs in, and its reader sets that direction on the paragraph:
+// after reopening or pasting, a line typed behind a Hebrew paragraph ran
+// right to left whatever its script, and English typed over Hebrew stayed
+// right to left. This lets each paragraph whose direction is the one of its
+// text take it from its text again, as before saving; one set against its
+// text keeps its direction.
+void TakeDirectionsFromText(QTextDocument* doc);
+
 // Qt's writer leaves out an empty block right behind the start or end of a
 // frame; such a block has no tag in the file.
 bool WriterLeavesOut(const QTextBlock& block);

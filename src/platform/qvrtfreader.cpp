@@ -529,7 +529,17 @@ QTextCharFormat RtfReader::charFormat()
 {
     if (!formatDirty_)
         return format_;
-    const CharState& c = state_.chars;
+    CharState c = state_.chars;
+    if (c.rightToLeftRun) {
+        if (c.runFont >= 0)
+            c.font = c.runFont;
+        if (c.runHalfPoints > 0)
+            c.halfPoints = c.runHalfPoints;
+        if (c.runBold >= 0)
+            c.bold = c.runBold;
+        if (c.runItalic >= 0)
+            c.italic = c.runItalic;
+    }
     const int font = c.font >= 0 ? c.font : defaultFont_;
     const QString family = fonts_.value(font).name;
     const auto color = [this](int index) {
@@ -1068,6 +1078,27 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         c.halfPoints = hasParameter && parameter > 0 ? parameter : 24;
         formatDirty_ = true;
         break;
+    case Word::LeftToRightRun:
+    case Word::RightToLeftRun:
+        c.rightToLeftRun = w == Word::RightToLeftRun;
+        formatDirty_ = true;
+        break;
+    case Word::RunFont:
+        c.runFont = qMax(0, parameter);
+        formatDirty_ = true;
+        break;
+    case Word::RunFontSize:
+        c.runHalfPoints = hasParameter && parameter > 0 ? parameter : 24;
+        formatDirty_ = true;
+        break;
+    case Word::RunBold:
+        c.runBold = on ? 1 : 0;
+        formatDirty_ = true;
+        break;
+    case Word::RunItalic:
+        c.runItalic = on ? 1 : 0;
+        formatDirty_ = true;
+        break;
     case Word::Foreground:
         c.foreground = parameter;
         formatDirty_ = true;
@@ -1120,6 +1151,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::AlignJustify:
         p.align = 3;
+        break;
+    case Word::LeftToRightParagraph:
+        p.direction = 1;
+        break;
+    case Word::RightToLeftParagraph:
+        p.direction = 2;
         break;
     case Word::LeftIndent:
         p.leftIndent = parameter;

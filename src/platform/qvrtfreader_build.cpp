@@ -114,19 +114,32 @@ QTextBlockFormat RtfReader::blockFormat()
 {
     QTextBlockFormat f;
     const ParaState& p = state_.para;
+    // Left and right are the sides of the page, also in a right-to-left
+    // paragraph. A paragraph that names its direction and no alignment
+    // stands on the left, as RTF's default alignment; one that names
+    // neither is laid out from where its text begins.
     switch (p.align) {
+    case 0:
+        f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        break;
     case 1:
         f.setAlignment(Qt::AlignHCenter);
         break;
     case 2:
-        f.setAlignment(Qt::AlignRight);
+        f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         break;
     case 3:
         f.setAlignment(Qt::AlignJustify);
         break;
     default:
+        if (p.direction != 0)
+            f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         break;
     }
+    if (p.direction == 1)
+        f.setLayoutDirection(Qt::LeftToRight);
+    else if (p.direction == 2)
+        f.setLayoutDirection(Qt::RightToLeft);
     if (p.leftIndent)
         f.setLeftMargin(TwipsToPixels(p.leftIndent));
     if (p.rightIndent)
@@ -290,9 +303,11 @@ void RtfReader::endParagraph(int level)
         }
         paragraph_.format = blockFormat();
     } else {
-        // A list item takes its indent from its list's level.
+        // A list item takes its indent from its list's level, on the side
+        // where the paragraph begins.
         paragraph_.format = blockFormat();
-        paragraph_.format.clearProperty(QTextFormat::BlockLeftMargin);
+        paragraph_.format.clearProperty(state_.para.direction == 2 ? QTextFormat::BlockRightMargin
+                                                                   : QTextFormat::BlockLeftMargin);
         paragraph_.format.clearProperty(QTextFormat::TextIndent);
     }
     listText_.clear();

@@ -47,11 +47,20 @@ struct CharState
     int halfPoints = 24;
     int foreground = 0; // colour table index, 0 automatic
     int background = 0;
+    // A run marked right-to-left (\rtlch) takes the properties given for
+    // right-to-left and complex-script text (\af, \afs, \ab, \ai) where
+    // they are set; -1 where not.
+    bool rightToLeftRun = false;
+    int runFont = -1;
+    int runHalfPoints = -1;
+    int runBold = -1;
+    int runItalic = -1;
 };
 
 struct ParaState
 {
-    int align = 0;      // 0 left, 1 centre, 2 right, 3 justified
+    int align = -1;     // -1 not given, 0 left, 1 centre, 2 right, 3 justified
+    int direction = 0;  // 0 not given, 1 left to right (\ltrpar), 2 right to left (\rtlpar)
     int leftIndent = 0; // twips
     int rightIndent = 0;
     int firstIndent = 0;

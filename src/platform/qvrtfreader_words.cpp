@@ -169,6 +169,18 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("qc", Word::AlignCenter);
         t.insert("qr", Word::AlignRight);
         t.insert("qj", Word::AlignJustify);
+        // Distributed, kashida (Arabic) and Thai distributed justification.
+        t.insert("qd", Word::AlignJustify);
+        t.insert("qk", Word::AlignJustify);
+        t.insert("qt", Word::AlignJustify);
+        t.insert("ltrpar", Word::LeftToRightParagraph);
+        t.insert("rtlpar", Word::RightToLeftParagraph);
+        t.insert("ltrch", Word::LeftToRightRun);
+        t.insert("rtlch", Word::RightToLeftRun);
+        t.insert("af", Word::RunFont);
+        t.insert("afs", Word::RunFontSize);
+        t.insert("ab", Word::RunBold);
+        t.insert("ai", Word::RunItalic);
         t.insert("li", Word::LeftIndent);
         t.insert("ri", Word::RightIndent);
         t.insert("fi", Word::FirstIndent);

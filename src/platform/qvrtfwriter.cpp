@@ -261,9 +261,19 @@ QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
     else if (format.hasProperty(QTextFormat::FontPixelSize) &&
              format.intProperty(QTextFormat::FontPixelSize) > 0)
         points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
-    QByteArray out = "\\f" + QByteArray::number(fontIndex(family)) + "\\fs" +
-                     QByteArray::number(qMax(1, qRound(points * 2)));
-    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold)
+    const QByteArray font = QByteArray::number(fontIndex(family));
+    const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(points * 2)));
+    const bool bold = format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold;
+    // Word processors give Hebrew, Arabic and other complex-script text the
+    // font, size, weight and slant of a right-to-left run: the same ones
+    // are written there, as Word writes them, then those of other text.
+    QByteArray out = "\\rtlch\\af" + font + "\\afs" + halfPoints;
+    if (bold)
+        out += "\\ab";
+    if (format.fontItalic())
+        out += "\\ai";
+    out += "\\ltrch\\f" + font + "\\fs" + halfPoints;
+    if (bold)
         out += "\\b";
     if (format.fontItalic())
         out += "\\i";
@@ -444,23 +454,34 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
         body_ += "\\intbl";
     if (depth > 1)
         body_ += "\\itap" + QByteArray::number(depth);
+    // The paragraph's direction, and its alignment as the side of the page
+    // it is shown on: a right-to-left paragraph without AlignAbsolute is
+    // laid out mirrored.
+    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    body_ += rightToLeft ? "\\rtlpar" : "\\ltrpar";
     const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
-    if (align & Qt::AlignHCenter)
+    if (align & Qt::AlignHCenter) {
         body_ += "\\qc";
-    else if (align & Qt::AlignJustify)
+    } else if (align & Qt::AlignJustify) {
         body_ += "\\qj";
-    else if (align & (Qt::AlignRight | Qt::AlignTrailing))
-        body_ += "\\qr";
-    else
-        body_ += "\\ql";
+    } else {
+        bool right = (align & (Qt::AlignRight | Qt::AlignTrailing)) != 0;
+        if (rightToLeft && !(format.alignment() & Qt::AlignAbsolute))
+            right = !right;
+        body_ += right ? "\\qr" : "\\ql";
+    }
+    // Margins are sides of the page; indents (also a list's) lie on the
+    // side where the paragraph begins.
     QTextList* list = block.textList();
-    qreal left = format.leftMargin() + format.indent() * doc_.indentWidth();
+    qreal indent = format.indent() * doc_.indentWidth();
     if (list)
-        left += list->format().indent() * doc_.indentWidth();
+        indent += list->format().indent() * doc_.indentWidth();
+    const qreal left = format.leftMargin() + (rightToLeft ? 0 : indent);
+    const qreal right = format.rightMargin() + (rightToLeft ? indent : 0);
     if (left != 0)
         body_ += "\\li" + twips(left);
-    if (format.rightMargin() != 0)
-        body_ += "\\ri" + twips(format.rightMargin());
+    if (right != 0)
+        body_ += "\\ri" + twips(right);
     if (format.textIndent() != 0)
         body_ += "\\fi" + twips(format.textIndent());
     if (format.topMargin() != 0)

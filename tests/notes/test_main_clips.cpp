@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -243,6 +244,24 @@ TEST_F(ClipsTest, DroppingAClipInANoteEditorInsertsItThere)
     std::unique_ptr<QMimeData> folder(form->ClipDragData(row(QStringLiteral("Vorlagen"))));
     EXPECT_FALSE(folder->hasHtml());
     EXPECT_FALSE(folder->hasText());
+}
+
+TEST_F(ClipsTest, ADraggedClipKeepsAHebrewParagraphSetToTheLeftOnTheLeft)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    cursor.setBlockFormat(left);
+    cursor.insertText(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"));
+    write(clips("Ivrit.rvf"), qvrichtext::WriteRvf(source));
+    form->FillClipList(AAA.ClipsDir);
+    select(QStringLiteral("Ivrit"));
+    std::unique_ptr<QMimeData> data(form->ClipDragData(form->SelectedClipRow()));
+    ASSERT_TRUE(data->hasHtml());
+    RichTextDocument dropped;
+    ASSERT_TRUE(qvrichtext::ReadHtml(data->html(), &dropped).ok);
+    EXPECT_TRUE(qvrichtext::StandsLeftAgainstItsDirection(dropped.begin()));
 }
 
 TEST_F(ClipsTest, RenameKeepsTheBackupsAndRefusesOpenClipsAndTakenNames)

@@ -319,6 +319,53 @@ TEST_F(ExportFolderTest, RtfAndTextReadBack)
     }
 }
 
+// Hebrew and Arabic paragraphs stand on the same side in the exported page
+// as in the note: the browser lays a paragraph marked right to left out from
+// the right unless its tag names a side.
+TEST_F(ExportFolderTest, RightToLeftParagraphsKeepTheirSideInThePage)
+{
+    struct Paragraph
+    {
+        QString text;
+        Qt::Alignment alignment;
+        const char* align; // the tag's align attribute, "" for none
+    };
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
+    const QString arabic = QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627");
+    const Paragraph paragraphs[] = {
+        {hebrew + " start", {}, ""},
+        {hebrew + " left", Qt::AlignLeft | Qt::AlignAbsolute, "left"},
+        {hebrew + " right", Qt::AlignRight | Qt::AlignAbsolute, "right"},
+        {arabic + " arabic", Qt::AlignLeft | Qt::AlignAbsolute, "left"},
+        {"Latin plain", Qt::AlignLeft | Qt::AlignAbsolute, ""},
+    };
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    for (const Paragraph& p : paragraphs) {
+        QTextBlockFormat format;
+        if (p.alignment)
+            format.setAlignment(p.alignment);
+        if (&p == paragraphs)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        cursor.insertText(p.text);
+    }
+    ASSERT_TRUE(WriteRichTextHtml(doc, path("rtl.htm"), "rtl", "rtl").Ok);
+    const QString html = QString::fromUtf8(testsupport::readBytes(path("rtl.htm")));
+    for (const Paragraph& p : paragraphs) {
+        SCOPED_TRACE(p.text.toStdString());
+        const QRegularExpressionMatch tag =
+            QRegularExpression("<p([^>]*)>" + QRegularExpression::escape(p.text) + "</p>").match(html);
+        ASSERT_TRUE(tag.hasMatch()) << html.toStdString();
+        const QString attributes = tag.captured(1);
+        EXPECT_EQ(attributes.contains("dir='rtl'") || attributes.contains("dir=\"rtl\""),
+                  !p.text.startsWith("Latin"));
+        const QRegularExpressionMatch align = QRegularExpression("align=[\"']?(\\w+)").match(attributes);
+        EXPECT_EQ(align.captured(1).toStdString(), std::string(p.align));
+    }
+}
+
 // List items keep their numbers and bullets in the text file.
 TEST_F(ExportFolderTest, TextKeepsTheMarkersOfListItems)
 {
@@ -351,6 +398,44 @@ TEST_F(ExportFolderTest, TextKeepsTheMarkersOfListItems)
         QStringLiteral("Steps\r\n1. Switch off\r\n2. Open\r\n    a. left\r\n    b. right\r\nI. Close\r\n"
                        "\u2022 note\r\n    \u25E6 detail\r\nEnd")
             .toStdString());
+}
+
+// The text file keeps the direction of a paragraph set against its text,
+// once, and adds nothing where the text gives the direction itself.
+TEST_F(ExportFolderTest, TextKeepsTheDirectionOfParagraphsSetAgainstTheirText)
+{
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd");
+    const QString rlm = QString(QChar(0x200F));
+    const QString lrm = QString(QChar(0x200E));
+    const struct
+    {
+        QString text;
+        Qt::LayoutDirection direction;
+        QString written;
+    } paragraphs[] = {
+        {"English set right to left", Qt::RightToLeft, rlm + "English set right to left"},
+        {hebrew + " set left to right", Qt::LeftToRight, lrm + hebrew + " set left to right"},
+        {hebrew + " own", Qt::LayoutDirectionAuto, hebrew + " own"},
+        {hebrew + " stated as its own", Qt::RightToLeft, hebrew + " stated as its own"},
+        {rlm + "Marked already", Qt::RightToLeft, rlm + "Marked already"},
+        {"English", Qt::LayoutDirectionAuto, "English"},
+    };
+    RichTextDocument doc;
+    QTextCursor cursor(&doc);
+    QStringList expected;
+    for (const auto& p : paragraphs) {
+        QTextBlockFormat format;
+        if (p.direction != Qt::LayoutDirectionAuto)
+            format.setLayoutDirection(p.direction);
+        if (&p == paragraphs)
+            cursor.setBlockFormat(format);
+        else
+            cursor.insertBlock(format);
+        cursor.insertText(p.text);
+        expected << p.written;
+    }
+    ASSERT_TRUE(WriteRichTextPlain(doc, path("dir.txt")).Ok);
+    EXPECT_EQ(QString::fromUtf8(testsupport::readBytes(path("dir.txt"))).split("\r\n"), expected);
 }
 
 TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -285,4 +288,41 @@ TEST_F(ViewTest, ElementBarDrivesTheBoundDiagram)
     EXPECT_FALSE(view.isInserting());
     bar.setDiagram(nullptr);
     EXPECT_FALSE(bar.toolAction(DiagramElementBar::Arc)->isEnabled());
+}
+
+TEST_F(ViewTest, InPlaceEditingShowsTheTextOnTheSideItIsDrawnOn)
+{
+    // Hebrew, Arabic and Latin captions aligned to a side stay on that side
+    // of the element while they are edited.
+    const struct
+    {
+        QString text;
+        DiagramTextAlignment alignment;
+        bool right;
+    } cases[] = {
+        {QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"), DiagramTextAlignment::Left, false},
+        {QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"), DiagramTextAlignment::Right, true},
+        {QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627"), DiagramTextAlignment::Left, false},
+        {QStringLiteral("Latin"), DiagramTextAlignment::Right, true},
+        {QStringLiteral("Latin"), DiagramTextAlignment::Left, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.right ? " right" : " left"));
+        DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(20, 20, 300, 60));
+        ASSERT_FALSE(block.textCells.isEmpty());
+        block.textCells[0].text = c.text;
+        block.textCells[0].alignment = c.alignment;
+        const int id = view.diagram()->addElement(block);
+        view.diagram()->selectElement(id);
+        ASSERT_TRUE(view.startTextEdit());
+        ASSERT_TRUE(editor());
+        QTextDocument* doc = editor()->document();
+        doc->size(); // laid out
+        const QTextLine line = doc->begin().layout()->lineAt(0);
+        ASSERT_TRUE(line.isValid());
+        const QRectF text = line.naturalTextRect();
+        EXPECT_LT(text.width(), doc->textWidth() / 2);
+        EXPECT_EQ(text.center().x() > doc->textWidth() / 2, c.right);
+        view.finishTextEdit(false);
+    }
 }

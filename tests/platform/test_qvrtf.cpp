@@ -89,7 +89,8 @@ TEST(RtfReader, HandMadeFixture)
     // its fallback character skipped, \line inside the paragraph.
     const QTextBlock accents = blockNumber(doc, 2);
     EXPECT_EQ(accents.text(), QString::fromUtf8("Café € 10 € and 日本 АБ\u2028second line"));
-    EXPECT_EQ(accents.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(accents.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_DOUBLE_EQ(formatOf(doc, "Caf").fontPointSize(), 10.0);
 
     const QTextBlock indented = blockNumber(doc, 3);
@@ -242,7 +243,8 @@ TEST(RtfWriter, RoundTripThroughReader)
     EXPECT_FALSE(formatOf(doc, " end").isAnchor());
 
     const QTextBlock pictureBlock = doc.find("Picture").block();
-    EXPECT_EQ(pictureBlock.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(pictureBlock.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight | Qt::AlignAbsolute);
     bool foundPicture = false;
     for (QTextBlock::iterator it = pictureBlock.begin(); !it.atEnd(); ++it) {
         const QTextCharFormat format = it.fragment().charFormat();
