@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -155,6 +156,30 @@ QString WidgetDialogProvider::saveFile(const SaveFileRequest& request)
         return QString();
     }
     QFileDialog dialog(request.owner, QString(), request.initialFolder);
+    prepareSaveDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString NameFilterSuffix(const QString& nameFilter)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString masks = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    for (const QString& mask :
+         masks.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+        if (!mask.startsWith(QLatin1String("*.")))
+            continue;
+        const QString suffix = mask.mid(2);
+        if (!suffix.isEmpty() && !suffix.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
+            return suffix;
+    }
+    return QString();
+}
+
+void WidgetDialogProvider::prepareSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
+{
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
@@ -162,13 +187,23 @@ QString WidgetDialogProvider::saveFile(const SaveFileRequest& request)
         dialog.setNameFilters(request.nameFilters);
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.defaultSuffix.isEmpty()) {
+        if (!request.proposedName.isEmpty())
+            dialog.selectFile(request.proposedName);
+        return;
+    }
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    // A name typed without an extension gets the one of the file type chosen
+    // in the dialog; a type without one of its own ("All files") keeps the
+    // default.
+    const QString defaultSuffix = request.defaultSuffix;
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, defaultSuffix](const QString& filter) {
+                         const QString suffix = NameFilterSuffix(filter);
+                         dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                     });
 }
 
 void WidgetDialogProvider::beep()

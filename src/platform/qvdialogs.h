@@ -42,6 +42,7 @@ constexpr int IDNO = 7;
 enum class MessageIcon { Information, Question, Warning, Error };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 
+class QFileDialog;
 class QMessageBox;
 
 struct MessageRequest
@@ -127,7 +128,15 @@ public:
     // as the box's details, so the buttons stay on the screen.
     static void prepareMessageBox(QMessageBox& box, const MessageRequest& request);
     static constexpr int MaxShownMessageLines = 40;
+    // Sets up a save dialog for request. With a default extension, a name
+    // typed without one gets the extension of the file type chosen in the
+    // dialog (the default while that type has none of its own).
+    static void prepareSaveDialog(QFileDialog& dialog, const SaveFileRequest& request);
 };
+
+// The extension (without the dot) of a name filter's first mask of the form
+// "*.ext"; empty when it has none ("All files (*)").
+QString NameFilterSuffix(const QString& nameFilter);
 
 // A stand-in for tests and headless runs: answers from queues and records
 // every request it got.
