@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -209,4 +210,27 @@ TEST(FileDialogs, ANameWithoutExtensionTakesTheChosenFileType)
     EXPECT_EQ(NameFilterSuffix(QStringLiteral("HTML (*.htm *.html)")), "htm");
     EXPECT_EQ(NameFilterSuffix(QStringLiteral("All files (*)")), "");
     EXPECT_EQ(NameFilterSuffix(QStringLiteral("Backups (*.zip_? *.zip)")), "zip");
+}
+
+// Thirty failures of an export, each a path with its reason, wrap to two or
+// three lines each: the box must still fit the screen with its button.
+TEST(Messages, AMessageOfLongWrappingLinesKeepsItsButtonsOnTheScreen)
+{
+    QStringList lines{QStringLiteral("Some notes could not be exported:"), QString()};
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("/home/me/Documents/Notes/Projects/Customer %1/Meeting notes 2026-03-14.rvf: "
+                                "No space left on device")
+                     .arg(i);
+    MessageRequest request;
+    request.title = QStringLiteral("QV-Quorvane");
+    request.text = lines.join(QLatin1Char('\n'));
+    QMessageBox box;
+    WidgetDialogProvider::prepareMessageBox(box, request);
+    box.show();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_EQ(box.detailedText().toStdString(), request.text.toStdString());
+    EXPECT_TRUE(box.text().startsWith(lines.mid(0, 3).join(QLatin1Char('\n')))) << box.text().toStdString();
+    EXPECT_TRUE(box.text().endsWith(QStringLiteral("\n\u2026")));
+    box.hide();
 }
