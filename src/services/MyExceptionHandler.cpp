@@ -443,6 +443,12 @@ void RefreshCrashReportFields()
     utcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
 }
 
+QString PreparedSignalReportHeader()
+{
+    const SignalHeader& header = signalHeaders[activeSignalHeader.load()];
+    return QString::fromUtf8(header.text, qsizetype(header.length));
+}
+
 QString BuildCrashReport(const QString& exceptionClass, const QString& message, const QString& callStack)
 {
     QString text = QString::fromLatin1(reportSeparator);
