@@ -219,14 +219,12 @@ void WidgetDialogProvider::prepareSaveDialog(QFileDialog& dialog, const SaveFile
         dialog.setNameFilters(request.nameFilters);
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
-    if (request.defaultSuffix.isEmpty()) {
-        if (!request.proposedName.isEmpty())
-            dialog.selectFile(request.proposedName);
-        return;
-    }
-    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
+    if (request.defaultSuffix.isEmpty())
+        return;
     // A name typed without an extension gets the one of the file type chosen
     // in the dialog; a type without one of its own ("All files") keeps the
     // default.

@@ -131,7 +131,8 @@ public:
     // buttons stay on the screen.
     static void prepareMessageBox(QMessageBox& box, const MessageRequest& request);
     static constexpr int MaxShownMessageLines = 40;
-    // How many of lines a box on screen (the primary one for none) shows.
+    // How many of the lines a box on that screen (the primary one for none)
+    // shows.
     static qsizetype shownMessageLines(const QStringList& lines, const QFont& font, const QScreen* screen);
     // Sets up a save dialog for request. With a default extension, a name
     // typed without one gets the extension of the file type chosen in the
