@@ -156,9 +156,19 @@ void TQVProgress::customEvent(QEvent* event)
         QDialog::customEvent(event);
 }
 
+bool TQVProgress::MayComeToFront() const
+{
+    if (!isVisible())
+        return false;
+    // A message or question opened meanwhile waits for its answer in front:
+    // the window must not cover it.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == this;
+}
+
 void TQVProgress::WMMyBringToFront()
 {
-    if (isVisible())
+    if (MayComeToFront())
         raise();
 }
 

@@ -45,8 +45,10 @@ public:
     void FormDeactivate();
     void pbCancelClick();
     // The message the window posts to itself on deactivation (the custom
-    // event QEvent::User + 124): brings it to the front while visible.
+    // event QEvent::User + 124): brings it to the front while visible,
+    // unless a modal box or dialog is open over the program.
     void WMMyBringToFront();
+    bool MayComeToFront() const;
 
     // Esc does not close the window.
     void reject() override {}

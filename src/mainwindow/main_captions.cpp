@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
 #include "QVPageControl.h"
 #include "QVPanel.h"
@@ -152,6 +153,8 @@ void TfrmMain::ApplyLanguage()
     SetEditorActionsLanguage();
     // 2.
     SetTaskDialogButtonCaptions(GetText(1003), GetText(1004), GetText(2572));
+    // The report of a fatal end names the language now in use.
+    RefreshCrashReportFields();
 
     // The captions the areas set on their own components.
     ApplyComponentCaptions();

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -81,8 +85,10 @@ void WidgetDialogProvider::prepareMessageBox(QMessageBox& box, const MessageRequ
     // Texts carry names and paths as they stand; never read them as markup.
     box.setTextFormat(Qt::PlainText);
     const QStringList lines = request.text.split(QLatin1Char('\n'));
-    if (lines.size() > MaxShownMessageLines) {
-        box.setText(lines.mid(0, MaxShownMessageLines).join(QLatin1Char('\n')) + QStringLiteral("\n\u2026"));
+    const qsizetype shown =
+        shownMessageLines(lines, box.font(), request.owner ? request.owner->screen() : nullptr);
+    if (shown < lines.size()) {
+        box.setText(lines.mid(0, shown).join(QLatin1Char('\n')) + QStringLiteral("\n\u2026"));
         box.setDetailedText(request.text);
     } else {
         box.setText(request.text);
@@ -115,6 +121,33 @@ void WidgetDialogProvider::prepareMessageBox(QMessageBox& box, const MessageRequ
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+}
+
+qsizetype WidgetDialogProvider::shownMessageLines(const QStringList& lines, const QFont& font,
+                                                  const QScreen* screen)
+{
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // A message box wraps its text at about half the screen's width, at most
+    // 500 pixels, less its icon and margins; the text may take three fifths
+    // of the screen's height, the rest is for the title, the buttons and
+    // the frame.
+    const int wrapWidth = qMax(200, qMin(available.width() / 2, 500) - 110);
+    const int textHeight = available.height() * 3 / 5;
+    const QFontMetrics metrics(font);
+    int height = 0;
+    qsizetype shown = 0;
+    for (const QString& line : lines) {
+        if (shown == MaxShownMessageLines)
+            break;
+        const QString measured = line.isEmpty() ? QStringLiteral(" ") : line;
+        height += metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, measured).height();
+        if (height > textHeight && shown > 0)
+            break;
+        ++shown;
+    }
+    return shown;
 }
 
 QString WidgetDialogProvider::selectFolder(const FolderRequest& request)
@@ -155,6 +188,30 @@ QString WidgetDialogProvider::saveFile(const SaveFileRequest& request)
         return QString();
     }
     QFileDialog dialog(request.owner, QString(), request.initialFolder);
+    prepareSaveDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString NameFilterSuffix(const QString& nameFilter)
+{
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString masks = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    for (const QString& mask :
+         masks.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+        if (!mask.startsWith(QLatin1String("*.")))
+            continue;
+        const QString suffix = mask.mid(2);
+        if (!suffix.isEmpty() && !suffix.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
+            return suffix;
+    }
+    return QString();
+}
+
+void WidgetDialogProvider::prepareSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
+{
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
@@ -166,9 +223,17 @@ QString WidgetDialogProvider::saveFile(const SaveFileRequest& request)
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    if (request.defaultSuffix.isEmpty())
+        return;
+    // A name typed without an extension gets the one of the file type chosen
+    // in the dialog; a type without one of its own ("All files") keeps the
+    // default.
+    const QString defaultSuffix = request.defaultSuffix;
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, defaultSuffix](const QString& filter) {
+                         const QString suffix = NameFilterSuffix(filter);
+                         dialog.setDefaultSuffix(suffix.isEmpty() ? defaultSuffix : suffix);
+                     });
 }
 
 void WidgetDialogProvider::beep()

@@ -42,7 +42,10 @@ constexpr int IDNO = 7;
 enum class MessageIcon { Information, Question, Warning, Error };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 
+class QFileDialog;
+class QFont;
 class QMessageBox;
+class QScreen;
 
 struct MessageRequest
 {
@@ -123,11 +126,23 @@ public:
     // a QApplication, on a platform with a real display.
     static bool canShowDialogs();
     // Gives box the title, text, icon and buttons of request. A text of more
-    // lines than a screen holds shows its first lines and has the whole text
-    // as the box's details, so the buttons stay on the screen.
+    // lines than a screen holds (counted as they wrap in the box) shows its
+    // first lines and has the whole text as the box's details, so the
+    // buttons stay on the screen.
     static void prepareMessageBox(QMessageBox& box, const MessageRequest& request);
     static constexpr int MaxShownMessageLines = 40;
+    // How many of the lines a box on that screen (the primary one for none)
+    // shows.
+    static qsizetype shownMessageLines(const QStringList& lines, const QFont& font, const QScreen* screen);
+    // Sets up a save dialog for request. With a default extension, a name
+    // typed without one gets the extension of the file type chosen in the
+    // dialog (the default while that type has none of its own).
+    static void prepareSaveDialog(QFileDialog& dialog, const SaveFileRequest& request);
 };
+
+// The extension (without the dot) of a name filter's first mask of the form
+// "*.ext"; empty when it has none ("All files (*)").
+QString NameFilterSuffix(const QString& nameFilter);
 
 // A stand-in for tests and headless runs: answers from queues and records
 // every request it got.

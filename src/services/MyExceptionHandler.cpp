@@ -201,7 +201,9 @@ void writeSignalReport(int signalNumber, const siginfo_t* info)
     writeText(fd, "\r\n");
     writeFieldName(fd, "exception message");
     writeText(fd, signalDescription(signalNumber));
-    if (info && signalNumber != SIGABRT) {
+    // An address only for a fault the processor reported; a signal sent by
+    // kill() carries the sender's process id in its place.
+    if (info && signalNumber != SIGABRT && info->si_code > 0) {
         writeText(fd, " at address ");
         writeHex(fd, (unsigned long long)(uintptr_t)info->si_addr);
     }
@@ -439,6 +441,12 @@ void RefreshCrashReportFields()
     header.length = length;
     activeSignalHeader = next;
     utcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+}
+
+QString PreparedSignalReportHeader()
+{
+    const SignalHeader& header = signalHeaders[activeSignalHeader.load()];
+    return QString::fromUtf8(header.text, qsizetype(header.length));
 }
 
 QString BuildCrashReport(const QString& exceptionClass, const QString& message, const QString& callStack)

@@ -62,6 +62,8 @@ QList<QPair<QString, QString>> BugReportFields();
 // Prepares the header that the fatal-signal path writes from the current
 // fields; called by SetupCrashReport and again after a language change.
 void RefreshCrashReportFields();
+// The header lines (product and fields) a fatal signal writes now.
+QString PreparedSignalReportHeader();
 // A whole report: a separator line, the date, the product, the fields, the
 // exception's class and message and the call stack; lines end in CR LF.
 QString BuildCrashReport(const QString& exceptionClass, const QString& message, const QString& callStack);

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -122,6 +124,16 @@ TdlgUninstall::TdlgUninstall(QWidget* parent) : QDialog(parent)
 void TdlgUninstall::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // In the middle of the screen: the main window it belongs to is never
+    // shown, so centring on it would put the dialog wherever that hidden
+    // window happens to lie.
+    if (!event->spontaneous()) {
+        if (const QScreen* shown = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(shown->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     raise();
 }
 

@@ -583,7 +583,9 @@ void TMyTaskDialog::buildButtons(const QStringList& captions)
         auto* button = new QPushButton(captions[i], Panel2);
         const int tag = i + 1;
         button->setProperty("Tag", tag);
-        button->setAutoDefault(false);
+        // Enter presses the button that has the focus; with the focus
+        // elsewhere, the default button (if any) below.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, tag]() { buttonClicked(tag); });
         if (captions[i] == ButtonCaptionCancel)
             FCanCancel = true;

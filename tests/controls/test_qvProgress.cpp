@@ -2,8 +2,11 @@
 // kept while the main window is away and shown again on its return.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "QVHtmLabel.h"
@@ -89,4 +92,26 @@ TEST_F(ProgressWindowTest, IsCentredOnTheFormAndRefusesToClose)
     EXPECT_FALSE(window->pbCancel->isEnabled());
     ShowProgressWindow(nullptr, "Caption", "Text");
     EXPECT_FALSE(window->Cancelled);
+}
+
+// A message shown while the window is up (a note that could not be saved
+// while closing) stays in front of it: the window going to the front would
+// hide the box it waits for, and the close would seem to hang.
+TEST_F(ProgressWindowTest, StaysBehindAMessageOpenedOverIt)
+{
+    mainForm.show();
+    ShowProgressWindow(&mainForm, "Closing", "Saving notes");
+    TQVProgress* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->MayComeToFront());
+
+    QMessageBox box(QMessageBox::Information, "QV-Quorvane", "Error: Could not save file", QMessageBox::Ok,
+                    &mainForm);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_FALSE(window->MayComeToFront());
+    box.hide();
+    EXPECT_TRUE(window->MayComeToFront());
+    window->hide();
+    EXPECT_FALSE(window->MayComeToFront());
 }

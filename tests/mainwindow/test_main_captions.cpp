@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
 #include "main_captions.h"
 #include "main_search_dialogs.h"
@@ -311,6 +312,24 @@ TEST_F(CaptionsTest, ALanguageSwitchRenamesMenusAndToolbars)
     EXPECT_EQ(form->ReplaceDialog1->windowTitle().toStdString(), "Ersetzen");
     EXPECT_EQ(form->ReplaceDialog1->pbReplaceAll->text().toStdString(), "Alle ersetzen");
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+}
+
+// A fatal end after a language switch reports the language in use, not the
+// one of the start.
+TEST_F(CaptionsTest, TheReportOfAFatalEndNamesTheLanguageInUse)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    EXPECT_TRUE(PreparedSignalReportHeader().contains("QV_Language        : english.lng\r\n"));
+    AAA.Language = "german.lng";
+    ASSERT_TRUE(ReloadLanguageFile(AAA.Language));
+    form->ApplyLanguage();
+    EXPECT_TRUE(PreparedSignalReportHeader().contains("QV_Language        : german.lng\r\n"))
+        << PreparedSignalReportHeader().toStdString();
+    AAA.Language = "english.lng";
+    ASSERT_TRUE(ReloadLanguageFile(AAA.Language));
+    form->ApplyLanguage();
 }
 
 // The longer German column headers of the organizer grids are shown whole

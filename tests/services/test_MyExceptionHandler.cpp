@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "MyExceptionHandler.h"
 #include "dlg_BugReport.h"
@@ -99,6 +100,21 @@ TEST_F(CrashChildTest, SegmentationFaultWritesReportWithBackTrace)
     EXPECT_TRUE(text.contains("call stack:\r\n"));
     EXPECT_TRUE(text.contains("test_services")) << "no frames of this program in the back trace";
     EXPECT_EQ(QFileInfo(log).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(CrashChildTest, SignalSentByAnotherProcessNamesNoFaultAddress)
+{
+    const QString log = crashFolder() + "/killed.err";
+    QFile::remove(log);
+    EXPECT_EXIT(
+        {
+            setUpReporterInChild(log);
+            ::kill(::getpid(), SIGSEGV);
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "fatal error SIGSEGV");
+    const QString text = logText(log);
+    EXPECT_TRUE(text.contains("exception message  : Segmentation fault\r\n")) << text.toStdString();
 }
 
 // One death test per test: the child runs the test again from its start.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -170,4 +171,18 @@ TEST_F(UninstallTest, DialogRunsTheChosenSteps)
     EXPECT_FALSE(dialog.LabelPleaseWait->isHidden());
     EXPECT_FALSE(exists("share/tulvek/QV-Quorvane/notes"));
     EXPECT_TRUE(exists("share/tulvek/QV-Quorvane/config"));
+}
+
+TEST_F(UninstallTest, DialogShowsInTheMiddleOfTheScreen)
+{
+    // Owned by the main window, which is never shown for the switch.
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 300, 200);
+    TdlgUninstall dialog(&mainWindow);
+    dialog.show();
+    const QPoint screenCentre = dialog.screen()->availableGeometry().center();
+    const QPoint dialogCentre = dialog.frameGeometry().center();
+    EXPECT_LE(std::abs(dialogCentre.x() - screenCentre.x()), 1);
+    EXPECT_LE(std::abs(dialogCentre.y() - screenCentre.y()), 1);
+    dialog.hide();
 }

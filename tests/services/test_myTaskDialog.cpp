@@ -355,3 +355,39 @@ TEST_F(TaskDialogTest, TextHeightFitsTheTextAsWrappedInTheShownDisplay)
         EXPECT_EQ(display->verticalScrollBar()->maximum(), 0);
     }
 }
+
+TEST_F(TaskDialogTest, EnterPressesTheButtonThatHasTheFocus)
+{
+    TaskDialogRequest input;
+    input.kind = TaskDialogKind::Input;
+    input.text = "New name:";
+    input.buttons = {ButtonCaptionOK, ButtonCaptionCancel};
+    input.value = "old";
+    struct Case
+    {
+        const char* name;
+        TaskDialogRequest request;
+        int tabs;
+        int pressed;
+    };
+    const Case cases[] = {
+        {"question, first button", questionRequest({"Yes", "No", "Cancel"}), 0, 1},
+        {"question, second button", questionRequest({"Yes", "No", "Cancel"}), 1, 2},
+        {"question, Cancel button", questionRequest({"Yes", "No", "Cancel"}), 2, 3},
+        {"input, in the edit", input, 0, 1},
+        {"input, OK button", input, 1, 1},
+        {"input, Cancel button", input, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyTaskDialog dialog(c.request);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.PressedTag(), c.pressed);
+    }
+}

@@ -1,10 +1,17 @@
 // Message boxes and file dialogs go through the replaceable provider: a
 // stand-in answers them, the default never blocks without a display, and
 // no box is shown under the busy cursor or off the main thread.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -155,4 +162,75 @@ TEST(Messages, ALongMessageKeepsItsButtonsOnTheScreen)
     WidgetDialogProvider::prepareMessageBox(shortBox, request);
     EXPECT_EQ(shortBox.text(), request.text);
     EXPECT_TRUE(shortBox.detailedText().isEmpty());
+}
+
+// A name typed without an extension into the save dialog gets the extension
+// of the file type chosen there: "Text" chosen in the export dialog of a
+// note writes "name.txt", not an HTML page under "name.htm".
+TEST(FileDialogs, ANameWithoutExtensionTakesTheChosenFileType)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList filters = ConvertBarFilter(
+        QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt|"
+                       "All files|*.*"));
+    struct Case
+    {
+        const char* typed;
+        int filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"note", 0, "note.htm"}, {"note", 2, "note.txt"},     {"note", 1, "note.rtf"},
+        {"note", 3, "note.htm"}, {"note.rtf", 2, "note.rtf"}, {"my.note", 2, "my.note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + filters[c.filter].toStdString());
+        SaveFileRequest request;
+        request.initialFolder = folder.path();
+        request.proposedName = QStringLiteral("note");
+        request.defaultSuffix = QStringLiteral("htm");
+        request.nameFilters = filters;
+        request.selectedFilter = filters.constFirst();
+        QFileDialog dialog(nullptr, QString(), folder.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        WidgetDialogProvider::prepareSaveDialog(dialog, request);
+        dialog.show();
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(types && name);
+        // The type chosen from the keyboard, as a person does.
+        for (int i = 0; i < c.filter; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+        ASSERT_EQ(types->currentIndex(), c.filter);
+        name->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(dialog.selectedFiles().size(), 1);
+        EXPECT_EQ(QFileInfo(dialog.selectedFiles().constFirst()).fileName().toStdString(), c.expected);
+    }
+    EXPECT_EQ(NameFilterSuffix(QStringLiteral("HTML (*.htm *.html)")), "htm");
+    EXPECT_EQ(NameFilterSuffix(QStringLiteral("All files (*)")), "");
+    EXPECT_EQ(NameFilterSuffix(QStringLiteral("Backups (*.zip_? *.zip)")), "zip");
+}
+
+// Thirty failures of an export, each a path with its reason, wrap to two or
+// three lines each: the box must still fit the screen with its button.
+TEST(Messages, AMessageOfLongWrappingLinesKeepsItsButtonsOnTheScreen)
+{
+    QStringList lines{QStringLiteral("Some notes could not be exported:"), QString()};
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("/home/me/Documents/Notes/Projects/Customer %1/Meeting notes 2026-03-14.rvf: "
+                                "No space left on device")
+                     .arg(i);
+    MessageRequest request;
+    request.title = QStringLiteral("QV-Quorvane");
+    request.text = lines.join(QLatin1Char('\n'));
+    QMessageBox box;
+    WidgetDialogProvider::prepareMessageBox(box, request);
+    box.show();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_EQ(box.detailedText().toStdString(), request.text.toStdString());
+    EXPECT_TRUE(box.text().startsWith(lines.mid(0, 3).join(QLatin1Char('\n')))) << box.text().toStdString();
+    EXPECT_TRUE(box.text().endsWith(QStringLiteral("\n\u2026")));
+    box.hide();
 }
