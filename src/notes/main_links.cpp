@@ -204,22 +204,15 @@ void putLink(QVRichEdit* editor, const QString& text, const QString& target, boo
     endLinkAtCaret(editor);
 }
 
-// The web addresses written as text: a scheme or "www." at a word start,
-// up to the next blank, without closing punctuation.
+// The web addresses written as text: a scheme or "www." (captured) at a
+// word start, up to the next blank; the sentence's punctuation is cut off
+// by TrimUrlInText.
 const QRegularExpression& urlPattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("(?<![\\w@/.])(?:(?:https?|ftp)://|mailto:|file://|www\\.)[^\\s<>\"]+"),
+        QStringLiteral("(?<![\\w@/.])((?:https?|ftp)://|mailto:|file://|www\\.)[^\\s<>\"]+"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
-}
-
-QString trimUrlEnd(QString url)
-{
-    static const QString closing = QStringLiteral(".,;:!?)]}'\"");
-    while (!url.isEmpty() && closing.contains(url.back()))
-        url.chop(1);
-    return url;
 }
 
 bool hasNoteExtension(const QString& path)
@@ -397,8 +390,8 @@ int TfrmMain::HighlightUrlsIn(QTextDocument* document)
         const QString text = block.text();
         for (auto it = urlPattern().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            const QString url = trimUrlEnd(match.captured());
-            if (url.size() <= 7 && !url.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+            const QString url = TrimUrlInText(match.captured());
+            if (url.size() <= match.capturedLength(1))
                 continue; // a scheme alone
             const int start = block.position() + int(match.capturedStart());
             const int end = start + int(url.size());

@@ -1045,9 +1045,7 @@ QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
     qsizetype lead = 0;
     while (lead < word.size() && QStringLiteral("(<[\"'").contains(word.at(lead)))
         ++lead;
-    word = word.mid(lead);
-    while (!word.isEmpty() && QStringLiteral(".,;:!?)]>\"'").contains(word.back()))
-        word.chop(1);
+    word = TrimUrlInText(word.mid(lead));
     static const QLatin1String prefixes[] = {QLatin1String("http://"), QLatin1String("https://"),
                                              QLatin1String("ftp://"),  QLatin1String("file://"),
                                              QLatin1String("mailto:"), QLatin1String("www.")};

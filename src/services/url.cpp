@@ -264,6 +264,31 @@ QString ResolveRelativeUrl(const QString& url)
     return result;
 }
 
+QString TrimUrlInText(const QString& url)
+{
+    static const QString punctuation = QStringLiteral(".,;:!?'\">");
+    static const QString closing = QStringLiteral(")]}");
+    static const QString opening = QStringLiteral("([{");
+    qsizetype end = url.size();
+    while (end > 0) {
+        const QChar last = url.at(end - 1);
+        if (punctuation.contains(last)) {
+            --end;
+            continue;
+        }
+        const qsizetype kind = closing.indexOf(last);
+        if (kind < 0)
+            break;
+        // A closing bracket belongs to the address only when the address
+        // opens as many of its kind as it closes.
+        const QStringView address = QStringView(url).left(end);
+        if (address.count(closing.at(kind)) <= address.count(opening.at(kind)))
+            break;
+        --end;
+    }
+    return url.left(end);
+}
+
 // ---------------------------------------------------------------------------
 // Hexadecimal digits
 // ---------------------------------------------------------------------------

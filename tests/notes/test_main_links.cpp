@@ -398,6 +398,18 @@ TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
     window->HighlightAllUrls();
     EXPECT_FALSE(editor()->isModified()); // already links
 
+    // Addresses with brackets of their own (articles of Wikipedia, IPv6
+    // hosts), short ones, and a scheme alone.
+    QTextDocument other;
+    qvrichtext::SetPlainText(&other, "(see https://en.wikipedia.org/wiki/Pi_(film)), http://[::1]:8080/ or "
+                                     "http://[2001:db8::1]. ftp://a https:// and www. are none");
+    EXPECT_EQ(TfrmMain::HighlightUrlsIn(&other), 4);
+    EXPECT_EQ(links(&other),
+              QStringList({"https://en.wikipedia.org/wiki/Pi_(film) -> "
+                           "https://en.wikipedia.org/wiki/Pi_(film)",
+                           "http://[::1]:8080/ -> http://[::1]:8080/",
+                           "http://[2001:db8::1] -> http://[2001:db8::1]", "ftp://a -> ftp://a"}));
+
     // Removing the links keeps a bookmark on a linked character.
     ASSERT_TRUE(qvrichtext::AddBookmark(doc, 8, "mark"));
     window->RemoveAllLinks();
