@@ -319,13 +319,24 @@ bool isProgramFile(const QString& path)
 // page address) with its middle left out, so the message stays readable
 // and quick to lay out; its start and end are what tell the person where
 // it leads.
+//
+// A password written into the link ("https://user:password@host/") is not
+// shown: the link is opened with it, but a question on the screen does not
+// give it away.
 QString shownLink(const QString& link)
 {
+    static const QRegularExpression password(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*:)[^/?#@]+@"));
+    QString shown = link;
+    const QRegularExpressionMatch match = password.match(shown);
+    if (match.hasMatch())
+        shown.replace(0, match.capturedLength(),
+                      match.captured(1) + QStringLiteral("\u2022\u2022\u2022\u2022@"));
     constexpr qsizetype head = 400;
     constexpr qsizetype tail = 200;
-    if (link.size() <= head + tail + 1)
-        return link;
-    return link.left(head) + QChar(0x2026) + link.right(tail);
+    if (shown.size() <= head + tail + 1)
+        return shown;
+    return shown.left(head) + QChar(0x2026) + shown.right(tail);
 }
 
 bool askToOpen(const QString& shown)

@@ -276,6 +276,26 @@ TEST_F(LinksTest, AVeryLongLinkIsShownShortenedInItsQuestion)
     EXPECT_EQ(env.dialogs.messages()[0].text, "ftp://example.com/file\r\n\r\n" + GetText(2145));
 }
 
+TEST_F(LinksTest, APasswordInALinkIsNotShownInItsMessages)
+{
+    AAA.AskBeforeOpeningAnUrl = true;
+    const QString dots = QStringLiteral("\u2022\u2022\u2022\u2022");
+    const QString link = "https://admin:hunter2@intranet.example/wiki?a=b:c@d";
+    const Outcome asked = follow(link, true, IDYES);
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages()[0].text,
+              "https://admin:" + dots + "@intranet.example/wiki?a=b:c@d\r\n\r\n" + GetText(2145));
+    EXPECT_EQ(asked.urls, QList<QUrl>{QUrl(link)}); // opened with it
+    // A user name alone is shown; the message of a link nothing takes hides
+    // the password too.
+    follow("ftp://anna@files.example/x", true, IDNO);
+    EXPECT_TRUE(env.dialogs.messages()[0].text.startsWith("ftp://anna@files.example/x\r\n"));
+    SetShellUrlOpener([](const QUrl&) { return false; });
+    AAA.AskBeforeOpeningAnUrl = false;
+    EXPECT_EQ(follow("https://a:b@intranet.example/", true).messages,
+              QStringList{GetText(2986) + "\r\n\r\nhttps://a:" + dots + "@intranet.example/"});
+}
+
 TEST_F(LinksTest, QuestionSettingAndTheDoubleClickPath)
 {
     AAA.AskBeforeOpeningAnUrl = true;
