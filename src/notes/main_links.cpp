@@ -322,12 +322,23 @@ bool isProgramFile(const QString& path)
 //
 // A password written into the link ("https://user:password@host/") is not
 // shown: the link is opened with it, but a question on the screen does not
-// give it away.
+// give it away. Characters that turn the direction of the text around are
+// shown by their code ("<U+202E>"): in a name such as "photo_<U+202E>gpj.exe"
+// they would make a program look like "photo_exe.jpg".
 QString shownLink(const QString& link)
 {
     static const QRegularExpression password(
         QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*:)[^/?#@]+@"));
-    QString shown = link;
+    QString shown;
+    shown.reserve(link.size());
+    for (const QChar c : link) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069))
+            shown += QStringLiteral("<U+%1>").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
     const QRegularExpressionMatch match = password.match(shown);
     if (match.hasMatch())
         shown.replace(0, match.capturedLength(),

@@ -276,7 +276,7 @@ TEST_F(LinksTest, AVeryLongLinkIsShownShortenedInItsQuestion)
     EXPECT_EQ(env.dialogs.messages()[0].text, "ftp://example.com/file\r\n\r\n" + GetText(2145));
 }
 
-TEST_F(LinksTest, APasswordInALinkIsNotShownInItsMessages)
+TEST_F(LinksTest, QuestionsShowNoPasswordAndNoTurnedAroundNames)
 {
     AAA.AskBeforeOpeningAnUrl = true;
     const QString dots = QStringLiteral("\u2022\u2022\u2022\u2022");
@@ -290,6 +290,12 @@ TEST_F(LinksTest, APasswordInALinkIsNotShownInItsMessages)
     // the password too.
     follow("ftp://anna@files.example/x", true, IDNO);
     EXPECT_TRUE(env.dialogs.messages()[0].text.startsWith("ftp://anna@files.example/x\r\n"));
+    // A program whose name turns its end around is asked about under its
+    // true name.
+    const QString turned = outside + QString::fromUtf8("/photo_\u202Egpj.sh");
+    env.write(turned, "#!/bin/sh\n");
+    follow(turned, true, IDNO);
+    EXPECT_TRUE(env.dialogs.messages()[0].text.startsWith(outside + "/photo_<U+202E>gpj.sh\r\n"));
     SetShellUrlOpener([](const QUrl&) { return false; });
     AAA.AskBeforeOpeningAnUrl = false;
     EXPECT_EQ(follow("https://a:b@intranet.example/", true).messages,
