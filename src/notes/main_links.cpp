@@ -118,34 +118,74 @@ bool linkRangeAtCaret(const QVRichEdit* editor, int& start, int& end)
     return true;
 }
 
-// Runs convert on every stretch of one format between start and end, as
-// one undo step of the cursor's edit block.
-void convertRange(QTextDocument* document, int start, int end,
-                  const std::function<QTextCharFormat(const QTextCharFormat&)>& convert)
+// A stretch of a document that a conversion changes, with the link target
+// it is given (when any).
+struct LinkRange
+{
+    int start;
+    int end;
+    QString target;
+};
+
+// Runs convert on every stretch of one format inside the ranges (in
+// document order, not overlapping), in one pass over the paragraphs they
+// touch, as one undo step of the cursor's edit block. (A paragraph full of
+// links is walked once, not once per link.)
+void convertRanges(QTextDocument* document, const QList<LinkRange>& ranges,
+                   const std::function<QTextCharFormat(const QTextCharFormat&, const LinkRange&)>& convert)
 {
     struct Piece
     {
         int position;
         int length;
         QTextCharFormat format;
+        qsizetype range;
     };
     QList<Piece> pieces;
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+    qsizetype next = 0; // the first range not yet passed
+    QTextBlock block;
+    while (next < ranges.size()) {
+        // The paragraph of the next range, unless the walk is in it already.
+        if (!block.isValid() || block.position() + block.length() <= ranges[next].start)
+            block = document->findBlock(ranges[next].start);
+        if (!block.isValid())
+            break;
+        for (auto it = block.begin(); !it.atEnd() && next < ranges.size(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int from = std::max(start, fragment.position());
-            const int to = std::min(end, fragment.position() + fragment.length());
-            if (from < to)
-                pieces.append({from, to - from, fragment.charFormat()});
+            const int fragmentEnd = fragment.position() + fragment.length();
+            while (next < ranges.size() && ranges[next].end <= fragment.position())
+                ++next;
+            for (qsizetype r = next; r < ranges.size() && ranges[r].start < fragmentEnd; ++r) {
+                const int from = std::max(ranges[r].start, fragment.position());
+                const int to = std::min(ranges[r].end, fragmentEnd);
+                if (from < to)
+                    pieces.append({from, to - from, fragment.charFormat(), r});
+            }
+        }
+        // Ranges that end in this paragraph are done; a range that goes on
+        // continues in the next one.
+        const int blockEnd = block.position() + block.length();
+        while (next < ranges.size() && ranges[next].end <= blockEnd)
+            ++next;
+        if (next < ranges.size() && ranges[next].start < blockEnd) {
+            block = block.next();
+            if (!block.isValid())
+                break;
         }
     }
     QTextCursor cursor(document);
     for (const Piece& piece : pieces) {
         cursor.setPosition(piece.position);
         cursor.setPosition(piece.position + piece.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(convert(piece.format));
+        cursor.setCharFormat(convert(piece.format, ranges[piece.range]));
     }
+}
+
+void convertRange(QTextDocument* document, int start, int end,
+                  const std::function<QTextCharFormat(const QTextCharFormat&)>& convert)
+{
+    convertRanges(document, {LinkRange{start, end, QString()}},
+                  [&](const QTextCharFormat& format, const LinkRange&) { return convert(format); });
 }
 
 // The format for text typed or inserted: without bookmark names, which
@@ -382,17 +422,19 @@ int TfrmMain::RemoveAllLinksFrom(QTextDocument* document)
 {
     if (!document)
         return 0;
-    QList<QPair<int, int>> links;
+    QList<LinkRange> links;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (isLinkFormat(it.fragment().charFormat()))
-                links.append({it.fragment().position(), it.fragment().position() + it.fragment().length()});
+                links.append(
+                    {it.fragment().position(), it.fragment().position() + it.fragment().length(), QString()});
     if (links.isEmpty())
         return 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (const auto& [start, end] : links)
-        convertRange(document, start, end, [](const QTextCharFormat& format) { return LinkStyleConversion(format, false); });
+    convertRanges(document, links, [](const QTextCharFormat& format, const LinkRange&) {
+        return LinkStyleConversion(format, false);
+    });
     cursor.endEditBlock();
     return int(links.size());
 }
@@ -401,13 +443,7 @@ int TfrmMain::HighlightUrlsIn(QTextDocument* document)
 {
     if (!document)
         return 0;
-    struct Found
-    {
-        int start;
-        int end;
-        QString target;
-    };
-    QList<Found> found;
+    QList<LinkRange> found;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         for (auto it = urlPattern().globalMatch(text); it.hasNext();) {
@@ -431,9 +467,9 @@ int TfrmMain::HighlightUrlsIn(QTextDocument* document)
         return 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (const Found& f : found)
-        convertRange(document, f.start, f.end,
-                     [&](const QTextCharFormat& format) { return LinkStyleConversion(format, true, f.target); });
+    convertRanges(document, found, [](const QTextCharFormat& format, const LinkRange& range) {
+        return LinkStyleConversion(format, true, range.target);
+    });
     cursor.endEditBlock();
     return int(found.size());
 }

@@ -3,6 +3,7 @@
 // opening, the double-click path, inserting, editing and removing links,
 // note references, bookmarks, and links and bookmarks through a save and a
 // reload of the note.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -444,6 +445,43 @@ TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
     EXPECT_FALSE(formatAt(doc, 8).fontUnderline());
     doc->undo();
     EXPECT_EQ(links(doc).size(), 3); // one undo step
+}
+
+TEST_F(LinksTest, AParagraphFullOfAddressesIsLinkedAndUnlinkedInOnePass)
+{
+    // A page of addresses separated by line breaks is one paragraph; each
+    // link used to walk the whole paragraph again (20,000 of them: 83 s).
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += "https://example.org/page" + QString::number(i) +
+                (i % 2 ? QChar(QChar::LineSeparator) : QChar(' '));
+    text += "and www.example.org/last";
+    QTextDocument doc;
+    qvrichtext::SetPlainText(&doc, text);
+    ASSERT_EQ(doc.blockCount(), 1);
+    // One address partly bold keeps its bold part.
+    QTextCursor bold(&doc);
+    bold.setPosition(5);
+    bold.setPosition(12, QTextCursor::KeepAnchor);
+    QTextCharFormat strong;
+    strong.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(strong);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(TfrmMain::HighlightUrlsIn(&doc), 20001);
+    const QStringList found = links(&doc);
+    ASSERT_EQ(found.size(), 20001);
+    EXPECT_EQ(found.first(), "https://example.org/page0 -> https://example.org/page0");
+    EXPECT_EQ(found[19999], "https://example.org/page19999 -> https://example.org/page19999");
+    EXPECT_EQ(found.last(), "www.example.org/last -> http://www.example.org/last");
+    EXPECT_TRUE(formatAt(&doc, 6).fontWeight() == QFont::Bold && formatAt(&doc, 6).fontUnderline());
+    EXPECT_FALSE(formatAt(&doc, 12).fontWeight() == QFont::Bold);
+    EXPECT_EQ(hrefAt(&doc, 12), "https://example.org/page0");
+    EXPECT_EQ(TfrmMain::RemoveAllLinksFrom(&doc), 20003); // the first link is three stretches
+    EXPECT_TRUE(links(&doc).isEmpty());
+    EXPECT_TRUE(formatAt(&doc, 6).fontWeight() == QFont::Bold);
+    EXPECT_EQ(doc.toPlainText(), QString(text).replace(QChar(QChar::LineSeparator), QChar('\n')));
+    EXPECT_LT(timer.elapsed(), 15000);
 }
 
 TEST_F(LinksTest, NoteReferencesInTextAndTables)
