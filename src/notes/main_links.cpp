@@ -576,8 +576,13 @@ void TfrmMain::OpenLink(const QString& target, bool interactive)
         // Web links and other URLs; a text without a scheme is a file of the
         // notes folder when one exists, else a web address.
         const QUrl url = scheme.isEmpty() ? QUrl::fromUserInput(link, AAA.NotesDir) : QUrl(link, QUrl::TolerantMode);
-        if (!url.isValid() || url.isEmpty())
+        if (!url.isValid() || url.isEmpty()) {
+            // A link no program can take ("http://[::1", a blank in the
+            // host name) is said to be one, not left without a word.
+            if (interactive)
+                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(link));
             return;
+        }
         if (!url.isLocalFile()) {
             const QString urlScheme = url.scheme().toLower();
             const bool plainWebLink = urlScheme == QLatin1String("http") || urlScheme == QLatin1String("https")

@@ -232,6 +232,14 @@ TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
 
 TEST_F(LinksTest, ALinkNoDesktopProgramTakesIsReported)
 {
+    // Links that are no valid address at all.
+    for (const QString& link : {QStringLiteral("http://[::1/x"), QStringLiteral("https://exa mple.org/"),
+                                QStringLiteral("java\tscript:alert(1)")}) {
+        EXPECT_EQ(follow(link, true).messages, QStringList{GetText(2986) + "\r\n\r\n" + link})
+            << link.toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << link.toStdString();
+        EXPECT_TRUE(follow(link, false).messages.isEmpty()) << link.toStdString();
+    }
     // No handler for links on this desktop (no xdg-open).
     SetShellUrlOpener([](const QUrl&) { return false; });
     const QString doc = outside + "/doc.txt";
