@@ -266,7 +266,11 @@ QString ResolveRelativeUrl(const QString& url)
 
 QString TrimUrlInText(const QString& url)
 {
-    static const QString punctuation = QStringLiteral(".,;:!?'\">");
+    // Besides the ASCII marks: typographic quotes and guillemets of any
+    // language, the ellipsis, and the full-width marks of CJK text.
+    static const QString punctuation =
+        QStringLiteral(".,;:!?'\">\u2018\u2019\u201A\u201C\u201D\u201E\u00AB\u00BB"
+                       "\u2039\u203A\u2026\u3001\u3002\uFF01\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F");
     static const QString closing = QStringLiteral(")]}");
     static const QString opening = QStringLiteral("([{");
     qsizetype end = url.size();

@@ -198,6 +198,10 @@ TEST(Url, AddressesInRunningTextKeepTheirOwnBrackets)
          "mailto:a@example.org,b@example.org?subject=Hi%20there&cc=c@example.org"},
         {"https://bücher.example/straße?x=1.", "https://bücher.example/straße?x=1"},
         {"https://example.org/a)b", "https://example.org/a)b"},
+        {"https://example.org/a\u201C", "https://example.org/a"},
+        {"https://example.org/a\u00BB.", "https://example.org/a"},
+        {"https://example.org/b\u2019\u201D\u2026", "https://example.org/b"},
+        {"https://\u4F8B\u3048.jp/\u30D1\u30B9\u3002", "https://\u4F8B\u3048.jp/\u30D1\u30B9"},
         {"...)", ""},
     };
     for (const Case& c : cases)
