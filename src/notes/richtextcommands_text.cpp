@@ -1044,7 +1044,8 @@ QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
     // part of it.
     qsizetype lead = 0;
     while (lead < word.size() &&
-           QStringLiteral("(<[\"'\u2018\u201A\u201C\u201E\u00AB\u00BB\u2039\u203A").contains(word.at(lead)))
+           QStringLiteral("(<[\"'\u2018\u201A\u201C\u201E\u00AB\u00BB\u2039\u203A\uFF08\u300C")
+               .contains(word.at(lead)))
         ++lead;
     word = TrimUrlInText(word.mid(lead));
     static const QLatin1String prefixes[] = {QLatin1String("http://"), QLatin1String("https://"),

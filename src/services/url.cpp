@@ -271,8 +271,8 @@ QString TrimUrlInText(const QString& url)
     static const QString punctuation =
         QStringLiteral(".,;:!?'\">\u2018\u2019\u201A\u201C\u201D\u201E\u00AB\u00BB"
                        "\u2039\u203A\u2026\u3001\u3002\uFF01\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F");
-    static const QString closing = QStringLiteral(")]}");
-    static const QString opening = QStringLiteral("([{");
+    static const QString closing = QStringLiteral(")]}\uFF09\u300D");
+    static const QString opening = QStringLiteral("([{\uFF08\u300C");
     qsizetype end = url.size();
     while (end > 0) {
         const QChar last = url.at(end - 1);

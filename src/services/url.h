@@ -65,7 +65,8 @@ QString ResolveRelativeUrl(const QString& url);
 // A web address as it stands in running text, without the sentence around
 // it: closing punctuation after it (". , ; : ! ? ' \" >", typographic
 // quotes and guillemets, the ellipsis, full-width CJK marks) is no part of
-// it, nor a closing bracket that no bracket inside the address opens
+// it, nor a closing bracket (also the full-width and corner brackets of CJK
+// text) that no bracket inside the address opens
 // ("(see https://example.org/a)"); brackets that pair up inside the address
 // stay ("https://en.wikipedia.org/wiki/Pi_(film)", "http://[::1]/").
 QString TrimUrlInText(const QString& url);

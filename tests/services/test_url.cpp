@@ -202,6 +202,9 @@ TEST(Url, AddressesInRunningTextKeepTheirOwnBrackets)
         {"https://example.org/a\u00BB.", "https://example.org/a"},
         {"https://example.org/b\u2019\u201D\u2026", "https://example.org/b"},
         {"https://\u4F8B\u3048.jp/\u30D1\u30B9\u3002", "https://\u4F8B\u3048.jp/\u30D1\u30B9"},
+        {"https://example.jp/a\uFF09\u3002", "https://example.jp/a"},
+        {"https://example.jp/a\u300D", "https://example.jp/a"},
+        {"https://example.jp/\uFF08b\uFF09", "https://example.jp/\uFF08b\uFF09"},
         {"...)", ""},
     };
     for (const Case& c : cases)
