@@ -471,6 +471,8 @@ void TfrmMain::createLeftSide()
     auto* locationLayout = new QHBoxLayout(PanelNoteLocation);
     locationLayout->setContentsMargins(4, 2, 4, 2);
     LabelNoteLocation = named(new QLabel(PanelNoteLocation), "LabelNoteLocation", QStringLiteral("Note folder"));
+    // The folder's name shows as it stands, never as markup.
+    LabelNoteLocation->setTextFormat(Qt::PlainText);
     locationLayout->addWidget(LabelNoteLocation, 1);
     notesLayout->addWidget(PanelNoteLocation);
 

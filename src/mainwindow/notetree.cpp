@@ -16,6 +16,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include "myDrawHtm.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "qvrichtext.h"
@@ -373,9 +374,10 @@ QVariant TNoteTreeModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
         return node->Data.Name;
+    case Qt::ToolTipRole:
+        return PlainToolTip(node->Data.Name);
     case Qt::DecorationRole:
         return IconProvider ? QVariant(IconProvider(*node)) : QVariant();
     case Qt::ForegroundRole: {

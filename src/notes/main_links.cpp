@@ -118,34 +118,74 @@ bool linkRangeAtCaret(const QVRichEdit* editor, int& start, int& end)
     return true;
 }
 
-// Runs convert on every stretch of one format between start and end, as
-// one undo step of the cursor's edit block.
-void convertRange(QTextDocument* document, int start, int end,
-                  const std::function<QTextCharFormat(const QTextCharFormat&)>& convert)
+// A stretch of a document that a conversion changes, with the link target
+// it is given (when any).
+struct LinkRange
+{
+    int start;
+    int end;
+    QString target;
+};
+
+// Runs convert on every stretch of one format inside the ranges (in
+// document order, not overlapping), in one pass over the paragraphs they
+// touch, as one undo step of the cursor's edit block. (A paragraph full of
+// links is walked once, not once per link.)
+void convertRanges(QTextDocument* document, const QList<LinkRange>& ranges,
+                   const std::function<QTextCharFormat(const QTextCharFormat&, const LinkRange&)>& convert)
 {
     struct Piece
     {
         int position;
         int length;
         QTextCharFormat format;
+        qsizetype range;
     };
     QList<Piece> pieces;
-    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+    qsizetype next = 0; // the first range not yet passed
+    QTextBlock block;
+    while (next < ranges.size()) {
+        // The paragraph of the next range, unless the walk is in it already.
+        if (!block.isValid() || block.position() + block.length() <= ranges[next].start)
+            block = document->findBlock(ranges[next].start);
+        if (!block.isValid())
+            break;
+        for (auto it = block.begin(); !it.atEnd() && next < ranges.size(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int from = std::max(start, fragment.position());
-            const int to = std::min(end, fragment.position() + fragment.length());
-            if (from < to)
-                pieces.append({from, to - from, fragment.charFormat()});
+            const int fragmentEnd = fragment.position() + fragment.length();
+            while (next < ranges.size() && ranges[next].end <= fragment.position())
+                ++next;
+            for (qsizetype r = next; r < ranges.size() && ranges[r].start < fragmentEnd; ++r) {
+                const int from = std::max(ranges[r].start, fragment.position());
+                const int to = std::min(ranges[r].end, fragmentEnd);
+                if (from < to)
+                    pieces.append({from, to - from, fragment.charFormat(), r});
+            }
+        }
+        // Ranges that end in this paragraph are done; a range that goes on
+        // continues in the next one.
+        const int blockEnd = block.position() + block.length();
+        while (next < ranges.size() && ranges[next].end <= blockEnd)
+            ++next;
+        if (next < ranges.size() && ranges[next].start < blockEnd) {
+            block = block.next();
+            if (!block.isValid())
+                break;
         }
     }
     QTextCursor cursor(document);
     for (const Piece& piece : pieces) {
         cursor.setPosition(piece.position);
         cursor.setPosition(piece.position + piece.length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(convert(piece.format));
+        cursor.setCharFormat(convert(piece.format, ranges[piece.range]));
     }
+}
+
+void convertRange(QTextDocument* document, int start, int end,
+                  const std::function<QTextCharFormat(const QTextCharFormat&)>& convert)
+{
+    convertRanges(document, {LinkRange{start, end, QString()}},
+                  [&](const QTextCharFormat& format, const LinkRange&) { return convert(format); });
 }
 
 // The format for text typed or inserted: without bookmark names, which
@@ -204,22 +244,15 @@ void putLink(QVRichEdit* editor, const QString& text, const QString& target, boo
     endLinkAtCaret(editor);
 }
 
-// The web addresses written as text: a scheme or "www." at a word start,
-// up to the next blank, without closing punctuation.
+// The web addresses written as text: a scheme or "www." (captured) at a
+// word start, up to the next blank; the sentence's punctuation is cut off
+// by TrimUrlInText.
 const QRegularExpression& urlPattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("(?<![\\w@/.])(?:(?:https?|ftp)://|mailto:|file://|www\\.)[^\\s<>\"]+"),
+        QStringLiteral("(?<![\\w@/.])((?:https?|ftp)://|mailto:|file://|www\\.)[^\\s<>\"]+"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
-}
-
-QString trimUrlEnd(QString url)
-{
-    static const QString closing = QStringLiteral(".,;:!?)]}'\"");
-    while (!url.isEmpty() && closing.contains(url.back()))
-        url.chop(1);
-    return url;
 }
 
 bool hasNoteExtension(const QString& path)
@@ -326,13 +359,35 @@ bool isProgramFile(const QString& path)
 // page address) with its middle left out, so the message stays readable
 // and quick to lay out; its start and end are what tell the person where
 // it leads.
+//
+// A password written into the link ("https://user:password@host/") is not
+// shown: the link is opened with it, but a question on the screen does not
+// give it away. Characters that turn the direction of the text around are
+// shown by their code ("<U+202E>"): in a name such as "photo_<U+202E>gpj.exe"
+// they would make a program look like "photo_exe.jpg".
 QString shownLink(const QString& link)
 {
+    static const QRegularExpression password(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#@:]*:)[^/?#@]+@"));
+    QString shown;
+    shown.reserve(link.size());
+    for (const QChar c : link) {
+        const char16_t u = c.unicode();
+        if (u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069))
+            shown += QStringLiteral("<U+%1>").arg(uint(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    const QRegularExpressionMatch match = password.match(shown);
+    if (match.hasMatch())
+        shown.replace(0, match.capturedLength(),
+                      match.captured(1) + QStringLiteral("\u2022\u2022\u2022\u2022@"));
     constexpr qsizetype head = 400;
     constexpr qsizetype tail = 200;
-    if (link.size() <= head + tail + 1)
-        return link;
-    return link.left(head) + QChar(0x2026) + link.right(tail);
+    if (shown.size() <= head + tail + 1)
+        return shown;
+    return shown.left(head) + QChar(0x2026) + shown.right(tail);
 }
 
 bool askToOpen(const QString& shown)
@@ -367,17 +422,19 @@ int TfrmMain::RemoveAllLinksFrom(QTextDocument* document)
 {
     if (!document)
         return 0;
-    QList<QPair<int, int>> links;
+    QList<LinkRange> links;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (isLinkFormat(it.fragment().charFormat()))
-                links.append({it.fragment().position(), it.fragment().position() + it.fragment().length()});
+                links.append(
+                    {it.fragment().position(), it.fragment().position() + it.fragment().length(), QString()});
     if (links.isEmpty())
         return 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (const auto& [start, end] : links)
-        convertRange(document, start, end, [](const QTextCharFormat& format) { return LinkStyleConversion(format, false); });
+    convertRanges(document, links, [](const QTextCharFormat& format, const LinkRange&) {
+        return LinkStyleConversion(format, false);
+    });
     cursor.endEditBlock();
     return int(links.size());
 }
@@ -386,19 +443,13 @@ int TfrmMain::HighlightUrlsIn(QTextDocument* document)
 {
     if (!document)
         return 0;
-    struct Found
-    {
-        int start;
-        int end;
-        QString target;
-    };
-    QList<Found> found;
+    QList<LinkRange> found;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         for (auto it = urlPattern().globalMatch(text); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
-            const QString url = trimUrlEnd(match.captured());
-            if (url.size() <= 7 && !url.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+            const QString url = TrimUrlInText(match.captured());
+            if (url.size() <= match.capturedLength(1))
                 continue; // a scheme alone
             const int start = block.position() + int(match.capturedStart());
             const int end = start + int(url.size());
@@ -416,9 +467,9 @@ int TfrmMain::HighlightUrlsIn(QTextDocument* document)
         return 0;
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (const Found& f : found)
-        convertRange(document, f.start, f.end,
-                     [&](const QTextCharFormat& format) { return LinkStyleConversion(format, true, f.target); });
+    convertRanges(document, found, [](const QTextCharFormat& format, const LinkRange& range) {
+        return LinkStyleConversion(format, true, range.target);
+    });
     cursor.endEditBlock();
     return int(found.size());
 }
@@ -525,8 +576,13 @@ void TfrmMain::OpenLink(const QString& target, bool interactive)
         // Web links and other URLs; a text without a scheme is a file of the
         // notes folder when one exists, else a web address.
         const QUrl url = scheme.isEmpty() ? QUrl::fromUserInput(link, AAA.NotesDir) : QUrl(link, QUrl::TolerantMode);
-        if (!url.isValid() || url.isEmpty())
+        if (!url.isValid() || url.isEmpty()) {
+            // A link no program can take ("http://[::1", a blank in the
+            // host name) is said to be one, not left without a word.
+            if (interactive)
+                ShowInfoMessage(GetText(2986) + QStringLiteral("\r\n\r\n") + shownLink(link));
             return;
+        }
         if (!url.isLocalFile()) {
             const QString urlScheme = url.scheme().toLower();
             const bool plainWebLink = urlScheme == QLatin1String("http") || urlScheme == QLatin1String("https")

@@ -24,6 +24,7 @@
 
 #include "QVGrid.h"
 #include "main_search_dialogs.h"
+#include "myDrawHtm.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytool_system.h"
@@ -356,7 +357,7 @@ void TfrmMain::globalSearchFinished(quint64 number, const QList<GlobalSearchHit>
         auto* item = new QTreeWidgetItem(ListViewSearchResult);
         item->setText(0, GlobalSearchCaption(hit.path, FGlobalSearchNotesDir));
         item->setData(0, kResultPathRole, hit.path);
-        item->setToolTip(0, hit.path);
+        item->setToolTip(0, PlainToolTip(hit.path));
         item->setIcon(0, NoteImageIcon(NoteImageIndex(NoteKindOfFile(hit.path), hit.path, false)));
     }
     PanelGlobalSearchResults->setText(GetText(2141) + QStringLiteral("  (")

@@ -22,6 +22,7 @@
 #include "dlg_ListFont.h"
 #include "encryptednote.h"
 #include "main.h"
+#include "myDrawHtm.h"
 #include "myglobal.h"
 #include "mytool.h"
 #include "mytranstext.h"
@@ -229,7 +230,7 @@ QString TMyNote::TabCaption() const
 void TMyNote::SetTabHint(const QString& hint)
 {
     if (QTabWidget* tabs = tabWidgetOf(Tab))
-        tabs->setTabToolTip(tabs->indexOf(Tab), hint);
+        tabs->setTabToolTip(tabs->indexOf(Tab), PlainToolTip(hint));
 }
 
 void TMyNote::SetTabImage(int imageIndex)

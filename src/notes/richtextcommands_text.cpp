@@ -1043,11 +1043,11 @@ QString UrlBeforeCaret(const QVRichEdit* editor, int* start)
     // Opening punctuation before the address and closing after it are no
     // part of it.
     qsizetype lead = 0;
-    while (lead < word.size() && QStringLiteral("(<[\"'").contains(word.at(lead)))
+    while (lead < word.size() &&
+           QStringLiteral("(<[\"'\u2018\u201A\u201C\u201E\u00AB\u00BB\u2039\u203A\uFF08\u300C")
+               .contains(word.at(lead)))
         ++lead;
-    word = word.mid(lead);
-    while (!word.isEmpty() && QStringLiteral(".,;:!?)]>\"'").contains(word.back()))
-        word.chop(1);
+    word = TrimUrlInText(word.mid(lead));
     static const QLatin1String prefixes[] = {QLatin1String("http://"), QLatin1String("https://"),
                                              QLatin1String("ftp://"),  QLatin1String("file://"),
                                              QLatin1String("mailto:"), QLatin1String("www.")};

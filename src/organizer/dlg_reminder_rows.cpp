@@ -3,6 +3,7 @@
 #include "uChangeCount.h"
 
 #include "SPSource.h"
+#include "myDrawHtm.h"
 #include "mytranstext.h"
 #include "uAdr.h"
 #include "uAlarm.h"
@@ -70,7 +71,7 @@ QVariant TReminderRows::data(const QModelIndex& index, int role) const
         }
     case Qt::ToolTipRole:
         // The text column may be too narrow for a long reminder.
-        return index.column() == colReminderText ? QVariant(row.Text) : QVariant();
+        return index.column() == colReminderText ? QVariant(PlainToolTip(row.Text)) : QVariant();
     case Qt::DecorationRole:
         if (index.column() == colReminderImage && imageProvider())
             return imageProvider()(row.ImageIndex);

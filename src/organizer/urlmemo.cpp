@@ -7,6 +7,7 @@
 #include <QTextCharFormat>
 
 #include "mytool_system.h"
+#include "url.h"
 
 namespace {
 
@@ -23,23 +24,7 @@ const QRegularExpression& linkPattern()
 // Drops the characters that end a sentence rather than a link.
 int trimmedLinkLength(const QString& link)
 {
-    int length = int(link.size());
-    while (length > 0) {
-        const QChar last = link.at(length - 1);
-        if (QStringLiteral(".,;:!?'\"").contains(last)) {
-            --length;
-            continue;
-        }
-        if (last == QLatin1Char(')')) {
-            const QStringView part = QStringView(link).left(length);
-            if (part.count(QLatin1Char(')')) > part.count(QLatin1Char('('))) {
-                --length;
-                continue;
-            }
-        }
-        break;
-    }
-    return length;
+    return int(TrimUrlInText(link).size());
 }
 
 bool isOpenableScheme(const QUrl& url)

@@ -62,6 +62,13 @@ TMyDrawHtmlInfo MeasureHtml(const QFont& font, const QRect& rect, const QString&
 // references a caption still decodes).
 QString EscapeMarkup(const QString& text);
 
+// Text from outside (a note's name, a path, a to-do's subject) for a tool
+// tip, which Qt takes as HTML when its first line looks like markup: such
+// text comes back escaped inside a paragraph that keeps its blanks and line
+// breaks, so it shows as it stands and nothing it names (a picture, a file)
+// is read; other text comes back unchanged.
+QString PlainToolTip(const QString& text);
+
 // The tag and attribute codes of the subset (names compared ignoring case):
 // a 1, b 2, br 3, font 4, i 5, u 6, background 7, other 0; color 1, name 2,
 // href 3, size 4, face 5, other 0.

@@ -27,6 +27,7 @@
 #include "mytool_system.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
+#include "url.h"
 
 QString ButtonCaptionOK = QStringLiteral("OK");
 QString ButtonCaptionCancel = QStringLiteral("Cancel");
@@ -113,10 +114,8 @@ QString runToHtml(const QString& run)
     qsizetype done = 0;
     for (auto it = link.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        QString shown = match.captured();
         // Punctuation after a link belongs to the sentence.
-        while (!shown.isEmpty() && QStringLiteral(".,;:!?)'").contains(shown.back()))
-            shown.chop(1);
+        const QString shown = TrimUrlInText(match.captured());
         if (shown.size() < 5)
             continue;
         html += escapedWithBreaks(text.mid(done, match.capturedStart() - done));

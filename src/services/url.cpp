@@ -264,6 +264,35 @@ QString ResolveRelativeUrl(const QString& url)
     return result;
 }
 
+QString TrimUrlInText(const QString& url)
+{
+    // Besides the ASCII marks: typographic quotes and guillemets of any
+    // language, the ellipsis, and the full-width marks of CJK text.
+    static const QString punctuation =
+        QStringLiteral(".,;:!?'\">\u2018\u2019\u201A\u201C\u201D\u201E\u00AB\u00BB"
+                       "\u2039\u203A\u2026\u3001\u3002\uFF01\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F");
+    static const QString closing = QStringLiteral(")]}\uFF09\u300D");
+    static const QString opening = QStringLiteral("([{\uFF08\u300C");
+    qsizetype end = url.size();
+    while (end > 0) {
+        const QChar last = url.at(end - 1);
+        if (punctuation.contains(last)) {
+            --end;
+            continue;
+        }
+        const qsizetype kind = closing.indexOf(last);
+        if (kind < 0)
+            break;
+        // A closing bracket belongs to the address only when the address
+        // opens as many of its kind as it closes.
+        const QStringView address = QStringView(url).left(end);
+        if (address.count(closing.at(kind)) <= address.count(opening.at(kind)))
+            break;
+        --end;
+    }
+    return url.left(end);
+}
+
 // ---------------------------------------------------------------------------
 // Hexadecimal digits
 // ---------------------------------------------------------------------------

@@ -62,6 +62,15 @@ QString ExtractUrlFolder(const QString& url);
 // or "tel:" are returned unchanged.
 QString ResolveRelativeUrl(const QString& url);
 
+// A web address as it stands in running text, without the sentence around
+// it: closing punctuation after it (". , ; : ! ? ' \" >", typographic
+// quotes and guillemets, the ellipsis, full-width CJK marks) is no part of
+// it, nor a closing bracket (also the full-width and corner brackets of CJK
+// text) that no bracket inside the address opens
+// ("(see https://example.org/a)"); brackets that pair up inside the address
+// stay ("https://en.wikipedia.org/wiki/Pi_(film)", "http://[::1]/").
+QString TrimUrlInText(const QString& url);
+
 // "0".."9", "a".."f", "A".."F".
 bool IsHexDigitChar(QChar c);
 // 0..15 for hexadecimal digits; any other character c gives (c and 15) + 9.

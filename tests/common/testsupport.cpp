@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "mytool_start.h"
@@ -16,6 +17,15 @@
 #include "qvrichtext.h"
 
 namespace testsupport {
+
+QString ShownByQt(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
 
 QString resourceDir()
 {

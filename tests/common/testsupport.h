@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// What a tool tip (or a label that guesses its text format) shows of text:
+// the text itself, or, when Qt takes it for HTML, the plain text of that
+// HTML (line breaks as "\n").
+QString ShownByQt(const QString& text);
+
 // The repository's resources folder (language files, templates).
 QString resourceDir();
 // A fixture file below tests/data.

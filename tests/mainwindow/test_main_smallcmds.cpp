@@ -330,6 +330,8 @@ TEST_F(SmallCommandsTest, TheLocationMenusCheckTheFolderInUseAndSwitchToTheChose
     form->mnuSelectNotesLocationClick(1);
     EXPECT_TRUE(SameNoteFolder(AAA.NotesDir, other));
     EXPECT_EQ(form->LabelNoteLocation->text(), "Net");
+    // The panel shows the name as it was typed, whatever it holds.
+    EXPECT_EQ(form->LabelNoteLocation->textFormat(), Qt::PlainText);
     form->pbNoteLocationPopup();
     EXPECT_FALSE(form->pbDefaultNoteFolder->isChecked());
     const QList<QAction*> items = form->pbNoteLocationMenu->actions();

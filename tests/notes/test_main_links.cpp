@@ -3,6 +3,7 @@
 // opening, the double-click path, inserting, editing and removing links,
 // note references, bookmarks, and links and bookmarks through a save and a
 // reload of the note.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +232,14 @@ TEST_F(LinksTest, MissingTargetsAreReportedOnlyWhenAsked)
 
 TEST_F(LinksTest, ALinkNoDesktopProgramTakesIsReported)
 {
+    // Links that are no valid address at all.
+    for (const QString& link : {QStringLiteral("http://[::1/x"), QStringLiteral("https://exa mple.org/"),
+                                QStringLiteral("java\tscript:alert(1)")}) {
+        EXPECT_EQ(follow(link, true).messages, QStringList{GetText(2986) + "\r\n\r\n" + link})
+            << link.toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << link.toStdString();
+        EXPECT_TRUE(follow(link, false).messages.isEmpty()) << link.toStdString();
+    }
     // No handler for links on this desktop (no xdg-open).
     SetShellUrlOpener([](const QUrl&) { return false; });
     const QString doc = outside + "/doc.txt";
@@ -274,6 +283,32 @@ TEST_F(LinksTest, AVeryLongLinkIsShownShortenedInItsQuestion)
     // A link of an ordinary length is shown whole.
     follow("ftp://example.com/file", true, IDNO);
     EXPECT_EQ(env.dialogs.messages()[0].text, "ftp://example.com/file\r\n\r\n" + GetText(2145));
+}
+
+TEST_F(LinksTest, QuestionsShowNoPasswordAndNoTurnedAroundNames)
+{
+    AAA.AskBeforeOpeningAnUrl = true;
+    const QString dots = QStringLiteral("\u2022\u2022\u2022\u2022");
+    const QString link = "https://admin:hunter2@intranet.example/wiki?a=b:c@d";
+    const Outcome asked = follow(link, true, IDYES);
+    ASSERT_EQ(env.dialogs.messages().size(), 1);
+    EXPECT_EQ(env.dialogs.messages()[0].text,
+              "https://admin:" + dots + "@intranet.example/wiki?a=b:c@d\r\n\r\n" + GetText(2145));
+    EXPECT_EQ(asked.urls, QList<QUrl>{QUrl(link)}); // opened with it
+    // A user name alone is shown; the message of a link nothing takes hides
+    // the password too.
+    follow("ftp://anna@files.example/x", true, IDNO);
+    EXPECT_TRUE(env.dialogs.messages()[0].text.startsWith("ftp://anna@files.example/x\r\n"));
+    // A program whose name turns its end around is asked about under its
+    // true name.
+    const QString turned = outside + QString::fromUtf8("/photo_\u202Egpj.sh");
+    env.write(turned, "#!/bin/sh\n");
+    follow(turned, true, IDNO);
+    EXPECT_TRUE(env.dialogs.messages()[0].text.startsWith(outside + "/photo_<U+202E>gpj.sh\r\n"));
+    SetShellUrlOpener([](const QUrl&) { return false; });
+    AAA.AskBeforeOpeningAnUrl = false;
+    EXPECT_EQ(follow("https://a:b@intranet.example/", true).messages,
+              QStringList{GetText(2986) + "\r\n\r\nhttps://a:" + dots + "@intranet.example/"});
 }
 
 TEST_F(LinksTest, QuestionSettingAndTheDoubleClickPath)
@@ -398,6 +433,18 @@ TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
     window->HighlightAllUrls();
     EXPECT_FALSE(editor()->isModified()); // already links
 
+    // Addresses with brackets of their own (articles of Wikipedia, IPv6
+    // hosts), short ones, and a scheme alone.
+    QTextDocument other;
+    qvrichtext::SetPlainText(&other, "(see https://en.wikipedia.org/wiki/Pi_(film)), http://[::1]:8080/ or "
+                                     "http://[2001:db8::1]. ftp://a https:// and www. are none");
+    EXPECT_EQ(TfrmMain::HighlightUrlsIn(&other), 4);
+    EXPECT_EQ(links(&other),
+              QStringList({"https://en.wikipedia.org/wiki/Pi_(film) -> "
+                           "https://en.wikipedia.org/wiki/Pi_(film)",
+                           "http://[::1]:8080/ -> http://[::1]:8080/",
+                           "http://[2001:db8::1] -> http://[2001:db8::1]", "ftp://a -> ftp://a"}));
+
     // Removing the links keeps a bookmark on a linked character.
     ASSERT_TRUE(qvrichtext::AddBookmark(doc, 8, "mark"));
     window->RemoveAllLinks();
@@ -406,6 +453,43 @@ TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
     EXPECT_FALSE(formatAt(doc, 8).fontUnderline());
     doc->undo();
     EXPECT_EQ(links(doc).size(), 3); // one undo step
+}
+
+TEST_F(LinksTest, AParagraphFullOfAddressesIsLinkedAndUnlinkedInOnePass)
+{
+    // A page of addresses separated by line breaks is one paragraph; each
+    // link used to walk the whole paragraph again (20,000 of them: 83 s).
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += "https://example.org/page" + QString::number(i) +
+                (i % 2 ? QChar(QChar::LineSeparator) : QChar(' '));
+    text += "and www.example.org/last";
+    QTextDocument doc;
+    qvrichtext::SetPlainText(&doc, text);
+    ASSERT_EQ(doc.blockCount(), 1);
+    // One address partly bold keeps its bold part.
+    QTextCursor bold(&doc);
+    bold.setPosition(5);
+    bold.setPosition(12, QTextCursor::KeepAnchor);
+    QTextCharFormat strong;
+    strong.setFontWeight(QFont::Bold);
+    bold.mergeCharFormat(strong);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(TfrmMain::HighlightUrlsIn(&doc), 20001);
+    const QStringList found = links(&doc);
+    ASSERT_EQ(found.size(), 20001);
+    EXPECT_EQ(found.first(), "https://example.org/page0 -> https://example.org/page0");
+    EXPECT_EQ(found[19999], "https://example.org/page19999 -> https://example.org/page19999");
+    EXPECT_EQ(found.last(), "www.example.org/last -> http://www.example.org/last");
+    EXPECT_TRUE(formatAt(&doc, 6).fontWeight() == QFont::Bold && formatAt(&doc, 6).fontUnderline());
+    EXPECT_FALSE(formatAt(&doc, 12).fontWeight() == QFont::Bold);
+    EXPECT_EQ(hrefAt(&doc, 12), "https://example.org/page0");
+    EXPECT_EQ(TfrmMain::RemoveAllLinksFrom(&doc), 20003); // the first link is three stretches
+    EXPECT_TRUE(links(&doc).isEmpty());
+    EXPECT_TRUE(formatAt(&doc, 6).fontWeight() == QFont::Bold);
+    EXPECT_EQ(doc.toPlainText(), QString(text).replace(QChar(QChar::LineSeparator), QChar('\n')));
+    EXPECT_LT(timer.elapsed(), 15000);
 }
 
 TEST_F(LinksTest, NoteReferencesInTextAndTables)

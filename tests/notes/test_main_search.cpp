@@ -304,3 +304,36 @@ TEST_F(SearchTest, FindAndReplaceInRichText)
     EXPECT_EQ(qvrichtext::ToPlainText(*editor->document()),
               QString::fromUtf8("Freude 喜 hier, Freude 喜 dort\r\nund noch Freude 喜"));
 }
+
+namespace {
+
+// A note whose name looks like markup (names are the person's own text).
+class MarkupNameTest : public SearchTest
+{
+protected:
+    static QString name() { return QStringLiteral("<b>Plan &amp; <img src=no.png> &lt;1&gt;"); }
+    void writeNotes() override { env.write(env.notes(name() + ".rvf"), linksearch::rvf("zebra crossing")); }
+};
+
+} // namespace
+
+TEST_F(MarkupNameTest, ToolTipsShowTheNoteNameAsTyped)
+{
+    // The note tree.
+    TNoteNode* node = nullptr;
+    window->FNoteTreeModel->ForEachNode([&](TNoteNode* n) {
+        if (n->Data.Name == name())
+            node = n;
+    });
+    ASSERT_TRUE(node);
+    const QModelIndex index = window->FNoteTreeModel->IndexOf(node);
+    EXPECT_EQ(testsupport::ShownByQt(index.data(Qt::ToolTipRole).toString()), name());
+    // The note's tab.
+    open(env.notes(name() + ".rvf"));
+    const QString tabHint = window->QVPageControl1->tabToolTip(window->QVPageControl1->currentIndex());
+    EXPECT_TRUE(testsupport::ShownByQt(tabHint).contains(name())) << tabHint.toStdString();
+    // A result of the global search.
+    ASSERT_EQ(search("zebra").size(), 1);
+    QTreeWidgetItem* result = window->ListViewSearchResult->topLevelItem(0);
+    EXPECT_EQ(testsupport::ShownByQt(result->toolTip(0)), env.notes(name() + ".rvf"));
+}

@@ -902,6 +902,18 @@ TEST(RichTextCommands, TypedAddressesBecomeLinksAndTypingGoesOnPlain)
     Editor w(QStringLiteral("http:// plain"));
     w.caret(13);
     EXPECT_TRUE(UrlBeforeCaret(&w.edit).isEmpty());
+    // Typographic quotes around it are no part of it either.
+    Editor q(QString::fromUtf8("see \u201Ehttps://example.org/a\u201C"));
+    q.caret(27);
+    EXPECT_EQ(UrlBeforeCaret(&q.edit), QStringLiteral("https://example.org/a"));
+    // Brackets that belong to the address stay with it.
+    for (const QString& typed :
+         {QStringLiteral("https://en.wikipedia.org/wiki/Pi_(film)"), QStringLiteral("http://[::1]:8080/"),
+          QStringLiteral("http://[2001:db8::1]")}) {
+        Editor b(QStringLiteral("(see ") + typed + QStringLiteral("),"));
+        b.caret(int(typed.size()) + 7);
+        EXPECT_EQ(UrlBeforeCaret(&b.edit), typed);
+    }
 }
 
 TEST(RichTextCommands, TablesInsideTheText)

@@ -425,6 +425,14 @@ TEST_F(ReminderWindowTest, RemindersOfTodayAreBold)
     EXPECT_FALSE(bold(1));
 }
 
+TEST_F(ReminderWindowTest, TheToolTipShowsTheTextAsTyped)
+{
+    const QString subject = "<b>Call</b> Tom &amp; <img src=\"/no/such/picture.png\">";
+    addRow("todo", 0, subject);
+    const QVariant tip = rows().data(rows().index(0, TReminderRows::colReminderText), Qt::ToolTipRole);
+    EXPECT_EQ(testsupport::ShownByQt(tip.toString()), subject);
+}
+
 TEST_F(ReminderWindowTest, ClosingTheWindowDismissesLikeOkWithZero)
 {
     TTodoListItem* todo = todos.Add();

@@ -25,10 +25,12 @@ TEST(UrlMemo, FindsWebAndMailLinksWithoutSentencePunctuation)
         {"at www.example.org, then", "www.example.org", "http://www.example.org", false},
         {"mail ann@example.com!", "ann@example.com", "mailto:ann@example.com", true},
         {"write mailto:bob@example.net", "mailto:bob@example.net", "mailto:bob@example.net", true},
+        {"siehe \u201Ehttps://example.org/a\u201C.", "https://example.org/a", "https://example.org/a", false},
+        {"[at http://[::1]:8080/]", "http://[::1]:8080/", "http://[::1]:8080/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const QString line = QString::fromLatin1(c.line);
+        const QString line = QString::fromUtf8(c.line);
         const QList<TUrlMemoLink> links = FindUrlMemoLinks(line);
         ASSERT_EQ(links.size(), 1);
         EXPECT_EQ(line.mid(links[0].Start, links[0].Length), QString::fromLatin1(c.link));

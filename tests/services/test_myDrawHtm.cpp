@@ -3,10 +3,12 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "myDrawHtm.h"
 #include "mytool_forms.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -217,4 +219,22 @@ TEST(DrawHtml, UnbalancedAndUnterminatedTagsDoNotBreakTheLayout)
     DrawHtml(painter, QRect(0, 0, 100, 100), "<b>bold", false, QPoint(), 0, false, info);
     EXPECT_TRUE(painter.font().bold());
     EXPECT_EQ(painter.brush().style(), Qt::SolidPattern);
+}
+
+TEST(DrawHtml, ToolTipsShowOutsideTextAsItStands)
+{
+    // Names and subjects written by people: Qt would take each of them for
+    // HTML (bold text, a picture read from the disk, "<" for "&lt;").
+    for (const QString& text :
+         {QStringLiteral("<b>Plan</b> 2027"), QStringLiteral("A &lt; B &amp; C"),
+          QStringLiteral("<img src=\"/no/such/picture.png\"> Tom & Jerry"),
+          QStringLiteral("<i>first</i>   line\nsecond  <u>line</u>"), QStringLiteral("  <p>x</p>")}) {
+        EXPECT_TRUE(Qt::mightBeRichText(text)) << text.toStdString();
+        EXPECT_EQ(testsupport::ShownByQt(PlainToolTip(text)), text) << text.toStdString();
+    }
+    EXPECT_EQ(testsupport::ShownByQt(PlainToolTip("<b>x</b>\r\ny")), "<b>x</b>\ny");
+    // Text Qt shows as it stands is left alone.
+    for (const QString& text : {QStringLiteral("Tom & Jerry"), QStringLiteral("x < y > z"), QString(),
+                                QStringLiteral("/home/u/notes/Plan.rvf\n<b>second line</b>")})
+        EXPECT_EQ(PlainToolTip(text), text) << text.toStdString();
 }

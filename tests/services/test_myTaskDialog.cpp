@@ -80,6 +80,10 @@ TEST(TaskDialogMarkup, EscapedNamesShowAsTheyStandAndLinksAreMarked)
     EXPECT_TRUE(html.contains("font-weight:bold"));
     EXPECT_FALSE(html.contains("font-style:italic"));
     EXPECT_TRUE(ControlCharsToHtml("mail mailto:a@b.org or www.example.org").contains("href=\"http://www.example.org\""));
+    // Brackets of the address itself stay in the link.
+    const QString article = ControlCharsToHtml("(see https://en.wikipedia.org/wiki/Pi_(film)).");
+    EXPECT_TRUE(article.contains("href=\"https://en.wikipedia.org/wiki/Pi_(film)\""))
+        << article.toStdString();
 }
 
 TEST_F(TaskDialogTest, EscClosesAQuestionOnlyWithACancelCaption)

@@ -175,3 +175,38 @@ TEST(Url, HexDigits)
         EXPECT_EQ(HexToIntN(QString::fromLatin1(c.text), c.maxLength), c.value) << c.text;
     EXPECT_EQ(HexToInt2(u"7e!"), 0x7E);
 }
+
+TEST(Url, AddressesInRunningTextKeepTheirOwnBrackets)
+{
+    struct Case
+    {
+        const char* text;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"https://en.wikipedia.org/wiki/Pi_(film)", "https://en.wikipedia.org/wiki/Pi_(film)"},
+        {"https://en.wikipedia.org/wiki/Pi_(film)).", "https://en.wikipedia.org/wiki/Pi_(film)"},
+        {"https://example.org/a),", "https://example.org/a"},
+        {"http://[::1]:8080/status", "http://[::1]:8080/status"},
+        {"http://[2001:db8::1]", "http://[2001:db8::1]"},
+        {"http://[2001:db8::1]].", "http://[2001:db8::1]"},
+        {"https://example.org/list[1]?a=b;", "https://example.org/list[1]?a=b"},
+        {"https://example.org/x}", "https://example.org/x"},
+        {"https://example.org/it's'\"!?", "https://example.org/it's"},
+        {"https://example.org/>", "https://example.org/"},
+        {"mailto:a@example.org,b@example.org?subject=Hi%20there&cc=c@example.org:",
+         "mailto:a@example.org,b@example.org?subject=Hi%20there&cc=c@example.org"},
+        {"https://bücher.example/straße?x=1.", "https://bücher.example/straße?x=1"},
+        {"https://example.org/a)b", "https://example.org/a)b"},
+        {"https://example.org/a\u201C", "https://example.org/a"},
+        {"https://example.org/a\u00BB.", "https://example.org/a"},
+        {"https://example.org/b\u2019\u201D\u2026", "https://example.org/b"},
+        {"https://\u4F8B\u3048.jp/\u30D1\u30B9\u3002", "https://\u4F8B\u3048.jp/\u30D1\u30B9"},
+        {"https://example.jp/a\uFF09\u3002", "https://example.jp/a"},
+        {"https://example.jp/a\u300D", "https://example.jp/a"},
+        {"https://example.jp/\uFF08b\uFF09", "https://example.jp/\uFF08b\uFF09"},
+        {"...)", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimUrlInText(QString::fromUtf8(c.text)), QString::fromUtf8(c.address)) << c.text;
+}
