@@ -15,6 +15,7 @@
 #include "main_listprint.h"
 #include "myWebBrowser.h"
 #include "uAdr.h"
+#include "uPlannerSeries.h"
 #include "uTodo.h"
 
 namespace {
@@ -296,4 +297,47 @@ TEST_F(ListPrintCommandTest, TodoPrintHasTheRowsTheGridShowsInItsOrder)
     EXPECT_TRUE(text.contains("Beta <b>bold</b>"));
     EXPECT_TRUE(page.contains("Alpha {group}"));
     EXPECT_FALSE(text.contains("Done already"));
+}
+
+// The calendar print gives a timed entry its start and end times as the
+// table's rows show them, and an all-day entry its dates alone.
+TEST_F(ListPrintCommandTest, CalendarPrintShowsTheTimesOfTheTableRows)
+{
+    const TDateTime day = qvdt::Encode(2031, 5, 6);
+    TPlannerEntryValues timed;
+    timed.Subject = QStringLiteral("Dentist");
+    timed.Start = day + (9 * 60 + 30) / 1440.0;
+    timed.End = day + (10 * 60 + 45) / 1440.0;
+    AddPlannerEntry(form->SPPlannerSource1, timed, QString());
+    TPlannerEntryValues allDay;
+    allDay.Subject = QStringLiteral("Holiday");
+    allDay.AllDay = true;
+    allDay.Start = day + 1;
+    allDay.End = day + 1 + 0.9999;
+    AddPlannerEntry(form->SPPlannerSource1, allDay, QString());
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 2);
+
+    exporttest::closeNextModal();
+    ASSERT_TRUE(form->PrintPlanner(true));
+    QTextDocument shown;
+    shown.setHtml(readText(output("planner.html")));
+    const QString text = shown.toPlainText();
+    TQVNextGrid* grid = form->NextGridPlanner1;
+    const int dentist =
+        grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), 0) == QStringLiteral("Dentist")
+            ? 0
+            : 1;
+    const QString date = grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerStartDate")), dentist);
+    const QString holiday =
+        grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerStartDate")), 1 - dentist);
+    const QString gap = QStringLiteral("  "); // the two non-breaking blanks, as plain text
+    EXPECT_TRUE(text.contains(date + gap + ListPrintLongTime(qvdt::FromTime(QTime(9, 30)))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(date + gap + ListPrintLongTime(qvdt::FromTime(QTime(10, 45)))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(ListPrintLongTime(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Holiday\n") + holiday + QLatin1Char('\n') + holiday))
+        << text.toStdString();
 }
