@@ -651,6 +651,11 @@ void TQVNextGrid::headerClicked(int logicalIndex)
             column->SetSortKind(skAscending);
         column->SetSorted(true);
         Resort();
+        // The selected row stays in sight where the sort has moved it, so
+        // the row a key command acts on next is the one the person sees.
+        const int row = GetValidSelectedRow();
+        if (row >= 0)
+            ScrollToRow(row);
     }
     updateSortIndicator();
 }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -198,6 +199,32 @@ TEST(NextGridSort, HeaderClicksToggleTheDirectionAndRowsKeepTheirState)
     f.grid.Column(0)->SetOption(coCanSort, false);
     clickHeader(f.grid, 0);
     EXPECT_TRUE(f.grid.Column(1)->Sorted());
+}
+
+// A header click that moves the selected row far away scrolls it back into
+// sight; with no row selected the view stays where it was.
+TEST(NextGridSort, TheSelectedRowStaysInSightWhereAHeaderClickMovesIt)
+{
+    Fixture f;
+    for (int i = 0; i < 500; ++i)
+        f.addRow(QStringLiteral("Row %1").arg(i, 3, 10, QLatin1Char('0')), i, quint64(i + 1));
+    QApplication::processEvents();
+    auto inSight = [&](int row) {
+        return f.grid.viewport()->rect().contains(f.grid.CellRect(0, row).center());
+    };
+    f.grid.SelectSingleRow(0);
+    ASSERT_TRUE(inSight(0));
+    clickHeader(f.grid, 1); // ascending by number: nothing moves
+    clickHeader(f.grid, 1); // descending: "Row 000" goes to the end
+    const int moved = f.grid.FindRowByItemId(1);
+    EXPECT_EQ(moved, 499);
+    EXPECT_EQ(f.grid.SelectedRow(), moved);
+    EXPECT_TRUE(inSight(moved));
+
+    f.grid.ClearSelection();
+    f.grid.verticalScrollBar()->setValue(0);
+    clickHeader(f.grid, 1);
+    EXPECT_EQ(f.grid.verticalScrollBar()->value(), 0);
 }
 
 TEST(NextGridSort, TextsFollowTheCollationOfTheLocale)
