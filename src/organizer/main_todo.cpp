@@ -23,6 +23,7 @@
 #include "dlg_todoedit.h"
 #include "main_planner_logic.h"
 #include "main_todo.h"
+#include "myNextGrid.h"
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
@@ -265,6 +266,23 @@ void TfrmMain::FillTodoGrid()
     grid->ColumnByName(QLatin1String(todocol::Group))->SetItems(FTodoList->Groups());
     UpdateTodoFilterCaptions();
     ShowTodoNote();
+}
+
+void TfrmMain::SaveTodoColumns(const QString& fileName)
+{
+    TNxColumn* finish = NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate));
+    const bool shown = finish->Visible();
+    finish->SetVisible(mnuTodoShowColumnFinished->isChecked());
+    NxGridSaveColumns(NextGridTodo1, fileName, QStringLiteral("Todo"));
+    finish->SetVisible(shown);
+}
+
+void TfrmMain::LoadTodoColumns(const QString& fileName)
+{
+    NxGridLoadColumns(NextGridTodo1, fileName, QStringLiteral("Todo"));
+    // Each fill shows the finish-date column by this item (or the view).
+    mnuTodoShowColumnFinished->setChecked(
+        NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate))->Visible());
 }
 
 void TfrmMain::UpdateTodoFilterCaptions()

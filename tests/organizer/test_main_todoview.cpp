@@ -939,3 +939,54 @@ TEST_F(TodoViewTest, AReminderShownWhileTheDialogIsOpenComesOnlyOnce)
         [&] { form->EditTodo(todo); });
     EXPECT_EQ(todo->ReminderDate, qvdt::Encode(2024, 3, 11, 11, 45));
 }
+
+// The columns chosen in the View menu come back after a restart, the
+// finish-date column too; the completed view shows that column for itself,
+// which a restart does not carry into the view of all entries.
+TEST_F(TodoViewTest, ColumnsChosenInTheViewMenuComeBackAfterARestart)
+{
+    add("Entry");
+    refill();
+    auto finishShown = [](TfrmMain& window) {
+        return window.NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate))->Visible();
+    };
+    auto restart = [&] {
+        form->SaveAll(false, false);
+        form.reset();
+        form = createWindow();
+        showAndStart(*form);
+        form->ShowModule(form->tsRightTodo);
+    };
+    const struct
+    {
+        const char* name;
+        bool chooseFinish;  // checked in the View menu
+        bool completedView; // the view shown when the program ends
+        bool shownAfterwards;
+    } cases[] = {
+        {"finish date chosen", true, false, true},
+        {"finish date chosen, ended in the completed view", true, true, true},
+        {"only the completed view showed it", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit form->mnuTodoColumns->aboutToShow();
+        if (form->mnuTodoShowColumnFinished->isChecked() != c.chooseFinish)
+            form->mnuTodoShowColumnFinished->trigger();
+        // The group column hidden too: every other column keeps its choice.
+        emit form->mnuTodoColumns->aboutToShow();
+        if (form->mnuTodoShowColumnGroup->isChecked())
+            form->mnuTodoShowColumnGroup->trigger();
+        ASSERT_EQ(finishShown(*form), c.chooseFinish);
+        if (c.completedView) {
+            form->rbTodoShowCompleted->click();
+            ASSERT_TRUE(finishShown(*form));
+        }
+        restart();
+        EXPECT_TRUE(form->rbTodoShowAll->isChecked());
+        EXPECT_EQ(finishShown(*form), c.shownAfterwards);
+        EXPECT_FALSE(form->NextGridTodo1->ColumnByName(QLatin1String(todocol::Group))->Visible());
+        emit form->mnuTodoColumns->aboutToShow();
+        EXPECT_EQ(form->mnuTodoShowColumnFinished->isChecked(), c.shownAfterwards);
+    }
+}
