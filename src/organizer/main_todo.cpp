@@ -432,11 +432,9 @@ QList<TTodoListItem*> TfrmMain::selectedTodos() const
     QList<TTodoListItem*> items;
     if (!FTodoList)
         return items;
-    for (int row = 0; row < NextGridTodo1->RowCount(); ++row) {
-        if (NextGridTodo1->RowSelected(row)) {
-            if (TTodoListItem* item = FTodoList->FindById(NextGridTodo1->RowItemId(row)))
-                items.append(item);
-        }
+    for (const int row : NextGridTodo1->SelectedRows()) {
+        if (TTodoListItem* item = FTodoList->FindById(NextGridTodo1->RowItemId(row)))
+            items.append(item);
     }
     return items;
 }
@@ -597,9 +595,9 @@ namespace {
 QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted)
 {
     QList<int> rows;
-    for (int row = grid.RowCount() - 1; row >= 0; --row) {
-        if (!grid.RowSelected(row))
-            continue;
+    const QVector<int> selected = grid.SelectedRows();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        const int row = *it;
         if (TTodoListItem* item = list.FindById(grid.RowItemId(row)))
             item->Deleted = deleted;
         grid.SetRowItemId(row, 0);

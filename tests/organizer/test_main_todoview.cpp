@@ -638,6 +638,50 @@ TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
         ASSERT_FALSE(item->Deleted);
 }
 
+// Thousands of selected rows that a sort has scattered over the grid (one
+// group chosen while sorted by group, then sorted by subject): the commands
+// and the delete act on exactly those rows and take one pass, not seconds.
+TEST_F(TodoViewTest, CommandsOnSelectedRowsScatteredByASortTakeOnePass)
+{
+    QStringList groups;
+    for (int i = 0; i < 20000; ++i) {
+        TTodoListItem* item = list->Add();
+        item->Subject = QStringLiteral("Entry %1").arg((i * 7919) % 20000, 5, 10, QLatin1Char('0'));
+        item->Group = QStringLiteral("Group %1").arg(i % 4);
+        groups << item->Group;
+    }
+    list->UpdateGroups(groups);
+    refill();
+    grid->SortByColumn(col(todocol::Group), skAscending);
+    grid->SelectSingleRow(0);
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(4999, 0)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->SortByColumn(col(todocol::Subject), skAscending);
+    ASSERT_GT(grid->selectionModel()->selection().size(), 1000); // scattered
+
+    const std::function<void()> commands[] = {
+        [&] { form->mnuRightTodoPriorityLow->trigger(); },
+        [&] { form->mnuRightTodoCompletion50->trigger(); },
+        [&] {
+            dialogs.queueAnswer(IDYES);
+            form->ActionTodoDeleteExecute();
+        },
+    };
+    for (const auto& command : commands) {
+        QElapsedTimer timer;
+        timer.start();
+        command();
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    EXPECT_EQ(grid->RowCount(), 15000);
+    for (const TTodoListItem* item : list->Items()) {
+        const bool chosen = item->Group == QStringLiteral("Group 0");
+        ASSERT_EQ(item->Deleted, chosen);
+        ASSERT_EQ(item->GetPriority(), chosen ? 3 : 1);
+        ASSERT_EQ(item->Completion, chosen ? 50 : 0);
+    }
+}
+
 // The group filter's first item "*" stands for all groups; a group of that
 // very name is a group like any other.
 TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
