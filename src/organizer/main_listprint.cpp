@@ -72,6 +72,12 @@ bool printListPage(TfrmMain& form, ListPrintKind kind, const QList<ListPrintFiel
 
 bool TfrmMain::PrintTodoList(bool /*Preview*/)
 {
+    // What is typed into an open cell goes into its entry first: the print
+    // shows the rows as the person sees them.
+    if (FTodoQuickEdit)
+        EndTodoQuickEdit();
+    else
+        NextGridTodo1->EndEditing();
     QList<ListPrintFields> rows;
     forEachShownRow(NextGridTodo1, [&](TQVNextGrid& grid, int row) {
         const TTodoListItem* item = FTodoList ? FTodoList->FindById(grid.RowItemId(row)) : nullptr;

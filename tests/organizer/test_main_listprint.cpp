@@ -6,6 +6,7 @@
 // error and opens nothing).
 #include "../notes/exporttest.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -340,4 +341,32 @@ TEST_F(ListPrintCommandTest, CalendarPrintShowsTheTimesOfTheTableRows)
     EXPECT_FALSE(text.contains(ListPrintLongTime(0))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Holiday\n") + holiday + QLatin1Char('\n') + holiday))
         << text.toStdString();
+}
+
+// A subject being typed into its cell is printed as typed: the print takes
+// the open cell into its entry first, as saving does.
+TEST_F(ListPrintCommandTest, TodoPrintHasTheTextOfACellBeingEdited)
+{
+    TTodoListItem* item = form->FTodoList->Add();
+    item->Subject = QStringLiteral("Old subject");
+    form->ShowModule(form->tsRightTodo);
+    form->FillTodoGroupLists();
+    form->FillTodoGrid();
+    TQVNextGrid* grid = form->NextGridTodo1;
+    const int subject = grid->ColumnIndex(QStringLiteral("colTodoSubject"));
+    grid->SelectSingleRow(0);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(0, subject),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form->StartTodoQuickEdit();
+    auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Typed subject"));
+
+    exporttest::closeNextModal();
+    ASSERT_TRUE(form->PrintTodoList(true));
+    const QString page = readText(output("todo.html"));
+    EXPECT_TRUE(page.contains(QStringLiteral("Typed subject"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("Old subject")));
+    EXPECT_EQ(item->Subject, QStringLiteral("Typed subject"));
+    EXPECT_FALSE(grid->IsEditing());
 }
