@@ -227,6 +227,35 @@ TEST(NextGridSort, TheSelectedRowStaysInSightWhereAHeaderClickMovesIt)
     EXPECT_EQ(f.grid.verticalScrollBar()->value(), 0);
 }
 
+// Empty date cells come first (last when descending), also before dates
+// of the 19th century, whose values lie below that of an empty cell.
+TEST(NextGridSort, EmptyDatesComeBeforeEveryDate)
+{
+    Fixture f;
+    f.grid.AddColumn(nckDate, "colDue", "Due", 80);
+    const struct
+    {
+        const char* subject;
+        TDateTime due;
+    } rows[] = {
+        {"2150", qvdt::Encode(2150, 6, 1)}, {"none", 0},
+        {"1850", qvdt::Encode(1850, 3, 1)}, {"1899", qvdt::Encode(1899, 12, 29)},
+        {"1950", qvdt::Encode(1950, 1, 2)}, {"none too", 0},
+    };
+    for (const auto& row : rows)
+        f.grid.Cell("colDue", f.addRow(QString::fromLatin1(row.subject), 0)).SetAsDateTime(row.due);
+    auto subjects = [&] {
+        QStringList list;
+        for (int row = 0; row < f.grid.RowCount(); ++row)
+            list << f.grid.Cell(0, row).AsString();
+        return list;
+    };
+    f.grid.SortByColumn(f.grid.ColumnIndex("colDue"), skAscending);
+    EXPECT_EQ(subjects(), QStringList({"none", "none too", "1850", "1899", "1950", "2150"}));
+    f.grid.SortByColumn(f.grid.ColumnIndex("colDue"), skDescending);
+    EXPECT_EQ(subjects(), QStringList({"2150", "1950", "1899", "1850", "none", "none too"}));
+}
+
 TEST(NextGridSort, TextsFollowTheCollationOfTheLocale)
 {
     // The grid sorts by keys made once per cell; the order must be the
