@@ -203,6 +203,12 @@ void TQVNextGrid::DeleteRows(QList<int> rows)
     rows.removeIf([this](int row) { return !FModel->IsValidRow(row); });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // A selection made only of rows that go is cleared in one step first:
+    // otherwise it follows each removal, which for thousands of selected
+    // rows scattered by a sort costs seconds.
+    const QVector<int> selected = SelectedRows();
+    if (!selected.isEmpty() && std::includes(rows.begin(), rows.end(), selected.begin(), selected.end()))
+        selectionModel()->clearSelection();
     // From the last run of adjacent rows to the first, so the rows still to
     // go keep their numbers.
     for (qsizetype end = rows.size(); end > 0;) {
@@ -363,17 +369,31 @@ void TQVNextGrid::SetSelectedRow(int row)
 
 int TQVNextGrid::SelectedCount() const
 {
-    QSet<int> rows;
+    return int(SelectedRows().size());
+}
+
+QVector<int> TQVNextGrid::SelectedRows() const
+{
+    const int count = RowCount();
+    std::vector<bool> selected(size_t(count), false);
     for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.insert(row);
-    return int(rows.size());
+        for (int row = qMax(0, range.top()); row <= range.bottom() && row < count; ++row)
+            selected[size_t(row)] = true;
+    QVector<int> rows;
+    for (int row = 0; row < count; ++row)
+        if (selected[size_t(row)])
+            rows.append(row);
+    return rows;
 }
 
 bool TQVNextGrid::RowSelected(int row) const
 {
     if (!FModel->IsValidRow(row))
         return false;
+    // Whole rows are selected: one cell tells, without a copy of the whole
+    // selection (this runs for every cell painted).
+    if (HasOption(goSelectFullRow) && ColumnCount() > 0)
+        return selectionModel()->isSelected(FModel->index(row, 0));
     for (const QItemSelectionRange& range : selectionModel()->selection())
         if (row >= range.top() && row <= range.bottom())
             return true;
@@ -651,6 +671,11 @@ void TQVNextGrid::headerClicked(int logicalIndex)
             column->SetSortKind(skAscending);
         column->SetSorted(true);
         Resort();
+        // The selected row stays in sight where the sort has moved it, so
+        // the row a key command acts on next is the one the person sees.
+        const int row = GetValidSelectedRow();
+        if (row >= 0)
+            ScrollToRow(row);
     }
     updateSortIndicator();
 }

@@ -356,6 +356,10 @@ public:
     int SelectedColumn() const;
     int SelectedCount() const;
     bool RowSelected(int row) const;
+    // The selected rows, top to bottom, found in one pass over the
+    // selection: a command on thousands of rows scattered by a sort asks
+    // this once instead of RowSelected once per row.
+    QVector<int> SelectedRows() const;
     void SetRowSelected(int row, bool selected);
     void ClearSelection();
     // SelectedRow when it is a valid, visible row that (with whole-row

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "QVIconImage.h"
@@ -703,11 +704,17 @@ bool TNxGridModel::SortRows(int column, bool descending, TNxSortType type)
             });
         }
     } else {
+        // An empty date cell (0) comes before every date, also before the
+        // dates before 1899-12-30, whose values lie below 0.
+        const bool emptyDatesFirst = type == stDate && FKinds[column] == nckDate;
         std::vector<double> keys;
         keys.reserve(FRows.size());
         for (const TNxRow& row : FRows) {
             const QVariant cell = cellValue(row, column);
-            keys.push_back(type == stBoolean ? (cell.toBool() ? 1.0 : 0.0) : cell.toDouble());
+            double key = type == stBoolean ? (cell.toBool() ? 1.0 : 0.0) : cell.toDouble();
+            if (emptyDatesFirst && key == 0)
+                key = -std::numeric_limits<double>::infinity();
+            keys.push_back(key);
         }
         order = stableOrder(keys, [&](double x, double y) {
             const int c = x < y ? -1 : (x > y ? 1 : 0);

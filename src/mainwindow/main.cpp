@@ -555,7 +555,7 @@ void TfrmMain::FormShow()
             if (FStartMaximized)
                 setWindowState(windowState() | Qt::WindowMaximized);
             const QString columnsFile = inConfigDir(QStringLiteral("quorvane2.ini"));
-            NxGridLoadColumns(NextGridTodo1, columnsFile, QStringLiteral("Todo"));
+            LoadTodoColumns(columnsFile);
             NxGridLoadColumns(NextGridPlanner1, columnsFile, QStringLiteral("Planner"));
             NxGridLoadColumns(NextGridAdr1, columnsFile, QStringLiteral("Adr"));
             loadOrganizerListsAtFirstShow();

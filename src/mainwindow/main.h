@@ -1633,6 +1633,11 @@ public:
     quint64 FTodoToSelect = 0;
 
     void FillTodoGrid();
+    // The column layout of the to-do grid in the layout file; the finish-date
+    // column is written as the View menu has it, not as the completed view
+    // shows it for itself, and read back into that menu item.
+    void SaveTodoColumns(const QString& fileName);
+    void LoadTodoColumns(const QString& fileName);
     void FillTodoGroupLists();
     // Writes the entry into its row (nothing when no row shows it), then the
     // group list, the group boxes and the view counts.

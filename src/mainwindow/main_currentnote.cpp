@@ -208,7 +208,7 @@ void TfrmMain::SaveAll(bool closeEncrypted, bool closeFolderNotes)
     SaveOrganizerLists();
     SaveFolderIndex();
     const QString columnsFile = IncludeTrailingBackslash(AAA.ConfigDir) + QStringLiteral("quorvane2.ini");
-    NxGridSaveColumns(NextGridTodo1, columnsFile, QStringLiteral("Todo"));
+    SaveTodoColumns(columnsFile);
     NxGridSaveColumns(NextGridPlanner1, columnsFile, QStringLiteral("Planner"));
     NxGridSaveColumns(NextGridAdr1, columnsFile, QStringLiteral("Adr"));
 }

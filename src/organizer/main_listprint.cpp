@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QTableView>
+#include <QTime>
 
 #include "QVNextGrid.h"
 #include "SPSource.h"
@@ -33,6 +34,17 @@ template <class Visit> void forEachShownRow(QTableView* view, Visit visit)
     for (int row = 0; row < grid->RowCount(); ++row)
         if (grid->RowVisible(row))
             visit(*grid, row);
+}
+
+// The time a time cell of the calendar table shows ("hh:mm", also with
+// seconds); 0 for an empty cell.
+TDateTime timeOfCell(TQVNextGrid& grid, const char* column, int row)
+{
+    const QString text = grid.CellText(grid.ColumnIndex(QLatin1String(column)), row).trimmed();
+    QTime time = QTime::fromString(text, QStringLiteral("h:mm"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("h:mm:ss"));
+    return time.isValid() ? qvdt::FromTime(time) : 0;
 }
 
 bool printListPage(TfrmMain& form, ListPrintKind kind, const QList<ListPrintFields>& rows)
@@ -60,6 +72,12 @@ bool printListPage(TfrmMain& form, ListPrintKind kind, const QList<ListPrintFiel
 
 bool TfrmMain::PrintTodoList(bool /*Preview*/)
 {
+    // What is typed into an open cell goes into its entry first: the print
+    // shows the rows as the person sees them.
+    if (FTodoQuickEdit)
+        EndTodoQuickEdit();
+    else
+        NextGridTodo1->EndEditing();
     QList<ListPrintFields> rows;
     forEachShownRow(NextGridTodo1, [&](TQVNextGrid& grid, int row) {
         const TTodoListItem* item = FTodoList ? FTodoList->FindById(grid.RowItemId(row)) : nullptr;
@@ -82,8 +100,8 @@ bool TfrmMain::PrintPlanner(bool /*Preview*/)
         printRow.AllDay = item->AllDay();
         printRow.StartDateText = grid.CellText(grid.ColumnIndex(QStringLiteral("colPlannerStartDate")), row);
         printRow.EndDateText = grid.CellText(grid.ColumnIndex(QStringLiteral("colPlannerEndDate")), row);
-        printRow.StartTime = grid.Cell(QStringLiteral("colPlannerStartTime"), row).AsDateTime();
-        printRow.EndTime = grid.Cell(QStringLiteral("colPlannerEndTime"), row).AsDateTime();
+        printRow.StartTime = timeOfCell(grid, "colPlannerStartTime", row);
+        printRow.EndTime = timeOfCell(grid, "colPlannerEndTime", row);
         rows.append(PlannerPrintFields(printRow));
     });
     return printListPage(*this, ListPrintKind::Planner, rows);

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -544,10 +545,8 @@ void TfrmMain::refreshShownPlannerTable()
     const int current = grid->GetValidSelectedRow();
     const TItemId currentId = current >= 0 ? grid->RowItemId(current) : 0;
     QSet<TItemId> selected;
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        if (grid->RowSelected(row))
-            selected.insert(grid->RowItemId(row));
-    }
+    for (const int row : grid->SelectedRows())
+        selected.insert(grid->RowItemId(row));
     FillPlannerTable();
     if (selected.isEmpty())
         return;
@@ -557,10 +556,20 @@ void TfrmMain::refreshShownPlannerTable()
         if (id == currentId)
             grid->SelectSingleRow(row);
     }
+    // The rows again, in one selection of their runs of adjacent rows.
+    QItemSelection rows;
+    const int last = grid->ColumnCount() - 1;
     for (int row = 0; row < grid->RowCount(); ++row) {
-        if (selected.contains(grid->RowItemId(row)))
-            grid->SetRowSelected(row, true);
+        if (!selected.contains(grid->RowItemId(row)))
+            continue;
+        int end = row;
+        while (end + 1 < grid->RowCount() && selected.contains(grid->RowItemId(end + 1)))
+            ++end;
+        rows.select(grid->model()->index(row, 0), grid->model()->index(end, last));
+        row = end;
     }
+    if (!rows.isEmpty() && last >= 0)
+        grid->selectionModel()->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 TSPPlanItem* TfrmMain::plannerRowItem(int row) const
@@ -729,8 +738,8 @@ void TfrmMain::ActionPlannerDeleteExecute()
         return;
     QList<TItemId> entries;
     if (PageControlPlanner->currentWidget() == tsPlannerTable) {
-        for (int row = 0; row < NextGridPlanner1->RowCount(); ++row) {
-            if (NextGridPlanner1->RowSelected(row) && plannerRowItem(row))
+        for (const int row : NextGridPlanner1->SelectedRows()) {
+            if (plannerRowItem(row))
                 entries.append(NextGridPlanner1->RowItemId(row));
         }
     } else {

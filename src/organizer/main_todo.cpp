@@ -23,6 +23,7 @@
 #include "dlg_todoedit.h"
 #include "main_planner_logic.h"
 #include "main_todo.h"
+#include "myNextGrid.h"
 #include "mynote.h"
 #include "mytool.h"
 #include "mytranstext.h"
@@ -267,6 +268,23 @@ void TfrmMain::FillTodoGrid()
     ShowTodoNote();
 }
 
+void TfrmMain::SaveTodoColumns(const QString& fileName)
+{
+    TNxColumn* finish = NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate));
+    const bool shown = finish->Visible();
+    finish->SetVisible(mnuTodoShowColumnFinished->isChecked());
+    NxGridSaveColumns(NextGridTodo1, fileName, QStringLiteral("Todo"));
+    finish->SetVisible(shown);
+}
+
+void TfrmMain::LoadTodoColumns(const QString& fileName)
+{
+    NxGridLoadColumns(NextGridTodo1, fileName, QStringLiteral("Todo"));
+    // Each fill shows the finish-date column by this item (or the view).
+    mnuTodoShowColumnFinished->setChecked(
+        NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate))->Visible());
+}
+
 void TfrmMain::UpdateTodoFilterCaptions()
 {
     if (!FTodoList)
@@ -414,11 +432,9 @@ QList<TTodoListItem*> TfrmMain::selectedTodos() const
     QList<TTodoListItem*> items;
     if (!FTodoList)
         return items;
-    for (int row = 0; row < NextGridTodo1->RowCount(); ++row) {
-        if (NextGridTodo1->RowSelected(row)) {
-            if (TTodoListItem* item = FTodoList->FindById(NextGridTodo1->RowItemId(row)))
-                items.append(item);
-        }
+    for (const int row : NextGridTodo1->SelectedRows()) {
+        if (TTodoListItem* item = FTodoList->FindById(NextGridTodo1->RowItemId(row)))
+            items.append(item);
     }
     return items;
 }
@@ -579,9 +595,9 @@ namespace {
 QList<int> takeSelectedTodoRows(TQVNextGrid& grid, TTodoList& list, bool deleted)
 {
     QList<int> rows;
-    for (int row = grid.RowCount() - 1; row >= 0; --row) {
-        if (!grid.RowSelected(row))
-            continue;
+    const QVector<int> selected = grid.SelectedRows();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        const int row = *it;
         if (TTodoListItem* item = list.FindById(grid.RowItemId(row)))
             item->Deleted = deleted;
         grid.SetRowItemId(row, 0);

@@ -1,14 +1,20 @@
 #include "myWebBrowser.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <memory>
 
 #include "mytool.h"
 #include "mytranstext.h"
@@ -252,11 +258,116 @@ void TMyWebBrowser::ActivateDocument()
     setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// The pages of a document laid out for printing, in device pixels of the
+// printer: margins of 2 cm around the text, the page number at the bottom
+// right below the text. On a small page (a label or receipt printer) a
+// margin takes at most an eighth of the printable width or height, so that
+// three quarters of the page stay for the text instead of none of it.
+struct BrowserPrintPages
+{
+    std::unique_ptr<QTextDocument> Document;
+    QRectF Body;        // the text's place on every page
+    QPointF PageNumber; // the right end of the page number's base line
+};
+
+BrowserPrintPages layOutBrowserPages(const QTextDocument& source, QPrinter& printer)
+{
+    BrowserPrintPages pages;
+    const qreal width = printer.width();
+    const qreal height = printer.height();
+    const qreal marginX = qMin(2 / 2.54 * printer.logicalDpiX(), width / 8);
+    const qreal marginY = qMin(2 / 2.54 * printer.logicalDpiY(), height / 8);
+    pages.Body =
+        QRectF(marginX, marginY, qMax<qreal>(1, width - 2 * marginX), qMax<qreal>(1, height - 2 * marginY));
+    pages.Document.reset(source.clone());
+    QTextDocument& doc = *pages.Document;
+    doc.documentLayout()->setPaintDevice(&printer);
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(0); // the page margins above take its place
+    doc.rootFrame()->setFrameFormat(root);
+    doc.setPageSize(pages.Body.size());
+    const QFontMetricsF metrics(doc.defaultFont(), &printer);
+    const qreal below = pages.Body.bottom() + metrics.ascent() + 5 * printer.logicalDpiY() / 72.0;
+    pages.PageNumber = QPointF(pages.Body.right(), qMin(below, height - metrics.descent()));
+    return pages;
+}
+
+} // namespace
+
 bool TMyWebBrowser::PrintDocument(QPrinter& printer) const
 {
     if (!IsDocumentLoaded())
         return false;
-    print(&printer);
+    // Printer margins of 2 mm where the printer has none, as text documents
+    // are printed.
+    if (printer.pageLayout().margins(QPageLayout::Millimeter).isNull())
+        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+    QPainter painter;
+    // A printer that cannot start is in its error state for the caller.
+    if (!painter.begin(&printer))
+        return true;
+    const BrowserPrintPages pages = layOutBrowserPages(*document(), printer);
+    const int pageCount = qMax(1, pages.Document->pageCount());
+
+    // The pages the print dialog asked for, and the copies when the printer
+    // does not make them itself.
+    int firstPage = 1;
+    int lastPage = pageCount;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        firstPage = printer.fromPage();
+        lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
+    }
+    if (firstPage > lastPage) {
+        painter.end();
+        return true;
+    }
+    const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    const int rounds = printer.collateCopies() ? copies : 1;
+    const int copiesOfPage = printer.collateCopies() ? 1 : copies;
+    const QRectF& body = pages.Body;
+
+    auto printPage = [&](int page) {
+        painter.save();
+        painter.translate(body.left(), body.top() - page * body.height());
+        const QRectF view(0, page * body.height(), body.width(), body.height());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        // A line that starts right at the page's end is drawn on the next
+        // page only (a PDF would otherwise hold its text twice).
+        context.clip = view.adjusted(0, 0.5, 0, -0.5);
+        // Black text on white paper, whatever the desktop's text colour.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        pages.Document->documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.save();
+        painter.setFont(QFont(pages.Document->defaultFont(), &printer));
+        painter.setPen(Qt::black);
+        const QString number = QString::number(page + 1);
+        painter.drawText(QPointF(pages.PageNumber.x() - painter.fontMetrics().horizontalAdvance(number),
+                                 pages.PageNumber.y()),
+                         number);
+        painter.restore();
+    };
+
+    bool started = false;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i <= lastPage - firstPage; ++i) {
+            const int page = lastFirst ? lastPage - i : firstPage + i;
+            for (int copy = 0; copy < copiesOfPage; ++copy) {
+                if (printer.printerState() == QPrinter::Aborted ||
+                    printer.printerState() == QPrinter::Error || (started && !printer.newPage())) {
+                    painter.end();
+                    return true;
+                }
+                printPage(page - 1);
+                started = true;
+            }
+        }
+    }
+    painter.end();
     return true;
 }
 

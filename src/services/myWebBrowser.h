@@ -10,9 +10,10 @@
 //    left to the owner (which normally ignores it);
 //  - there is no history to go back to.
 //
-// Printing goes through the document (QTextEdit::print) after the print
-// dialog, which runs through RunPrintDialog so tests and headless runs can
-// answer it.
+// Printing lays a copy of the document out on the printer's pages (margins
+// of 2 cm, less on a small page; the page number below the text) after the
+// print dialog, which runs through RunPrintDialog so tests and headless runs
+// can answer it.
 #include <QTextBrowser>
 #include <QUrl>
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -198,6 +199,61 @@ TEST(NextGridSort, HeaderClicksToggleTheDirectionAndRowsKeepTheirState)
     f.grid.Column(0)->SetOption(coCanSort, false);
     clickHeader(f.grid, 0);
     EXPECT_TRUE(f.grid.Column(1)->Sorted());
+}
+
+// A header click that moves the selected row far away scrolls it back into
+// sight; with no row selected the view stays where it was.
+TEST(NextGridSort, TheSelectedRowStaysInSightWhereAHeaderClickMovesIt)
+{
+    Fixture f;
+    for (int i = 0; i < 500; ++i)
+        f.addRow(QStringLiteral("Row %1").arg(i, 3, 10, QLatin1Char('0')), i, quint64(i + 1));
+    QApplication::processEvents();
+    auto inSight = [&](int row) {
+        return f.grid.viewport()->rect().contains(f.grid.CellRect(0, row).center());
+    };
+    f.grid.SelectSingleRow(0);
+    ASSERT_TRUE(inSight(0));
+    clickHeader(f.grid, 1); // ascending by number: nothing moves
+    clickHeader(f.grid, 1); // descending: "Row 000" goes to the end
+    const int moved = f.grid.FindRowByItemId(1);
+    EXPECT_EQ(moved, 499);
+    EXPECT_EQ(f.grid.SelectedRow(), moved);
+    EXPECT_TRUE(inSight(moved));
+
+    f.grid.ClearSelection();
+    f.grid.verticalScrollBar()->setValue(0);
+    clickHeader(f.grid, 1);
+    EXPECT_EQ(f.grid.verticalScrollBar()->value(), 0);
+}
+
+// Empty date cells come first (last when descending), also before dates
+// of the 19th century, whose values lie below that of an empty cell.
+TEST(NextGridSort, EmptyDatesComeBeforeEveryDate)
+{
+    Fixture f;
+    f.grid.AddColumn(nckDate, "colDue", "Due", 80);
+    const struct
+    {
+        const char* subject;
+        TDateTime due;
+    } rows[] = {
+        {"2150", qvdt::Encode(2150, 6, 1)}, {"none", 0},
+        {"1850", qvdt::Encode(1850, 3, 1)}, {"1899", qvdt::Encode(1899, 12, 29)},
+        {"1950", qvdt::Encode(1950, 1, 2)}, {"none too", 0},
+    };
+    for (const auto& row : rows)
+        f.grid.Cell("colDue", f.addRow(QString::fromLatin1(row.subject), 0)).SetAsDateTime(row.due);
+    auto subjects = [&] {
+        QStringList list;
+        for (int row = 0; row < f.grid.RowCount(); ++row)
+            list << f.grid.Cell(0, row).AsString();
+        return list;
+    };
+    f.grid.SortByColumn(f.grid.ColumnIndex("colDue"), skAscending);
+    EXPECT_EQ(subjects(), QStringList({"none", "none too", "1850", "1899", "1950", "2150"}));
+    f.grid.SortByColumn(f.grid.ColumnIndex("colDue"), skDescending);
+    EXPECT_EQ(subjects(), QStringList({"2150", "1950", "1899", "1850", "none", "none too"}));
 }
 
 TEST(NextGridSort, TextsFollowTheCollationOfTheLocale)

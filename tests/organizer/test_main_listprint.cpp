@@ -6,6 +6,7 @@
 // error and opens nothing).
 #include "../notes/exporttest.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -15,6 +16,7 @@
 #include "main_listprint.h"
 #include "myWebBrowser.h"
 #include "uAdr.h"
+#include "uPlannerSeries.h"
 #include "uTodo.h"
 
 namespace {
@@ -296,4 +298,75 @@ TEST_F(ListPrintCommandTest, TodoPrintHasTheRowsTheGridShowsInItsOrder)
     EXPECT_TRUE(text.contains("Beta <b>bold</b>"));
     EXPECT_TRUE(page.contains("Alpha {group}"));
     EXPECT_FALSE(text.contains("Done already"));
+}
+
+// The calendar print gives a timed entry its start and end times as the
+// table's rows show them, and an all-day entry its dates alone.
+TEST_F(ListPrintCommandTest, CalendarPrintShowsTheTimesOfTheTableRows)
+{
+    const TDateTime day = qvdt::Encode(2031, 5, 6);
+    TPlannerEntryValues timed;
+    timed.Subject = QStringLiteral("Dentist");
+    timed.Start = day + (9 * 60 + 30) / 1440.0;
+    timed.End = day + (10 * 60 + 45) / 1440.0;
+    AddPlannerEntry(form->SPPlannerSource1, timed, QString());
+    TPlannerEntryValues allDay;
+    allDay.Subject = QStringLiteral("Holiday");
+    allDay.AllDay = true;
+    allDay.Start = day + 1;
+    allDay.End = day + 1 + 0.9999;
+    AddPlannerEntry(form->SPPlannerSource1, allDay, QString());
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectTable->trigger();
+    ASSERT_EQ(form->NextGridPlanner1->RowCount(), 2);
+
+    exporttest::closeNextModal();
+    ASSERT_TRUE(form->PrintPlanner(true));
+    QTextDocument shown;
+    shown.setHtml(readText(output("planner.html")));
+    const QString text = shown.toPlainText();
+    TQVNextGrid* grid = form->NextGridPlanner1;
+    const int dentist =
+        grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerSubject")), 0) == QStringLiteral("Dentist")
+            ? 0
+            : 1;
+    const QString date = grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerStartDate")), dentist);
+    const QString holiday =
+        grid->CellText(grid->ColumnIndex(QStringLiteral("colPlannerStartDate")), 1 - dentist);
+    const QString gap = QStringLiteral("  "); // the two non-breaking blanks, as plain text
+    EXPECT_TRUE(text.contains(date + gap + ListPrintLongTime(qvdt::FromTime(QTime(9, 30)))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(date + gap + ListPrintLongTime(qvdt::FromTime(QTime(10, 45)))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(ListPrintLongTime(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Holiday\n") + holiday + QLatin1Char('\n') + holiday))
+        << text.toStdString();
+}
+
+// A subject being typed into its cell is printed as typed: the print takes
+// the open cell into its entry first, as saving does.
+TEST_F(ListPrintCommandTest, TodoPrintHasTheTextOfACellBeingEdited)
+{
+    TTodoListItem* item = form->FTodoList->Add();
+    item->Subject = QStringLiteral("Old subject");
+    form->ShowModule(form->tsRightTodo);
+    form->FillTodoGroupLists();
+    form->FillTodoGrid();
+    TQVNextGrid* grid = form->NextGridTodo1;
+    const int subject = grid->ColumnIndex(QStringLiteral("colTodoSubject"));
+    grid->SelectSingleRow(0);
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(0, subject),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form->StartTodoQuickEdit();
+    auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Typed subject"));
+
+    exporttest::closeNextModal();
+    ASSERT_TRUE(form->PrintTodoList(true));
+    const QString page = readText(output("todo.html"));
+    EXPECT_TRUE(page.contains(QStringLiteral("Typed subject"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("Old subject")));
+    EXPECT_EQ(item->Subject, QStringLiteral("Typed subject"));
+    EXPECT_FALSE(grid->IsEditing());
 }

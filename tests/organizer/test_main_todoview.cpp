@@ -638,6 +638,50 @@ TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
         ASSERT_FALSE(item->Deleted);
 }
 
+// Thousands of selected rows that a sort has scattered over the grid (one
+// group chosen while sorted by group, then sorted by subject): the commands
+// and the delete act on exactly those rows and take one pass, not seconds.
+TEST_F(TodoViewTest, CommandsOnSelectedRowsScatteredByASortTakeOnePass)
+{
+    QStringList groups;
+    for (int i = 0; i < 20000; ++i) {
+        TTodoListItem* item = list->Add();
+        item->Subject = QStringLiteral("Entry %1").arg((i * 7919) % 20000, 5, 10, QLatin1Char('0'));
+        item->Group = QStringLiteral("Group %1").arg(i % 4);
+        groups << item->Group;
+    }
+    list->UpdateGroups(groups);
+    refill();
+    grid->SortByColumn(col(todocol::Group), skAscending);
+    grid->SelectSingleRow(0);
+    grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(4999, 0)),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->SortByColumn(col(todocol::Subject), skAscending);
+    ASSERT_GT(grid->selectionModel()->selection().size(), 1000); // scattered
+
+    const std::function<void()> commands[] = {
+        [&] { form->mnuRightTodoPriorityLow->trigger(); },
+        [&] { form->mnuRightTodoCompletion50->trigger(); },
+        [&] {
+            dialogs.queueAnswer(IDYES);
+            form->ActionTodoDeleteExecute();
+        },
+    };
+    for (const auto& command : commands) {
+        QElapsedTimer timer;
+        timer.start();
+        command();
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+    EXPECT_EQ(grid->RowCount(), 15000);
+    for (const TTodoListItem* item : list->Items()) {
+        const bool chosen = item->Group == QStringLiteral("Group 0");
+        ASSERT_EQ(item->Deleted, chosen);
+        ASSERT_EQ(item->GetPriority(), chosen ? 3 : 1);
+        ASSERT_EQ(item->Completion, chosen ? 50 : 0);
+    }
+}
+
 // The group filter's first item "*" stands for all groups; a group of that
 // very name is a group like any other.
 TEST_F(TodoViewTest, AGroupNamedStarIsChosenLikeAnyOtherGroup)
@@ -938,4 +982,55 @@ TEST_F(TodoViewTest, AReminderShownWhileTheDialogIsOpenComesOnlyOnce)
         },
         [&] { form->EditTodo(todo); });
     EXPECT_EQ(todo->ReminderDate, qvdt::Encode(2024, 3, 11, 11, 45));
+}
+
+// The columns chosen in the View menu come back after a restart, the
+// finish-date column too; the completed view shows that column for itself,
+// which a restart does not carry into the view of all entries.
+TEST_F(TodoViewTest, ColumnsChosenInTheViewMenuComeBackAfterARestart)
+{
+    add("Entry");
+    refill();
+    auto finishShown = [](TfrmMain& window) {
+        return window.NextGridTodo1->ColumnByName(QLatin1String(todocol::FinishDate))->Visible();
+    };
+    auto restart = [&] {
+        form->SaveAll(false, false);
+        form.reset();
+        form = createWindow();
+        showAndStart(*form);
+        form->ShowModule(form->tsRightTodo);
+    };
+    const struct
+    {
+        const char* name;
+        bool chooseFinish;  // checked in the View menu
+        bool completedView; // the view shown when the program ends
+        bool shownAfterwards;
+    } cases[] = {
+        {"finish date chosen", true, false, true},
+        {"finish date chosen, ended in the completed view", true, true, true},
+        {"only the completed view showed it", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit form->mnuTodoColumns->aboutToShow();
+        if (form->mnuTodoShowColumnFinished->isChecked() != c.chooseFinish)
+            form->mnuTodoShowColumnFinished->trigger();
+        // The group column hidden too: every other column keeps its choice.
+        emit form->mnuTodoColumns->aboutToShow();
+        if (form->mnuTodoShowColumnGroup->isChecked())
+            form->mnuTodoShowColumnGroup->trigger();
+        ASSERT_EQ(finishShown(*form), c.chooseFinish);
+        if (c.completedView) {
+            form->rbTodoShowCompleted->click();
+            ASSERT_TRUE(finishShown(*form));
+        }
+        restart();
+        EXPECT_TRUE(form->rbTodoShowAll->isChecked());
+        EXPECT_EQ(finishShown(*form), c.shownAfterwards);
+        EXPECT_FALSE(form->NextGridTodo1->ColumnByName(QLatin1String(todocol::Group))->Visible());
+        emit form->mnuTodoColumns->aboutToShow();
+        EXPECT_EQ(form->mnuTodoShowColumnFinished->isChecked(), c.shownAfterwards);
+    }
 }

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,6 +237,80 @@ TEST_F(WebBrowserTest, PrintsThePageToPdfOnlyWhenOneIsLoaded)
     const QByteArray bytes = testsupport::readBytes(pdf);
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_GT(bytes.size(), 500);
+}
+
+// The text of each page of a PDF file (pdftotext of poppler-utils), blanks
+// run together; empty when the tool is missing.
+static QStringList pdfPageTexts(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, {pdf, "-"});
+    process.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString& page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+// Every page carries its number below the text, and the text keeps its
+// words whole: on an A4 sheet with margins of 2 cm, and on a small label
+// page, where such margins would leave the text no room (every word was cut
+// into letters, over dozens of pages). A page range prints those pages.
+TEST_F(WebBrowserTest, PagesKeepRoomForTheTextAndCarryTheirNumbers)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QByteArray body;
+    for (int i = 1; i <= 30; ++i)
+        body += "<p>Reschedule physiotherapy appointment " + QByteArray::number(i) + "</p>";
+    TMyWebBrowser browser;
+    browser.NavigateEx(writePage(body));
+    const struct
+    {
+        const char* name;
+        QPageSize page;
+        int maxPages;
+    } papers[] = {
+        {"A4", QPageSize(QPageSize::A4), 1},
+        {"label 62 x 100 mm", QPageSize(QSizeF(62, 100), QPageSize::Millimeter), 12},
+    };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        const QString pdf = dir.path() + "/pages.pdf";
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(paper.page);
+        printer.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+        ASSERT_TRUE(browser.PrintDocument(printer));
+        const QStringList pages = pdfPageTexts(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_LE(pages.size(), paper.maxPages);
+        const QString all = pages.join(QLatin1Char(' '));
+        // A word cut into parts leaves a part without the rest.
+        EXPECT_GE(all.count(QStringLiteral("physiotherapy")), 30) << all.toStdString();
+        EXPECT_EQ(all.count(QStringLiteral("physio")), all.count(QStringLiteral("physiotherapy")));
+        for (int i = 1; i <= 30; ++i)
+            EXPECT_TRUE(all.contains(QStringLiteral("appointment %1 ").arg(i))) << i;
+        for (int page = 0; page < pages.size(); ++page)
+            EXPECT_TRUE(pages[page].endsWith(QLatin1Char(' ') + QString::number(page + 1)))
+                << pages[page].toStdString();
+
+        if (pages.size() >= 3) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            ASSERT_TRUE(browser.PrintDocument(printer));
+            const QStringList range = pdfPageTexts(pdf);
+            ASSERT_EQ(range.size(), 2);
+            EXPECT_EQ(range[0], pages[1]);
+            EXPECT_EQ(range[1], pages[2]);
+        }
+    }
 }
 
 TEST_F(WebBrowserTest, SharedHandlerReportsKeysAndMouseOfItsBrowsers)
