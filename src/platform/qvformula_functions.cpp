@@ -379,6 +379,14 @@ public:
         if (operand_.kind == Value::Kind::Text && (byEquality() || op_ == Op::Unequal) &&
             (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?')))) {
             pattern_ = wildcardPattern(t);
+            wildcards_ = true;
+            patternUsable_ = pattern_.isValid();
+            // The plain ASCII characters before the first wildcard.
+            qsizetype n = 0;
+            while (n < t.size() && t.at(n).unicode() < 128 && t.at(n) != QLatin1Char('*') &&
+                   t.at(n) != QLatin1Char('?') && t.at(n) != QLatin1Char('~'))
+                ++n;
+            literalStart_ = t.left(n);
         }
     }
 
@@ -415,7 +423,7 @@ public:
     bool indexKey(QString& key, bool& negated) const
     {
         negated = op_ == Op::Unequal;
-        if (!pattern_.pattern().isEmpty() || !(byEquality() || negated))
+        if (wildcards_ || !(byEquality() || negated))
             return false;
         QString keys[2];
         if (operand_.kind == Value::Kind::Blank || cellKeys(operand_, keys) == 0)
@@ -480,14 +488,34 @@ public:
                 return v.isBlank() || (v.kind == Value::Kind::Text && v.text.isEmpty());
             if (v.kind != Value::Kind::Text)
                 return false;
-            if (pattern_.isValid() && !pattern_.pattern().isEmpty())
-                return pattern_.match(v.text).hasMatch();
+            if (patternUsable_)
+                return !startsApart(v.text) && pattern_.match(v.text).hasMatch();
             return v.text.compare(operand_.text, Qt::CaseInsensitive) == 0;
         default: return false;
         }
     }
 
 private:
+    // Whether a text differs from the pattern in an ASCII character before
+    // the first wildcard, which settles that the pattern cannot match it.
+    // Other characters are left to the pattern, whose letter case rules
+    // reach beyond ASCII (the Kelvin sign for "k").
+    bool startsApart(const QString& text) const
+    {
+        for (qsizetype i = 0; i < literalStart_.size(); ++i) {
+            if (i >= text.size())
+                return true;
+            const char16_t a = literalStart_.at(i).unicode();
+            const char16_t b = text.at(i).unicode();
+            if (b >= 128)
+                return false;
+            auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; };
+            if (lower(a) != lower(b))
+                return true;
+        }
+        return false;
+    }
+
     // "*" any run of characters, "?" one character, "~" takes the next one literally.
     static QRegularExpression wildcardPattern(const QString& t)
     {
@@ -514,6 +542,9 @@ private:
     Op op_ = Op::None;
     Value operand_;
     QRegularExpression pattern_;
+    bool wildcards_ = false;     // the operand holds "*" or "?"
+    bool patternUsable_ = false; // and its pattern compiles
+    QString literalStart_;
 };
 
 enum class Conditional { Sum, Count, Average };
@@ -653,20 +684,53 @@ QString criterionKey(const Value& c)
     return {};
 }
 
+// Larger blocks of cells are read from the source.
+constexpr qint64 kCellBlockLimit = qint64(1024) * 1024;
+
+// The values of an area row by row, kept by the source from the second use
+// of its columns and first row on; null when they are read one by one. Only
+// the rows of the area are read: the formulas there are computed, those
+// further down perhaps not yet.
+const Value* cellBlock(Evaluator& ev, const Area& area)
+{
+    RangeSummaries* kept = ev.source().rangeSummaries();
+    if (!kept || area.isEmpty() || qint64(area.width()) * qint64(area.height()) > kCellBlockLimit)
+        return nullptr;
+    RangeSummaries::CellBlock& block = kept->blocks[{area.col, area.row, area.col2}];
+    if (++block.uses < 2)
+        return nullptr;
+    for (int r = area.row + block.rows; r <= area.row2; ++r) {
+        for (int c = area.col; c <= area.col2; ++c)
+            block.cells.push_back(ev.cell(c, r));
+    }
+    block.rows = std::max(block.rows, area.height());
+    return block.cells.data();
+}
+
 // The cells of the range one by one, from a row on, going on from where a
 // scan of the rows above ended.
 void scanConditional(Evaluator& ev, const Area& range, const Area& values, const Criterion& criterion,
                      Conditional kind, int fromRow, RangeSummaries::Scan& scan)
 {
+    const Value* criteriaCells = cellBlock(ev, range);
+    const Value* addedCells = kind == Conditional::Count ? nullptr : cellBlock(ev, values);
+    const int width = range.width();
+    Value read;
+    auto at = [&](const Value* block, const Area& area, int col, int r) -> const Value& {
+        if (block)
+            return block[size_t(r) * size_t(width) + size_t(col)];
+        read = ev.cell(area.col + col, area.row + r);
+        return read;
+    };
     for (int r = fromRow; r < range.height() && !scan.firstError.isError(); ++r) {
-        for (int col = 0; col < range.width(); ++col) {
-            if (!criterion.matches(ev.cell(range.col + col, range.row + r)))
+        for (int col = 0; col < width; ++col) {
+            if (!criterion.matches(at(criteriaCells, range, col, r)))
                 continue;
             if (kind == Conditional::Count) {
                 ++scan.count;
                 continue;
             }
-            const Value v = ev.cell(values.col + col, values.row + r);
+            const Value& v = at(addedCells, values, col, r);
             if (v.isError()) {
                 scan.firstError = v;
                 break;

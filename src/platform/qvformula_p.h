@@ -82,6 +82,16 @@ struct RangeSummaries
         std::vector<double> numbers;
     };
     std::map<std::array<int, 4>, SortedNumbers> sortedByArea;
+    // The values of ranges over the same columns from the same first row,
+    // row by row, for the scans above, once such ranges are read a second
+    // time; grown with the rows a longer range adds.
+    struct CellBlock
+    {
+        int uses = 0;
+        int rows = 0;
+        std::vector<Value> cells;
+    };
+    std::map<std::array<int, 3>, CellBlock> blocks; // column, row, last column
 };
 
 } // namespace qvformula

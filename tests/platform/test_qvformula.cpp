@@ -518,7 +518,9 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
                                       V::num(1e300),
                                       V::str(QStringLiteral("\U0001D400x")),
                                       V::str(QStringLiteral("0")),
-                                      V::num(-2.5)};
+                                      V::num(-2.5),
+                                      V::str(QStringLiteral("\u212Aelvin")), // the Kelvin sign
+                                      V::str(QStringLiteral("ap"))};
             const int n = int(std::size(kinds));
             if (col == 3) // the cells added up: numbers, a text and an error low in the column
                 return row == 290     ? V::err("#VALUE!")
@@ -543,7 +545,8 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
                                     "\"-2.5\"",    "\"nothing\"",     "\"<>5\"",     "\"<>\"\"\"",
                                     "\"<>#N/A\"",  "\"<>a*\"",        "\">0.3\"",    "\"<\"&(0.1+0.2)",
                                     "\"<=-0\"",    "\">=1e300\"",     "\"<2.5\"",    "\">-2.5\"",
-                                    "\"<TRUE\""};
+                                    "\"<TRUE\"",   "\"kel*\"",        "\"KELV?N\"",  "\"apple*\"",
+                                    "\"ap*\""};
     const char* const forms[] = {"COUNTIF(%1;%2)",         "SUMIF(%1;%2)",     "SUMIF(%1;%2;C1)",
                                  "AVERAGEIF(%1;%2;C1:C2)", "AVERAGEIF(%1;%2)", "SUMIF(%1;%2;C20)"};
     // Ranges over the same columns from the same first row share one index:
@@ -566,6 +569,26 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
     keeping.reads = 0;
     EXPECT_EQ(evaluateIn(keeping, QStringLiteral("COUNTIF(D:D;\"nothing\")")), "0");
     EXPECT_EQ(keeping.reads, 0);
+
+    // Wildcards take letters in either case, also beyond ASCII (the Kelvin
+    // sign and the long s are a "k" and an "s").
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(3, 8);
+    const char* const words[] = {"\u212Aelvin", "Kelvin", "kelp", "ke", "\u017Fun", "SUN", "sand"};
+    for (int r = 1; r <= 7; ++r)
+        sheet.setCellText(1, r, QString::fromUtf8(words[r - 1]));
+    const struct
+    {
+        const char* criterion;
+        const char* count;
+    } wildcards[] = {{"kel*", "3"}, {"KELV?N", "2"}, {"ke*", "4"},  {"kelp*", "1"}, {"?e", "1"},
+                     {"s*", "3"},   {"su?", "2"},    {"<>k*", "3"}, {"x*", "0"}};
+    for (const auto& w : wildcards) {
+        sheet.setCellFormula(2, 1, QStringLiteral("COUNTIF(A1:A7;\"%1\")").arg(QLatin1String(w.criterion)));
+        EXPECT_EQ(sheet.displayText(2, 1), QLatin1String(w.count)) << w.criterion;
+    }
     QLocale::setDefault(QLocale::system());
 }
 
@@ -621,8 +644,8 @@ TEST(FormulaEngine, ConditionalFunctionsInEveryRowOfALongTable)
 }
 
 // The usual ways of counting in every row of a long table: running counts
-// and sums ($A$1:An), ranks by ordering (">"&An), "<>" and a wildcard shared
-// by every row. An edit recomputes the table without a scan of the column
+// and sums ($A$1:An), ranks by ordering (">"&An), sums up to each row's
+// amount, "<>" and a wildcard shared by every row. An edit recomputes the table without a scan of the column
 // per formula, with what the scan gives; the criteria column is itself made
 // of formulas, which a running range reads only as far as it reaches.
 TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
@@ -633,7 +656,7 @@ TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
     sheet.setFormulaEngine(&engine);
     const int rows = 10000;
     sheet.beginUpdate();
-    sheet.setSize(9, rows + 1);
+    sheet.setSize(10, rows + 1);
     sheet.setCellValue(1, 1, SheetValue::fromNumber(1));
     for (int r = 1; r <= rows; ++r) {
         if (r > 1)
@@ -646,6 +669,7 @@ TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
         sheet.setCellFormula(7, r, QStringLiteral("COUNTIF(A:A;\"<>\"&A%1)").arg(r));
         sheet.setCellFormula(8, r,
                              QStringLiteral("COUNTIF(C:C;\"key*\")-COUNTIF(C$1:C%1;\"<=key3\")").arg(r));
+        sheet.setCellFormula(9, r, QStringLiteral("SUMIF(B:B;\"<=\"&B%1)").arg(r));
     }
     sheet.endUpdate();
     QElapsedTimer timer;
@@ -678,6 +702,8 @@ TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
         ASSERT_EQ(sheet.displayText(6, r), QString::number(rows - r + 1)) << qPrintable(at);
         ASSERT_EQ(sheet.displayText(7, r), QString::number(rows - all[v])) << qPrintable(at);
         ASSERT_EQ(sheet.displayText(8, r), QString::number(keys - keysUpToThree)) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(9, r), QString::number(0.5 + 1.5 * (r * (r + 1.0) / 2 - 1), 'g', 15))
+            << qPrintable(at);
     }
     QLocale::setDefault(QLocale::system());
 }
