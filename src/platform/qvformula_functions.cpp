@@ -432,41 +432,26 @@ public:
         return true;
     }
 
-    // How many numbers of an ascending list an ordering against a number
-    // matches; false for other criteria. A comparison grows with the number
-    // compared, so the numbers it matches lie at one end of the list.
-    bool countOrdered(const std::vector<double>& ascending, qint64& count) const
+    // How many values of a range's sorted numbers or texts an ordering
+    // against a number or a text matches; false for other criteria. A
+    // comparison grows with the value compared, so the values it matches lie
+    // at one end of the list.
+    bool countOrdered(const RangeSummaries::SortedValues& sorted, qint64& count) const
     {
-        if (!ordersByNumber())
+        if (!countsInOrder())
             return false;
-        const double operand = operand_.number;
-        auto firstWhere = [&](bool orAbove) {
-            return std::partition_point(ascending.begin(), ascending.end(), [&](double v) {
-                const int c = detail::compareValues(Value::num(v), Value::num(operand));
-                return orAbove ? c <= 0 : c < 0;
-            });
-        };
-        const qint64 all = qint64(ascending.size());
-        switch (op_) {
-        case Op::Less:
-            count = firstWhere(false) - ascending.begin();
-            break;
-        case Op::LessOrEqual:
-            count = firstWhere(true) - ascending.begin();
-            break;
-        case Op::Greater:
-            count = all - (firstWhere(true) - ascending.begin());
-            break;
-        default:
-            count = all - (firstWhere(false) - ascending.begin());
-            break;
-        }
+        if (operand_.kind == Value::Kind::Number)
+            count = countIn(sorted.numbers, [](double v) { return Value::num(v); });
+        else
+            count = countIn(sorted.texts, [](const QString& v) { return Value::str(v); });
         return true;
     }
 
-    bool ordersByNumber() const
+    // Orderings against a number or a text.
+    bool countsInOrder() const
     {
-        return operand_.kind == Value::Kind::Number && !byEquality() && op_ != Op::Unequal;
+        return (operand_.kind == Value::Kind::Number || operand_.kind == Value::Kind::Text) &&
+               !byEquality() && op_ != Op::Unequal;
     }
 
     // Without an operator, and with "=" or "<>": whether the value equals the operand.
@@ -496,6 +481,30 @@ public:
     }
 
 private:
+    template <typename T, typename ToValue>
+    qint64 countIn(const std::vector<T>& ascending, ToValue toValue) const
+    {
+        auto firstWhere = [&](bool orAbove) {
+            return std::partition_point(ascending.begin(), ascending.end(),
+                                        [&](const T& v) {
+                                            const int c = detail::compareValues(toValue(v), operand_);
+                                            return orAbove ? c <= 0 : c < 0;
+                                        }) -
+                   ascending.begin();
+        };
+        const qint64 all = qint64(ascending.size());
+        switch (op_) {
+        case Op::Less:
+            return firstWhere(false);
+        case Op::LessOrEqual:
+            return firstWhere(true);
+        case Op::Greater:
+            return all - firstWhere(true);
+        default:
+            return all - firstWhere(false);
+        }
+    }
+
     // Whether a text differs from the pattern in an ASCII character before
     // the first wildcard, which settles that the pattern cannot match it.
     // Other characters are left to the pattern, whose letter case rules
@@ -632,13 +641,14 @@ bool indexedConditional(Evaluator& ev, const Area& range, const Area& values, co
     return true;
 }
 
-// The numbers of a range in ascending order, taken at the range's second
-// use (a range read once, as running counts read theirs, is cheaper to
-// scan); null when there are none to use yet.
-const RangeSummaries::SortedNumbers* sortedNumbers(Evaluator& ev, const Area& range, RangeSummaries& kept)
+// The numbers and texts of a range in ascending order, taken at the range's
+// second use (a range read once, as running counts read theirs, is cheaper
+// to scan); null when there are none to use yet. The texts are sorted the
+// way the comparison orders them.
+const RangeSummaries::SortedValues* sortedValues(Evaluator& ev, const Area& range, RangeSummaries& kept)
 {
     const std::array<int, 4> key{range.col, range.row, range.col2, range.row2};
-    RangeSummaries::SortedNumbers& sorted = kept.sortedByArea[key];
+    RangeSummaries::SortedValues& sorted = kept.sortedByArea[key];
     if (++sorted.uses < 2)
         return nullptr;
     if (sorted.uses > 2)
@@ -646,20 +656,25 @@ const RangeSummaries::SortedNumbers* sortedNumbers(Evaluator& ev, const Area& ra
     for (int r = range.row; r <= range.row2 && sorted.usable; ++r) {
         for (int c = range.col; c <= range.col2; ++c) {
             const Value v = ev.cell(c, r);
-            if (v.kind != Value::Kind::Number)
-                continue;
-            if (!std::isfinite(v.number)) {
-                sorted.usable = false;
-                break;
+            if (v.kind == Value::Kind::Text) {
+                sorted.texts.push_back(v.text);
+            } else if (v.kind == Value::Kind::Number) {
+                if (!std::isfinite(v.number)) {
+                    sorted.usable = false;
+                    break;
+                }
+                sorted.numbers.push_back(v.number);
             }
-            sorted.numbers.push_back(v.number);
         }
     }
     if (!sorted.usable) {
         sorted.numbers.clear();
+        sorted.texts.clear();
         return nullptr;
     }
     std::sort(sorted.numbers.begin(), sorted.numbers.end());
+    std::sort(sorted.texts.begin(), sorted.texts.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return &sorted;
 }
 
@@ -792,10 +807,10 @@ Value conditional(Evaluator& ev, const Node& call, Conditional kind)
         return scanResult(scan, kind);
     }
     const bool count = kind == Conditional::Count;
-    if (count && cells <= kIndexedRangeLimit && criterion.ordersByNumber()) {
+    if (count && cells <= kIndexedRangeLimit && criterion.countsInOrder()) {
         qint64 ordered = 0;
-        const RangeSummaries::SortedNumbers* sorted = sortedNumbers(ev, range, *kept);
-        if (sorted && criterion.countOrdered(sorted->numbers, ordered))
+        const RangeSummaries::SortedValues* sorted = sortedValues(ev, range, *kept);
+        if (sorted && criterion.countOrdered(*sorted, ordered))
             return Value::num(double(ordered));
     }
     const auto key = std::make_tuple(range.col, range.row, range.col2, criterionKey(c), int(kind),

@@ -72,16 +72,17 @@ struct RangeSummaries
         Value firstError; // blank when there is none
     };
     std::map<std::tuple<int, int, int, QString, int, int, int, int>, Scan> scanned;
-    // The numbers of a range in ascending order, for counting orderings
-    // against a number, once the range is read a second time; not usable
-    // when the range holds one that is not finite.
-    struct SortedNumbers
+    // The numbers and the texts of a range in ascending order, for counting
+    // orderings against a number or a text, once the range is read a second
+    // time; not usable when the range holds a number that is not finite.
+    struct SortedValues
     {
         int uses = 0;
         bool usable = true;
         std::vector<double> numbers;
+        std::vector<QString> texts; // without regard to case
     };
-    std::map<std::array<int, 4>, SortedNumbers> sortedByArea;
+    std::map<std::array<int, 4>, SortedValues> sortedByArea;
     // The values of ranges over the same columns from the same first row,
     // row by row, for the scans above, once such ranges are read a second
     // time; grown with the rows a longer range adds.

@@ -533,20 +533,21 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
     };
     Source plain(false);
     Source keeping(true);
-    const char* const criteria[] = {"\"apple\"",   "\"APPLE\"",       "\"=apple\"",  "5",
-                                    "\"5\"",       "\"=5\"",          "\"0.05\"",    "\"5%\"",
-                                    "0",           "\"0\"",           "-0",          "0.1+0.2",
-                                    "\"0.3\"",     "1e300",           "\"\"",        "\"=\"",
-                                    "D1",          "\"#DIV/0!\"",     "\"#n/a\"",    "TRUE",
-                                    "\"false\"",   "\"äpfel\"",       "\"ÄPFEL\"",   "\"straße\"",
-                                    "\"STRASSE\"", "\"\U0001D400X\"", "\"a*b\"",     "\"a~*b\"",
-                                    "\"a*\"",      "\"?pple\"",       "\"<>apple\"", "\">3\"",
-                                    "\"<=0\"",     "\">=a\"",         "\"<>\"",      "-2.5",
-                                    "\"-2.5\"",    "\"nothing\"",     "\"<>5\"",     "\"<>\"\"\"",
-                                    "\"<>#N/A\"",  "\"<>a*\"",        "\">0.3\"",    "\"<\"&(0.1+0.2)",
-                                    "\"<=-0\"",    "\">=1e300\"",     "\"<2.5\"",    "\">-2.5\"",
-                                    "\"<TRUE\"",   "\"kel*\"",        "\"KELV?N\"",  "\"apple*\"",
-                                    "\"ap*\""};
+    const char* const criteria[] = {"\"apple\"",   "\"APPLE\"",       "\"=apple\"",   "5",
+                                    "\"5\"",       "\"=5\"",          "\"0.05\"",     "\"5%\"",
+                                    "0",           "\"0\"",           "-0",           "0.1+0.2",
+                                    "\"0.3\"",     "1e300",           "\"\"",         "\"=\"",
+                                    "D1",          "\"#DIV/0!\"",     "\"#n/a\"",     "TRUE",
+                                    "\"false\"",   "\"äpfel\"",       "\"ÄPFEL\"",    "\"straße\"",
+                                    "\"STRASSE\"", "\"\U0001D400X\"", "\"a*b\"",      "\"a~*b\"",
+                                    "\"a*\"",      "\"?pple\"",       "\"<>apple\"",  "\">3\"",
+                                    "\"<=0\"",     "\">=a\"",         "\"<>\"",       "-2.5",
+                                    "\"-2.5\"",    "\"nothing\"",     "\"<>5\"",      "\"<>\"\"\"",
+                                    "\"<>#N/A\"",  "\"<>a*\"",        "\">0.3\"",     "\"<\"&(0.1+0.2)",
+                                    "\"<=-0\"",    "\">=1e300\"",     "\"<2.5\"",     "\">-2.5\"",
+                                    "\"<TRUE\"",   "\"kel*\"",        "\"KELV?N\"",   "\"apple*\"",
+                                    "\"ap*\"",     "\"<apple\"",      "\">STRASSE\"", "\"<=äpfel\"",
+                                    "\">\"",       "\"<\u212Aelvin\""};
     const char* const forms[] = {"COUNTIF(%1;%2)",         "SUMIF(%1;%2)",     "SUMIF(%1;%2;C1)",
                                  "AVERAGEIF(%1;%2;C1:C2)", "AVERAGEIF(%1;%2)", "SUMIF(%1;%2;C20)"};
     // Ranges over the same columns from the same first row share one index:
