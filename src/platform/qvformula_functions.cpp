@@ -699,8 +699,10 @@ QString criterionKey(const Value& c)
     return {};
 }
 
-// Larger blocks of cells are read from the source.
+// Larger blocks of cells are read from the source, and so are all blocks
+// once this many cells are kept in all.
 constexpr qint64 kCellBlockLimit = qint64(1024) * 1024;
+constexpr qint64 kKeptBlockCellsLimit = 4 * kCellBlockLimit;
 
 // The values of an area row by row, kept by the source from the second use
 // of its columns and first row on; null when they are read one by one. Only
@@ -714,6 +716,10 @@ const Value* cellBlock(Evaluator& ev, const Area& area)
     RangeSummaries::CellBlock& block = kept->blocks[{area.col, area.row, area.col2}];
     if (++block.uses < 2)
         return nullptr;
+    const qint64 added = qint64(std::max(0, area.height() - block.rows)) * area.width();
+    if (kept->keptBlockCells + added > kKeptBlockCellsLimit)
+        return nullptr;
+    kept->keptBlockCells += added;
     for (int r = area.row + block.rows; r <= area.row2; ++r) {
         for (int c = area.col; c <= area.col2; ++c)
             block.cells.push_back(ev.cell(c, r));

@@ -93,6 +93,7 @@ struct RangeSummaries
         std::vector<Value> cells;
     };
     std::map<std::array<int, 3>, CellBlock> blocks; // column, row, last column
+    qint64 keptBlockCells = 0;                      // in all blocks
 };
 
 } // namespace qvformula
