@@ -100,6 +100,13 @@ bool sameShownNumber(double a, double b)
         return true;
     if (!std::isfinite(a) || !std::isfinite(b))
         return false;
+    // Two numbers that show the same 15 digits lie within one unit of the
+    // 15th digit of each other, so numbers further apart (or of opposite
+    // signs) differ without being written out.
+    if ((a < 0) != (b < 0) && a != 0 && b != 0)
+        return false;
+    if (std::abs(a - b) > 1e-13 * std::max(std::abs(a), std::abs(b)))
+        return false;
     char x[40];
     char y[40];
     std::snprintf(x, sizeof x, "%.15g", a);
@@ -109,6 +116,8 @@ bool sameShownNumber(double a, double b)
 
 int compareValues(const Value& a, const Value& b)
 {
+    if (a.kind == Value::Kind::Number && b.kind == Value::Kind::Number)
+        return sameShownNumber(a.number, b.number) ? 0 : a.number < b.number ? -1 : 1;
     auto rank = [](Value::Kind k) { return k == Value::Kind::Number ? 0 : k == Value::Kind::Text ? 1 : 2; };
     Value x = a;
     Value y = b;

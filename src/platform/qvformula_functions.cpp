@@ -4,9 +4,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -350,11 +352,16 @@ public:
             return;
         }
         QString t = c.text;
-        static const char* const ops[] = {"<=", ">=", "<>", "<", ">", "="};
-        for (const char* op : ops) {
-            if (t.startsWith(QLatin1String(op))) {
-                op_ = QLatin1String(op);
-                t = t.mid(op_.size());
+        static const struct
+        {
+            const char* text;
+            Op op;
+        } ops[] = {{"<=", Op::LessOrEqual}, {">=", Op::GreaterOrEqual}, {"<>", Op::Unequal},
+                   {"<", Op::Less},         {">", Op::Greater},         {"=", Op::Equal}};
+        for (const auto& op : ops) {
+            if (t.startsWith(QLatin1String(op.text))) {
+                op_ = op.op;
+                t = t.mid(qsizetype(std::strlen(op.text)));
                 break;
             }
         }
@@ -369,37 +376,54 @@ public:
             operand_ = Value::boolean(false);
         else
             operand_ = Value::str(t);
-        if (operand_.kind == Value::Kind::Text &&
-            (op_.isEmpty() || op_ == QLatin1String("=") || op_ == QLatin1String("<>")) &&
+        if (operand_.kind == Value::Kind::Text && (byEquality() || op_ == Op::Unequal) &&
             (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?')))) {
             pattern_ = wildcardPattern(t);
+            wildcards_ = true;
+            patternUsable_ = pattern_.isValid();
+            // The plain ASCII characters before the first wildcard.
+            qsizetype n = 0;
+            while (n < t.size() && t.at(n).unicode() < 128 && t.at(n) != QLatin1Char('*') &&
+                   t.at(n) != QLatin1Char('?') && t.at(n) != QLatin1Char('~'))
+                ++n;
+            literalStart_ = t.left(n);
         }
     }
 
     bool matches(const Value& v) const
     {
-        if (op_ == QLatin1String("<>"))
-            return !equals(v);
-        if (op_.isEmpty() || op_ == QLatin1String("="))
+        switch (op_) {
+        case Op::None:
+        case Op::Equal:
             return equals(v);
+        case Op::Unequal:
+            return !equals(v);
+        default:
+            break;
+        }
         // Ordering compares values of the operand's own kind only.
         if (v.kind != operand_.kind || v.isError())
             return false;
         const int c = detail::compareValues(v, operand_);
-        if (op_ == QLatin1String("<"))
+        switch (op_) {
+        case Op::Less:
             return c < 0;
-        if (op_ == QLatin1String(">"))
+        case Op::Greater:
             return c > 0;
-        if (op_ == QLatin1String("<="))
+        case Op::LessOrEqual:
             return c <= 0;
-        return c >= 0;
+        default:
+            return c >= 0;
+        }
     }
 
-    // The key of the values the criterion matches, when it matches by
-    // equality alone (no other operator, no wildcard).
-    bool indexKey(QString& key) const
+    // The key of the values the criterion matches by equality (no ordering
+    // operator, no wildcard); with "<>" it matches every other cell, which
+    // negated tells.
+    bool indexKey(QString& key, bool& negated) const
     {
-        if (!pattern_.pattern().isEmpty() || !(op_.isEmpty() || op_ == QLatin1String("=")))
+        negated = op_ == Op::Unequal;
+        if (wildcards_ || !(byEquality() || negated))
             return false;
         QString keys[2];
         if (operand_.kind == Value::Kind::Blank || cellKeys(operand_, keys) == 0)
@@ -408,8 +432,29 @@ public:
         return true;
     }
 
-private:
-    // Without an operator, and with "=" or "<>".
+    // How many values of a range's sorted numbers or texts an ordering
+    // against a number or a text matches; false for other criteria. A
+    // comparison grows with the value compared, so the values it matches lie
+    // at one end of the list.
+    bool countOrdered(const RangeSummaries::SortedValues& sorted, qint64& count) const
+    {
+        if (!countsInOrder())
+            return false;
+        if (operand_.kind == Value::Kind::Number)
+            count = countIn(sorted.numbers, [](double v) { return Value::num(v); });
+        else
+            count = countIn(sorted.texts, [](const QString& v) { return Value::str(v); });
+        return true;
+    }
+
+    // Orderings against a number or a text.
+    bool countsInOrder() const
+    {
+        return (operand_.kind == Value::Kind::Number || operand_.kind == Value::Kind::Text) &&
+               !byEquality() && op_ != Op::Unequal;
+    }
+
+    // Without an operator, and with "=" or "<>": whether the value equals the operand.
     bool equals(const Value& v) const
     {
         switch (operand_.kind) {
@@ -428,11 +473,56 @@ private:
                 return v.isBlank() || (v.kind == Value::Kind::Text && v.text.isEmpty());
             if (v.kind != Value::Kind::Text)
                 return false;
-            if (pattern_.isValid() && !pattern_.pattern().isEmpty())
-                return pattern_.match(v.text).hasMatch();
+            if (patternUsable_)
+                return !startsApart(v.text) && pattern_.match(v.text).hasMatch();
             return v.text.compare(operand_.text, Qt::CaseInsensitive) == 0;
         default: return false;
         }
+    }
+
+private:
+    template <typename T, typename ToValue>
+    qint64 countIn(const std::vector<T>& ascending, ToValue toValue) const
+    {
+        auto firstWhere = [&](bool orAbove) {
+            return std::partition_point(ascending.begin(), ascending.end(),
+                                        [&](const T& v) {
+                                            const int c = detail::compareValues(toValue(v), operand_);
+                                            return orAbove ? c <= 0 : c < 0;
+                                        }) -
+                   ascending.begin();
+        };
+        const qint64 all = qint64(ascending.size());
+        switch (op_) {
+        case Op::Less:
+            return firstWhere(false);
+        case Op::LessOrEqual:
+            return firstWhere(true);
+        case Op::Greater:
+            return all - firstWhere(true);
+        default:
+            return all - firstWhere(false);
+        }
+    }
+
+    // Whether a text differs from the pattern in an ASCII character before
+    // the first wildcard, which settles that the pattern cannot match it.
+    // Other characters are left to the pattern, whose letter case rules
+    // reach beyond ASCII (the Kelvin sign for "k").
+    bool startsApart(const QString& text) const
+    {
+        for (qsizetype i = 0; i < literalStart_.size(); ++i) {
+            if (i >= text.size())
+                return true;
+            const char16_t a = literalStart_.at(i).unicode();
+            const char16_t b = text.at(i).unicode();
+            if (b >= 128)
+                return false;
+            auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; };
+            if (lower(a) != lower(b))
+                return true;
+        }
+        return false;
     }
 
     // "*" any run of characters, "?" one character, "~" takes the next one literally.
@@ -455,9 +545,15 @@ private:
                                           QRegularExpression::DotMatchesEverythingOption);
     }
 
-    QString op_;
+    enum class Op { None, Equal, Unequal, Less, Greater, LessOrEqual, GreaterOrEqual };
+    bool byEquality() const { return op_ == Op::None || op_ == Op::Equal; }
+
+    Op op_ = Op::None;
     Value operand_;
     QRegularExpression pattern_;
+    bool wildcards_ = false;     // the operand holds "*" or "?"
+    bool patternUsable_ = false; // and its pattern compiles
+    QString literalStart_;
 };
 
 enum class Conditional { Sum, Count, Average };
@@ -465,28 +561,27 @@ enum class Conditional { Sum, Count, Average };
 // Larger ranges are scanned for each formula as they are.
 constexpr qint64 kIndexedRangeLimit = qint64(4) * 1024 * 1024;
 
-// The index of a large range kept by the source, built at its first use;
-// null when there is none to use.
+// The index of a large range kept by the source, built at its first use and
+// extended to the rows a longer range over the same columns adds; null when
+// there is none to use. Only the rows of the range asked about are read:
+// the formulas there are computed, those further down perhaps not yet.
 CriteriaIndex* criteriaIndex(Evaluator& ev, const Area& range)
 {
     RangeSummaries* kept = ev.source().rangeSummaries();
     const qint64 cells = range.isEmpty() ? 0 : qint64(range.width()) * qint64(range.height());
     if (!kept || cells < kSummarizedRange || cells > kIndexedRangeLimit)
         return nullptr;
-    const std::array<int, 4> key{range.col, range.row, range.col2, range.row2};
-    const auto known = kept->criteriaByArea.find(key);
-    if (known != kept->criteriaByArea.end())
-        return &known->second;
-    CriteriaIndex& index = kept->criteriaByArea[key];
+    CriteriaIndex& index = kept->criteriaByArea[{range.col, range.row, range.col2}];
     QString keys[2];
-    int position = 0;
-    for (int r = range.row; r <= range.row2; ++r) {
+    int position = index.rows * range.width();
+    for (int r = range.row + index.rows; r <= range.row2; ++r) {
         for (int c = range.col; c <= range.col2; ++c, ++position) {
             const int n = cellKeys(ev.cell(c, r), keys);
             for (int k = 0; k < n; ++k)
                 index.candidates[keys[k]].push_back(position);
         }
     }
+    index.rows = std::max(index.rows, range.height());
     return &index;
 }
 
@@ -496,52 +591,192 @@ CriteriaIndex* criteriaIndex(Evaluator& ev, const Area& range)
 bool indexedConditional(Evaluator& ev, const Area& range, const Area& values, const Criterion& criterion,
                         Conditional kind, Value& result)
 {
-    CriteriaIndex* index = criteriaIndex(ev, range);
     QString key;
-    if (!index || !criterion.indexKey(key))
+    bool negated = false;
+    if (!criterion.indexKey(key, negated) || (negated && kind != Conditional::Count))
+        return false;
+    CriteriaIndex* index = criteriaIndex(ev, range);
+    if (!index)
         return false;
     const int width = range.width();
-    auto found = index->matched.find(key);
-    if (found == index->matched.end()) {
-        std::vector<int> cells;
-        const auto candidates = index->candidates.constFind(key);
-        if (candidates != index->candidates.constEnd()) {
-            for (int position : *candidates) {
-                if (criterion.matches(ev.cell(range.col + position % width, range.row + position / width)))
-                    cells.push_back(position);
-            }
+    CriteriaIndex::Matched& found = index->matched[key];
+    const auto candidates = index->candidates.constFind(key);
+    if (candidates != index->candidates.constEnd()) {
+        for (; found.checked < candidates->size(); ++found.checked) {
+            const int position = (*candidates)[found.checked];
+            if (criterion.equals(ev.cell(range.col + position % width, range.row + position / width)))
+                found.positions.push_back(position);
         }
-        found = index->matched.insert(key, std::move(cells));
     }
+    // The matched cells of this range: those before its end.
+    const auto end = std::lower_bound(found.positions.begin(), found.positions.end(), range.height() * width);
+    const qsizetype count = end - found.positions.begin();
     if (kind == Conditional::Count) {
-        result = Value::num(double(found->size()));
+        result = Value::num(double(negated ? qint64(range.height()) * width - count : count));
         return true;
     }
-    const auto totalKey = std::make_tuple(key, values.col, values.row);
-    auto total = index->totals.find(totalKey);
-    if (total == index->totals.end()) {
-        CriteriaIndex::Total t;
-        for (int position : *found) {
-            const Value v = ev.cell(values.col + position % width, values.row + position / width);
+    CriteriaIndex::Totals& t = index->totals[std::make_tuple(key, values.col, values.row)];
+    for (qsizetype i = qsizetype(t.sums.size()); i < count && t.firstError < 0; ++i) {
+        const int position = found.positions[size_t(i)];
+        const Value v = ev.cell(values.col + position % width, values.row + position / width);
+        if (v.isError()) {
+            t.firstError = i;
+            t.error = v;
+            break;
+        }
+        const bool number = v.kind == Value::Kind::Number;
+        t.sums.push_back((t.sums.empty() ? 0.0 : t.sums.back()) + (number ? v.number : 0.0));
+        t.numbers.push_back((t.numbers.empty() ? 0 : t.numbers.back()) + (number ? 1 : 0));
+    }
+    if (t.firstError >= 0 && t.firstError < count) {
+        result = t.error;
+        return true;
+    }
+    const double sum = count == 0 ? 0.0 : t.sums[size_t(count - 1)];
+    const qint64 numbers = count == 0 ? 0 : t.numbers[size_t(count - 1)];
+    if (kind == Conditional::Sum)
+        result = detail::finite(sum);
+    else
+        result = numbers == 0 ? Value::err(ErrorDivZero) : detail::finite(sum / double(numbers));
+    return true;
+}
+
+// The numbers and texts of a range in ascending order, taken at the range's
+// second use (a range read once, as running counts read theirs, is cheaper
+// to scan); null when there are none to use yet. The texts are sorted the
+// way the comparison orders them.
+const RangeSummaries::SortedValues* sortedValues(Evaluator& ev, const Area& range, RangeSummaries& kept)
+{
+    const std::array<int, 4> key{range.col, range.row, range.col2, range.row2};
+    RangeSummaries::SortedValues& sorted = kept.sortedByArea[key];
+    if (++sorted.uses < 2)
+        return nullptr;
+    if (sorted.uses > 2)
+        return sorted.usable ? &sorted : nullptr;
+    for (int r = range.row; r <= range.row2 && sorted.usable; ++r) {
+        for (int c = range.col; c <= range.col2; ++c) {
+            const Value v = ev.cell(c, r);
+            if (v.kind == Value::Kind::Text) {
+                sorted.texts.push_back(v.text);
+            } else if (v.kind == Value::Kind::Number) {
+                if (!std::isfinite(v.number)) {
+                    sorted.usable = false;
+                    break;
+                }
+                sorted.numbers.push_back(v.number);
+            }
+        }
+    }
+    if (!sorted.usable) {
+        sorted.numbers.clear();
+        sorted.texts.clear();
+        return nullptr;
+    }
+    std::sort(sorted.numbers.begin(), sorted.numbers.end());
+    std::sort(sorted.texts.begin(), sorted.texts.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return &sorted;
+}
+
+// The exact key of a criterion's value, for keeping what it gave.
+QString criterionKey(const Value& c)
+{
+    switch (c.kind) {
+    case Value::Kind::Blank:
+        return QStringLiteral("B");
+    case Value::Kind::Number: {
+        quint64 bits = 0;
+        std::memcpy(&bits, &c.number, sizeof bits);
+        return QLatin1Char('N') + QString::number(bits, 16);
+    }
+    case Value::Kind::Bool:
+        return c.number != 0 ? QStringLiteral("L1") : QStringLiteral("L0");
+    case Value::Kind::Text:
+        return QLatin1Char('T') + c.text;
+    case Value::Kind::Error:
+        return QLatin1Char('E') + c.text;
+    }
+    return {};
+}
+
+// Larger blocks of cells are read from the source, and so are all blocks
+// once this many cells are kept in all.
+constexpr qint64 kCellBlockLimit = qint64(1024) * 1024;
+constexpr qint64 kKeptBlockCellsLimit = 4 * kCellBlockLimit;
+
+// The values of an area row by row, kept by the source from the second use
+// of its columns and first row on; null when they are read one by one. Only
+// the rows of the area are read: the formulas there are computed, those
+// further down perhaps not yet.
+const Value* cellBlock(Evaluator& ev, const Area& area)
+{
+    RangeSummaries* kept = ev.source().rangeSummaries();
+    if (!kept || area.isEmpty() || qint64(area.width()) * qint64(area.height()) > kCellBlockLimit)
+        return nullptr;
+    RangeSummaries::CellBlock& block = kept->blocks[{area.col, area.row, area.col2}];
+    if (++block.uses < 2)
+        return nullptr;
+    const qint64 added = qint64(std::max(0, area.height() - block.rows)) * area.width();
+    if (kept->keptBlockCells + added > kKeptBlockCellsLimit)
+        return nullptr;
+    kept->keptBlockCells += added;
+    for (int r = area.row + block.rows; r <= area.row2; ++r) {
+        for (int c = area.col; c <= area.col2; ++c)
+            block.cells.push_back(ev.cell(c, r));
+    }
+    block.rows = std::max(block.rows, area.height());
+    return block.cells.data();
+}
+
+// The cells of the range one by one, from a row on, going on from where a
+// scan of the rows above ended.
+void scanConditional(Evaluator& ev, const Area& range, const Area& values, const Criterion& criterion,
+                     Conditional kind, int fromRow, RangeSummaries::Scan& scan)
+{
+    const Value* criteriaCells = cellBlock(ev, range);
+    const Value* addedCells = kind == Conditional::Count ? nullptr : cellBlock(ev, values);
+    const int width = range.width();
+    Value read;
+    auto at = [&](const Value* block, const Area& area, int col, int r) -> const Value& {
+        if (block)
+            return block[size_t(r) * size_t(width) + size_t(col)];
+        read = ev.cell(area.col + col, area.row + r);
+        return read;
+    };
+    for (int r = fromRow; r < range.height() && !scan.firstError.isError(); ++r) {
+        for (int col = 0; col < width; ++col) {
+            if (!criterion.matches(at(criteriaCells, range, col, r)))
+                continue;
+            if (kind == Conditional::Count) {
+                ++scan.count;
+                continue;
+            }
+            const Value& v = at(addedCells, values, col, r);
             if (v.isError()) {
-                t.firstError = v;
+                scan.firstError = v;
                 break;
             }
             if (v.kind == Value::Kind::Number) {
-                t.sum += v.number;
-                ++t.numbers;
+                scan.sum += v.number;
+                ++scan.count;
             }
         }
-        total = index->totals.emplace(totalKey, t).first;
     }
-    const CriteriaIndex::Total& t = total->second;
-    if (t.firstError.isError())
-        result = t.firstError;
-    else if (kind == Conditional::Sum)
-        result = detail::finite(t.sum);
-    else
-        result = t.numbers == 0 ? Value::err(ErrorDivZero) : detail::finite(t.sum / double(t.numbers));
-    return true;
+}
+
+Value scanResult(const RangeSummaries::Scan& scan, Conditional kind)
+{
+    if (scan.firstError.isError())
+        return scan.firstError;
+    switch (kind) {
+    case Conditional::Sum:
+        return detail::finite(scan.sum);
+    case Conditional::Count:
+        return Value::num(double(scan.count));
+    case Conditional::Average:
+        return scan.count == 0 ? Value::err(ErrorDivZero) : detail::finite(scan.sum / double(scan.count));
+    }
+    return Value::err(ErrorValue);
 }
 
 Value conditional(Evaluator& ev, const Node& call, Conditional kind)
@@ -570,31 +805,42 @@ Value conditional(Evaluator& ev, const Node& call, Conditional kind)
     Value indexed;
     if (indexedConditional(ev, range, values, criterion, kind, indexed))
         return indexed;
-    double sum = 0;
-    qint64 count = 0;
-    for (int r = 0; r < range.height(); ++r) {
-        for (int col = 0; col < range.width(); ++col) {
-            if (!criterion.matches(ev.cell(range.col + col, range.row + r)))
-                continue;
-            if (kind == Conditional::Count) {
-                ++count;
-                continue;
-            }
-            const Value v = ev.cell(values.col + col, values.row + r);
-            if (v.isError())
-                return v;
-            if (v.kind == Value::Kind::Number) {
-                sum += v.number;
-                ++count;
-            }
+    RangeSummaries* kept = ev.source().rangeSummaries();
+    const qint64 cells = range.isEmpty() ? 0 : qint64(range.width()) * qint64(range.height());
+    if (!kept || cells < kSummarizedRange) {
+        RangeSummaries::Scan scan;
+        scanConditional(ev, range, values, criterion, kind, 0, scan);
+        return scanResult(scan, kind);
+    }
+    const bool count = kind == Conditional::Count;
+    if (count && cells <= kIndexedRangeLimit && criterion.countsInOrder()) {
+        qint64 ordered = 0;
+        const RangeSummaries::SortedValues* sorted = sortedValues(ev, range, *kept);
+        if (sorted && criterion.countOrdered(*sorted, ordered))
+            return Value::num(double(ordered));
+    }
+    const auto key = std::make_tuple(range.col, range.row, range.col2, criterionKey(c), int(kind),
+                                     count ? 0 : values.col, count ? 0 : values.row, range.row2);
+    auto known = kept->scanned.lower_bound(key);
+    if (known != kept->scanned.end() && known->first == key)
+        return scanResult(known->second, kind);
+    // The rows are walked in order, so going on from a shorter range gives
+    // what a walk over the whole range gives.
+    RangeSummaries::Scan scan;
+    int fromRow = 0;
+    if (known != kept->scanned.begin()) {
+        const auto& [shorterKey, shorter] = *std::prev(known);
+        auto prefix = [](const auto& k) {
+            return std::make_tuple(std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k),
+                                   std::get<4>(k), std::get<5>(k), std::get<6>(k));
+        };
+        if (prefix(shorterKey) == prefix(key)) {
+            scan = shorter;
+            fromRow = std::get<7>(shorterKey) - range.row + 1;
         }
     }
-    switch (kind) {
-    case Conditional::Sum: return detail::finite(sum);
-    case Conditional::Count: return Value::num(double(count));
-    case Conditional::Average: return count == 0 ? Value::err(ErrorDivZero) : detail::finite(sum / double(count));
-    }
-    return Value::err(ErrorValue);
+    scanConditional(ev, range, values, criterion, kind, fromRow, scan);
+    return scanResult(kept->scanned.emplace_hint(known, key, scan)->second, kind);
 }
 
 // ---- numbers ----------------------------------------------------------------------

@@ -27,27 +27,73 @@ struct RangeSummary
     Value firstError;   // blank when there is none
 };
 
-// Where the cells of one range lie by what criteria of SUMIF, COUNTIF and
-// AVERAGEIF match them without an operator or with "=": positions (row by
-// row from the range's corner) under a key of the value they equal.
+// Where the cells of ranges over the same columns from the same first row
+// lie by what criteria of SUMIF, COUNTIF and AVERAGEIF match them without an
+// operator, with "=" or with "<>": positions (row by row from the ranges'
+// corner) under a key of the value they equal. The index covers the rows of
+// the longest such range read so far; a shorter range takes the positions
+// before its end, a longer one adds the rows it lacks (a running count).
 struct CriteriaIndex
 {
+    int rows = 0;                                // rows covered from the first row
     QHash<QString, std::vector<int>> candidates; // by the key of a value a cell can match
-    QHash<QString, std::vector<int>> matched;    // by a criterion's key: the cells it matches
-    struct Total
+    struct Matched
     {
-        double sum = 0;
-        qint64 numbers = 0;
-        Value firstError; // blank when there is none
+        std::vector<int> positions; // the candidates the criterion matches
+        size_t checked = 0;         // candidates looked at so far
+    };
+    QHash<QString, Matched> matched; // by a criterion's key
+    // What the cells added up hold at the matched positions, in order:
+    // running sums and counts of numbers, and the first error.
+    struct Totals
+    {
+        std::vector<double> sums;
+        std::vector<qint64> numbers;
+        qsizetype firstError = -1; // index into the matched positions, -1 for none
+        Value error;
     };
     // By the criterion's key and the corner of the cells added up.
-    std::map<std::tuple<QString, int, int>, Total> totals;
+    std::map<std::tuple<QString, int, int>, Totals> totals;
 };
 
 struct RangeSummaries
 {
     std::map<std::array<int, 4>, RangeSummary> byArea; // column, row, last column, last row
-    std::map<std::array<int, 4>, CriteriaIndex> criteriaByArea;
+    std::map<std::array<int, 3>, CriteriaIndex> criteriaByArea; // column, row, last column
+    // Where the scans of criteria the index cannot answer (orderings,
+    // wildcards, sums with "<>") ended: by the range's columns and first
+    // row, the criterion, the function, the corner of the cells added up and
+    // the range's last row. A criterion many formulas share scans once; a
+    // longer range over the same cells goes on from a shorter one.
+    struct Scan
+    {
+        double sum = 0;
+        qint64 count = 0;
+        Value firstError; // blank when there is none
+    };
+    std::map<std::tuple<int, int, int, QString, int, int, int, int>, Scan> scanned;
+    // The numbers and the texts of a range in ascending order, for counting
+    // orderings against a number or a text, once the range is read a second
+    // time; not usable when the range holds a number that is not finite.
+    struct SortedValues
+    {
+        int uses = 0;
+        bool usable = true;
+        std::vector<double> numbers;
+        std::vector<QString> texts; // without regard to case
+    };
+    std::map<std::array<int, 4>, SortedValues> sortedByArea;
+    // The values of ranges over the same columns from the same first row,
+    // row by row, for the scans above, once such ranges are read a second
+    // time; grown with the rows a longer range adds.
+    struct CellBlock
+    {
+        int uses = 0;
+        int rows = 0;
+        std::vector<Value> cells;
+    };
+    std::map<std::array<int, 3>, CellBlock> blocks; // column, row, last column
+    qint64 keptBlockCells = 0;                      // in all blocks
 };
 
 } // namespace qvformula

@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "qvformula.h"
 #include "qvformula_p.h"
 
@@ -515,7 +518,9 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
                                       V::num(1e300),
                                       V::str(QStringLiteral("\U0001D400x")),
                                       V::str(QStringLiteral("0")),
-                                      V::num(-2.5)};
+                                      V::num(-2.5),
+                                      V::str(QStringLiteral("\u212Aelvin")), // the Kelvin sign
+                                      V::str(QStringLiteral("ap"))};
             const int n = int(std::size(kinds));
             if (col == 3) // the cells added up: numbers, a text and an error low in the column
                 return row == 290     ? V::err("#VALUE!")
@@ -528,16 +533,27 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
     };
     Source plain(false);
     Source keeping(true);
-    const char* const criteria[] = {
-        "\"apple\"", "\"APPLE\"", "\"=apple\"",  "5",           "\"5\"",           "\"=5\"",  "\"0.05\"",
-        "\"5%\"",    "0",         "\"0\"",       "-0",          "0.1+0.2",         "\"0.3\"", "1e300",
-        "\"\"",      "\"=\"",     "D1",          "\"#DIV/0!\"", "\"#n/a\"",        "TRUE",    "\"false\"",
-        "\"äpfel\"", "\"ÄPFEL\"", "\"straße\"",  "\"STRASSE\"", "\"\U0001D400X\"", "\"a*b\"", "\"a~*b\"",
-        "\"a*\"",    "\"?pple\"", "\"<>apple\"", "\">3\"",      "\"<=0\"",         "\">=a\"", "\"<>\"",
-        "-2.5",      "\"-2.5\"",  "\"nothing\""};
+    const char* const criteria[] = {"\"apple\"",   "\"APPLE\"",       "\"=apple\"",   "5",
+                                    "\"5\"",       "\"=5\"",          "\"0.05\"",     "\"5%\"",
+                                    "0",           "\"0\"",           "-0",           "0.1+0.2",
+                                    "\"0.3\"",     "1e300",           "\"\"",         "\"=\"",
+                                    "D1",          "\"#DIV/0!\"",     "\"#n/a\"",     "TRUE",
+                                    "\"false\"",   "\"äpfel\"",       "\"ÄPFEL\"",    "\"straße\"",
+                                    "\"STRASSE\"", "\"\U0001D400X\"", "\"a*b\"",      "\"a~*b\"",
+                                    "\"a*\"",      "\"?pple\"",       "\"<>apple\"",  "\">3\"",
+                                    "\"<=0\"",     "\">=a\"",         "\"<>\"",       "-2.5",
+                                    "\"-2.5\"",    "\"nothing\"",     "\"<>5\"",      "\"<>\"\"\"",
+                                    "\"<>#N/A\"",  "\"<>a*\"",        "\">0.3\"",     "\"<\"&(0.1+0.2)",
+                                    "\"<=-0\"",    "\">=1e300\"",     "\"<2.5\"",     "\">-2.5\"",
+                                    "\"<TRUE\"",   "\"kel*\"",        "\"KELV?N\"",   "\"apple*\"",
+                                    "\"ap*\"",     "\"<apple\"",      "\">STRASSE\"", "\"<=äpfel\"",
+                                    "\">\"",       "\"<\u212Aelvin\""};
     const char* const forms[] = {"COUNTIF(%1;%2)",         "SUMIF(%1;%2)",     "SUMIF(%1;%2;C1)",
                                  "AVERAGEIF(%1;%2;C1:C2)", "AVERAGEIF(%1;%2)", "SUMIF(%1;%2;C20)"};
-    for (const char* range : {"A1:A300", "A:A", "A1:B300", "B2:B290"}) {
+    // Ranges over the same columns from the same first row share one index:
+    // the shorter ones come after the longer ones and the other way round.
+    for (const char* range :
+         {"A1:A300", "A:A", "A1:B300", "B2:B290", "A1:A260", "A1:B280", "B2:B299", "A1:A299"}) {
         for (const char* form : forms) {
             for (const char* criterion : criteria) {
                 const QString formula =
@@ -554,6 +570,26 @@ TEST(FormulaEngine, ConditionalFunctionsOverLargeRangesGiveWhatTheScanGives)
     keeping.reads = 0;
     EXPECT_EQ(evaluateIn(keeping, QStringLiteral("COUNTIF(D:D;\"nothing\")")), "0");
     EXPECT_EQ(keeping.reads, 0);
+
+    // Wildcards take letters in either case, also beyond ASCII (the Kelvin
+    // sign and the long s are a "k" and an "s").
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(3, 8);
+    const char* const words[] = {"\u212Aelvin", "Kelvin", "kelp", "ke", "\u017Fun", "SUN", "sand"};
+    for (int r = 1; r <= 7; ++r)
+        sheet.setCellText(1, r, QString::fromUtf8(words[r - 1]));
+    const struct
+    {
+        const char* criterion;
+        const char* count;
+    } wildcards[] = {{"kel*", "3"}, {"KELV?N", "2"}, {"ke*", "4"},  {"kelp*", "1"}, {"?e", "1"},
+                     {"s*", "3"},   {"su?", "2"},    {"<>k*", "3"}, {"x*", "0"}};
+    for (const auto& w : wildcards) {
+        sheet.setCellFormula(2, 1, QStringLiteral("COUNTIF(A1:A7;\"%1\")").arg(QLatin1String(w.criterion)));
+        EXPECT_EQ(sheet.displayText(2, 1), QLatin1String(w.count)) << w.criterion;
+    }
     QLocale::setDefault(QLocale::system());
 }
 
@@ -605,6 +641,71 @@ TEST(FormulaEngine, ConditionalFunctionsInEveryRowOfALongTable)
     EXPECT_EQ(small.displayText(3, 1), "12");
     EXPECT_EQ(small.displayText(4, 1), "4");
     EXPECT_EQ(small.displayText(4, 2), "#CYCLE!");
+    QLocale::setDefault(QLocale::system());
+}
+
+// The usual ways of counting in every row of a long table: running counts
+// and sums ($A$1:An), ranks by ordering (">"&An), sums up to each row's
+// amount, "<>" and a wildcard shared by every row. An edit recomputes the table without a scan of the column
+// per formula, with what the scan gives; the criteria column is itself made
+// of formulas, which a running range reads only as far as it reaches.
+TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    const int rows = 10000;
+    sheet.beginUpdate();
+    sheet.setSize(10, rows + 1);
+    sheet.setCellValue(1, 1, SheetValue::fromNumber(1));
+    for (int r = 1; r <= rows; ++r) {
+        if (r > 1)
+            sheet.setCellFormula(1, r, QStringLiteral("MOD(A%1*7+3;101)").arg(r - 1));
+        sheet.setCellValue(2, r, SheetValue::fromNumber(r * 1.5));
+        sheet.setCellText(3, r, r % 3 ? QStringLiteral("key%1").arg(r % 7) : QStringLiteral("other"));
+        sheet.setCellFormula(4, r, QStringLiteral("COUNTIF($A$1:A%1;A%1)").arg(r));
+        sheet.setCellFormula(5, r, QStringLiteral("SUMIF($A$1:A%1;A%1;$B$1)").arg(r));
+        sheet.setCellFormula(6, r, QStringLiteral("COUNTIF(B:B;\">\"&B%1)+1").arg(r));
+        sheet.setCellFormula(7, r, QStringLiteral("COUNTIF(A:A;\"<>\"&A%1)").arg(r));
+        sheet.setCellFormula(8, r,
+                             QStringLiteral("COUNTIF(C:C;\"key*\")-COUNTIF(C$1:C%1;\"<=key3\")").arg(r));
+        sheet.setCellFormula(9, r, QStringLiteral("SUMIF(B:B;\"<=\"&B%1)").arg(r));
+    }
+    sheet.endUpdate();
+    QElapsedTimer timer;
+    timer.start();
+    sheet.setCellValue(2, 1, SheetValue::fromNumber(0.5));
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    std::vector<int> a(size_t(rows) + 1);
+    a[1] = 1;
+    for (int r = 2; r <= rows; ++r)
+        a[size_t(r)] = (a[size_t(r) - 1] * 7 + 3) % 101;
+    std::map<int, int> seen;
+    std::map<int, int> all;
+    std::map<int, double> sums;
+    for (int r = 1; r <= rows; ++r)
+        ++all[a[size_t(r)]];
+    int keys = 0;
+    int keysUpToThree = 0;
+    for (int r = 1; r <= rows; ++r)
+        keys += r % 3 ? 1 : 0;
+    for (int r = 1; r <= rows; ++r) {
+        const int v = a[size_t(r)];
+        ++seen[v];
+        sums[v] += r == 1 ? 0.5 : r * 1.5;
+        if (r % 3 && r % 7 <= 3)
+            ++keysUpToThree;
+        const QString at = QStringLiteral(" in row %1").arg(r);
+        ASSERT_EQ(sheet.displayText(4, r), QString::number(seen[v])) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(5, r), QString::number(sums[v], 'g', 15)) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(6, r), QString::number(rows - r + 1)) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(7, r), QString::number(rows - all[v])) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(8, r), QString::number(keys - keysUpToThree)) << qPrintable(at);
+        ASSERT_EQ(sheet.displayText(9, r), QString::number(0.5 + 1.5 * (r * (r + 1.0) / 2 - 1), 'g', 15))
+            << qPrintable(at);
+    }
     QLocale::setDefault(QLocale::system());
 }
 
