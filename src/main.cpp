@@ -73,9 +73,14 @@ int main(int argc, char** argv)
     TTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, mainForm, &TfrmMain::CloseBySignal);
 
+    // When the display goes away Qt ends the process at once: what was typed
+    // is saved first.
+    WatchForDisplayLoss([mainForm] { mainForm->CloseOnDisplayLoss(); });
+
     mainForm->show();
     HoldSingleStartMessages(false);
     const int exitCode = QApplication::exec();
+    WatchForDisplayLoss({});
 
     // The main window with its notes first (each note deletes its lock file
     // through the file services), then the reminder window, then the

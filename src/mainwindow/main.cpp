@@ -790,7 +790,9 @@ void TfrmMain::FormCloseQuery()
 
         // 2.
         SetBusyCursor(1);
-        if (RunsFromRemovableDrive()) {
+        // Without a display no window can show, and the event loop it runs
+        // would end the process before anything is saved.
+        if (RunsFromRemovableDrive() && !DisplayConnectionLost()) {
             ShowProgressWindow(this, GetText(2532), GetText(2533) + QStringLiteral("..."));
             progressShown = true;
         }
@@ -858,8 +860,24 @@ void TfrmMain::CloseBySignal(int signalNumber)
         return;
     }
 
-    // A modal dialog or menu is open: its caller must not go on. Save as the
-    // close does, release the notes' lock files, and end here.
+    // A modal dialog or menu is open: its caller must not go on.
+    CloseWithoutEventLoop(0);
+}
+
+void TfrmMain::CloseOnDisplayLoss()
+{
+    trace(QStringLiteral("CloseOnDisplayLoss"));
+    // An ordinary close that has saved everything needs nothing more.
+    if (FCloseQueryDone)
+        return;
+    FClosingBySignal = true;
+    InstallUnattendedDialogs();
+    CloseWithoutEventLoop(1);
+}
+
+void TfrmMain::CloseWithoutEventLoop(int exitCode)
+{
+    // Save as the close does, release the notes' lock files, and end here.
     if (FFormCreated) {
         if (FCloseHandled && !FCloseQueryDone) {
             // The signal interrupted the close itself (a question of its
@@ -875,7 +893,7 @@ void TfrmMain::CloseBySignal(int signalNumber)
         FFormDestroyed = true;
     }
     EndSingleInstance();
-    HardExit(0);
+    HardExit(exitCode);
 }
 
 // ---------------------------------------------------------------------------

@@ -208,6 +208,10 @@ public:
     // SIGTERM, SIGINT or SIGHUP: everything is saved without asking, the
     // program ends with exit code 0 (also while a modal dialog is open).
     void CloseBySignal(int signalNumber);
+    // The connection to the display broke and Qt is about to end the
+    // process: everything is saved as the close saves it, without a window
+    // or the event loop, and the process ends with code 1.
+    void CloseOnDisplayLoss();
 
     // The steps of start-up and shutdown in the order they ran (tests and
     // diagnostics).
@@ -235,6 +239,9 @@ protected:
 
 private:
     void trace(const QString& step);
+    // Saves as the close does, frees the notes (their lock files go) and
+    // ends the process with the code given.
+    [[noreturn]] void CloseWithoutEventLoop(int exitCode);
     void applyCommandLine(const TCommandLine& commandLine);
     void copyExampleNotes();
     void readWindowPlacement();

@@ -1,6 +1,8 @@
 #include "main_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -93,4 +95,55 @@ void InstallUnattendedDialogs()
 {
     static UnattendedDialogProvider provider;
     DialogProvider::setInstance(&provider);
+}
+
+namespace {
+
+std::function<void()> displayLost;
+QtMessageHandler handlerBeforeWatch = nullptr;
+bool watchInstalled = false;
+bool displayConnectionLost = false;
+
+void watchDisplayMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // The warning is written first, so the log tells why the program ended.
+    if (handlerBeforeWatch)
+        handlerBeforeWatch(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    if (type != QtWarningMsg || displayConnectionLost || !displayLost || !IsDisplayLossMessage(message))
+        return;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return;
+    displayConnectionLost = true;
+    const std::function<void()> lost = displayLost;
+    lost();
+}
+
+} // namespace
+
+bool IsDisplayLossMessage(const QString& message)
+{
+    return message.startsWith(QLatin1String("The X11 connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+void WatchForDisplayLoss(std::function<void()> lost)
+{
+    displayLost = std::move(lost);
+    displayConnectionLost = false;
+    if (displayLost && !watchInstalled) {
+        handlerBeforeWatch = qInstallMessageHandler(watchDisplayMessages);
+        watchInstalled = true;
+    } else if (!displayLost && watchInstalled) {
+        qInstallMessageHandler(handlerBeforeWatch);
+        handlerBeforeWatch = nullptr;
+        watchInstalled = false;
+    }
+}
+
+bool DisplayConnectionLost()
+{
+    return displayConnectionLost;
 }

@@ -11,6 +11,8 @@
 // is delivered as soon as the event loop runs.
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Installs the handlers of the three signals (once per process). False when
@@ -45,3 +47,21 @@ private:
 // messages are written to the error output. Used while the program closes
 // because of a signal, when nobody may be there to answer.
 void InstallUnattendedDialogs();
+
+// Qt's X11 and Wayland platforms end the process with exit() when the
+// connection to the display breaks (the X server or the compositor died, a
+// remote session dropped), right after a warning that says so; the window's
+// close, and with it the saving of what was typed, would never run. The
+// watch calls Lost on that warning, on the window's thread, before Qt ends
+// the process: once, and only from the thread of the application object.
+// An empty function ends the watch.
+void WatchForDisplayLoss(std::function<void()> lost);
+
+// True once the watch has reported the display as lost: from then on nothing
+// may show a window or run the event loop (each round of it would end the
+// process at once).
+bool DisplayConnectionLost();
+
+// Whether a Qt message is the platform's last word before it ends the
+// process because the display connection broke.
+bool IsDisplayLossMessage(const QString& message);

@@ -443,6 +443,7 @@ class Session:
             os.makedirs(folder, mode=0o700)
         os.chmod(self.runtime_dir, 0o700)
         self.display = None
+        self._xvfb = None
         self.bus_address = None
         self._root_window = None
         self._processes = []
@@ -599,6 +600,7 @@ class Session:
                            pass_fds=(write_fd,))
         os.close(write_fd)
         self.display = ":" + self._read_line_from(xvfb, read_fd, "Xvfb")
+        self._xvfb = xvfb
 
         # The session bus, private to this flow.
         read_fd, write_fd = os.pipe()
@@ -614,6 +616,11 @@ class Session:
         atspi = _import_atspi()
         poll("the accessibility bus", lambda: atspi.get_desktop(0) is not None and self._a11y_bus_up(),
              timeout=60)
+
+    def kill_display(self):
+        """Ends the X server at once, as when it crashes or a remote session
+        drops; the accessibility tree goes with it."""
+        _end_group(self._xvfb, grace=0)
 
     def _a11y_bus_up(self):
         result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",

@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include <csignal>
+#include <thread>
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
@@ -25,6 +26,7 @@
 #include "dlg_reminder.h"
 #include "main2.h"
 #include "main_navigationbar.h"
+#include "main_signals.h"
 #include "main_timer_windows.h"
 #include "main_todo.h"
 #include "myBaseShellLink.h"
@@ -770,6 +772,41 @@ TEST_F(StartupTest, ASignalWhileAModalDialogIsOpenSavesAndEndsWithCodeZero)
     // Nobody is asked anything from here on.
     EXPECT_EQ(AskYesNo(QStringLiteral("Anyone there?")), IDNO);
     dialog.hide();
+}
+
+TEST_F(StartupTest, WhenTheDisplayGoesAwayEverythingIsSavedBeforeQtEndsTheProcess)
+{
+    auto form = createWindow();
+    showAndStart(*form);
+    WatchForDisplayLoss([&] { form->CloseOnDisplayLoss(); });
+    const auto unwatch = qScopeGuard([] { WatchForDisplayLoss({}); });
+    // The watch sits first in the chain of message handlers; it is called as
+    // Qt calls it.
+    const QtMessageHandler watch = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(watch);
+    const QMessageLogContext context;
+    const QString broke = QStringLiteral("The X11 connection broke (error 1). Did the X11 server die?");
+
+    // Other warnings, and the same words from another thread, change nothing.
+    EXPECT_EQ(
+        hardExitCode([&] { watch(QtWarningMsg, context, QStringLiteral("QXcbConnection: XCB error")); }), -1);
+    std::thread other([&] { watch(QtWarningMsg, context, broke); });
+    other.join();
+    EXPECT_EQ(hardExitCode([&] { watch(QtDebugMsg, context, broke); }), -1);
+    EXPECT_FALSE(DisplayConnectionLost());
+    EXPECT_FALSE(form->StartupTrace().contains("CloseOnDisplayLoss"));
+
+    EXPECT_EQ(hardExitCode([&] { watch(QtWarningMsg, context, broke); }), 1);
+    EXPECT_TRUE(DisplayConnectionLost());
+    EXPECT_TRUE(form->StartupTrace().contains("FormCloseQueryDone"));
+    EXPECT_TRUE(FileExistsEx(iniFile()));
+    for (const char* list : {"/todo.xml", "/contacts.xml", "/planner.xml", "/alarm.xml"})
+        EXPECT_TRUE(FileExistsEx(configDir() + list)) << list;
+    EXPECT_EQ(noteLog.last(), QStringLiteral("note freed"));
+    // Nothing may wait for an answer on a display that is gone.
+    EXPECT_EQ(AskYesNo(QStringLiteral("Anyone there?")), IDNO);
+    EXPECT_TRUE(IsDisplayLossMessage(
+        QStringLiteral("The Wayland connection broke. Did the Wayland compositor die?")));
 }
 
 } // namespace
