@@ -333,7 +333,13 @@ bool TAnsiIniFile::UpdateFile()
     if (m_unreadable)
         return false;
     TidyLines();
-    const QByteArray text = m_lines.GetTextStr();
+    QByteArray text = m_lines.GetTextStr();
+    // Byte-order marks were taken off when the file was read, so text that
+    // begins like one now is a line of 8-bit characters (say "ÿþ" in
+    // Windows-1252) that the tidy moved to the top. An empty line first keeps
+    // the next reading from taking the whole file for UTF-16 or UTF-32.
+    if (DetectByteOrderMark(text) != TByteOrderMark::None)
+        text.prepend("\r\n");
     if (!SaveFileBytes(m_fileName, text, true)) {
         m_failedText = text;
         return false;

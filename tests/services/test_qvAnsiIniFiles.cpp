@@ -231,6 +231,28 @@ TEST_F(IniFileTest, FilesSavedByEditorsInOtherUnicodeFormsReadAsTheirText)
     }
 }
 
+TEST_F(IniFileTest, ALineThatBeginsLikeAByteOrderMarkStaysALineWhenTheTidyMovesItToTheTop)
+{
+    // 8-bit lines such as "ÿþ…" in Windows-1252 below blank lines: the tidy
+    // drops the blank lines, and the file must not then read as UTF-16 or
+    // UTF-32, which would lose every value in it.
+    const QByteArray starts[] = {QByteArray("\xFF\xFE]\xA3"), QByteArray("\xFE\xFFx"),
+                                 QByteArray("\xEF\xBB\xBFjunk")};
+    for (const QByteArray& start : starts) {
+        SCOPED_TRACE(start.toHex().constData());
+        const QString file = path("moved.ini");
+        ASSERT_TRUE(writeBytes(file, "\r\r\r" + start + "\r\n[General]\r\nCity=M\xFCnchen\r\n"));
+        {
+            TAnsiIniFile ini(file);
+            ini.WriteString("Fuzz", "Value", QStringLiteral("<\r\u00FC>"));
+            EXPECT_TRUE(ini.UpdateFile());
+        }
+        const TAnsiIniFile again(file);
+        EXPECT_EQ(again.ReadString("Fuzz", "Value", QString()), QStringLiteral("<\r\u00FC>"));
+        EXPECT_EQ(again.ReadString("General", "City", QString()), QStringLiteral("M\u00FCnchen"));
+    }
+}
+
 TEST_F(IniFileTest, NewKeyGoesBelowTheSectionsLastEntry)
 {
     const QString file = path("layout.ini");
