@@ -1,0 +1,242 @@
+// Everyday commands on a large notes folder, each timed until the event
+// loop is idle again: the start over the generated data set with a folder
+// of 5,000 notes added, expanding and collapsing the tree, opening and
+// renaming notes, moving and deleting a folder of 5,000 notes, tab groups
+// of many tabs, the clips list of many clips, the export of all notes, the
+// backup of the data folder, the clean-up and the exit. Prints one line a
+// step; a step over its limit is marked and makes the program fail.
+//
+//   bench_notefolder [notes] [notes in the big folder]
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstdio>
+
+#include "QVEdit.h"
+#include "dlg_backup_engine.h"
+#include "dlg_exportAll.h"
+#include "generate_data.h"
+#include "main.h"
+#include "main_cleanup.h"
+#include "main_export.h"
+#include "myglobal.h"
+#include "mynote.h"
+#include "mytool.h"
+#include "mytool_start.h"
+#include "noteobject.h"
+#include "notetree.h"
+#include "qvdialogs.h"
+#include "qvrichtext.h"
+
+namespace {
+
+constexpr double kLimitMs = 1000.0;
+int overLimit = 0;
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// QV_BENCH_STEPS, when set, names the steps to run (a part of their text).
+bool wanted(const char* what)
+{
+    const QString only = qEnvironmentVariable("QV_BENCH_STEPS");
+    if (only.isEmpty() || QLatin1String(what).startsWith(QLatin1String("start")))
+        return true;
+    for (const QString& step : only.split(QLatin1Char(',')))
+        if (QLatin1String(what).startsWith(step))
+            return true;
+    return false;
+}
+
+template <class Step> void timed(const char* what, Step step, double limitMs = kLimitMs)
+{
+    if (!wanted(what))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    settle();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const bool over = ms > limitMs;
+    overLimit += over ? 1 : 0;
+    std::printf("%-48s %9.1f ms%s\n", what, ms, over ? "  OVER" : "");
+    std::fflush(stdout);
+}
+
+TNoteNode* nodeOfPath(TfrmMain& form, const QString& path)
+{
+    TNoteNode* found = nullptr;
+    form.FNoteTreeModel->ForEachNode([&](TNoteNode* n) {
+        if (!found && (n->IsFolder() ? form.NodePath(n) : form.NodeFileName(n)) == path)
+            found = n;
+    });
+    return found;
+}
+
+int filesBelow(const QString& folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchdata::Counts counts;
+    if (argc > 1)
+        counts.Notes = std::max(20, atoi(argv[1]));
+    const int bigFolderNotes = argc > 2 ? std::max(1, atoi(argv[2])) : 5000;
+    const QString data = benchdata::DataSet(counts);
+    if (data.isEmpty())
+        return 1;
+
+    QTemporaryDir home;
+    const QString base = home.path() + QStringLiteral("/data/tulvek/QV-Quorvane");
+    QDir().mkpath(base);
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), data + QStringLiteral("/notes"),
+                                             data + QStringLiteral("/config"), base});
+    const QString notesDir = base + QStringLiteral("/notes");
+    // One folder of many notes, and as many clips.
+    const QByteArray small = qvrichtext::WriteRvf(QTextDocument(QStringLiteral("A short note.")));
+    const QString big = notesDir + QStringLiteral("/Big");
+    QDir().mkpath(big);
+    for (int i = 0; i < bigFolderNotes; ++i) {
+        QFile file(QStringLiteral("%1/Note %2.rvf").arg(big).arg(i, 5, 10, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(small);
+    }
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    SetProgramFolderOverride(QCoreApplication::applicationDirPath(), QStringLiteral("quorvane"));
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+
+    TfrmMain* form = nullptr;
+    timed("start (to the idle window)", [&] {
+        StartServices();
+        RegisterMyNoteFactory();
+        form = new TfrmMain();
+        form->FormCreate();
+        form->show();
+        for (int i = 0; i < 200 && !AAA.StartupComplete; ++i)
+            settle();
+    });
+    form->mnuModuleNotesClick();
+    settle();
+    const QString clips = AAA.ClipsDir;
+    QDir().mkpath(clips);
+    for (int i = 0; i < bigFolderNotes; ++i) {
+        QFile file(QStringLiteral("%1/Clip %2.rvf").arg(clips).arg(i, 5, 10, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(small);
+    }
+
+    timed("expand all", [&] { form->vtNotes->expandAll(); });
+    timed("collapse all", [&] { form->vtNotes->collapseAll(); });
+    TNoteNode* bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
+    if (!bigNode) {
+        std::printf("the big folder is not in the tree\n");
+        return 2;
+    }
+    timed("expand the big folder", [&] { form->vtNotes->expand(form->FNoteTreeModel->IndexOf(bigNode)); });
+    const QString last =
+        QStringLiteral("%1/Note %2.rvf").arg(big).arg(bigFolderNotes - 1, 5, 10, QLatin1Char('0'));
+    timed("select and open its last note", [&] {
+        form->SelectNoteNodeByPath(last);
+        form->OpenNoteOfNode(false);
+    });
+    timed("rename that note", [&] { form->RenameNote(nodeOfPath(*form, last), QStringLiteral("Renamed")); });
+    timed("save the folder index", [&] { form->SaveFolderIndex(); });
+    timed("reload the note tree", [&] { form->ActionRefreshNotelistExecute(); });
+
+    // Tabs of many notes as one group, opened again.
+    QStringList groupNotes;
+    for (int i = 0; i < 8; ++i)
+        groupNotes << QStringLiteral("%1/Note %2.rvf").arg(big).arg(i, 5, 10, QLatin1Char('0'));
+    const QString group = home.path() + QStringLiteral("/big.grp");
+    {
+        QFile file(group);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(groupNotes.join(QLatin1Char('\n')).toUtf8());
+    }
+    timed("open a tab group", [&] { form->OpenTabGroup(group, true); });
+    timed("save the tab group", [&] { form->SaveTabGroup(group); });
+    std::printf("   %d tabs open\n", form->QVPageControl1->count());
+
+    timed("fill the clips list", [&] { form->FillClipList(clips); });
+    std::printf("   %d clip rows\n", form->ListViewClip ? form->ListViewClip->count() : -1);
+
+    // The big folder moved into another folder and deleted.
+    TNoteNode* target = nodeOfPath(*form, notesDir + QStringLiteral("/Folder 1/"));
+    bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
+    if (target && bigNode) {
+        form->vtNotes->expand(form->FNoteTreeModel->IndexOf(bigNode));
+        timed("move the big folder (expanded)", [&] { form->MoveNoteNode(bigNode, target); });
+        const QString moved = notesDir + QStringLiteral("/Folder 1/Big");
+        std::printf("   %d files arrived\n", filesBelow(moved));
+        TNoteNode* movedNode = nodeOfPath(*form, moved + QLatin1Char('/'));
+        TNoteNode* top = form->FRootNode;
+        if (movedNode)
+            timed("move it back to the top", [&] { form->MoveNoteNode(movedNode, top); });
+    }
+
+    // The export command with its dialog answered: every note as HTML.
+    const QString exportDir = home.path() + QStringLiteral("/export");
+    SetExportAllDialogRunner([&exportDir](TdlgExportAll& dialog) {
+        dialog.dfFolder->setText(exportDir);
+        dialog.pbExportClick();
+        return dialog.result();
+    });
+    timed(
+        "export all notes (HTML)", [&] { form->mnuExportAllNotesClick(); }, 1e9);
+    std::printf("   %d files written, messages: %s\n", filesBelow(exportDir),
+                dialogs.messages().isEmpty() ? "none" : qPrintable(dialogs.messages().last().text.left(80)));
+    SetExportAllDialogRunner({});
+
+    timed(
+        "backup of notes and settings",
+        [&] {
+            auto host = NewMainWindowBackupHost(*form);
+            TBackupRequest request;
+            request.ZipFile = home.path() + QStringLiteral("/backup.zip");
+            request.NotesDir = AAA.NotesDir;
+            request.ConfigDir = AAA.ConfigDir;
+            BackupProgress progress;
+            const TBackupResult result = RunBackup(request, *host, progress);
+            std::printf("   outcome %d, %lld entries\n", int(result.Outcome), (long long)result.Entries);
+        },
+        1e9);
+
+    bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
+    if (bigNode)
+        timed("delete the big folder", [&] { form->DeleteNoteFolder(bigNode); });
+    timed("daily clean-up", [&] { form->DailyCleanup(true); });
+    timed("exit (everything saved)", [&] { form->mnuExitClick(); });
+    std::printf("%d step(s) over their limit\n", overLimit);
+    return overLimit == 0 ? 0 : 3;
+}
