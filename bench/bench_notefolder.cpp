@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
+#include <QComboBox>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -130,6 +132,15 @@ int main(int argc, char** argv)
         if (file.open(QIODevice::WriteOnly))
             file.write(small);
     }
+    // Folders nested 200 deep, a note in each.
+    QString deep = notesDir + QStringLiteral("/Deep");
+    for (int level = 0; level < 200; ++level) {
+        deep += QStringLiteral("/d%1").arg(level);
+        QDir().mkpath(deep);
+        QFile file(deep + QStringLiteral("/Note.rvf"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(small);
+    }
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     SetProgramFolderOverride(QCoreApplication::applicationDirPath(), QStringLiteral("quorvane"));
@@ -156,19 +167,38 @@ int main(int argc, char** argv)
             file.write(small);
     }
 
-    timed("expand all", [&] { form->vtNotes->expandAll(); });
-    timed("collapse all", [&] { form->vtNotes->collapseAll(); });
+    // Each step paints the tree as a shown window does.
+    const auto paintTree = [&] { form->vtNotes->viewport()->repaint(); };
+    timed("expand all", [&] {
+        form->vtNotes->expandAll();
+        paintTree();
+    });
+    timed("select the last note of the expanded tree", [&] {
+        TNoteNode* lastNode = form->FRootNode;
+        while (!lastNode->Children.empty())
+            lastNode = lastNode->Children.back().get();
+        form->SelectTreeNode(lastNode);
+        paintTree();
+    });
+    timed("collapse all", [&] {
+        form->vtNotes->collapseAll();
+        paintTree();
+    });
     TNoteNode* bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
     if (!bigNode) {
         std::printf("the big folder is not in the tree\n");
         return 2;
     }
-    timed("expand the big folder", [&] { form->vtNotes->expand(form->FNoteTreeModel->IndexOf(bigNode)); });
+    timed("expand the big folder", [&] {
+        form->vtNotes->expand(form->FNoteTreeModel->IndexOf(bigNode));
+        paintTree();
+    });
     const QString last =
         QStringLiteral("%1/Note %2.rvf").arg(big).arg(bigFolderNotes - 1, 5, 10, QLatin1Char('0'));
     timed("select and open its last note", [&] {
         form->SelectNoteNodeByPath(last);
         form->OpenNoteOfNode(false);
+        paintTree();
     });
     timed("rename that note", [&] { form->RenameNote(nodeOfPath(*form, last), QStringLiteral("Renamed")); });
     timed("save the folder index", [&] { form->SaveFolderIndex(); });
@@ -182,7 +212,8 @@ int main(int argc, char** argv)
     {
         QFile file(group);
         if (file.open(QIODevice::WriteOnly))
-            file.write(groupNotes.join(QLatin1Char('\n')).toUtf8());
+            for (const QString& note : groupNotes)
+                file.write((QStringLiteral("File=") + note + QLatin1Char('\n')).toUtf8());
     }
     timed("open a tab group", [&] { form->OpenTabGroup(group, true); });
     timed("save the tab group", [&] { form->SaveTabGroup(group); });
@@ -191,14 +222,39 @@ int main(int argc, char** argv)
     timed("fill the clips list", [&] { form->FillClipList(clips); });
     std::printf("   %d clip rows\n", form->ListViewClip ? form->ListViewClip->count() : -1);
 
+    // A global search that finds nearly every note: the result list.
+    if (wanted("global")) {
+        form->cmbGlobalSearch->setEditText(benchdata::Vocabulary().at(0));
+        QElapsedTimer searchTimer;
+        searchTimer.start();
+        form->pbGlobalSearchClick();
+        form->WaitForGlobalSearch(600000);
+        std::printf("%-48s %9.1f ms\n", "global search of a common word (in a thread)", searchTimer.nsecsElapsed() / 1e6);
+    }
+    timed("global search: the result list filled", [&] { form->ListViewSearchResult->viewport()->repaint(); });
+    std::printf("   %d results\n", form->ListViewSearchResult->topLevelItemCount());
+
     // The big folder moved into another folder and deleted.
     TNoteNode* target = nodeOfPath(*form, notesDir + QStringLiteral("/Folder 1/"));
     bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
     if (target && bigNode) {
         form->vtNotes->expand(form->FNoteTreeModel->IndexOf(bigNode));
-        timed("move the big folder (expanded)", [&] { form->MoveNoteNode(bigNode, target); });
+        // A colour on its last note, kept by the folder index over the move.
+        TNoteNode* coloured = bigNode->Children.back().get();
+        coloured->Data.Color = QStringLiteral("FF0000");
+        const QString colouredName = coloured->Data.Name;
+        timed("move the big folder (expanded)", [&] {
+            form->MoveNoteNode(bigNode, target);
+            paintTree();
+        });
         const QString moved = notesDir + QStringLiteral("/Folder 1/Big");
         std::printf("   %d files arrived\n", filesBelow(moved));
+        form->SaveFolderIndex();
+        form->ActionRefreshNotelistExecute();
+        settle();
+        TNoteNode* back = nodeOfPath(*form, moved + QLatin1Char('/') + colouredName + QStringLiteral(".rvf"));
+        std::printf("   colour after the move and a reload: %s\n",
+                    back ? qPrintable(back->Data.Color) : "note not found");
         TNoteNode* movedNode = nodeOfPath(*form, moved + QLatin1Char('/'));
         TNoteNode* top = form->FRootNode;
         if (movedNode)
@@ -231,6 +287,27 @@ int main(int argc, char** argv)
             std::printf("   outcome %d, %lld entries\n", int(result.Outcome), (long long)result.Entries);
         },
         1e9);
+
+    timed("restore of the notes from that backup", [&] {
+        auto host = NewMainWindowBackupHost(*form);
+        BackupProgress progress;
+        const TRestoreResult result =
+            RestoreNotesFromBackup(home.path() + QStringLiteral("/backup.zip"), AAA.NotesDir, AAA.ConfigDir,
+                                   AAA.ProgramDir, *host, progress, [](const QStringList&) { return true; });
+        std::printf("   ok %d, %d files written %s\n", int(result.Ok), result.FilesWritten, qPrintable(result.Error));
+    }, 1e9);
+
+    TNoteNode* deepNode = nodeOfPath(*form, notesDir + QStringLiteral("/Deep/"));
+    TNoteNode* deepTarget = nodeOfPath(*form, notesDir + QStringLiteral("/Folder 1/"));
+    if (deepNode && deepTarget) {
+        timed("move the folders nested 200 deep", [&] { form->MoveNoteNode(deepNode, deepTarget); });
+        std::printf("   %d files arrived\n", filesBelow(notesDir + QStringLiteral("/Folder 1/Deep")));
+        deepNode = nodeOfPath(*form, notesDir + QStringLiteral("/Folder 1/Deep/"));
+        if (deepNode)
+            timed("delete the folders nested 200 deep", [&] { form->DeleteNoteFolder(deepNode); });
+        std::printf("   left: %d files, %s\n", filesBelow(notesDir + QStringLiteral("/Folder 1/Deep")),
+                    dialogs.messages().isEmpty() ? "no message" : qPrintable(dialogs.messages().last().text));
+    }
 
     bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
     if (bigNode)
