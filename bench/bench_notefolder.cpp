@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "QVEdit.h"
 #include "dlg_backup_engine.h"
@@ -312,7 +314,17 @@ int main(int argc, char** argv)
     bigNode = nodeOfPath(*form, big + QLatin1Char('/'));
     if (bigNode)
         timed("delete the big folder", [&] { form->DeleteNoteFolder(bigNode); });
+    // The trash's files ten days old: the clean-up deletes them.
+    {
+        const qint64 tenDaysAgo = QDateTime::currentSecsSinceEpoch() - 10 * 86400;
+        const struct timespec old[2] = {{time_t(tenDaysAgo), 0}, {time_t(tenDaysAgo), 0}};
+        QDirIterator it(AAA.TrashDir, QDir::Files | QDir::Hidden);
+        while (it.hasNext())
+            ::utimensat(AT_FDCWD, QFile::encodeName(it.next()).constData(), old, 0);
+    }
+    std::printf("   %d files in the trash\n", filesBelow(AAA.TrashDir));
     timed("daily clean-up", [&] { form->DailyCleanup(true); });
+    std::printf("   %d files in the trash\n", filesBelow(AAA.TrashDir));
     timed("exit (everything saved)", [&] { form->mnuExitClick(); });
     std::printf("%d step(s) over their limit\n", overLimit);
     return overLimit == 0 ? 0 : 3;
