@@ -206,6 +206,22 @@ int main(int argc, char** argv)
     timed("save the folder index", [&] { form->SaveFolderIndex(); });
     timed("reload the note tree", [&] { form->ActionRefreshNotelistExecute(); });
 
+    // Every node coloured and every folder expanded: a folder index of
+    // 15,000 entries, written and applied by a reload.
+    if (wanted("index")) {
+        form->FNoteTreeModel->ForEachNode([](TNoteNode* n) { n->Data.Color = QStringLiteral("0000FF"); });
+        form->vtNotes->expandAll();
+        const bool remembered = AAA.RememberExpandedStatus;
+        AAA.RememberExpandedStatus = true;
+        timed("index: save a folder index of every node", [&] { form->SaveFolderIndex(); });
+        timed("index: reload the tree with it", [&] { form->ActionRefreshNotelistExecute(); });
+        timed("index: fill the tree with it (as at the start)", [&] { form->FillNoteTree(); });
+        int coloured = 0;
+        form->FNoteTreeModel->ForEachNode([&](TNoteNode* n) { coloured += n->Data.Color.isEmpty() ? 0 : 1; });
+        std::printf("   %d nodes coloured after the reload\n", coloured);
+        AAA.RememberExpandedStatus = remembered;
+    }
+
     // Tabs of many notes as one group, opened again.
     QStringList groupNotes;
     for (int i = 0; i < 8; ++i)
