@@ -1,13 +1,18 @@
 // Everyday commands on a large notes folder, each timed until the event
 // loop is idle again: the start over the generated data set with a folder
-// of 5,000 notes added, expanding and collapsing the tree, opening and
-// renaming notes, moving and deleting a folder of 5,000 notes, tab groups
-// of many tabs, the clips list of many clips, the export of all notes, the
-// backup of the data folder, the clean-up and the exit. Prints one line a
-// step; a step over its limit is marked and makes the program fail.
+// of 5,000 notes and folders nested 200 deep added, expanding and
+// collapsing the tree, opening and renaming notes, the folder index of
+// every node, a tab group, the clips list of 5,000 clips, a global search
+// hitting most notes, moving and deleting those folders, the export of all
+// notes, the backup and restore of the data folder, the clean-up of a full
+// trash and the exit. Prints one line a step; a step that keeps the window
+// frozen for more than a second is marked and makes the program fail (the
+// export, the backup and the restore show their progress and have none).
 //
 //   bench_notefolder [notes] [notes in the big folder]
+//   QV_BENCH_STEPS=export,delete   only the steps whose names start so
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,7 +25,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
-#include <QComboBox>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -240,16 +244,17 @@ int main(int argc, char** argv)
     timed("fill the clips list", [&] { form->FillClipList(clips); });
     std::printf("   %d clip rows\n", form->ListViewClip ? form->ListViewClip->count() : -1);
 
-    // A global search that finds nearly every note: the result list.
+    // A global search that finds nearly every note (the search runs in a
+    // thread; the wait includes filling the result list).
     if (wanted("global")) {
         form->cmbGlobalSearch->setEditText(benchdata::Vocabulary().at(0));
         QElapsedTimer searchTimer;
         searchTimer.start();
         form->pbGlobalSearchClick();
         form->WaitForGlobalSearch(600000);
-        std::printf("%-48s %9.1f ms\n", "global search of a common word (in a thread)", searchTimer.nsecsElapsed() / 1e6);
+        std::printf("%-48s %9.1f ms\n", "global search of a common word (in a thread)",
+                    searchTimer.nsecsElapsed() / 1e6);
     }
-    timed("global search: the result list filled", [&] { form->ListViewSearchResult->viewport()->repaint(); });
     std::printf("   %d results\n", form->ListViewSearchResult->topLevelItemCount());
 
     // The big folder moved into another folder and deleted.
@@ -306,14 +311,18 @@ int main(int argc, char** argv)
         },
         1e9);
 
-    timed("restore of the notes from that backup", [&] {
-        auto host = NewMainWindowBackupHost(*form);
-        BackupProgress progress;
-        const TRestoreResult result =
-            RestoreNotesFromBackup(home.path() + QStringLiteral("/backup.zip"), AAA.NotesDir, AAA.ConfigDir,
-                                   AAA.ProgramDir, *host, progress, [](const QStringList&) { return true; });
-        std::printf("   ok %d, %d files written %s\n", int(result.Ok), result.FilesWritten, qPrintable(result.Error));
-    }, 1e9);
+    timed(
+        "restore of the notes from that backup",
+        [&] {
+            auto host = NewMainWindowBackupHost(*form);
+            BackupProgress progress;
+            const TRestoreResult result = RestoreNotesFromBackup(
+                home.path() + QStringLiteral("/backup.zip"), AAA.NotesDir, AAA.ConfigDir, AAA.ProgramDir,
+                *host, progress, [](const QStringList&) { return true; });
+            std::printf("   ok %d, %d files written %s\n", int(result.Ok), result.FilesWritten,
+                        qPrintable(result.Error));
+        },
+        1e9);
 
     TNoteNode* deepNode = nodeOfPath(*form, notesDir + QStringLiteral("/Deep/"));
     TNoteNode* deepTarget = nodeOfPath(*form, notesDir + QStringLiteral("/Folder 1/"));
