@@ -7,7 +7,8 @@
 // notes, the backup and restore of the data folder, the clean-up of a full
 // trash and the exit. Prints one line a step; a step that keeps the window
 // frozen for more than a second is marked and makes the program fail (the
-// export, the backup and the restore show their progress and have none).
+// export of all notes, under its busy cursor, and the backup and restore,
+// which show their progress, are timed without a limit).
 //
 //   bench_notefolder [notes] [notes in the big folder]
 //   QV_BENCH_STEPS=export,delete   only the steps whose names start so
