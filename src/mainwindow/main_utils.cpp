@@ -21,6 +21,7 @@
 #include "mytool.h"
 
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,25 @@ bool moveLinkToTrash(const QString& link, QString target)
     return true;
 }
 
+// Moves a note file into the trash under target by renaming it, when that
+// gives what a copy and a delete give: the same disk, a file of this user
+// with no other name (a second hard link would see the trash's date). False
+// leaves the file where it was, for the copy.
+bool renameIntoTrash(const QString& path, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid != ::geteuid())
+        return false;
+    const QByteArray to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        return false;
+    // The trash purge counts a file's age from the moment it was moved.
+    SetFileDateTime(target, qvdt::Now());
+    return true;
+}
+
 } // namespace
 
 bool MoveFolderToTrash(const QString& folder, const QString& mask)
@@ -90,6 +110,11 @@ bool MoveFolderToTrash(const QString& folder, const QString& mask)
                 return false;
             continue;
         }
+        // A rename, where the trash is on the same disk, spares writing
+        // and flushing a copy of each note (seconds for a folder of a few
+        // thousand notes).
+        if (renameIntoTrash(path, target))
+            continue;
         if (!CopyFileLocked(path, target))
             return false;
         // The trash purge counts a file's age from the moment it was moved.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -25,6 +26,9 @@
 #include "qvdialogs.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -288,6 +292,16 @@ private:
     int previous;
 };
 
+// Writes what the disk holding folder has in its caches.
+void flushFileSystemOf(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 void TfrmMain::mnuExportClick()
@@ -328,7 +342,14 @@ void TfrmMain::mnuExportAllNotesClick()
     run.NotesDir = AAA.NotesDir;
     {
         NoWaitsBetweenWriteAttempts noWaits;
-        ExportNote(FRootNode, run);
+        // Thousands of new files: flushed to the disk once, at the end,
+        // rather than waiting for the disk after each (most of the time of
+        // a large export).
+        {
+            DeferredFileFlushes deferred;
+            ExportNote(FRootNode, run);
+        }
+        flushFileSystemOf(run.ExportDir);
     }
     SetBusyCursor(0);
     if (run.Failed.isEmpty())

@@ -396,6 +396,21 @@ bool SetFileReadOnly(const QString& fileName, bool readOnly);
 void SetFileRetryWaitPercent(int percent);
 int FileRetryWaitPercent();
 
+// While an object of this class lives, the whole-file writes of its thread
+// do not wait for each file to reach the disk (a run that writes thousands
+// of new files flushes them once at its end instead).
+class DeferredFileFlushes
+{
+public:
+    DeferredFileFlushes();
+    ~DeferredFileFlushes();
+    DeferredFileFlushes(const DeferredFileFlushes&) = delete;
+    DeferredFileFlushes& operator=(const DeferredFileFlushes&) = delete;
+
+private:
+    bool previous;
+};
+
 // ---------------------------------------------------------------------------
 // The atomic whole-file write
 // ---------------------------------------------------------------------------

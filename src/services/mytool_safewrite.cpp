@@ -76,8 +76,12 @@ bool WriteAll(int fd, const char* data, qint64 size)
 
 namespace {
 
+thread_local bool flushesDeferred = false;
+
 void syncFolder(const QString& folder)
 {
+    if (flushesDeferred)
+        return;
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -86,6 +90,16 @@ void syncFolder(const QString& folder)
 }
 
 } // namespace
+
+DeferredFileFlushes::DeferredFileFlushes() : previous(flushesDeferred)
+{
+    flushesDeferred = true;
+}
+
+DeferredFileFlushes::~DeferredFileFlushes()
+{
+    flushesDeferred = previous;
+}
 
 namespace mytool_internal {
 
@@ -138,7 +152,7 @@ bool StageWrite(const QString& fileName, const std::function<bool(int fd)>& prod
     // stick, some network shares) refuses to change them: the file is
     // written all the same, with what that file system gives every file.
     ::fchmod(fd, mode);
-    if (::fsync(fd) != 0)
+    if (!flushesDeferred && ::fsync(fd) != 0)
         return abandon("flush");
     if (::close(fd) != 0) {
         const int saved = errno;

@@ -6,9 +6,12 @@
 #include "exporttest.h"
 
 #include <algorithm>
+#include <atomic>
+#include <dlfcn.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -467,6 +470,18 @@ TEST_F(ExportFolderTest, PicturesNamedWithABareDotGetTheirExtension)
 // ---------------------------------------------------------------------------
 
 namespace {
+std::atomic<int> fsyncCalls{0};
+} // namespace
+
+// Counts the waits for the disk of this program's file writes.
+extern "C" int fsync(int fd)
+{
+    ++fsyncCalls;
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : 0;
+}
+
+namespace {
 
 class ExportCommandTest : public exporttest::StartedWindowTest
 {
@@ -577,6 +592,31 @@ TEST_F(ExportCommandTest, AllNotesInEveryFormatTwiceWithoutOverwriting)
     RichTextDocument back;
     ASSERT_TRUE(qvrtf::ReadRtf(testsupport::readBytes(exported("A/B/Deep.rtf")), &back));
     EXPECT_EQ(qvrichtext::ToPlainText(back), "deep note");
+}
+
+// The export of all notes writes thousands of new files: it flushes them
+// to the disk once at its end instead of waiting for the disk after each
+// one (most of the time of a large export); a save afterwards waits again.
+TEST_F(ExportCommandTest, AllNotesAreFlushedOnceAtTheEndNotFilePerFile)
+{
+    // What the export saves first is flushed as always: saved once before,
+    // at most the settings change again.
+    form->SaveAll(false, false);
+    const int before = fsyncCalls.load();
+    form->mnuExportAllNotesClick();
+    const int waits = fsyncCalls.load() - before;
+    int written = 0;
+    for (QDirIterator it(exportDir, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++written;
+    EXPECT_GE(written, 6);
+    EXPECT_LE(waits, 2) << written << " files written";
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readBytes(exported("A/B/Deep.htm"))).contains("deep note"));
+    EXPECT_TRUE(QFileInfo::exists(exported("Diagram.png")));
+    EXPECT_TRUE(QFileInfo::exists(exported("A/Table.htm")));
+
+    const int afterExport = fsyncCalls.load();
+    ASSERT_TRUE(SaveTextFile(root.path() + "/later.txt", QStringLiteral("later"), false));
+    EXPECT_GE(fsyncCalls.load() - afterExport, 1);
 }
 
 TEST_F(ExportCommandTest, DialogRefusesTheNotesConfigurationAndProgramFolders)

@@ -11,10 +11,13 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dlg_noteProp.h"
 #include "mytranstext.h"
@@ -410,6 +413,77 @@ TEST_F(NoteMovesTest, FolderDeleteTrashesEveryFileOrPutsTheFolderBack)
     EXPECT_EQ(QDir(env.notes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(node(folderOf("Work")));
     EXPECT_EQ(window->FirstSelectedNode(), window->FRootNode);
+}
+
+// A folder's notes go into the trash by a rename where that gives what a
+// copy gives (same disk, one name, this user's file): a folder of thousands
+// of notes took seconds of writing and flushing copies. A note with another
+// hard link, and a trash on another disk, still get a copy of their own.
+TEST_F(NoteMovesTest, FolderDeleteRenamesItsNotesIntoTheTrashWhereThatGivesWhatACopyGives)
+{
+    struct Case
+    {
+        const char* what;
+        bool trashOnAnotherDisk;
+    };
+    for (const Case& c : {Case{"same disk", false}, Case{"another disk", true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir otherDisk(QStringLiteral("/dev/shm/qv-trash-XXXXXX"));
+        if (c.trashOnAnotherDisk && !otherDisk.isValid())
+            continue;
+        AAA.TrashDir = c.trashOnAnotherDisk
+                           ? otherDisk.path() + QStringLiteral("/trash")
+                           : env.dir.path() + QStringLiteral("/trash") + QLatin1String(c.what);
+        const QString work = env.notes(QStringLiteral("Work"));
+        const QString outside = env.dir.path() + QStringLiteral("/outside.rvf");
+        env.write(work + QStringLiteral("/Gamma.rvf"), rvf(QStringLiteral("gamma")));
+        env.write(work + QStringLiteral("/Sub/Old.rvf"), rvf(QStringLiteral("old")));
+        env.write(work + QStringLiteral("/Sub/ReadOnly.rvf"), rvf(QStringLiteral("read-only")));
+        ASSERT_TRUE(QFile::setPermissions(work + QStringLiteral("/Sub/ReadOnly.rvf"),
+                                          QFile::ReadOwner | QFile::ReadGroup));
+        QFile::remove(outside);
+        env.write(outside, rvf(QStringLiteral("linked twice")));
+        ASSERT_EQ(::link(QFile::encodeName(outside).constData(),
+                         QFile::encodeName(work + QStringLiteral("/Twice.rvf")).constData()),
+                  0);
+        // Old dates, and a name the trash holds already.
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        for (const QString& file : {work + QStringLiteral("/Sub/Old.rvf"), outside})
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), old, 0), 0);
+        env.write(AAA.TrashDir + QStringLiteral("/Gamma.rvf"), "in the trash before");
+        struct stat before;
+        ASSERT_EQ(::stat(QFile::encodeName(work + QStringLiteral("/Sub/Old.rvf")).constData(), &before), 0);
+        window->FillNoteTree();
+
+        ASSERT_TRUE(window->DeleteNoteFolder(node(folderOf("Work"))));
+        EXPECT_TRUE(env.messageTexts().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(work));
+        EXPECT_EQ(trash(),
+                  QStringList({"Gamma-001.rvf", "Gamma.rvf", "Old.rvf", "ReadOnly.rvf", "Twice.rvf"}));
+        const QString trashFolder = AAA.TrashDir + QLatin1Char('/');
+        EXPECT_EQ(testsupport::readBytes(trashFolder + "Gamma.rvf"), QByteArray("in the trash before"));
+        EXPECT_EQ(noteText(trashFolder + "Gamma-001.rvf"), QStringLiteral("gamma"));
+        EXPECT_EQ(noteText(trashFolder + "Old.rvf"), QStringLiteral("old"));
+        EXPECT_EQ(noteText(trashFolder + "ReadOnly.rvf"), QStringLiteral("read-only"));
+        EXPECT_EQ(QFileInfo(trashFolder + "ReadOnly.rvf").permissions() &
+                      (QFile::WriteOwner | QFile::ReadOwner),
+                  QFile::ReadOwner);
+        // Every file is dated now, for the trash purge.
+        for (const char* name : {"Gamma-001.rvf", "Old.rvf", "ReadOnly.rvf", "Twice.rvf"})
+            EXPECT_GE(QFileInfo(trashFolder + name).lastModified().toSecsSinceEpoch(),
+                      QDateTime::currentSecsSinceEpoch() - 3600)
+                << name;
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(trashFolder + "Old.rvf").constData(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino && after.st_dev == before.st_dev, !c.trashOnAnotherDisk);
+        // The other name of the twice-linked note keeps its file and date.
+        EXPECT_EQ(noteText(outside), QStringLiteral("linked twice"));
+        EXPECT_EQ(QFileInfo(outside).lastModified().toSecsSinceEpoch(), 1000000000);
+        struct stat twice;
+        ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &twice), 0);
+        EXPECT_EQ(twice.st_nlink, 1u);
+        QFile::setPermissions(trashFolder + "ReadOnly.rvf", QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 TEST_F(NoteMovesTest, FolderDeletePutsLinksToFoldersAndToNothingIntoTheTrashAsLinks)
