@@ -164,6 +164,15 @@ private:
                 const bool matchesToday = weekdayFlag(alarm) || (alarm->Month && key % 32 == todayDay) ||
                                           (alarm->Year && key == todayKey);
                 const TDateTime ringTime = today + timeOf(alarm->RemindTime);
+                if (dayOf(alarm->LastAlarm) > today) {
+                    // It rang on a later day than today: the clock was put
+                    // back across midnight (a flight west, a clock that ran
+                    // ahead). A time of today that the clock had passed
+                    // before it was seen back here counts as rung, so it does
+                    // not ring a second time; a time still to come today and
+                    // the following days ring again as usual.
+                    alarm->LastAlarm = matchesToday && now > ringTime ? today : 0;
+                }
                 if (!matchesToday || dayOf(alarm->LastAlarm) == today)
                     continue;
                 limit(ringTime);

@@ -319,6 +319,54 @@ TEST_F(ClockTickTest, WeeklyAlarmRingsOnceAfterItsTimeOnItsDay)
     EXPECT_EQ(alarms.Items().Count(), 1);
 }
 
+TEST_F(ClockTickTest, ARepeatingAlarmRingsOnceADayWhenTheClockIsPutBack)
+{
+    // The alarm rang at 07:00 on the day of lastAlarm; then the clock was
+    // put back to from (a flight west across midnight, a clock that ran
+    // ahead and was corrected) and runs in ticks of ten seconds until to.
+    struct Case
+    {
+        const char* what;
+        bool weekly; // Mondays only, else every day
+        TDateTime lastAlarm, from, to;
+        int rings;
+        TDateTime ringDay;
+    };
+    const Case cases[] = {
+        {"daily, back from Monday 08:00 to Sunday 22:00", false, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back two days", false, dt(2024, 3, 6), dt(2024, 3, 4, 6, 0), dt(2024, 3, 5, 8, 0), 2,
+         dt(2024, 3, 5)},
+        {"weekly, back from Monday to Sunday", true, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back from 2030 to before the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 6, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back from 2030 to after the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 7, 30),
+         dt(2024, 3, 5, 8, 0), 1, dt(2024, 3, 5)},
+        {"daily, back within the day it rang", false, dt(2024, 3, 4), dt(2024, 3, 4, 6, 30),
+         dt(2024, 3, 4, 8, 0), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alarms.Clear();
+        rows.Clear();
+        logic = TClockTimerLogic();
+        TAlarmItem* alarm = alarms.Add();
+        alarm->Mon = true;
+        if (!c.weekly)
+            alarm->Tue = alarm->Wed = alarm->Thu = alarm->Fri = alarm->Sat = alarm->Sun = true;
+        alarm->RemindTime = dt(2001, 1, 1, 7, 0);
+        alarm->LastAlarm = c.lastAlarm;
+        for (clockNow = qvdt::ToDateTime(c.from); clockNow <= qvdt::ToDateTime(c.to); later(10))
+            tick();
+        ASSERT_EQ(rows.RowCount(), c.rings);
+        if (c.rings > 0) {
+            EXPECT_EQ(rows.Row(c.rings - 1).SortDate, c.ringDay + 7.0 / 24);
+            EXPECT_EQ(alarm->LastAlarm, c.ringDay);
+        }
+    }
+}
+
 TEST_F(ClockTickTest, MonthlyAndYearlyAlarmsMatchTheirDay)
 {
     TAlarmItem* monthly = alarms.Add();
