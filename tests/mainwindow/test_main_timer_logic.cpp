@@ -432,6 +432,9 @@ TEST_F(ClockTickTest, RemindersInAnHourThatTheClockSkipsOrRepeatsComeOnce)
         {"Australia/Lord_Howe", utc(2024, 10, 5, 15, 30), dt(2024, 10, 6, 2, 15), true},
         {"Australia/Lord_Howe", utc(2024, 4, 6, 15, 0), dt(2024, 4, 7, 1, 45), false},
         {"Pacific/Apia", utc(2011, 12, 30, 10, 0), dt(2011, 12, 30, 0, 30), true},
+        // The clock changes at midnight: 00:00 -> 01:00, and 24:00 back to 23:00 of the day before.
+        {"America/Santiago", utc(2024, 9, 8, 4, 0), dt(2024, 9, 8, 0, 30), true},
+        {"America/Santiago", utc(2024, 4, 7, 3, 0), dt(2024, 4, 6, 23, 30), false},
     };
     for (const Case& c : cases) {
         const ScopedTimeZone zone(c.zone);
