@@ -132,6 +132,21 @@ private:
         raised = true;
     }
 
+    // The mark of a reminder given last on a later day than today: the
+    // clock was put back across midnight. A change of time zone (a flight
+    // west) puts it back by at most 26 hours, over two midnights: the later
+    // days were reminded of already, so today counts as done too when its
+    // time has passed (todayDone), and the coming days remind again as
+    // usual. A clock put back further had run ahead: what it did then is
+    // forgotten. Other marks are returned as they are.
+    TDateTime markAfterClockPutBack(TDateTime mark, bool todayDone) const
+    {
+        const TDateTime day = dayOf(mark);
+        if (day <= today)
+            return mark;
+        return day <= today + 2 && todayDone ? today : 0;
+    }
+
     bool weekdayFlag(const TAlarmItem* alarm) const
     {
         switch (todayWeekday) {
@@ -164,15 +179,7 @@ private:
                 const bool matchesToday = weekdayFlag(alarm) || (alarm->Month && key % 32 == todayDay) ||
                                           (alarm->Year && key == todayKey);
                 const TDateTime ringTime = today + timeOf(alarm->RemindTime);
-                if (dayOf(alarm->LastAlarm) > today) {
-                    // It rang on a later day than today: the clock was put
-                    // back across midnight (a flight west, a clock that ran
-                    // ahead). A time of today that the clock had passed
-                    // before it was seen back here counts as rung, so it does
-                    // not ring a second time; a time still to come today and
-                    // the following days ring again as usual.
-                    alarm->LastAlarm = matchesToday && now > ringTime ? today : 0;
-                }
+                alarm->LastAlarm = markAfterClockPutBack(alarm->LastAlarm, matchesToday && now > ringTime);
                 if (!matchesToday || dayOf(alarm->LastAlarm) == today)
                     continue;
                 limit(ringTime);
@@ -284,6 +291,7 @@ private:
         for (TPlannerItemYearly* entry : lists.Planner->Yearly()) {
             if (dayOf(entry->Date) == today)
                 ++counters.TodayEntries;
+            entry->LastRemindDate = markAfterClockPutBack(entry->LastRemindDate, true);
             const bool notYetToday = dayOf(entry->LastRemindDate) != today;
             // A yearly entry without a date has no day to come back on.
             const bool hasDate = entry->Date != 0;
@@ -362,6 +370,7 @@ private:
                         ++counters.TodayContactDates;
                 }
             }
+            contact->LastRemindDate = markAfterClockPutBack(contact->LastRemindDate, true);
             if (dayOf(contact->LastRemindDate) == today)
                 continue;
             const int daysBeforeCount = contact->BirthdayReminderDaysBefore;

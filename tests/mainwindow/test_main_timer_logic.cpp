@@ -335,14 +335,16 @@ TEST_F(ClockTickTest, ARepeatingAlarmRingsOnceADayWhenTheClockIsPutBack)
     const Case cases[] = {
         {"daily, back from Monday 08:00 to Sunday 22:00", false, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
          dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
-        {"daily, back two days", false, dt(2024, 3, 6), dt(2024, 3, 4, 6, 0), dt(2024, 3, 5, 8, 0), 2,
+        {"daily, back two days", false, dt(2024, 3, 6), dt(2024, 3, 4, 7, 30), dt(2024, 3, 5, 8, 0), 1,
+         dt(2024, 3, 5)},
+        {"daily, back three days", false, dt(2024, 3, 7), dt(2024, 3, 4, 7, 30), dt(2024, 3, 5, 8, 0), 2,
          dt(2024, 3, 5)},
         {"weekly, back from Monday to Sunday", true, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
          dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
         {"daily, back from 2030 to before the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 6, 0),
          dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
         {"daily, back from 2030 to after the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 7, 30),
-         dt(2024, 3, 5, 8, 0), 1, dt(2024, 3, 5)},
+         dt(2024, 3, 5, 8, 0), 2, dt(2024, 3, 5)},
         {"daily, back within the day it rang", false, dt(2024, 3, 4), dt(2024, 3, 4, 6, 30),
          dt(2024, 3, 4, 8, 0), 0, 0},
     };
@@ -640,6 +642,58 @@ TEST_F(ClockTickTest, YearlyDaysBeforeAreCountedInTheStoredYear)
     at(2025, 2, 27, 8, 0);
     tick();
     EXPECT_EQ(leap->LastRemindDate, dt(2025, 2, 27));
+}
+
+TEST_F(ClockTickTest, DayRemindersComeOnceADayWhenTheClockIsPutBack)
+{
+    // A yearly entry and a birthday on 5 March, each reminding on the day
+    // and one day before, were last reminded on the day of lastRemind; then
+    // the clock was put back to from and runs in ticks of ten seconds until
+    // 5 March 08:00.
+    struct Case
+    {
+        const char* what;
+        TDateTime lastRemind, from;
+        int rows; // of each source
+    };
+    const Case cases[] = {
+        {"back from 5 March 08:00 to 4 March 22:00", dt(2024, 3, 5), dt(2024, 3, 4, 22, 0), 1},
+        {"back from 6 March", dt(2024, 3, 6), dt(2024, 3, 4, 22, 0), 1},
+        {"back from 2030", dt(2030, 5, 1), dt(2024, 3, 4, 22, 0), 2},
+        {"not put back", dt(2024, 3, 3), dt(2024, 3, 4, 22, 0), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        planner.ClearYearly();
+        contacts.Clear();
+        rows.Clear();
+        logic = TClockTimerLogic();
+        TPlannerItemYearly* entry = planner.AddYearly();
+        entry->Subject = "Anniversary";
+        entry->Date = dt(2019, 3, 5);
+        entry->RemindAtEventStart = true;
+        entry->RemindDaysBefore = 1;
+        entry->LastRemindDate = c.lastRemind;
+        TAdrItem* contact = contacts.Add();
+        contact->BirthdayReminder = true;
+        contact->BirthdayReminderDaysBefore = 1;
+        contact->LastRemindDate = c.lastRemind;
+        TAdrBirthdaySlot birthday = contact->Birthday(1);
+        birthday.Name = QStringLiteral("Ann");
+        birthday.Date = dt(1980, 3, 5);
+        for (clockNow = qvdt::ToDateTime(c.from); clockNow <= QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+             later(10))
+            tick();
+        int yearlyRows = 0, contactRows = 0;
+        for (int i = 0; i < rows.RowCount(); ++i) {
+            yearlyRows += rows.Row(i).Kind == QLatin1String("yearly");
+            contactRows += rows.Row(i).Kind == QLatin1String("contacts1");
+        }
+        EXPECT_EQ(yearlyRows, c.rows);
+        EXPECT_EQ(contactRows, c.rows);
+        EXPECT_EQ(entry->LastRemindDate, dt(2024, 3, 5));
+        EXPECT_EQ(contact->LastRemindDate, dt(2024, 3, 5));
+    }
 }
 
 // ---------------------------------------------------------------------------
