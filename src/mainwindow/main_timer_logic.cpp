@@ -544,7 +544,8 @@ bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime las
         if (cache)
             cache->Valid = false;
         anyRaised = RunReminderPasses(lists, rows, host, now, lastTodayPage, found, &until);
-        // The passes changed nothing when they raised nothing.
+        // A run that raised nothing changed nothing that a further run would
+        // see otherwise (a mark it moved after the clock was put back stays).
         if (cache && !anyRaised) {
             cache->Valid = true;
             cache->ChangeCount = changeCount;
