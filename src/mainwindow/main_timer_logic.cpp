@@ -132,6 +132,21 @@ private:
         raised = true;
     }
 
+    // The mark of a reminder given last on a later day than today: the
+    // clock was put back across midnight. A change of time zone (a flight
+    // west) puts it back by at most 26 hours, over two midnights: the later
+    // days were reminded of already, so today counts as done too when its
+    // time has passed (todayDone), and the coming days remind again as
+    // usual. A clock put back further had run ahead: what it did then is
+    // forgotten. Other marks are returned as they are.
+    TDateTime markAfterClockPutBack(TDateTime mark, bool todayDone) const
+    {
+        const TDateTime day = dayOf(mark);
+        if (day <= today)
+            return mark;
+        return day <= today + 2 && todayDone ? today : 0;
+    }
+
     bool weekdayFlag(const TAlarmItem* alarm) const
     {
         switch (todayWeekday) {
@@ -164,6 +179,7 @@ private:
                 const bool matchesToday = weekdayFlag(alarm) || (alarm->Month && key % 32 == todayDay) ||
                                           (alarm->Year && key == todayKey);
                 const TDateTime ringTime = today + timeOf(alarm->RemindTime);
+                alarm->LastAlarm = markAfterClockPutBack(alarm->LastAlarm, matchesToday && now > ringTime);
                 if (!matchesToday || dayOf(alarm->LastAlarm) == today)
                     continue;
                 limit(ringTime);
@@ -275,6 +291,7 @@ private:
         for (TPlannerItemYearly* entry : lists.Planner->Yearly()) {
             if (dayOf(entry->Date) == today)
                 ++counters.TodayEntries;
+            entry->LastRemindDate = markAfterClockPutBack(entry->LastRemindDate, true);
             const bool notYetToday = dayOf(entry->LastRemindDate) != today;
             // A yearly entry without a date has no day to come back on.
             const bool hasDate = entry->Date != 0;
@@ -353,6 +370,7 @@ private:
                         ++counters.TodayContactDates;
                 }
             }
+            contact->LastRemindDate = markAfterClockPutBack(contact->LastRemindDate, true);
             if (dayOf(contact->LastRemindDate) == today)
                 continue;
             const int daysBeforeCount = contact->BirthdayReminderDaysBefore;
@@ -526,7 +544,8 @@ bool ClockTimerTick(bool& inClockTimer, TDateTime& lastSmartAlert, TDateTime las
         if (cache)
             cache->Valid = false;
         anyRaised = RunReminderPasses(lists, rows, host, now, lastTodayPage, found, &until);
-        // The passes changed nothing when they raised nothing.
+        // A run that raised nothing changed nothing that a further run would
+        // see otherwise (a mark it moved after the clock was put back stays).
         if (cache && !anyRaised) {
             cache->Valid = true;
             cache->ChangeCount = changeCount;

@@ -100,7 +100,11 @@ public:
 // The passes over the lists, in the tick's order: alarms, to-dos, calendar
 // entries, yearly entries, contacts, contact warn-again. Each due item
 // becomes one row, gets its mark, and the reminder window is shown; the
-// counters grow as the passes find overdue to-dos and today's dates.
+// counters grow as the passes find overdue to-dos and today's dates. A
+// mark of a day later than today (LastAlarm, LastRemindDate: the clock was
+// put back across midnight) counts for today when it is at most two days
+// ahead and today's time has passed, and is forgotten otherwise, so that
+// nothing comes twice on the day the clock went back to.
 // Returns true when a row was added. Exposed for tests and benchmarks.
 // With until: when nothing was raised, it receives the first time after
 // now at which a run of the passes could find something else (see

@@ -319,6 +319,56 @@ TEST_F(ClockTickTest, WeeklyAlarmRingsOnceAfterItsTimeOnItsDay)
     EXPECT_EQ(alarms.Items().Count(), 1);
 }
 
+TEST_F(ClockTickTest, ARepeatingAlarmRingsOnceADayWhenTheClockIsPutBack)
+{
+    // The alarm rang at 07:00 on the day of lastAlarm; then the clock was
+    // put back to from (a flight west across midnight, a clock that ran
+    // ahead and was corrected) and runs in ticks of ten seconds until to.
+    struct Case
+    {
+        const char* what;
+        bool weekly; // Mondays only, else every day
+        TDateTime lastAlarm, from, to;
+        int rings;
+        TDateTime ringDay;
+    };
+    const Case cases[] = {
+        {"daily, back from Monday 08:00 to Sunday 22:00", false, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back two days", false, dt(2024, 3, 6), dt(2024, 3, 4, 7, 30), dt(2024, 3, 5, 8, 0), 1,
+         dt(2024, 3, 5)},
+        {"daily, back three days", false, dt(2024, 3, 7), dt(2024, 3, 4, 7, 30), dt(2024, 3, 5, 8, 0), 2,
+         dt(2024, 3, 5)},
+        {"weekly, back from Monday to Sunday", true, dt(2024, 3, 4), dt(2024, 3, 3, 22, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back from 2030 to before the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 6, 0),
+         dt(2024, 3, 4, 8, 0), 1, dt(2024, 3, 4)},
+        {"daily, back from 2030 to after the time", false, dt(2030, 5, 1), dt(2024, 3, 4, 7, 30),
+         dt(2024, 3, 5, 8, 0), 2, dt(2024, 3, 5)},
+        {"daily, back within the day it rang", false, dt(2024, 3, 4), dt(2024, 3, 4, 6, 30),
+         dt(2024, 3, 4, 8, 0), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alarms.Clear();
+        rows.Clear();
+        logic = TClockTimerLogic();
+        TAlarmItem* alarm = alarms.Add();
+        alarm->Mon = true;
+        if (!c.weekly)
+            alarm->Tue = alarm->Wed = alarm->Thu = alarm->Fri = alarm->Sat = alarm->Sun = true;
+        alarm->RemindTime = dt(2001, 1, 1, 7, 0);
+        alarm->LastAlarm = c.lastAlarm;
+        for (clockNow = qvdt::ToDateTime(c.from); clockNow <= qvdt::ToDateTime(c.to); later(10))
+            tick();
+        ASSERT_EQ(rows.RowCount(), c.rings);
+        if (c.rings > 0) {
+            EXPECT_EQ(rows.Row(c.rings - 1).SortDate, c.ringDay + 7.0 / 24);
+            EXPECT_EQ(alarm->LastAlarm, c.ringDay);
+        }
+    }
+}
+
 TEST_F(ClockTickTest, MonthlyAndYearlyAlarmsMatchTheirDay)
 {
     TAlarmItem* monthly = alarms.Add();
@@ -384,6 +434,9 @@ TEST_F(ClockTickTest, RemindersInAnHourThatTheClockSkipsOrRepeatsComeOnce)
         {"Australia/Lord_Howe", utc(2024, 10, 5, 15, 30), dt(2024, 10, 6, 2, 15), true},
         {"Australia/Lord_Howe", utc(2024, 4, 6, 15, 0), dt(2024, 4, 7, 1, 45), false},
         {"Pacific/Apia", utc(2011, 12, 30, 10, 0), dt(2011, 12, 30, 0, 30), true},
+        // The clock changes at midnight: 00:00 -> 01:00, and 24:00 back to 23:00 of the day before.
+        {"America/Santiago", utc(2024, 9, 8, 4, 0), dt(2024, 9, 8, 0, 30), true},
+        {"America/Santiago", utc(2024, 4, 7, 3, 0), dt(2024, 4, 6, 23, 30), false},
     };
     for (const Case& c : cases) {
         const ScopedTimeZone zone(c.zone);
@@ -589,6 +642,58 @@ TEST_F(ClockTickTest, YearlyDaysBeforeAreCountedInTheStoredYear)
     at(2025, 2, 27, 8, 0);
     tick();
     EXPECT_EQ(leap->LastRemindDate, dt(2025, 2, 27));
+}
+
+TEST_F(ClockTickTest, DayRemindersComeOnceADayWhenTheClockIsPutBack)
+{
+    // A yearly entry and a birthday on 5 March, each reminding on the day
+    // and one day before, were last reminded on the day of lastRemind; then
+    // the clock was put back to from and runs in ticks of ten seconds until
+    // 5 March 08:00.
+    struct Case
+    {
+        const char* what;
+        TDateTime lastRemind, from;
+        int rows; // of each source
+    };
+    const Case cases[] = {
+        {"back from 5 March 08:00 to 4 March 22:00", dt(2024, 3, 5), dt(2024, 3, 4, 22, 0), 1},
+        {"back from 6 March", dt(2024, 3, 6), dt(2024, 3, 4, 22, 0), 1},
+        {"back from 2030", dt(2030, 5, 1), dt(2024, 3, 4, 22, 0), 2},
+        {"not put back", dt(2024, 3, 3), dt(2024, 3, 4, 22, 0), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        planner.ClearYearly();
+        contacts.Clear();
+        rows.Clear();
+        logic = TClockTimerLogic();
+        TPlannerItemYearly* entry = planner.AddYearly();
+        entry->Subject = "Anniversary";
+        entry->Date = dt(2019, 3, 5);
+        entry->RemindAtEventStart = true;
+        entry->RemindDaysBefore = 1;
+        entry->LastRemindDate = c.lastRemind;
+        TAdrItem* contact = contacts.Add();
+        contact->BirthdayReminder = true;
+        contact->BirthdayReminderDaysBefore = 1;
+        contact->LastRemindDate = c.lastRemind;
+        TAdrBirthdaySlot birthday = contact->Birthday(1);
+        birthday.Name = QStringLiteral("Ann");
+        birthday.Date = dt(1980, 3, 5);
+        for (clockNow = qvdt::ToDateTime(c.from); clockNow <= QDateTime(QDate(2024, 3, 5), QTime(8, 0));
+             later(10))
+            tick();
+        int yearlyRows = 0, contactRows = 0;
+        for (int i = 0; i < rows.RowCount(); ++i) {
+            yearlyRows += rows.Row(i).Kind == QLatin1String("yearly");
+            contactRows += rows.Row(i).Kind == QLatin1String("contacts1");
+        }
+        EXPECT_EQ(yearlyRows, c.rows);
+        EXPECT_EQ(contactRows, c.rows);
+        EXPECT_EQ(entry->LastRemindDate, dt(2024, 3, 5));
+        EXPECT_EQ(contact->LastRemindDate, dt(2024, 3, 5));
+    }
 }
 
 // ---------------------------------------------------------------------------
