@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QTabBar>
@@ -146,6 +147,34 @@ TEST(CommandIconTable, EveryEntryOfTheProgramsTableResolves)
     EXPECT_GT(entries, 0);
     QIcon::setThemeName(savedTheme);
     AAA.ProgramDir = saved;
+}
+
+// A command shows one icon wherever it is offered: its toolbar button
+// ("pb..."), its menu item ("mnu...") and its context-menu item
+// ("mnuRight...") name the same icon in the program's table.
+TEST(CommandIconTable, ACommandHasTheSameIconInToolbarMenuAndContextMenu)
+{
+    QFile table(testsupport::resourceDir() + "/icons/commands.txt");
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> icons;
+    while (!table.atEnd()) {
+        const QStringList fields = QString::fromUtf8(table.readLine()).trimmed().split(' ', Qt::SkipEmptyParts);
+        if (fields.size() == 2 && !fields[0].startsWith('#'))
+            icons.insert(fields[0], fields[1]);
+    }
+    int compared = 0;
+    for (auto entry = icons.cbegin(); entry != icons.cend(); ++entry) {
+        if (!entry.key().startsWith("pb"))
+            continue;
+        const QString command = entry.key().mid(2);
+        for (const QString& item : {"mnu" + command, "mnuRight" + command}) {
+            if (!icons.contains(item))
+                continue;
+            EXPECT_EQ(icons.value(item), entry.value()) << item.toStdString() << " and " << entry.key().toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 TEST_F(CommandIconsTest, IconTabsKeepTheirCaptionsAsTooltipAndNameAlsoAfterANewLanguage)
