@@ -158,7 +158,8 @@ TEST(CommandIconTable, ACommandHasTheSameIconInToolbarMenuAndContextMenu)
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
     QHash<QString, QString> icons;
     while (!table.atEnd()) {
-        const QStringList fields = QString::fromUtf8(table.readLine()).trimmed().split(' ', Qt::SkipEmptyParts);
+        const QStringList fields =
+            QString::fromUtf8(table.readLine()).trimmed().split(' ', Qt::SkipEmptyParts);
         if (fields.size() == 2 && !fields[0].startsWith('#'))
             icons.insert(fields[0], fields[1]);
     }
@@ -170,7 +171,8 @@ TEST(CommandIconTable, ACommandHasTheSameIconInToolbarMenuAndContextMenu)
         for (const QString& item : {"mnu" + command, "mnuRight" + command}) {
             if (!icons.contains(item))
                 continue;
-            EXPECT_EQ(icons.value(item), entry.value()) << item.toStdString() << " and " << entry.key().toStdString();
+            EXPECT_EQ(icons.value(item), entry.value())
+                << item.toStdString() << " and " << entry.key().toStdString();
             ++compared;
         }
     }
