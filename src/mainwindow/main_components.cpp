@@ -29,11 +29,12 @@
 #include <QVBoxLayout>
 
 #include "QVHotKey.h"
+#include "QVPageBook.h"
 #include "SPSource.h"
 #include "main_navigationbar.h"
-#include "QVPageBook.h"
-#include "myicons.h"
+#include "mySkin.h"
 #include "myglobal.h"
+#include "myicons.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
@@ -479,6 +480,7 @@ void TfrmMain::createLeftSide()
     TabSheetNotes = newPage(QVPageControlLeft, "TabSheetNotes", QStringLiteral("Note tree"));
     vtNotes = named(new QTreeView(TabSheetNotes), "vtNotes", QStringLiteral("Note tree"));
     vtNotes->setHeaderHidden(true);
+    DrawBranchMarksInTextColor(vtNotes);
     columnLayout(TabSheetNotes)->addWidget(vtNotes);
     TabSheetSearch = newPage(QVPageControlLeft, "TabSheetSearch", QStringLiteral("Search results"));
     QVBoxLayout* searchLayout = columnLayout(TabSheetSearch);
