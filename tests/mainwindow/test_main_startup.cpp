@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
@@ -22,6 +23,7 @@
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "SPSource.h"
+#include "dlg_about.h"
 #include "dlg_reminder.h"
 #include "main2.h"
 #include "main_navigationbar.h"
@@ -577,6 +579,27 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
         form->show();
         EXPECT_EQ(form->QVPageBookRight->currentWidget(), left);
     }
+}
+
+// The program's icon is the icon of every window it opens, not only of the
+// main window: a dialog, the reminder window and the About box show it too.
+TEST_F(StartupTest, EveryWindowOfTheProgramShowsTheProgramsIcon)
+{
+    ASSERT_TRUE(QDir().mkpath(programDir + "/icons"));
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/icons/quorvane.svg", programDir + "/icons/quorvane.svg"));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    const QImage programIcon = form->windowIcon().pixmap(48).toImage();
+    EXPECT_FALSE(programIcon.isNull());
+    // A window of its own, as the reminder window is, and the About box's
+    // picture.
+    QDialog ownWindow;
+    EXPECT_EQ(ownWindow.windowIcon().pixmap(48).toImage(), programIcon);
+    TdlgAbout about(form.get());
+    EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), programIcon);
+    QApplication::setWindowIcon(QIcon());
 }
 
 TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)
