@@ -29,12 +29,12 @@
 #include <QVBoxLayout>
 
 #include "QVHotKey.h"
-#include "QVPageBook.h"
 #include "SPSource.h"
 #include "main_navigationbar.h"
+#include "QVPageBook.h"
+#include "myicons.h"
 #include "mySkin.h"
 #include "myglobal.h"
-#include "myicons.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvDiagram.h"
