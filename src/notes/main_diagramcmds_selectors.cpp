@@ -47,6 +47,11 @@ QIcon colorIcon(TColor color)
             painter.setBrush(qvcolor::ToQColor(color));
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
+        // A light edge around the frame: a dark colour stands out on the
+        // dark toolbar of a dark desktop theme too.
+        painter.setPen(QColor(255, 255, 255, 220));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect.adjusted(-1, -1, 0, 0)).adjusted(0.5, 0.5, -0.5, -0.5));
     });
 }
 

@@ -4,6 +4,7 @@
 // tools, the keys and the element-button panel.
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "mytranstext.h"
 #include "notecommands_support.h"
 #include "qvDiagram.h"
+#include "qvcolor.h"
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
 
@@ -339,4 +341,29 @@ TEST_F(DiagramCommandsTest, TheElementPanelShowsForTheCurrentDiagramOnly)
     window->pbCloseDiagramControls->click();
     EXPECT_TRUE(window->PanelDiagramButtons1->isHidden());
     EXPECT_FALSE(item("mnuDiagramElements")->isChecked());
+}
+
+// The colour buttons of the diagram toolbar can be made out on a light and
+// on a dark toolbar, also when they show black or white.
+TEST(DiagramColorButtons, TheShownColourStandsOutOnALightAndADarkToolbar)
+{
+    TDgrColorSelector button(TDgrColorSelector::Target::Pen);
+    for (const TColor color : {clBlack, clWhite, TColor(0x202020)}) {
+        button.SetSelectedColor(color);
+        for (const QColor& toolbar : {QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b)}) {
+            QImage canvas(16, 16, QImage::Format_RGB32);
+            canvas.fill(toolbar);
+            QPainter painter(&canvas);
+            painter.drawPixmap(0, 0, button.icon().pixmap(QSize(16, 16), 1.0));
+            painter.end();
+            int standingOut = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    if (std::abs(qGray(canvas.pixel(x, y)) - qGray(toolbar.rgb())) >= 64)
+                        ++standingOut;
+            // At least the swatch's outline.
+            EXPECT_GE(standingOut, 40)
+                << qvcolor::ToHexRGB(color).toStdString() << " on " << toolbar.name().toStdString();
+        }
+    }
 }
