@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QtMath>
 
 #include <functional>
 
@@ -364,6 +365,23 @@ TEST(DiagramColorButtons, TheShownColourStandsOutOnALightAndADarkToolbar)
             // At least the swatch's outline.
             EXPECT_GE(standingOut, 40)
                 << qvcolor::ToHexRGB(color).toStdString() << " on " << toolbar.name().toStdString();
+        }
+    }
+}
+
+// The drawn pictures of the diagram toolbar and menus stay sharp on a
+// scaled screen: each is drawn at the screen's pixels, not enlarged.
+TEST_F(DiagramCommandsTest, TheDrawnPicturesAreSharpAtEveryScreenScale)
+{
+    TDgrColorSelector colorButton(TDgrColorSelector::Target::Fill);
+    colorButton.SetSelectedColor(clRed);
+    const QIcon pictures[] = {colorButton.icon(), window->mnuDiagramStartArrow->menuAction()->icon(),
+                              window->mnuDgrAlign->menuAction()->icon()};
+    for (const QIcon& picture : pictures) {
+        ASSERT_FALSE(picture.isNull());
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            const QPixmap shown = picture.pixmap(QSize(16, 16), ratio);
+            EXPECT_EQ(shown.size(), QSize(qCeil(16 * ratio), qCeil(16 * ratio))) << ratio;
         }
     }
 }
