@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWidgetAction>
 
 #include <csignal>
 
@@ -600,6 +602,37 @@ TEST_F(StartupTest, EveryWindowOfTheProgramShowsTheProgramsIcon)
     TdlgAbout about(form.get());
     EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), programIcon);
     QApplication::setWindowIcon(QIcon());
+}
+
+// Every command on a toolbar of the main window shows a picture from the
+// program's icons: none is left as a bare caption or an empty square.
+TEST_F(StartupTest, EveryToolbarCommandOfTheMainWindowHasAPicture)
+{
+    const QString from = testsupport::resourceDir() + "/icons";
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString to = programDir + "/icons" + file.mid(from.size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(QFile::copy(file, to));
+    }
+    InitIconTheme();
+    QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    int commands = 0;
+    for (QToolBar* toolbar : form->findChildren<QToolBar*>()) {
+        for (QAction* action : toolbar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action) ||
+                action->objectName().isEmpty())
+                continue;
+            ++commands;
+            EXPECT_FALSE(action->icon().isNull())
+                << toolbar->objectName().toStdString() << ": " << action->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(commands, 40);
 }
 
 TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)
