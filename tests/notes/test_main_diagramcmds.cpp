@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtMath>
 
@@ -18,6 +19,7 @@
 #include "qvcolor.h"
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
+#include "richtextdialogs.h"
 
 using namespace notecommands;
 
@@ -344,27 +346,46 @@ TEST_F(DiagramCommandsTest, TheElementPanelShowsForTheCurrentDiagramOnly)
     EXPECT_FALSE(item("mnuDiagramElements")->isChecked());
 }
 
-// The colour buttons of the diagram toolbar can be made out on a light and
-// on a dark toolbar, also when they show black or white.
-TEST(DiagramColorButtons, TheShownColourStandsOutOnALightAndADarkToolbar)
+namespace {
+
+// How many pixels of the picture, drawn on the colour, differ clearly from
+// it in brightness.
+int pixelsStandingOut(const QIcon& picture, const QSize& size, const QColor& background)
 {
-    TDgrColorSelector button(TDgrColorSelector::Target::Pen);
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, picture.pixmap(size, 1.0));
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (std::abs(qGray(canvas.pixel(x, y)) - qGray(background.rgb())) >= 64)
+                ++count;
+    return count;
+}
+
+const QColor lightButton(0xef, 0xf0, 0xf1);
+const QColor darkButton(0x31, 0x36, 0x3b);
+
+} // namespace
+
+// The colour buttons of the diagram toolbar and of the font dialog can be
+// made out on a light and on a dark button, also when they show black or
+// white: at least the swatch's outline stands out.
+TEST(ColorButtons, TheShownColourStandsOutOnALightAndADarkButton)
+{
+    TDgrColorSelector diagramButton(TDgrColorSelector::Target::Pen);
     for (const TColor color : {clBlack, clWhite, TColor(0x202020)}) {
-        button.SetSelectedColor(color);
-        for (const QColor& toolbar : {QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b)}) {
-            QImage canvas(16, 16, QImage::Format_RGB32);
-            canvas.fill(toolbar);
-            QPainter painter(&canvas);
-            painter.drawPixmap(0, 0, button.icon().pixmap(QSize(16, 16), 1.0));
-            painter.end();
-            int standingOut = 0;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 16; ++x)
-                    if (std::abs(qGray(canvas.pixel(x, y)) - qGray(toolbar.rgb())) >= 64)
-                        ++standingOut;
-            // At least the swatch's outline.
-            EXPECT_GE(standingOut, 40)
-                << qvcolor::ToHexRGB(color).toStdString() << " on " << toolbar.name().toStdString();
+        diagramButton.SetSelectedColor(color);
+        ColorPickButton fontButton(color, false);
+        auto* pick = fontButton.findChild<QPushButton*>();
+        ASSERT_TRUE(pick);
+        for (const QColor& button : {lightButton, darkButton}) {
+            const std::string trace =
+                qvcolor::ToHexRGB(color).toStdString() + " on " + button.name().toStdString();
+            EXPECT_GE(pixelsStandingOut(diagramButton.icon(), QSize(16, 16), button), 40) << trace;
+            EXPECT_GE(pixelsStandingOut(pick->icon(), QSize(24, 14), button), 50) << trace;
         }
     }
 }
