@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QSplitter>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
@@ -248,6 +249,43 @@ QImage DrawDisabledGlyph(const QImage& background, const QImage& withGlyph)
         }
     }
     return before;
+}
+
+namespace {
+
+// The application style, with the branch arrows of item views drawn in the
+// view's text colour.
+class BranchMarksStyle : public QProxyStyle
+{
+public:
+    BranchMarksStyle() { setParent(qApp); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override
+    {
+        if (element != PE_IndicatorBranch || !option) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOption textColored(*option);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            textColored.palette.setColor(group, QPalette::WindowText,
+                                         option->palette.color(group, QPalette::Text));
+        QProxyStyle::drawPrimitive(element, &textColored, painter, widget);
+    }
+};
+
+} // namespace
+
+void DrawBranchMarksInTextColor(QWidget* view)
+{
+    if (!view || !qApp)
+        return;
+    // One style for all such views, alive as long as the application.
+    static QPointer<BranchMarksStyle> style;
+    if (!style)
+        style = new BranchMarksStyle;
+    view->setStyle(style);
 }
 
 // ---------------------------------------------------------------------------

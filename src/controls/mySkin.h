@@ -60,6 +60,12 @@ QSize MeasureSkinMenuItem(const QString& text, bool separator, bool topLevel, co
 // background (32-bit pixels).
 QImage DrawDisabledGlyph(const QImage& background, const QImage& withGlyph);
 
+// A view with a fixed background (the note tree) draws its branch arrows in
+// its text colour, which stays legible on that background (the style draws
+// them in the window text colour, which a dark desktop theme makes light).
+// Its scroll bars keep the window colours.
+void DrawBranchMarksInTextColor(QWidget* view);
+
 enum class TRzGradientColorStyle { gcsSystem, gcsMSOffice, gcsCustom };
 
 class TMySkinMgr : public QObject

@@ -2,18 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QHash>
 #include <QToolBar>
 
 #include "myglobal.h"
 #include "mytool.h"
 
 const char* const FallbackIconTheme = "breeze";
+const char* const FallbackDarkIconTheme = "breeze-dark";
 
 namespace {
 
@@ -46,7 +49,47 @@ const QHash<QString, QString>& commandTable()
     return table;
 }
 
+// Chooses the themes for the application's palette.
+void applyThemeForPalette()
+{
+    const QString fallback = FallbackIconThemeFor(QGuiApplication::palette());
+    QIcon::setFallbackThemeName(fallback);
+    // Without a desktop (no theme, or only the bare "hicolor" base) the
+    // fallback theme is the theme; a desktop that names one of its two forms
+    // gets the one that can be seen on its window colour.
+    const QString desktopTheme = QIcon::themeName();
+    if (desktopTheme.isEmpty() || desktopTheme == QLatin1String("hicolor") ||
+        desktopTheme == QLatin1String(FallbackIconTheme) ||
+        desktopTheme == QLatin1String(FallbackDarkIconTheme)) {
+        if (desktopTheme != fallback)
+            QIcon::setThemeName(fallback);
+    }
+}
+
+// Chooses the themes again when the application's palette changes (the
+// desktop switched between a light and a dark scheme).
+class PaletteWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp)
+            applyThemeForPalette();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+QString FallbackIconThemeFor(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const double luma = 0.299 * window.redF() + 0.587 * window.greenF() + 0.114 * window.blueF();
+    return QLatin1String(luma < 0.5 ? FallbackDarkIconTheme : FallbackIconTheme);
+}
 
 void InitIconTheme()
 {
@@ -59,12 +102,12 @@ void InitIconTheme()
             paths << folder;
     }
     QIcon::setThemeSearchPaths(paths);
-    QIcon::setFallbackThemeName(QLatin1String(FallbackIconTheme));
-    // Without a desktop (no theme, or only the bare "hicolor" base) the
-    // fallback theme is the theme.
-    const QString desktopTheme = QIcon::themeName();
-    if (desktopTheme.isEmpty() || desktopTheme == QLatin1String("hicolor"))
-        QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+    applyThemeForPalette();
+    static PaletteWatcher* watcher = nullptr;
+    if (!watcher && qApp) {
+        watcher = new PaletteWatcher(qApp);
+        qApp->installEventFilter(watcher);
+    }
 }
 
 QIcon IconByName(const QString& name)

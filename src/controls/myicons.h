@@ -7,6 +7,7 @@
 // One table, "icons/commands.txt" in the program folder, names the icon of
 // each command by the object name of its toolbar button or menu item.
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 class QObject;
@@ -16,9 +17,18 @@ class QToolBar;
 // The icon theme that stands in for the desktop's where that lacks an icon
 // (and is the theme itself where the desktop names none).
 extern const char* const FallbackIconTheme;
+// The same icons drawn light, for a dark window colour.
+extern const char* const FallbackDarkIconTheme;
 
-// Sets the fallback theme; keeps the desktop's own theme where it has one.
-// Call once after the application object exists.
+// The fallback theme whose glyphs stand out on the palette's window colour:
+// the light one on a dark window, else the dark one.
+QString FallbackIconThemeFor(const QPalette& palette);
+
+// Sets the fallback theme for the application's palette; keeps the desktop's
+// own theme where it has one, except that the fallback theme's two forms are
+// swapped to match the palette (dark glyphs vanish on a dark window). Follows
+// later changes of the application's palette. Call once after the
+// application object exists.
 void InitIconTheme();
 
 // An icon by its entry in the table: a theme name, or the path of an SVG

@@ -453,6 +453,8 @@ void TfrmMain::FormCreate()
     if (FileExistsEx(iconFile)) {
         const QIcon icon(iconFile);
         setWindowIcon(icon);
+        // Also the icon of every other window: dialogs, the reminder window.
+        QApplication::setWindowIcon(icon);
         TrayIcon1->setIcon(icon);
     }
 

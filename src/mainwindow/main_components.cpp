@@ -33,6 +33,7 @@
 #include "main_navigationbar.h"
 #include "QVPageBook.h"
 #include "myicons.h"
+#include "mySkin.h"
 #include "myglobal.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
@@ -481,6 +482,7 @@ void TfrmMain::createLeftSide()
     TabSheetNotes = newPage(QVPageControlLeft, "TabSheetNotes", QStringLiteral("Note tree"));
     vtNotes = named(new QTreeView(TabSheetNotes), "vtNotes", QStringLiteral("Note tree"));
     vtNotes->setHeaderHidden(true);
+    DrawBranchMarksInTextColor(vtNotes);
     columnLayout(TabSheetNotes)->addWidget(vtNotes);
     TabSheetSearch = newPage(QVPageControlLeft, "TabSheetSearch", QStringLiteral("Search results"));
     QVBoxLayout* searchLayout = columnLayout(TabSheetSearch);

@@ -177,12 +177,9 @@ void TfrmMain::UpdateDpiImages()
     // size, so that all four buttons fit below the tree at the default
     // window height.
     if (NxOutlookBar1) {
-        for (int i = 0; i < NxOutlookBar1->ItemCount(); ++i) {
-            QToolButton* button = NxOutlookBar1->ItemButton(i);
-            button->setIconSize(iconBox);
-            button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly
-                                                               : Qt::ToolButtonTextBesideIcon);
-        }
+        for (int i = 0; i < NxOutlookBar1->ItemCount(); ++i)
+            NxOutlookBar1->ItemButton(i)->setIconSize(iconBox);
+        NxOutlookBar1->UpdateButtonStyles();
     }
 
     // 9. The grids' own set-up gives them the default font now; the lists

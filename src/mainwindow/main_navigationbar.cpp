@@ -169,7 +169,6 @@ void TNavigationBar::layoutButtons()
     for (int i = 0; i < FButtons.size(); ++i) {
         QToolButton* button = FButtons.at(i);
         if (i < large) {
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             static_cast<NavigationButton*>(button)->SetLeastHeight(28);
             FLargeLayout->addWidget(button);
@@ -180,4 +179,19 @@ void TNavigationBar::layoutButtons()
         }
     }
     FSmallButtons->setVisible(smallCount > 0);
+    UpdateButtonStyles();
+}
+
+void TNavigationBar::UpdateButtonStyles()
+{
+    const int large = FDisplayCount < 0 ? 0 : FDisplayCount;
+    for (int i = 0; i < FButtons.size(); ++i) {
+        QToolButton* button = FButtons.at(i);
+        // A small button is its picture alone (its caption stays the
+        // tooltip); a button without a picture shows its caption.
+        if (button->icon().isNull())
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        else
+            button->setToolButtonStyle(i < large ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
 }

@@ -37,6 +37,11 @@ public:
     int DisplayCount() const { return FDisplayCount; }
     void SetDisplayCount(int count);
 
+    // Full-width buttons show their picture beside the caption, small ones
+    // the picture alone; buttons without a picture their caption. Call after
+    // the buttons got their pictures.
+    void UpdateButtonStyles();
+
     // The widget shown above the buttons (the left page book), or none. The
     // bar takes it as its child; TakeContent gives it back unparented.
     void SetContent(QWidget* content);

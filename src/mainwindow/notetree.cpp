@@ -137,9 +137,10 @@ QIcon NoteImageIcon(int imageIndex)
     }
     const QString file = IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("icons/notes/")
                          + QLatin1String(name) + QStringLiteral(".svg");
-    QIcon icon;
-    if (!AAA.ProgramDir.isEmpty() && QFileInfo::exists(file))
-        icon = QIcon(file);
+    // A missing picture is looked for again next time.
+    if (AAA.ProgramDir.isEmpty() || !QFileInfo::exists(file))
+        return QIcon();
+    const QIcon icon(file);
     cache.insert(imageIndex, icon);
     return icon;
 }

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtMath>
 
 #include <functional>
 
@@ -69,17 +70,24 @@ const ArrowItem arrowItems[] = {
     {"Diamond", asDiamond, 2563},   {"Rectangle", asRectangle, 2545},   {"Ellipsis", asEllipse, 2562},
 };
 
-// The drawn pictures of the toolbar's buttons (16 x 16).
+// The drawn pictures of the toolbar's buttons (16 x 16), drawn for each
+// pixel ratio a scaled screen may have, so they stay sharp there.
 QIcon paintedIcon(const std::function<void(QPainter&)>& draw)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(QColor(235, 242, 255));
-    draw(painter);
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QPixmap pixmap(qCeil(16 * ratio), qCeil(16 * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(235, 242, 255));
+        draw(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QIcon alignIcon(TBlockAlignment mode)

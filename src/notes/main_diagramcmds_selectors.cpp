@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QtMath>
 
 #include <functional>
 
@@ -23,15 +24,22 @@ DiagramScene* editableScene(TQVDiagram* diagram)
     return diagram->diagram();
 }
 
-// A small drawn picture for a toolbar entry.
+// A small drawn picture for a toolbar entry, drawn for each pixel ratio a
+// scaled screen may have, so it stays sharp there.
 QIcon drawnIcon(int width, const std::function<void(QPainter&, const QRect&)>& draw)
 {
-    QPixmap pixmap(width, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter, QRect(1, 1, width - 2, 14));
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QPixmap pixmap(qCeil(width * ratio), qCeil(16 * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRect(1, 1, width - 2, 14));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QIcon colorIcon(TColor color)
@@ -47,6 +55,11 @@ QIcon colorIcon(TColor color)
             painter.setBrush(qvcolor::ToQColor(color));
             painter.drawRect(rect.adjusted(0, 0, -1, -1));
         }
+        // A light edge around the frame: a dark colour stands out on the
+        // dark toolbar of a dark desktop theme too.
+        painter.setPen(QColor(255, 255, 255, 220));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect.adjusted(-1, -1, 0, 0)).adjusted(0.5, 0.5, -0.5, -0.5));
     });
 }
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -114,6 +115,12 @@ void ColorPickButton::updateSwatch()
     }
     QPixmap swatch(24, 14);
     swatch.fill(color);
+    // A mid-grey frame: a black or a white colour stays visible on a dark
+    // as on a light button.
+    QPainter painter(&swatch);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    painter.end();
     button_->setIcon(QIcon(swatch));
     button_->setText(GetText(3232));
 }

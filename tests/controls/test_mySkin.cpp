@@ -7,16 +7,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "MyDpi.h"
-#include "mySkin.h"
 #include "myRaize.h"
+#include "mySkin.h"
 #include "mytool_forms.h"
+#include "qvcolor.h"
 
 namespace {
 
@@ -230,4 +234,54 @@ TEST_F(DpiReset, GroupBarFitsGroupsAndScalesCaptionsFromTheir96DpiHeight)
     EXPECT_EQ(search->height(), 30 + search->OpenedHeight());
     search->Close();
     EXPECT_EQ(search->height(), 30);
+}
+
+// The note tree keeps a fixed light background under a dark desktop theme:
+// its branch arrows must stand out on it as its texts do, while its scroll
+// bars keep their light arrows on the dark window colours.
+TEST(BranchMarks, TheArrowsOfATreeOnAFixedBackgroundCanBeSeenUnderADarkTheme)
+{
+    QPalette dark = QApplication::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, QColor(0x23, 0x26, 0x29));
+        dark.setColor(group, QPalette::Button, QColor(0x31, 0x36, 0x3b));
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            dark.setColor(group, role, QColor(0xef, 0xf0, 0xf1));
+    }
+    QStandardItemModel model;
+    for (int i = 0; i < 30; ++i) {
+        auto* folder = new QStandardItem(QStringLiteral("Folder %1").arg(i));
+        folder->appendRow(new QStandardItem(QStringLiteral("Note")));
+        model.appendRow(folder);
+    }
+    QTreeView tree;
+    tree.setHeaderHidden(true);
+    tree.setModel(&model);
+    tree.resize(200, 120);
+    QPalette palette = dark;
+    qvcolor::SetBaseKeepingTextLegible(palette, Qt::white);
+    tree.setPalette(palette);
+    DrawBranchMarksInTextColor(&tree);
+    tree.show();
+
+    // Dark pixels left of the first folder's caption: its arrow.
+    const QImage shot = tree.viewport()->grab().toImage();
+    const QRect row = tree.visualRect(model.index(0, 0));
+    int darkPixels = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < row.left(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                ++darkPixels;
+    EXPECT_GE(darkPixels, 6);
+
+    // Light pixels in the scroll bar's top button: its arrow.
+    QScrollBar* bar = tree.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QImage barShot = bar->grab().toImage();
+    int lightPixels = 0;
+    for (int y = 0; y < bar->width(); ++y)
+        for (int x = 0; x < bar->width(); ++x)
+            if (qGray(barShot.pixel(x, y)) > 150)
+                ++lightPixels;
+    EXPECT_GE(lightPixels, 6);
 }

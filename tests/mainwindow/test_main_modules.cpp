@@ -194,4 +194,46 @@ TEST(NavigationBar, TheButtonsAreTallEnoughForTheirFont)
     }
 }
 
+// Buttons past the display count sit in one small row: each shows its
+// picture alone with the caption as its tooltip (captions cut to "C…" could
+// not be told apart); the full-width buttons show picture and caption, a
+// button without a picture its caption. The styles follow a later change
+// of the count.
+TEST(NavigationBar, SmallButtonsShowTheirPictureAndFullWidthOnesTheirCaptionBesideIt)
+{
+    TNavigationBar bar;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkBlue);
+    const char* captions[] = {"Notes", "To-do list", "Calendar", "Contacts"};
+    for (const char* caption : captions)
+        bar.AddItem(caption);
+    for (int i = 0; i < 3; ++i)
+        bar.ItemButton(i)->setIcon(QIcon(picture));
+    bar.UpdateButtonStyles();
+    struct Case
+    {
+        int displayCount;
+        Qt::ToolButtonStyle styles[4];
+    };
+    const Case cases[] = {
+        {9,
+         {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonTextBesideIcon, Qt::ToolButtonTextBesideIcon,
+          Qt::ToolButtonTextOnly}},
+        {1,
+         {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly, Qt::ToolButtonIconOnly,
+          Qt::ToolButtonTextOnly}},
+        {0, {Qt::ToolButtonIconOnly, Qt::ToolButtonIconOnly, Qt::ToolButtonIconOnly, Qt::ToolButtonTextOnly}},
+        {4,
+         {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonTextBesideIcon, Qt::ToolButtonTextBesideIcon,
+          Qt::ToolButtonTextOnly}},
+    };
+    for (const Case& c : cases) {
+        bar.SetDisplayCount(c.displayCount);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bar.ItemButton(i)->toolButtonStyle(), c.styles[i]) << c.displayCount << " " << i;
+            EXPECT_EQ(bar.ItemButton(i)->toolTip(), captions[i]);
+        }
+    }
+}
+
 } // namespace

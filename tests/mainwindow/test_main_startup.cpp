@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSystemTrayIcon>
@@ -15,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWidgetAction>
 
 #include <csignal>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "QVNextGrid.h"
 #include "QVPageBook.h"
 #include "SPSource.h"
+#include "dlg_about.h"
 #include "dlg_reminder.h"
 #include "main2.h"
 #include "main_navigationbar.h"
@@ -579,6 +583,58 @@ TEST_F(StartupTest, StartModuleIsChosenAgainOnEveryShow)
         form->show();
         EXPECT_EQ(form->QVPageBookRight->currentWidget(), left);
     }
+}
+
+// The program's icon is the icon of every window it opens, not only of the
+// main window: a dialog, the reminder window and the About box show it too.
+TEST_F(StartupTest, EveryWindowOfTheProgramShowsTheProgramsIcon)
+{
+    ASSERT_TRUE(QDir().mkpath(programDir + "/icons"));
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/icons/quorvane.svg", programDir + "/icons/quorvane.svg"));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    const QImage programIcon = form->windowIcon().pixmap(48).toImage();
+    EXPECT_FALSE(programIcon.isNull());
+    // A window of its own, as the reminder window is, and the About box's
+    // picture.
+    QDialog ownWindow;
+    EXPECT_EQ(ownWindow.windowIcon().pixmap(48).toImage(), programIcon);
+    TdlgAbout about(form.get());
+    EXPECT_EQ(about.ProgramIcon->pixmap().toImage(), programIcon);
+    QApplication::setWindowIcon(QIcon());
+}
+
+// Every command on a toolbar of the main window shows a picture from the
+// program's icons: none is left as a bare caption or an empty square.
+TEST_F(StartupTest, EveryToolbarCommandOfTheMainWindowHasAPicture)
+{
+    const QString from = testsupport::resourceDir() + "/icons";
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString to = programDir + "/icons" + file.mid(from.size());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(QFile::copy(file, to));
+    }
+    InitIconTheme();
+    QIcon::setThemeName(QLatin1String(FallbackIconTheme));
+    auto form = createWindow();
+    showAndStart(*form);
+
+    int commands = 0;
+    for (QToolBar* toolbar : form->findChildren<QToolBar*>()) {
+        for (QAction* action : toolbar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action) ||
+                action->objectName().isEmpty())
+                continue;
+            ++commands;
+            EXPECT_FALSE(action->icon().isNull())
+                << toolbar->objectName().toStdString() << ": " << action->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(commands, 40);
 }
 
 TEST_F(StartupTest, TheFirstShowGivesTheCommandsIconsAndKeepsTheListsFontOfTheSettings)

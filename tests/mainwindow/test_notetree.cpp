@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QTextDocument>
 
 #include <stdio.h>
@@ -366,3 +368,37 @@ TEST_F(NoteTreeTest, NoteFolderListGivesCaptionsAndFlaggedFolders)
 }
 
 } // namespace
+
+// Each kind of note has its own picture in the tree, the tabs and the lists,
+// from the program's icons folder; a locked tab and a clip show theirs.
+TEST(NoteImages, EachKindOfNoteHasItsOwnPicture)
+{
+    const QString saved = AAA.ProgramDir;
+    AAA.ProgramDir = testsupport::resourceDir();
+    const QString clips = QStringLiteral("/data/clips");
+    struct Case
+    {
+        const char* what;
+        int index;
+    };
+    const Case cases[] = {
+        {"rich text", NoteImageIndexOf(nkRichText, "/n/a.rvf", false, clips)},
+        {"encrypted", NoteImageIndexOf(nkEncrypted, "/n/a.rvfenc", false, clips)},
+        {"table", NoteImageIndexOf(nkTable, "/n/a.tbl", false, clips)},
+        {"diagram", NoteImageIndexOf(nkDiagram, "/n/a.dgr", false, clips)},
+        {"locked tab", NoteImageIndexOf(nkRichText, "/n/a.rvf", true, clips)},
+        {"clip", NoteImageIndexOf(nkRichText, clips + "/a.rvf", false, clips)},
+    };
+    QList<QImage> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIcon icon = NoteImageIcon(c.index);
+        ASSERT_FALSE(icon.isNull());
+        const QImage picture = icon.pixmap(16).toImage();
+        EXPECT_FALSE(seen.contains(picture)) << "the same picture as another kind";
+        seen << picture;
+    }
+    // A file of no known kind has no note picture.
+    EXPECT_EQ(NoteImageIndexOf(0, "/n/report.pdf", false, clips), -1);
+    AAA.ProgramDir = saved;
+}

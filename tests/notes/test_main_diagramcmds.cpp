@@ -4,7 +4,10 @@
 // tools, the keys and the element-button panel.
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QtMath>
 
 #include <functional>
 
@@ -13,8 +16,10 @@
 #include "mytranstext.h"
 #include "notecommands_support.h"
 #include "qvDiagram.h"
+#include "qvcolor.h"
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
+#include "richtextdialogs.h"
 
 using namespace notecommands;
 
@@ -339,4 +344,65 @@ TEST_F(DiagramCommandsTest, TheElementPanelShowsForTheCurrentDiagramOnly)
     window->pbCloseDiagramControls->click();
     EXPECT_TRUE(window->PanelDiagramButtons1->isHidden());
     EXPECT_FALSE(item("mnuDiagramElements")->isChecked());
+}
+
+namespace {
+
+// How many pixels of the picture, drawn on the colour, differ clearly from
+// it in brightness.
+int pixelsStandingOut(const QIcon& picture, const QSize& size, const QColor& background)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(background);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, picture.pixmap(size, 1.0));
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (std::abs(qGray(canvas.pixel(x, y)) - qGray(background.rgb())) >= 64)
+                ++count;
+    return count;
+}
+
+const QColor lightButton(0xef, 0xf0, 0xf1);
+const QColor darkButton(0x31, 0x36, 0x3b);
+
+} // namespace
+
+// The colour buttons of the diagram toolbar and of the font dialog can be
+// made out on a light and on a dark button, also when they show black or
+// white: at least the swatch's outline stands out.
+TEST(ColorButtons, TheShownColourStandsOutOnALightAndADarkButton)
+{
+    TDgrColorSelector diagramButton(TDgrColorSelector::Target::Pen);
+    for (const TColor color : {clBlack, clWhite, TColor(0x202020)}) {
+        diagramButton.SetSelectedColor(color);
+        ColorPickButton fontButton(color, false);
+        auto* pick = fontButton.findChild<QPushButton*>();
+        ASSERT_TRUE(pick);
+        for (const QColor& button : {lightButton, darkButton}) {
+            const std::string trace =
+                qvcolor::ToHexRGB(color).toStdString() + " on " + button.name().toStdString();
+            EXPECT_GE(pixelsStandingOut(diagramButton.icon(), QSize(16, 16), button), 40) << trace;
+            EXPECT_GE(pixelsStandingOut(pick->icon(), QSize(24, 14), button), 50) << trace;
+        }
+    }
+}
+
+// The drawn pictures of the diagram toolbar and menus stay sharp on a
+// scaled screen: each is drawn at the screen's pixels, not enlarged.
+TEST_F(DiagramCommandsTest, TheDrawnPicturesAreSharpAtEveryScreenScale)
+{
+    TDgrColorSelector colorButton(TDgrColorSelector::Target::Fill);
+    colorButton.SetSelectedColor(clRed);
+    const QIcon pictures[] = {colorButton.icon(), window->mnuDiagramStartArrow->menuAction()->icon(),
+                              window->mnuDgrAlign->menuAction()->icon()};
+    for (const QIcon& picture : pictures) {
+        ASSERT_FALSE(picture.isNull());
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            const QPixmap shown = picture.pixmap(QSize(16, 16), ratio);
+            EXPECT_EQ(shown.size(), QSize(qCeil(16 * ratio), qCeil(16 * ratio))) << ratio;
+        }
+    }
 }
