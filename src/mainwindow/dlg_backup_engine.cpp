@@ -848,8 +848,10 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
 
     host.SaveAll();
     if (!host.CloseAllNoteTabs()) {
+        // The save's own message named the note; this one says that the
+        // notes were not restored because of it.
         host.ReopenNoteTabs();
-        return stopped(result, QString(), line, progress);
+        return stopped(result, GetText(2884), line, progress);
     }
 
     // The new folder is made beside the old one and takes its place; a

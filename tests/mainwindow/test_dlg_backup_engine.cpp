@@ -561,6 +561,10 @@ TEST_F(BackupEngineTest, TabsThatCannotBeClosedStopTheRestore)
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(snapshot(notesDir), before);
     EXPECT_EQ(host.calls, (QStringList{"SaveAll", "CloseAllNoteTabs", "ReopenNoteTabs"}));
+    // The person is told that the notes were not restored, not only that a
+    // note could not be saved.
+    EXPECT_EQ(messageTexts(), QStringList{GetText(2884)});
+    EXPECT_TRUE(lines.join("").contains(GetText(2196) + " ... ERROR"));
 }
 
 TEST(BackupNames, ExtensionDateAndProposal)
