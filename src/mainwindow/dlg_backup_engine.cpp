@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1061,19 +1062,46 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
         if (progress.percent)
             progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
     }
-    result.Stopped = false;
     {
+        // Each restored file changes places with the one it replaces, which
+        // stays under the temporary name until all are in place: should one
+        // fail, those already in place are put back (a file system that
+        // cannot exchange two names gets a plain replace, which cannot).
         QMutexLocker locker(&GlobalFileLock);
+        QList<int> kept; // per staged file: 1 the old file kept, 0 none was there, -1 replaced for good
         for (qsizetype i = 0; i < staged.size(); ++i) {
-            if (::rename(staged.at(i).temporary.constData(), staged.at(i).target.constData()) != 0) {
-                const QString failed = QFile::decodeName(staged.at(i).target);
-                staged.remove(0, i);
-                discardAll();
-                locker.unlock();
-                return stopped(result,
-                               GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + failed,
-                               line, progress);
+            const StagedEntry& file = staged.at(i);
+            struct stat st;
+            const bool hadOld = ::lstat(file.target.constData(), &st) == 0;
+            if (hadOld && ::renameat2(AT_FDCWD, file.temporary.constData(), AT_FDCWD, file.target.constData(),
+                                      RENAME_EXCHANGE) == 0) {
+                kept << 1;
+                continue;
             }
+            if (::rename(file.temporary.constData(), file.target.constData()) == 0) {
+                kept << (hadOld ? -1 : 0);
+                result.Stopped = result.Stopped && !hadOld;
+                continue;
+            }
+            const QString failed = QFile::decodeName(file.target);
+            for (qsizetype j = kept.size() - 1; j >= 0; --j) {
+                const StagedEntry& back = staged.at(j);
+                if (kept.at(j) == 1)
+                    ::renameat2(AT_FDCWD, back.temporary.constData(), AT_FDCWD, back.target.constData(),
+                                RENAME_EXCHANGE);
+                else if (kept.at(j) == 0)
+                    ::unlink(back.target.constData());
+            }
+            discardAll();
+            locker.unlock();
+            return stopped(result,
+                           GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + failed, line,
+                           progress);
+        }
+        result.Stopped = false;
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            if (kept.at(i) == 1)
+                ::unlink(staged.at(i).temporary.constData());
             ++result.FilesWritten;
             syncFolder(QFileInfo(QFile::decodeName(staged.at(i).target)).absolutePath());
         }
