@@ -244,8 +244,10 @@ bool planFits(const RestorePlan& plan, const QString& folder, qint64& needed, qi
     needed = 0;
     available = 0;
     struct statvfs fs;
-    if (::statvfs(encodedPath(folder).constData(), &fs) != 0)
-        return true; // not known: the writes themselves report a full disk
+    // Not known (a file system that gives no figures): the writes
+    // themselves report a full disk.
+    if (::statvfs(encodedPath(folder).constData(), &fs) != 0 || fs.f_blocks == 0)
+        return true;
     const qint64 block = fs.f_frsize > 0 ? static_cast<qint64>(fs.f_frsize) : 4096;
     available = static_cast<qint64>(fs.f_bavail) * block;
     for (const PlannedEntry& entry : plan.entries) {
