@@ -460,6 +460,9 @@ void TdlgBackup::restoreStep()
     if (!FUnattended)
         AAA.DefaultBackupDir = folderOf(zipFile);
 
+    // From here to the restart no reminder's save, automatic backup or
+    // clean-up writes into the folders being restored.
+    host.HoldClock(true);
     bool restart = false;
     try {
         if (cbRestoreBookmarks->isEnabled() && cbRestoreBookmarks->isChecked())
@@ -468,6 +471,7 @@ void TdlgBackup::restoreStep()
         if (cbRestoreConfig->isEnabled() && cbRestoreConfig->isChecked())
             restart = RestoreConfigFromBackup(zipFile, AAA.ConfigDir, progress, &confirmSkippedEntries).Ok;
     } catch (...) {
+        host.HoldClock(false);
         endWork();
         throw;
     }
@@ -480,6 +484,7 @@ void TdlgBackup::restoreStep()
         FWorking = false;
         RestartProgram();
     }
+    host.HoldClock(false);
     LabelProgress->clear();
     appendProgress(LB + GetText(1012) + LB);
     endWork();

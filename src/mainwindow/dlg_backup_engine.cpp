@@ -14,9 +14,11 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 const QString BackupNotesMarker = QStringLiteral("qvquorvane_notes.dat");
@@ -160,6 +162,7 @@ struct PlannedEntry
     QString relative;
     bool isFolder = false;
     std::time_t mtime = 0;
+    qint64 size = 0;
 };
 
 struct RestorePlan
@@ -205,7 +208,7 @@ RestorePlan planPart(const TMyZipper& zipper, const QString& prefix)
         }
         if (relative.isEmpty())
             continue; // the part's own folder entry
-        plan.entries.append({i, relative, entry.isFolder, entry.mtime});
+        plan.entries.append({i, relative, entry.isFolder, entry.mtime, entry.size});
         if (!entry.isFolder)
             ++plan.fileCount;
     }
@@ -229,6 +232,53 @@ bool testPlan(TMyZipper& zipper, const RestorePlan& plan, const BackupProgress& 
             progress.percent(done * 50 / plan.fileCount);
     }
     return true;
+}
+
+// The room the plan's entries take on the file system of folder, counted
+// in whole blocks (a folder or an empty file takes one), and the room free
+// there. False when the entries do not fit, so that an archive that would
+// unpack to more than the disk holds (a ZIP bomb among them) is refused
+// before anything is written.
+bool planFits(const RestorePlan& plan, const QString& folder, qint64& needed, qint64& available)
+{
+    needed = 0;
+    available = 0;
+    struct statvfs fs;
+    // Not known (a file system that gives no figures): the writes
+    // themselves report a full disk.
+    if (::statvfs(encodedPath(folder).constData(), &fs) != 0 || fs.f_blocks == 0)
+        return true;
+    const qint64 block = fs.f_frsize > 0 ? static_cast<qint64>(fs.f_frsize) : 4096;
+    available = static_cast<qint64>(fs.f_bavail) * block;
+    for (const PlannedEntry& entry : plan.entries) {
+        const qint64 size = entry.isFolder ? 0 : qMax<qint64>(entry.size, 0);
+        needed += qMax<qint64>(1, (size + block - 1) / block) * block;
+    }
+    return needed <= available;
+}
+
+// The folder itself when it exists, else the nearest of its parents that
+// does: where a folder still to be made would take its room.
+QString nearestExistingFolder(const QString& folder)
+{
+    QString path = folder;
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        const QString up = QFileInfo(path).absolutePath();
+        if (up == path)
+            break;
+        path = up;
+    }
+    return path;
+}
+
+// The message of a restore that does not fit, in whole MB rounded up.
+QString noRoomMessage(const QString& folder, qint64 needed, qint64 available)
+{
+    const auto mb = [](qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); };
+    return GetText(2882)
+               .replace(QLatin1String("%1"), mb(needed))
+               .replace(QLatin1String("%2"), mb(available)) +
+           LB + LB + folder;
 }
 
 bool writeAll(int fd, const char* data, qint64 length)
@@ -776,6 +826,15 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         return stopped(result, kDamagedFile, line, progress);
     const RestorePlan plan = planPart(zipper, BackupNotesPrefix);
     result.Skipped = plan.skipped;
+    // The restored notes are unpacked beside (or inside) the notes folder
+    // while the old ones are still there: they must fit beside them.
+    {
+        const QString roomFolder = nearestExistingFolder(resolvedPath(ExcludeTrailingBackslashes(notesDir)));
+        qint64 needed = 0;
+        qint64 available = 0;
+        if (!planFits(plan, roomFolder, needed, available))
+            return stopped(result, noRoomMessage(notesDir, needed, available), line, progress);
+    }
     QString failed;
     if (!testPlan(zipper, plan, progress, failed))
         return stopped(result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + failed, line,
@@ -792,8 +851,10 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
 
     host.SaveAll();
     if (!host.CloseAllNoteTabs()) {
+        // The save's own message named the note; this one says that the
+        // notes were not restored because of it.
         host.ReopenNoteTabs();
-        return stopped(result, QString(), line, progress);
+        return stopped(result, GetText(2884), line, progress);
     }
 
     // The new folder is made beside the old one and takes its place; a
@@ -816,8 +877,9 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         if (!ok) {
             DeleteDirectoryTree(staging, true);
             host.ReopenNoteTabs();
-            return stopped(result, GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
-                           line, progress);
+            return stopped(
+                result, GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
+                line, progress);
         }
         if (!entry.isFolder) {
             ++done;
@@ -952,6 +1014,14 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
             plan.skipped << BackupConfigPrefix + entry.relative;
     }
     result.Skipped = plan.skipped;
+    {
+        RestorePlan kept;
+        kept.entries = writable;
+        qint64 needed = 0;
+        qint64 available = 0;
+        if (!planFits(kept, root, needed, available))
+            return stopped(result, noRoomMessage(configDir, needed, available), line, progress);
+    }
 
     // Every entry is read (and its checksum checked) before the first file
     // is replaced.
@@ -988,25 +1058,52 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
         }
         if (!ok) {
             discardAll();
-            return stopped(result, GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + path, line,
-                           progress);
+            return stopped(result, GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + path,
+                           line, progress);
         }
         if (progress.percent)
             progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
     }
-    result.Stopped = false;
     {
+        // Each restored file changes places with the one it replaces, which
+        // stays under the temporary name until all are in place: should one
+        // fail, those already in place are put back (a file system that
+        // cannot exchange two names gets a plain replace, which cannot).
         QMutexLocker locker(&GlobalFileLock);
+        QList<int> kept; // per staged file: 1 the old file kept, 0 none was there, -1 replaced for good
         for (qsizetype i = 0; i < staged.size(); ++i) {
-            if (::rename(staged.at(i).temporary.constData(), staged.at(i).target.constData()) != 0) {
-                const QString failed = QFile::decodeName(staged.at(i).target);
-                staged.remove(0, i);
-                discardAll();
-                locker.unlock();
-                return stopped(result,
-                               GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") + failed,
-                               line, progress);
+            const StagedEntry& file = staged.at(i);
+            struct stat st;
+            const bool hadOld = ::lstat(file.target.constData(), &st) == 0;
+            if (hadOld && ::renameat2(AT_FDCWD, file.temporary.constData(), AT_FDCWD, file.target.constData(),
+                                      RENAME_EXCHANGE) == 0) {
+                kept << 1;
+                continue;
             }
+            if (::rename(file.temporary.constData(), file.target.constData()) == 0) {
+                kept << (hadOld ? -1 : 0);
+                result.Stopped = result.Stopped && !hadOld;
+                continue;
+            }
+            const QString failed = QFile::decodeName(file.target);
+            for (qsizetype j = kept.size() - 1; j >= 0; --j) {
+                const StagedEntry& back = staged.at(j);
+                if (kept.at(j) == 1)
+                    ::renameat2(AT_FDCWD, back.temporary.constData(), AT_FDCWD, back.target.constData(),
+                                RENAME_EXCHANGE);
+                else if (kept.at(j) == 0)
+                    ::unlink(back.target.constData());
+            }
+            discardAll();
+            locker.unlock();
+            return stopped(result,
+                           GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + failed, line,
+                           progress);
+        }
+        result.Stopped = false;
+        for (qsizetype i = 0; i < staged.size(); ++i) {
+            if (kept.at(i) == 1)
+                ::unlink(staged.at(i).temporary.constData());
             ++result.FilesWritten;
             syncFolder(QFileInfo(QFile::decodeName(staged.at(i).target)).absolutePath());
         }

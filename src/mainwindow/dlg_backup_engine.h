@@ -94,6 +94,12 @@ public:
     virtual void RefreshNoteList() = 0;
     // Hides the tray icon before the program restarts.
     virtual void HideTrayIcon() = 0;
+    // While held, the clock does none of its work (the full save after a
+    // reminder, the automatic backup, the daily clean-up): a restore lets
+    // the window handle its events, and nothing of this process may be
+    // written into the folders it is replacing, nor over restored settings
+    // before the restart.
+    virtual void HoldClock(bool hold) { (void)hold; }
     // The caption of the note-location panel when another notes folder
     // than the standard one is in use, else empty.
     virtual QString NoteLocationCaption() const = 0;

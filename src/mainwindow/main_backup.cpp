@@ -79,6 +79,20 @@ public:
             window.TrayIcon1->hide();
     }
 
+    void HoldClock(bool hold) override
+    {
+        // The clock's guard against running into itself keeps its ticks
+        // from doing anything.
+        if (hold && !clockHeld) {
+            clockWasRunning = window.FInClockTimer;
+            window.FInClockTimer = true;
+            clockHeld = true;
+        } else if (!hold && clockHeld) {
+            window.FInClockTimer = clockWasRunning;
+            clockHeld = false;
+        }
+    }
+
     QString NoteLocationCaption() const override
     {
         if (!window.PanelNoteLocation || window.PanelNoteLocation->isHidden() || !window.LabelNoteLocation)
@@ -87,6 +101,8 @@ public:
     }
 
 private:
+    bool clockHeld = false;
+    bool clockWasRunning = false;
     struct ClosedTab
     {
         QString fileName;

@@ -582,6 +582,13 @@ bool TMyZipper::ReadEntry(qint64 index, const std::function<bool(const char*, qi
         if (got == 0)
             break;
         total += got;
+        // More data than the directory gives is a damaged or forged entry:
+        // not one byte past that length is handed on.
+        if (total > entry.size) {
+            errorText = QStringLiteral("wrong length of ") + entry.name;
+            ok = false;
+            break;
+        }
         if (sink && !sink(block.constData(), got)) {
             errorText = QStringLiteral("could not write the data of ") + entry.name;
             ok = false;

@@ -37,23 +37,34 @@ public:
     // Run at SaveSettings, while a backup is under way.
     std::function<void()> onSaveSettings;
 
-    void SaveAll() override { calls << QStringLiteral("SaveAll"); }
+    // The calls made while the clock was held, and whether it is held now.
+    QStringList callsWhileClockHeld;
+    bool clockHeld = false;
+
+    void record(const QString& call)
+    {
+        calls << call;
+        if (clockHeld)
+            callsWhileClockHeld << call;
+    }
+    void SaveAll() override { record(QStringLiteral("SaveAll")); }
     void SaveSettings() override
     {
-        calls << QStringLiteral("SaveSettings");
+        record(QStringLiteral("SaveSettings"));
         if (onSaveSettings)
             onSaveSettings();
     }
     bool CloseAllNoteTabs() override
     {
-        calls << QStringLiteral("CloseAllNoteTabs");
+        record(QStringLiteral("CloseAllNoteTabs"));
         if (onClose)
             onClose();
         return closeSucceeds;
     }
-    void ReopenNoteTabs() override { calls << QStringLiteral("ReopenNoteTabs"); }
-    void RefreshNoteList() override { calls << QStringLiteral("RefreshNoteList"); }
-    void HideTrayIcon() override { calls << QStringLiteral("HideTrayIcon"); }
+    void ReopenNoteTabs() override { record(QStringLiteral("ReopenNoteTabs")); }
+    void RefreshNoteList() override { record(QStringLiteral("RefreshNoteList")); }
+    void HideTrayIcon() override { record(QStringLiteral("HideTrayIcon")); }
+    void HoldClock(bool hold) override { clockHeld = hold; }
     QString NoteLocationCaption() const override { return caption; }
 };
 

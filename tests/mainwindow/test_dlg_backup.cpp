@@ -172,6 +172,9 @@ TEST_F(BackupWizardTest, RestorePathForTheNotes)
     EXPECT_TRUE(dialog.ProgressLines().contains(GetText(2196) + " ... OK"));
     EXPECT_TRUE(dialog.ProgressLines().endsWith(GetText(1012) + "\r\n"));
     EXPECT_EQ(host.calls, (QStringList{"SaveAll", "CloseAllNoteTabs", "RefreshNoteList", "ReopenNoteTabs"}));
+    // The clock did nothing while the notes were replaced, and runs again.
+    EXPECT_EQ(host.callsWhileClockHeld, host.calls);
+    EXPECT_FALSE(host.clockHeld);
     EXPECT_EQ(AAA.DefaultBackupDir, backupDir + "/");
 }
 
@@ -201,6 +204,10 @@ TEST_F(BackupWizardTest, ConfigurationRestoreRestartsTheProgram)
               testsupport::readBytes(testsupport::dataPath("backup/config/quorvane.ini")));
     EXPECT_EQ(dialogs.messages().last().text, "QV-Quorvane must be restarted !");
     EXPECT_EQ(host.calls, QStringList{"HideTrayIcon"});
+    // Up to the restart no tick of the clock saves its lists over the
+    // restored ones (while the message waits for OK, say).
+    EXPECT_TRUE(host.clockHeld);
+    EXPECT_EQ(host.callsWhileClockHeld, host.calls);
 }
 
 TEST_F(BackupWizardTest, RestoreFileChecks)

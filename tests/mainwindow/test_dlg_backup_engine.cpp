@@ -3,7 +3,11 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -517,6 +521,55 @@ TEST_F(BackupEngineTest, ConfigurationRestoreThatRunsOutOfRoomChangesNoFile)
     EXPECT_EQ(snapshot(configDir), backedUp);
 }
 
+namespace {
+
+// Sets or clears the immutable flag of a file (root on a file system that
+// keeps it); false when that cannot be done.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TEST_F(BackupEngineTest, ConfigurationRestoreThatCannotReplaceAFilePutsBackThoseItReplaced)
+{
+    // The file that cannot be replaced comes last, after the others are in
+    // their places.
+    writeBytes(configDir + "/zz-last.ini", "backed up");
+    const Snapshot backedUp = snapshot(configDir);
+    const QString zip = makeBackup();
+    writeBytes(configDir + "/quorvane.ini", "[Main]\r\nchanged=1\r\n");
+    writeBytes(configDir + "/tabs.grp", "changed");
+    ASSERT_TRUE(QFile::remove(configDir + "/sub/user.dic")); // comes back as a new file
+    writeBytes(configDir + "/zz-last.ini", "changed");
+    const Snapshot changed = snapshot(configDir);
+    if (!setImmutable(configDir + "/zz-last.ini", true))
+        GTEST_SKIP() << "no immutable files here";
+    auto release = qScopeGuard([this] { setImmutable(configDir + "/zz-last.ini", false); });
+
+    const TRestoreResult result = RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.FilesWritten, 0);
+    EXPECT_EQ(snapshot(configDir), changed);
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts().first().endsWith(configDir + "/zz-last.ini"));
+
+    release.dismiss();
+    ASSERT_TRUE(setImmutable(configDir + "/zz-last.ini", false));
+    ASSERT_TRUE(RestoreConfigFromBackup(zip, configDir, progress, ConfirmSkippedEntries()).Ok);
+    EXPECT_EQ(snapshot(configDir), backedUp);
+}
+
 TEST_F(BackupEngineTest, NotesRestoreRefusesFoldersThatHoldMore)
 {
     struct Case
@@ -561,6 +614,10 @@ TEST_F(BackupEngineTest, TabsThatCannotBeClosedStopTheRestore)
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(snapshot(notesDir), before);
     EXPECT_EQ(host.calls, (QStringList{"SaveAll", "CloseAllNoteTabs", "ReopenNoteTabs"}));
+    // The person is told that the notes were not restored, not only that a
+    // note could not be saved.
+    EXPECT_EQ(messageTexts(), QStringList{GetText(2884)});
+    EXPECT_TRUE(lines.join("").contains(GetText(2196) + " ... ERROR"));
 }
 
 TEST(BackupNames, ExtensionDateAndProposal)

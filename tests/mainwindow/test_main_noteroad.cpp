@@ -562,6 +562,22 @@ TEST_F(NoteRoadTest, AutomaticBackupSavesTheTypingAndPacksTheNotesOncePerDay)
     AAA.AutoBackupLastExecution = saved.AutoBackupLastExecution;
 }
 
+TEST_F(NoteRoadTest, ARestoreHoldsTheClockByItsGuardAndLetsItGoAsItWas)
+{
+    // While the guard is set, a tick returns at once (no full save, no
+    // automatic backup, no clean-up).
+    std::unique_ptr<BackupHost> host = NewMainWindowBackupHost(*window);
+    for (const bool running : {false, true}) {
+        window->FInClockTimer = running;
+        host->HoldClock(true);
+        EXPECT_TRUE(window->FInClockTimer);
+        host->HoldClock(true);
+        host->HoldClock(false);
+        EXPECT_EQ(window->FInClockTimer, running);
+    }
+    window->FInClockTimer = false;
+}
+
 TEST_F(NoteRoadTest, RestoreClosesEveryTabAfterSavingAndBringsThemBack)
 {
     const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));

@@ -205,3 +205,35 @@ TEST(MyZipper, StoredEntriesKeepTimeAndDetectDamage)
     EXPECT_FALSE(zipper.ReadEntry(0, data));
     EXPECT_TRUE(data.isEmpty());
 }
+
+// An entry that unpacks to more than its directory says (a forged length,
+// as a ZIP bomb may give) hands on not one byte past that length.
+TEST(MyZipper, AnEntryLongerThanItsDirectorySaysIsCutAtThatLength)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/forged.zip";
+    ASSERT_TRUE(backuptest::makeZip(zip, {{"zeros.bin", QByteArray(1024 * 1024, '\0')}}));
+    QByteArray bytes = testsupport::readBytes(zip);
+    const auto setLength = [&bytes](qsizetype at, quint32 length) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    };
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)) && central > 0);
+    setLength(22, 1000);           // the local header's length
+    setLength(central + 24, 1000); // the directory's
+    ASSERT_TRUE(writeBytes(zip, bytes));
+
+    TMyZipper zipper;
+    ASSERT_TRUE(zipper.Open(zip, TMyZipper::OpenMode::Read));
+    TMyZipper::Entry entry;
+    ASSERT_TRUE(zipper.EntryAt(0, entry));
+    ASSERT_EQ(entry.size, 1000);
+    qint64 handedOn = 0;
+    EXPECT_FALSE(zipper.ReadEntry(0, [&handedOn](const char*, qint64 length) {
+        handedOn += length;
+        return true;
+    }));
+    EXPECT_LE(handedOn, 1000);
+    EXPECT_FALSE(zipper.TestEntry(0));
+}

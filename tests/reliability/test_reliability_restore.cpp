@@ -119,4 +119,66 @@ TEST_F(RestoreInPlace, NotesFolderThatCannotBeReplacedIsFilledInPlace)
     }
 }
 
+// A backup whose entries unpack to more than the disk has free (a ZIP bomb
+// of zeros packs 24 MB into a few KB) is refused before the tabs are closed
+// or a byte is written; one that fits is restored as usual.
+TEST_F(RestoreInPlace, ABackupLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten)
+{
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of our own";
+    const QString notes = disk.Path() + QStringLiteral("/notes");
+    const QString config = disk.Path() + QStringLiteral("/config");
+    ASSERT_TRUE(writeBytes(notes + QStringLiteral("/kept.rvf"), "kept"));
+    ASSERT_TRUE(writeBytes(config + QStringLiteral("/quorvane.ini"), "kept"));
+
+    struct Case
+    {
+        const char* name;
+        qint64 size;
+        bool fits;
+    };
+    for (const Case& c : {Case{"bomb", 24 * 1024 * 1024, false}, Case{"fits", 2 * 1024 * 1024, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString zip = backupDir + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".zip");
+        QDir().mkpath(backupDir);
+        const QByteArray zeros(c.size, '\0');
+        ASSERT_TRUE(makeZip(zip, {{"qvquorvane_notes.dat", NotesMarkerText(notes)},
+                                  {"qvquorvane_config.dat", ConfigMarkerText()},
+                                  {"qvquorvane_notes/zeros.rvf", zeros},
+                                  {"qvquorvane_config/zeros.dic", zeros}}));
+        ASSERT_LT(QFileInfo(zip).size(), c.size / 100);
+        dialogs.clear();
+        host.calls.clear();
+        const Snapshot notesBefore = snapshot(notes);
+        const Snapshot configBefore = snapshot(config);
+
+        const TRestoreResult restoredNotes = RestoreNotesFromBackup(zip, notes, configDir, programDir, host,
+                                                                    progress, ConfirmSkippedEntries());
+        const TRestoreResult restoredConfig =
+            RestoreConfigFromBackup(zip, config, progress, ConfirmSkippedEntries());
+        EXPECT_EQ(restoredNotes.Ok, c.fits) << restoredNotes.Error.toStdString();
+        EXPECT_EQ(restoredConfig.Ok, c.fits) << restoredConfig.Error.toStdString();
+        if (c.fits) {
+            EXPECT_EQ(snapshot(notes), (Snapshot{{"zeros.rvf", zeros.toStdString()}}));
+            EXPECT_EQ(testsupport::readBytes(config + QStringLiteral("/zeros.dic")), zeros);
+            EXPECT_TRUE(dialogs.messages().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(restoredNotes.Stopped);
+        EXPECT_TRUE(restoredConfig.Stopped);
+        EXPECT_EQ(snapshot(notes), notesBefore);
+        EXPECT_EQ(snapshot(config), configBefore);
+        EXPECT_FALSE(host.calls.contains(QStringLiteral("CloseAllNoteTabs")));
+        EXPECT_TRUE(swapFoldersBeside(notes).isEmpty());
+        ASSERT_EQ(dialogs.messages().size(), 2);
+        // The message names the folder that lacks the room, not a damaged file.
+        EXPECT_TRUE(dialogs.messages().at(0).text.endsWith(notes))
+            << dialogs.messages().at(0).text.toStdString();
+        EXPECT_TRUE(dialogs.messages().at(1).text.endsWith(config))
+            << dialogs.messages().at(1).text.toStdString();
+        for (const MessageRequest& message : dialogs.messages())
+            EXPECT_FALSE(message.text.contains(QStringLiteral("Error processing file")));
+    }
+}
+
 } // namespace
