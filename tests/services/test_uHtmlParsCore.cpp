@@ -31,8 +31,15 @@ std::vector<Piece> pieces(const QString& html)
 std::string describe(const std::vector<Piece>& list)
 {
     std::string text;
-    for (const Piece& p : list)
-        text += "[" + std::to_string(p.code) + ":" + p.text.toStdString() + "]";
+    // Appended piece by piece: GCC 12's optimizer warns falsely about
+    // overlapping copies in a chain of string additions here.
+    for (const Piece& p : list) {
+        text += '[';
+        text += std::to_string(p.code);
+        text += ':';
+        text += p.text.toStdString();
+        text += ']';
+    }
     return text;
 }
 
