@@ -1,7 +1,5 @@
 #include "qvdiagramscene.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 #include <QScopedValueRollback>
@@ -909,16 +907,22 @@ bool DiagramScene::setSelectionPicture(const QByteArray& pictureBytes)
         total += pictureBytes.size() - element(id)->picture.size();
     if (total > qvdiagram::kMaxDiagramPictureBytes)
         return false;
+    // The whole picture is read once here: a file cut off or damaged after
+    // its header would otherwise be taken and show nothing.
+    QImage picture;
     if (!pictureBytes.isEmpty()) {
-        QByteArray bytes = pictureBytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (!reader.canRead() || !reader.size().isValid())
+        picture = qvdiagram::ReadPicture(pictureBytes);
+        if (picture.isNull())
             return false;
     }
-    return modifyElements(selectedOfKind(DiagramElementKind::Block), QStringLiteral("picture"),
-                          [&](DiagramElementData& e) { e.picture = pictureBytes; });
+    if (!modifyElements(blocks, QStringLiteral("picture"),
+                        [&](DiagramElementData& e) { e.picture = pictureBytes; }))
+        return false;
+    if (!picture.isNull())
+        for (int id : blocks)
+            if (DiagramElementItem* block = item(id))
+                block->setReadPicture(picture);
+    return true;
 }
 
 bool DiagramScene::deleteSelection()
