@@ -669,7 +669,7 @@ void DiagramView::finishTextEdit(bool commit)
     if (!editor_ || finishing_)
         return;
     finishing_ = true;
-    const QString text = editor_->toPlainText();
+    const QString text = editedText();
     DiagramTextEditor* editor = editor_.data();
     editor_.clear();
     scene_->removeItem(editor);
@@ -693,9 +693,34 @@ int DiagramView::editingElement() const
     return editor_ ? editingId_ : 0;
 }
 
+namespace {
+
+// Every line break as the editor shows it: it keeps CR LF, CR and the line
+// and paragraph separators as paragraphs or line breaks of its own.
+QString WithPlainLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
 QString DiagramView::editedText() const
 {
-    return editor_ ? editor_->toPlainText() : QString();
+    if (!editor_)
+        return QString();
+    // The text as typed, no-break spaces included (the document's plain text
+    // would turn them into blanks); a line break is a line feed.
+    QString text = editor_->document()->toRawText();
+    text.removeIf([](QChar c) { return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1; }); // frame marks
+    text = WithPlainLineBreaks(text);
+    // A text left as it was shown keeps the line breaks it had.
+    const DiagramElementData* e = scene_->element(editingId_);
+    const QString stored = e && !e->textCells.isEmpty() ? e->textCells.first().text : QString();
+    return text == WithPlainLineBreaks(stored) ? stored : text;
 }
 
 // ---- selection commands --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -217,6 +218,43 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
     EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, InPlaceEditingKeepsEveryCharacterOfTheText)
+{
+    // Opening the editor on a text and leaving it changes nothing, whatever
+    // the text holds; what is typed is taken as typed, Shift+Enter as a line
+    // break.
+    const int a = addBlock(QRectF(20, 20, 200, 80));
+    const QString texts[] = {
+        QString::fromUtf8("10\u00A0000\u00A0€ \u00ABoui\u00A0!\u00BB"),
+        QStringLiteral("Windows\r\nline ends\rand a lone one"),
+        QString::fromUtf8("line\u2028separator\u2029paragraph"),
+        QString::fromUtf8("tab\there, emoji 😀, 中文, trailing line break\n"),
+    };
+    for (const QString& text : texts) {
+        view.diagram()->setElementText(a, 0, text);
+        view.diagram()->clearUndo();
+        view.diagram()->selectElement(a);
+        ASSERT_TRUE(view.startTextEdit());
+        EXPECT_EQ(view.editedText(), text);
+        view.finishTextEdit(true);
+        EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, text);
+        EXPECT_EQ(view.diagram()->undoStack()->count(), 0) << qPrintable(text);
+    }
+
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QString());
+    QTextCursor cursor = editor()->textCursor();
+    cursor.insertText(QStringLiteral("M.\u00A0Dupont"));
+    cursor.insertText(QString(QChar::LineSeparator)); // Shift+Enter
+    cursor.insertText(QStringLiteral("Paris"));
+    cursor.insertBlock(); // Enter
+    cursor.insertText(QStringLiteral("France"));
+    const QString typed = QStringLiteral("M.\u00A0Dupont\nParis\nFrance");
+    EXPECT_EQ(view.editedText(), typed);
+    view.finishTextEdit(true);
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, typed);
 }
 
 TEST_F(ViewTest, PrintingTakesInTheTextBeingTyped)
