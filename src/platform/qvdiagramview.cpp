@@ -695,13 +695,17 @@ int DiagramView::editingElement() const
 
 namespace {
 
-// Every line break as the editor shows it: it keeps CR LF, CR and the line
-// and paragraph separators as paragraphs or line breaks of its own.
-QString WithPlainLineBreaks(QString text)
+// The text as a plain text of the element: every line break a line feed (the
+// editor keeps CR LF, CR, line and paragraph separators and the bounds of
+// pasted tables as breaks of its own), without the marks that stand for
+// pasted pictures.
+QString PlainEditorText(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.removeIf([](QChar c) { return c == QChar::ObjectReplacementCharacter; });
     for (QChar& c : text)
-        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
             c = QLatin1Char('\n');
     return text;
 }
@@ -713,14 +717,12 @@ QString DiagramView::editedText() const
     if (!editor_)
         return QString();
     // The text as typed, no-break spaces included (the document's plain text
-    // would turn them into blanks); a line break is a line feed.
-    QString text = editor_->document()->toRawText();
-    text.removeIf([](QChar c) { return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1; }); // frame marks
-    text = WithPlainLineBreaks(text);
+    // would turn them into blanks).
+    const QString text = PlainEditorText(editor_->document()->toRawText());
     // A text left as it was shown keeps the line breaks it had.
     const DiagramElementData* e = scene_->element(editingId_);
     const QString stored = e && !e->textCells.isEmpty() ? e->textCells.first().text : QString();
-    return text == WithPlainLineBreaks(stored) ? stored : text;
+    return text == PlainEditorText(stored) ? stored : text;
 }
 
 // ---- selection commands --------------------------------------------------------

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsTextItem>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -255,6 +257,20 @@ TEST_F(ViewTest, InPlaceEditingKeepsEveryCharacterOfTheText)
     EXPECT_EQ(view.editedText(), typed);
     view.finishTextEdit(true);
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, typed);
+
+    // A part of a web page pasted into the editor: its picture leaves no
+    // mark in the text.
+    auto* page = new QMimeData;
+    page->setHtml(
+        QStringLiteral("<p><b style='color:red'>Logo</b> <img src='data:image/png;base64,"
+                       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQ"
+                       "AAAABJRU5ErkJggg=='> here</p>"));
+    page->setText(QStringLiteral("Logo here"));
+    QApplication::clipboard()->setMimeData(page);
+    ASSERT_TRUE(view.startTextEdit());
+    QTest::keyClick(view.viewport(), Qt::Key_V, Qt::ControlModifier);
+    view.finishTextEdit(true);
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Logo  here"));
 }
 
 TEST_F(ViewTest, PrintingTakesInTheTextBeingTyped)
