@@ -545,7 +545,7 @@ void DiagramView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!readOnly_ && !scene_->selectedIds().isEmpty() && !isDragging()) {
-        scene_->moveElements(scene_->selectedIds(), nudge);
+        scene_->nudgeElements(scene_->selectedIds(), nudge);
         event->accept();
         return;
     }

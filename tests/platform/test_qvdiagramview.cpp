@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QUndoStack>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -184,6 +185,43 @@ TEST_F(ViewTest, DispatchedKeysAreOnlyReported)
     // Arrow keys nudge the selection.
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_EQ(view.diagram()->element(a)->rect.left(), 21);
+}
+
+TEST_F(ViewTest, ARunOfArrowKeyStepsIsOneUndoStep)
+{
+    // A held arrow key over a large selection must not keep a copy of every
+    // element for each step: a run of steps of the same elements is one
+    // undo step; other elements or another change start a new one.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    const int b = addBlock(QRectF(200, 20, 100, 60));
+    QUndoStack* undo = view.diagram()->undoStack();
+    view.diagram()->clearUndo();
+    view.diagram()->selectElements({a, b});
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(undo->count(), 1);
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 21));
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(230, 21));
+
+    view.diagram()->selectElement(a);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(undo->count(), 2) << "other elements";
+    drag(QPointF(60, 50), QPointF(60, 150));
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(undo->count(), 4) << "a drag between two runs";
+
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(48, 21));
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 21));
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(20, 20));
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(200, 20));
+    undo->redo();
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(230, 21));
 }
 
 TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
