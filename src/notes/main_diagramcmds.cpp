@@ -275,7 +275,7 @@ void TfrmMain::createDiagramCommands()
         item(mnuRightGraph, "mnuRightGraphBringToFront", &TfrmMain::mnuRightGraphBringToFrontClick);
     mnuRightGraphBringToBack =
         item(mnuRightGraph, "mnuRightGraphBringToBack", &TfrmMain::mnuRightGraphBringToBackClick);
-    mnuRightGraphPicture = item(mnuRightGraph, "mnuRightGraphPicture", &TfrmMain::mnuRightGraphPictureClick);
+    mnuRightGraphPicture = item(mnuRightGraph, "mnuRightGraphPicture", &TfrmMain::mnuInsertImageClick);
     mnuRightGraph->addActions({mnuRightGraphEdit, mnuRightGraphCut, mnuRightGraphCopy, mnuRightGraphPaste,
                                mnuRightGraphDelete});
     mnuRightGraph->addSeparator();

@@ -347,8 +347,6 @@ void TfrmMain::createRichTextCommands()
         mnuRight->addAction(item(mnuRight, "mnuRightIgnoreAllWords", &TfrmMain::mnuRightIgnoreAllWordsClick));
         mnuRight->addAction(item(mnuRight, "mnuRightSpellOptions", &TfrmMain::mnuRightSpellOptionsClick));
     }
-    if (mnuRightGraph)
-        mnuRightGraph->addAction(item(mnuRightGraph, "mnuRightGraphPicture", &TfrmMain::mnuInsertImageClick));
 
     // ---- Toolbars ----------------------------------------------------------------
     if (TBEdit) {

@@ -245,18 +245,12 @@ void TfrmMain::mnuInsertImageClick()
         richedit::ExecuteInsertPictureDialog(editor, this);
         return;
     }
-    // A diagram takes the picture into its selected blocks.
+    // A diagram takes the picture into its selected blocks through its
+    // picture tool, which says when the file is no picture.
     TMyNote* note = notesNote(this);
     if (!note || !note->IsDiagram() || note->ReadOnly || note->IsDiagramReadOnly())
         return;
-    QString fileName;
-    if (!OpenFileDialog(this, QString(),
-                        QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.bmp|*.png;*.jpg;*.jpeg;*.gif;*.bmp"),
-                        fileName))
-        return;
-    QByteArray bytes;
-    if (LoadFileBytes(fileName, bytes))
-        note->Diagram->diagram()->setSelectionPicture(bytes);
+    mnuRightGraphPictureClick();
     if (vtNotes)
         vtNotes->setFocus();
     note->Diagram->setFocus();

@@ -231,20 +231,32 @@ const QImage& DiagramElementItem::picture()
 {
     if (!pictureLoaded_) {
         pictureLoaded_ = true;
-        QByteArray bytes = record_.picture;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        // A photo is turned as its orientation mark says.
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        // Pictures far larger than any block are read at a reduced size
-        // (before the turn, as the header gives it).
-        if (size.isValid() && (size.width() > 4096 || size.height() > 4096))
-            reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
-        picture_ = reader.read();
+        picture_ = qvdiagram::ReadPicture(record_.picture);
     }
     return picture_;
+}
+
+void DiagramElementItem::setReadPicture(const QImage& picture)
+{
+    picture_ = picture;
+    pictureLoaded_ = true;
+    update();
+}
+
+QImage qvdiagram::ReadPicture(const QByteArray& pictureBytes)
+{
+    QByteArray bytes = pictureBytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A photo is turned as its orientation mark says.
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Pictures far larger than any block are read at a reduced size
+    // (before the turn, as the header gives it).
+    if (size.isValid() && (size.width() > 4096 || size.height() > 4096))
+        reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 void DiagramElementItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)

@@ -41,6 +41,9 @@ public:
     // Hides the first text cell while it is edited in place.
     void setTextHidden(bool hidden);
 
+    // Takes the picture already read from the record's picture bytes.
+    void setReadPicture(const QImage& picture);
+
     // What painting covers, without selection marks.
     QRectF paintedRect() const;
     // Tells the scene that the bounds changed (handle size).
@@ -70,5 +73,9 @@ private:
 namespace qvdiagram {
 // Painting helpers shared with the in-place editor.
 QFont ToQFont(const DiagramFont& font);
+// The picture as a block shows it (turned as its orientation mark says,
+// pictures far larger than any block at a reduced size); null when the bytes
+// do not read as a whole picture.
+QImage ReadPicture(const QByteArray& bytes);
 Qt::Alignment ToQtAlignment(DiagramTextAlignment alignment);
 } // namespace qvdiagram

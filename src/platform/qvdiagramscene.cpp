@@ -1,7 +1,5 @@
 #include "qvdiagramscene.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 #include <QScopedValueRollback>
@@ -36,6 +34,25 @@ public:
         scene_->applyRecords(after_);
     }
     void undo() override { scene_->applyRecords(before_); }
+    // Steps of the arrow keys over the same elements merge into one.
+    static constexpr int kNudgeId = 1;
+    void setNudge() { nudge_ = true; }
+    int id() const override { return nudge_ ? kNudgeId : -1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const DiagramStateCommand*>(other);
+        auto ids = [](const QList<Entry>& entries) {
+            QList<int> list;
+            list.reserve(entries.size());
+            for (const Entry& entry : entries)
+                list.append(entry.first);
+            return list;
+        };
+        if (ids(next->before_) != ids(before_) || ids(next->after_) != ids(after_))
+            return false;
+        after_ = next->after_;
+        return true;
+    }
     // Applies a rule to the stored records as well (see adjustElementsQuietly).
     void adjustRecords(const std::function<void(DiagramElementData&)>& change)
     {
@@ -52,6 +69,7 @@ private:
     QList<Entry> before_;
     QList<Entry> after_;
     bool first_ = true;
+    bool nudge_ = false;
 };
 
 namespace {
@@ -257,7 +275,10 @@ void DiagramScene::endChange()
     changeBefore_.clear();
     if (before.isEmpty())
         return;
-    undoStack_.push(new DiagramStateCommand(this, changeName_, std::move(before), std::move(afterEntries)));
+    auto* command = new DiagramStateCommand(this, changeName_, std::move(before), std::move(afterEntries));
+    if (nudging_)
+        command->setNudge();
+    undoStack_.push(command);
     updateSceneRect();
     emit diagramModified();
 }
@@ -421,6 +442,13 @@ void DiagramScene::removeElements(const QList<int>& ids)
     applying_ = false;
     refreshGeometry();
     onSelectionChanged();
+}
+
+void DiagramScene::nudgeElements(const QList<int>& ids, const QPointF& delta)
+{
+    // Only a step of its own merges: inside a larger change it is part of that.
+    const QScopedValueRollback<bool> nudging(nudging_, changeDepth_ == 0);
+    moveElements(ids, delta);
 }
 
 void DiagramScene::moveElements(const QList<int>& ids, const QPointF& delta)
@@ -909,16 +937,22 @@ bool DiagramScene::setSelectionPicture(const QByteArray& pictureBytes)
         total += pictureBytes.size() - element(id)->picture.size();
     if (total > qvdiagram::kMaxDiagramPictureBytes)
         return false;
+    // The whole picture is read once here: a file cut off or damaged after
+    // its header would otherwise be taken and show nothing.
+    QImage picture;
     if (!pictureBytes.isEmpty()) {
-        QByteArray bytes = pictureBytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (!reader.canRead() || !reader.size().isValid())
+        picture = qvdiagram::ReadPicture(pictureBytes);
+        if (picture.isNull())
             return false;
     }
-    return modifyElements(selectedOfKind(DiagramElementKind::Block), QStringLiteral("picture"),
-                          [&](DiagramElementData& e) { e.picture = pictureBytes; });
+    if (!modifyElements(blocks, QStringLiteral("picture"),
+                        [&](DiagramElementData& e) { e.picture = pictureBytes; }))
+        return false;
+    if (!picture.isNull())
+        for (int id : blocks)
+            if (DiagramElementItem* block = item(id))
+                block->setReadPicture(picture);
+    return true;
 }
 
 bool DiagramScene::deleteSelection()

@@ -74,6 +74,10 @@ public:
     // links stays linked to blocks that do not move; otherwise such a link
     // becomes a free end where the line was drawn.
     void moveElements(const QList<int>& ids, const QPointF& delta);
+    // Moves as moveElements, by a step of the arrow keys: a run of such
+    // steps of the same elements is one undo step (a held key would
+    // otherwise fill the undo stack with copies of all of them).
+    void nudgeElements(const QList<int>& ids, const QPointF& delta);
     void setBlockRect(int id, const QRectF& rect);
     // Sets a line end: linked to `block` (non-zero) or free at `point`.
     void setLineEnd(int id, bool source, const QPointF& point, int block);
@@ -198,6 +202,7 @@ private:
     bool locked_ = false;
     mutable bool rendering_ = false;
     bool applying_ = false;
+    bool nudging_ = false;
     double handleSize_ = 7.0;
     quint64 revision_ = 0;
 };

@@ -545,7 +545,7 @@ void DiagramView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!readOnly_ && !scene_->selectedIds().isEmpty() && !isDragging()) {
-        scene_->moveElements(scene_->selectedIds(), nudge);
+        scene_->nudgeElements(scene_->selectedIds(), nudge);
         event->accept();
         return;
     }
@@ -672,7 +672,7 @@ void DiagramView::finishTextEdit(bool commit)
     if (!editor_ || finishing_)
         return;
     finishing_ = true;
-    const QString text = editor_->toPlainText();
+    const QString text = editedText();
     DiagramTextEditor* editor = editor_.data();
     editor_.clear();
     scene_->removeItem(editor);
@@ -696,9 +696,36 @@ int DiagramView::editingElement() const
     return editor_ ? editingId_ : 0;
 }
 
+namespace {
+
+// The text as a plain text of the element: every line break a line feed (the
+// editor keeps CR LF, CR, line and paragraph separators and the bounds of
+// pasted tables as breaks of its own), without the marks that stand for
+// pasted pictures.
+QString PlainEditorText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.removeIf([](QChar c) { return c == QChar::ObjectReplacementCharacter; });
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
 QString DiagramView::editedText() const
 {
-    return editor_ ? editor_->toPlainText() : QString();
+    if (!editor_)
+        return QString();
+    // The text as typed, no-break spaces included (the document's plain text
+    // would turn them into blanks).
+    const QString text = PlainEditorText(editor_->document()->toRawText());
+    // A text left as it was shown keeps the line breaks it had.
+    const DiagramElementData* e = scene_->element(editingId_);
+    const QString stored = e && !e->textCells.isEmpty() ? e->textCells.first().text : QString();
+    return text == PlainEditorText(stored) ? stored : text;
 }
 
 // ---- selection commands --------------------------------------------------------

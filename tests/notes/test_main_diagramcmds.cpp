@@ -3,10 +3,13 @@
 // selection as one undo step; the toolbar follows the selection; the insert
 // tools, the keys and the element-button panel.
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtMath>
 
 #include <functional>
@@ -316,6 +319,47 @@ TEST_F(DiagramCommandsTest, KeysOfTheDiagramRunTheMainWindowsCommands)
     EXPECT_EQ(scene->elementCount(), 3);
     EXPECT_FALSE(scene->element(pasted));
     EXPECT_TRUE(scene->element(first));
+}
+
+TEST_F(DiagramCommandsTest, ThePictureCommandsSayWhenAFileIsNoPicture)
+{
+    // The popup of the diagram holds one picture item, and the Insert menu's
+    // picture command and it both take a picture into the selected blocks or
+    // say that the file is none.
+    int pictureItems = 0;
+    for (QAction* a : window->mnuRightGraph->actions())
+        pictureItems += a->objectName() == QLatin1String("mnuRightGraphPicture") ? 1 : 0;
+    EXPECT_EQ(pictureItems, 1);
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString good = outside.filePath(QStringLiteral("photo.jpg")); // a PNG under another name
+    const QString cut = outside.filePath(QStringLiteral("cut.png"));
+    env.write(good, png);
+    env.write(cut, png.left(png.size() / 2));
+    for (const char* command : {"mnuInsertImage", "mnuRightGraphPicture"}) {
+        scene->modifyElements({first}, QStringLiteral("picture"),
+                              [](DiagramElementData& e) { e.picture.clear(); });
+        scene->selectElements({first});
+        env.dialogs.clear();
+        env.dialogs.queueFileName(cut);
+        action(command)->trigger();
+        EXPECT_EQ(env.messageTexts(), QStringList{QStringLiteral("Error: Could not load the picture!")})
+            << command;
+        EXPECT_TRUE(element(first).picture.isEmpty()) << command;
+        env.dialogs.queueFileName(good);
+        action(command)->trigger();
+        EXPECT_EQ(element(first).picture, png) << command;
+        EXPECT_EQ(env.messageTexts().size(), 1) << command;
+    }
 }
 
 TEST_F(DiagramCommandsTest, TheElementPanelShowsForTheCurrentDiagramOnly)

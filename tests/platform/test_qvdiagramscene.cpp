@@ -349,6 +349,54 @@ TEST(DiagramScene, CopyAndPasteThroughStreamText)
         EXPECT_GT(id, 0);
 }
 
+TEST(DiagramScene, APictureIsTakenOnlyWhenItReadsWhole)
+{
+    // A picture file cut off or damaged after its header shows nothing: it
+    // is refused and the block keeps the picture it had.
+    Fixture f;
+    f.scene.selectElement(f.a);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    auto encoded = [&image](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray png = encoded("PNG");
+    QByteArray damaged = png;
+    damaged.replace(png.size() / 2, 64, QByteArray(64, 'x'));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"whole PNG", png, true},
+        {"PNG cut in half", png.left(png.size() / 2), false},
+        {"PNG cut after its header", png.left(40), false},
+        {"PNG damaged inside", damaged, false},
+        {"SVG",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+         "<rect width='100' height='50' fill='red'/></svg>",
+         true},
+        {"BMP", encoded("BMP"), true},
+    };
+    for (const auto& c : cases) {
+        f.scene.setSelectionPicture(QByteArray());
+        EXPECT_EQ(f.scene.setSelectionPicture(c.bytes), c.taken) << c.name;
+        EXPECT_EQ(f.scene.element(f.a)->picture, c.taken ? c.bytes : QByteArray()) << c.name;
+        if (c.taken) {
+            const QImage drawn = f.scene.renderImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint centre =
+                f.scene.element(f.a)->rect.center().toPoint() - f.scene.contentRect().topLeft().toPoint();
+            EXPECT_EQ(qRed(drawn.pixel(centre)), 255) << c.name;
+            EXPECT_EQ(qGreen(drawn.pixel(centre)), 0) << c.name;
+        }
+    }
+}
+
 TEST(DiagramScene, PicturesNeverOutgrowWhatTheFileCanHold)
 {
     // Large photos in many blocks: the pictures that would make the diagram

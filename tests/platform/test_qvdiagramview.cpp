@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsTextItem>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUndoStack>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -186,6 +190,43 @@ TEST_F(ViewTest, DispatchedKeysAreOnlyReported)
     EXPECT_EQ(view.diagram()->element(a)->rect.left(), 21);
 }
 
+TEST_F(ViewTest, ARunOfArrowKeyStepsIsOneUndoStep)
+{
+    // A held arrow key over a large selection must not keep a copy of every
+    // element for each step: a run of steps of the same elements is one
+    // undo step; other elements or another change start a new one.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    const int b = addBlock(QRectF(200, 20, 100, 60));
+    QUndoStack* undo = view.diagram()->undoStack();
+    view.diagram()->clearUndo();
+    view.diagram()->selectElements({a, b});
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(undo->count(), 1);
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 21));
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(230, 21));
+
+    view.diagram()->selectElement(a);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_EQ(undo->count(), 2) << "other elements";
+    drag(QPointF(60, 50), QPointF(60, 150));
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(undo->count(), 4) << "a drag between two runs";
+
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(48, 21));
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(50, 21));
+    undo->undo();
+    EXPECT_EQ(view.diagram()->element(a)->rect.topLeft(), QPointF(20, 20));
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(200, 20));
+    undo->redo();
+    EXPECT_EQ(view.diagram()->element(b)->rect.topLeft(), QPointF(230, 21));
+}
+
 TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
 {
     const int a = addBlock(QRectF(20, 20, 100, 60));
@@ -220,6 +261,57 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
     EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, InPlaceEditingKeepsEveryCharacterOfTheText)
+{
+    // Opening the editor on a text and leaving it changes nothing, whatever
+    // the text holds; what is typed is taken as typed, Shift+Enter as a line
+    // break.
+    const int a = addBlock(QRectF(20, 20, 200, 80));
+    const QString texts[] = {
+        QString::fromUtf8("10\u00A0000\u00A0€ \u00ABoui\u00A0!\u00BB"),
+        QStringLiteral("Windows\r\nline ends\rand a lone one"),
+        QString::fromUtf8("line\u2028separator\u2029paragraph"),
+        QString::fromUtf8("tab\there, emoji 😀, 中文, trailing line break\n"),
+    };
+    for (const QString& text : texts) {
+        view.diagram()->setElementText(a, 0, text);
+        view.diagram()->clearUndo();
+        view.diagram()->selectElement(a);
+        ASSERT_TRUE(view.startTextEdit());
+        EXPECT_EQ(view.editedText(), text);
+        view.finishTextEdit(true);
+        EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, text);
+        EXPECT_EQ(view.diagram()->undoStack()->count(), 0) << qPrintable(text);
+    }
+
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QString());
+    QTextCursor cursor = editor()->textCursor();
+    cursor.insertText(QStringLiteral("M.\u00A0Dupont"));
+    cursor.insertText(QString(QChar::LineSeparator)); // Shift+Enter
+    cursor.insertText(QStringLiteral("Paris"));
+    cursor.insertBlock(); // Enter
+    cursor.insertText(QStringLiteral("France"));
+    const QString typed = QStringLiteral("M.\u00A0Dupont\nParis\nFrance");
+    EXPECT_EQ(view.editedText(), typed);
+    view.finishTextEdit(true);
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, typed);
+
+    // A part of a web page pasted into the editor: its picture leaves no
+    // mark in the text.
+    auto* page = new QMimeData;
+    page->setHtml(
+        QStringLiteral("<p><b style='color:red'>Logo</b> <img src='data:image/png;base64,"
+                       "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQ"
+                       "AAAABJRU5ErkJggg=='> here</p>"));
+    page->setText(QStringLiteral("Logo here"));
+    QApplication::clipboard()->setMimeData(page);
+    ASSERT_TRUE(view.startTextEdit());
+    QTest::keyClick(view.viewport(), Qt::Key_V, Qt::ControlModifier);
+    view.finishTextEdit(true);
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Logo  here"));
 }
 
 TEST_F(ViewTest, PrintingTakesInTheTextBeingTyped)
