@@ -84,6 +84,39 @@ TEST(QVVTree, RowsKeepTheirTextsAndShowLineBreaksOnOneLine)
     EXPECT_EQ(f.tree.FirstItem(), nullptr);
 }
 
+// A cell of a huge text (a pasted document as an alarm or entry text) shows
+// as much as a line can hold; laying out all of it at every paint froze the
+// list for seconds. The row keeps the whole text.
+TEST(QVVTree, AHugeCellTextShowsItsStartOnlyAndKeepsTheWholeText)
+{
+    TreeFixture f;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Case
+    {
+        QString text;
+        QString shownStart;
+    } cases[] = {
+        {QString("word ").repeated(400000), "word word "},
+        {QString("a\r\nb ").repeated(300000), "a;b a;b "},
+        {emoji.repeated(300000), emoji + emoji},
+        {"x" + emoji.repeated(300000), "x" + emoji},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownStart.toStdString());
+        TQVVTreeItem* item = f.add(c.text, c.text, "");
+        const QString shown = f.tree.model()->data(f.tree.IndexOf(item, 1)).toString();
+        EXPECT_TRUE(shown.startsWith(c.shownStart));
+        EXPECT_GT(shown.size(), 3000);
+        EXPECT_LE(shown.size(), 5000);
+        EXPECT_FALSE(shown.back().isHighSurrogate());
+        EXPECT_EQ(item->GetCellText(1), c.text);
+    }
+    // Short texts show whole.
+    TQVVTreeItem* item = f.add("", "short " + emoji, "");
+    EXPECT_EQ(f.tree.model()->data(f.tree.IndexOf(item, 1)).toString(), "short " + emoji);
+    EXPECT_FALSE(f.tree.grab().isNull());
+}
+
 TEST(QVVTree, SortsByHeaderClicksAndAgainWhenTheSortColumnChanges)
 {
     TreeFixture f;
