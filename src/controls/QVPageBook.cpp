@@ -19,7 +19,53 @@ void paintWith(QWidget* widget, const QColor& color)
 
 } // namespace
 
-TQVPageBook::TQVPageBook(QWidget* parent) : QTabWidget(parent) {}
+TQVPageBook::TQVPageBook(QWidget* parent) : QTabWidget(parent)
+{
+    // Ctrl+Tab is a key of the dialog, not of the control that has the
+    // focus: a drop-down list took it as a letter to search for, so on its
+    // page Ctrl+Tab did nothing. The focused control inside the book is
+    // watched, and the key reaches the page control around the book first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { WatchFocus(now); });
+}
+
+void TQVPageBook::WatchFocus(QWidget* focus)
+{
+    if (FWatched == focus)
+        return;
+    if (FWatched)
+        FWatched->removeEventFilter(this);
+    FWatched = focus && isAncestorOf(focus) ? focus : nullptr;
+    if (FWatched)
+        FWatched->installEventFilter(this);
+}
+
+bool TQVPageBook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FWatched && event->type() == QEvent::KeyPress &&
+        SwitchSurroundingPages(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QTabWidget::eventFilter(watched, event);
+}
+
+bool TQVPageBook::SwitchSurroundingPages(QKeyEvent* event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    QWidget* focus = QApplication::focusWidget();
+    if (!tab || !(event->modifiers() & Qt::ControlModifier) || !focus || !isAncestorOf(focus))
+        return false;
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* pages = qobject_cast<QTabWidget*>(parent);
+        if (!pages || qobject_cast<TQVPageBook*>(parent))
+            continue;
+        const bool backward = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (pages->count() > 0)
+            pages->setCurrentIndex((pages->currentIndex() + (backward ? pages->count() - 1 : 1)) %
+                                   pages->count());
+        event->accept();
+        return true;
+    }
+    return false;
+}
 
 void TQVPageBook::Setaaa_Theme(TQVPageBookTheme theme)
 {
@@ -68,29 +114,19 @@ void TQVPageBook::Loaded()
     // the controls of the page shown.
     setFocusPolicy(Qt::NoFocus);
     tabBar()->setFocusPolicy(Qt::NoFocus);
+    WatchFocus(QApplication::focusWidget());
 }
 
 void TQVPageBook::keyPressEvent(QKeyEvent* event)
 {
+    // The tabs of the page control around the page book switch.
+    if (SwitchSurroundingPages(event))
+        return;
+    // Hidden tabs cannot be stepped through: there is nothing to do here.
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
-    QWidget* focus = QApplication::focusWidget();
-    if (tab && (event->modifiers() & Qt::ControlModifier) && focus && isAncestorOf(focus)) {
-        // The tabs of the page control around the page book switch.
-        for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
-            auto* pages = qobject_cast<QTabWidget*>(parent);
-            if (!pages || qobject_cast<TQVPageBook*>(parent))
-                continue;
-            const bool backward = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-            if (pages->count() > 0)
-                pages->setCurrentIndex((pages->currentIndex() + (backward ? pages->count() - 1 : 1)) % pages->count());
-            event->accept();
-            return;
-        }
-        // Hidden tabs cannot be stepped through: there is nothing to do here.
-        if (FTabsHidden) {
-            event->ignore();
-            return;
-        }
+    if (tab && (event->modifiers() & Qt::ControlModifier) && FTabsHidden) {
+        event->ignore();
+        return;
     }
     QTabWidget::keyPressEvent(event);
 }
