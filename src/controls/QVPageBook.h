@@ -2,6 +2,7 @@
 // TQVPageBook: a stack of pages whose tabs never show at run time; code
 // switches the pages. It colours its pages from one theme, gives them the
 // UI font and passes Ctrl+Tab on to a tabbed page control around it.
+#include <QPointer>
 #include <QTabWidget>
 
 #include "qvcolor.h"
@@ -32,8 +33,22 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ctrl+Tab (Shift for backward) with the focus inside the book steps the
+    // first tabbed page control around it; false when there is none or the
+    // key is another.
+    bool SwitchSurroundingPages(QKeyEvent* event);
+    void WatchFocus(QWidget* focus);
+
     TQVPageBookTheme FTheme = pcBtnFace;
     bool FTabsHidden = false;
+    // The focused control inside the book, whose keys are seen first.
+    QPointer<QWidget> FWatched;
 };
+
+// Ctrl+Tab (Shift for backward) steps the tabs of the page control from any
+// control on its pages, before that control sees the key. Once per control;
+// page books step the tabs around them themselves.
+void RouteCtrlTabToPages(QTabWidget* pages);

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -46,9 +47,17 @@ template <typename Visit> void forEachNode(TQVVTreeNode* node, Visit visit)
     }
 }
 
+// No screen shows more of one line than this many characters; the rest of
+// a longer cell text (a pasted document as an alarm text) is left out of
+// the shown text, as laying it out at every paint froze the list.
+constexpr qsizetype MaxShownCellText = 4096;
+
 // The cell text on one line: CR shows as ";", LF is dropped.
-QString oneLineText(QString text)
+QString oneLineText(const QString& cell)
 {
+    QString text = cell.left(MaxShownCellText);
+    if (text.size() < cell.size() && text.back().isHighSurrogate())
+        text.chop(1);
     text.replace(QLatin1Char('\r'), QLatin1Char(';'));
     text.remove(QLatin1Char('\n'));
     return text;
@@ -962,6 +971,25 @@ bool TQVVTree::viewportEvent(QEvent* event)
     return result;
 }
 
+void TQVVTree::keyPressEvent(QKeyEvent* event)
+{
+    // Space flips the check box of the current row whichever of its cells
+    // is current (the box sits in the first column; Qt would only look at
+    // the current cell). With Ctrl it stays Qt's selection key.
+    const bool space = event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (FCheckbox && space && modifiers == Qt::NoModifier && state() != EditingState) {
+        if (TQVVTreeItem* item = ItemAt(currentIndex())) {
+            if (item->FNode->CheckBox) {
+                item->SetChecked(!item->Checked());
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
 void TQVVTree::keyboardSearch(const QString& search)
 {
     if (FIncrementalSearch < 0 || search.isEmpty())
@@ -981,7 +1009,13 @@ void TQVVTree::keyboardSearch(const QString& search)
     for (TQVVTreeItem* item = FirstItem(); item; item = NextItem(item)) {
         const QString text = item->GetCellText(FIncrementalSearch);
         if (text.size() >= FSearchText.size() && collator.compare(text.left(FSearchText.size()), FSearchText) == 0) {
-            SelectItem(item);
+            // The found row becomes the only selected one, also where several
+            // rows can be selected: a command afterwards acts on it alone.
+            const QModelIndex index = IndexOf(item);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+            scrollTo(index);
+            DoChange(item->FNode);
             return;
         }
     }

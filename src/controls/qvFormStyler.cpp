@@ -320,6 +320,7 @@ void TqvFormStyler::StylePageControl(QTabWidget* pages)
     const TTabLook look = lookOf(pages, tabs, true);
     const TTabStyling style = TabStyleFor(look, ThemesOn, true);
     applyTabStyle(tabs, style, look.Bottom);
+    RouteCtrlTabToPages(pages);
     if (style.Color != clNone) {
         for (int i = 0; i < pages->count(); ++i) {
             QWidget* page = pages->widget(i);

@@ -19,7 +19,8 @@ public:
     // Right grows by ScaleToDpi(6) and Bottom by ScaleToDpi(2).
     void CalcTextRect(int maxWidth, const QString& text, QRect& rect) const;
     // Measures, keeps the text and shows the window at (x, y), global
-    // coordinates, with the measured size.
+    // coordinates, with the measured size, kept inside the work area of the
+    // screen under (x, y).
     void ShowAt(int x, int y, const QString& text, int maxWidth);
 
 protected:
@@ -30,6 +31,11 @@ private:
 
     QString FText;
 };
+
+// Where a hint window of the wanted place shows inside a screen's work
+// area: no larger than the area, moved back inside where it would cross an
+// edge. An empty area leaves the place as wanted.
+QRect HintWindowPlace(const QRect& wanted, const QRect& area);
 
 // Hides the window; its text stays.
 void HideHintWindow(TQVHintWindowU* window);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCollator>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -512,6 +514,43 @@ TEST(NextGridHint, LongTextsShowAfterTheDelayAndFollowTheNextCellAtOnce)
     // Coming back to the same cell asks again.
     moveTo(f.grid, 0, 0);
     EXPECT_EQ(hint->State(), TQVNextGridHint::StatePending);
+}
+
+// A hint shown near a screen edge, or one taller than the screen (a cell
+// of a long text), must stay readable on the screen.
+TEST(HintWindow, StaysInsideTheScreenAtItsEdgesAndWithLongTexts)
+{
+    const QRect area(0, 30, 800, 570); // a panel above
+    struct Case
+    {
+        QRect wanted;
+        QRect placed;
+    } cases[] = {
+        {{100, 100, 200, 50}, {100, 100, 200, 50}},   // inside: as wanted
+        {{700, 100, 200, 50}, {600, 100, 200, 50}},   // right edge
+        {{100, 580, 200, 50}, {100, 550, 200, 50}},   // bottom edge
+        {{780, 590, 200, 50}, {600, 550, 200, 50}},   // the corner
+        {{-50, 10, 200, 50}, {0, 30, 200, 50}},       // left of and above
+        {{100, 300, 200, 9000}, {100, 30, 200, 570}}, // taller than the area
+        {{100, 100, 2000, 20}, {0, 100, 800, 20}},    // wider than the area
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1,%2").arg(c.wanted.x()).arg(c.wanted.y()).toStdString());
+        EXPECT_EQ(HintWindowPlace(c.wanted, area), c.placed);
+    }
+    EXPECT_EQ(HintWindowPlace(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+
+    // The window itself, at the bottom right corner of the screen, with a
+    // text of many more lines than the screen holds.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TQVHintWindowU window;
+    const QString text = QString("line of a long hint\r\n").repeated(2000);
+    window.ShowAt(screen.right() - 5, screen.bottom() - 5, text, 300);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(screen.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y()
+                                                    << " " << window.width() << "x" << window.height();
+    EXPECT_GT(window.width(), 50);
+    EXPECT_EQ(window.Text(), text);
 }
 
 TEST(NextGridSetup, FirstShowScalesPaddingAndDropsTheOwnFitHint)

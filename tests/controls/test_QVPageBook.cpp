@@ -1,12 +1,18 @@
 // The page book's tabs, theme and Ctrl+Tab routing, and the HTML label's
 // vertical size and link clicks.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "QVHtmLabel.h"
 #include "QVPageBook.h"
@@ -69,6 +75,67 @@ TEST(PageBook, CtrlTabSwitchesTheSurroundingPageControl)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(outer->currentIndex(), 2);
+}
+
+// Whatever control of the page has the focus, Ctrl+Tab steps the tabs around
+// the book: a drop-down list took the key as a letter to search for.
+TEST(PageBook, CtrlTabSwitchesTheSurroundingPagesFromEveryKindOfControl)
+{
+    const std::function<QWidget*()> makers[] = {
+        [] {
+            auto* list = new QComboBox;
+            list->addItems({"one", "two", "\tthree"});
+            return list;
+        },
+        [] {
+            auto* combo = new QComboBox;
+            combo->setEditable(true);
+            combo->addItems({"one", "two"});
+            return combo;
+        },
+        [] { return new QSpinBox; },
+        [] { return new QPlainTextEdit; },
+        [] { return new QCheckBox("check"); },
+    };
+    for (const auto& make : makers) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* outer = new QTabWidget;
+        layout->addWidget(outer);
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* book = new TQVPageBook;
+        pageLayout->addWidget(book);
+        auto* inner = new QWidget;
+        auto* innerLayout = new QVBoxLayout(inner);
+        QWidget* control = make();
+        innerLayout->addWidget(control);
+        book->addTab(inner, "inner 1");
+        book->addTab(new QWidget, "inner 2");
+        book->Loaded();
+        outer->addTab(page, "outer 1");
+        outer->addTab(new QWidget, "outer 2");
+        outer->addTab(new QWidget, "outer 3");
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        control->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && (focus == control || control->isAncestorOf(focus)));
+        SCOPED_TRACE(focus->metaObject()->className());
+
+        QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(outer->currentIndex(), 1);
+        EXPECT_EQ(book->currentIndex(), 0);
+        outer->setCurrentIndex(0);
+        control->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(outer->currentIndex(), 2);
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            EXPECT_EQ(combo->currentIndex(), 0);
+        }
+    }
 }
 
 TEST(PageBook, CtrlTabOutsideAnyPageControlLeavesTheHiddenPagesAlone)

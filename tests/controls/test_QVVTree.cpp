@@ -84,6 +84,39 @@ TEST(QVVTree, RowsKeepTheirTextsAndShowLineBreaksOnOneLine)
     EXPECT_EQ(f.tree.FirstItem(), nullptr);
 }
 
+// A cell of a huge text (a pasted document as an alarm or entry text) shows
+// as much as a line can hold; laying out all of it at every paint froze the
+// list for seconds. The row keeps the whole text.
+TEST(QVVTree, AHugeCellTextShowsItsStartOnlyAndKeepsTheWholeText)
+{
+    TreeFixture f;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    struct Case
+    {
+        QString text;
+        QString shownStart;
+    } cases[] = {
+        {QString("word ").repeated(400000), "word word "},
+        {QString("a\r\nb ").repeated(300000), "a;b a;b "},
+        {emoji.repeated(300000), emoji + emoji},
+        {"x" + emoji.repeated(300000), "x" + emoji},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownStart.toStdString());
+        TQVVTreeItem* item = f.add(c.text, c.text, "");
+        const QString shown = f.tree.model()->data(f.tree.IndexOf(item, 1)).toString();
+        EXPECT_TRUE(shown.startsWith(c.shownStart));
+        EXPECT_GT(shown.size(), 3000);
+        EXPECT_LE(shown.size(), 5000);
+        EXPECT_FALSE(shown.back().isHighSurrogate());
+        EXPECT_EQ(item->GetCellText(1), c.text);
+    }
+    // Short texts show whole.
+    TQVVTreeItem* item = f.add("", "short " + emoji, "");
+    EXPECT_EQ(f.tree.model()->data(f.tree.IndexOf(item, 1)).toString(), "short " + emoji);
+    EXPECT_FALSE(f.tree.grab().isNull());
+}
+
 TEST(QVVTree, SortsByHeaderClicksAndAgainWhenTheSortColumnChanges)
 {
     TreeFixture f;
@@ -155,6 +188,32 @@ TEST(QVVTree, CheckBoxesFollowTheSwitchAndTheSpaceKey)
     EXPECT_FALSE(before->Checked()); // back unchecked
 }
 
+// A click anywhere on a row makes that cell current; Space must still flip
+// the row's box, which sits in the first column.
+TEST(QVVTree, SpaceFlipsTheCheckBoxWhicheverCellOfTheRowIsCurrent)
+{
+    TreeFixture f;
+    f.tree.Setaaa_Checkbox(true);
+    f.add("a", "x", "y");
+    TQVVTreeItem* row = f.add("b", "x", "y");
+    f.tree.setFocus();
+    bool expected = false;
+    for (int column : {2, 1, 0, 2}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(f.tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          f.tree.visualRect(f.tree.IndexOf(row, column)).center());
+        ASSERT_EQ(f.tree.currentIndex().column(), column);
+        QTest::keyClick(&f.tree, Qt::Key_Space);
+        expected = !expected;
+        EXPECT_EQ(row->Checked(), expected);
+        EXPECT_EQ(f.tree.GetSelectedItem(), row);
+    }
+    // Without check boxes Space keeps Qt's meaning and flips nothing.
+    f.tree.Setaaa_Checkbox(false);
+    QTest::keyClick(&f.tree, Qt::Key_Space);
+    EXPECT_FALSE(row->Checked());
+}
+
 TEST(QVVTree, SelectRowReportsOnlyAnotherRow)
 {
     TreeFixture f;
@@ -208,6 +267,31 @@ TEST(QVVTree, TypeAheadSelectsTheFirstRowStartingWithTheTypedText)
     f.tree.keyboardSearch("e");
     f.tree.keyboardSearch("l");
     EXPECT_EQ(f.tree.GetSelectedItem(), bell);
+}
+
+// Where several rows can be selected, the row found by typing replaces the
+// selection; it must not join it (Delete afterwards would remove both).
+TEST(QVVTree, TypeAheadLeavesOnlyTheFoundRowSelected)
+{
+    TreeFixture f;
+    TQVVTreeItem* alpha = f.add("Alpha", "", "");
+    TQVVTreeItem* beta = f.add("Beta", "", "");
+    TQVVTreeItem* gamma = f.add("Gamma", "", "");
+    f.tree.Setaaa_MultiSelect(true);
+    f.tree.Setaaa_IncrementalSearch(0);
+    f.tree.IncrementalSearchTimeout = -1; // every key starts a new search
+    QList<TQVVTreeItem*> reported;
+    f.tree.aaa_OnSelectRow = [&](TQVVTree*, TQVVTreeItem* item) { reported << item; };
+    f.tree.SelectItem(alpha);
+    f.tree.SelectItem(gamma);
+    ASSERT_EQ(f.tree.selectionModel()->selectedRows().size(), 2);
+
+    f.tree.keyboardSearch("b");
+    const QModelIndexList selected = f.tree.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(f.tree.ItemAt(selected.first()), beta);
+    EXPECT_EQ(f.tree.ItemAt(f.tree.currentIndex()), beta);
+    EXPECT_EQ(reported, QList<TQVVTreeItem*>({alpha, gamma, beta}));
 }
 
 TEST(QVVTree, LoadedAppliesTheFontHeightsAndColumnLookup)

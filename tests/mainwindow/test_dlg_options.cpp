@@ -509,6 +509,46 @@ TEST_F(OptionsTest, TheSideBarPagesAreChosenWithTheKeyboard)
     });
 }
 
+// Ctrl+Tab steps the dialog's tabs from any field, also from a drop-down
+// list, which took the key as a letter to look for and did nothing; on a
+// side-bar page the page book passes it on to the same tabs.
+TEST_F(OptionsTest, CtrlTabStepsTheTabsFromADropDownList)
+{
+    auto form = createWindow();
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTabWidget* tabs = dialog.PageControl1;
+        struct Case
+        {
+            QWidget* tab;
+            QWidget* field;
+        } cases[] = {
+            {dialog.TabSheetPlanner, dialog.cmbTimeScale},
+            {dialog.TabSheetNotes, dialog.cmbFavNote[0]},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field->objectName().toStdString());
+            tabs->setCurrentWidget(c.tab);
+            if (c.tab == dialog.TabSheetNotes)
+                dialog.linkNotesFavorites->SetActive(true);
+            const int tab = tabs->currentIndex();
+            const auto* list = qobject_cast<QComboBox*>(c.field);
+            const int choice = list->currentIndex();
+            c.field->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == c.field || c.field->isAncestorOf(focus));
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(tabs->currentIndex(), (tab + 1) % tabs->count());
+            tabs->setCurrentIndex(tab);
+            c.field->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(tabs->currentIndex(), (tab + tabs->count() - 1) % tabs->count());
+            EXPECT_EQ(list->currentIndex(), choice);
+        }
+    });
+}
+
 // The longer German captions of the side-bar links are shown whole: each
 // side bar is as wide as its widest link needs.
 TEST_F(OptionsTest, TheSideBarLinksShowTheirWholeCaptionsInGerman)
