@@ -221,8 +221,16 @@ struct Versions
 
 std::string describe(const Versions& v)
 {
-    return "(" + std::to_string(v.main) + ", " + std::to_string(v.bak) + ", " + std::to_string(v.bak2) + ", "
-        + std::to_string(v.bak3) + ")";
+    // Appended piece by piece: GCC 12's optimizer warns falsely about
+    // overlapping copies in a chain of string additions.
+    std::string text = "(";
+    for (const int version : {v.main, v.bak, v.bak2, v.bak3}) {
+        if (text.size() > 1)
+            text += ", ";
+        text += std::to_string(version);
+    }
+    text += ')';
+    return text;
 }
 
 std::string describe(const std::vector<Versions>& list)
