@@ -222,6 +222,7 @@ std::unique_ptr<SheetPrintout> TdlgSpreadSheetPrintPreview::makePrintout() const
     s.useColors = cbPrintColors->isChecked();
     s.shrinkToWidth = cbShrinkToWidth->Checked();
     s.shrinkToHeight = cbShrinkToHeight->Checked();
+    s.rowHeightIncrease = grid.rowHeightIncrease();
     if (cbPrintPageTitle->isChecked()) {
         SheetPrintLine title;
         title.font = QFont(grid.font().family());
@@ -396,6 +397,10 @@ int OpenSpreadSheetPrintPreview(QWidget* owner, TQVGrid& noteGrid, const QString
 {
     TdlgSpreadSheetPrintPreview dialog(owner);
     dialog.QVGridPreview->LoadFromXml(noteGrid.GetXml());
+    // The table prints as the note shows it: in the table font of the
+    // settings and with its rows made taller for it.
+    dialog.QVGridPreview->setFont(noteGrid.font());
+    dialog.QVGridPreview->setRowHeightIncrease(noteGrid.rowHeightIncrease());
     dialog.NoteFileName = noteFileName;
     dialog.PrintAndClose = printAndClose;
     return ExecPreviewWindow(dialog);

@@ -40,9 +40,9 @@ SheetPrintout::SheetPrintout(const SheetModel& sheet, const SheetPrintSettings& 
     for (int c = 1; c < sheet_.colCount(); ++c)
         widths.push_back(std::max(0, sheet_.colWidth(c)));
     for (int r = 1; r < sheet_.rowCount(); ++r)
-        heights.push_back(std::max(0, sheet_.rowHeight(r)));
+        heights.push_back(rowHeight(r));
     const int headerWidth = settings_.printHeaders ? sheet_.colWidth(0) : 0;
-    const int headerRowHeight = settings_.printHeaders ? sheet_.rowHeight(0) : 0;
+    const int headerRowHeight = settings_.printHeaders ? rowHeight(0) : 0;
     double totalWidth = headerWidth;
     for (int w : widths)
         totalWidth += w;
@@ -101,6 +101,12 @@ int SheetPrintout::lineHeight(const SheetPrintLine& line) const
     return QFontMetrics(line.font).height();
 }
 
+int SheetPrintout::rowHeight(int row) const
+{
+    const int stored = std::max(0, sheet_.rowHeight(row));
+    return settings_.rowHeightIncrease == 0 ? stored : std::max(1, stored + settings_.rowHeightIncrease);
+}
+
 SheetPrintout::Band SheetPrintout::pageColumns(int page) const
 {
     const int rows = int(rowBands_.size());
@@ -142,7 +148,7 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
     painter.translate(m.left(), y);
     painter.scale(scale_, scale_);
     const int headerWidth = settings_.printHeaders ? sheet_.colWidth(0) : 0;
-    const int headerHeight = settings_.printHeaders ? sheet_.rowHeight(0) : 0;
+    const int headerHeight = settings_.printHeaders ? rowHeight(0) : 0;
     // The part of a column or row too large for a page starts left of or
     // above the page's grid.
     std::vector<int> colX{headerWidth - int(std::lround(cols.offset))};
@@ -150,7 +156,7 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
         colX.push_back(colX.back() + sheet_.colWidth(c));
     std::vector<int> rowY{headerHeight - int(std::lround(rows.offset))};
     for (int r = rows.first; r <= rows.last; ++r)
-        rowY.push_back(rowY.back() + sheet_.rowHeight(r));
+        rowY.push_back(rowY.back() + rowHeight(r));
     // Nothing is drawn beyond the page's room for the grid (over the footer
     // or the margins).
     const QRectF room(0, 0, gridSize_.width(), gridSize_.height());
@@ -175,10 +181,10 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
         int yy = rowY.front();
         if (r >= rows.first) {
             for (int k = rows.first; k < r; ++k)
-                yy += sheet_.rowHeight(k);
+                yy += rowHeight(k);
         } else {
             for (int k = r; k < rows.first; ++k)
-                yy -= sheet_.rowHeight(k);
+                yy -= rowHeight(k);
         }
         return yy;
     };
@@ -193,7 +199,7 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
     for (int r = rows.first; r <= rows.last; ++r) {
         for (int c = cols.first; c <= cols.last; ++c) {
             QRect rect(colX[size_t(c - cols.first)], rowY[size_t(r - rows.first)], sheet_.colWidth(c),
-                       sheet_.rowHeight(r));
+                       rowHeight(r));
             int paintCol = c;
             int paintRow = r;
             const SheetRect area = sheet_.mergeAreaAt(c, r);
@@ -207,7 +213,7 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
                     w += sheet_.colWidth(k);
                 int h = 0;
                 for (int k = area.top; k <= area.bottom; ++k)
-                    h += sheet_.rowHeight(k);
+                    h += rowHeight(k);
                 rect = QRect(x0, y0, w, h);
                 paintCol = area.left;
                 paintRow = area.top;
@@ -241,7 +247,7 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
                        SheetModel::columnName(c));
         painter.setClipRect(QRectF(0, headerHeight, headerWidth, cellArea.height()) & room);
         for (int r = rows.first; r <= rows.last; ++r)
-            headerCell(QRect(0, rowY[size_t(r - rows.first)], headerWidth, sheet_.rowHeight(r)), QString::number(r));
+            headerCell(QRect(0, rowY[size_t(r - rows.first)], headerWidth, rowHeight(r)), QString::number(r));
         painter.setClipRect(QRectF(0, 0, headerWidth, headerHeight) & room);
         headerCell(QRect(0, 0, headerWidth, headerHeight), QString());
     }

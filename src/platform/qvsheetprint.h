@@ -40,6 +40,7 @@ struct SheetPrintSettings
     bool printHeaders = false;          // column letters and row numbers
     bool shrinkToWidth = false;         // one page wide
     bool shrinkToHeight = false;        // one page tall
+    int rowHeightIncrease = 0;          // added to every row, as the grid shows the rows
     QMargins margins{80, 50, 30, 15};   // left, top, right, bottom
     std::vector<SheetPrintLine> header; // above the grid on each page
     SheetPrintLine footer;              // its text is given per page
@@ -70,6 +71,7 @@ public:
 private:
     static std::vector<Band> bands(const std::vector<int>& sizes, double available);
     int lineHeight(const SheetPrintLine& line) const;
+    int rowHeight(int row) const; // as the grid shows it
 
     const SheetModel& sheet_;
     SheetPrintSettings settings_;

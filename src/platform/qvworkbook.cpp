@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <xlsxwriter.h>
 
 namespace {
@@ -139,6 +141,18 @@ QString xlsxFormula(const QString& formula)
     return out;
 }
 
+// A number as the sheet XML can carry it: libxlsxwriter writes 16
+// significant digits, which round the largest doubles up past the largest
+// one (1.7976931348623157E+308 becomes 1.797693134862316E+308, read back as
+// infinity). Such numbers are written as the largest 16-digit value.
+double xlsxNumber(double value)
+{
+    constexpr double kLargest16Digits = 1.797693134862315e308;
+    if (std::isfinite(value) && std::fabs(value) > kLargest16Digits)
+        return std::copysign(kLargest16Digits, value);
+    return value;
+}
+
 } // namespace
 
 QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
@@ -186,7 +200,9 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
         const lxw_col_t col = lxw_col_t(c.col);
         switch (c.kind) {
         case WorkbookCell::Kind::Blank: worksheet_write_blank(ws, r, col, format); break;
-        case WorkbookCell::Kind::Number: worksheet_write_number(ws, r, col, c.number, format); break;
+        case WorkbookCell::Kind::Number:
+            worksheet_write_number(ws, r, col, xlsxNumber(c.number), format);
+            break;
         case WorkbookCell::Kind::Text: {
             const QByteArray text = xmlText(c.text.left(32767));
             worksheet_write_string(ws, r, col, text.constData(), format);
@@ -196,7 +212,7 @@ QByteArray BuildXlsxWorkbook(const WorkbookSheet& sheet, QString* error)
             const QByteArray formula = xmlText(QStringLiteral("=") + xlsxFormula(c.formula));
             // The last result goes with the formula, for readers that do not compute.
             if (c.resultIsNumber) {
-                worksheet_write_formula_num(ws, r, col, formula.constData(), format, c.number);
+                worksheet_write_formula_num(ws, r, col, formula.constData(), format, xlsxNumber(c.number));
             } else {
                 const QByteArray result = xmlText(c.text.left(32767));
                 worksheet_write_formula_str(ws, r, col, formula.constData(), format, result.constData());

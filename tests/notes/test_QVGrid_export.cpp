@@ -1,5 +1,8 @@
 // The table's HTML page, its Excel workbook (read back from the written
 // files), and the formula commands.
+#include <cmath>
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -206,6 +209,47 @@ TEST_F(GridExport, WorkbookFilesCarryTheTable)
     ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
     const auto globals = workbooktest::ReadBiffRecords(file.streams.at("Workbook"));
     EXPECT_EQ(workbooktest::ReadSharedStrings(globals), QStringList({"left", "right"}));
+}
+
+// The numbers of the XLSX sheet read back as the table's numbers, the
+// largest ones too: sixteen digits would round them up past the largest
+// double, which readers take as infinity.
+TEST_F(GridExport, XlsxKeepsTheLargestNumbersFinite)
+{
+    const double cases[] = {std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
+                            1.7976931348623155e308,
+                            1.797693134862315e308,
+                            0.1,
+                            -123456789.125,
+                            5e-324};
+    const int count = int(std::size(cases));
+    grid->NewTable(3, count + 1);
+    for (int i = 0; i < count; ++i) {
+        m().setCellValue(1, i + 1, SheetValue::fromNumber(cases[i]));
+        m().setCellFormula(2, i + 1, QStringLiteral("A") + QString::number(i + 1));
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString xlsx = dir.filePath(QStringLiteral("large.xlsx"));
+    ASSERT_TRUE(grid->SaveToExcelFile(xlsx));
+    const QByteArray sheetXml =
+        workbooktest::ZipMember(testsupport::readBytes(xlsx), "xl/worksheets/sheet1.xml");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(sheetXml.constData(), size_t(sheetXml.size())));
+    int read = 0;
+    for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
+        const int i = row.attribute("r").as_int() - 1;
+        ASSERT_TRUE(i >= 0 && i < count);
+        for (pugi::xml_node c : row.children("c")) {
+            bool ok = false;
+            const double value = QString::fromUtf8(c.child_value("v")).toDouble(&ok);
+            EXPECT_TRUE(ok && std::isfinite(value)) << c.attribute("r").value() << " " << c.child_value("v");
+            EXPECT_NEAR(value, cases[i], std::fabs(cases[i]) * 1e-15) << c.attribute("r").value();
+            ++read;
+        }
+    }
+    EXPECT_EQ(read, 2 * count);
 }
 
 // The formulas of a table reach both workbook forms: LibreOffice opens the

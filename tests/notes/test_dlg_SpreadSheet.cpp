@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -339,6 +340,48 @@ TEST_F(PreviewTest, PrintHonoursTheRangeCopiesAndOrientationOfThePrintDialog)
     const PdfPages printed = pdfPages(pdf);
     EXPECT_EQ(printed.count, dialog.PageCount());
     EXPECT_TRUE(printed.landscape);
+}
+
+// The print takes the table as the note shows it: in the table font of the
+// settings, with the rows made taller for it, so nothing of a row is cut
+// and the pages hold what the screen holds.
+TEST_F(PreviewTest, TheTablePrintsInTheFontAndRowHeightsTheNoteShows)
+{
+    struct Shown
+    {
+        QFont font;
+        int pages = 0;
+    };
+    const auto preview = [this] {
+        Shown shown;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+            auto* dialog = qobject_cast<TdlgSpreadSheetPrintPreview*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->Activated)
+                return; // not shown and laid out yet
+            timer->stop();
+            timer->deleteLater();
+            shown.font = dialog->QVGridPreview->font();
+            shown.pages = dialog->PageCount();
+            dialog->reject();
+        });
+        timer->start();
+        OpenSpreadSheetPrintPreview(nullptr, source, QStringLiteral("/home/u/Notes/stock.tbl"), false);
+        return shown;
+    };
+    const Shown plain = preview();
+    ASSERT_GE(plain.pages, 2);
+
+    QFont tableFont(QStringLiteral("DejaVu Serif"));
+    tableFont.setPointSize(17);
+    source.setFont(tableFont);
+    source.setRowHeightIncrease(20);
+    const Shown large = preview();
+    EXPECT_EQ(large.font.family().toStdString(), tableFont.family().toStdString());
+    EXPECT_EQ(large.font.pointSize(), 17);
+    // Rows 20 pixels taller than stored: about twice the pages.
+    EXPECT_GE(large.pages, plain.pages * 3 / 2) << plain.pages << " " << large.pages;
 }
 
 TEST_F(PreviewTest, TableWithoutTitlePrintsAnEmptyTitleLine)
