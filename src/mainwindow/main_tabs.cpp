@@ -43,10 +43,16 @@ void TfrmMain::createNoteTabCommands()
         return action;
     };
     ActionCloseTab = command("ActionCloseTab", QKeySequence(QStringLiteral("Ctrl+W")), &TfrmMain::ActionCloseTabExecute);
-    ActionCloseAllTabs = command("ActionCloseAllTabs", QKeySequence(), &TfrmMain::ActionCloseAllTabsExecute);
+    ActionCloseAllTabs = command("ActionCloseAllTabs", QKeySequence(QStringLiteral("Ctrl+Shift+W")),
+                                 &TfrmMain::ActionCloseAllTabsExecute);
     ActionNextTab = command("ActionNextTab", QKeySequence(QStringLiteral("Ctrl+Tab")), &TfrmMain::ActionNextTabExecute);
     ActionPrevTab =
         command("ActionPrevTab", QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), &TfrmMain::ActionPrevTabExecute);
+
+    // The next and the previous note of the tree's folder, by the keys the
+    // file menu shows beside them.
+    command("ActionNextFile", QKeySequence(QStringLiteral("Ctrl+Shift+N")), &TfrmMain::ActionNextFileExecute);
+    command("ActionPrevFile", QKeySequence(QStringLiteral("Ctrl+Shift+J")), &TfrmMain::ActionPrevFileExecute);
 
     mnuRightTabNew = command("mnuRightTabNew", QKeySequence(), &TfrmMain::ActionNewTabExecute);
     mnuRightTabClose = command("mnuRightTabClose", QKeySequence(), &TfrmMain::mnuRightTabCloseClick);

@@ -838,3 +838,48 @@ TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFro
     EXPECT_EQ(reopened, expected);
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
 }
+
+TEST_F(NoteRoadTest, TheKeysShownInTheFileMenuWorkOnTheTabsAndNotes)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    open(alpha);
+    window->OpenNote(beta, true);
+    window->OpenNote(env.notes(QStringLiteral("Work/Gamma.rvf")), true);
+    ASSERT_EQ(tabCount(), 3);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, modifiers);
+    };
+    const struct
+    {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tabs;
+        int currentTab;
+    } steps[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 3, 0},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3, 2},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, 2, 1},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, 3, 2},
+        {"Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, 1, 0},
+    };
+    for (const auto& step : steps) {
+        press(step.key, step.modifiers);
+        EXPECT_EQ(tabCount(), step.tabs) << step.keys;
+        EXPECT_EQ(window->QVPageControl1->currentIndex(), step.currentTab) << step.keys;
+    }
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->FileName, alpha);
+
+    // The next and the previous note of the tree's folder.
+    ASSERT_TRUE(window->SelectNoteNodeByPath(alpha));
+    window->vtNotes->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(current()->FileName, beta) << "Ctrl+Shift+N";
+    press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(current()->FileName, alpha) << "Ctrl+Shift+J";
+}
