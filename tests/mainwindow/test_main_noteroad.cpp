@@ -96,7 +96,6 @@ TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
     EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
     // The same file again: no message; once it changes, it is named again.
-    env.dialogs.clear();
     window->FillNoteTree();
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
     env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide + " ");
@@ -882,4 +881,49 @@ TEST_F(NoteRoadTest, TheKeysShownInTheFileMenuWorkOnTheTabsAndNotes)
     EXPECT_EQ(current()->FileName, beta) << "Ctrl+Shift+N";
     press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(current()->FileName, alpha) << "Ctrl+Shift+J";
+}
+
+namespace {
+
+// The tab bar's own preparation of what a tab shows.
+class NoteTabBar : public QTabBar
+{
+public:
+    using QTabBar::initStyleOption;
+};
+
+} // namespace
+
+TEST_F(NoteRoadTest, NarrowTabsKeepTheirCaptionsAndTheActiveTabItsCloseButton)
+{
+    window->resize(700, 700);
+    QCoreApplication::processEvents();
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    QTabBar* bar = window->QVPageControl1->tabBar();
+    const QString caption = QStringLiteral("Beta");
+    // As many tabs as the row takes, down to its narrowest.
+    while (window->OpenNewTab())
+        window->QVPageControl1->setTabText(tabCount() - 1, caption);
+    ASSERT_GE(tabCount(), 8);
+    for (const int active : {0, 3, tabCount() - 1}) {
+        window->QVPageControl1->setCurrentIndex(active);
+        QCoreApplication::processEvents();
+        for (int index = 1; index < tabCount(); ++index) {
+            if (index == active)
+                continue;
+            QStyleOptionTab option;
+            static_cast<NoteTabBar*>(bar)->initStyleOption(&option, index);
+            EXPECT_EQ(option.text, caption)
+                << "tab " << index << " of " << tabCount() << ", " << bar->tabRect(index).width()
+                << " pixels wide, active " << active;
+        }
+        // The close button shows whole inside the active tab.
+        QWidget* button = bar->tabButton(active, QTabBar::RightSide);
+        if (!button)
+            button = bar->tabButton(active, QTabBar::LeftSide);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->size(), button->sizeHint());
+        EXPECT_TRUE(bar->tabRect(active).contains(button->geometry())) << "active " << active;
+    }
 }
