@@ -43,10 +43,16 @@ void TfrmMain::createNoteTabCommands()
         return action;
     };
     ActionCloseTab = command("ActionCloseTab", QKeySequence(QStringLiteral("Ctrl+W")), &TfrmMain::ActionCloseTabExecute);
-    ActionCloseAllTabs = command("ActionCloseAllTabs", QKeySequence(), &TfrmMain::ActionCloseAllTabsExecute);
+    ActionCloseAllTabs = command("ActionCloseAllTabs", QKeySequence(QStringLiteral("Ctrl+Shift+W")),
+                                 &TfrmMain::ActionCloseAllTabsExecute);
     ActionNextTab = command("ActionNextTab", QKeySequence(QStringLiteral("Ctrl+Tab")), &TfrmMain::ActionNextTabExecute);
     ActionPrevTab =
         command("ActionPrevTab", QKeySequence(QStringLiteral("Ctrl+Shift+Tab")), &TfrmMain::ActionPrevTabExecute);
+
+    // The next and the previous note of the tree's folder, by the keys the
+    // file menu shows beside them.
+    command("ActionNextFile", QKeySequence(QStringLiteral("Ctrl+Shift+N")), &TfrmMain::ActionNextFileExecute);
+    command("ActionPrevFile", QKeySequence(QStringLiteral("Ctrl+Shift+J")), &TfrmMain::ActionPrevFileExecute);
 
     mnuRightTabNew = command("mnuRightTabNew", QKeySequence(), &TfrmMain::ActionNewTabExecute);
     mnuRightTabClose = command("mnuRightTabClose", QKeySequence(), &TfrmMain::mnuRightTabCloseClick);
@@ -168,8 +174,19 @@ void TfrmMain::ShowTabCloseButton()
     const bool show = QVPageControl1->count() > 1 && !IsTabLocked(TabSheet(current));
     for (int index = 0; index < bar->count(); ++index) {
         for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide}) {
-            if (QWidget* button = bar->tabButton(index, side))
-                button->setVisible(show && index == current);
+            if (QWidget* button = bar->tabButton(index, side)) {
+                const bool shown = show && index == current;
+                // The tab bar keeps room for a button as large as it is, shown
+                // or not: a hidden one takes none, so that the caption of a
+                // narrow tab keeps that room. Setting the button again lays
+                // the tab out for its new size.
+                const QSize size = shown ? button->sizeHint() : QSize(0, 0);
+                if (button->size() != size) {
+                    button->resize(size);
+                    bar->setTabButton(index, side, button);
+                }
+                button->setVisible(shown);
+            }
         }
     }
 }

@@ -471,9 +471,13 @@ void TfrmMain::mnuSetReadOnlyClick()
         // typed into it could be saved. It is loaded again, trying the lock
         // once more, and stays read-only while the lock is still held.
         const QString path = note->FileName;
+        const bool tabLocked = note->TabLocked;
         note->Close();
         LoadNoteIntoActiveTab(path);
         note = CurrentNote();
+        // Closing let go of the tab's lock; the tab keeps it with its note.
+        if (tabLocked && note && note->FileName == path)
+            SetTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()), true);
     } else if (!note->ReadOnly && !note->FileName.isEmpty() && note->IsModified()) {
         // What was typed before is written first: a read-only note is never
         // saved, so changing notes or closing would drop it unasked. A note

@@ -49,6 +49,7 @@ void TfrmMain::OpenNote(const QString& path, bool inNewTab)
     if (IsTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget())))
         newTab = true;
 
+    bool keepTabLocked = false;
     if (FindTabByFile(path)) {
         TNoteObject* shown = CurrentNote();
         if (!shown || !shown->ReadOnly) {
@@ -56,6 +57,9 @@ void TfrmMain::OpenNote(const QString& path, bool inNewTab)
             return;
         }
         // Shown read-only: loaded again in its tab, trying the lock again.
+        // Closing the note lets go of the tab's lock as well; the tab keeps
+        // it, as it keeps its note.
+        keepTabLocked = shown->TabLocked;
         shown->Close();
         newTab = false;
     }
@@ -67,6 +71,8 @@ void TfrmMain::OpenNote(const QString& path, bool inNewTab)
         if (!LoadNoteIntoActiveTab(path))
             return;
     }
+    if (keepTabLocked && CurrentNote() && CurrentNote()->FileName == path)
+        SetTabLocked(qobject_cast<TNoteTabSheet*>(QVPageControl1->currentWidget()), true);
     FocusNoteEditor();
 }
 

@@ -96,7 +96,6 @@ TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
     EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
     // The same file again: no message; once it changes, it is named again.
-    env.dialogs.clear();
     window->FillNoteTree();
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
     env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide + " ");
@@ -837,4 +836,94 @@ TEST_F(NoteRoadTest, NotesWithNamesOtherProgramsGiveAreEditedSavedAndComeBackFro
         expected.append(env.notes(name));
     EXPECT_EQ(reopened, expected);
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
+}
+
+TEST_F(NoteRoadTest, TheKeysShownInTheFileMenuWorkOnTheTabsAndNotes)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString beta = env.notes(QStringLiteral("Beta.rvf"));
+    open(alpha);
+    window->OpenNote(beta, true);
+    window->OpenNote(env.notes(QStringLiteral("Work/Gamma.rvf")), true);
+    ASSERT_EQ(tabCount(), 3);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), key, modifiers);
+    };
+    const struct
+    {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tabs;
+        int currentTab;
+    } steps[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 3, 0},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3, 2},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, 2, 1},
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, 3, 2},
+        {"Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, 1, 0},
+    };
+    for (const auto& step : steps) {
+        press(step.key, step.modifiers);
+        EXPECT_EQ(tabCount(), step.tabs) << step.keys;
+        EXPECT_EQ(window->QVPageControl1->currentIndex(), step.currentTab) << step.keys;
+    }
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->FileName, alpha);
+
+    // The next and the previous note of the tree's folder.
+    ASSERT_TRUE(window->SelectNoteNodeByPath(alpha));
+    window->vtNotes->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(current()->FileName, beta) << "Ctrl+Shift+N";
+    press(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(current()->FileName, alpha) << "Ctrl+Shift+J";
+}
+
+namespace {
+
+// The tab bar's own preparation of what a tab shows.
+class NoteTabBar : public QTabBar
+{
+public:
+    using QTabBar::initStyleOption;
+};
+
+} // namespace
+
+TEST_F(NoteRoadTest, NarrowTabsKeepTheirCaptionsAndTheActiveTabItsCloseButton)
+{
+    window->resize(700, 700);
+    QCoreApplication::processEvents();
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    QTabBar* bar = window->QVPageControl1->tabBar();
+    const QString caption = QStringLiteral("Beta");
+    // As many tabs as the row takes, down to its narrowest.
+    while (window->OpenNewTab())
+        window->QVPageControl1->setTabText(tabCount() - 1, caption);
+    ASSERT_GE(tabCount(), 8);
+    for (const int active : {0, 3, tabCount() - 1}) {
+        window->QVPageControl1->setCurrentIndex(active);
+        QCoreApplication::processEvents();
+        for (int index = 1; index < tabCount(); ++index) {
+            if (index == active)
+                continue;
+            QStyleOptionTab option;
+            static_cast<NoteTabBar*>(bar)->initStyleOption(&option, index);
+            EXPECT_EQ(option.text, caption)
+                << "tab " << index << " of " << tabCount() << ", " << bar->tabRect(index).width()
+                << " pixels wide, active " << active;
+        }
+        // The close button shows whole inside the active tab.
+        QWidget* button = bar->tabButton(active, QTabBar::RightSide);
+        if (!button)
+            button = bar->tabButton(active, QTabBar::LeftSide);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->size(), button->sizeHint());
+        EXPECT_TRUE(bar->tabRect(active).contains(button->geometry())) << "active " << active;
+    }
 }

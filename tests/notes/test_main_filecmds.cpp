@@ -326,6 +326,61 @@ TEST_F(NoteCommandsTest, ReadOnlyOffForANoteHeldElsewhereTriesTheLockAgain)
     EXPECT_EQ(noteText(alpha), QStringLiteral("typed alpha text"));
 }
 
+TEST_F(NoteCommandsTest, ALockedTabKeepsItsLockWhenItsReadOnlyNoteIsLoadedAgain)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_TEST_HOLD_LOCK"), alpha + ".tmp");
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+    const bool asked = AAA.MessageOpenLockedNote;
+    const auto restoreSetting = qScopeGuard([asked] { AAA.MessageOpenLockedNote = asked; });
+    AAA.MessageOpenLockedNote = false;
+    open(alpha);
+    ASSERT_TRUE(current()->ReadOnly);
+    TNoteTabSheet* alphaTab = current()->Tab;
+    window->SetTabLocked(alphaTab, true);
+    const int lockedImage = current()->TabImage();
+
+    // Each road that loads the held note again into its tab: the tree's
+    // click while another instance holds it, read-only off, and the click
+    // once the other instance is gone.
+    const struct
+    {
+        const char* road;
+        std::function<void()> run;
+        bool readOnly;
+    } roads[] = {
+        {"click while held", [&] { window->OpenNote(alpha, false); }, true},
+        {"read-only off while held", [&] { window->mnuSetReadOnlyClick(); }, true},
+        {"click once free",
+         [&] {
+             holder.closeWriteChannel();
+             ASSERT_TRUE(holder.waitForFinished(60000));
+             window->OpenNote(alpha, false);
+         },
+         false},
+    };
+    for (const auto& road : roads) {
+        road.run();
+        ASSERT_EQ(current(), alphaTab->Note) << road.road;
+        EXPECT_EQ(current()->FileName, alpha) << road.road;
+        EXPECT_EQ(current()->ReadOnly, road.readOnly) << road.road;
+        EXPECT_TRUE(window->IsTabLocked(alphaTab)) << road.road;
+        EXPECT_EQ(current()->TabImage(), lockedImage) << road.road << ": the lock picture";
+    }
+
+    // Still locked: the next note gets a tab of its own.
+    window->OpenNote(gamma, false);
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(alphaTab->Note->FileName, alpha);
+    EXPECT_EQ(current()->FileName, gamma);
+}
+
 TEST_F(NoteCommandsTest, ANoteThatCannotBeSavedKeepsItsTabAndItsChanges)
 {
     const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
