@@ -96,6 +96,7 @@ TEST_F(UnconvertibleNoteTest, IsNamedWithItsReasonOnceAndLeftAsItIs)
     EXPECT_TRUE(text.contains(QStringLiteral("too large"))) << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("Wide.rtf"))), tooWide);
     // The same file again: no message; once it changes, it is named again.
+    env.dialogs.clear();
     window->FillNoteTree();
     EXPECT_TRUE(env.dialogs.messages().isEmpty());
     env.write(env.notes(QStringLiteral("Wide.rtf")), tooWide + " ");
