@@ -97,9 +97,9 @@ void SetComponentCaption(QObject* component, const QString& text)
     } else if (auto* box = qobject_cast<QGroupBox*>(component)) {
         box->setTitle(text);
     } else if (auto* group = qobject_cast<TRzGroup*>(component)) {
-        group->SetCaption(text);
+        group->SetCaption(asShown(text)); // drawn as it stands
     } else if (auto* panel = qobject_cast<TQVPanel*>(component)) {
-        panel->SetMyHeaderCaption(text);
+        panel->SetMyHeaderCaption(asShown(text));
     } else if (auto* sheet = qobject_cast<TQVTabSheet*>(component)) {
         sheet->SetCaption(text);
     } else if (auto* label = qobject_cast<QLabel*>(component)) {

@@ -14,8 +14,10 @@
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
+#include "QVPanel.h"
 #include "main_captions.h"
 #include "main_search_dialogs.h"
+#include "myRaize.h"
 #include "mytranstext.h"
 #include "notetree.h"
 #include "test_main_support.h"
@@ -361,7 +363,7 @@ TEST_F(CaptionsTest, GridColumnsAtTheirDesignWidthShowTheirWholeHeader)
 }
 
 // A translator's "&" (doubled by the loader so menus show one) reads single
-// in hints, labels and the toolbars' accessible names; menus, buttons and
+// in hints, labels, group and panel headers and the toolbars' accessible names; menus, buttons and
 // labels that name a field keep it doubled, which they show as one "&".
 TEST_F(CaptionsTest, AnAmpersandOfTheLanguageFileShowsOnceInHintsAndLabels)
 {
@@ -372,8 +374,11 @@ TEST_F(CaptionsTest, AnAmpersandOfTheLanguageFileShowsOnceInHintsAndLabels)
     auto* toolbar = new QToolBar(&host);
     auto* button = new QPushButton(&host);
     auto* action = new QAction(&host);
+    auto* group = new TRzGroup(QString(), &host);
+    auto* panel = new TQVPanel(&host);
     const QString doubled = QStringLiteral("Text && Farbe");
-    for (QObject* component : std::initializer_list<QObject*>{label, fieldLabel, toolbar, button, action}) {
+    for (QObject* component :
+         std::initializer_list<QObject*>{label, fieldLabel, toolbar, button, action, group, panel}) {
         SetComponentCaption(component, doubled);
         SetComponentHint(component, doubled);
     }
@@ -382,6 +387,8 @@ TEST_F(CaptionsTest, AnAmpersandOfTheLanguageFileShowsOnceInHintsAndLabels)
     EXPECT_EQ(toolbar->accessibleName().toStdString(), "Text & Farbe");
     EXPECT_EQ(button->text().toStdString(), "Text && Farbe");
     EXPECT_EQ(action->text().toStdString(), "Text && Farbe");
+    EXPECT_EQ(group->Caption().toStdString(), "Text & Farbe");
+    EXPECT_EQ(panel->MyHeaderCaption().toStdString(), "Text & Farbe");
     for (QWidget* widget : std::initializer_list<QWidget*>{label, toolbar, button})
         EXPECT_EQ(widget->toolTip().toStdString(), "Text & Farbe") << widget->metaObject()->className();
     EXPECT_EQ(action->toolTip().toStdString(), "Text & Farbe");
