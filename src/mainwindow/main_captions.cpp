@@ -71,6 +71,13 @@ QTabWidget* pageControlOf(QWidget* page)
     return pages && pages->indexOf(page) >= 0 ? pages : nullptr;
 }
 
+// The chosen language file carries its ampersands doubled for menus and
+// buttons; places that show a text as it stands read them single.
+QString asShown(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 } // namespace
 
 void SetComponentCaption(QObject* component, const QString& text)
@@ -81,7 +88,7 @@ void SetComponentCaption(QObject* component, const QString& text)
         action->setText(text);
     } else if (auto* toolbar = qobject_cast<QToolBar*>(component)) {
         toolbar->setWindowTitle(text);
-        toolbar->setAccessibleName(text);
+        toolbar->setAccessibleName(asShown(text));
     } else if (qobject_cast<QLineEdit*>(component) || qobject_cast<QCalendarWidget*>(component)) {
         // An entry line shows its prompt only while it is empty, which its
         // view knows; the month calendar has no caption of its own.
@@ -90,13 +97,14 @@ void SetComponentCaption(QObject* component, const QString& text)
     } else if (auto* box = qobject_cast<QGroupBox*>(component)) {
         box->setTitle(text);
     } else if (auto* group = qobject_cast<TRzGroup*>(component)) {
-        group->SetCaption(text);
+        group->SetCaption(asShown(text)); // drawn as it stands
     } else if (auto* panel = qobject_cast<TQVPanel*>(component)) {
-        panel->SetMyHeaderCaption(text);
+        panel->SetMyHeaderCaption(asShown(text));
     } else if (auto* sheet = qobject_cast<TQVTabSheet*>(component)) {
         sheet->SetCaption(text);
     } else if (auto* label = qobject_cast<QLabel*>(component)) {
-        label->setText(text);
+        // A label takes "&" as a key only when it names a field.
+        label->setText(label->buddy() ? text : asShown(text));
     } else if (auto* widget = qobject_cast<QWidget*>(component)) {
         if (QTabWidget* pages = pageControlOf(widget))
             pages->setTabText(pages->indexOf(widget), text);
@@ -106,11 +114,11 @@ void SetComponentCaption(QObject* component, const QString& text)
 void SetComponentHint(QObject* component, const QString& hint)
 {
     if (auto* menu = qobject_cast<QMenu*>(component))
-        menu->menuAction()->setToolTip(hint);
+        menu->menuAction()->setToolTip(asShown(hint));
     else if (auto* action = qobject_cast<QAction*>(component))
-        action->setToolTip(hint);
+        action->setToolTip(asShown(hint));
     else if (auto* widget = qobject_cast<QWidget*>(component))
-        widget->setToolTip(hint);
+        widget->setToolTip(asShown(hint));
 }
 
 QString ComponentCaption(const QObject* component)

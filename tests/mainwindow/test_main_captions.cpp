@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,8 +14,10 @@
 
 #include "MyExceptionHandler.h"
 #include "QVNextGrid.h"
+#include "QVPanel.h"
 #include "main_captions.h"
 #include "main_search_dialogs.h"
+#include "myRaize.h"
 #include "mytranstext.h"
 #include "notetree.h"
 #include "test_main_support.h"
@@ -356,5 +359,49 @@ TEST_F(CaptionsTest, GridColumnsAtTheirDesignWidthShowTheirWholeHeader)
     }
     EXPECT_EQ(due->Caption().toStdString(), "Fälligkeitsdatum");
     EXPECT_EQ(finish->Width(), 40);
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+}
+
+// A translator's "&" (doubled by the loader so menus show one) reads single
+// in hints, labels, group and panel headers and the toolbars' accessible names; menus, buttons and
+// labels that name a field keep it doubled, which they show as one "&".
+TEST_F(CaptionsTest, AnAmpersandOfTheLanguageFileShowsOnceInHintsAndLabels)
+{
+    QWidget host;
+    auto* label = new QLabel(&host);
+    auto* fieldLabel = new QLabel(&host);
+    fieldLabel->setBuddy(new QLineEdit(&host));
+    auto* toolbar = new QToolBar(&host);
+    auto* button = new QPushButton(&host);
+    auto* action = new QAction(&host);
+    auto* group = new TRzGroup(QString(), &host);
+    auto* panel = new TQVPanel(&host);
+    const QString doubled = QStringLiteral("Text && Farbe");
+    for (QObject* component :
+         std::initializer_list<QObject*>{label, fieldLabel, toolbar, button, action, group, panel}) {
+        SetComponentCaption(component, doubled);
+        SetComponentHint(component, doubled);
+    }
+    EXPECT_EQ(label->text().toStdString(), "Text & Farbe");
+    EXPECT_EQ(fieldLabel->text().toStdString(), "Text && Farbe");
+    EXPECT_EQ(toolbar->accessibleName().toStdString(), "Text & Farbe");
+    EXPECT_EQ(button->text().toStdString(), "Text && Farbe");
+    EXPECT_EQ(action->text().toStdString(), "Text && Farbe");
+    EXPECT_EQ(group->Caption().toStdString(), "Text & Farbe");
+    EXPECT_EQ(panel->MyHeaderCaption().toStdString(), "Text & Farbe");
+    for (QWidget* widget : std::initializer_list<QWidget*>{label, toolbar, button})
+        EXPECT_EQ(widget->toolTip().toStdString(), "Text & Farbe") << widget->metaObject()->className();
+    EXPECT_EQ(action->toolTip().toStdString(), "Text & Farbe");
+
+    // The same through the window with a file whose hint holds an "&".
+    QByteArray german = readBytes(testsupport::resourceDir() + "/lang/german.lng");
+    german.replace("\n2255,", "\n2255,Text & Farbe ;");
+    ASSERT_TRUE(writeBytes(programDir + "/lang/amp.lng", german));
+    auto form = createWindow();
+    ASSERT_TRUE(ReloadLanguageFile("amp.lng"));
+    form->ApplyLanguage();
+    const QAction* textColor = form->findChild<QAction*>("pbTextColor");
+    ASSERT_NE(textColor, nullptr);
+    EXPECT_TRUE(textColor->toolTip().startsWith("Text & Farbe ;")) << textColor->toolTip().toStdString();
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }
