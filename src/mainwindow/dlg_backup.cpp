@@ -61,6 +61,21 @@ bool confirmSkippedEntries(const QStringList& skipped)
     return AskYesNo(text) == IDYES;
 }
 
+// Holds the main window's clock for as long as it lives: the backup lets
+// the window handle its events while it packs, and no automatic backup,
+// daily clean-up or reminder's full save may run in the middle of it.
+class ClockHold
+{
+public:
+    explicit ClockHold(BackupHost& backupHost) : host(backupHost) { host.HoldClock(true); }
+    ~ClockHold() { host.HoldClock(false); }
+    ClockHold(const ClockHold&) = delete;
+    ClockHold& operator=(const ClockHold&) = delete;
+
+private:
+    BackupHost& host;
+};
+
 } // namespace
 
 TdlgBackup::TdlgBackup(BackupHost& backupHost, QWidget* parent) : QDialog(parent), host(backupHost)
@@ -397,6 +412,7 @@ void TdlgBackup::endWork()
 
 void TdlgBackup::backupStep()
 {
+    const ClockHold clockHold(host);
     startWork();
     BackupProgress progress;
     progress.stepText = [this](const QString& text) { LabelProgress->setText(text); };

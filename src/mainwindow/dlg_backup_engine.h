@@ -95,10 +95,11 @@ public:
     // Hides the tray icon before the program restarts.
     virtual void HideTrayIcon() = 0;
     // While held, the clock does none of its work (the full save after a
-    // reminder, the automatic backup, the daily clean-up): a restore lets
-    // the window handle its events, and nothing of this process may be
-    // written into the folders it is replacing, nor over restored settings
-    // before the restart.
+    // reminder, the automatic backup, the daily clean-up): the wizard's
+    // backup and restore let the window handle its events, and nothing of
+    // this process may pack, delete or write files in the middle of a
+    // backup, into the folders a restore is replacing, nor over restored
+    // settings before the restart.
     virtual void HoldClock(bool hold) { (void)hold; }
     // The caption of the note-location panel when another notes folder
     // than the standard one is in use, else empty.

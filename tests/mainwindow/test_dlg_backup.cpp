@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -90,8 +91,18 @@ TEST_F(BackupWizardTest, BackupPath)
         dialog.reject();
         visibleWhileWorking = dialog.isVisible() && dialog.IsWorking() && !dialog.pbCancel->isEnabled();
     };
+    // The window handles its events while the files are packed; the clock
+    // is held all the while (no automatic backup, clean-up or full save
+    // runs in the middle) and runs again afterwards.
+    QList<bool> clockHeldWhilePacking;
+    QObject::connect(dialog.RzProgressBar1, &QProgressBar::valueChanged,
+                     [&] { clockHeldWhilePacking << host.clockHeld; });
     dialog.pbNext->click();
     EXPECT_TRUE(visibleWhileWorking);
+    ASSERT_FALSE(clockHeldWhilePacking.isEmpty());
+    EXPECT_FALSE(clockHeldWhilePacking.contains(false));
+    EXPECT_EQ(host.callsWhileClockHeld, QStringList{"SaveSettings"});
+    EXPECT_FALSE(host.clockHeld);
     EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsProgress);
     EXPECT_FALSE(dialog.IsWorking());
     EXPECT_TRUE(QFileInfo::exists(backupDir + "/qvquorvane.zip"));
@@ -127,6 +138,7 @@ TEST_F(BackupWizardTest, RefusedTargetGoesBackAndOtherNotesFolderLeavesConfigOut
     EXPECT_EQ(dialog.pbCancel->text(), GetText(1004));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(testsupport::readBytes(backupDir + "/qvquorvane-Work.zip"), QByteArray("someone else's file"));
+    EXPECT_FALSE(host.clockHeld); // and the clock runs again
 }
 
 TEST_F(BackupWizardTest, UnattendedBackupRunsByItselfAndKeepsTheChoices)
@@ -142,6 +154,8 @@ TEST_F(BackupWizardTest, UnattendedBackupRunsByItselfAndKeepsTheChoices)
     EXPECT_TRUE(AAA.BackupAddDate);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(host.calls, QStringList{"SaveSettings"});
+    EXPECT_EQ(host.callsWhileClockHeld, host.calls);
+    EXPECT_FALSE(host.clockHeld);
 }
 
 TEST_F(BackupWizardTest, RestorePathForTheNotes)
