@@ -306,18 +306,7 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     const int inner = collate ? 1 : copies;
 
     auto printPage = [&](int page) {
-        painter.save();
-        painter.translate(body.left(), body.top() - page * body.height());
-        const QRectF view(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        // The layout also draws lines that only touch the clip; a line that
-        // starts right at the page's end would be written (hidden by the
-        // clip) into this page as well, and a PDF would hold its text twice.
-        context.clip = view.adjusted(0, 0.5, 0, -0.5);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
+        qvrichtext::DrawDocumentPage(painter, *copy, body, page);
 
         painter.save();
         painter.setFont(bandFont);

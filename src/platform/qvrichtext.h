@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QTextFormat>
 
+class QPainter;
+class QRectF;
 class QTextBlock;
 class QTextCursor;
 class QTextFrame;
@@ -234,5 +236,11 @@ bool AddBookmark(QTextDocument* doc, int position, const QString& name);
 int RemoveBookmarks(QTextDocument* doc, const QString& name);
 // Removes every bookmark; the number removed. One undo step.
 int RemoveAllBookmarks(QTextDocument* doc);
+
+// Draws page Page (from 0) of a document laid out in pages of Body's height
+// into Body of the painter's page: black text on white paper, whatever the
+// desktop's text colour, each line on one page only. The painter's state is
+// as before afterwards.
+void DrawDocumentPage(QPainter& painter, const QTextDocument& document, const QRectF& body, int page);
 
 } // namespace qvrichtext

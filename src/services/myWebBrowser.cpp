@@ -19,6 +19,7 @@
 #include "mytool.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
+#include "qvrichtext.h"
 
 // ---------------------------------------------------------------------------
 // Print dialog
@@ -330,18 +331,7 @@ bool TMyWebBrowser::PrintDocument(QPrinter& printer) const
     const QRectF& body = pages.Body;
 
     auto printPage = [&](int page) {
-        painter.save();
-        painter.translate(body.left(), body.top() - page * body.height());
-        const QRectF view(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        // A line that starts right at the page's end is drawn on the next
-        // page only (a PDF would otherwise hold its text twice).
-        context.clip = view.adjusted(0, 0.5, 0, -0.5);
-        // Black text on white paper, whatever the desktop's text colour.
-        context.palette.setColor(QPalette::Text, Qt::black);
-        pages.Document->documentLayout()->draw(&painter, context);
-        painter.restore();
+        qvrichtext::DrawDocumentPage(painter, *pages.Document, body, page);
         painter.save();
         painter.setFont(QFont(pages.Document->defaultFont(), &printer));
         painter.setPen(Qt::black);
