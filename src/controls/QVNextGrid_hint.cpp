@@ -9,6 +9,7 @@
 #include "QVNextGrid_p.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "myvtutils.h"
 #include "qvHintWindowU.h"
 
 namespace {
@@ -60,8 +61,13 @@ bool TQVNextGridHint::CellTextFits(int column, int row, const QString& text) con
     const QRect rect = FGrid->CellRect(column, row);
     // The text area of the cell: the padding on both sides, at least 2 px.
     const int margin = qMax(col->Padding(), ScaleToDpi(2));
+    // A text longer than any line a screen shows never fits; measuring all of
+    // a pasted document took seconds.
+    const QString shown = ShownCellText(text);
+    if (shown.size() < text.size())
+        return false;
     const QFontMetrics metrics(col->Font());
-    return metrics.horizontalAdvance(text) < rect.width() - 2 * margin;
+    return metrics.horizontalAdvance(shown) < rect.width() - 2 * margin;
 }
 
 void TQVNextGridHint::ShowCellHint(int column, int row, const QString& text)

@@ -15,6 +15,7 @@
 #include "QVIconImage.h"
 #include "QVNextGrid_p.h"
 #include "mytool_forms.h"
+#include "myvtutils.h"
 
 namespace {
 
@@ -113,8 +114,8 @@ void TNxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             break;
         }
         painter->drawText(textRect, int(col->Alignment()),
-                          painter->fontMetrics().elidedText(FGrid->CellText(column, row), Qt::ElideRight,
-                                                            textRect.width()));
+                          painter->fontMetrics().elidedText(ShownCellText(FGrid->CellText(column, row)),
+                                                            Qt::ElideRight, textRect.width()));
         break;
     case nckProgress: {
         const int percent = qBound(0, value.toInt(), 100);
@@ -136,7 +137,7 @@ void TNxGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         break;
     }
     default: {
-        const QString text = singleLine(FGrid->CellText(column, row));
+        const QString text = singleLine(ShownCellText(FGrid->CellText(column, row)));
         painter->drawText(textRect, int(col->Alignment()),
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
         break;

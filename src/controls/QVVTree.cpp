@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "mytool_forms.h"
+#include "myvtutils.h"
 
 // ---------------------------------------------------------------------------
 // Nodes and the model
@@ -47,17 +48,10 @@ template <typename Visit> void forEachNode(TQVVTreeNode* node, Visit visit)
     }
 }
 
-// No screen shows more of one line than this many characters; the rest of
-// a longer cell text (a pasted document as an alarm text) is left out of
-// the shown text, as laying it out at every paint froze the list.
-constexpr qsizetype MaxShownCellText = 4096;
-
 // The cell text on one line: CR shows as ";", LF is dropped.
 QString oneLineText(const QString& cell)
 {
-    QString text = cell.left(MaxShownCellText);
-    if (text.size() < cell.size() && text.back().isHighSurrogate())
-        text.chop(1);
+    QString text = ShownCellText(cell);
     text.replace(QLatin1Char('\r'), QLatin1Char(';'));
     text.remove(QLatin1Char('\n'));
     return text;

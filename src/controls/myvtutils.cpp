@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -67,4 +68,24 @@ void FillVerticalGradient(QPainter& Canvas, const QRect& Rect, TColor Color1, TC
         Canvas.drawLine(Rect.left(), y, Rect.right(), y);
     }
     Canvas.restore();
+}
+
+QString ShownCellText(const QString& Text)
+{
+    if (Text.size() <= MaxShownCellText)
+        return Text;
+    // Whether the cut falls between two characters depends on the ones before
+    // it and the one after it only, so one more is enough to decide it.
+    const QString start = Text.left(MaxShownCellText + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start);
+    finder.setPosition(MaxShownCellText);
+    qsizetype cut = MaxShownCellText;
+    if (!finder.isAtBoundary()) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        if (previous > 0)
+            cut = previous;
+        else if (start.at(cut - 1).isHighSurrogate())
+            --cut; // one letter with thousands of marks: cut among the marks
+    }
+    return start.left(cut);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Colour and DPI arithmetic for the painting of tree headers.
 #include <QRect>
+#include <QString>
 
 #include "qvcolor.h"
 
@@ -21,3 +22,12 @@ TColor BlendColors(TColor Color1, TColor Color2, double Fraction);
 // One horizontal line per row of Rect, blended from Color1 at the top
 // towards Color2; nothing for a rectangle without height.
 void FillVerticalGradient(QPainter& Canvas, const QRect& Rect, TColor Color1, TColor Color2);
+
+// No screen shows more of one line than this many characters.
+constexpr qsizetype MaxShownCellText = 4096;
+// The part of a cell text a list draws: the whole of a text up to
+// MaxShownCellText characters, else its start, cut back to the end of the
+// last whole character (never inside a surrogate pair, never between a
+// letter and its marks). Laying out a pasted document at every paint froze
+// the lists; the cell itself keeps its whole text.
+QString ShownCellText(const QString& Text);

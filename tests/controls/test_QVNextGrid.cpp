@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "QVNextGrid.h"
 #include "mytool.h"
 #include "mytool_forms.h"
+#include "myvtutils.h"
 #include "qvHintWindowU.h"
 
 namespace {
@@ -746,4 +748,51 @@ TEST(NextGridRows, DeleteRowsTakesEachRunOfAdjacentRowsAtOnce)
     EXPECT_EQ(f.grid.RowCount(), 2);
     f.grid.DeleteRows({});
     EXPECT_EQ(f.grid.RowCount(), 2);
+}
+
+// Rows holding pasted documents paint and measure at once; the cells keep
+// their whole texts, and what a cell shows is what the start of its text
+// shows. A cut never splits a character or takes a letter from its marks.
+TEST(NextGridPaint, HugeCellTextsPaintQuicklyAndShowLikeTheirStart)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString accented = QString("e") + QChar(0x301) + QChar(0x323);
+    struct Cut
+    {
+        QString text;
+        QString lastShown;
+    } cuts[] = {
+        {QString(4095, 'a') + emoji + "tail", "a"},
+        {QString(4094, 'a') + accented + "tail", "a"},
+        {QString(4093, 'a') + accented + "tail", accented},
+        {QString(4096, 'a') + QChar(0x301) + "tail", "a"},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.text.size());
+        const QString shown = ShownCellText(c.text);
+        EXPECT_TRUE(shown.endsWith(c.lastShown));
+        EXPECT_TRUE(c.text.startsWith(shown));
+        EXPECT_GT(shown.size(), 4000);
+    }
+    EXPECT_EQ(ShownCellText("short " + emoji), "short " + emoji);
+
+    Fixture f;
+    f.grid.Setaaa_ShowHint(true);
+    const QString huge = QString("word ").repeated(200000) + "\r\nend";
+    const QString start = huge.left(300);
+    for (int row = 0; row < 10; ++row)
+        f.addRow(huge, row);
+    f.addRow(start, 1);
+    f.addRow("", 2);
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = f.grid.viewport()->grab().toImage();
+    for (int row = 0; row < 10; ++row)
+        moveTo(f.grid, 0, row);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(f.grid.Cell("colSubject", 0).AsString(), huge);
+
+    const auto cellImage = [&](int row) { return image.copy(f.grid.CellRect(0, row)); };
+    EXPECT_EQ(cellImage(0), cellImage(10));
+    EXPECT_NE(cellImage(0), cellImage(11)); // the text is drawn at all
 }
