@@ -789,7 +789,9 @@ TEST(NextGridPaint, HugeCellTextsPaintQuicklyAndShowLikeTheirStart)
     const QImage image = f.grid.viewport()->grab().toImage();
     for (int row = 0; row < 10; ++row)
         moveTo(f.grid, 0, row);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // About 0.1 s now, over 3 s when the whole texts were laid out; the
+    // limit leaves a busy machine room.
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(f.grid.Cell("colSubject", 0).AsString(), huge);
 
     const auto cellImage = [&](int row) { return image.copy(f.grid.CellRect(0, row)); };
