@@ -47,8 +47,3 @@ private:
     // The focused control inside the book, whose keys are seen first.
     QPointer<QWidget> FWatched;
 };
-
-// Ctrl+Tab (Shift for backward) steps the tabs of the page control from any
-// control on its pages, before that control sees the key. Once per control;
-// page books step the tabs around them themselves.
-void RouteCtrlTabToPages(QTabWidget* pages);

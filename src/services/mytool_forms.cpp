@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
@@ -109,6 +110,7 @@ void prepareChild(QWidget* child)
     }
     if (auto* tabs = qobject_cast<QTabWidget*>(child)) {
         ApplyUIFontToPages(tabs);
+        RouteCtrlTabToPages(tabs);
         return;
     }
     if (qobject_cast<QTabBar*>(child)) {
@@ -230,6 +232,107 @@ void ApplyUIFontToPages(QTabWidget* pages)
     ApplyUIFont(pages);
     for (int i = 0; i < pages->count(); ++i)
         ApplyUIFont(pages->widget(i));
+}
+
+// ---------------------------------------------------------------------------
+// Ctrl+Tab in tabbed page controls
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const CtrlTabRouterName = "qvCtrlTabRouter";
+const char* const NoTabsToStepProperty = "qvNoTabsToStep";
+
+bool hasNoTabsToStep(const QObject* pages)
+{
+    return pages->property(NoTabsToStepProperty).toBool();
+}
+
+// Sees the keys of the focused control inside a tabbed page control before
+// that control does, so Ctrl+Tab steps the tabs whatever the control does
+// with Tab (a drop-down list searched for it as a letter).
+class TCtrlTabRouter : public QObject
+{
+public:
+    explicit TCtrlTabRouter(QTabWidget* pages) : QObject(pages), FPages(pages)
+    {
+        setObjectName(QLatin1String(CtrlTabRouterName));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watch(now); });
+        watch(QApplication::focusWidget());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FWatched && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsCtrlTabKey(key) && NearestTabbedPages(FWatched) == FPages) {
+                StepTabs(FPages, IsBackwardTabKey(key));
+                key->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QWidget* focus)
+    {
+        if (FWatched == focus)
+            return;
+        if (FWatched)
+            FWatched->removeEventFilter(this);
+        FWatched = focus && FPages->isAncestorOf(focus) ? focus : nullptr;
+        if (FWatched)
+            FWatched->installEventFilter(this);
+    }
+
+    QTabWidget* FPages;
+    QPointer<QWidget> FWatched;
+};
+
+} // namespace
+
+bool IsCtrlTabKey(const QKeyEvent* event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+           (event->modifiers() & Qt::ControlModifier);
+}
+
+bool IsBackwardTabKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+}
+
+void MarkAsTablessPages(QTabWidget* pages)
+{
+    if (pages)
+        pages->setProperty(NoTabsToStepProperty, true);
+}
+
+QTabWidget* NearestTabbedPages(const QWidget* widget)
+{
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->parentWidget()) {
+        auto* pages = qobject_cast<QTabWidget*>(at);
+        if (pages && !hasNoTabsToStep(pages))
+            return pages;
+    }
+    return nullptr;
+}
+
+void StepTabs(QTabWidget* pages, bool backward)
+{
+    if (pages && pages->count() > 0)
+        pages->setCurrentIndex((pages->currentIndex() + (backward ? pages->count() - 1 : 1)) %
+                               pages->count());
+}
+
+void RouteCtrlTabToPages(QTabWidget* pages)
+{
+    if (!pages || hasNoTabsToStep(pages) ||
+        pages->findChild<QObject*>(QLatin1String(CtrlTabRouterName), Qt::FindDirectChildrenOnly))
+        return;
+    new TCtrlTabRouter(pages);
 }
 
 // ---------------------------------------------------------------------------

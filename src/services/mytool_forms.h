@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QTabWidget;
 class QToolBar;
 class QWidget;
@@ -67,7 +68,7 @@ void ApplyUIFontToPages(QTabWidget* pages);
 //  - QLabel: UI font unless fixed-pitch; a label placed by hand (in no
 //    layout) that is lower than GetUIFontHeight() is made that tall;
 //  - toolbars and tool buttons: UI font;
-//  - tab widgets: ApplyUIFontToPages;
+//  - tab widgets: ApplyUIFontToPages and RouteCtrlTabToPages;
 //  - frames, group boxes, buttons, check boxes, radio buttons, combo boxes,
 //    list views: UI font unless fixed-pitch;
 //  - text edits: UI font unless fixed-pitch; a fixed-pitch one gets the
@@ -81,6 +82,29 @@ void PrepareForm(QWidget* form);
 // (InitMySkin); an empty function removes it.
 using FormPreparationExtension = std::function<void(QWidget* form)>;
 void SetFormPreparationExtension(FormPreparationExtension extension);
+
+// ---------------------------------------------------------------------------
+// Ctrl+Tab in tabbed page controls
+// ---------------------------------------------------------------------------
+
+// Ctrl+Tab or Ctrl+Shift+Tab (Shift, or the back-tab key, for backward).
+bool IsCtrlTabKey(const QKeyEvent* event);
+bool IsBackwardTabKey(const QKeyEvent* event);
+// Marks a page control whose tabs never show (a stack of pages switched by
+// code): Ctrl+Tab does not step it, it goes on to the page control around.
+void MarkAsTablessPages(QTabWidget* pages);
+// The nearest page control with tabs to step around a widget; null when
+// there is none.
+QTabWidget* NearestTabbedPages(const QWidget* widget);
+// The next tab (the previous one with backward), round from the last to the
+// first.
+void StepTabs(QTabWidget* pages, bool backward);
+// Ctrl+Tab (Shift for backward) steps the tabs of the page control from any
+// control on its pages, before that control sees the key (a drop-down list
+// would take it as a letter to search for). Once per page control; marked
+// tabless page controls are left alone. PrepareForm does this for every page
+// control of the form.
+void RouteCtrlTabToPages(QTabWidget* pages);
 
 // ---------------------------------------------------------------------------
 // DPI
