@@ -353,7 +353,10 @@ NoteSearchText TableSearchText(const QString& title, const SheetModel& sheet)
     text.title = title;
     for (int row = 1; row < sheet.rowCount(); ++row) {
         for (int col = 1; col < sheet.colCount(); ++col) {
-            if (sheet.cell(col, row).value.isEmpty())
+            // A cell hidden under a merged area is not shown, and the
+            // table's own search passes over it: a hit there alone would
+            // list a table in which nothing can be found.
+            if (sheet.cell(col, row).value.isEmpty() || sheet.isHiddenUnderMerge(col, row))
                 continue;
             text.cells.append(sheet.displayText(col, row));
         }

@@ -778,6 +778,12 @@ SheetRect SheetModel::mergeAreaAt(int col, int row) const
     return {};
 }
 
+bool SheetModel::isHiddenUnderMerge(int col, int row) const
+{
+    const SheetRect area = mergeAreaAt(col, row);
+    return area.isValid() && (col != area.left || row != area.top);
+}
+
 bool SheetModel::mergeCells(const SheetRect& rect)
 {
     Content& d = *content_;
@@ -902,8 +908,7 @@ bool SheetModel::findText(const QString& text, const SheetFindOptions& options, 
             // fill one) is not shown; landing there would put the cursor
             // back on the area's visible cell, and the next search would
             // find the hidden one again, never getting past the area.
-            const SheetRect area = mergeAreaAt(c, r);
-            if (area.isValid() && (c != area.left || r != area.top))
+            if (isHiddenUnderMerge(c, r))
                 continue;
             col = c;
             row = r;

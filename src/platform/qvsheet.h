@@ -247,6 +247,9 @@ public:
     const std::vector<SheetRect>& mergeAreas() const;
     // The merged area holding the cell, or an invalid rectangle.
     SheetRect mergeAreaAt(int col, int row) const;
+    // True for a cell under a merged area other than its top-left cell: it
+    // is not shown, though it may hold a value (a paste over the area).
+    bool isHiddenUnderMerge(int col, int row) const;
     // Merges the rectangle (grown to cover merged areas it touches); the texts
     // of the cells are joined into the top-left cell: " --- " between the
     // cells of a row, a line break between rows. False when the rectangle is

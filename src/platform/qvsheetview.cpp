@@ -676,7 +676,9 @@ int SheetGrid::replace(const QString& text, const QString& replacement, const Sh
         sheet_->beginUpdate();
         for (int r = 1; r < sheet_->rowCount(); ++r) {
             for (int c = 1; c < sheet_->colCount(); ++c) {
-                if (!sheet_->cell(c, r).value.isEmpty())
+                // A cell hidden under a merged area is not shown: its text
+                // stays as it is, as the search passes over it too.
+                if (!sheet_->cell(c, r).value.isEmpty() && !sheet_->isHiddenUnderMerge(c, r))
                     count += sheet_->replaceInCell(c, r, text, replacement, options);
             }
         }

@@ -310,6 +310,28 @@ TEST(NoteSearchMatchers, CellsAsTheGridSearchFindsThem)
     }
 }
 
+TEST(NoteSearchMatchers, CellsHiddenUnderAMergedAreaAreNotSearched)
+{
+    SheetModel sheet;
+    sheet.setSize(4, 4);
+    ASSERT_TRUE(sheet.mergeCells({1, 1, 2, 2}));
+    // A paste over the merged area fills the cells hidden under it too.
+    ASSERT_TRUE(sheet.pasteTabText(1, 1, QStringLiteral("shown\tunder\nbelow\tbeside")));
+    sheet.setCellText(3, 3, QStringLiteral("outside"));
+    const NoteSearchText text = TableSearchText(QString(), sheet);
+    for (const char* word : {"shown", "under", "below", "beside", "outside"}) {
+        GlobalSearchOptions options;
+        options.words = {QString::fromLatin1(word)};
+        int col = 0;
+        int row = 0;
+        const bool grid = sheet.findText(options.words.first(), {}, col, row);
+        EXPECT_EQ(NoteSearchMatches(text, QStringLiteral("t.tbl"), options), grid) << word;
+    }
+    GlobalSearchOptions options;
+    options.words = {QStringLiteral("under")};
+    EXPECT_FALSE(NoteSearchMatches(text, QStringLiteral("t.tbl"), options));
+}
+
 TEST_F(NoteSearchFolder, EveryKindMatchesAsItsEditorFindsIt)
 {
     const QList<GlobalSearchOptions> searches = {

@@ -243,6 +243,22 @@ TEST(SheetGrid, TypingAfterEnterOrAStructuralEditOnAMergedAreaShowsInTheArea)
     EXPECT_EQ(std::pair(grid.col(), grid.row()), std::pair(3, 61));
 }
 
+TEST(SheetGrid, ReplaceAllLeavesCellsHiddenUnderAMergedArea)
+{
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setSize(4, 4);
+    ASSERT_TRUE(m.mergeCells({1, 1, 2, 2}));
+    // A paste over the merged area fills the cells hidden under it too.
+    ASSERT_TRUE(m.pasteTabText(1, 1, QStringLiteral("old a\told b\nold c\told d")));
+    m.setCellText(3, 3, QStringLiteral("old e"));
+    EXPECT_EQ(grid.replace(QStringLiteral("old"), QStringLiteral("new"), {}, true), 2);
+    EXPECT_EQ(m.displayText(1, 1), QStringLiteral("new a"));
+    EXPECT_EQ(m.displayText(3, 3), QStringLiteral("new e"));
+    EXPECT_EQ(m.displayText(2, 1), QStringLiteral("old b"));
+    EXPECT_EQ(m.displayText(2, 2), QStringLiteral("old d"));
+}
+
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
 {
     SheetGrid grid;
