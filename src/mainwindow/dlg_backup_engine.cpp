@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
@@ -590,6 +591,32 @@ bool TestBackupZip(const QString& zipFile, const QStringList& expectedEntries, c
     return true;
 }
 
+namespace {
+
+// The temporary file of the backup being made, for a close that ends the
+// process in the middle of it.
+QString unfinishedBackupFile;
+
+} // namespace
+
+void RemoveUnfinishedBackupFiles()
+{
+    if (unfinishedBackupFile.isEmpty())
+        return;
+    const QByteArray path = encodedPath(unfinishedBackupFile);
+    ::unlink(path.constData());
+    // The ZIP library writes the archive as "<name>.XXXXXX" beside it and
+    // renames it into place when complete.
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray base = path.mid(slash + 1) + '.';
+    QList<QByteArray> names;
+    if (ReadFolderNames(folder.isEmpty() ? QByteArray("./") : folder, names))
+        for (const QByteArray& name : std::as_const(names))
+            if (name.size() == base.size() + 6 && name.startsWith(base))
+                ::unlink((folder + name).constData());
+}
+
 TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const BackupProgress& progress)
 {
     TBackupResult result;
@@ -605,6 +632,8 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
     }
 
     const QString tempFile = zipFile + QStringLiteral(".tmp");
+    unfinishedBackupFile = tempFile;
+    const auto finished = qScopeGuard([] { unfinishedBackupFile.clear(); });
     QStringList expected;
 
     if (request.Notes || request.Config) {

@@ -155,6 +155,12 @@ struct TBackupResult
 // configuration folder is packed.
 TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const BackupProgress& progress);
 
+// Removes the files of a backup still being packed or tested (its
+// temporary file, and the one the ZIP library writes before it takes that
+// name). For a close that ends the process while RunBackup is running; the
+// backup's own name was never written, and an older backup under it stays.
+void RemoveUnfinishedBackupFiles();
+
 // Whether zipFile holds a notes marker naming notesDir.
 bool IsSameNotesBackup(const QString& zipFile, const QString& notesDir);
 

@@ -41,6 +41,7 @@
 #include "SPMonth.h"
 #include "SPYear.h"
 #include "dlg_ListFont.h"
+#include "dlg_backup_engine.h"
 #include "dlg_tbcustomize.h"
 #include "main2.h"
 #include "main_navigationbar.h"
@@ -894,6 +895,8 @@ void TfrmMain::CloseWithoutEventLoop(int exitCode)
         FreeGlobals();
         FFormDestroyed = true;
     }
+    // A backup interrupted here leaves no half-written file behind.
+    RemoveUnfinishedBackupFiles();
     EndSingleInstance();
     HardExit(exitCode);
 }

@@ -184,6 +184,41 @@ TEST_F(BackupEngineTest, NotesLinkedIntoTheNotesFolderAreBackedUpAsTheirContent)
     EXPECT_EQ(readBytes(elsewhere + "/shared.rvf"), QByteArray("linked note")); // the original is left alone
 }
 
+TEST_F(BackupEngineTest, AProcessEndedWhileABackupIsPackedOrTestedLeavesNoPartOfItBehind)
+{
+    // The close at a signal ends the process from inside the backup's
+    // progress; what it removes then is what stays on the disk.
+    const QString zip = makeBackup();
+    const QByteArray older = readBytes(zip);
+    const auto ours = [this] {
+        QStringList names = QDir(backupDir).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("full.zip"));
+        return names;
+    };
+    for (const bool whileTesting : {false, true}) {
+        SCOPED_TRACE(whileTesting ? "testing" : "packing");
+        bool testing = false;
+        QStringList before;
+        QStringList after;
+        progress.stepText = [&](const QString& text) {
+            testing = text.startsWith(QLatin1String("Test zip"));
+        };
+        progress.percent = [&](int) {
+            if (testing != whileTesting || !before.isEmpty() || ours().isEmpty())
+                return;
+            before = ours();
+            RemoveUnfinishedBackupFiles();
+            after = ours();
+        };
+        RunBackup(request(zip), host, progress);
+        EXPECT_FALSE(before.isEmpty()); // the step was reached with a file being written
+        EXPECT_TRUE(after.isEmpty()) << after.join(' ').toStdString();
+        EXPECT_EQ(readBytes(zip), older); // the earlier backup is untouched
+        RemoveUnfinishedBackupFiles();    // nothing is under way now: removes nothing
+        EXPECT_EQ(readBytes(zip), older);
+    }
+}
+
 TEST_F(BackupEngineTest, ExistingFileIsReplacedOnlyWhenItIsABackupOfTheseNotes)
 {
     const QString zip = makeBackup();
