@@ -42,29 +42,46 @@ TEST(PageBook, LoadingHidesTheTabsAndTheThemeColoursThePages)
     EXPECT_EQ(first->palette().color(QPalette::Window), QColor(0xF8, 0xF8, 0xF8));
 }
 
-TEST(PageBook, CtrlTabSwitchesTheSurroundingPageControl)
+namespace {
+
+// A window with a tab control of three pages; its first page holds a page
+// book of two pages, the first of which holds the control.
+struct BookInTabs
 {
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* outer = new QTabWidget;
-    layout->addWidget(outer);
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    auto* book = new TQVPageBook;
-    pageLayout->addWidget(book);
-    auto* inner = new QWidget;
-    auto* innerLayout = new QVBoxLayout(inner);
+    QTabWidget* outer = new QTabWidget;
+    TQVPageBook* book = new TQVPageBook;
+
+    explicit BookInTabs(QWidget* control)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(outer);
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(book);
+        auto* inner = new QWidget;
+        auto* innerLayout = new QVBoxLayout(inner);
+        innerLayout->addWidget(control);
+        book->addTab(inner, "inner 1");
+        book->addTab(new QWidget, "inner 2");
+        book->Loaded();
+        outer->addTab(page, "outer 1");
+        outer->addTab(new QWidget, "outer 2");
+        outer->addTab(new QWidget, "outer 3");
+        window.show();
+        window.activateWindow();
+    }
+};
+
+} // namespace
+
+TEST(PageBook, CtrlTabSwitchesTheSurroundingPageControl)
+{
     auto* edit = new QLineEdit;
-    innerLayout->addWidget(edit);
-    book->addTab(inner, "inner 1");
-    book->addTab(new QWidget, "inner 2");
-    book->Loaded();
-    outer->addTab(page, "outer 1");
-    outer->addTab(new QWidget, "outer 2");
-    outer->addTab(new QWidget, "outer 3");
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    BookInTabs tabs(edit);
+    QTabWidget* outer = tabs.outer;
+    TQVPageBook* book = tabs.book;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs.window));
     edit->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), edit);
 
@@ -98,27 +115,11 @@ TEST(PageBook, CtrlTabSwitchesTheSurroundingPagesFromEveryKindOfControl)
         [] { return new QCheckBox("check"); },
     };
     for (const auto& make : makers) {
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* outer = new QTabWidget;
-        layout->addWidget(outer);
-        auto* page = new QWidget;
-        auto* pageLayout = new QVBoxLayout(page);
-        auto* book = new TQVPageBook;
-        pageLayout->addWidget(book);
-        auto* inner = new QWidget;
-        auto* innerLayout = new QVBoxLayout(inner);
         QWidget* control = make();
-        innerLayout->addWidget(control);
-        book->addTab(inner, "inner 1");
-        book->addTab(new QWidget, "inner 2");
-        book->Loaded();
-        outer->addTab(page, "outer 1");
-        outer->addTab(new QWidget, "outer 2");
-        outer->addTab(new QWidget, "outer 3");
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        BookInTabs tabs(control);
+        QTabWidget* outer = tabs.outer;
+        TQVPageBook* book = tabs.book;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs.window));
         control->setFocus();
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus && (focus == control || control->isAncestorOf(focus)));
