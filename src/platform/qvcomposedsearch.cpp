@@ -11,6 +11,29 @@ bool isAscii(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Characters that are not seen in the text and only say where a line may
+// break or may not: a soft hyphen (web pages and word processors put them
+// into long words), a zero-width space, a word joiner, a zero-width
+// no-break space. A search passes over them, so that a word holding one is
+// found as it is read.
+bool isInvisibleBreakHint(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00AD:
+    case 0x200B:
+    case 0x2060:
+    case 0xFEFF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsBreakHint(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isInvisibleBreakHint);
+}
+
 // A mark that belongs to the letter before it (an accent, a dot below, a
 // circle around it). Spacing vowel signs and joiners are letters of their
 // own, as a search that does not compose sees them.
@@ -46,7 +69,9 @@ QString ComposedLetters(const QString& text)
 {
     if (isAscii(text))
         return text;
-    return text.normalized(QString::NormalizationForm_C);
+    QString composed = text.normalized(QString::NormalizationForm_C);
+    composed.removeIf(isInvisibleBreakHint);
+    return composed;
 }
 
 ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stored.size())
@@ -57,7 +82,7 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
     }
     oneLetterEach_ = false;
     const QString composed = stored.normalized(QString::NormalizationForm_C);
-    if (composed == stored) {
+    if (composed == stored && !holdsBreakHint(stored)) {
         // Where letters begin is read from the text when a hit asks.
         text_ = stored;
         return;
@@ -77,6 +102,12 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
         qsizetype end = clusters.toNextBoundary();
         if (end <= start || end > stored.size())
             end = stored.size();
+        if (end == start + 1 && isInvisibleBreakHint(stored.at(start))) {
+            // Left out of the searched text: a hit over it covers it, one
+            // beside it does not.
+            start = end;
+            continue;
+        }
         if (end == start + 1 && stored.at(start).unicode() < 0x300) {
             // A character alone below the combining marks is composed.
             text_ += stored.at(start);

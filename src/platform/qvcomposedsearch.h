@@ -3,13 +3,15 @@
 // base letter with combining marks ("u" + U+0308, as text pasted from
 // macOS or from PDFs has it) or as one character ("\u00fc"); both are
 // searched alike, and a hit always covers whole letters of the stored text,
-// marks included. Used by the searches of rich-text notes and of tables.
+// marks included. Invisible line-break hints (soft hyphens, zero-width
+// spaces, word joiners) are passed over, so a word holding them is found as
+// it reads. Used by the searches of rich-text notes and of tables.
 #include <QString>
 
 #include <vector>
 
-// The text with its letters composed (Unicode form C); plain ASCII (most
-// text) passes through untouched.
+// The text with its letters composed (Unicode form C) and without invisible
+// line-break hints; plain ASCII (most text) passes through untouched.
 QString ComposedLetters(const QString& text);
 
 // A stored text prepared for searching: its composed form and, for every

@@ -152,6 +152,21 @@ TEST_F(SearchTest, AResultWithCombiningMarksOpensOnItsHit)
     EXPECT_EQ(current()->RichEdit->selectedPlainText(), QStringLiteral("M\u00fcller"));
 }
 
+// A word holding soft hyphens (as text copied from web pages has them) is
+// listed for the word as it reads, and the result opens on it.
+TEST_F(SearchTest, AWordWithSoftHyphensIsListedAndOpensOnItsHit)
+{
+    env.write(env.notes("Post.rvf"),
+              linksearch::rvf(QStringLiteral("Ihre Ver\u00adsiche\u00adrungs\u00adnummer")));
+    window->ActionGlobalSearchExecute();
+    window->cbGlobalSearchWholeWords->setChecked(true);
+    EXPECT_EQ(search(QStringLiteral("Versicherungsnummer")), QStringList{"Post.rvf"});
+    window->ListViewSearchResultClick(row("Post.rvf"));
+    ASSERT_TRUE(current());
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(),
+              QStringLiteral("Ver\u00adsiche\u00adrungs\u00adnummer"));
+}
+
 TEST_F(SearchTest, ATableListedForACellWithCombiningMarksOpensOnThatCell)
 {
     TQVGrid grid;

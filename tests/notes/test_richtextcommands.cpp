@@ -1187,6 +1187,32 @@ TEST(RichTextCommands, FindAndReplaceMatchLettersStoredWithCombiningMarks)
     EXPECT_EQ(all.text(), QStringLiteral("Herr X\r\nX und cafe\u0301, tea"));
 }
 
+TEST(RichTextCommands, FindAndReplacePassOverInvisibleLineBreakHints)
+{
+    // Web pages and word processors put soft hyphens and zero-width spaces
+    // into long words; the word is found as it reads, and a hit takes the
+    // hints inside it along.
+    const QString note = QStringLiteral("Die Ver\u00adsicherungs\u00adnummer, Kranken\u200bversicherung und "
+                                        "\ufeffVersicherung\u2060en");
+    Editor e(note);
+    e.caret(0);
+    FindOptions options;
+    options.wholeWords = true;
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("versicherungsnummer"), options));
+    EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("Ver\u00adsicherungs\u00adnummer"));
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("Krankenversicherung"), options));
+    EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("Kranken\u200bversicherung"));
+    // A hint is no edge of a word: "Ver" alone is no whole word here, and
+    // "Versicherungen" reads as one word.
+    EXPECT_FALSE(FindText(&e.edit, QStringLiteral("Ver"), options));
+    EXPECT_TRUE(FindText(&e.edit, QStringLiteral("Versicherungen"), options));
+    EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("Versicherung\u2060en"));
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("versicherung"), QStringLiteral("Police"), {}), 3);
+    EXPECT_EQ(all.text(),
+              QStringLiteral("Die Polices\u00adnummer, Kranken\u200bPolice und \ufeffPolice\u2060en"));
+}
+
 TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
 {
     // Each non-empty paragraph: its text, list style and level, left margin,
