@@ -205,6 +205,7 @@ public:
     void WMDeferredStartup();
     // The exit command (mnuExit, mnuTrayExit): closes the program.
     void mnuExitClick();
+    void mnuTrayExitClick();
     // SIGTERM, SIGINT or SIGHUP: everything is saved without asking, the
     // program ends with exit code 0 (also while a modal dialog is open).
     void CloseBySignal(int signalNumber);

@@ -591,7 +591,7 @@ void TfrmMain::createServices()
     mnuTray->addAction(mnuTrayPasteIntoNewNote);
     mnuTray->addSeparator();
     mnuTrayExit = newAction(mnuTray, "mnuTrayExit");
-    connect(mnuTrayExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
+    connect(mnuTrayExit, &QAction::triggered, this, &TfrmMain::mnuTrayExitClick);
     mnuTray->addAction(mnuTrayExit);
 
     TrayIcon1 = new QSystemTrayIcon(this);

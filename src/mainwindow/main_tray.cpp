@@ -284,6 +284,20 @@ void TfrmMain::QVHotKey1HotKey()
         RestoreFromTray();
 }
 
+void TfrmMain::mnuTrayExitClick()
+{
+    // The tray's menu stays usable while a modal dialog is open. Closing
+    // then would save, clean up and end the program under the dialog (a
+    // backup being packed, the options half applied), and its own loop
+    // would go on over a window torn down. The dialog comes to the front
+    // instead, to be finished first.
+    if (ModalDialogOpen()) {
+        RestoreFromTray();
+        return;
+    }
+    mnuExitClick();
+}
+
 void TfrmMain::mnuTrayPopup()
 {
     // The paste item follows the current note editor's own paste test.

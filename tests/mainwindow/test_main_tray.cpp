@@ -372,6 +372,29 @@ TEST_F(TrayTest, DpiChangeSwitchesTheIconSizeOfTheNoteViews)
 
 } // namespace
 
+TEST_F(TrayTest, TheTraysExitWhileAModalDialogIsOpenBringsTheDialogForwardAndClosesNothing)
+{
+    // The tray's menu can still be used while a dialog (the backup wizard,
+    // say) is open over the hidden window.
+    openThreeNotes();
+    window->ActionToTraybarExecute();
+    ASSERT_TRUE(hidden());
+    QDialog dialog(window.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &dialog; }, 10000));
+    window->mnuTrayExit->trigger();
+    EXPECT_FALSE(AAA.Closing);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 10000));
+
+    // Once the dialog is done, the same item closes the program.
+    dialog.hide();
+    window->mnuTrayExit->trigger();
+    EXPECT_TRUE(AAA.Closing);
+}
+
 TEST_F(TrayTest, TheHotKeyBringsBackAnOpenModalDialogInFrontOfTheWindow)
 {
     // The window is out of sight (in the tray or behind another program)
