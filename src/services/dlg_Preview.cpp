@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -204,6 +205,22 @@ void TdlgPreview::ActionESCExecute()
     reject();
 }
 
+QSize PreviewWindowSize(const QWidget& window)
+{
+    // Qt's own print preview asks for little more than its tool bar (about
+    // 700 x 110 pixels), which shows no page. A preview that did not size
+    // itself opens large enough to read a page, inside the screen's work
+    // area.
+    const QSize hint = window.sizeHint();
+    QSize size(qMax(hint.width(), ScaleToDpi(860)), qMax(hint.height(), ScaleToDpi(720)));
+    const QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : window.screen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        size = size.boundedTo(room).expandedTo(hint.boundedTo(room));
+    }
+    return size;
+}
+
 void TdlgPreview::SetPrintCommand(std::function<void()> command)
 {
     printCommand() = std::move(command);
@@ -213,6 +230,8 @@ int ExecPreviewWindow(QDialog& window)
 {
     if (AAA.PreviewMaximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    else if (!window.testAttribute(Qt::WA_Resized))
+        window.resize(PreviewWindowSize(window));
     const int result = window.exec();
     AAA.PreviewMaximized = window.windowState().testFlag(Qt::WindowMaximized);
     return result;

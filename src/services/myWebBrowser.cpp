@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "dlg_Preview.h"
 #include "mytool.h"
 #include "mytranstext.h"
 #include "qvdialogs.h"
@@ -378,7 +379,7 @@ void TMyWebBrowser::PrintPreview()
     QPrintPreviewDialog dialog(&printer, window());
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* target) { PrintDocument(*target); });
-    dialog.exec();
+    ExecPreviewWindow(dialog);
 }
 
 int TMyWebBrowser::MyInnerHeight() const

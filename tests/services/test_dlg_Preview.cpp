@@ -1,8 +1,10 @@
 // The page preview of notes: pages drawn ahead of showing, shown modally,
 // printed.
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "dlg_Preview.h"
 #include "myWebBrowser.h"
 #include "myglobal.h"
+#include "mytool_forms.h"
 #include "mytool_start.h"
 #include "mytranstext.h"
 #include "test_printers.h"
@@ -168,6 +171,34 @@ TEST_F(PreviewTest, WindowShowsThePagesModallyAndKeepsItsMaximizedState)
     EXPECT_EQ(ExecPreviewWindow(preview), QDialog::Rejected);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(AAA.PreviewMaximized);
+}
+
+TEST_F(PreviewTest, APreviewThatDidNotSizeItselfOpensLargeEnoughToShowAPage)
+{
+    // Qt's print preview (notes, diagrams, HTML pages) asks for little more
+    // than its tool bar; the program's own preview sizes itself.
+    AAA.PreviewMaximized = false;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog qtPreview(&printer);
+    TdlgPreview ownPreview;
+    const QSize ownSize = ownPreview.size();
+    for (QDialog* preview : {static_cast<QDialog*>(&qtPreview), static_cast<QDialog*>(&ownPreview)}) {
+        QSize shownSize;
+        QTimer::singleShot(0, preview, [&] {
+            shownSize = preview->size();
+            preview->reject();
+        });
+        ExecPreviewWindow(*preview);
+        const QRect room = preview->screen()->availableGeometry();
+        if (preview == &qtPreview) {
+            EXPECT_GE(shownSize.height(), qMin(ScaleToDpi(720), room.height() * 9 / 10));
+            EXPECT_GE(shownSize.width(), qMin(ScaleToDpi(860), room.width() * 9 / 10));
+            EXPECT_LE(shownSize.height(), room.height());
+            EXPECT_LE(shownSize.width(), room.width());
+        } else {
+            EXPECT_EQ(shownSize, ownSize);
+        }
+    }
 }
 
 TEST_F(PreviewTest, PrintButtonRunsThePrintCommandOrPrintsTheShownPages)
