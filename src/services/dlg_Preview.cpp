@@ -228,10 +228,11 @@ void TdlgPreview::SetPrintCommand(std::function<void()> command)
 
 int ExecPreviewWindow(QDialog& window)
 {
+    // Also the size it takes when it is set back from maximized.
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.resize(PreviewWindowSize(window));
     if (AAA.PreviewMaximized)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    else if (!window.testAttribute(Qt::WA_Resized))
-        window.resize(PreviewWindowSize(window));
     const int result = window.exec();
     AAA.PreviewMaximized = window.windowState().testFlag(Qt::WindowMaximized);
     return result;

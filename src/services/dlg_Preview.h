@@ -112,8 +112,9 @@ private:
 
 // Shows a preview window modally: maximized first when the settings say so
 // (AAA.PreviewMaximized), and afterwards the settings remember whether it
-// was left maximized. A window that has not been sized opens at
-// PreviewWindowSize. Returns the dialog's result.
+// was left maximized. A window that has not been sized gets
+// PreviewWindowSize, also as its size when set back from maximized.
+// Returns the dialog's result.
 int ExecPreviewWindow(QDialog& window);
 // A size at which a preview window shows a page, within the screen.
 QSize PreviewWindowSize(const QWidget& window);

@@ -176,27 +176,33 @@ TEST_F(PreviewTest, WindowShowsThePagesModallyAndKeepsItsMaximizedState)
 TEST_F(PreviewTest, APreviewThatDidNotSizeItselfOpensLargeEnoughToShowAPage)
 {
     // Qt's print preview (notes, diagrams, HTML pages) asks for little more
-    // than its tool bar; the program's own preview sizes itself.
-    AAA.PreviewMaximized = false;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog qtPreview(&printer);
-    TdlgPreview ownPreview;
-    const QSize ownSize = ownPreview.size();
-    for (QDialog* preview : {static_cast<QDialog*>(&qtPreview), static_cast<QDialog*>(&ownPreview)}) {
-        QSize shownSize;
-        QTimer::singleShot(0, preview, [&] {
-            shownSize = preview->size();
-            preview->reject();
-        });
-        ExecPreviewWindow(*preview);
-        const QRect room = preview->screen()->availableGeometry();
-        if (preview == &qtPreview) {
-            EXPECT_GE(shownSize.height(), qMin(ScaleToDpi(720), room.height() * 9 / 10));
-            EXPECT_GE(shownSize.width(), qMin(ScaleToDpi(860), room.width() * 9 / 10));
-            EXPECT_LE(shownSize.height(), room.height());
-            EXPECT_LE(shownSize.width(), room.width());
-        } else {
-            EXPECT_EQ(shownSize, ownSize);
+    // than its tool bar; the program's own preview sizes itself. Opened
+    // maximized, the preview takes that size when it is set back.
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        AAA.PreviewMaximized = maximized;
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog qtPreview(&printer);
+        TdlgPreview ownPreview;
+        const QSize ownSize = ownPreview.size();
+        for (QDialog* preview : {static_cast<QDialog*>(&qtPreview), static_cast<QDialog*>(&ownPreview)}) {
+            QSize shownSize;
+            QTimer::singleShot(0, preview, [&] {
+                if (maximized)
+                    preview->showNormal();
+                shownSize = preview->size();
+                preview->reject();
+            });
+            ExecPreviewWindow(*preview);
+            const QRect room = preview->screen()->availableGeometry();
+            if (preview == &qtPreview) {
+                EXPECT_GE(shownSize.height(), qMin(ScaleToDpi(720), room.height() * 9 / 10));
+                EXPECT_GE(shownSize.width(), qMin(ScaleToDpi(860), room.width() * 9 / 10));
+                EXPECT_LE(shownSize.height(), room.height());
+                EXPECT_LE(shownSize.width(), room.width());
+            } else {
+                EXPECT_EQ(shownSize, ownSize);
+            }
         }
     }
 }
