@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -73,6 +74,11 @@ bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, cons
 }
 
 TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
 // Whether decrypted bytes begin as a document of a note: the ".rvf" form's
 // header or RTF.
@@ -175,6 +181,23 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
     return parts;
 }
 
+QStringList EncryptedNotePasswordForms(const QString& password)
+{
+    QStringList forms{password};
+    for (const QString::NormalizationForm normalization :
+         {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+        const QString form = password.normalized(normalization);
+        if (!forms.contains(form))
+            forms.append(form);
+    }
+    return forms;
+}
+
+bool SameNotePassword(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
     try {
@@ -219,36 +242,34 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }
-    const QByteArray hexKey = EncryptedNoteHexKey(password);
-    QByteArray key = password.toUtf8();
-    QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
-    bool ansi = false;
     bool startsAsNote = false;
-    if (StrChecksum(plain) != parts.PlainChecksum) {
-        startsAsNote = startsAsDocument(plain);
-        WipeSecret(key);
-        WipeSecret(plain);
-        key = EncodeAnsiText(password);
-        plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
-        ansi = true;
+    for (const QString& form : EncryptedNotePasswordForms(password)) {
+        const QByteArray hexKey = EncryptedNoteHexKey(form);
+        for (const bool ansi : {false, true}) {
+            // A password of ASCII letters has the same bytes both ways.
+            if (ansi && isAscii(form))
+                continue;
+            QByteArray key = ansi ? EncodeAnsiText(form) : form.toUtf8();
+            QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
+            WipeSecret(key);
+            if (StrChecksum(plain) == parts.PlainChecksum) {
+                result.Status = TEncryptedNoteStatus::Ok;
+                result.Plain = plain;
+                result.AnsiKey = ansi;
+                result.Password = form;
+                return result;
+            }
+            startsAsNote = startsAsNote || startsAsDocument(plain);
+            WipeSecret(plain);
+        }
     }
-    WipeSecret(key);
-    if (StrChecksum(plain) != parts.PlainChecksum) {
-        startsAsNote = startsAsNote || startsAsDocument(plain);
-        WipeSecret(plain);
-        // The password decrypts the start of the document, yet its checksum
-        // differs: the file is damaged (a version-1 file has no body
-        // checksum, or the checksum line itself was hit), not the password
-        // wrong. Another password that gives the same cipher key (padded to
-        // the key's minimum or cut at its limit) either opens the note or has
-        // another length, and then its hex key decrypts no such start.
-        result.Status =
-            startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
-        return result;
-    }
-    result.Status = TEncryptedNoteStatus::Ok;
-    result.Plain = plain;
-    result.AnsiKey = ansi;
+    // The password decrypts the start of the document, yet its checksum
+    // differs: the file is damaged (a version-1 file has no body checksum,
+    // or the checksum line itself was hit), not the password wrong. Another
+    // password that gives the same cipher key (padded to the key's minimum
+    // or cut at its limit) either opens the note or has another length, and
+    // then its hex key decrypts no such start.
+    result.Status = startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
     return result;
 }
 

@@ -85,11 +85,23 @@ struct TDecryptedNote
     TEncryptedNoteStatus Status = TEncryptedNoteStatus::BadHeader;
     QByteArray Plain;     // the document bytes when Status is Ok
     bool AnsiKey = false; // opened with the password in Windows-1252 (files of older versions)
+    QString Password;     // the form of the password that opened it (when Status is Ok)
 };
 
-// Checks the header and the body, then decrypts: first with the UTF-8 bytes
-// of the password, then with its Windows-1252 bytes, each with the same hex
-// key; the plain checksum decides. When it fails for both but one of them
+// The forms of a password that stand for the same typed letters: the
+// password as typed, then its composed (NFC) and decomposed (NFD) forms
+// where they differ. A letter with an accent may reach the entry either way
+// (keyboard, input method, pasted text), and the UTF-8 bytes of each form
+// are another key.
+QStringList EncryptedNotePasswordForms(const QString& password);
+// True when both are the same password whichever form of their letters
+// was typed.
+bool SameNotePassword(const QString& a, const QString& b);
+
+// Checks the header and the body, then decrypts: for each form of the
+// password (EncryptedNotePasswordForms) first with its UTF-8 bytes, then
+// with its Windows-1252 bytes, each with the hex key of that form; the
+// plain checksum decides. When it fails for both but one of them
 // decrypts the start of a document (the ".rvf" header or RTF), the file is
 // reported damaged, not the password wrong.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);

@@ -102,7 +102,10 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
         ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
         return EncryptedLoad::Failed;
     }
-    Password = password;
+    // The form of the password that opened the file: saving writes the
+    // same key again, whichever form of its letters was typed this time.
+    Password = decrypted.Password;
+    WipeSecret(decrypted.Password);
     WipeSecret(password);
     showLoadedCaption(nkEncrypted);
     SetReadOnly(false);

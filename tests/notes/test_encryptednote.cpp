@@ -168,6 +168,47 @@ TEST(EncryptedNoteFile, KeyRules)
     }
 }
 
+TEST(EncryptedNoteFile, AccentedLettersOpenComposedOrDecomposed)
+{
+    // "é" reaches the entry as one letter (U+00E9) or as "e" and a combining
+    // accent (U+0301), depending on the keyboard or where it was pasted from.
+    const QString composed = QStringLiteral("caf\u00e9 \u00c5ngstr\u00f6m");
+    const QString decomposed = QStringLiteral("cafe\u0301 A\u030angstro\u0308m");
+    const QString hangul = QStringLiteral("\uD55C\uAE00");                       // two syllables
+    const QString jamo = QStringLiteral("\u1112\u1161\u11AB\u1100\u1173\u11AF"); // their six letters
+    ASSERT_NE(composed, decomposed);
+    const QByteArray plain = formattedNoteBytes();
+    struct Case
+    {
+        QString writtenWith;
+        QString openedWith;
+    };
+    for (const Case& c :
+         {Case{composed, decomposed}, Case{decomposed, composed}, Case{hangul, jamo}, Case{jamo, hangul}}) {
+        const TDecryptedNote note =
+            DecryptEncryptedNote(BuildEncryptedNote(plain, c.writtenWith), c.openedWith);
+        ASSERT_EQ(note.Status, TEncryptedNoteStatus::Ok) << c.openedWith.toStdString();
+        EXPECT_EQ(note.Plain, plain);
+        // Saving again uses the form the file was written with.
+        EXPECT_EQ(note.Password, c.writtenWith);
+        EXPECT_TRUE(SameNotePassword(c.writtenWith, c.openedWith));
+    }
+    // A file of an older version keyed with the Windows-1252 bytes of the
+    // composed letters opens with the decomposed ones too.
+    const QByteArray body =
+        EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(composed)), EncodeAnsiText(composed));
+    const QByteArray v1 = kMarkerLine + "version=1\r\nchecksum=" + StrChecksum(plain) + "\r\n" + body;
+    const TDecryptedNote older = DecryptEncryptedNote(v1, decomposed);
+    ASSERT_EQ(older.Status, TEncryptedNoteStatus::Ok);
+    EXPECT_TRUE(older.AnsiKey);
+    // Another letter stays another password.
+    EXPECT_EQ(DecryptEncryptedNote(BuildEncryptedNote(plain, composed),
+                                   QStringLiteral("cafe\u0300 A\u030angstro\u0308m"))
+                  .Status,
+              TEncryptedNoteStatus::WrongPassword);
+    EXPECT_FALSE(SameNotePassword(QStringLiteral("e\u0301"), QStringLiteral("e\u0300")));
+}
+
 TEST(EncryptedNoteFile, OlderFilesWithAnsiKeyAndVersionOne)
 {
     const QString password = QStringLiteral("gr\u00fc\u00dfe");

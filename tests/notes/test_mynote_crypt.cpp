@@ -16,6 +16,7 @@
 #include "dlg_password.h"
 #include "encryptednote.h"
 #include "main.h"
+#include "myblowfish.h"
 #include "mynote.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
@@ -123,6 +124,26 @@ TEST_F(MyNoteCryptTest, OpensWithItsPasswordAndSavesEncrypted)
     note.Close();
     EXPECT_TRUE(note.Password.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
+}
+
+TEST_F(MyNoteCryptTest, DecomposedAccentOpensTheNoteAndSavesWithItsKey)
+{
+    const QString composed = QStringLiteral("cl\u00e9 \u00e0 moi");
+    const QString path = writeEncrypted("Vault.rvfenc", kMarker, composed);
+    TMyNote note(&tab, NoteKindRichText);
+    passwords = {QStringLiteral("cle\u0301 a\u0300 moi")};
+    ASSERT_TRUE(note.LoadFromFile(path));
+    EXPECT_EQ(note.RichEdit->plainText(), kMarker);
+    // The note keeps the form its file was written with, so its saves stay
+    // under the key the file always had.
+    EXPECT_EQ(note.Password, composed);
+    typeAtEnd(note, QStringLiteral(" more"));
+    ASSERT_TRUE(note.Save());
+    const QByteArray saved = testsupport::readBytes(path);
+    const TEncryptedNoteParts parts = SplitEncryptedNote(saved);
+    EXPECT_EQ(
+        plainTextOf(XorHexDecode(DecryptText(parts.Body, composed.toUtf8()), EncryptedNoteHexKey(composed))),
+        kMarker + " more");
 }
 
 TEST_F(MyNoteCryptTest, CancelledEmptyAndWrongPasswordsCloseTheNote)
