@@ -229,7 +229,15 @@ namespace {
 TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
     TDecryptedNote result;
-    const TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
+    TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
+    // A version line damaged to a number below 2 leaves the fourth line in
+    // front of the body; the body of a version-1 file is cipher text, which
+    // does not begin with that line's name.
+    if (parts.Version < 2 && parts.Body.startsWith(kBodyChecksumPrefix)) {
+        const QByteArray bodyChecksumLine = ExtractFirstLineA(parts.Body, true);
+        parts.HasBodyChecksumLine = true;
+        parts.BodyChecksum = bodyChecksumLine.mid(kBodyChecksumPrefix.size());
+    }
     if (!parts.HasChecksumLine) {
         result.Status = TEncryptedNoteStatus::BadHeader;
         return result;
@@ -237,12 +245,18 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     // A damaged line end in the header can move the lines up: the body's
     // checksum line must be there, or an empty checksum could let any body
     // through (and a damaged note open as an empty one).
-    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
-        (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
+    if (parts.Version >= 2 && !parts.HasBodyChecksumLine) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }
+    // The body is decrypted even when its checksum differs: a damaged digit
+    // of that line, or damage in the frame's padding behind the document,
+    // leaves the document whole, and its own checksum proves it. Offering
+    // the backup copies then would put an older version in its place.
+    const bool bodyChecked = !parts.BodyChecksum.isEmpty();
+    const bool bodyIntact = bodyChecked && parts.BodyChecksum == StrChecksum(parts.Body);
     bool startsAsNote = false;
+    QByteArray intactDocument;
     for (const QString& form : EncryptedNotePasswordForms(password)) {
         const QByteArray hexKey = EncryptedNoteHexKey(form);
         for (const bool ansi : {false, true}) {
@@ -259,13 +273,30 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
                 result.Password = form;
                 return result;
             }
-            startsAsNote = startsAsNote || startsAsDocument(plain);
+            if (startsAsDocument(plain)) {
+                startsAsNote = true;
+                if (bodyIntact && intactDocument.isEmpty()) {
+                    intactDocument = plain;
+                    result.AnsiKey = ansi;
+                    result.Password = form;
+                }
+            }
             WipeSecret(plain);
         }
     }
+    // The body is the one written (its checksum matches) and the password
+    // decrypts it to a document: only the plain checksum line was damaged.
+    if (!intactDocument.isEmpty()) {
+        result.Status = TEncryptedNoteStatus::Ok;
+        result.Plain = intactDocument;
+        return result;
+    }
+    result.AnsiKey = false;
+    WipeSecret(result.Password);
     // The password decrypts the start of the document, yet its checksum
-    // differs: the file is damaged (a version-1 file has no body checksum,
-    // or the checksum line itself was hit), not the password wrong. Another
+    // differs and no intact body vouches for it: the file is damaged (in its
+    // body, or a version-1 file without a body checksum), not the password
+    // wrong. Another
     // password that gives the same cipher key (padded to the key's minimum
     // or cut at its limit) either opens the note or has another length, and
     // then its hex key decrypts no such start.

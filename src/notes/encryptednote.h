@@ -75,8 +75,9 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 enum class TEncryptedNoteStatus {
     Ok,
     BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
-    DamagedBody,   // the body's checksum differs from line 4, its line is missing, or the
-                   // password decrypts the document's start but its checksum differs
+    DamagedBody,   // the body's checksum line is missing, or the password decrypts the
+                   // document's start but its checksum differs (and the body's does too,
+                   // or the file has none)
     WrongPassword, // no key form gives the plain checksum of line 3
 };
 
@@ -101,9 +102,13 @@ bool SameNotePassword(const QString& a, const QString& b);
 // Checks the header and the body, then decrypts: for each form of the
 // password (EncryptedNotePasswordForms) first with its UTF-8 bytes, then
 // with its Windows-1252 bytes, each with the hex key of that form; the
-// plain checksum decides. When it fails for both but one of them
-// decrypts the start of a document (the ".rvf" header or RTF), the file is
-// reported damaged, not the password wrong.
+// plain checksum decides, also when the body's checksum differs (damage
+// in that line or in the padding behind the document). When the plain
+// checksum fails but a key decrypts the start of a document (the ".rvf"
+// header or RTF), the note opens when the body's checksum matches (only
+// the plain checksum line was damaged); otherwise the file is reported
+// damaged, not the password wrong. A version line damaged below 2 in front
+// of a "checksum2=" line still has that line split off.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
 
 // The largest file an encrypted note can be: its header and the cipher

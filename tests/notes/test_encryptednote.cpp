@@ -291,13 +291,66 @@ TEST(EncryptedNoteFile, ReaderChecks)
     // Line 1 is not checked by the reader.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 0, "something else"), "pw").Status,
               TEncryptedNoteStatus::Ok);
-    // A damaged plain checksum with the right password is a damaged file,
-    // not a wrong password; with another password it stays a wrong one.
-    EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pw").Status,
-              TEncryptedNoteStatus::DamagedBody);
+    // A damaged plain checksum with another password stays a wrong password.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pW").Status,
               TEncryptedNoteStatus::WrongPassword);
     EXPECT_EQ(DecryptEncryptedNote(file, "pW").Status, TEncryptedNoteStatus::WrongPassword);
+}
+
+TEST(EncryptedNoteFile, OneDamagedHeaderByteLeavesTheWholeNoteReadable)
+{
+    // One byte of the header changed: the note itself is whole and opens,
+    // instead of being called damaged or locked by a wrong password (where
+    // restoring the backup copies would put an older version in its place).
+    const QByteArray plain = formattedNoteBytes();
+    const QByteArray file = BuildEncryptedNote(plain, QStringLiteral("pw"));
+    const auto changed = [&file](const QByteArray& from, const QByteArray& to) {
+        QByteArray damaged = file;
+        const qsizetype at = damaged.indexOf(from);
+        EXPECT_GE(at, 0) << from.toStdString();
+        return damaged.replace(at, from.size(), to);
+    };
+    const QByteArray plainSum = "checksum=" + StrChecksum(plain);
+    const QByteArray bodySum = "checksum2=" + StrChecksum(SplitEncryptedNote(file).Body);
+    const auto otherDigit = [](QByteArray line) {
+        line[line.size() - 1] = line.endsWith('7') ? '8' : '7';
+        return line;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"digit of the body checksum", changed(bodySum, otherDigit(bodySum))},
+        {"digit of the plain checksum", changed(plainSum, otherDigit(plainSum))},
+        {"version 2 read as 1", changed("version=2", "version=1")},
+        {"version 2 read as 0", changed("version=2", "version=0")},
+    };
+    for (const Case& c : cases) {
+        const TDecryptedNote opened = DecryptEncryptedNote(c.file, QStringLiteral("pw"));
+        EXPECT_EQ(opened.Status, TEncryptedNoteStatus::Ok) << c.what;
+        EXPECT_EQ(opened.Plain, plain) << c.what;
+        EXPECT_EQ(opened.Password, QStringLiteral("pw")) << c.what;
+        EXPECT_EQ(DecryptEncryptedNote(c.file, QStringLiteral("pW")).Status,
+                  TEncryptedNoteStatus::WrongPassword)
+            << c.what;
+    }
+    // Damage in the random padding of a short note's frame leaves the note whole.
+    const QByteArray shortPlain = "short";
+    QByteArray shortFile = BuildEncryptedNote(shortPlain, QStringLiteral("pw"));
+    shortFile[shortFile.size() - 1] = char(shortFile[shortFile.size() - 1] ^ 0x20);
+    EXPECT_EQ(DecryptEncryptedNote(shortFile, QStringLiteral("pw")).Plain, shortPlain);
+    // Damage in the document itself, with its checksum line or without it,
+    // is still a damaged file.
+    QByteArray damagedBody = file;
+    damagedBody[damagedBody.size() - 20] = char(damagedBody[damagedBody.size() - 20] ^ 0x01);
+    for (const QByteArray& damaged : {damagedBody, withHeaderLine(damagedBody, 2, plainSum + "9")}) {
+        const TDecryptedNote opened = DecryptEncryptedNote(damaged, QStringLiteral("pw"));
+        EXPECT_EQ(opened.Status, TEncryptedNoteStatus::DamagedBody);
+        EXPECT_TRUE(opened.Plain.isEmpty());
+        EXPECT_TRUE(opened.Password.isEmpty());
+    }
 }
 
 TEST(EncryptedNoteFile, RoundTripOfFormattingAndPicture)
