@@ -339,14 +339,15 @@ bool CanRestoreNoteBackupStep(const QString& fileName)
 bool RestoreNoteBackupStep(const QString& fileName)
 {
     const QStringList backups = NoteBackupFileNames(fileName);
-    bool restored = false;
-    if (FileExistsEx(backups[0]))
-        restored = CopyFileLocked(backups[0], fileName);
+    // The older copies move on only behind a restored file: otherwise the
+    // newest copy would be lost while the damaged file stays.
+    if (!FileExistsEx(backups[0]) || !CopyFileLocked(backups[0], fileName))
+        return false;
     if (FileExistsEx(backups[1]))
         CopyFileLocked(backups[1], backups[0]);
     if (FileExistsEx(backups[2]))
         CopyFileLocked(backups[2], backups[1]);
-    return restored;
+    return true;
 }
 
 TNoteConversion ConvertNoteFile(const QString& oldFileName, const QByteArray& plain, const QString& password,

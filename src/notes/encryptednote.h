@@ -138,7 +138,7 @@ QStringList NoteBackupFileNames(const QString& fileName);
 bool CanRestoreNoteBackupStep(const QString& fileName);
 // Restores the backup copies one step: "_bak" onto the file, "_bak2" onto
 // "_bak", "_bak3" onto "_bak2", each only when its source exists. True when
-// the file was replaced by its "_bak".
+// the file was replaced by its "_bak"; otherwise nothing is changed.
 bool RestoreNoteBackupStep(const QString& fileName);
 
 // ---------------------------------------------------------------------------

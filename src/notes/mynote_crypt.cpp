@@ -68,7 +68,12 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
         if (!CanRestoreNoteBackupStep(fileName)) {
             ShowInfoMessage(GetText(2110));
         } else if (AskYesNoCancel(GetText(2110) + QStringLiteral("\r\n") + GetText(2349)) == IDYES) {
-            RestoreNoteBackupStep(fileName);
+            // Opening again a file that could not be replaced would only
+            // ask the same question again.
+            if (!RestoreNoteBackupStep(fileName)) {
+                ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + fileName);
+                return EncryptedLoad::Failed;
+            }
             QPointer<TMyNote> self(this);
             QMetaObject::invokeMethod(
                 this,

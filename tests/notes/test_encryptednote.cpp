@@ -518,6 +518,16 @@ TEST_F(EncryptedNoteFolder, RestoreFromTheBackupCopiesOneStep)
     EXPECT_EQ(readBytes(note + "_bak"), QByteArray("two"));
     EXPECT_EQ(readBytes(note + "_bak2"), QByteArray("three"));
     EXPECT_EQ(readBytes(note + "_bak3"), QByteArray("three"));
+
+    // A file that cannot be replaced (here a folder in its place): the
+    // copies stay as they are, the newest one is not lost.
+    const QString stuck = path("Stuck.rvfenc");
+    ASSERT_TRUE(QDir().mkdir(stuck));
+    ASSERT_TRUE(writeBytes(stuck + "_bak", "one"));
+    ASSERT_TRUE(writeBytes(stuck + "_bak2", "two"));
+    EXPECT_FALSE(RestoreNoteBackupStep(stuck));
+    EXPECT_EQ(readBytes(stuck + "_bak"), QByteArray("one"));
+    EXPECT_EQ(readBytes(stuck + "_bak2"), QByteArray("two"));
 }
 
 TEST(EncryptedNoteSecrets, WipeLeavesOtherCopiesAlone)
