@@ -204,7 +204,9 @@ TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& 
         return decryptEncryptedNote(fileBytes, password);
     } catch (const std::bad_alloc&) {
         // The copies of a very large file do not fit in memory.
-        return {};
+        TDecryptedNote result;
+        result.Status = TEncryptedNoteStatus::NoMemory;
+        return result;
     }
 }
 

@@ -74,16 +74,17 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 
 enum class TEncryptedNoteStatus {
     Ok,
-    BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
+    BadHeader,     // line 3 does not begin with "checksum=" (an empty file, one cut off in its header)
     DamagedBody,   // the body's checksum line is missing, or the password decrypts the
                    // document's start but its checksum differs (and the body's does too,
                    // or the file has none)
     WrongPassword, // no key form gives the plain checksum of line 3
+    NoMemory,      // there is no memory to decrypt the file (it is not damaged)
 };
 
 struct TDecryptedNote
 {
-    TEncryptedNoteStatus Status = TEncryptedNoteStatus::BadHeader;
+    TEncryptedNoteStatus Status = TEncryptedNoteStatus::NoMemory;
     QByteArray Plain;     // the document bytes when Status is Ok
     bool AnsiKey = false; // opened with the password in Windows-1252 (files of older versions)
     QString Password;     // the form of the password that opened it (when Status is Ok)

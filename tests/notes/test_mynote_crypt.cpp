@@ -224,6 +224,28 @@ TEST_F(MyNoteCryptTest, DamagedBodyOffersTheBackupCopies)
     EXPECT_EQ(env.dialogs.messages()[0].buttons, MessageButtons::Ok);
 }
 
+TEST_F(MyNoteCryptTest, EmptyOrCutHeaderOffersTheBackupCopiesToo)
+{
+    // While no note is shown, nothing else reaches the copies of a note that
+    // does not open: an empty file, or one cut off inside its header.
+    const QString path = env.notes("Vault.rvfenc");
+    const QByteArray whole = BuildEncryptedNote(rvf("newest"), "pw");
+    for (const QByteArray& broken : {QByteArray(), whole.left(40)}) {
+        env.write(path, broken);
+        env.write(path + "_bak", BuildEncryptedNote(rvf("one before"), "pw"));
+        TMyNote note(&tab, NoteKindRichText);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw"), QStringLiteral("pw")};
+        env.dialogs.queueAnswer(IDYES);
+        EXPECT_FALSE(note.LoadFromFile(path));
+        ASSERT_EQ(env.dialogs.messages().size(), 1);
+        EXPECT_EQ(env.dialogs.messages()[0].text, GetText(2110) + "\r\n" + GetText(2349));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(note.FileName, path);
+        EXPECT_EQ(note.RichEdit->plainText(), QStringLiteral("one before"));
+    }
+}
+
 TEST_F(MyNoteCryptTest, RtfPayloadOpens)
 {
     const QString path = env.notes("Old.rvfenc");
