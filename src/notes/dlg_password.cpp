@@ -185,7 +185,10 @@ void TdlgPassword::showEvent(QShowEvent* event)
 
 void TdlgPassword::OKBtnClick()
 {
-    if (ConfirmMode && dfPassword1->text() != dfPassword2->text()) {
+    // Both entries hold the same letters also when an accent came composed
+    // into one and decomposed into the other: such a note opens with
+    // either form.
+    if (ConfirmMode && !SameNotePassword(dfPassword1->text(), dfPassword2->text())) {
         ShowInfoMessage(GetText(2081));
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -73,6 +74,11 @@ bool writtenFileHoldsNote(const QString& fileName, const QByteArray& plain, cons
 }
 
 TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
 // Whether decrypted bytes begin as a document of a note: the ".rvf" form's
 // header or RTF.
@@ -175,13 +181,32 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
     return parts;
 }
 
+QStringList EncryptedNotePasswordForms(const QString& password)
+{
+    QStringList forms{password};
+    for (const QString::NormalizationForm normalization :
+         {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+        const QString form = password.normalized(normalization);
+        if (!forms.contains(form))
+            forms.append(form);
+    }
+    return forms;
+}
+
+bool SameNotePassword(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
     try {
         return decryptEncryptedNote(fileBytes, password);
     } catch (const std::bad_alloc&) {
         // The copies of a very large file do not fit in memory.
-        return {};
+        TDecryptedNote result;
+        result.Status = TEncryptedNoteStatus::NoMemory;
+        return result;
     }
 }
 
@@ -206,7 +231,15 @@ namespace {
 TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& password)
 {
     TDecryptedNote result;
-    const TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
+    TEncryptedNoteParts parts = SplitEncryptedNote(fileBytes);
+    // A version line damaged to a number below 2 leaves the fourth line in
+    // front of the body; the body of a version-1 file is cipher text, which
+    // does not begin with that line's name.
+    if (parts.Version < 2 && parts.Body.startsWith(kBodyChecksumPrefix)) {
+        const QByteArray bodyChecksumLine = ExtractFirstLineA(parts.Body, true);
+        parts.HasBodyChecksumLine = true;
+        parts.BodyChecksum = bodyChecksumLine.mid(kBodyChecksumPrefix.size());
+    }
     if (!parts.HasChecksumLine) {
         result.Status = TEncryptedNoteStatus::BadHeader;
         return result;
@@ -214,41 +247,62 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     // A damaged line end in the header can move the lines up: the body's
     // checksum line must be there, or an empty checksum could let any body
     // through (and a damaged note open as an empty one).
-    if ((parts.Version >= 2 && !parts.HasBodyChecksumLine) ||
-        (!parts.BodyChecksum.isEmpty() && parts.BodyChecksum != StrChecksum(parts.Body))) {
+    if (parts.Version >= 2 && !parts.HasBodyChecksumLine) {
         result.Status = TEncryptedNoteStatus::DamagedBody;
         return result;
     }
-    const QByteArray hexKey = EncryptedNoteHexKey(password);
-    QByteArray key = password.toUtf8();
-    QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
-    bool ansi = false;
+    // The body is decrypted even when its checksum differs: a damaged digit
+    // of that line, or damage in the frame's padding behind the document,
+    // leaves the document whole, and its own checksum proves it. Offering
+    // the backup copies then would put an older version in its place.
+    const bool bodyChecked = !parts.BodyChecksum.isEmpty();
+    const bool bodyIntact = bodyChecked && parts.BodyChecksum == StrChecksum(parts.Body);
     bool startsAsNote = false;
-    if (StrChecksum(plain) != parts.PlainChecksum) {
-        startsAsNote = startsAsDocument(plain);
-        WipeSecret(key);
-        WipeSecret(plain);
-        key = EncodeAnsiText(password);
-        plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
-        ansi = true;
+    QByteArray intactDocument;
+    for (const QString& form : EncryptedNotePasswordForms(password)) {
+        const QByteArray hexKey = EncryptedNoteHexKey(form);
+        for (const bool ansi : {false, true}) {
+            // A password of ASCII letters has the same bytes both ways.
+            if (ansi && isAscii(form))
+                continue;
+            QByteArray key = ansi ? EncodeAnsiText(form) : form.toUtf8();
+            QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
+            WipeSecret(key);
+            if (StrChecksum(plain) == parts.PlainChecksum) {
+                result.Status = TEncryptedNoteStatus::Ok;
+                result.Plain = plain;
+                result.AnsiKey = ansi;
+                result.Password = form;
+                return result;
+            }
+            if (startsAsDocument(plain)) {
+                startsAsNote = true;
+                if (bodyIntact && intactDocument.isEmpty()) {
+                    intactDocument = plain;
+                    result.AnsiKey = ansi;
+                    result.Password = form;
+                }
+            }
+            WipeSecret(plain);
+        }
     }
-    WipeSecret(key);
-    if (StrChecksum(plain) != parts.PlainChecksum) {
-        startsAsNote = startsAsNote || startsAsDocument(plain);
-        WipeSecret(plain);
-        // The password decrypts the start of the document, yet its checksum
-        // differs: the file is damaged (a version-1 file has no body
-        // checksum, or the checksum line itself was hit), not the password
-        // wrong. Another password that gives the same cipher key (padded to
-        // the key's minimum or cut at its limit) either opens the note or has
-        // another length, and then its hex key decrypts no such start.
-        result.Status =
-            startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
+    // The body is the one written (its checksum matches) and the password
+    // decrypts it to a document: only the plain checksum line was damaged.
+    if (!intactDocument.isEmpty()) {
+        result.Status = TEncryptedNoteStatus::Ok;
+        result.Plain = intactDocument;
         return result;
     }
-    result.Status = TEncryptedNoteStatus::Ok;
-    result.Plain = plain;
-    result.AnsiKey = ansi;
+    result.AnsiKey = false;
+    WipeSecret(result.Password);
+    // The password decrypts the start of the document, yet its checksum
+    // differs and no intact body vouches for it: the file is damaged (in its
+    // body, or a version-1 file without a body checksum), not the password
+    // wrong. Another
+    // password that gives the same cipher key (padded to the key's minimum
+    // or cut at its limit) either opens the note or has another length, and
+    // then its hex key decrypts no such start.
+    result.Status = startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
     return result;
 }
 
@@ -287,14 +341,15 @@ bool CanRestoreNoteBackupStep(const QString& fileName)
 bool RestoreNoteBackupStep(const QString& fileName)
 {
     const QStringList backups = NoteBackupFileNames(fileName);
-    bool restored = false;
-    if (FileExistsEx(backups[0]))
-        restored = CopyFileLocked(backups[0], fileName);
+    // The older copies move on only behind a restored file: otherwise the
+    // newest copy would be lost while the damaged file stays.
+    if (!FileExistsEx(backups[0]) || !CopyFileLocked(backups[0], fileName))
+        return false;
     if (FileExistsEx(backups[1]))
         CopyFileLocked(backups[1], backups[0]);
     if (FileExistsEx(backups[2]))
         CopyFileLocked(backups[2], backups[1]);
-    return restored;
+    return true;
 }
 
 TNoteConversion ConvertNoteFile(const QString& oldFileName, const QByteArray& plain, const QString& password,

@@ -74,24 +74,42 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 
 enum class TEncryptedNoteStatus {
     Ok,
-    BadHeader,     // line 3 does not begin with "checksum=", or there is no memory to decrypt the file
-    DamagedBody,   // the body's checksum differs from line 4, its line is missing, or the
-                   // password decrypts the document's start but its checksum differs
+    BadHeader,     // line 3 does not begin with "checksum=" (an empty file, one cut off in its header)
+    DamagedBody,   // the body's checksum line is missing, or the password decrypts the
+                   // document's start but its checksum differs (and the body's does too,
+                   // or the file has none)
     WrongPassword, // no key form gives the plain checksum of line 3
+    NoMemory,      // there is no memory to decrypt the file (it is not damaged)
 };
 
 struct TDecryptedNote
 {
-    TEncryptedNoteStatus Status = TEncryptedNoteStatus::BadHeader;
+    TEncryptedNoteStatus Status = TEncryptedNoteStatus::NoMemory;
     QByteArray Plain;     // the document bytes when Status is Ok
     bool AnsiKey = false; // opened with the password in Windows-1252 (files of older versions)
+    QString Password;     // the form of the password that opened it (when Status is Ok)
 };
 
-// Checks the header and the body, then decrypts: first with the UTF-8 bytes
-// of the password, then with its Windows-1252 bytes, each with the same hex
-// key; the plain checksum decides. When it fails for both but one of them
-// decrypts the start of a document (the ".rvf" header or RTF), the file is
-// reported damaged, not the password wrong.
+// The forms of a password that stand for the same typed letters: the
+// password as typed, then its composed (NFC) and decomposed (NFD) forms
+// where they differ. A letter with an accent may reach the entry either way
+// (keyboard, input method, pasted text), and the UTF-8 bytes of each form
+// are another key.
+QStringList EncryptedNotePasswordForms(const QString& password);
+// True when both are the same password whichever form of their letters
+// was typed.
+bool SameNotePassword(const QString& a, const QString& b);
+
+// Checks the header and the body, then decrypts: for each form of the
+// password (EncryptedNotePasswordForms) first with its UTF-8 bytes, then
+// with its Windows-1252 bytes, each with the hex key of that form; the
+// plain checksum decides, also when the body's checksum differs (damage
+// in that line or in the padding behind the document). When the plain
+// checksum fails but a key decrypts the start of a document (the ".rvf"
+// header or RTF), the note opens when the body's checksum matches (only
+// the plain checksum line was damaged); otherwise the file is reported
+// damaged, not the password wrong. A version line damaged below 2 in front
+// of a "checksum2=" line still has that line split off.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
 
 // The largest file an encrypted note can be: its header and the cipher
@@ -121,7 +139,7 @@ QStringList NoteBackupFileNames(const QString& fileName);
 bool CanRestoreNoteBackupStep(const QString& fileName);
 // Restores the backup copies one step: "_bak" onto the file, "_bak2" onto
 // "_bak", "_bak3" onto "_bak2", each only when its source exists. True when
-// the file was replaced by its "_bak".
+// the file was replaced by its "_bak"; otherwise nothing is changed.
 bool RestoreNoteBackupStep(const QString& fileName);
 
 // ---------------------------------------------------------------------------

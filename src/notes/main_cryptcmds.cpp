@@ -165,8 +165,9 @@ void TfrmMain::mnuDecryptClick()
 
     QString password;
     const bool confirmed = AskNotePassword(false, password);
-    // Another entry changes nothing and shows nothing.
-    const bool matches = confirmed && !password.isEmpty() && password == note->Password;
+    // Another entry changes nothing and shows nothing. The letters of the
+    // password count, not the way an accent was typed.
+    const bool matches = confirmed && !password.isEmpty() && SameNotePassword(password, note->Password);
     WipeSecret(password);
     if (!matches)
         return;

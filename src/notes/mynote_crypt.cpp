@@ -54,21 +54,30 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
     // 3. Header, body check and decryption.
     TDecryptedNote decrypted = DecryptEncryptedNote(bytes, password);
     switch (decrypted.Status) {
-    case TEncryptedNoteStatus::BadHeader:
+    case TEncryptedNoteStatus::NoMemory:
         WipeSecret(password);
         Close();
         ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
         return EncryptedLoad::Failed;
+    case TEncryptedNoteStatus::BadHeader:
     case TEncryptedNoteStatus::DamagedBody: {
         WipeSecret(password);
         Close();
         // Restoring makes sense only when the newest copy differs from the
         // damaged file; the note is opened again (asking for the password
-        // again) once this load has ended.
+        // again) once this load has ended. A file empty or cut off inside
+        // its header is offered its copies too: while no note is shown,
+        // nothing else reaches them.
+        const bool badHeader = decrypted.Status == TEncryptedNoteStatus::BadHeader;
         if (!CanRestoreNoteBackupStep(fileName)) {
-            ShowInfoMessage(GetText(2110));
+            ShowInfoMessage(badHeader ? QString::fromLatin1(NoteOpenErrorText) : GetText(2110));
         } else if (AskYesNoCancel(GetText(2110) + QStringLiteral("\r\n") + GetText(2349)) == IDYES) {
-            RestoreNoteBackupStep(fileName);
+            // Opening again a file that could not be replaced would only
+            // ask the same question again.
+            if (!RestoreNoteBackupStep(fileName)) {
+                ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + fileName);
+                return EncryptedLoad::Failed;
+            }
             QPointer<TMyNote> self(this);
             QMetaObject::invokeMethod(
                 this,
@@ -102,7 +111,10 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
         ShowInfoMessage(QString::fromLatin1(NoteOpenErrorText));
         return EncryptedLoad::Failed;
     }
-    Password = password;
+    // The form of the password that opened the file: saving writes the
+    // same key again, whichever form of its letters was typed this time.
+    Password = decrypted.Password;
+    WipeSecret(decrypted.Password);
     WipeSecret(password);
     showLoadedCaption(nkEncrypted);
     SetReadOnly(false);

@@ -61,6 +61,19 @@ TEST(PasswordDialog, ConfirmModeNeedsTwoEqualEntries)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialogs.messages().size(), 1);
+
+    // The same accented letter typed composed once and decomposed once is
+    // the same password; another accent is not.
+    for (const bool sameLetter : {false, true}) {
+        dialog.show();
+        dialog.dfPassword1->setText(QStringLiteral("r\u00e9sum\u00e9"));
+        dialog.dfPassword2->setText(sameLetter ? QStringLiteral("re\u0301sume\u0301")
+                                               : QStringLiteral("re\u0300sume\u0301"));
+        dialog.OKBtn->click();
+        EXPECT_EQ(dialog.isVisible(), !sameLetter);
+        EXPECT_EQ(dialogs.messages().size(), 2); // only the other accent was refused
+        dialog.hide();
+    }
 }
 
 TEST(PasswordDialog, CancelRejects)

@@ -168,6 +168,47 @@ TEST(EncryptedNoteFile, KeyRules)
     }
 }
 
+TEST(EncryptedNoteFile, AccentedLettersOpenComposedOrDecomposed)
+{
+    // "é" reaches the entry as one letter (U+00E9) or as "e" and a combining
+    // accent (U+0301), depending on the keyboard or where it was pasted from.
+    const QString composed = QStringLiteral("caf\u00e9 \u00c5ngstr\u00f6m");
+    const QString decomposed = QStringLiteral("cafe\u0301 A\u030angstro\u0308m");
+    const QString hangul = QStringLiteral("\uD55C\uAE00");                       // two syllables
+    const QString jamo = QStringLiteral("\u1112\u1161\u11AB\u1100\u1173\u11AF"); // their six letters
+    ASSERT_NE(composed, decomposed);
+    const QByteArray plain = formattedNoteBytes();
+    struct Case
+    {
+        QString writtenWith;
+        QString openedWith;
+    };
+    for (const Case& c :
+         {Case{composed, decomposed}, Case{decomposed, composed}, Case{hangul, jamo}, Case{jamo, hangul}}) {
+        const TDecryptedNote note =
+            DecryptEncryptedNote(BuildEncryptedNote(plain, c.writtenWith), c.openedWith);
+        ASSERT_EQ(note.Status, TEncryptedNoteStatus::Ok) << c.openedWith.toStdString();
+        EXPECT_EQ(note.Plain, plain);
+        // Saving again uses the form the file was written with.
+        EXPECT_EQ(note.Password, c.writtenWith);
+        EXPECT_TRUE(SameNotePassword(c.writtenWith, c.openedWith));
+    }
+    // A file of an older version keyed with the Windows-1252 bytes of the
+    // composed letters opens with the decomposed ones too.
+    const QByteArray body =
+        EncryptText(XorHexEncode(plain, EncryptedNoteHexKey(composed)), EncodeAnsiText(composed));
+    const QByteArray v1 = kMarkerLine + "version=1\r\nchecksum=" + StrChecksum(plain) + "\r\n" + body;
+    const TDecryptedNote older = DecryptEncryptedNote(v1, decomposed);
+    ASSERT_EQ(older.Status, TEncryptedNoteStatus::Ok);
+    EXPECT_TRUE(older.AnsiKey);
+    // Another letter stays another password.
+    EXPECT_EQ(DecryptEncryptedNote(BuildEncryptedNote(plain, composed),
+                                   QStringLiteral("cafe\u0300 A\u030angstro\u0308m"))
+                  .Status,
+              TEncryptedNoteStatus::WrongPassword);
+    EXPECT_FALSE(SameNotePassword(QStringLiteral("e\u0301"), QStringLiteral("e\u0300")));
+}
+
 TEST(EncryptedNoteFile, OlderFilesWithAnsiKeyAndVersionOne)
 {
     const QString password = QStringLiteral("gr\u00fc\u00dfe");
@@ -250,13 +291,66 @@ TEST(EncryptedNoteFile, ReaderChecks)
     // Line 1 is not checked by the reader.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 0, "something else"), "pw").Status,
               TEncryptedNoteStatus::Ok);
-    // A damaged plain checksum with the right password is a damaged file,
-    // not a wrong password; with another password it stays a wrong one.
-    EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pw").Status,
-              TEncryptedNoteStatus::DamagedBody);
+    // A damaged plain checksum with another password stays a wrong password.
     EXPECT_EQ(DecryptEncryptedNote(withHeaderLine(file, 2, "checksum=1"), "pW").Status,
               TEncryptedNoteStatus::WrongPassword);
     EXPECT_EQ(DecryptEncryptedNote(file, "pW").Status, TEncryptedNoteStatus::WrongPassword);
+}
+
+TEST(EncryptedNoteFile, OneDamagedHeaderByteLeavesTheWholeNoteReadable)
+{
+    // One byte of the header changed: the note itself is whole and opens,
+    // instead of being called damaged or locked by a wrong password (where
+    // restoring the backup copies would put an older version in its place).
+    const QByteArray plain = formattedNoteBytes();
+    const QByteArray file = BuildEncryptedNote(plain, QStringLiteral("pw"));
+    const auto changed = [&file](const QByteArray& from, const QByteArray& to) {
+        QByteArray damaged = file;
+        const qsizetype at = damaged.indexOf(from);
+        EXPECT_GE(at, 0) << from.toStdString();
+        return damaged.replace(at, from.size(), to);
+    };
+    const QByteArray plainSum = "checksum=" + StrChecksum(plain);
+    const QByteArray bodySum = "checksum2=" + StrChecksum(SplitEncryptedNote(file).Body);
+    const auto otherDigit = [](QByteArray line) {
+        line[line.size() - 1] = line.endsWith('7') ? '8' : '7';
+        return line;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"digit of the body checksum", changed(bodySum, otherDigit(bodySum))},
+        {"digit of the plain checksum", changed(plainSum, otherDigit(plainSum))},
+        {"version 2 read as 1", changed("version=2", "version=1")},
+        {"version 2 read as 0", changed("version=2", "version=0")},
+    };
+    for (const Case& c : cases) {
+        const TDecryptedNote opened = DecryptEncryptedNote(c.file, QStringLiteral("pw"));
+        EXPECT_EQ(opened.Status, TEncryptedNoteStatus::Ok) << c.what;
+        EXPECT_EQ(opened.Plain, plain) << c.what;
+        EXPECT_EQ(opened.Password, QStringLiteral("pw")) << c.what;
+        EXPECT_EQ(DecryptEncryptedNote(c.file, QStringLiteral("pW")).Status,
+                  TEncryptedNoteStatus::WrongPassword)
+            << c.what;
+    }
+    // Damage in the random padding of a short note's frame leaves the note whole.
+    const QByteArray shortPlain = "short";
+    QByteArray shortFile = BuildEncryptedNote(shortPlain, QStringLiteral("pw"));
+    shortFile[shortFile.size() - 1] = char(shortFile[shortFile.size() - 1] ^ 0x20);
+    EXPECT_EQ(DecryptEncryptedNote(shortFile, QStringLiteral("pw")).Plain, shortPlain);
+    // Damage in the document itself, with its checksum line or without it,
+    // is still a damaged file.
+    QByteArray damagedBody = file;
+    damagedBody[damagedBody.size() - 20] = char(damagedBody[damagedBody.size() - 20] ^ 0x01);
+    for (const QByteArray& damaged : {damagedBody, withHeaderLine(damagedBody, 2, plainSum + "9")}) {
+        const TDecryptedNote opened = DecryptEncryptedNote(damaged, QStringLiteral("pw"));
+        EXPECT_EQ(opened.Status, TEncryptedNoteStatus::DamagedBody);
+        EXPECT_TRUE(opened.Plain.isEmpty());
+        EXPECT_TRUE(opened.Password.isEmpty());
+    }
 }
 
 TEST(EncryptedNoteFile, RoundTripOfFormattingAndPicture)
@@ -424,6 +518,16 @@ TEST_F(EncryptedNoteFolder, RestoreFromTheBackupCopiesOneStep)
     EXPECT_EQ(readBytes(note + "_bak"), QByteArray("two"));
     EXPECT_EQ(readBytes(note + "_bak2"), QByteArray("three"));
     EXPECT_EQ(readBytes(note + "_bak3"), QByteArray("three"));
+
+    // A file that cannot be replaced (here a folder in its place): the
+    // copies stay as they are, the newest one is not lost.
+    const QString stuck = path("Stuck.rvfenc");
+    ASSERT_TRUE(QDir().mkdir(stuck));
+    ASSERT_TRUE(writeBytes(stuck + "_bak", "one"));
+    ASSERT_TRUE(writeBytes(stuck + "_bak2", "two"));
+    EXPECT_FALSE(RestoreNoteBackupStep(stuck));
+    EXPECT_EQ(readBytes(stuck + "_bak"), QByteArray("one"));
+    EXPECT_EQ(readBytes(stuck + "_bak2"), QByteArray("two"));
 }
 
 TEST(EncryptedNoteSecrets, WipeLeavesOtherCopiesAlone)

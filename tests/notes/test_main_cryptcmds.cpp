@@ -88,6 +88,20 @@ TEST_F(CryptCommandsTest, EncryptFromTheTreeThenDecryptFromTheFileMenu)
     EXPECT_TRUE(QFileInfo::exists(notes("Plan.rvf_bak")));
 }
 
+TEST_F(CryptCommandsTest, AccentedPasswordDecryptsWhicheverWayItsLettersAreTyped)
+{
+    passwords = {QStringLiteral("M\u00fcller")};
+    form->mnuEncryptClick();
+    ASSERT_EQ(currentNote()->FileName, notes("Plan.rvfenc"));
+    // The same letters with the umlaut as a combining mark.
+    passwords = {QStringLiteral("Mu\u0308ller")};
+    form->mnuDecryptClick();
+    EXPECT_EQ(currentNote()->FileName, notes("Plan.rvf"));
+    EXPECT_TRUE(currentNote()->Password.isEmpty());
+    EXPECT_EQ(selectedNode()->Data.Kind, nkRichText);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(CryptCommandsTest, ReadOnlyNoteAndCancelledDialogChangeNothing)
 {
     // Cancelled and empty entries.

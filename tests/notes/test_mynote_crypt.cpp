@@ -16,6 +16,7 @@
 #include "dlg_password.h"
 #include "encryptednote.h"
 #include "main.h"
+#include "myblowfish.h"
 #include "mynote.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
@@ -125,6 +126,26 @@ TEST_F(MyNoteCryptTest, OpensWithItsPasswordAndSavesEncrypted)
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
 }
 
+TEST_F(MyNoteCryptTest, DecomposedAccentOpensTheNoteAndSavesWithItsKey)
+{
+    const QString composed = QStringLiteral("cl\u00e9 \u00e0 moi");
+    const QString path = writeEncrypted("Vault.rvfenc", kMarker, composed);
+    TMyNote note(&tab, NoteKindRichText);
+    passwords = {QStringLiteral("cle\u0301 a\u0300 moi")};
+    ASSERT_TRUE(note.LoadFromFile(path));
+    EXPECT_EQ(note.RichEdit->plainText(), kMarker);
+    // The note keeps the form its file was written with, so its saves stay
+    // under the key the file always had.
+    EXPECT_EQ(note.Password, composed);
+    typeAtEnd(note, QStringLiteral(" more"));
+    ASSERT_TRUE(note.Save());
+    const QByteArray saved = testsupport::readBytes(path);
+    const TEncryptedNoteParts parts = SplitEncryptedNote(saved);
+    EXPECT_EQ(
+        plainTextOf(XorHexDecode(DecryptText(parts.Body, composed.toUtf8()), EncryptedNoteHexKey(composed))),
+        kMarker + " more");
+}
+
 TEST_F(MyNoteCryptTest, CancelledEmptyAndWrongPasswordsCloseTheNote)
 {
     const QString path = writeEncrypted("Vault.rvfenc", kMarker, "right");
@@ -201,6 +222,28 @@ TEST_F(MyNoteCryptTest, DamagedBodyOffersTheBackupCopies)
     ASSERT_EQ(env.dialogs.messages().size(), 1);
     EXPECT_EQ(env.dialogs.messages()[0].text, GetText(2110));
     EXPECT_EQ(env.dialogs.messages()[0].buttons, MessageButtons::Ok);
+}
+
+TEST_F(MyNoteCryptTest, EmptyOrCutHeaderOffersTheBackupCopiesToo)
+{
+    // While no note is shown, nothing else reaches the copies of a note that
+    // does not open: an empty file, or one cut off inside its header.
+    const QString path = env.notes("Vault.rvfenc");
+    const QByteArray whole = BuildEncryptedNote(rvf("newest"), "pw");
+    for (const QByteArray& broken : {QByteArray(), whole.left(40)}) {
+        env.write(path, broken);
+        env.write(path + "_bak", BuildEncryptedNote(rvf("one before"), "pw"));
+        TMyNote note(&tab, NoteKindRichText);
+        env.dialogs.clear();
+        passwords = {QStringLiteral("pw"), QStringLiteral("pw")};
+        env.dialogs.queueAnswer(IDYES);
+        EXPECT_FALSE(note.LoadFromFile(path));
+        ASSERT_EQ(env.dialogs.messages().size(), 1);
+        EXPECT_EQ(env.dialogs.messages()[0].text, GetText(2110) + "\r\n" + GetText(2349));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(note.FileName, path);
+        EXPECT_EQ(note.RichEdit->plainText(), QStringLiteral("one before"));
+    }
 }
 
 TEST_F(MyNoteCryptTest, RtfPayloadOpens)
