@@ -15,7 +15,9 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "QVGrid.h"
 #include "QVNextGrid.h"
+#include "encryptednote.h"
 #include "myNextGrid.h"
 #include "myglobal.h"
 #include "mynote.h"
@@ -24,7 +26,6 @@
 #include "noteobject.h"
 #include "notetree.h"
 #include "qvrichedit.h"
-#include "QVGrid.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,7 +325,7 @@ void TfrmMain::ResetEditorForNewNote()
         return;
     note->ClearUndo();
     note->RichEdit->clearUndo();
-    note->Password.clear();
+    WipeSecret(note->Password);
     note->SetReadOnly(false);
     note->RichEdit->setReadOnly(false);
     QTextCursor cursor(note->RichEdit->document());
