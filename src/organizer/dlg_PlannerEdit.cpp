@@ -49,7 +49,10 @@ QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessi
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessibleName);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Four-digit years and days long past: entries of other centuries keep
+    // their dates (the edit's own limit of 1752 would move them on OK).
+    edit->setDisplayFormat(qvdt::DateEditFormat());
+    edit->setMinimumDate(qvdt::EarliestEditDate());
     if (todayButton)
         edit->setCalendarWidget(
             new CalendarWithTodayButton(GetText(3216), QLatin1String(name) + QStringLiteral("Today"), edit));

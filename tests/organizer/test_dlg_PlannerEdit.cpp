@@ -450,6 +450,61 @@ TEST_F(PlannerDialogTest, OkOnAnUnchangedOccurrenceKeepsTheTextsOfTheSeriesWhole
     }
 }
 
+TEST_F(PlannerDialogTest, EntriesOfOtherCenturiesKeepTheirDatesThroughTheDialog)
+{
+    // The short date format of the United States shows two-digit years.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case
+    {
+        const char* name;
+        TDateTime start, end;
+        bool allDay;
+        const char* year;
+    };
+    const Case cases[] = {
+        {"1650, timed", at(1650, 5, 1, 10), at(1650, 5, 1, 11, 30), false, "1650"},
+        {"1850, over midnight", at(1850, 12, 31, 22), at(1851, 1, 1, 1), false, "1850"},
+        {"1700, all day", AllDayStart(at(1700, 3, 1)), AllDayEnd(at(1700, 3, 2)), true, "1700"},
+        {"2250", at(2250, 2, 28, 8), at(2250, 2, 28, 9), false, "2250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Event");
+        values.Start = c.start;
+        values.End = c.end;
+        values.AllDay = c.allDay;
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.StartDateEdit->text().contains(QLatin1String(c.year)))
+                << dialog.StartDateEdit->text().toStdString();
+            dialog.TitleEdit->setText(QStringLiteral("Event, renamed"));
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Event, renamed"));
+        EXPECT_EQ(stamp(entry->StartTime()), stamp(c.start));
+        EXPECT_EQ(stamp(entry->EndTime()), stamp(c.end));
+    }
+
+    // A new entry may be given such a day as well.
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        fill(dialog, QStringLiteral("Coronation"), at(1701, 1, 18, 10), at(1701, 1, 18, 12));
+        dialog.cbAllDayEvent->SetChecked(false);
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, nullptr, nullptr));
+    TSPPlanItem* added = nullptr;
+    for (int i = 0; i < source.Count(); ++i) {
+        if (PlannerItemOf(source.Items(i))->Subject == QLatin1String("Coronation"))
+            added = source.Items(i);
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(stamp(added->StartTime()), "1701-01-18 10:00:00.000");
+    QLocale::setDefault(before);
+}
+
 TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
 {
     TSPPlanItem* generated =
