@@ -6,7 +6,11 @@
 
 #include "uPlanner.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -251,6 +255,46 @@ TEST_F(PlannerSeriesTest, EditingASeriesKeepsEachOccurrencesDays)
         EXPECT_FALSE(PlannerItemOf(series[i])->RemindMinutesBeforeDone);
         EXPECT_FALSE(PlannerItemOf(series[i])->RemindAtEventStartDone);
     }
+}
+
+TEST_F(PlannerSeriesTest, EditingALongSeriesInAFullCalendarIsQuick)
+{
+    // A hundred years of a daily series among 100,000 other entries.
+    TPlannerEntryValues single = values(QStringLiteral("Meeting"), 0, 0);
+    for (int i = 0; i < 100000; ++i) {
+        single.Start = at(2000, 1, 1, 9) + i * 0.4;
+        single.End = single.Start + 0.05;
+        AddPlannerEntry(&source, single, QString());
+    }
+    const QString repeatId = NewRepeatID();
+    TPlannerEntryValues daily = values(QStringLiteral("Pills"), at(2000, 1, 1, 8), at(2000, 1, 1, 8, 15));
+    const int count = AddPlannerSeries(
+        &source, daily, RepeatOccurrences(daily.Start, daily.End, untilDate(rpDaily, at(2099, 12, 31))),
+        repeatId);
+    ASSERT_EQ(count, 36525);
+    TSPPlanItem* occurrence = withRepeatId(repeatId)[500];
+
+    TPlannerEntryValues edit =
+        values(QStringLiteral("Pills with water"), at(2001, 5, 15, 9, 30), at(2001, 5, 15, 10));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ApplyPlannerEdit(&source, occurrence, edit), count);
+    // A walk over all entries for each change of each occurrence took
+    // seconds here; the edit now takes a small part of the limit.
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+    ASSERT_EQ(series.size(), count);
+    for (int i = 0; i < count; i += 997) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stamp(series[i]->StartTime()), stamp(at(2000, 1, 1, 9, 30) + i));
+        EXPECT_EQ(PlannerItemOf(series[i])->Subject, QStringLiteral("Pills with water"));
+    }
+    std::vector<TSPPlanItem*> order;
+    for (int i = 0; i < source.Count(); ++i)
+        order.push_back(source.Items(i));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), SPItemBefore));
+    EXPECT_EQ(source.Count(), 100000 + count);
 }
 
 TEST_F(PlannerSeriesTest, EditingASingleEntryTakesTheDialogsValues)
