@@ -388,6 +388,66 @@ TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
     }
 }
 
+TEST_F(PlannerDialogTest, ALeadTimeBelowOneOfItsUnitIsKeptAndDoesNotBlockOk)
+{
+    // Written by hand or by another program: 30 minutes in hours, 12 hours
+    // in days. They show as 0; OK on anything else must not ask for a lead
+    // time of at least 1 nor change the reminder.
+    struct Case
+    {
+        const char* name;
+        int stored;
+        const char* unit;
+        int newNumber; // 0: left as shown
+        int expected;
+    };
+    const Case cases[] = {
+        {"30 minutes in hours", 30, "hh", 0, 30},
+        {"12 hours in days", 720, "dd", 0, 720},
+        {"the number changed", 30, "hh", 2, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Train");
+        values.Start = at(2024, 6, 10, 8);
+        values.End = at(2024, 6, 10, 9);
+        values.RemindBefore = true;
+        values.RemindMinutesBefore = c.stored;
+        values.RemindMinutesBeforeEH = QLatin1String(c.unit);
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        PlannerItemOf(entry)->RemindMinutesBeforeDone = true;
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.cbRemindBefore->Checked());
+            EXPECT_EQ(dialog.dfReminderBefore->value(), 0);
+            dialog.TitleEdit->setText(QStringLiteral("Train to Lyon"));
+            if (c.newNumber)
+                dialog.dfReminderBefore->setValue(c.newNumber);
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Train to Lyon"));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBefore, c.expected);
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeEH, QLatin1String(c.unit));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeDone, c.newNumber == 0);
+    }
+
+    // A lead time of 0 typed for a new entry is still refused.
+    inDialog = [this](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Bus"));
+        dialog.cbRemindBefore->SetChecked(true);
+        dialog.dfReminderBefore->setValue(0);
+        dialog.OKBtnClick();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages()[0].text, GetText(2391));
+        dialog.reject();
+    };
+    dialogs.clear();
+    EXPECT_FALSE(NewPlannerItemIn(&source, nullptr, nullptr));
+}
+
 TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
 {
     TSPPlanItem* only = addSeries(1);
