@@ -140,6 +140,58 @@ TEST(RepeatOccurrences, EndsMoveWithTheirStartsAndKeepTheLength)
     EXPECT_EQ(instant[1].End, instant[1].Start);
 }
 
+TEST(RepeatOccurrences, EntriesOverAMonthEndKeepTheirLengthEveryMonthAndYear)
+{
+    struct Case
+    {
+        const char* name;
+        TDateTime start, end;
+        TRepeatPattern pattern;
+        std::vector<std::pair<std::string, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"night from the 28th, monthly",
+         at(2023, 2, 28, 23),
+         at(2023, 3, 1, 1),
+         rpMonthly,
+         {{"2023-02-28 23:00:00.000", "2023-03-01 01:00:00.000"},
+          {"2023-03-28 23:00:00.000", "2023-03-29 01:00:00.000"},
+          {"2023-04-28 23:00:00.000", "2023-04-29 01:00:00.000"}}},
+        {"night from the 30th, monthly",
+         at(2024, 4, 30, 22),
+         at(2024, 5, 1, 2),
+         rpMonthly,
+         {{"2024-04-30 22:00:00.000", "2024-05-01 02:00:00.000"},
+          {"2024-05-30 22:00:00.000", "2024-05-31 02:00:00.000"}}},
+        {"26 hours from the 30th, monthly",
+         at(2024, 1, 30, 10),
+         at(2024, 1, 31, 12),
+         rpMonthly,
+         {{"2024-01-30 10:00:00.000", "2024-01-31 12:00:00.000"},
+          {"2024-02-29 10:00:00.000", "2024-03-01 12:00:00.000"}}},
+        {"night from 29 February, yearly",
+         at(2024, 2, 29, 22),
+         at(2024, 3, 1, 2),
+         rpYearly,
+         {{"2024-02-29 22:00:00.000", "2024-03-01 02:00:00.000"},
+          {"2025-02-28 22:00:00.000", "2025-03-01 02:00:00.000"}}},
+        {"night from 28 February into a leap year",
+         at(2023, 2, 28, 23),
+         at(2023, 3, 1, 1),
+         rpYearly,
+         {{"2023-02-28 23:00:00.000", "2023-03-01 01:00:00.000"},
+          {"2024-02-28 23:00:00.000", "2024-02-29 01:00:00.000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const TRepeatOccurrence& occurrence :
+             RepeatOccurrences(c.start, c.end, afterCount(c.pattern, int(c.expected.size()))))
+            got.emplace_back(stamp(occurrence.Start), stamp(occurrence.End));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST(RepeatOccurrences, StopsAtTheLimit)
 {
     const TRepeatRule farAhead = untilDate(rpDaily, at(2300, 1, 1));
