@@ -232,6 +232,15 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
     }
     const TDateTime startTime = qvdt::TimeOf(values.Start);
     const TDateTime endTime = qvdt::TimeOf(values.End);
+    // An occurrence moved on its own in a view keeps its times while the
+    // person leaves the times and the all-day box of the dialog as they
+    // were (the dialog shows the opened occurrence to the second): a new
+    // subject must not move every occurrence to the times of the one
+    // opened, nor the moved one back.
+    const auto toTheSecond = [](TDateTime value) { return TimeWithoutMilliseconds(value); };
+    const bool timesChanged = values.AllDay != entry->AllDay() ||
+                              toTheSecond(values.Start) != toTheSecond(entry->StartTime()) ||
+                              toTheSecond(values.End) != toTheSecond(entry->EndTime());
     source->BeginUpdate();
     int changed = 0;
     for (const TItemId id : series) {
@@ -239,8 +248,14 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
         if (!occurrence)
             continue;
         TPlannerEntryValues own = values;
-        own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
-        own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+        if (timesChanged) {
+            own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
+            own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+        } else {
+            own.AllDay = occurrence->AllDay();
+            own.Start = occurrence->StartTime();
+            own.End = occurrence->EndTime();
+        }
         ApplyPlannerEntryValues(occurrence, own);
         ++changed;
     }

@@ -119,8 +119,10 @@ void ApplyPlannerEntryValues(TSPPlanItem* entry, const TPlannerEntryValues& valu
 
 // The edit of the dialog's OK: for an entry of a series (its RepeatID not
 // empty) every entry of source with that RepeatID gets the values, each
-// keeping its own days with the times of day of the values; a single entry
-// gets the values as they are. Returns the number of entries changed.
+// keeping its own days with the times of day of the values; when the
+// values hold the edited entry's own times and all-day flag, every
+// occurrence keeps its own times and flag instead. A single entry gets the
+// values as they are. Returns the number of entries changed.
 int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlannerEntryValues& values);
 
 // ---------------------------------------------------------------------------

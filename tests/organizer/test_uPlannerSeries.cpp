@@ -309,6 +309,56 @@ TEST_F(PlannerSeriesTest, EditingASeriesKeepsEachOccurrencesDays)
     }
 }
 
+TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsTimesChange)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromTheMovedOne;
+        TDateTime newStart, newEnd; // 0: the opened occurrence's own
+        const char* movedAfter;
+        const char* lastAfter;
+    };
+    const Case cases[] = {
+        {"subject only, opened on a regular one", false, 0, 0,
+         "2024-04-15 14:00:00.000 - 2024-04-15 15:30:00.000",
+         "2024-04-29 10:00:00.000 - 2024-04-29 11:00:00.000"},
+        {"subject only, opened on the moved one", true, 0, 0,
+         "2024-04-15 14:00:00.000 - 2024-04-15 15:30:00.000",
+         "2024-04-29 10:00:00.000 - 2024-04-29 11:00:00.000"},
+        // A new time in the dialog is every occurrence's, the moved one's too.
+        {"a new start time", false, at(2024, 4, 1, 9, 30), at(2024, 4, 1, 11),
+         "2024-04-15 09:30:00.000 - 2024-04-15 11:00:00.000",
+         "2024-04-29 09:30:00.000 - 2024-04-29 11:00:00.000"},
+    };
+    const auto times = [](const TSPPlanItem* entry) {
+        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (source.Count() > 0)
+            source.Delete(0);
+        // The third choir evening was moved to 14:00-15:30 in a view.
+        const QString repeatId = addWeeklySeries(5);
+        TSPPlanItem* moved = withRepeatId(repeatId)[2];
+        moved->SetStartTime(at(2024, 4, 15, 14));
+        moved->SetEndTime(at(2024, 4, 15, 15, 30));
+        moved->Save();
+        TSPPlanItem* opened = c.fromTheMovedOne ? moved : withRepeatId(repeatId)[0];
+        TPlannerEntryValues edit =
+            values(QStringLiteral("Choir, hall B"), c.newStart ? c.newStart : opened->StartTime(),
+                   c.newEnd ? c.newEnd : opened->EndTime());
+        edit.RemindBefore = true;
+        edit.RemindMinutesBefore = 30;
+        EXPECT_EQ(ApplyPlannerEdit(&source, opened, edit), 5);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 5);
+        EXPECT_EQ(times(series[2]), c.movedAfter);
+        EXPECT_EQ(times(series[4]), c.lastAfter);
+        EXPECT_EQ(PlannerItemOf(series[2])->Subject, QStringLiteral("Choir, hall B"));
+    }
+}
+
 TEST_F(PlannerSeriesTest, EditingALongSeriesInAFullCalendarIsQuick)
 {
     // A hundred years of a daily series among 100,000 other entries.
