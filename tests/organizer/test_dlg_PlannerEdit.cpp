@@ -343,6 +343,44 @@ TEST_F(PlannerDialogTest, EditingAnOccurrenceChangesTheSeriesButNotItsDates)
     EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 60);
 }
 
+TEST_F(PlannerDialogTest, ANewSubjectForASeriesLeavesAnOccurrenceMovedInAViewWhereItIs)
+{
+    addSeries(4);
+    // The third evening was dragged to 20:00-21:30; the all-day first one
+    // to the all-day row.
+    TSPPlanItem* moved = source.Items(2);
+    const TItemId movedId = moved->Id();
+    moved->SetStartTime(at(2024, 6, 18, 20));
+    moved->SetEndTime(at(2024, 6, 18, 21, 30));
+    moved->Save();
+    TSPPlanItem* allDay = source.Items(0);
+    const TItemId allDayId = allDay->Id();
+    allDay->SetAllDay(true);
+    allDay->SetStartTime(AllDayStart(at(2024, 6, 4)));
+    allDay->SetEndTime(AllDayEnd(at(2024, 6, 4)));
+    allDay->Save();
+
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Yoga in the park"));
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, source.FindById(movedId), nullptr));
+    EXPECT_EQ(stamp(source.FindById(movedId)->StartTime()), "2024-06-18 20:00:00.000");
+    EXPECT_EQ(stamp(source.FindById(movedId)->EndTime()), "2024-06-18 21:30:00.000");
+    EXPECT_TRUE(source.FindById(allDayId)->AllDay());
+    int regular = 0;
+    for (int i = 0; i < source.Count(); ++i) {
+        const TSPPlanItem* entry = source.Items(i);
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Yoga in the park"));
+        if (entry->Id() != movedId && entry->Id() != allDayId) {
+            ++regular;
+            EXPECT_EQ(stamp(entry->StartTime()).substr(11), "18:00:00.000");
+            EXPECT_EQ(stamp(entry->EndTime()).substr(11), "19:00:00.000");
+        }
+    }
+    EXPECT_EQ(regular, 2);
+}
+
 TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
 {
     // A list file written by another program says "a day before" in
