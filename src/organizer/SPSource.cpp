@@ -437,6 +437,25 @@ int TSPCustomSource::DeleteWhere(const std::function<bool(const TSPPlanItem*)>& 
     return static_cast<int>(gone.size());
 }
 
+size_t TSPCustomSource::placeOf(const TSPPlanItem* item) const
+{
+    // Every change puts the entry back in order at once, so it lies at or
+    // near the place its values give it now: the search goes out from
+    // there both ways. A walk from the list's start for every change made
+    // the edit of a long series in a full calendar take seconds. The guess
+    // only decides where to look first; every place is looked at in the end.
+    const auto sortedEnd = FItems.begin() + static_cast<std::ptrdiff_t>(FSortedCount);
+    const size_t guess =
+        static_cast<size_t>(std::lower_bound(FItems.begin(), sortedEnd, item, SPItemBefore) - FItems.begin());
+    for (size_t distance = 0; distance <= std::max(guess, FSortedCount - guess); ++distance) {
+        if (guess + distance < FSortedCount && FItems[guess + distance] == item)
+            return guess + distance;
+        if (distance > 0 && distance <= guess && FItems[guess - distance] == item)
+            return guess - distance;
+    }
+    return static_cast<size_t>(std::find(sortedEnd, FItems.end(), item) - FItems.begin());
+}
+
 void TSPCustomSource::itemChanged(TSPPlanItem* item)
 {
     const TOrganizerChangeMark changeMark;
@@ -444,8 +463,8 @@ void TSPCustomSource::itemChanged(TSPPlanItem* item)
     if (!FResortAll) {
         // Keep the sorted part sorted: an entry that left its place is
         // taken out and put in again where it now belongs.
-        const auto found = std::find(FItems.begin(), FItems.end(), item);
-        const size_t index = static_cast<size_t>(found - FItems.begin());
+        const size_t index = placeOf(item);
+        const auto found = FItems.begin() + static_cast<std::ptrdiff_t>(index);
         if (index < FSortedCount) {
             const bool leftOk = index == 0 || !SPItemBefore(item, FItems[index - 1]);
             const bool rightOk = index + 1 >= FSortedCount || !SPItemBefore(FItems[index + 1], item);
@@ -465,7 +484,8 @@ void TSPCustomSource::itemChanged(TSPPlanItem* item)
 void TSPCustomSource::itemDestroyed(TSPPlanItem* item)
 {
     const TOrganizerChangeMark changeMark;
-    const auto found = std::find(FItems.begin(), FItems.end(), item);
+    const auto found = FResortAll ? std::find(FItems.begin(), FItems.end(), item)
+                                  : FItems.begin() + static_cast<std::ptrdiff_t>(placeOf(item));
     if (found != FItems.end()) {
         if (static_cast<size_t>(found - FItems.begin()) < FSortedCount)
             --FSortedCount;

@@ -385,6 +385,9 @@ private:
     QList<TSPRequest> FRequests;
 
     void ensureSorted() const;
+    // The index of an entry in FItems (FItems.size() when it is not there);
+    // the sorted part must be sorted apart from this entry.
+    size_t placeOf(const TSPPlanItem* item) const;
     void notifyChanged();
     void itemChanged(TSPPlanItem* item);
     void itemDestroyed(TSPPlanItem* item);

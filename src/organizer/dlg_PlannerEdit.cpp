@@ -49,7 +49,10 @@ QDateEdit* newDateEdit(QWidget* parent, const char* name, const QString& accessi
     edit->setObjectName(QLatin1String(name));
     edit->setAccessibleName(accessibleName);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Four-digit years and days long past: entries of other centuries keep
+    // their dates (the edit's own limit of 1752 would move them on OK).
+    edit->setDisplayFormat(qvdt::DateEditFormat());
+    edit->setMinimumDate(qvdt::EarliestEditDate());
     if (todayButton)
         edit->setCalendarWidget(
             new CalendarWithTodayButton(GetText(3216), QLatin1String(name) + QStringLiteral("Today"), edit));
@@ -266,8 +269,7 @@ QWidget* TdlgPlannerEdit::createRepeatPage()
 
 int TdlgPlannerEdit::GetReminderMinutes() const
 {
-    if (FKeptReminder.Minutes >= 0 && dfReminderBefore->value() == FKeptReminder.Shown &&
-        cmbReminderBeforeEH->currentIndex() == FKeptReminder.UnitIndex)
+    if (keepsStoredReminder())
         return FKeptReminder.Minutes;
     switch (cmbReminderBeforeEH->currentIndex()) {
     case 1:
@@ -299,10 +301,17 @@ void TdlgPlannerEdit::ShowReminder(int minutes, const QString& unit)
     cmbReminderBeforeEH->setCurrentIndex(unitIndex);
     dfReminderBefore->setValue(shown);
     // More than the spin edit holds (a list file written by another
-    // program, 1440 minutes for a day): OK on what is shown keeps it.
+    // program, 1440 minutes for a day), or less than one of its unit (30
+    // minutes stored in hours show as 0): OK on what is shown keeps it.
     FKeptReminder = KeptReminder{};
-    if (shown > dfReminderBefore->maximum())
+    if (shown > dfReminderBefore->maximum() || (minutes > 0 && shown < 1))
         FKeptReminder = KeptReminder{minutes, dfReminderBefore->value(), unitIndex};
+}
+
+bool TdlgPlannerEdit::keepsStoredReminder() const
+{
+    return FKeptReminder.Minutes >= 0 && dfReminderBefore->value() == FKeptReminder.Shown &&
+           cmbReminderBeforeEH->currentIndex() == FKeptReminder.UnitIndex;
 }
 
 QString TdlgPlannerEdit::Memo() const
@@ -425,7 +434,8 @@ void TdlgPlannerEdit::OKBtnClick()
         ShowInfoMessage(GetText(2441));
         return;
     }
-    if (cbRemindBefore->Checked() && dfReminderBefore->value() < 1) {
+    // A stored lead time of less than one unit shows as 0 and is kept.
+    if (cbRemindBefore->Checked() && dfReminderBefore->value() < 1 && !keepsStoredReminder()) {
         PageControl1->setCurrentWidget(tsTask);
         dfReminderBefore->setFocus();
         ShowInfoMessage(GetText(2391));

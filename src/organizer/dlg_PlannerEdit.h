@@ -72,8 +72,9 @@ public:
     QAction* ActionHelp = nullptr;
 
     // dfReminderBefore in minutes: × 60 for hours, × 1440 for days. A lead
-    // time that ShowReminder could not show whole comes back as it was
-    // while the person leaves the number and the unit as shown.
+    // time that ShowReminder could not show (beyond the field, or below one
+    // of its unit) comes back as it was while the person leaves the number
+    // and the unit as shown.
     int GetReminderMinutes() const;
     // "hh" for hours, "dd" for days, else "mm".
     QString GetReminderUnit() const;
@@ -112,7 +113,8 @@ private:
     QTime FShownStartTime;
     QTime FShownEndTime;
     // A stored lead time beyond what dfReminderBefore holds (999 in its
-    // unit), with the number and unit index shown for it; Minutes -1: none.
+    // unit) or below one of its unit, with the number and unit index shown
+    // for it; Minutes -1: none.
     struct KeptReminder
     {
         int Minutes = -1;
@@ -120,6 +122,8 @@ private:
         int UnitIndex = 0;
     } FKeptReminder;
 
+    // The person left the number and the unit as ShowReminder kept them.
+    bool keepsStoredReminder() const;
     void FormCreate();
     QWidget* createTaskPage();
     QWidget* createRepeatPage();

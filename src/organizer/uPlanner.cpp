@@ -170,6 +170,11 @@ bool TPlanner::LoadFromFile()
         entry.StartTime = values.ReadDateTime(StartTime, 0);
         entry.EndTime = values.ReadDateTime(EndTime, 0);
         entry.AllDay = values.ReadBool(AddDayEvent, false);
+        // A start that is missing (files written by hand or by other
+        // programs) is the end's: read as day 0 the entry would run from
+        // 1899 through every day of every view up to its end.
+        if (entry.StartTime == 0)
+            entry.StartTime = entry.EndTime;
         if (entry.AllDay) {
             entry.StartTime = AllDayStart(entry.StartTime);
             entry.EndTime = AllDayEnd(entry.EndTime);

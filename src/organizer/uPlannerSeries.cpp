@@ -104,8 +104,18 @@ TSPPlanItem* AddPlannerEntry(TSPCustomSource* source, const TPlannerEntryValues&
 QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const TRepeatRule& rule, int limit)
 {
     QList<TRepeatOccurrence> result;
-    const TDateTime length = std::max<TDateTime>(0, end - start);
     const TDateTime lastDay = qvdt::DateOf(rule.EndDate);
+    // The end of a moved occurrence lies as many days after its start as
+    // the first one's, at the same time of day. Moving the end by months on
+    // its own would stretch or squeeze entries over a month end: 28
+    // February 23:00 to 1 March 01:00 would run to 1 April in March, and a
+    // day that the shorter month lacks would end before it starts.
+    const qint64 endDays =
+        std::max<qint64>(0, qvdt::ToDate(end).toJulianDay() - qvdt::ToDate(start).toJulianDay());
+    const TDateTime endTime = qvdt::TimeOf(end);
+    const auto endOf = [endDays, endTime](TDateTime movedStart) {
+        return std::max(movedStart, qvdt::FromDate(qvdt::ToDate(movedStart).addDays(endDays)) + endTime);
+    };
     TRepeatOccurrence current{start, end};
     for (int i = 0; result.size() < limit; ++i) {
         if (i > 0) {
@@ -117,17 +127,14 @@ QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const
                 current = {current.Start + 7, current.End + 7};
                 break;
             case rpMonthly:
-                current = {moveByMonths(start, i), moveByMonths(end, i)};
+                current.Start = moveByMonths(start, i);
+                current.End = endOf(current.Start);
                 break;
             case rpYearly:
-                current = {moveByMonths(current.Start, 12), moveByMonths(current.End, 12)};
+                current.Start = moveByMonths(current.Start, 12);
+                current.End = endOf(current.Start);
                 break;
             }
-            // Both ends moved onto the last day of a shorter month: the
-            // occurrence keeps its length rather than ending before (or
-            // where) it starts.
-            if (current.End < current.Start || (current.End == current.Start && length > 0))
-                current.End = current.Start + length;
         }
         if (rule.End == reAfterCount) {
             if (i >= rule.Count)
@@ -225,6 +232,15 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
     }
     const TDateTime startTime = qvdt::TimeOf(values.Start);
     const TDateTime endTime = qvdt::TimeOf(values.End);
+    // An occurrence moved on its own in a view keeps its times while the
+    // person leaves the times and the all-day box of the dialog as they
+    // were (the dialog shows the opened occurrence to the second): a new
+    // subject must not move every occurrence to the times of the one
+    // opened, nor the moved one back.
+    const auto toTheSecond = [](TDateTime value) { return TimeWithoutMilliseconds(value); };
+    const bool timesChanged = values.AllDay != entry->AllDay() ||
+                              toTheSecond(values.Start) != toTheSecond(entry->StartTime()) ||
+                              toTheSecond(values.End) != toTheSecond(entry->EndTime());
     source->BeginUpdate();
     int changed = 0;
     for (const TItemId id : series) {
@@ -232,8 +248,14 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
         if (!occurrence)
             continue;
         TPlannerEntryValues own = values;
-        own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
-        own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+        if (timesChanged) {
+            own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
+            own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+        } else {
+            own.AllDay = occurrence->AllDay();
+            own.Start = occurrence->StartTime();
+            own.End = occurrence->EndTime();
+        }
         ApplyPlannerEntryValues(occurrence, own);
         ++changed;
     }

@@ -85,13 +85,13 @@ constexpr int MaxRepeatOccurrences = 36600;
 // The occurrences of a series whose first one runs from start to end:
 //   daily    each the previous one plus 1 day;
 //   weekly   each the previous one plus 7 days (same weekday);
-//   monthly  the first one moved by i months, a day the month lacks
+//   monthly  the first start moved by i months, a day the month lacks
 //            becoming its last day, the time of day kept;
-//   yearly   each the previous one moved by 12 months (29 February
-//            continues on 28 February and stays on the 28th).
-// An occurrence whose moved end would lie before its moved start, or on it
-// while the first occurrence has a length, keeps the first occurrence's
-// length. The list stops at the end rule, and after
+//   yearly   each the previous start moved by 12 months (29 February
+//            continues on 28 February and stays on the 28th);
+// the end of a monthly or yearly occurrence lies as many days after its
+// start as the first one's, at the same time of day, so that every
+// occurrence keeps its length. The list stops at the end rule, and after
 // limit occurrences (so a caller can tell "more than limit" by asking for
 // limit + 1).
 QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const TRepeatRule& rule,
@@ -119,8 +119,10 @@ void ApplyPlannerEntryValues(TSPPlanItem* entry, const TPlannerEntryValues& valu
 
 // The edit of the dialog's OK: for an entry of a series (its RepeatID not
 // empty) every entry of source with that RepeatID gets the values, each
-// keeping its own days with the times of day of the values; a single entry
-// gets the values as they are. Returns the number of entries changed.
+// keeping its own days with the times of day of the values; when the
+// values hold the edited entry's own times and all-day flag, every
+// occurrence keeps its own times and flag instead. A single entry gets the
+// values as they are. Returns the number of entries changed.
 int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlannerEntryValues& values);
 
 // ---------------------------------------------------------------------------

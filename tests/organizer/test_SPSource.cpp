@@ -154,6 +154,47 @@ TEST(PlannerSource, EntriesAddedLaterAreMergedAsOneSortWouldPlaceThem)
     }
 }
 
+TEST(PlannerSource, ChangedAndDeletedEntriesKeepTheListInOrder)
+{
+    // Many equal starts, ends and subjects: every change finds its own
+    // entry among look-alikes, and the list stays sorted and whole.
+    TSPCustomSource source;
+    std::vector<TSPPlanItem*> entries;
+    for (int i = 0; i < 600; ++i)
+        entries.push_back(add(source, i / 10, i / 10 + 1, i % 7 == 0, QString::number(i % 3)));
+    ASSERT_NE(source.Items(0), nullptr);
+    const auto check = [&source](size_t expectedCount) {
+        std::vector<TSPPlanItem*> order;
+        for (int i = 0; i < source.Count(); ++i)
+            order.push_back(source.Items(i));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), SPItemBefore));
+        std::sort(order.begin(), order.end());
+        EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+        EXPECT_EQ(order.size(), expectedCount);
+    };
+    for (size_t i = 0; i < entries.size(); i += 3) {
+        TSPPlanItem* entry = entries[i];
+        switch (i % 4) {
+        case 0:
+            entry->SetStartTime(entry->StartTime() + (i % 2 ? 25 : -17));
+            break;
+        case 1:
+            entry->SetEndTime(entry->EndTime() + 3);
+            break;
+        case 2:
+            entry->SetSubject(QString::number(i % 5));
+            break;
+        default:
+            entry->MoveBy(-0.5);
+            break;
+        }
+    }
+    check(entries.size());
+    for (size_t i = 1; i < entries.size(); i += 5)
+        source.DeleteItem(entries[i]);
+    check(entries.size() - entries.size() / 5);
+}
+
 TEST(PlannerSource, StartAndEndSetters)
 {
     TSPCustomSource source;

@@ -343,6 +343,44 @@ TEST_F(PlannerDialogTest, EditingAnOccurrenceChangesTheSeriesButNotItsDates)
     EXPECT_EQ(PlannerItemOf(source.Items(0))->RemindMinutesBefore, 60);
 }
 
+TEST_F(PlannerDialogTest, ANewSubjectForASeriesLeavesAnOccurrenceMovedInAViewWhereItIs)
+{
+    addSeries(4);
+    // The third evening was dragged to 20:00-21:30; the all-day first one
+    // to the all-day row.
+    TSPPlanItem* moved = source.Items(2);
+    const TItemId movedId = moved->Id();
+    moved->SetStartTime(at(2024, 6, 18, 20));
+    moved->SetEndTime(at(2024, 6, 18, 21, 30));
+    moved->Save();
+    TSPPlanItem* allDay = source.Items(0);
+    const TItemId allDayId = allDay->Id();
+    allDay->SetAllDay(true);
+    allDay->SetStartTime(AllDayStart(at(2024, 6, 4)));
+    allDay->SetEndTime(AllDayEnd(at(2024, 6, 4)));
+    allDay->Save();
+
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Yoga in the park"));
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(EditPlannerItemIn(&planner, source.FindById(movedId), nullptr));
+    EXPECT_EQ(stamp(source.FindById(movedId)->StartTime()), "2024-06-18 20:00:00.000");
+    EXPECT_EQ(stamp(source.FindById(movedId)->EndTime()), "2024-06-18 21:30:00.000");
+    EXPECT_TRUE(source.FindById(allDayId)->AllDay());
+    int regular = 0;
+    for (int i = 0; i < source.Count(); ++i) {
+        const TSPPlanItem* entry = source.Items(i);
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Yoga in the park"));
+        if (entry->Id() != movedId && entry->Id() != allDayId) {
+            ++regular;
+            EXPECT_EQ(stamp(entry->StartTime()).substr(11), "18:00:00.000");
+            EXPECT_EQ(stamp(entry->EndTime()).substr(11), "19:00:00.000");
+        }
+    }
+    EXPECT_EQ(regular, 2);
+}
+
 TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
 {
     // A list file written by another program says "a day before" in
@@ -386,6 +424,66 @@ TEST_F(PlannerDialogTest, ALeadTimeBeyondTheFieldIsKeptUntilThePersonChangesIt)
         // Nothing changed: a reminder already raised is not raised again.
         EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeDone, c.change == nullptr);
     }
+}
+
+TEST_F(PlannerDialogTest, ALeadTimeBelowOneOfItsUnitIsKeptAndDoesNotBlockOk)
+{
+    // Written by hand or by another program: 30 minutes in hours, 12 hours
+    // in days. They show as 0; OK on anything else must not ask for a lead
+    // time of at least 1 nor change the reminder.
+    struct Case
+    {
+        const char* name;
+        int stored;
+        const char* unit;
+        int newNumber; // 0: left as shown
+        int expected;
+    };
+    const Case cases[] = {
+        {"30 minutes in hours", 30, "hh", 0, 30},
+        {"12 hours in days", 720, "dd", 0, 720},
+        {"the number changed", 30, "hh", 2, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Train");
+        values.Start = at(2024, 6, 10, 8);
+        values.End = at(2024, 6, 10, 9);
+        values.RemindBefore = true;
+        values.RemindMinutesBefore = c.stored;
+        values.RemindMinutesBeforeEH = QLatin1String(c.unit);
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        PlannerItemOf(entry)->RemindMinutesBeforeDone = true;
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.cbRemindBefore->Checked());
+            EXPECT_EQ(dialog.dfReminderBefore->value(), 0);
+            dialog.TitleEdit->setText(QStringLiteral("Train to Lyon"));
+            if (c.newNumber)
+                dialog.dfReminderBefore->setValue(c.newNumber);
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Train to Lyon"));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBefore, c.expected);
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeEH, QLatin1String(c.unit));
+        EXPECT_EQ(PlannerItemOf(entry)->RemindMinutesBeforeDone, c.newNumber == 0);
+    }
+
+    // A lead time of 0 typed for a new entry is still refused.
+    inDialog = [this](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Bus"));
+        dialog.cbRemindBefore->SetChecked(true);
+        dialog.dfReminderBefore->setValue(0);
+        dialog.OKBtnClick();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.messages()[0].text, GetText(2391));
+        dialog.reject();
+    };
+    dialogs.clear();
+    EXPECT_FALSE(NewPlannerItemIn(&source, nullptr, nullptr));
 }
 
 TEST_F(PlannerDialogTest, TheLastOccurrenceBecomesASingleEntryEvenOnCancel)
@@ -448,6 +546,61 @@ TEST_F(PlannerDialogTest, OkOnAnUnchangedOccurrenceKeepsTheTextsOfTheSeriesWhole
         EXPECT_EQ(PlannerItemOf(source.Items(i))->Subject, subject);
         EXPECT_EQ(source.Items(i)->Subject(), subject);
     }
+}
+
+TEST_F(PlannerDialogTest, EntriesOfOtherCenturiesKeepTheirDatesThroughTheDialog)
+{
+    // The short date format of the United States shows two-digit years.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case
+    {
+        const char* name;
+        TDateTime start, end;
+        bool allDay;
+        const char* year;
+    };
+    const Case cases[] = {
+        {"1650, timed", at(1650, 5, 1, 10), at(1650, 5, 1, 11, 30), false, "1650"},
+        {"1850, over midnight", at(1850, 12, 31, 22), at(1851, 1, 1, 1), false, "1850"},
+        {"1700, all day", AllDayStart(at(1700, 3, 1)), AllDayEnd(at(1700, 3, 2)), true, "1700"},
+        {"2250", at(2250, 2, 28, 8), at(2250, 2, 28, 9), false, "2250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues values;
+        values.Subject = QStringLiteral("Event");
+        values.Start = c.start;
+        values.End = c.end;
+        values.AllDay = c.allDay;
+        TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+        inDialog = [&c](TdlgPlannerEdit& dialog) {
+            EXPECT_TRUE(dialog.StartDateEdit->text().contains(QLatin1String(c.year)))
+                << dialog.StartDateEdit->text().toStdString();
+            dialog.TitleEdit->setText(QStringLiteral("Event, renamed"));
+            dialog.OKBtnClick();
+        };
+        EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+        EXPECT_EQ(PlannerItemOf(entry)->Subject, QStringLiteral("Event, renamed"));
+        EXPECT_EQ(stamp(entry->StartTime()), stamp(c.start));
+        EXPECT_EQ(stamp(entry->EndTime()), stamp(c.end));
+    }
+
+    // A new entry may be given such a day as well.
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        fill(dialog, QStringLiteral("Coronation"), at(1701, 1, 18, 10), at(1701, 1, 18, 12));
+        dialog.cbAllDayEvent->SetChecked(false);
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, nullptr, nullptr));
+    TSPPlanItem* added = nullptr;
+    for (int i = 0; i < source.Count(); ++i) {
+        if (PlannerItemOf(source.Items(i))->Subject == QLatin1String("Coronation"))
+            added = source.Items(i);
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(stamp(added->StartTime()), "1701-01-18 10:00:00.000");
+    QLocale::setDefault(before);
 }
 
 TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)

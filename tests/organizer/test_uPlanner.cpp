@@ -185,6 +185,28 @@ TEST_F(PlannerTest, AnEndMissingOrBeforeTheStartReadsAsTheStartAndTheEntryStays)
     }
 }
 
+TEST_F(PlannerTest, AStartMissingReadsAsTheEndAndTheEntryShowsOnlyThere)
+{
+    setNow(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+    writeConfigFile(QStringLiteral("planner.xml"),
+                    "<root><body>"
+                    "<item><subject>no start</subject><EndTime>2025-07-01T09:30:00Z</EndTime></item>"
+                    "<item><subject>all day, no start</subject><EndTime>2025-07-03</EndTime>"
+                    "<AddDayEvent>True</AddDayEvent></item>"
+                    "<item><subject>start unreadable</subject><StartTime>soon</StartTime>"
+                    "<EndTime>2025-07-05T10:00:00Z</EndTime></item>"
+                    "</body></root>");
+    ASSERT_TRUE(planner.LoadFromFile());
+    ASSERT_EQ(source.Count(), 3);
+    EXPECT_EQ(qvdt::ToDateTime(source.Items(0)->StartTime()), qvdt::ToDateTime(at(2025, 7, 1, 9, 30)));
+    EXPECT_EQ(qvdt::ToDateTime(source.Items(0)->EndTime()), qvdt::ToDateTime(at(2025, 7, 1, 9, 30)));
+    EXPECT_EQ(qvdt::ToDateTime(source.Items(1)->StartTime()), qvdt::ToDateTime(at(2025, 7, 3, 0, 0, 0, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(source.Items(1)->EndTime()), qvdt::ToDateTime(at(2025, 7, 3, 23, 59, 59, 1)));
+    EXPECT_EQ(qvdt::ToDateTime(source.Items(2)->StartTime()), qvdt::ToDateTime(at(2025, 7, 5, 10)));
+    // A month before them shows none of them.
+    EXPECT_TRUE(source.ItemsInPeriod(at(2025, 6, 1), at(2025, 7, 1)).isEmpty());
+}
+
 TEST_F(PlannerTest, GeneratedEntriesThroughPeriodRequests)
 {
     // A request handler like the calendar view's: one generated entry per

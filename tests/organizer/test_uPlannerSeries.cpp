@@ -6,7 +6,11 @@
 
 #include "uPlanner.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -136,6 +140,58 @@ TEST(RepeatOccurrences, EndsMoveWithTheirStartsAndKeepTheLength)
     EXPECT_EQ(instant[1].End, instant[1].Start);
 }
 
+TEST(RepeatOccurrences, EntriesOverAMonthEndKeepTheirLengthEveryMonthAndYear)
+{
+    struct Case
+    {
+        const char* name;
+        TDateTime start, end;
+        TRepeatPattern pattern;
+        std::vector<std::pair<std::string, std::string>> expected;
+    };
+    const Case cases[] = {
+        {"night from the 28th, monthly",
+         at(2023, 2, 28, 23),
+         at(2023, 3, 1, 1),
+         rpMonthly,
+         {{"2023-02-28 23:00:00.000", "2023-03-01 01:00:00.000"},
+          {"2023-03-28 23:00:00.000", "2023-03-29 01:00:00.000"},
+          {"2023-04-28 23:00:00.000", "2023-04-29 01:00:00.000"}}},
+        {"night from the 30th, monthly",
+         at(2024, 4, 30, 22),
+         at(2024, 5, 1, 2),
+         rpMonthly,
+         {{"2024-04-30 22:00:00.000", "2024-05-01 02:00:00.000"},
+          {"2024-05-30 22:00:00.000", "2024-05-31 02:00:00.000"}}},
+        {"26 hours from the 30th, monthly",
+         at(2024, 1, 30, 10),
+         at(2024, 1, 31, 12),
+         rpMonthly,
+         {{"2024-01-30 10:00:00.000", "2024-01-31 12:00:00.000"},
+          {"2024-02-29 10:00:00.000", "2024-03-01 12:00:00.000"}}},
+        {"night from 29 February, yearly",
+         at(2024, 2, 29, 22),
+         at(2024, 3, 1, 2),
+         rpYearly,
+         {{"2024-02-29 22:00:00.000", "2024-03-01 02:00:00.000"},
+          {"2025-02-28 22:00:00.000", "2025-03-01 02:00:00.000"}}},
+        {"night from 28 February into a leap year",
+         at(2023, 2, 28, 23),
+         at(2023, 3, 1, 1),
+         rpYearly,
+         {{"2023-02-28 23:00:00.000", "2023-03-01 01:00:00.000"},
+          {"2024-02-28 23:00:00.000", "2024-02-29 01:00:00.000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const TRepeatOccurrence& occurrence :
+             RepeatOccurrences(c.start, c.end, afterCount(c.pattern, int(c.expected.size()))))
+            got.emplace_back(stamp(occurrence.Start), stamp(occurrence.End));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST(RepeatOccurrences, StopsAtTheLimit)
 {
     const TRepeatRule farAhead = untilDate(rpDaily, at(2300, 1, 1));
@@ -251,6 +307,96 @@ TEST_F(PlannerSeriesTest, EditingASeriesKeepsEachOccurrencesDays)
         EXPECT_FALSE(PlannerItemOf(series[i])->RemindMinutesBeforeDone);
         EXPECT_FALSE(PlannerItemOf(series[i])->RemindAtEventStartDone);
     }
+}
+
+TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsTimesChange)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromTheMovedOne;
+        TDateTime newStart, newEnd; // 0: the opened occurrence's own
+        const char* movedAfter;
+        const char* lastAfter;
+    };
+    const Case cases[] = {
+        {"subject only, opened on a regular one", false, 0, 0,
+         "2024-04-15 14:00:00.000 - 2024-04-15 15:30:00.000",
+         "2024-04-29 10:00:00.000 - 2024-04-29 11:00:00.000"},
+        {"subject only, opened on the moved one", true, 0, 0,
+         "2024-04-15 14:00:00.000 - 2024-04-15 15:30:00.000",
+         "2024-04-29 10:00:00.000 - 2024-04-29 11:00:00.000"},
+        // A new time in the dialog is every occurrence's, the moved one's too.
+        {"a new start time", false, at(2024, 4, 1, 9, 30), at(2024, 4, 1, 11),
+         "2024-04-15 09:30:00.000 - 2024-04-15 11:00:00.000",
+         "2024-04-29 09:30:00.000 - 2024-04-29 11:00:00.000"},
+    };
+    const auto times = [](const TSPPlanItem* entry) {
+        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (source.Count() > 0)
+            source.Delete(0);
+        // The third choir evening was moved to 14:00-15:30 in a view.
+        const QString repeatId = addWeeklySeries(5);
+        TSPPlanItem* moved = withRepeatId(repeatId)[2];
+        moved->SetStartTime(at(2024, 4, 15, 14));
+        moved->SetEndTime(at(2024, 4, 15, 15, 30));
+        moved->Save();
+        TSPPlanItem* opened = c.fromTheMovedOne ? moved : withRepeatId(repeatId)[0];
+        TPlannerEntryValues edit =
+            values(QStringLiteral("Choir, hall B"), c.newStart ? c.newStart : opened->StartTime(),
+                   c.newEnd ? c.newEnd : opened->EndTime());
+        edit.RemindBefore = true;
+        edit.RemindMinutesBefore = 30;
+        EXPECT_EQ(ApplyPlannerEdit(&source, opened, edit), 5);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 5);
+        EXPECT_EQ(times(series[2]), c.movedAfter);
+        EXPECT_EQ(times(series[4]), c.lastAfter);
+        EXPECT_EQ(PlannerItemOf(series[2])->Subject, QStringLiteral("Choir, hall B"));
+    }
+}
+
+TEST_F(PlannerSeriesTest, EditingALongSeriesInAFullCalendarIsQuick)
+{
+    // A hundred years of a daily series among 100,000 other entries.
+    TPlannerEntryValues single = values(QStringLiteral("Meeting"), 0, 0);
+    for (int i = 0; i < 100000; ++i) {
+        single.Start = at(2000, 1, 1, 9) + i * 0.4;
+        single.End = single.Start + 0.05;
+        AddPlannerEntry(&source, single, QString());
+    }
+    const QString repeatId = NewRepeatID();
+    TPlannerEntryValues daily = values(QStringLiteral("Pills"), at(2000, 1, 1, 8), at(2000, 1, 1, 8, 15));
+    const int count = AddPlannerSeries(
+        &source, daily, RepeatOccurrences(daily.Start, daily.End, untilDate(rpDaily, at(2099, 12, 31))),
+        repeatId);
+    ASSERT_EQ(count, 36525);
+    TSPPlanItem* occurrence = withRepeatId(repeatId)[500];
+
+    TPlannerEntryValues edit =
+        values(QStringLiteral("Pills with water"), at(2001, 5, 15, 9, 30), at(2001, 5, 15, 10));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ApplyPlannerEdit(&source, occurrence, edit), count);
+    // A walk over all entries for each change of each occurrence took
+    // seconds here; the edit now takes a small part of the limit.
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+    ASSERT_EQ(series.size(), count);
+    for (int i = 0; i < count; i += 997) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stamp(series[i]->StartTime()), stamp(at(2000, 1, 1, 9, 30) + i));
+        EXPECT_EQ(PlannerItemOf(series[i])->Subject, QStringLiteral("Pills with water"));
+    }
+    std::vector<TSPPlanItem*> order;
+    for (int i = 0; i < source.Count(); ++i)
+        order.push_back(source.Items(i));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), SPItemBefore));
+    EXPECT_EQ(source.Count(), 100000 + count);
 }
 
 TEST_F(PlannerSeriesTest, EditingASingleEntryTakesTheDialogsValues)
