@@ -1,7 +1,9 @@
 // Dates and times typed the way they are shown, separators included, into
 // date and time edits whose sections move on by themselves.
 #include <QApplication>
+#include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,5 +46,75 @@ TEST(DateEditKeys, DatesAndTimesTypedWithTheirSeparatorsGiveWhatWasTyped)
         QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(edit.dateTime().toString(Qt::ISODate).toStdString(),
                   c.expected.toString(Qt::ISODate).toStdString());
+    }
+}
+
+TEST(DateEditKeys, ADayTypedIsKeptWhateverMonthTheEditShowedBefore)
+{
+    // The edit measures a day against the month it shows while the day is
+    // typed: 29 February typed over a date of a common year became 28
+    // February, and 31 typed over a February date stopped after the "3".
+    const char* const formats[] = {"dd.MM.yyyy", "M/d/yyyy", "d MMM yyyy", "yyyy/MM/dd", "d/M/yy"};
+    const QDate shown[] = {QDate(2026, 12, 28), QDate(2026, 2, 10), QDate(2026, 4, 30)};
+    const QDate typed[] = {QDate(1980, 2, 29), QDate(1975, 12, 31), QDate(2000, 4, 30),
+                           QDate(1981, 2, 28), QDate(2010, 3, 15),  QDate(2020, 2, 9)};
+    for (const char* format : formats) {
+        for (const QDate& before : shown) {
+            for (const QDate& date : typed) {
+                const QString text = QLocale::c().toString(date, QString::fromLatin1(format));
+                SCOPED_TRACE(std::string(format) + " " + text.toStdString() + " over " +
+                             before.toString(Qt::ISODate).toStdString());
+                QDateEdit edit;
+                edit.setLocale(QLocale::c());
+                edit.setDisplayFormat(QString::fromLatin1(format));
+                edit.setMinimumDate(QDate(100, 1, 1));
+                edit.setDate(before);
+                TypeDatesWithTheirSeparators(&edit);
+                edit.show();
+                QApplication::setActiveWindow(&edit);
+                edit.setFocus();
+                edit.setSelectedSection(edit.sectionAt(0));
+                QTest::keyClicks(&edit, text);
+                // Two-digit years stay in the century shown.
+                const QDate expected = QString::fromLatin1(format).contains(QLatin1String("yyyy"))
+                                           ? date
+                                           : QDate(2000 + date.year() % 100, date.month(), date.day());
+                EXPECT_EQ(edit.date(), expected);
+                QTest::keyClick(&edit, Qt::Key_Tab);
+                EXPECT_EQ(edit.date(), expected);
+            }
+        }
+    }
+}
+
+TEST(DateEditKeys, ADayTypedAloneKeepsTheMonthShown)
+{
+    // Only the day is typed: the month and year shown stay, a day the month
+    // does not have becomes its last day.
+    const struct
+    {
+        QDate before;
+        const char* typed;
+        QDate expected;
+    } cases[] = {
+        {QDate(2026, 2, 10), "20", QDate(2026, 2, 20)},
+        {QDate(2026, 2, 10), "31", QDate(2026, 2, 28)},
+        {QDate(2024, 2, 10), "29", QDate(2024, 2, 29)},
+        {QDate(2026, 4, 3), "7", QDate(2026, 4, 7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " over " + c.before.toString(Qt::ISODate).toStdString());
+        QDateEdit edit;
+        edit.setLocale(QLocale::c());
+        edit.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit.setDate(c.before);
+        TypeDatesWithTheirSeparators(&edit);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        edit.clearFocus();
+        EXPECT_EQ(edit.date(), c.expected);
     }
 }
