@@ -76,9 +76,25 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
+            // Shift for a capital letter of a month name, AltGr for a
+            // separator: the typing goes on.
+            switch (key->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+            case Qt::Key_CapsLock:
+                return false;
+            default:
+                break;
+            }
             const QString text = key->text();
             const QChar first = text.isEmpty() ? QChar() : text.at(0);
             if (!first.isPrint() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+                // An arrow, Enter or Escape ends the typing: the month shown
+                // comes back before the key does its work.
+                settle(true);
                 forget();
                 return false;
             }
@@ -109,12 +125,12 @@ protected:
         }
         case QEvent::FocusOut:
             static_cast<QObject*>(FEdit)->event(event);
-            settle();
+            settle(true);
             forget();
             return true;
         case QEvent::FocusIn:
         case QEvent::MouseButtonPress:
-            settle();
+            settle(true);
             forget();
             break;
         default:
@@ -175,9 +191,11 @@ private:
         setDateKeepingSection(wide);
     }
 
-    void settle()
+    // Puts back the month shown and the day typed. Only once the typing
+    // has ended (ended) is a section that is still half typed given up.
+    void settle(bool ended = false)
     {
-        if (!settled())
+        if (!ended && !settled())
             return;
         const QDate date = FEdit->date();
         if (!date.isValid())

@@ -74,7 +74,16 @@ TEST(DateEditKeys, ADayTypedIsKeptWhateverMonthTheEditShowedBefore)
                 QApplication::setActiveWindow(&edit);
                 edit.setFocus();
                 edit.setSelectedSection(edit.sectionAt(0));
-                QTest::keyClicks(&edit, text);
+                // The capital of a month name is typed with Shift held.
+                for (const QChar ch : text) {
+                    if (ch.isUpper()) {
+                        QTest::keyPress(&edit, Qt::Key_Shift);
+                        QTest::keyClick(&edit, ch.toLatin1(), Qt::ShiftModifier);
+                        QTest::keyRelease(&edit, Qt::Key_Shift);
+                    } else {
+                        QTest::keyClick(&edit, ch.toLatin1());
+                    }
+                }
                 // Two-digit years stay in the century shown.
                 const QDate expected = QString::fromLatin1(format).contains(QLatin1String("yyyy"))
                                            ? date
@@ -117,4 +126,20 @@ TEST(DateEditKeys, ADayTypedAloneKeepsTheMonthShown)
         edit.clearFocus();
         EXPECT_EQ(edit.date(), c.expected);
     }
+
+    // An arrow key after a digit that leaves the day half typed steps a
+    // day of the month shown, not of the month the day was typed into.
+    QDateEdit edit;
+    edit.setLocale(QLocale::c());
+    edit.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit.setDate(QDate(2026, 2, 10));
+    TypeDatesWithTheirSeparators(&edit);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    edit.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&edit, '3');
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.date().month(), 2);
+    EXPECT_EQ(edit.date().year(), 2026);
 }
