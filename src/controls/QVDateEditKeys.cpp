@@ -1,5 +1,6 @@
 #include "QVDateEditKeys.h"
 
+#include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
@@ -231,7 +232,13 @@ void TypeDatesWithTheirSeparators(QDateTimeEdit* edit)
     if (!edit)
         return;
     // Filters run last installed first: the separators are looked at
-    // before the day takes a key.
-    edit->installEventFilter(new TypedDayOfMonth(edit));
+    // before the day takes a key. The editor of a grid cell is left as it
+    // was: the grid's own filter takes its date at Enter or Tab before the
+    // month shown could come back.
+    const QWidget* parent = edit->parentWidget();
+    const bool cellEditor =
+        parent && qobject_cast<const QAbstractItemView*>(parent->parentWidget()) != nullptr;
+    if (!cellEditor)
+        edit->installEventFilter(new TypedDayOfMonth(edit));
     edit->installEventFilter(new SeparatorAfterAutoAdvance(edit));
 }
