@@ -143,15 +143,26 @@ protected:
 private:
     QDateTimeEdit* FEdit;
     // The month shown before a day was typed into a wider one; 0 when none.
+    // While the wider month stands in, the edit's signals wait, so that the
+    // calendar a date box leads does not turn to it and back.
     int FShownMonth = 0;
+    bool FSignalsWereBlocked = false;
     int FTypedDay = 0;
     // The digits typed into the section FDigitSection.
     int FDigitSection = -1;
     QString FDigits;
 
+    void endWidening()
+    {
+        if (FShownMonth == 0)
+            return;
+        FShownMonth = 0;
+        FEdit->blockSignals(FSignalsWereBlocked);
+    }
+
     void forget()
     {
-        FShownMonth = 0;
+        endWidening();
         FTypedDay = 0;
         FDigitSection = -1;
         FDigits.clear();
@@ -189,6 +200,7 @@ private:
         if (!wide.isValid() || wide > FEdit->maximumDate())
             return;
         FShownMonth = date.month();
+        FSignalsWereBlocked = FEdit->blockSignals(true);
         setDateKeepingSection(wide);
     }
 
@@ -202,7 +214,7 @@ private:
         if (!date.isValid())
             return;
         const int month = FShownMonth != 0 ? FShownMonth : date.month();
-        FShownMonth = 0;
+        endWidening();
         const int last = QDate(date.year(), month, 1).daysInMonth();
         const int day = std::min(FTypedDay > 0 ? FTypedDay : date.day(), last);
         const QDate wanted(date.year(), month, day);

@@ -127,6 +127,28 @@ TEST(DateEditKeys, ADayTypedAloneKeepsTheMonthShown)
         EXPECT_EQ(edit.date(), c.expected);
     }
 
+    {
+        // A date box that leads a calendar hears of the dates typed, never
+        // of the wider month a day is typed into.
+        QDateEdit box;
+        box.setLocale(QLocale::c());
+        box.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        box.setDate(QDate(2026, 2, 10));
+        TypeDatesWithTheirSeparators(&box);
+        QList<QDate> heard;
+        QObject::connect(&box, &QDateEdit::dateChanged, [&heard](const QDate& date) { heard << date; });
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        box.setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&box, QStringLiteral("25"));
+        EXPECT_EQ(box.date(), QDate(2026, 2, 25));
+        ASSERT_FALSE(heard.isEmpty());
+        EXPECT_EQ(heard.last(), QDate(2026, 2, 25));
+        for (const QDate& date : heard)
+            EXPECT_EQ(date.month(), 2) << date.toString(Qt::ISODate).toStdString();
+    }
+
     // An arrow key after a digit that leaves the day half typed steps a
     // day of the month shown, not of the month the day was typed into.
     QDateEdit edit;
