@@ -72,7 +72,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != FEdit || !(FEdit->displayedSections() & QDateTimeEdit::DaySection))
+        if (watched != FEdit || FEdit->isReadOnly() ||
+            !(FEdit->displayedSections() & QDateTimeEdit::DaySection))
             return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::KeyPress: {

@@ -164,4 +164,11 @@ TEST(DateEditKeys, ADayTypedAloneKeepsTheMonthShown)
     QTest::keyClick(&edit, Qt::Key_Up);
     EXPECT_EQ(edit.date().month(), 2);
     EXPECT_EQ(edit.date().year(), 2026);
+
+    // A read-only field shows no other month for a key that it refuses.
+    edit.setDate(QDate(2026, 2, 10));
+    edit.setReadOnly(true);
+    edit.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(&edit, '2');
+    EXPECT_EQ(edit.date(), QDate(2026, 2, 10));
 }
