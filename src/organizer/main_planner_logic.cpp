@@ -437,7 +437,10 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
 
 QString OrganizerFindKey(const QString& text)
 {
-    return text.toLower().normalized(QString::NormalizationForm_C);
+    // Case-folded rather than lower-cased: the capital sigma lowers to the
+    // medial form, so a name stored in capitals would not contain the same
+    // name typed with its final sigma.
+    return text.toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
 namespace {

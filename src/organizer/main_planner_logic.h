@@ -178,8 +178,8 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
 // The table
 // ---------------------------------------------------------------------------
 
-// A text as the find boxes of the organizer views compare it: lower case and
-// in composed form, so that a letter stored decomposed (a base letter and a
+// A text as the find boxes of the organizer views compare it: case-folded
+// and in composed form, so that a letter stored decomposed (a base letter and a
 // combining mark, as some other programs write names) matches the same
 // letter typed in the box.
 QString OrganizerFindKey(const QString& text);

@@ -335,3 +335,33 @@ TEST_F(ContactDialogTest, LinksInTheNoteOpenByTheSameRule)
 }
 
 } // namespace
+
+TEST_F(ContactDialogTest, BirthdaysTypedOverTodayKeepTheirDay)
+{
+    // A new contact's date fields show today (3 June 2024, a month of 30
+    // days): a birthday of 31 December or of 29 February in another year
+    // is typed as it is written.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        TdlgAdrEdit dialog(&contacts);
+        dialog.LoadEmpty();
+        dialog.dfLastName->setText(QStringLiteral("Lee"));
+        dialog.PageControl1->setCurrentWidget(dialog.tsBirthday);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        const QString typed[] = {QStringLiteral("31.12.1975"), QStringLiteral("29.02.1980")};
+        for (int slot = 0; slot < 2; ++slot) {
+            dialog.dfBirthdayName[slot]->setText(QStringLiteral("Slot %1").arg(slot + 1));
+            QDateEdit* field = dialog.dfBirthday[slot];
+            field->setFocus();
+            field->setSelectedSection(field->sectionAt(0));
+            QTest::keyClicks(field, typed[slot]);
+        }
+        dialog.OKBtnClick();
+        ASSERT_NE(dialog.Contact(), nullptr);
+        EXPECT_EQ(dialog.Contact()->Birthday1Date, qvdt::Encode(1975, 12, 31));
+        EXPECT_EQ(dialog.Contact()->Birthday2Date, qvdt::Encode(1980, 2, 29));
+    }
+    QLocale::setDefault(saved);
+}

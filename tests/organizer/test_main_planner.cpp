@@ -465,6 +465,16 @@ TEST_F(ContactsViewTest, FindTextNarrowsTheGrid)
     form->FillAdrGrid();
     form->dfAdrFind->setText(QStringLiteral("M\u00DCLLER"));
     EXPECT_EQ(names(*form), QStringList{QStringLiteral("Mu\u0308ller Jo")});
+
+    // A Greek name stored in capitals is found by the name typed in small
+    // letters, whose last letter is the final sigma, and the other way round.
+    addContact(*form, QStringLiteral("\u039D\u038A\u039A\u039F\u03A3"), QStringLiteral("A"));
+    addContact(*form, QStringLiteral("\u03A3\u03AC\u03B2\u03B2\u03B1\u03C2"), QStringLiteral("B"));
+    form->FillAdrGrid();
+    form->dfAdrFind->setText(QStringLiteral("\u03BD\u03AF\u03BA\u03BF\u03C2"));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("\u039D\u038A\u039A\u039F\u03A3 A")});
+    form->dfAdrFind->setText(QStringLiteral("\u03A3\u0386\u0392\u0392\u0391\u03A3"));
+    EXPECT_EQ(names(*form), QStringList{QStringLiteral("\u03A3\u03AC\u03B2\u03B2\u03B1\u03C2 B")});
 }
 
 TEST_F(ContactsViewTest, NewEditAndDelete)
