@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "qvcomposedsearch.h"
@@ -184,6 +187,8 @@ SheetRect SheetRect::united(const SheetRect& o) const
 SheetModel::SheetModel(QObject* parent)
     : QObject(parent), content_(std::make_unique<Content>()), engine_(defaultEngine)
 {
+    static std::atomic<quint64> lastIdentity{0};
+    identity_ = ++lastIdentity;
     qRegisterMetaType<SheetRect>();
 }
 
@@ -938,6 +943,12 @@ namespace {
 
 const QLatin1String kCellsHeader("qvcells=");
 
+// The grid a cut comes from, also across program instances.
+QString cutSource(quint64 identity)
+{
+    return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(identity);
+}
+
 } // namespace
 
 QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
@@ -962,8 +973,10 @@ QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
         }
     }
     block.endUpdate();
-    return kCellsHeader + QStringLiteral("%1,%2,%3\n").arg(r.left).arg(r.top).arg(cut ? 1 : 0) +
-           block.propertyText();
+    QString header = kCellsHeader + QStringLiteral("%1,%2,%3").arg(r.left).arg(r.top).arg(cut ? 1 : 0);
+    if (cut)
+        header += QLatin1Char(',') + cutSource(identity_);
+    return header + QLatin1Char('\n') + block.propertyText();
 }
 
 bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* tooLarge)
@@ -979,7 +992,8 @@ bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* too
     const int fromCol = origin.value(0).toInt(&okCol);
     const int fromRow = origin.value(1).toInt(&okRow);
     const bool cut = origin.value(2) == QLatin1String("1");
-    if (eol < 0 || origin.size() != 3 || !okCol || !okRow)
+    const bool fromHere = cut && origin.value(3) == cutSource(identity_);
+    if (eol < 0 || origin.size() < 3 || origin.size() > 4 || !okCol || !okRow)
         return false;
     SheetModel block;
     block.setFormulaEngine(nullptr);
@@ -997,13 +1011,30 @@ bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* too
             *tooLarge = true;
         return false;
     }
+    const int cols = col - fromCol;
+    const int rows = row - fromRow;
+    const SheetRect from{fromCol, fromRow, fromCol + width - 1, fromRow + height - 1};
     beginUpdate();
     setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
+    if (fromHere && engine_) {
+        // The rest of the grid reads the moved cells at their new place.
+        updateStoredCells([&](int, int, SheetCell& c) {
+            if (!c.hasFormula())
+                return false;
+            const QString moved = engine_->followMovedCells(c.formula, from, cols, rows);
+            if (moved == c.formula)
+                return false;
+            c.formula = moved;
+            return true;
+        });
+    }
     for (int r = 1; r <= height; ++r) {
         for (int c = 1; c <= width; ++c) {
             SheetCell copied = block.cell(c, r);
-            if (copied.hasFormula() && !cut && engine_)
-                copied.formula = engine_->moveFormula(copied.formula, col - fromCol, row - fromRow);
+            if (copied.hasFormula() && engine_) {
+                copied.formula = cut ? engine_->followMovedCells(copied.formula, from, cols, rows)
+                                     : engine_->moveFormula(copied.formula, cols, rows);
+            }
             setCell(col + c - 1, row + r - 1, copied);
         }
     }
