@@ -463,22 +463,81 @@ void SheetModel::setCellFormula(int col, int row, const QString& formula)
 namespace {
 
 // A number written with the locale's thousands separators in their places,
-// with decimals that the plain form leaves out, or as a percentage
-// ("1,234.50", "2.50", "-0.10", "12.5%"): its value and the format code
-// that shows it as it was written.
+// with decimals that the plain form leaves out, as a percentage, with a
+// currency symbol before or after it, or negative in brackets ("1,234.50",
+// "2.50", "-0.10", "12.5%", "12.50 €", "$1,200", "(300.00)"): its value and
+// the format code that shows it as it was written.
 // False for any other text; leading zeros ("007") and more than 15 digits
 // (account numbers) stay text.
+// Takes a leading minus sign off s; true when there was one.
+bool takeMinus(QString& s, const QLocale& locale)
+{
+    if (s.startsWith(locale.negativeSign()) && !locale.negativeSign().isEmpty()) {
+        s = s.mid(locale.negativeSign().size());
+        return true;
+    }
+    if (s.startsWith(QLatin1Char('-'))) {
+        s = s.mid(1);
+        return true;
+    }
+    return false;
+}
+
+// Takes a currency symbol off the front ("€12", "$ 12") or the end
+// ("12 €") of s; the symbol and the blank beside it, as written, go into
+// before or after.
+bool takeCurrency(QString& s, const QLocale& locale, QString& before, QString& after)
+{
+    QStringList symbols{QStringLiteral("€"), QStringLiteral("$"), QStringLiteral("£"), QStringLiteral("¥")};
+    const QString own = locale.currencySymbol();
+    if (!own.isEmpty() && !symbols.contains(own) &&
+        std::none_of(own.begin(), own.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('"'); }))
+        symbols << own;
+    for (const QString& symbol : symbols) {
+        if (s.size() > symbol.size() && s.startsWith(symbol)) {
+            const bool blank = s.at(symbol.size()) == QLatin1Char(' ');
+            before = symbol + (blank ? QStringLiteral(" ") : QString());
+            s = s.mid(before.size());
+            return true;
+        }
+        if (s.size() > symbol.size() && s.endsWith(symbol)) {
+            const bool blank = s.at(s.size() - symbol.size() - 1) == QLatin1Char(' ');
+            after = (blank ? QStringLiteral(" ") : QString()) + symbol;
+            s.chop(after.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A literal of a number-format code: quoted when it holds letters, which
+// the code would read as its own.
+QString codeLiteral(const QString& text)
+{
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return text;
+}
+
 bool readWrittenNumber(const QString& input, const QLocale& locale, double& value, QString& code)
 {
     QString s = input;
-    QString sign;
-    const bool percent = s.endsWith(QLatin1Char('%'));
+    // A negative amount in brackets, as accounts write it: "(1,234.50)".
+    const bool bracketed = s.size() > 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'));
+    if (bracketed)
+        s = s.mid(1, s.size() - 2);
+    bool negative = takeMinus(s, locale);
+    QString currencyBefore;
+    QString currencyAfter;
+    const bool currency = takeCurrency(s, locale, currencyBefore, currencyAfter);
+    if (currency && !negative)
+        negative = takeMinus(s, locale); // "€-12.50"
+    if (bracketed && negative)
+        return false;
+    const bool percent = !currency && s.endsWith(QLatin1Char('%'));
     if (percent)
         s.chop(1);
-    if (s.startsWith(locale.negativeSign()) || s.startsWith(QLatin1Char('-'))) {
-        s = s.mid(s.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
-        sign = QStringLiteral("-");
-    }
+    const QString sign = negative || bracketed ? QStringLiteral("-") : QString();
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     const qsizetype at = point.isEmpty() ? -1 : s.indexOf(point);
@@ -515,6 +574,10 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
                               : QStringLiteral("0")) +
            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
            (percent ? QStringLiteral("%") : QString());
+    if (currency)
+        code = codeLiteral(currencyBefore) + code + codeLiteral(currencyAfter);
+    if (bracketed)
+        code += QLatin1String(";(") + code + QLatin1Char(')');
     return true;
 }
 

@@ -227,10 +227,10 @@ public:
     void setCellFormula(int col, int row, const QString& formula);
     // Takes what a person typed into a cell: "=" and a formula, a number
     // written exactly as the locale shows it, a number written with
-    // thousands separators, kept decimals or a percent sign ("1,234.50",
-    // "2.50", "15%"; a cell
-    // without a number format gets one that shows it so), or text kept as
-    // typed ("007").
+    // thousands separators, kept decimals, a percent sign, a currency
+    // symbol or negative in brackets ("1,234.50", "2.50", "15%", "12.50 €",
+    // "(300)"; a cell without a number format gets one that shows it so),
+    // or text kept as typed ("007").
     void setCellInput(int col, int row, const QString& input);
     // What the cell shows: its value, a number in its number format.
     QString displayText(int col, int row) const;

@@ -345,6 +345,9 @@ TEST_F(GridExport, LibreOfficeShowsNumbersAsTheTableDoes)
         {0, "", "2.50", "2.50"},
         {0, "0.00", "=SUM(A11:A12)", "1237.00"},
         {0, "", "15%", "15%"},
+        {0, "", "1,250.50 €", "1,250.50 €"},
+        {0, "", "($300)", "($300)"},
+        {0, "#,##0.00", "=SUM(A15:A16)", "950.50"},
     };
     const int count = int(std::size(cases));
     grid->NewTable(2, count + 1);
