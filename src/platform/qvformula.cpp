@@ -599,8 +599,12 @@ bool splitRef(const QString& text, RefParts& parts)
     if (!parseRefText(text, parts.col, parts.row))
         return false;
     parts.colAbsolute = text.startsWith(QLatin1Char('$'));
-    const qsizetype digit = text.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
-    parts.rowAbsolute = digit > 0 && text.at(digit - 1) == QLatin1Char('$');
+    // (a plain loop: this runs for every reference of every formula at
+    // each row or column edit)
+    qsizetype digit = 0;
+    while (digit < text.size() && !text.at(digit).isDigit())
+        ++digit;
+    parts.rowAbsolute = digit > 0 && digit < text.size() && text.at(digit - 1) == QLatin1Char('$');
     return true;
 }
 
