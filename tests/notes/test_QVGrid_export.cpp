@@ -285,6 +285,9 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
         {"WEEKDAY(45658)", "4"},
         {"TEXT(A2,\"0.00\")", "3.00"},
         {"SUBSTITUTE(A3&A3,\"x\",\"y\",2)", "xy"},
+        // References to deleted cells, left by a row or column deleted.
+        {"#REF!*2", "#REF!"},
+        {"SUM(A1,#REF!)", "#REF!"},
     };
     const int count = int(std::size(cases));
     grid->NewTable(3, count + 1);

@@ -885,6 +885,11 @@ TEST(FormulaBiff8, TokensOfTheFileForm)
     EXPECT_EQ(compile("IF(A1,,2)"), "44000000c0161e020042030100");
     // A whole column: an area over every row of the file.
     EXPECT_EQ(compile("SUM(A:A)"), "250000ffff00c000c042010400");
+    // A reference to a deleted cell: tRefErrV as a value, tRefErr in a
+    // function's reference argument; other errors are tErr constants.
+    EXPECT_EQ(compile("#REF!*2"), "4a000000001e020005");
+    EXPECT_EQ(compile("SUM(#REF!)"), "2a0000000042010400");
+    EXPECT_EQ(compile("#N/A"), "1c2a");
     // Functions of later file forms, and wrong argument counts.
     EXPECT_EQ(compile("IFERROR(A1,0)"), "refused");
     EXPECT_EQ(compile("AVERAGEIF(A1:A2,1)"), "refused");
