@@ -599,8 +599,12 @@ bool splitRef(const QString& text, RefParts& parts)
     if (!parseRefText(text, parts.col, parts.row))
         return false;
     parts.colAbsolute = text.startsWith(QLatin1Char('$'));
-    const qsizetype digit = text.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
-    parts.rowAbsolute = digit > 0 && text.at(digit - 1) == QLatin1Char('$');
+    // (a plain loop: this runs for every reference of every formula at
+    // each row or column edit)
+    qsizetype digit = 0;
+    while (digit < text.size() && !text.at(digit).isDigit())
+        ++digit;
+    parts.rowAbsolute = digit > 0 && digit < text.size() && text.at(digit - 1) == QLatin1Char('$');
     return true;
 }
 
@@ -652,6 +656,10 @@ struct RefMover
     bool rows = true;
     std::function<bool(int& value, bool absolute)> point;
     std::function<bool(int& a, bool absoluteA, int& b, bool absoluteB)> span;
+    // When set, cells and ranges move with both coordinates at once (point
+    // and span are not used) and spans of whole rows or columns stay.
+    std::function<void(RefParts& cell)> cell;
+    std::function<void(RefParts& first, RefParts& second)> range;
 };
 
 // A span of whole columns ("A:C") or rows ("2:4") at position i of the
@@ -665,7 +673,7 @@ bool adjustWholeSpan(const QString& formula, qsizetype i, const RefMover& mover,
         if (!m.hasMatch())
             continue;
         end = i + m.capturedEnd();
-        if (spanRows != mover.rows) {
+        if (mover.cell || spanRows != mover.rows) {
             span = m.captured(0);
             return true;
         }
@@ -766,6 +774,17 @@ QString moveReferences(const QString& formula, const RefMover& mover)
                 end = p;
             }
         }
+        if (mover.cell) {
+            if (range) {
+                mover.range(first, second);
+                out += joinRef(first) + QLatin1Char(':') + joinRef(second);
+            } else {
+                mover.cell(first);
+                out += joinRef(first);
+            }
+            i = end;
+            continue;
+        }
         if (!range) {
             int& v = rows ? first.row : first.col;
             out += mover.point(v, rows ? first.rowAbsolute : first.colAbsolute) ? joinRef(first)
@@ -846,6 +865,29 @@ QString OffsetFormulaRows(const QString& formula, int delta)
 QString OffsetFormula(const QString& formula, int cols, int rows)
 {
     return offsetReferences(OffsetFormulaRows(formula, rows), false, cols, kSheetMaxCols);
+}
+
+QString FollowMovedCells(const QString& formula, const SheetRect& from, int cols, int rows)
+{
+    if ((cols == 0 && rows == 0) || !from.isValid())
+        return formula;
+    auto inside = [&](const RefParts& p) { return from.contains(p.col, p.row); };
+    auto move = [&](RefParts& p) {
+        p.col += cols;
+        p.row += rows;
+    };
+    RefMover mover;
+    mover.cell = [&](RefParts& p) {
+        if (inside(p))
+            move(p);
+    };
+    mover.range = [&](RefParts& first, RefParts& second) {
+        if (inside(first) && inside(second)) {
+            move(first);
+            move(second);
+        }
+    };
+    return moveReferences(formula, mover);
 }
 
 } // namespace qvformula

@@ -164,6 +164,12 @@ QString OffsetFormulaRows(const QString& formula, int delta);
 // becomes "#REF!".
 QString OffsetFormula(const QString& formula, int cols, int rows);
 
+// Rewrites a formula for the cells of the rectangle `from` moved by cols
+// columns and rows rows (cut and pasted): a reference to a cell inside it,
+// with "$" or without, follows its cell, and so does a range that lies
+// wholly inside it. Every other reference stays as written.
+QString FollowMovedCells(const QString& formula, const SheetRect& from, int cols, int rows);
+
 // The formula in BIFF8 token form (the parsed expression of a cell formula
 // of a spreadsheet file). False when it uses something the file form cannot
 // hold (a function files do not know, a text longer than 255 characters, a
@@ -183,6 +189,8 @@ public:
     void recalculate(SheetModel& sheet) override;
     void adjustReferences(SheetModel& sheet, const SheetStructureEdit& edit) override;
     QString moveFormula(const QString& formula, int cols, int rows) const override;
+    QString followMovedCells(const QString& formula, const SheetRect& from, int cols,
+                             int rows) const override;
 };
 
 // Makes the engine and the number formatter the ones every new cell model

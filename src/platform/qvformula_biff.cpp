@@ -125,6 +125,14 @@ bool emitTokens(const Parsed& p, int index, bool referenceClass, QByteArray& out
         out.append(char(n.number != 0 ? 1 : 0));
         return true;
     case Node::Kind::Error:
+        if (n.text == QLatin1String(ErrorRef)) {
+            // A reference to a deleted cell, as files write it: tRefErr
+            // with an unused cell address.
+            out.append(char(referenceClass ? 0x2A : 0x4A));
+            put16(out, 0);
+            put16(out, 0);
+            return true;
+        }
         out.append(char(0x1C)); // tErr
         out.append(char(Biff8ErrorCode(n.text)));
         return true;

@@ -581,6 +581,12 @@ QString StandardFormulaEngine::moveFormula(const QString& formula, int cols, int
     return qvformula::OffsetFormula(formula, cols, rows);
 }
 
+QString StandardFormulaEngine::followMovedCells(const QString& formula, const SheetRect& from, int cols,
+                                                int rows) const
+{
+    return qvformula::FollowMovedCells(formula, from, cols, rows);
+}
+
 SheetFormulaEngine* InstallSheetSupport()
 {
     static StandardFormulaEngine engine;

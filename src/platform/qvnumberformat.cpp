@@ -197,6 +197,29 @@ QString groupDigits(const QString& digits, const QString& separator)
     return out;
 }
 
+// True when a digit placeholder stands at or after `from`, outside quotes,
+// escapes and brackets.
+bool hasLaterDigit(const QString& section, qsizetype from)
+{
+    for (qsizetype i = from; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = section.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? section.size() : end;
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = section.indexOf(QLatin1Char(']'), i + 1);
+            i = end < 0 ? section.size() : end;
+        } else if (c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('?')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString formatNumberSection(double value, const QString& section, const QLocale& locale, bool withSign)
 {
     QString prefix;
@@ -206,6 +229,7 @@ QString formatNumberSection(double value, const QString& section, const QLocale&
     QString expPattern;
     QChar expSign;
     bool grouping = false;
+    int scaleCommas = 0; // each comma after the last digit divides by 1000
     bool percent = false;
     bool seenDigits = false;
     bool inFraction = false;
@@ -238,9 +262,25 @@ QString formatNumberSection(double value, const QString& section, const QLocale&
             seenDigits = true;
             inFraction = true;
             continue;
-        } else if (c == QLatin1Char(',') && seenDigits && !inFraction && !inExponent) {
-            grouping = true;
-            continue;
+        } else if (c == QLatin1Char(',') && seenDigits && !inExponent) {
+            // Between digits a comma groups thousands; after the last digit
+            // ("#,##0," or "0.0,,") each comma shows the number in thousands.
+            qsizetype next = i;
+            while (next < section.size() && section.at(next) == QLatin1Char(','))
+                ++next;
+            const bool digitFollows = next < section.size() && (section.at(next) == QLatin1Char('0') ||
+                                                                section.at(next) == QLatin1Char('#') ||
+                                                                section.at(next) == QLatin1Char('?'));
+            if (digitFollows && !inFraction) {
+                grouping = true;
+                continue;
+            }
+            if (!digitFollows && !hasLaterDigit(section, next)) {
+                scaleCommas += int(next - i);
+                i = next - 1;
+                continue;
+            }
+            literal = c;
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && seenDigits && i + 1 < section.size() &&
                    (section.at(i + 1) == QLatin1Char('+') || section.at(i + 1) == QLatin1Char('-'))) {
             inExponent = true;
@@ -263,7 +303,7 @@ QString formatNumberSection(double value, const QString& section, const QLocale&
 
     // The digits are taken from the number as a cell shows it (15
     // significant digits) and rounded as decimals.
-    const double v = std::fabs(value);
+    const double v = std::fabs(value) / std::pow(1000.0, std::min(scaleCommas, 100));
     const int shift = percent ? 2 : 0;
     const int decimals = int(fracPattern.size());
     const bool negative = value < 0;

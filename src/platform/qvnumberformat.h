@@ -2,7 +2,8 @@
 // Number-format codes of table cells, in the spreadsheet form:
 //
 // - numbers: "0", "0.00", "#,##0.00" (digits, decimals, thousands
-//   grouping), "0%" (percent), "0.00E+00" (scientific), with literal text
+//   grouping; commas after the last digit show thousands or millions,
+//   "#,##0," and "0.0,,"), "0%" (percent), "0.00E+00" (scientific), with literal text
 //   before or after ("0.00 €", "#,##0 $"); fractions ("# ?/?" shows 2.5
 //   as "2 1/2", "?/8" with a fixed denominator);
 // - dates and times of a day number (day 0 is 30 December 1899): D, DD,

@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "qvcomposedsearch.h"
@@ -184,6 +187,8 @@ SheetRect SheetRect::united(const SheetRect& o) const
 SheetModel::SheetModel(QObject* parent)
     : QObject(parent), content_(std::make_unique<Content>()), engine_(defaultEngine)
 {
+    static std::atomic<quint64> lastIdentity{0};
+    identity_ = ++lastIdentity;
     qRegisterMetaType<SheetRect>();
 }
 
@@ -458,22 +463,81 @@ void SheetModel::setCellFormula(int col, int row, const QString& formula)
 namespace {
 
 // A number written with the locale's thousands separators in their places,
-// with decimals that the plain form leaves out, or as a percentage
-// ("1,234.50", "2.50", "-0.10", "12.5%"): its value and the format code
-// that shows it as it was written.
+// with decimals that the plain form leaves out, as a percentage, with a
+// currency symbol before or after it, or negative in brackets ("1,234.50",
+// "2.50", "-0.10", "12.5%", "12.50 €", "$1,200", "(300.00)"): its value and
+// the format code that shows it as it was written.
 // False for any other text; leading zeros ("007") and more than 15 digits
 // (account numbers) stay text.
+// Takes a leading minus sign off s; true when there was one.
+bool takeMinus(QString& s, const QLocale& locale)
+{
+    if (s.startsWith(locale.negativeSign()) && !locale.negativeSign().isEmpty()) {
+        s = s.mid(locale.negativeSign().size());
+        return true;
+    }
+    if (s.startsWith(QLatin1Char('-'))) {
+        s = s.mid(1);
+        return true;
+    }
+    return false;
+}
+
+// Takes a currency symbol off the front ("€12", "$ 12") or the end
+// ("12 €") of s; the symbol and the blank beside it, as written, go into
+// before or after.
+bool takeCurrency(QString& s, const QLocale& locale, QString& before, QString& after)
+{
+    QStringList symbols{QStringLiteral("€"), QStringLiteral("$"), QStringLiteral("£"), QStringLiteral("¥")};
+    const QString own = locale.currencySymbol();
+    if (!own.isEmpty() && !symbols.contains(own) &&
+        std::none_of(own.begin(), own.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('"'); }))
+        symbols << own;
+    for (const QString& symbol : symbols) {
+        if (s.size() > symbol.size() && s.startsWith(symbol)) {
+            const bool blank = s.at(symbol.size()) == QLatin1Char(' ');
+            before = symbol + (blank ? QStringLiteral(" ") : QString());
+            s = s.mid(before.size());
+            return true;
+        }
+        if (s.size() > symbol.size() && s.endsWith(symbol)) {
+            const bool blank = s.at(s.size() - symbol.size() - 1) == QLatin1Char(' ');
+            after = (blank ? QStringLiteral(" ") : QString()) + symbol;
+            s.chop(after.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// A literal of a number-format code: quoted when it holds letters, which
+// the code would read as its own.
+QString codeLiteral(const QString& text)
+{
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    return text;
+}
+
 bool readWrittenNumber(const QString& input, const QLocale& locale, double& value, QString& code)
 {
     QString s = input;
-    QString sign;
-    const bool percent = s.endsWith(QLatin1Char('%'));
+    // A negative amount in brackets, as accounts write it: "(1,234.50)".
+    const bool bracketed = s.size() > 2 && s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'));
+    if (bracketed)
+        s = s.mid(1, s.size() - 2);
+    bool negative = takeMinus(s, locale);
+    QString currencyBefore;
+    QString currencyAfter;
+    const bool currency = takeCurrency(s, locale, currencyBefore, currencyAfter);
+    if (currency && !negative)
+        negative = takeMinus(s, locale); // "€-12.50"
+    if (bracketed && negative)
+        return false;
+    const bool percent = !currency && s.endsWith(QLatin1Char('%'));
     if (percent)
         s.chop(1);
-    if (s.startsWith(locale.negativeSign()) || s.startsWith(QLatin1Char('-'))) {
-        s = s.mid(s.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
-        sign = QStringLiteral("-");
-    }
+    const QString sign = negative || bracketed ? QStringLiteral("-") : QString();
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     const qsizetype at = point.isEmpty() ? -1 : s.indexOf(point);
@@ -510,6 +574,10 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
                               : QStringLiteral("0")) +
            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
            (percent ? QStringLiteral("%") : QString());
+    if (currency)
+        code = codeLiteral(currencyBefore) + code + codeLiteral(currencyAfter);
+    if (bracketed)
+        code += QLatin1String(";(") + code + QLatin1Char(')');
     return true;
 }
 
@@ -938,6 +1006,12 @@ namespace {
 
 const QLatin1String kCellsHeader("qvcells=");
 
+// The grid a cut comes from, also across program instances.
+QString cutSource(quint64 identity)
+{
+    return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(identity);
+}
+
 } // namespace
 
 QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
@@ -962,8 +1036,10 @@ QString SheetModel::rectToCellsText(const SheetRect& rect, bool cut) const
         }
     }
     block.endUpdate();
-    return kCellsHeader + QStringLiteral("%1,%2,%3\n").arg(r.left).arg(r.top).arg(cut ? 1 : 0) +
-           block.propertyText();
+    QString header = kCellsHeader + QStringLiteral("%1,%2,%3").arg(r.left).arg(r.top).arg(cut ? 1 : 0);
+    if (cut)
+        header += QLatin1Char(',') + cutSource(identity_);
+    return header + QLatin1Char('\n') + block.propertyText();
 }
 
 bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* tooLarge)
@@ -979,7 +1055,8 @@ bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* too
     const int fromCol = origin.value(0).toInt(&okCol);
     const int fromRow = origin.value(1).toInt(&okRow);
     const bool cut = origin.value(2) == QLatin1String("1");
-    if (eol < 0 || origin.size() != 3 || !okCol || !okRow)
+    const bool fromHere = cut && origin.value(3) == cutSource(identity_);
+    if (eol < 0 || origin.size() < 3 || origin.size() > 4 || !okCol || !okRow)
         return false;
     SheetModel block;
     block.setFormulaEngine(nullptr);
@@ -997,13 +1074,30 @@ bool SheetModel::pasteCellsText(int col, int row, const QString& text, bool* too
             *tooLarge = true;
         return false;
     }
+    const int cols = col - fromCol;
+    const int rows = row - fromRow;
+    const SheetRect from{fromCol, fromRow, fromCol + width - 1, fromRow + height - 1};
     beginUpdate();
     setSize(std::max<int>(colCount(), int(needCols)), std::max<int>(rowCount(), int(needRows)));
+    if (fromHere && engine_) {
+        // The rest of the grid reads the moved cells at their new place.
+        updateStoredCells([&](int, int, SheetCell& c) {
+            if (!c.hasFormula())
+                return false;
+            const QString moved = engine_->followMovedCells(c.formula, from, cols, rows);
+            if (moved == c.formula)
+                return false;
+            c.formula = moved;
+            return true;
+        });
+    }
     for (int r = 1; r <= height; ++r) {
         for (int c = 1; c <= width; ++c) {
             SheetCell copied = block.cell(c, r);
-            if (copied.hasFormula() && !cut && engine_)
-                copied.formula = engine_->moveFormula(copied.formula, col - fromCol, row - fromRow);
+            if (copied.hasFormula() && engine_) {
+                copied.formula = cut ? engine_->followMovedCells(copied.formula, from, cols, rows)
+                                     : engine_->moveFormula(copied.formula, cols, rows);
+            }
             setCell(col + c - 1, row + r - 1, copied);
         }
     }

@@ -155,6 +155,16 @@ public:
         (void)rows;
         return formula;
     }
+    // A formula after the cells of `from` moved by cols columns and rows
+    // rows (a cut and its paste): its references to the moved cells follow
+    // them.
+    virtual QString followMovedCells(const QString& formula, const SheetRect& from, int cols, int rows) const
+    {
+        (void)from;
+        (void)cols;
+        (void)rows;
+        return formula;
+    }
 };
 
 // Formats a number with a cell's number-format code; installed by the number
@@ -217,10 +227,10 @@ public:
     void setCellFormula(int col, int row, const QString& formula);
     // Takes what a person typed into a cell: "=" and a formula, a number
     // written exactly as the locale shows it, a number written with
-    // thousands separators, kept decimals or a percent sign ("1,234.50",
-    // "2.50", "15%"; a cell
-    // without a number format gets one that shows it so), or text kept as
-    // typed ("007").
+    // thousands separators, kept decimals, a percent sign, a currency
+    // symbol or negative in brackets ("1,234.50", "2.50", "15%", "12.50 €",
+    // "(300)"; a cell without a number format gets one that shows it so),
+    // or text kept as typed ("007").
     void setCellInput(int col, int row, const QString& input);
     // What the cell shows: its value, a number in its number format.
     QString displayText(int col, int row) const;
@@ -280,7 +290,9 @@ public:
     // growing the grid when needed: the formulas of a copy move their
     // relative references with them, those of a cut keep them. False when
     // the text is no such copy or would leave the limits (tooLarge is set
-    // then); nothing changes then.
+    // then); nothing changes then. A cut pasted moves its cells: a formula
+    // of the cut reading cells of the cut, and a formula elsewhere in the
+    // same grid reading them, follows them to their new place.
     QString rectToCellsText(const SheetRect& rect, bool cut) const;
     bool pasteCellsText(int col, int row, const QString& text, bool* tooLarge = nullptr);
 
@@ -351,6 +363,8 @@ private:
     void dropIfDefault(int col, int row);
 
     std::unique_ptr<Content> content_;
+    // Tells a cut from this grid apart from one of another grid.
+    quint64 identity_ = 0;
     SheetFormulaEngine* engine_ = nullptr;
     int updateDepth_ = 0;
     bool recalculating_ = false;

@@ -285,6 +285,9 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
         {"WEEKDAY(45658)", "4"},
         {"TEXT(A2,\"0.00\")", "3.00"},
         {"SUBSTITUTE(A3&A3,\"x\",\"y\",2)", "xy"},
+        // References to deleted cells, left by a row or column deleted.
+        {"#REF!*2", "#REF!"},
+        {"SUM(A1,#REF!)", "#REF!"},
     };
     const int count = int(std::size(cases));
     grid->NewTable(3, count + 1);
@@ -318,7 +321,7 @@ TEST_F(GridExport, LibreOfficeShowsTheFormulasOfBothWorkbooks)
 
 // Numbers look the same in the table and in LibreOffice's view of both
 // workbooks: decimals rounded as written, at most 15 digits, colours,
-// fractions and hours in the codes, and numbers typed as a person writes
+// fractions, hours and thousands in the codes, and numbers typed as a person writes
 // them, which sums count.
 TEST_F(GridExport, LibreOfficeShowsNumbersAsTheTableDoes)
 {
@@ -338,11 +341,16 @@ TEST_F(GridExport, LibreOfficeShowsNumbersAsTheTableDoes)
         {13, "0.00E+00", nullptr, "1.30E+01"},
         {2.5, "[h]:mm", nullptr, "60:00"},
         {2.5, "# ?/?", nullptr, "2 1/2"},
+        {-1234567, "#,##0,;(#,##0,)", nullptr, "(1,235)"},
+        {2500000, "0.0,,\"M\"", nullptr, "2.5M"},
         {45658.75, "DD.MM.YYYY HH:MM", nullptr, "01.01.2025 18:00"},
         {0, "", "1,234.50", "1,234.50"},
         {0, "", "2.50", "2.50"},
-        {0, "0.00", "=SUM(A9:A10)", "1237.00"},
+        {0, "0.00", "=SUM(A11:A12)", "1237.00"},
         {0, "", "15%", "15%"},
+        {0, "", "1,250.50 €", "1,250.50 €"},
+        {0, "", "($300)", "($300)"},
+        {0, "#,##0.00", "=SUM(A15:A16)", "950.50"},
     };
     const int count = int(std::size(cases));
     grid->NewTable(2, count + 1);

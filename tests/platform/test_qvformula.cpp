@@ -784,6 +784,44 @@ TEST_F(FormulaTest, InsertedAndDeletedRowsAndColumnsMoveReferences)
     EXPECT_EQ(qvformula::AdjustFormula("SUM(2:2)*1.5", {K::InsertCol, 1, {}}), "SUM(2:2)*1.5");
 }
 
+TEST(FormulaEngine, CutAndPastedCellsAreReadAtTheirNewPlace)
+{
+    QLocale::setDefault(QLocale::c());
+    StandardFormulaEngine engine;
+    SheetModel sheet;
+    sheet.setFormulaEngine(&engine);
+    sheet.setSize(5, 10); // A..D, rows 1..9
+    // A budget line: amount, tax of it, and a grand total below.
+    sheet.setCellValue(1, 2, SheetValue::fromNumber(100));
+    sheet.setCellFormula(2, 2, QStringLiteral("A2*0.5+$A$2"));
+    sheet.setCellFormula(3, 2, QStringLiteral("SUM(A2:B2)+D1"));
+    sheet.setCellValue(4, 1, SheetValue::fromNumber(1));
+    sheet.setCellFormula(4, 9, QStringLiteral("B2+SUM(A2:C2)+SUM(A1:A3)+$A$2"));
+    const QString cut = sheet.rectToCellsText({1, 2, 3, 2}, true);
+    sheet.clearContents({1, 2, 3, 2});
+    ASSERT_TRUE(sheet.pasteCellsText(1, 5, cut));
+    // Inside the cut: the references follow the cells, "$" or not; one to a
+    // cell outside it stays.
+    EXPECT_EQ(sheet.cell(2, 5).formula, "A5*0.5+$A$5");
+    EXPECT_EQ(sheet.cell(3, 5).formula, "SUM(A5:B5)+D1");
+    EXPECT_EQ(sheet.displayText(3, 5), "251");
+    // Elsewhere in the same grid: a cell or a range wholly moved follows, a
+    // range only partly moved stays.
+    EXPECT_EQ(sheet.cell(4, 9).formula, "B5+SUM(A5:C5)+SUM(A1:A3)+$A$5");
+    EXPECT_EQ(sheet.displayText(4, 9), "751");
+
+    // Pasted into another grid, only the cut's own references follow.
+    SheetModel other;
+    other.setFormulaEngine(&engine);
+    other.setSize(5, 10);
+    other.setCellFormula(4, 1, QStringLiteral("A5"));
+    const QString cutAgain = sheet.rectToCellsText({1, 5, 3, 5}, true);
+    ASSERT_TRUE(other.pasteCellsText(2, 3, cutAgain));
+    EXPECT_EQ(other.cell(3, 3).formula, "B3*0.5+$B$3");
+    EXPECT_EQ(other.cell(4, 1).formula, "A5");
+    QLocale::setDefault(QLocale::system());
+}
+
 TEST(FormulaEngine, SortMovesFormulasWithTheirRows)
 {
     QLocale::setDefault(QLocale::c());
@@ -847,6 +885,11 @@ TEST(FormulaBiff8, TokensOfTheFileForm)
     EXPECT_EQ(compile("IF(A1,,2)"), "44000000c0161e020042030100");
     // A whole column: an area over every row of the file.
     EXPECT_EQ(compile("SUM(A:A)"), "250000ffff00c000c042010400");
+    // A reference to a deleted cell: tRefErrV as a value, tRefErr in a
+    // function's reference argument; other errors are tErr constants.
+    EXPECT_EQ(compile("#REF!*2"), "4a000000001e020005");
+    EXPECT_EQ(compile("SUM(#REF!)"), "2a0000000042010400");
+    EXPECT_EQ(compile("#N/A"), "1c2a");
     // Functions of later file forms, and wrong argument counts.
     EXPECT_EQ(compile("IFERROR(A1,0)"), "refused");
     EXPECT_EQ(compile("AVERAGEIF(A1:A2,1)"), "refused");

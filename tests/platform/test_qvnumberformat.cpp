@@ -33,6 +33,11 @@ TEST(NumberFormat, NumbersUnderEnglishAndGermanLocales)
         {9.999, "0.00E+00", "1.00E+01", "1,00E+01"},
         {-0.001, "0.00", "0.00", "0,00"}, // rounds to zero: no minus
         {-5, "0;(0)", "(5)", "(5)"},      // a negative section
+        // Commas after the last digit show thousands and millions.
+        {1234567, "#,##0,", "1,235", "1.235"},
+        {-2500000, "0.0,,\"M\"", "-2.5M", "-2,5M"},
+        {1234567, "#,##0,\" k\";(#,##0,\" k\")", "1,235 k", "1.235 k"},
+        {-1234567, "#,##0,\" k\";(#,##0,\" k\")", "(1,235 k)", "(1.235 k)"},
         {0, "0;-0;\"zero\"", "zero", "zero"},
         {2.5, "General", "2.5", "2,5"},
         {2.5, "", "2.5", "2,5"},

@@ -245,7 +245,7 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
     const auto noFormatter = qScopeGuard([] { SheetModel::setNumberFormatter({}); });
     SheetModel m;
-    m.setSize(3, 30);
+    m.setSize(3, 40);
     const struct
     {
         QString input;
@@ -266,6 +266,17 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         {"15%", SheetValue::Kind::Number, "15%", "0%"},
         {"-1.10%", SheetValue::Kind::Number, "-1.10%", "0.00%"},
         {"%", SheetValue::Kind::Text, "%", ""},
+        // Amounts with a currency symbol, and negative ones in brackets.
+        {"12.50 €", SheetValue::Kind::Number, "12.50 €", "0.00 €"},
+        {"€1,200", SheetValue::Kind::Number, "€1,200", "€#,##0"},
+        {"-$ 3.5", SheetValue::Kind::Number, "-$ 3.5", "$ 0.0"},
+        {"(300)", SheetValue::Kind::Number, "(300)", "0;(0)"},
+        {"(1,234.50 €)", SheetValue::Kind::Number, "(1,234.50 €)", "#,##0.00 €;(#,##0.00 €)"},
+        {"(-3)", SheetValue::Kind::Text, "(-3)", ""},
+        {"()", SheetValue::Kind::Text, "()", ""},
+        {"€", SheetValue::Kind::Text, "€", ""},
+        {"12 € 50", SheetValue::Kind::Text, "12 € 50", ""},
+        {"5%€", SheetValue::Kind::Text, "5%€", ""},
         {".5", SheetValue::Kind::Number, ".5", "#.0"},
         {".", SheetValue::Kind::Text, ".", ""},
         {"1.", SheetValue::Kind::Text, "1.", ""},
@@ -292,6 +303,9 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     EXPECT_EQ(m.cell(1, 7).value.number, -1234567.89);
     EXPECT_EQ(m.cell(1, 9).value.number, 0.15);
     EXPECT_EQ(m.cell(1, 10).value.number, -0.011);
+    EXPECT_EQ(m.cell(1, 14).value.number, -3.5);
+    EXPECT_EQ(m.cell(1, 15).value.number, -300);
+    EXPECT_EQ(m.cell(1, 16).value.number, -1234.5);
     // A cell with a format of its own keeps it.
     m.updateCell(2, 1, [](SheetCell& cell) { cell.numberFormat = QStringLiteral("0.0 $"); });
     m.setCellInput(2, 1, QStringLiteral("2.50"));
