@@ -142,9 +142,17 @@ void TSPBasePlanner::FollowDragAfterScroll(const QPoint& globalPos)
 void TSPBasePlanner::CancelDragging()
 {
     TSPDragController& controller = TSPDragController::instance();
+    const bool wasDragging = FDragActive || controller.Source() == this;
     if (controller.Source() == this)
         controller.Finish(QCursor::pos(), false);
     FDragActive = false;
+    // The button is still down: moving on over the entry must not start
+    // the drag again, and letting go is no click.
+    if (wasDragging) {
+        FIgnoreUntilRelease = true;
+        FDragPending = false;
+        FClicked = false;
+    }
 }
 
 // ---- Qt mouse events --------------------------------------------------------

@@ -174,6 +174,23 @@ TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
     EXPECT_EQ(b.ColumnList(2).Count(), 0);
     releaseAt(a.view, a.view.CellPoint(1, 20));
 
+    // Esc while the mouse is still over the entry: moving on with the
+    // button held starts no new drag, and letting go drops nothing.
+    const int savesBefore = saves;
+    int clicks = 0;
+    a.view.OnClick = [&](TSPBasePlanner*) { ++clicks; };
+    dragEntry(a.view, a.view.CellPoint(1, 20), a.view, a.view.CellPoint(1, 22), targets);
+    QTest::keyClick(&a.view, Qt::Key_Escape);
+    moveTo(a.view, a.view.CellPoint(1, 20));
+    moveTo(a.view, a.view.CellPoint(1, 21));
+    moveTo(a.view, a.view.CellPoint(2, 30));
+    EXPECT_FALSE(a.view.IsDragging()) << "Esc ends the drag for the rest of this press";
+    releaseAt(a.view, a.view.CellPoint(2, 30));
+    EXPECT_NEAR(entry->StartTime(), at(1, 10), 1e-9);
+    EXPECT_EQ(saves, savesBefore);
+    EXPECT_EQ(clicks, 0) << "the release after Esc is no click";
+    a.view.OnClick = nullptr;
+
     // A locked entry in the selection keeps the drag from starting.
     entry->SetLocked(true);
     pressAt(a.view, a.view.CellPoint(1, 20));
