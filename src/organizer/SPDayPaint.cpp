@@ -34,6 +34,16 @@ const TSPImageList* imagesOf(const TSPBasePlanner* planner)
     return SPImageListOf(planner->Source() ? planner->Source()->Images() : nullptr);
 }
 
+// The part of a subject that a box of the painter's font can show: Qt lays
+// a text out whole before it clips it, and a subject with a long note
+// pasted in would cost that at every paint.
+QString shownText(const QPainter& canvas, const QString& subject, const TSPRect& area)
+{
+    const QFontMetrics metrics(canvas.font(), canvas.device());
+    const int lineHeight = std::max(1, std::min(metrics.height(), metrics.lineSpacing()));
+    return SPPaintText(SPTextForBox(subject, area.Width(), area.Height(), lineHeight));
+}
+
 } // namespace
 
 // ---- Header -----------------------------------------------------------------
@@ -165,7 +175,8 @@ void TSPDayPlanner::PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* dis
         canvas.setPen(SPQColor(PrintFontColor()));
     }
     canvas.setBrush(Qt::NoBrush);
-    SPDrawClippedText(canvas, textArea, textFlags(mirrored) | Qt::AlignTop, SPPaintText(item->Subject()));
+    SPDrawClippedText(canvas, textArea, textFlags(mirrored) | Qt::AlignTop,
+                      shownText(canvas, item->Subject(), textArea));
 }
 
 std::vector<std::pair<int, int>> TSPDayPlanner::AllDayGroups() const
@@ -390,8 +401,9 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
         canvas.setPen(SPQColor(PrintFontColor()));
     }
     canvas.setBrush(Qt::NoBrush);
-    SPDrawClippedText(canvas, textArea.Intersected(box),
-                      textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap, SPPaintText(item->Subject()));
+    const TSPRect shownArea = textArea.Intersected(box);
+    SPDrawClippedText(canvas, shownArea, textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap,
+                      shownText(canvas, item->Subject(), shownArea));
     if (screen)
         DrawShadow(canvas, box);
 }

@@ -722,3 +722,61 @@ TEST_F(DayView, PrintsOnePageFittedOrTheDayPageByPage)
     PrintTitle.clear();
     EXPECT_GT(pdf.finish(), 1000);
 }
+
+TEST_F(DayView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // A note of 1,000,000 characters pasted into entries of a week: the
+    // boxes look as with the first 3,000 characters, already more than any
+    // of them shows, and painting or printing them costs no more than a
+    // glance.
+    const QString subject = longSubject(1000000) + QStringLiteral("\r\nlast line");
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(3000);
+        target->BeginUpdate();
+        for (int i = 0; i < 7; ++i) {
+            target->AddItem("resource1", text, Monday15 + i + hours(1 + i), Monday15 + i + hours(20), false,
+                            false, clNone, 2);
+            target->AddItem("resource1", text, Monday15 + i + hours(8), Monday15 + i + hours(9), false, false,
+                            clAqua, 2);
+            target->AddItem("resource1", text, Monday15 + i + hours(12), Monday15 + i + hours(23), false,
+                            false, clNone, 2);
+        }
+        target->AddItem("resource1", text, Monday15 + 1.0 / 86400000, Monday15 + 2 + 86399.001 / 86400, true,
+                        false, clNone, 2);
+        target->EndUpdate();
+    }
+    const auto setUp = [&](TSPDayPlanner& view, TSPCustomSource& entries) {
+        view.SetTimeScale(ts30Minutes);
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        view.SetGroupBy(grNone);
+        view.Resources().Add("resource1");
+        view.SetSource(&entries);
+        view.resize(1000, 1400);
+        view.show();
+        view.SetTopRow(0);
+    };
+    TSPDayPlanner view;
+    setUp(view, source);
+    TSPDayPlanner shortView;
+    setUp(shortView, shortSource);
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "week-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // about 4 s before
+    EXPECT_EQ(image, renderView(shortView, "week-long-subjects-cut"));
+
+    PdfCanvas pdf;
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 2 s before
+    EXPECT_GT(pdf.finish(), 1000);
+
+    // The cut: as many lines as the box has, each at most a line's worth.
+    EXPECT_EQ(SPTextForBox("a\r\nb\r\nc\r\nd", 100, 10, 10), "a\r\nb") << "two lines, the break kept whole";
+    EXPECT_EQ(SPTextForBox("short", 100, 0, 10), "short");
+    EXPECT_EQ(SPTextForBox(QString(5000, 'x'), 10, 25, 10).size(), 3 * (2 * 10 + 16));
+}
