@@ -3,6 +3,7 @@
 #include "viewtest.h"
 
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -779,4 +780,36 @@ TEST_F(DayView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
     EXPECT_EQ(SPTextForBox("a\r\nb\r\nc\r\nd", 100, 10, 10), "a\r\nb") << "two lines, the break kept whole";
     EXPECT_EQ(SPTextForBox("short", 100, 0, 10), "short");
     EXPECT_EQ(SPTextForBox(QString(5000, 'x'), 10, 25, 10).size(), 3 * (2 * 10 + 16));
+}
+
+TEST_F(DayView, TheHintOfAnEntryWithAHugeNoteShowsItsStartAtOnce)
+{
+    TSPDayPlanner view;
+    view.SetTimeScale(ts30Minutes);
+    view.SetDate(Monday15);
+    setUpView(view, 600, 1400);
+    view.SetTopRow(0);
+    const QString huge = longSubject(1000000);
+    TSPPlanItem* talk = timed(Monday15 + hours(1), Monday15 + hours(3), QStringLiteral("Talk"));
+    TSPPlanItem* noted = timed(Monday15 + hours(5), Monday15 + hours(9), huge);
+    const auto hover = [&](TSPPlanItem* item, int row) {
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, 0, row, box, before, after);
+        const QPoint point(box.Left + 20, box.Top + 20);
+        QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hover(talk, 3), SPItemHintText(*talk)) << "a short hint shows whole";
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString shown = hover(noted, 12);
+    EXPECT_LT(timer.elapsed(), 1000); // about 5 s before
+    EXPECT_TRUE(shown.startsWith(SPItemHintText(*noted).left(SPHintMaxChars)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\r\n.......")));
+    EXPECT_EQ(shown.size(), SPHintMaxChars + 9);
+    QToolTip::hideText();
 }
