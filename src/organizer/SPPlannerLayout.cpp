@@ -1,9 +1,8 @@
 #include "SPPlannerLayout.h"
 
-#include <QTextBoundaryFinder>
-
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
