@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -203,6 +204,8 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
     if (rect.IsEmpty() || Columns().Count() == 0)
         return;
     const std::vector<std::pair<int, int>> groups = AllDayGroups();
+    const QImage more = GetMoreBitmap(this);
+    std::set<int> marked;
     for (const auto& [group, col] : groups) {
         const TSPDisplayItems* list = DayList(group);
         if (!list)
@@ -213,8 +216,25 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
             bool extendsBefore = false;
             bool extendsAfter = false;
             GetDisplayItemRect(displayItem, col, -1, bar, extendsBefore, extendsAfter);
-            if (bar.IsEmpty() || bar.Bottom > rect.Bottom)
+            if (bar.IsEmpty())
                 continue;
+            if (bar.Bottom > rect.Bottom) {
+                // A line the band has no room for: the days it covers show
+                // the mark for more entries.
+                int firstCol = 0;
+                int lastCol = 0;
+                AllDayGroupColumns(col, firstCol, lastCol);
+                for (int c = firstCol; c <= lastCol; ++c) {
+                    const int day = DayOfColumn(c);
+                    if (day < displayItem->StartSlot || day > displayItem->EndSlot ||
+                        !marked.insert(c).second)
+                        continue;
+                    const TSPPlannerColumn* column = Columns()[c];
+                    const int x = IsRightToLeft() ? column->Left() + 2 : column->Right() - more.width() - 2;
+                    canvas.drawImage(x, rect.Bottom - more.height() - 2, more);
+                }
+                continue;
+            }
             TSPPlanItem* item = displayItem->Item;
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;

@@ -723,7 +723,7 @@ void TSPBasePlanner::CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, 
     input.ZeroWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     input.DpiX = deviceDpiX(canvas);
     input.HeaderLines = FHeaderLines;
-    input.AllDayLines = FAllDayLines;
+    input.AllDayLines = PrintAllDayLines();
     input.FooterLines = FFooterLines;
     input.RulerChars = FRulerChars;
     input.RowCount = FRowCount;

@@ -813,3 +813,73 @@ TEST_F(DayView, TheHintOfAnEntryWithAHugeNoteShowsItsStartAtOnce)
     EXPECT_EQ(shown.size(), SPHintMaxChars + 9);
     QToolTip::hideText();
 }
+
+TEST_F(DayView, DozensOfAllDayEntriesOnADayLeaveTheTimeRowsInSight)
+{
+    // Forty to-dos due on Wednesday and a meeting: the band takes half of
+    // the view, the meeting can still be seen and clicked, the days with
+    // lines beyond the band show the mark for more, and the page prints
+    // every line.
+    TSPDayPlanner view;
+    view.SetTimeScale(ts30Minutes);
+    view.SetViewMode(vmWeek);
+    view.SetDate(Monday15);
+    setUpView(view, 1000, 800);
+    for (int i = 0; i < 40; ++i)
+        allDay(Monday15 + 2, Monday15 + 2, QStringLiteral("to-do %1").arg(i));
+    TSPPlanItem* meeting = timed(Monday15 + 2 + hours(9), Monday15 + 2 + hours(10), "meeting");
+    QApplication::processEvents();
+    const int lineHeight = view.TextHeight() + 6;
+    const int room = view.viewport()->height() - view.AllDayRect().Top;
+    EXPECT_LT(view.AllDayLines(), 40);
+    EXPECT_GE(view.CellsRect().Height(), room / 2 - lineHeight) << "the time rows keep half of the view";
+    EXPECT_GE(view.AllDayRect().Height(), room / 2 - 2 * lineHeight) << "and the band the other half";
+
+    view.SetTopRow(16);
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(meeting, 2, 18, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GE(box.Top, view.CellsRect().Top);
+    EXPECT_LE(box.Bottom, view.CellsRect().Bottom);
+    clickAt(view, QPoint(box.Left + 10, box.Top + 8));
+    EXPECT_EQ(view.SelectedItemList(), QList<TSPPlanItem*>{meeting});
+
+    // The mark for more in Wednesday's column, none on Tuesday.
+    const QImage image = renderView(view, "week-many-all-day");
+    const QImage more = GetMoreBitmap(&view);
+    const auto markAt = [&](int col) {
+        const QPoint offset = view.viewport()->mapTo(&view, QPoint(0, 0));
+        const int x = view.Columns()[col]->Right() - more.width() - 2 + offset.x();
+        const int y = view.AllDayRect().Bottom - more.height() - 2 + offset.y();
+        int opaque = 0;
+        for (int py = 0; py < more.height(); ++py) {
+            for (int px = 0; px < more.width(); ++px) {
+                const QColor mark = more.pixelColor(px, py);
+                if (mark.alpha() < 255)
+                    continue;
+                ++opaque;
+                if (image.pixelColor(x + px, y + py).rgb() != mark.rgb())
+                    return false;
+            }
+        }
+        return opaque > 0;
+    };
+    EXPECT_TRUE(markAt(2));
+    EXPECT_FALSE(markAt(1));
+
+    // A taller view has room for them all.
+    view.resize(1000, 2400);
+    QApplication::processEvents();
+    EXPECT_EQ(view.AllDayLines(), 40);
+
+    view.resize(1000, 800);
+    QApplication::processEvents();
+    DrawnItems drawn;
+    drawn.attach(view);
+    PdfCanvas pdf;
+    pdf.print(view);
+    EXPECT_EQ(drawn.rects.size(), 41) << "the print shows every line";
+    pdf.finish();
+}
