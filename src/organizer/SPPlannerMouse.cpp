@@ -166,6 +166,13 @@ void TSPBasePlanner::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (FDragActive)
         return;
+    if (FResizeMode != 0 && event->button() != Qt::LeftButton) {
+        // Another button during a resize ends it as Esc does: the entry
+        // goes back to what was saved, and the rest of the press is
+        // ignored; a resize left half done would stay unsaved.
+        Guarded([this] { EndResize(true); });
+        return;
+    }
     FIgnoreUntilRelease = false;
     if (event->button() == Qt::LeftButton)
         FClicked = true;
@@ -227,6 +234,9 @@ void TSPBasePlanner::hideEvent(QHideEvent* event)
 {
     if (FDragActive)
         CancelDragging();
+    // The release that would end a resize does not come to a hidden view.
+    if (FResizeMode != 0)
+        Guarded([this] { EndResize(true); });
     FScrollTimer.stop();
     QAbstractScrollArea::hideEvent(event);
 }

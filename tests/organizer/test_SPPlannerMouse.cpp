@@ -125,6 +125,30 @@ TEST(PlannerMouse, ResizingMovesOneEdgeByWholeRows)
     EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
     EXPECT_EQ(saves, 2);
 
+    // Another button, or the view going out of sight, ends a resize as Esc
+    // does: nothing stays changed without being saved.
+    pressAt(view, view.CellBottom(1, 19));
+    moveTo(view, view.CellPoint(1, 23));
+    EXPECT_NEAR(other->EndTime(), at(1, 12), 1e-9);
+    pressAt(view, view.CellPoint(1, 23), Qt::RightButton);
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9) << "the right button";
+    EXPECT_EQ(view.ResizeMode(), 0);
+    moveTo(view, view.CellPoint(1, 25));
+    releaseAt(view, view.CellPoint(1, 25), Qt::RightButton);
+    releaseAt(view, view.CellPoint(1, 25));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+    pressAt(view, view.CellBottom(1, 19));
+    moveTo(view, view.CellPoint(1, 23));
+    view.hide();
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9) << "hidden";
+    EXPECT_EQ(view.ResizeMode(), 0);
+    view.show();
+    moveTo(view, view.CellPoint(1, 25));
+    releaseAt(view, view.CellPoint(1, 25));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+    EXPECT_FALSE(other->Modified());
+    EXPECT_EQ(saves, 2);
+
     // A read-only view only selects.
     view.SetReadOnly(true);
     pressAt(view, view.CellBottom(0, 18));
