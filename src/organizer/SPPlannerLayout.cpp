@@ -394,8 +394,8 @@ QString SPShownHintText(const QString& text)
 {
     if (text.size() <= SPHintMaxChars)
         return text;
-    const QString piece = text.left(SPHintMaxChars + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    const QString slice = text.left(SPHintMaxChars + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice);
     finder.setPosition(SPHintMaxChars);
     if (!finder.isAtBoundary())
         finder.toPreviousBoundary();

@@ -96,13 +96,13 @@ TColor BlendColors(TColor c1, TColor c2)
 namespace {
 
 // The text up to the last boundary between two characters as seen at or
-// before limit, looked for in a piece a little longer than the limit.
+// before limit, looked for in a slice a little longer than the limit.
 QString cutBetweenCharacters(const QString& text, qsizetype limit)
 {
     if (text.size() <= limit)
         return text;
-    const QString piece = text.left(limit + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    const QString slice = text.left(limit + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice);
     finder.setPosition(int(limit));
     if (!finder.isAtBoundary())
         finder.toPreviousBoundary();
