@@ -477,10 +477,37 @@ void TSPDayPlanner::FillItemLists()
     }
     for (const auto& list : FDayLists)
         allDayLines = std::max(allDayLines, list->MaxLaneCount());
-    SetAllDayLines(allDayLines);
+    FNeededAllDayLines = allDayLines;
+    SetAllDayLines(ShownAllDayLines());
     viewport()->update(CellsRect().ToQRect());
     viewport()->update(AllDayRect().ToQRect());
     viewport()->update(RulerRect().ToQRect());
+}
+
+int TSPDayPlanner::ShownAllDayLines() const
+{
+    // Dozens of entries on one day (to-dos due that day, birthdays) would
+    // push the time rows out of the view: the band takes at most half of
+    // the view below the header, and its lines beyond that stay unseen
+    // (they print, and show in the other views).
+    const int lineHeight = TextHeight() + 6;
+    const int room = viewport()->height() - HeaderLines() * lineHeight;
+    const int fitting = std::max(1, (room / 2 - 8) / std::max(1, lineHeight));
+    return std::min(FNeededAllDayLines, fitting);
+}
+
+void TSPDayPlanner::LayoutChanged()
+{
+    TSPBasePlanner::LayoutChanged();
+    // A new height gives the band room for another number of lines.
+    const int lines = ShownAllDayLines();
+    if (lines != AllDayLines())
+        SetAllDayLines(lines);
+}
+
+int TSPDayPlanner::PrintAllDayLines() const
+{
+    return std::max(AllDayLines(), FNeededAllDayLines);
 }
 
 void TSPDayPlanner::AddItem(TSPPlanItem* item, const QString& resourceName, TDateTime offset)

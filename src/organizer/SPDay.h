@@ -148,8 +148,10 @@ protected:
     void WeekStartChanged() override;
     void DoInsertItem(TSPPlanItem* item) override;
 
+    void LayoutChanged() override;
     void PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect) override;
     void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows) override;
+    int PrintAllDayLines() const override;
     void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
                      TColor lineColor, int page) override;
     void PrintAllDayBand(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
@@ -178,6 +180,9 @@ private:
     std::vector<std::unique_ptr<TSPDisplayItems>> FDayLists;
     int FEarliestLastRow = 0;
     int FLatestFirstRow = -1;
+    // The lines the all-day entries take; the band shows as many of them
+    // as leave the time rows half of the view.
+    int FNeededAllDayLines = 1;
     QPixmap FCellBitmap;
     int FPrintBarWidth = 5;
     // Today's date in the header moves on at midnight.
@@ -185,6 +190,7 @@ private:
 
     void UpdatePeriod();
     void FillItemLists();
+    int ShownAllDayLines() const;
     void AddItem(TSPPlanItem* item, const QString& resourceName, TDateTime offset);
     // The origin of a column's list and of its day.
     TDateTime ColumnOrigin(int col) const;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -32,6 +33,16 @@ int textFlags(bool /*mirrored*/)
 const TSPImageList* imagesOf(const TSPBasePlanner* planner)
 {
     return SPImageListOf(planner->Source() ? planner->Source()->Images() : nullptr);
+}
+
+// The part of a subject that a box of the painter's font can show: Qt lays
+// a text out whole before it clips it, and a subject with a long note
+// pasted in would cost that at every paint.
+QString shownText(const QPainter& canvas, const QString& subject, const TSPRect& area)
+{
+    const QFontMetrics metrics(canvas.font(), canvas.device());
+    const int lineHeight = std::max(1, std::min(metrics.height(), metrics.lineSpacing()));
+    return SPPaintText(SPTextForBox(subject, area.Width(), area.Height(), lineHeight));
 }
 
 } // namespace
@@ -165,7 +176,8 @@ void TSPDayPlanner::PaintAllDayEntry(QPainter& canvas, const TSPDisplayItem* dis
         canvas.setPen(SPQColor(PrintFontColor()));
     }
     canvas.setBrush(Qt::NoBrush);
-    SPDrawClippedText(canvas, textArea, textFlags(mirrored) | Qt::AlignTop, SPPaintText(item->Subject()));
+    SPDrawClippedText(canvas, textArea, textFlags(mirrored) | Qt::AlignTop,
+                      shownText(canvas, item->Subject(), textArea));
 }
 
 std::vector<std::pair<int, int>> TSPDayPlanner::AllDayGroups() const
@@ -192,6 +204,8 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
     if (rect.IsEmpty() || Columns().Count() == 0)
         return;
     const std::vector<std::pair<int, int>> groups = AllDayGroups();
+    const QImage more = GetMoreBitmap(this);
+    std::set<int> marked;
     for (const auto& [group, col] : groups) {
         const TSPDisplayItems* list = DayList(group);
         if (!list)
@@ -202,8 +216,25 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
             bool extendsBefore = false;
             bool extendsAfter = false;
             GetDisplayItemRect(displayItem, col, -1, bar, extendsBefore, extendsAfter);
-            if (bar.IsEmpty() || bar.Bottom > rect.Bottom)
+            if (bar.IsEmpty())
                 continue;
+            if (bar.Bottom > rect.Bottom) {
+                // A line the band has no room for: the days it covers show
+                // the mark for more entries.
+                int firstCol = 0;
+                int lastCol = 0;
+                AllDayGroupColumns(col, firstCol, lastCol);
+                for (int c = firstCol; c <= lastCol; ++c) {
+                    const int day = DayOfColumn(c);
+                    if (day < displayItem->StartSlot || day > displayItem->EndSlot ||
+                        !marked.insert(c).second)
+                        continue;
+                    const TSPPlannerColumn* column = Columns()[c];
+                    const int x = IsRightToLeft() ? column->Left() + 2 : column->Right() - more.width() - 2;
+                    canvas.drawImage(x, rect.Bottom - more.height() - 2, more);
+                }
+                continue;
+            }
             TSPPlanItem* item = displayItem->Item;
             const bool selected = IsSelected(item);
             const bool hot = HotItem() == item;
@@ -390,8 +421,9 @@ void TSPDayPlanner::PaintTimedEntry(QPainter& canvas, const TSPDisplayItem* disp
         canvas.setPen(SPQColor(PrintFontColor()));
     }
     canvas.setBrush(Qt::NoBrush);
-    SPDrawClippedText(canvas, textArea.Intersected(box),
-                      textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap, SPPaintText(item->Subject()));
+    const TSPRect shownArea = textArea.Intersected(box);
+    SPDrawClippedText(canvas, shownArea, textFlags(mirrored) | Qt::AlignTop | Qt::TextWordWrap,
+                      shownText(canvas, item->Subject(), shownArea));
     if (screen)
         DrawShadow(canvas, box);
 }

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +388,18 @@ QString SPItemHintText(const TSPPlanItem& item)
         period = shortDateText(start) + QLatin1Char(' ') + longTimeText(start) + QLatin1Char('-') +
                  shortDateText(end) + QLatin1Char(' ') + longTimeText(end);
     return period + QStringLiteral("\r\n") + item.Subject();
+}
+
+QString SPShownHintText(const QString& text)
+{
+    if (text.size() <= SPHintMaxChars)
+        return text;
+    const QString slice = text.left(SPHintMaxChars + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice);
+    finder.setPosition(SPHintMaxChars);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position())) + QStringLiteral("\r\n.......");
 }
 
 TSPClockFormat SPEffectiveClockFormat(TSPClockFormat format, bool localeUses24Hours)

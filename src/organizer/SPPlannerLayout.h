@@ -236,6 +236,13 @@ bool SPItemPassesFilter(const TSPPlanItem* item, TSPFilter filter, const QString
 // start and end fall on one day, else both) and, on the next line, its
 // subject.
 QString SPItemHintText(const TSPPlanItem& item);
+// A hint as it is shown: a text of more than SPHintMaxChars characters
+// (an entry with a long note) is cut there, between two characters as
+// seen, and "......." on a line of its own marks the cut; a tooltip lays
+// its text out whole, which took seconds for a note of a million
+// characters, and no screen shows more than the start of it.
+constexpr int SPHintMaxChars = 10000;
+QString SPShownHintText(const QString& text);
 
 // The format the views use for times: cfLocaleDefault follows the locale.
 TSPClockFormat SPEffectiveClockFormat(TSPClockFormat format, bool localeUses24Hours);

@@ -9,11 +9,15 @@
 // position and show the entries where they would land.
 #include "SPPlanners.h"
 
+#include "SPViewSupport.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <cmath>
@@ -142,9 +146,17 @@ void TSPBasePlanner::FollowDragAfterScroll(const QPoint& globalPos)
 void TSPBasePlanner::CancelDragging()
 {
     TSPDragController& controller = TSPDragController::instance();
+    const bool wasDragging = FDragActive || controller.Source() == this;
     if (controller.Source() == this)
         controller.Finish(QCursor::pos(), false);
     FDragActive = false;
+    // The button is still down: moving on over the entry must not start
+    // the drag again, and letting go is no click.
+    if (wasDragging) {
+        FIgnoreUntilRelease = true;
+        FDragPending = false;
+        FClicked = false;
+    }
 }
 
 // ---- Qt mouse events --------------------------------------------------------
@@ -154,6 +166,13 @@ void TSPBasePlanner::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (FDragActive)
         return;
+    if (FResizeMode != 0 && event->button() != Qt::LeftButton) {
+        // Another button during a resize ends it as Esc does: the entry
+        // goes back to what was saved, and the rest of the press is
+        // ignored; a resize left half done would stay unsaved.
+        Guarded([this] { EndResize(true); });
+        return;
+    }
     FIgnoreUntilRelease = false;
     if (event->button() == Qt::LeftButton)
         FClicked = true;
@@ -215,6 +234,9 @@ void TSPBasePlanner::hideEvent(QHideEvent* event)
 {
     if (FDragActive)
         CancelDragging();
+    // The release that would end a resize does not come to a hidden view.
+    if (FResizeMode != 0)
+        Guarded([this] { EndResize(true); });
     FScrollTimer.stop();
     QAbstractScrollArea::hideEvent(event);
 }
@@ -763,7 +785,19 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
 {
     if (IsEditing())
         return;
-    const TSPRect& cells = CellsRect();
+    TSPRect cells = CellsRect();
+    // A month or year view grown past the scroll area it lives in: the
+    // strips lie at the edges of the part in sight, and the area scrolls,
+    // so that every week can be reached while dragging.
+    QScrollArea* owner = SPOwningScrollArea(this);
+    QScrollBar* ownerBar = owner ? owner->verticalScrollBar() : nullptr;
+    if (ownerBar && ownerBar->maximum() <= ownerBar->minimum())
+        ownerBar = nullptr;
+    if (ownerBar) {
+        const QRect shown(viewport()->mapFrom(owner->viewport(), QPoint(0, 0)), owner->viewport()->size());
+        cells.Top = std::max(cells.Top, shown.top());
+        cells.Bottom = std::min(cells.Bottom, shown.bottom() + 1);
+    }
     int margin = 10;
     if (cells.Height() < 30)
         margin = cells.Height() / 3;
@@ -771,11 +805,23 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
         return;
     const int x = pos.x();
     const int y = pos.y();
+    // Where the mouse is on the screen: the owner's scroll moves the view
+    // under it.
+    const QPoint globalPos = viewport()->mapToGlobal(pos);
     const int oldTopRow = TopRow();
-    if (TSPRect(cells.Left, cells.Top, cells.Right, cells.Top + margin).Contains(x, y))
-        SetTopRow(TopRow() - 1);
-    else if (TSPRect(cells.Left, cells.Bottom - margin, cells.Right, cells.Bottom).Contains(x, y))
-        SetTopRow(TopRow() + 1);
+    const int oldOwnerValue = ownerBar ? ownerBar->value() : 0;
+    const int ownerStep = ownerBar ? std::max(ownerBar->singleStep(), ownerBar->pageStep() / 8) : 0;
+    if (TSPRect(cells.Left, cells.Top, cells.Right, cells.Top + margin).Contains(x, y)) {
+        if (ownerBar)
+            ownerBar->setValue(oldOwnerValue - ownerStep);
+        else
+            SetTopRow(TopRow() - 1);
+    } else if (TSPRect(cells.Left, cells.Bottom - margin, cells.Right, cells.Bottom).Contains(x, y)) {
+        if (ownerBar)
+            ownerBar->setValue(oldOwnerValue + ownerStep);
+        else
+            SetTopRow(TopRow() + 1);
+    }
     int horizontal = 0;
     if (TSPRect(cells.Left, cells.Top, cells.Left + margin, cells.Bottom).Contains(x, y))
         horizontal = -1;
@@ -784,6 +830,7 @@ void TSPBasePlanner::AutoScrollStep(const QPoint& pos)
     if (horizontal != 0)
         ScrollHorizontally(horizontal);
     // The drag feedback follows the content that moved under the mouse.
-    if (horizontal != 0 || TopRow() != oldTopRow)
-        FollowDragAfterScroll(viewport()->mapToGlobal(pos));
+    const bool ownerScrolled = ownerBar && ownerBar->value() != oldOwnerValue;
+    if (horizontal != 0 || TopRow() != oldTopRow || ownerScrolled)
+        FollowDragAfterScroll(globalPos);
 }

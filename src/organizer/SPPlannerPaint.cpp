@@ -93,19 +93,47 @@ TColor BlendColors(TColor c1, TColor c2)
     return static_cast<TColor>(((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu));
 }
 
-QString SPTextForWidth(const QString& text, int width)
+namespace {
+
+// The text up to the last boundary between two characters as seen at or
+// before limit, looked for in a slice a little longer than the limit.
+QString cutBetweenCharacters(const QString& text, qsizetype limit)
 {
-    const qsizetype limit = 2 * qsizetype(std::max(0, width)) + 16;
     if (text.size() <= limit)
         return text;
-    // The last boundary between two characters as seen at or before the
-    // limit, looked for in a piece a little longer than the limit.
-    const QString piece = text.left(limit + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+    const QString slice = text.left(limit + 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice);
     finder.setPosition(int(limit));
     if (!finder.isAtBoundary())
         finder.toPreviousBoundary();
     return text.left(std::max<qsizetype>(0, finder.position()));
+}
+
+qsizetype lineLimit(int width)
+{
+    return 2 * qsizetype(std::max(0, width)) + 16;
+}
+
+} // namespace
+
+QString SPTextForWidth(const QString& text, int width)
+{
+    return cutBetweenCharacters(text, lineLimit(width));
+}
+
+QString SPTextForBox(const QString& text, int width, int height, int lineHeight)
+{
+    const qsizetype lines = std::max(0, height) / std::max(1, lineHeight) + 1;
+    qsizetype limit = lines * lineLimit(width);
+    // Every line break starts a new line of the box.
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < std::min(limit, text.size()); ++i) {
+        if (text.at(i) == QLatin1Char('\n') && ++breaks >= lines) {
+            limit = i;
+            break;
+        }
+    }
+    return cutBetweenCharacters(text, limit);
 }
 
 // ---- Today ------------------------------------------------------------------
@@ -695,7 +723,7 @@ void TSPBasePlanner::CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, 
     input.ZeroWidth = metrics.horizontalAdvance(QLatin1Char('0'));
     input.DpiX = deviceDpiX(canvas);
     input.HeaderLines = FHeaderLines;
-    input.AllDayLines = FAllDayLines;
+    input.AllDayLines = PrintAllDayLines();
     input.FooterLines = FFooterLines;
     input.RulerChars = FRulerChars;
     input.RowCount = FRowCount;

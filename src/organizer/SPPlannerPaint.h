@@ -99,6 +99,10 @@ TColor BlendColors(TColor c1, TColor c2);
 // room of their own come with the letters they belong to); the cut falls
 // between two characters as seen.
 QString SPTextForWidth(const QString& text, int width);
+// The same for a box of lines lineHeight pixels high that wraps its text
+// (no line shows more than a one-line text of its width, and every line
+// break starts a line): the start that the box can show.
+QString SPTextForBox(const QString& text, int width, int height, int lineHeight);
 
 // ---- Fills ------------------------------------------------------------------
 

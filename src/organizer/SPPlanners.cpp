@@ -1042,6 +1042,7 @@ void TSPBasePlanner::UpdateHint(const QPoint& pos)
     }
     QString text = SPItemHintText(*item);
     DoItemHint(item, text);
+    text = SPShownHintText(text);
     if (text.isEmpty()) {
         QToolTip::hideText();
         return;

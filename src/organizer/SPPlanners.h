@@ -455,6 +455,8 @@ protected:
     // ---- Printing (the print driver calls them) ----
     virtual void PrepareFitPrint(QPainter& /*canvas*/, const TSPRect& /*pageRect*/) {}
     virtual void CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, bool fitRows);
+    // The all-day lines of the printed page (the screen's by default).
+    virtual int PrintAllDayLines() const { return FAllDayLines; }
     virtual void PrintHeader(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,
                              TColor lineColor, int page);
     virtual void PrintAllDayBand(QPainter& canvas, TColor backColor, TColor headerBackColor, TColor textColor,

@@ -3,6 +3,7 @@
 #include "viewtest.h"
 
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -721,4 +722,164 @@ TEST_F(DayView, PrintsOnePageFittedOrTheDayPageByPage)
     pdf.print(view, 1, true);
     PrintTitle.clear();
     EXPECT_GT(pdf.finish(), 1000);
+}
+
+TEST_F(DayView, SubjectsOfThousandsOfCharactersPaintAndPrintAsTheirVisibleStart)
+{
+    // A note of 1,000,000 characters pasted into entries of a week: the
+    // boxes look as with the first 3,000 characters, already more than any
+    // of them shows, and painting or printing them costs no more than a
+    // glance.
+    const QString subject = longSubject(1000000) + QStringLiteral("\r\nlast line");
+    TSPCustomSource shortSource;
+    for (TSPCustomSource* target : {&source, &shortSource}) {
+        const QString text = target == &source ? subject : subject.left(3000);
+        target->BeginUpdate();
+        for (int i = 0; i < 7; ++i) {
+            target->AddItem("resource1", text, Monday15 + i + hours(1 + i), Monday15 + i + hours(20), false,
+                            false, clNone, 2);
+            target->AddItem("resource1", text, Monday15 + i + hours(8), Monday15 + i + hours(9), false, false,
+                            clAqua, 2);
+            target->AddItem("resource1", text, Monday15 + i + hours(12), Monday15 + i + hours(23), false,
+                            false, clNone, 2);
+        }
+        target->AddItem("resource1", text, Monday15 + 1.0 / 86400000, Monday15 + 2 + 86399.001 / 86400, true,
+                        false, clNone, 2);
+        target->EndUpdate();
+    }
+    const auto setUp = [&](TSPDayPlanner& view, TSPCustomSource& entries) {
+        view.SetTimeScale(ts30Minutes);
+        view.SetViewMode(vmWeek);
+        view.SetDate(Monday15);
+        view.SetGroupBy(grNone);
+        view.Resources().Add("resource1");
+        view.SetSource(&entries);
+        view.resize(1000, 1400);
+        view.show();
+        view.SetTopRow(0);
+    };
+    TSPDayPlanner view;
+    setUp(view, source);
+    TSPDayPlanner shortView;
+    setUp(shortView, shortSource);
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = renderView(view, "week-long-subjects");
+    EXPECT_LT(timer.elapsed(), 1000); // about 4 s before
+    EXPECT_EQ(image, renderView(shortView, "week-long-subjects-cut"));
+
+    PdfCanvas pdf;
+    timer.restart();
+    pdf.print(view);
+    EXPECT_LT(timer.elapsed(), 1000); // about 2 s before
+    EXPECT_GT(pdf.finish(), 1000);
+
+    // The cut: as many lines as the box has, each at most a line's worth.
+    EXPECT_EQ(SPTextForBox("a\r\nb\r\nc\r\nd", 100, 10, 10), "a\r\nb") << "two lines, the break kept whole";
+    EXPECT_EQ(SPTextForBox("short", 100, 0, 10), "short");
+    EXPECT_EQ(SPTextForBox(QString(5000, 'x'), 10, 25, 10).size(), 3 * (2 * 10 + 16));
+}
+
+TEST_F(DayView, TheHintOfAnEntryWithAHugeNoteShowsItsStartAtOnce)
+{
+    TSPDayPlanner view;
+    view.SetTimeScale(ts30Minutes);
+    view.SetDate(Monday15);
+    setUpView(view, 600, 1400);
+    view.SetTopRow(0);
+    const QString huge = longSubject(1000000);
+    TSPPlanItem* talk = timed(Monday15 + hours(1), Monday15 + hours(3), QStringLiteral("Talk"));
+    TSPPlanItem* noted = timed(Monday15 + hours(5), Monday15 + hours(9), huge);
+    const auto hover = [&](TSPPlanItem* item, int row) {
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view.GetItemRect(item, 0, row, box, before, after);
+        const QPoint point(box.Left + 20, box.Top + 20);
+        QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(hover(talk, 3), SPItemHintText(*talk)) << "a short hint shows whole";
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString shown = hover(noted, 12);
+    EXPECT_LT(timer.elapsed(), 1000); // about 5 s before
+    EXPECT_TRUE(shown.startsWith(SPItemHintText(*noted).left(SPHintMaxChars)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\r\n.......")));
+    EXPECT_EQ(shown.size(), SPHintMaxChars + 9);
+    QToolTip::hideText();
+}
+
+TEST_F(DayView, DozensOfAllDayEntriesOnADayLeaveTheTimeRowsInSight)
+{
+    // Forty to-dos due on Wednesday and a meeting: the band takes half of
+    // the view, the meeting can still be seen and clicked, the days with
+    // lines beyond the band show the mark for more, and the page prints
+    // every line.
+    TSPDayPlanner view;
+    view.SetTimeScale(ts30Minutes);
+    view.SetViewMode(vmWeek);
+    view.SetDate(Monday15);
+    setUpView(view, 1000, 800);
+    for (int i = 0; i < 40; ++i)
+        allDay(Monday15 + 2, Monday15 + 2, QStringLiteral("to-do %1").arg(i));
+    TSPPlanItem* meeting = timed(Monday15 + 2 + hours(9), Monday15 + 2 + hours(10), "meeting");
+    QApplication::processEvents();
+    const int lineHeight = view.TextHeight() + 6;
+    const int room = view.viewport()->height() - view.AllDayRect().Top;
+    EXPECT_LT(view.AllDayLines(), 40);
+    EXPECT_GE(view.CellsRect().Height(), room / 2 - lineHeight) << "the time rows keep half of the view";
+    EXPECT_GE(view.AllDayRect().Height(), room / 2 - 2 * lineHeight) << "and the band the other half";
+
+    view.SetTopRow(16);
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    view.GetItemRect(meeting, 2, 18, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GE(box.Top, view.CellsRect().Top);
+    EXPECT_LE(box.Bottom, view.CellsRect().Bottom);
+    clickAt(view, QPoint(box.Left + 10, box.Top + 8));
+    EXPECT_EQ(view.SelectedItemList(), QList<TSPPlanItem*>{meeting});
+
+    // The mark for more in Wednesday's column, none on Tuesday.
+    const QImage image = renderView(view, "week-many-all-day");
+    const QImage more = GetMoreBitmap(&view);
+    const auto markAt = [&](int col) {
+        const QPoint offset = view.viewport()->mapTo(&view, QPoint(0, 0));
+        const int x = view.Columns()[col]->Right() - more.width() - 2 + offset.x();
+        const int y = view.AllDayRect().Bottom - more.height() - 2 + offset.y();
+        int opaque = 0;
+        for (int py = 0; py < more.height(); ++py) {
+            for (int px = 0; px < more.width(); ++px) {
+                const QColor mark = more.pixelColor(px, py);
+                if (mark.alpha() < 255)
+                    continue;
+                ++opaque;
+                if (image.pixelColor(x + px, y + py).rgb() != mark.rgb())
+                    return false;
+            }
+        }
+        return opaque > 0;
+    };
+    EXPECT_TRUE(markAt(2));
+    EXPECT_FALSE(markAt(1));
+
+    // A taller view has room for them all.
+    view.resize(1000, 2400);
+    QApplication::processEvents();
+    EXPECT_EQ(view.AllDayLines(), 40);
+
+    view.resize(1000, 800);
+    QApplication::processEvents();
+    DrawnItems drawn;
+    drawn.attach(view);
+    PdfCanvas pdf;
+    pdf.print(view);
+    EXPECT_EQ(drawn.rects.size(), 41) << "the print shows every line";
+    pdf.finish();
 }

@@ -125,6 +125,30 @@ TEST(PlannerMouse, ResizingMovesOneEdgeByWholeRows)
     EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
     EXPECT_EQ(saves, 2);
 
+    // Another button, or the view going out of sight, ends a resize as Esc
+    // does: nothing stays changed without being saved.
+    pressAt(view, view.CellBottom(1, 19));
+    moveTo(view, view.CellPoint(1, 23));
+    EXPECT_NEAR(other->EndTime(), at(1, 12), 1e-9);
+    pressAt(view, view.CellPoint(1, 23), Qt::RightButton);
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9) << "the right button";
+    EXPECT_EQ(view.ResizeMode(), 0);
+    moveTo(view, view.CellPoint(1, 25));
+    releaseAt(view, view.CellPoint(1, 25), Qt::RightButton);
+    releaseAt(view, view.CellPoint(1, 25));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+    pressAt(view, view.CellBottom(1, 19));
+    moveTo(view, view.CellPoint(1, 23));
+    view.hide();
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9) << "hidden";
+    EXPECT_EQ(view.ResizeMode(), 0);
+    view.show();
+    moveTo(view, view.CellPoint(1, 25));
+    releaseAt(view, view.CellPoint(1, 25));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+    EXPECT_FALSE(other->Modified());
+    EXPECT_EQ(saves, 2);
+
     // A read-only view only selects.
     view.SetReadOnly(true);
     pressAt(view, view.CellBottom(0, 18));
@@ -173,6 +197,23 @@ TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
     EXPECT_NEAR(entry->StartTime(), at(1, 10), 1e-9);
     EXPECT_EQ(b.ColumnList(2).Count(), 0);
     releaseAt(a.view, a.view.CellPoint(1, 20));
+
+    // Esc while the mouse is still over the entry: moving on with the
+    // button held starts no new drag, and letting go drops nothing.
+    const int savesBefore = saves;
+    int clicks = 0;
+    a.view.OnClick = [&](TSPBasePlanner*) { ++clicks; };
+    dragEntry(a.view, a.view.CellPoint(1, 20), a.view, a.view.CellPoint(1, 22), targets);
+    QTest::keyClick(&a.view, Qt::Key_Escape);
+    moveTo(a.view, a.view.CellPoint(1, 20));
+    moveTo(a.view, a.view.CellPoint(1, 21));
+    moveTo(a.view, a.view.CellPoint(2, 30));
+    EXPECT_FALSE(a.view.IsDragging()) << "Esc ends the drag for the rest of this press";
+    releaseAt(a.view, a.view.CellPoint(2, 30));
+    EXPECT_NEAR(entry->StartTime(), at(1, 10), 1e-9);
+    EXPECT_EQ(saves, savesBefore);
+    EXPECT_EQ(clicks, 0) << "the release after Esc is no click";
+    a.view.OnClick = nullptr;
 
     // A locked entry in the selection keeps the drag from starting.
     entry->SetLocked(true);

@@ -3,6 +3,7 @@
 // the drop moves them.
 #include "viewtest.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -183,4 +184,59 @@ TEST_F(ViewDrag, WhileTheViewScrollsUnderTheMouseThePreviewStaysWhereTheDropPuts
         releaseAt(week, still);
         EXPECT_NEAR(meeting->StartTime(), monday + 1 + row / 48.0, 1e-9);
     }
+}
+
+TEST_F(ViewDrag, AMonthGrownPastItsAreaScrollsTheAreaAtTheEdgeOfWhatIsInSight)
+{
+    struct MonthView : TSPMonthPlanner
+    {
+        using TSPBasePlanner::AutoScrollStep;
+    };
+    DropTargets targets;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(900, 420);
+    auto* month = new MonthView;
+    month->SetDate(day(2025, 9, 1));
+    month->SetGroupBy(grNone);
+    month->Resources().Add(QStringLiteral("resource1"));
+    month->SetSource(&source);
+    area.setWidget(month);
+    area.show();
+    // A busy Wednesday of the second week grows the weeks past the area.
+    for (int i = 0; i < 14; ++i)
+        timed(day(2025, 9, 10, 8 + i % 10), day(2025, 9, 10, 9 + i % 10), QStringLiteral("busy %1").arg(i));
+    TSPPlanItem* trip = allDay(day(2025, 9, 2), day(2025, 9, 2), "trip");
+    QTRY_VERIFY(month->height() > 3 * area.viewport()->height());
+    QScrollBar* bar = area.verticalScrollBar();
+    bar->setValue(0);
+
+    TSPRect box;
+    bool before = false;
+    bool after = false;
+    month->GetItemRect(trip, 1, 0, box, before, after);
+    ASSERT_FALSE(box.IsEmpty());
+    // The mouse stands still just above the bottom of the area.
+    const QPoint screen = area.viewport()->mapToGlobal(QPoint(450, area.viewport()->height() - 4));
+    const auto still = [&] { return month->viewport()->mapFromGlobal(screen); };
+    dragOnto(*month, QPoint(box.Left + 10, (box.Top + box.Bottom) / 2), *month, still(), targets);
+    int startRow = -2;
+    int col = -1;
+    month->CellAt(still().x(), still().y(), col, startRow);
+
+    int row = startRow;
+    for (int step = 0; step < 200 && bar->value() < bar->maximum(); ++step) {
+        const int value = bar->value();
+        month->AutoScrollStep(still());
+        ASSERT_GT(bar->value(), value) << "the area scrolls down";
+        month->CellAt(still().x(), still().y(), col, row);
+        EXPECT_NEAR(month->DropTimeDelta(), month->CellDate(col, row) - day(2025, 9, 2), 1e-9)
+            << "the preview follows the day under the mouse";
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(row, 5) << "the last week comes into reach";
+    EXPECT_GT(row, startRow);
+
+    releaseAt(*month, still());
+    EXPECT_EQ(qvdt::DateOf(trip->StartTime()), month->CellDate(col, row));
 }
