@@ -485,7 +485,9 @@ constexpr qsizetype kLongestOneParagraphText = 16 * 1024;
 bool convertText(const QString& path, const QByteArray& bytes, QString* reason)
 {
     RichTextDocument document;
-    const QString text = DecodeTextBytes(bytes);
+    // As in every text file, a leading UTF-8 mark is no text, also where
+    // the rest is no UTF-8 and is read in the code page.
+    const QString text = DecodeTextBytes(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     qvrichtext::SetPlainText(&document, text,
                              text.size() <= kLongestOneParagraphText ? qvrichtext::LineBreaks::WithinParagraph
                                                                      : qvrichtext::LineBreaks::NewParagraph);

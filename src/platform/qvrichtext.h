@@ -130,9 +130,9 @@ void RemoveStrayObjectCharacters(QTextDocument* doc);
 //     "</html>"), or nests elements or tables beyond the limits, fails.
 //   - Without the header (a file put into the notes folder by hand or by an
 //     older tool): an empty file is an empty note; "{\rtf" is read as RTF;
-//     a text starting with "<" as HTML; other text as plain text (UTF-8 when
-//     valid, else Windows-1252), each line a paragraph. Bytes with NUL in
-//     them are no note and fail.
+//     a text that opens with a tag ("<" and a letter, "/", "!" or "?") as
+//     HTML; other text as plain text (UTF-8 when valid, else Windows-1252),
+//     each line a paragraph. Bytes with NUL in them are no note and fail.
 // On failure the document is left empty.
 LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc);
 // ReadRvf of a whole file; a file that cannot be read or is larger than
@@ -161,11 +161,12 @@ constexpr bool IsNoncharacter(char16_t u)
     return u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
 }
 
-// A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
-// with its BOM, else Windows-1252.
+// A byte text as a string: UTF-16 with its BOM, UTF-8 (with or without
+// BOM) when valid, else Windows-1252 (without the UTF-8 BOM).
 QString DecodeText(const QByteArray& bytes);
 // An HTML file as a string: as DecodeText, except that a page which is not
-// valid UTF-8 is read in the character set its <meta> names, when known.
+// valid UTF-8 is read in the character set its <meta> names, or else its
+// XML declaration, when known.
 QString DecodeHtml(const QByteArray& bytes);
 
 // Tables inside tables. Qt lays out a nested table anew for every pass over

@@ -104,6 +104,9 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     env.write(env.notes(QStringLiteral("ansi.txt")), QByteArray("Gr\xFC\xDF" "e\r\nzweite Zeile"));
     env.write(env.notes(QStringLiteral("utf8.txt")), QString::fromUtf8("Grüße ✓").toUtf8());
     env.write(env.notes(QStringLiteral("utf16.txt")), QByteArray("\xFF\xFE" "h\0i\0", 6));
+    env.write(env.notes(QStringLiteral("marked.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                  "Gr\xFC\xDF"
+                                                                  "e"));
     env.write(env.notes(QStringLiteral("Sub/sample.rtf")),
               testsupport::readBytes(testsupport::dataPath(QStringLiteral("richtext/sample.rtf"))));
     env.write(env.notes(QStringLiteral("secret.rtf")), "*** QV-Quorvane encrypted file ***\r\npayload");
@@ -127,12 +130,13 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_FALSE(first.Failed);
     TNoteNode* top = scan();
     EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2",
-                                           "log:2", "secret:3", "utf16:2", "utf8:2"}));
+                                           "log:2", "marked:2", "secret:3", "utf16:2", "utf8:2"}));
     EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
 
     EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf8.rvf"))), QString::fromUtf8("Grüße ✓"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf16.rvf"))), QStringLiteral("hi"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("marked.rvf"))), QString::fromUtf8("Grüße"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("dup-1.rvf"))), QStringLiteral("second"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("cell.rvf"))), QStringLiteral("\r\n\r\nA\r\nAfter"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("letter.rvf"))),
