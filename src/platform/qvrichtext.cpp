@@ -1237,6 +1237,50 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
 // ---------------------------------------------------------------------------
 // Plain text
 
+namespace {
+
+// Breaks every line longer than LongestPlainTextLine (see SetPlainText).
+void breakLongLines(QString& text)
+{
+    const qsizetype limit = LongestPlainTextLine;
+    const auto lineEnd = [&text](qsizetype from) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        return end < 0 ? text.size() : end;
+    };
+    bool any = false;
+    for (qsizetype start = 0; start <= text.size() && !any; start = lineEnd(start) + 1)
+        any = lineEnd(start) - start > limit;
+    if (!any)
+        return;
+    QString out;
+    out.reserve(text.size() + text.size() / (limit / 2) + 1);
+    const QStringView all(text);
+    for (qsizetype start = 0; start <= text.size();) {
+        const qsizetype end = lineEnd(start);
+        qsizetype at = start;
+        while (end - at > limit) {
+            qsizetype cut = at + limit;
+            qsizetype blank = cut - 1;
+            while (blank >= at + limit / 2 && all[blank] != QLatin1Char(' ') &&
+                   all[blank] != QLatin1Char('\t'))
+                --blank;
+            if (blank >= at + limit / 2)
+                cut = blank + 1;
+            else if (all[cut - 1].isHighSurrogate())
+                --cut;
+            out.append(all.sliced(at, cut - at)).append(QLatin1Char('\n'));
+            at = cut;
+        }
+        out.append(all.sliced(at, end - at));
+        if (end < text.size())
+            out.append(QLatin1Char('\n'));
+        start = end + 1;
+    }
+    text = std::move(out);
+}
+
+} // namespace
+
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
 {
     if (!doc)
@@ -1249,6 +1293,8 @@ void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (mode == LineBreaks::WithinParagraph)
         normalized.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    else
+        breakLongLines(normalized);
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     doc->clear();

@@ -965,6 +965,29 @@ TEST(PlainText, ImportAndExport)
     qvrichtext::SetPlainText(&doc, QString("one\r") + QChar(0) + "\n" + QChar(0) + "two");
     EXPECT_EQ(qvrichtext::ToPlainText(doc), "one\r\ntwo");
 
+    // A line of megabytes is shown as paragraphs of a length Qt lays out
+    // quickly, broken after a blank where one is near, else where the
+    // length ends (never inside a surrogate pair); no character is lost.
+    const qsizetype limit = qvrichtext::LongestPlainTextLine;
+    const QString words = QStringLiteral("lorem ipsum dolor ").repeated(3 * limit / 18);
+    const QString blob = QString(limit - 1, QLatin1Char('x')) + QString::fromUtf8("😀") + QString(limit, 'y');
+    for (const QString& line : {words, blob}) {
+        qvrichtext::SetPlainText(&doc, QStringLiteral("short\n") + line + QStringLiteral("\nend"));
+        EXPECT_GT(doc.blockCount(), 4);
+        QString joined;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, limit);
+            EXPECT_FALSE(block.text().endsWith(QChar(0xD83D)));
+            if (block != doc.begin() && block != doc.lastBlock())
+                joined += block.text();
+        }
+        EXPECT_EQ(joined, line);
+        EXPECT_EQ(doc.begin().text(), "short");
+        EXPECT_EQ(doc.lastBlock().text(), "end");
+        const QString firstPiece = doc.begin().next().text();
+        EXPECT_TRUE(line == words ? firstPiece.endsWith(QLatin1Char(' ')) : firstPiece.size() == limit - 1);
+    }
+
     qvrichtext::SetPlainText(&doc, "a\r\nb\nc", qvrichtext::LineBreaks::WithinParagraph);
     EXPECT_EQ(doc.blockCount(), 1);
     EXPECT_EQ(doc.begin().text(), QString("a") + QChar::LineSeparator + "b" + QChar::LineSeparator + "c");
