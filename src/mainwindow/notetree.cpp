@@ -540,6 +540,11 @@ bool ConvertTxtNote(const QString& path, QString* reason)
     QByteArray bytes;
     if (!readSource(path, bytes, reason))
         return false;
+    // NUL bytes make no text, whatever the name says (a document, an
+    // archive or a picture named ".txt"): such a file stays as it is,
+    // rather than being deleted for a note of its scrambled bytes.
+    if (qvrichtext::DetectFormat(bytes) == qvrichtext::SourceFormat::Binary)
+        return fail(reason, QStringLiteral("the file holds NUL bytes, which no text has"));
     return convertText(path, bytes, reason);
 }
 

@@ -219,6 +219,9 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     env.write(env.notes(QStringLiteral("wide.rtf")), tooWide);
     env.write(env.notes(QStringLiteral("wide.rtf_bak")), "older");
     env.write(env.notes(QStringLiteral("image.rtf")), QByteArray("\x89PNG\0\0\x01", 7));
+    // A word-processor document named ".txt".
+    const QByteArray document("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\x3E\0\x03\0", 16);
+    env.write(env.notes(QStringLiteral("report.txt")), document);
     const QString list = env.notes(QStringLiteral("../unconverted.lst"));
     NoteScanResult result;
     TNoteNode* top = scan(&result);
@@ -229,15 +232,19 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     EXPECT_TRUE(QFileInfo::exists(env.notes(QStringLiteral("wide.rtf_bak"))));
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("wide.rvf"))));
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("image.rvf"))));
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("report.txt"))), document);
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("report.rvf"))));
     // Each file is named with its reason, once; a changed file again.
     QStringList problems = NewConversionProblems(result, list);
     problems.sort();
-    ASSERT_EQ(problems.size(), 2);
+    ASSERT_EQ(problems.size(), 3);
     EXPECT_TRUE(problems[0].startsWith(env.notes(QStringLiteral("image.rtf")) + ": "))
         << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("report.txt")) + ": "))
         << problems[1].toStdString();
-    EXPECT_TRUE(problems[1].contains("too large")) << problems[1].toStdString();
+    EXPECT_TRUE(problems[2].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+        << problems[2].toStdString();
+    EXPECT_TRUE(problems[2].contains("too large")) << problems[2].toStdString();
     NoteScanResult again;
     scan(&again);
     EXPECT_TRUE(again.Failed);
@@ -248,6 +255,7 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     // Once nothing fails, the list is gone.
     QFile::remove(env.notes(QStringLiteral("wide.rtf")));
     QFile::remove(env.notes(QStringLiteral("image.rtf")));
+    QFile::remove(env.notes(QStringLiteral("report.txt")));
     scan(&again);
     EXPECT_TRUE(NewConversionProblems(again, list).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(list));
