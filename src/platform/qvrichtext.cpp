@@ -1243,9 +1243,13 @@ namespace {
 void breakLongLines(QString& text)
 {
     const qsizetype limit = LongestPlainTextLine;
+    // A line ends at a paragraph end or a line break within a paragraph.
     const auto lineEnd = [&text](qsizetype from) {
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        return end < 0 ? text.size() : end;
+        const QChar* units = text.constData();
+        const qsizetype size = text.size();
+        while (from < size && units[from] != QLatin1Char('\n') && units[from] != QChar::LineSeparator)
+            ++from;
+        return from;
     };
     bool any = false;
     for (qsizetype start = 0; start <= text.size() && !any; start = lineEnd(start) + 1)
@@ -1273,7 +1277,7 @@ void breakLongLines(QString& text)
         }
         out.append(all.sliced(at, end - at));
         if (end < text.size())
-            out.append(QLatin1Char('\n'));
+            out.append(all[end]);
         start = end + 1;
     }
     text = std::move(out);

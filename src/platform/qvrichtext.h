@@ -147,12 +147,12 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 // becomes a paragraph, with WithinParagraph the whole text is one paragraph
 // whose lines are separated by line breaks (U+2028). CR LF, CR and LF all
 // count as line ends; other control characters except TAB are dropped.
-// With NewParagraph a line longer than LongestPlainTextLine characters is
-// shown as several paragraphs of at most that length, each ending after a
-// blank where one lies in its second half: Qt lays out a paragraph as a
-// whole on every key and every blink of the caret, and a line of some
-// megabytes (a log or data file without line ends) kept the window busy
-// for ever.
+// With NewParagraph a line (up to a line end or a U+2028 line break) longer
+// than LongestPlainTextLine characters is shown as several paragraphs of at
+// most that length, each ending after a blank where one lies in its second
+// half: Qt lays out a paragraph as a whole on every key and every blink of
+// the caret, and a line of some megabytes (a log or data file without line
+// ends) kept the window busy for ever.
 inline constexpr qsizetype LongestPlainTextLine = 16 * 1024;
 enum class LineBreaks { NewParagraph, WithinParagraph };
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = LineBreaks::NewParagraph);

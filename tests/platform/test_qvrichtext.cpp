@@ -988,6 +988,12 @@ TEST(PlainText, ImportAndExport)
         EXPECT_TRUE(line == words ? firstPiece.endsWith(QLatin1Char(' ')) : firstPiece.size() == limit - 1);
     }
 
+    // Lines within a paragraph are lines too: their paragraph stays whole.
+    const QString brokenLines =
+        (QStringLiteral("short line") + QChar(QChar::LineSeparator)).repeated(3 * limit / 11);
+    qvrichtext::SetPlainText(&doc, brokenLines);
+    EXPECT_EQ(doc.blockCount(), 1);
+
     qvrichtext::SetPlainText(&doc, "a\r\nb\nc", qvrichtext::LineBreaks::WithinParagraph);
     EXPECT_EQ(doc.blockCount(), 1);
     EXPECT_EQ(doc.begin().text(), QString("a") + QChar::LineSeparator + "b" + QChar::LineSeparator + "c");
