@@ -485,7 +485,9 @@ constexpr qsizetype kLongestOneParagraphText = 16 * 1024;
 bool convertText(const QString& path, const QByteArray& bytes, QString* reason)
 {
     RichTextDocument document;
-    const QString text = DecodeTextBytes(bytes);
+    // As in every text file, a leading UTF-8 mark is no text, also where
+    // the rest is no UTF-8 and is read in the code page.
+    const QString text = DecodeTextBytes(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     qvrichtext::SetPlainText(&document, text,
                              text.size() <= kLongestOneParagraphText ? qvrichtext::LineBreaks::WithinParagraph
                                                                      : qvrichtext::LineBreaks::NewParagraph);
@@ -538,6 +540,11 @@ bool ConvertTxtNote(const QString& path, QString* reason)
     QByteArray bytes;
     if (!readSource(path, bytes, reason))
         return false;
+    // NUL bytes make no text, whatever the name says (a document, an
+    // archive or a picture named ".txt"): such a file stays as it is,
+    // rather than being deleted for a note of its scrambled bytes.
+    if (qvrichtext::DetectFormat(bytes) == qvrichtext::SourceFormat::Binary)
+        return fail(reason, QStringLiteral("the file holds NUL bytes, which no text has"));
     return convertText(path, bytes, reason);
 }
 

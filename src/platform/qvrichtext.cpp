@@ -975,6 +975,22 @@ namespace qvrichtext {
 // ---------------------------------------------------------------------------
 // The ".rvf" form
 
+namespace {
+
+// Whether a text opens with a tag: "<" followed by what begins one in HTML
+// (a letter, "/", "!" or "?"). A text such as "<2026> meeting" or "<- see
+// below" is no markup: read as HTML, it would lose its lines.
+bool opensWithTag(QStringView text)
+{
+    if (text.size() < 2 || text[0] != QLatin1Char('<'))
+        return false;
+    const char16_t next = text[1].unicode();
+    return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' ||
+           next == '?';
+}
+
+} // namespace
+
 SourceFormat DetectFormat(const QByteArray& bytes)
 {
     if (bytes.startsWith(RvfHeaderName))
@@ -983,7 +999,7 @@ SourceFormat DetectFormat(const QByteArray& bytes)
         const QString text = DecodeText(bytes).trimmed();
         if (text.isEmpty())
             return SourceFormat::Empty;
-        return text.startsWith(QLatin1Char('<')) ? SourceFormat::Html : SourceFormat::PlainText;
+        return opensWithTag(text) ? SourceFormat::Html : SourceFormat::PlainText;
     }
     const qsizetype start = firstContentByte(bytes);
     if (start >= bytes.size())
@@ -993,7 +1009,7 @@ SourceFormat DetectFormat(const QByteArray& bytes)
         return SourceFormat::Rtf;
     if (bytes.contains('\0'))
         return SourceFormat::Binary;
-    if (bytes[start] == '<')
+    if (opensWithTag(QString::fromLatin1(bytes.mid(start, 2))))
         return SourceFormat::Html;
     return SourceFormat::PlainText;
 }
@@ -1221,16 +1237,68 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc)
 // ---------------------------------------------------------------------------
 // Plain text
 
+namespace {
+
+// Breaks every line longer than LongestPlainTextLine (see SetPlainText).
+void breakLongLines(QString& text)
+{
+    const qsizetype limit = LongestPlainTextLine;
+    // A line ends at a paragraph end or a line break within a paragraph.
+    const auto lineEnd = [&text](qsizetype from) {
+        const QChar* units = text.constData();
+        const qsizetype size = text.size();
+        while (from < size && units[from] != QLatin1Char('\n') && units[from] != QChar::LineSeparator)
+            ++from;
+        return from;
+    };
+    bool any = false;
+    for (qsizetype start = 0; start <= text.size() && !any; start = lineEnd(start) + 1)
+        any = lineEnd(start) - start > limit;
+    if (!any)
+        return;
+    QString out;
+    out.reserve(text.size() + text.size() / (limit / 2) + 1);
+    const QStringView all(text);
+    for (qsizetype start = 0; start <= text.size();) {
+        const qsizetype end = lineEnd(start);
+        qsizetype at = start;
+        while (end - at > limit) {
+            qsizetype cut = at + limit;
+            qsizetype blank = cut - 1;
+            while (blank >= at + limit / 2 && all[blank] != QLatin1Char(' ') &&
+                   all[blank] != QLatin1Char('\t'))
+                --blank;
+            if (blank >= at + limit / 2)
+                cut = blank + 1;
+            else if (all[cut - 1].isHighSurrogate())
+                --cut;
+            out.append(all.sliced(at, cut - at)).append(QLatin1Char('\n'));
+            at = cut;
+        }
+        out.append(all.sliced(at, end - at));
+        if (end < text.size())
+            out.append(all[end]);
+        start = end + 1;
+    }
+    text = std::move(out);
+}
+
+} // namespace
+
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
 {
     if (!doc)
         return;
     QString normalized = text;
+    // First the characters no note holds, so that a CR and LF with a NUL
+    // between them (UTF-16 read as 8-bit text) still end one line.
+    removeControlCharacters(normalized, true);
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    removeControlCharacters(normalized, true);
     if (mode == LineBreaks::WithinParagraph)
         normalized.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    else
+        breakLongLines(normalized);
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     doc->clear();
@@ -1262,8 +1330,6 @@ QString ToPlainText(const QTextDocument& doc)
 
 QString DecodeText(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
         return decoder.decode(bytes.mid(2));
@@ -1272,15 +1338,57 @@ QString DecodeText(const QByteArray& bytes)
         QStringDecoder decoder(QStringDecoder::Utf16BE);
         return decoder.decode(bytes.mid(2));
     }
+    // Behind a UTF-8 mark may stand text that is no UTF-8 (an editor's file
+    // to which another tool added lines in its own code page): it is read
+    // in Windows-1252 like any such text, rather than losing each accented
+    // letter to a replacement character.
+    const QByteArrayView text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    const QString decoded = utf8.decode(text);
     if (!utf8.hasError())
-        return text;
+        return decoded;
     QStringDecoder ansi("windows-1252");
     if (ansi.isValid())
-        return ansi.decode(bytes);
-    return QString::fromLatin1(bytes);
+        return ansi.decode(text);
+    return QString::fromLatin1(text);
 }
+
+namespace {
+
+// The character set that an XML declaration at the start of a page names
+// (<?xml version="1.0" encoding="windows-1251"?>); empty when none.
+QByteArray xmlDeclaredEncoding(const QByteArray& bytes)
+{
+    const qsizetype start = firstContentByte(bytes);
+    if (!QByteArrayView(bytes).sliced(start).startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>", start);
+    if (end < 0 || end - start > 512)
+        return {};
+    const QByteArray declaration = bytes.mid(start, end - start);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    const auto skipBlanks = [&declaration, &at] {
+        while (at < declaration.size() && QChar::isSpace(uchar(declaration[at])))
+            ++at;
+    };
+    skipBlanks();
+    if (at >= declaration.size() || declaration[at] != '=')
+        return {};
+    ++at;
+    skipBlanks();
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    if (close < 0)
+        return {};
+    return declaration.mid(at + 1, close - at - 1).trimmed();
+}
+
+} // namespace
 
 QString DecodeHtml(const QByteArray& bytes)
 {
@@ -1297,7 +1405,17 @@ QString DecodeHtml(const QByteArray& bytes)
         // browsers do, Latin-1 and ASCII stand for Windows-1252 (which only
         // adds characters where they have control codes), the fallback below.
         QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
-        const QByteArray name = declared.isValid() ? QByteArray(declared.name()).toLower() : QByteArray();
+        QByteArray name = declared.isValid() ? QByteArray(declared.name()).toLower() : QByteArray();
+        // Qt answers UTF-8 when the head names nothing; an XHTML page may
+        // name its character set in its XML declaration instead.
+        if (name.isEmpty() || name.startsWith("utf-8")) {
+            const QByteArray xmlName = xmlDeclaredEncoding(bytes);
+            QStringDecoder xml(xmlName.constData());
+            if (!xmlName.isEmpty() && xml.isValid()) {
+                name = QByteArray(xml.name()).toLower();
+                declared = std::move(xml);
+            }
+        }
         if (!name.isEmpty() && !name.startsWith("utf-8") && name != "iso-8859-1" && name != "us-ascii" &&
             name != "latin1")
             return declared.decode(bytes);

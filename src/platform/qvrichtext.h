@@ -130,9 +130,9 @@ void RemoveStrayObjectCharacters(QTextDocument* doc);
 //     "</html>"), or nests elements or tables beyond the limits, fails.
 //   - Without the header (a file put into the notes folder by hand or by an
 //     older tool): an empty file is an empty note; "{\rtf" is read as RTF;
-//     a text starting with "<" as HTML; other text as plain text (UTF-8 when
-//     valid, else Windows-1252), each line a paragraph. Bytes with NUL in
-//     them are no note and fail.
+//     a text that opens with a tag ("<" and a letter, "/", "!" or "?") as
+//     HTML; other text as plain text (UTF-8 when valid, else Windows-1252),
+//     each line a paragraph. Bytes with NUL in them are no note and fail.
 // On failure the document is left empty.
 LoadResult ReadRvf(const QByteArray& bytes, RichTextDocument* doc);
 // ReadRvf of a whole file; a file that cannot be read or is larger than
@@ -147,6 +147,13 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 // becomes a paragraph, with WithinParagraph the whole text is one paragraph
 // whose lines are separated by line breaks (U+2028). CR LF, CR and LF all
 // count as line ends; other control characters except TAB are dropped.
+// With NewParagraph a line (up to a line end or a U+2028 line break) longer
+// than LongestPlainTextLine characters is shown as several paragraphs of at
+// most that length, each ending after a blank where one lies in its second
+// half: Qt lays out a paragraph as a whole on every key and every blink of
+// the caret, and a line of some megabytes (a log or data file without line
+// ends) kept the window busy for ever.
+inline constexpr qsizetype LongestPlainTextLine = 16 * 1024;
 enum class LineBreaks { NewParagraph, WithinParagraph };
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = LineBreaks::NewParagraph);
 // The document as plain text: paragraphs (also those of table cells, in
@@ -161,11 +168,12 @@ constexpr bool IsNoncharacter(char16_t u)
     return u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
 }
 
-// A byte text as a string: UTF-8 (with or without BOM) when valid, UTF-16
-// with its BOM, else Windows-1252.
+// A byte text as a string: UTF-16 with its BOM, UTF-8 (with or without
+// BOM) when valid, else Windows-1252 (without the UTF-8 BOM).
 QString DecodeText(const QByteArray& bytes);
 // An HTML file as a string: as DecodeText, except that a page which is not
-// valid UTF-8 is read in the character set its <meta> names, when known.
+// valid UTF-8 is read in the character set its <meta> names, or else its
+// XML declaration, when known.
 QString DecodeHtml(const QByteArray& bytes);
 
 // Tables inside tables. Qt lays out a nested table anew for every pass over

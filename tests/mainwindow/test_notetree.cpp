@@ -104,6 +104,9 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     env.write(env.notes(QStringLiteral("ansi.txt")), QByteArray("Gr\xFC\xDF" "e\r\nzweite Zeile"));
     env.write(env.notes(QStringLiteral("utf8.txt")), QString::fromUtf8("Grüße ✓").toUtf8());
     env.write(env.notes(QStringLiteral("utf16.txt")), QByteArray("\xFF\xFE" "h\0i\0", 6));
+    env.write(env.notes(QStringLiteral("marked.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                  "Gr\xFC\xDF"
+                                                                  "e"));
     env.write(env.notes(QStringLiteral("Sub/sample.rtf")),
               testsupport::readBytes(testsupport::dataPath(QStringLiteral("richtext/sample.rtf"))));
     env.write(env.notes(QStringLiteral("secret.rtf")), "*** QV-Quorvane encrypted file ***\r\npayload");
@@ -127,12 +130,13 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
     EXPECT_FALSE(first.Failed);
     TNoteNode* top = scan();
     EXPECT_EQ(childList(top), (QStringList{"Sub:1", "ansi:2", "cell:2", "dup:2", "dup-1:2", "letter:2",
-                                           "log:2", "secret:3", "utf16:2", "utf8:2"}));
+                                           "log:2", "marked:2", "secret:3", "utf16:2", "utf8:2"}));
     EXPECT_EQ(childList(child(top, QStringLiteral("Sub"))), QStringList{"sample:2"});
 
     EXPECT_EQ(noteText(env.notes(QStringLiteral("ansi.rvf"))), QString::fromUtf8("Grüße\r\nzweite Zeile"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf8.rvf"))), QString::fromUtf8("Grüße ✓"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("utf16.rvf"))), QStringLiteral("hi"));
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("marked.rvf"))), QString::fromUtf8("Grüße"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("dup-1.rvf"))), QStringLiteral("second"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("cell.rvf"))), QStringLiteral("\r\n\r\nA\r\nAfter"));
     EXPECT_EQ(noteText(env.notes(QStringLiteral("letter.rvf"))),
@@ -215,6 +219,9 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     env.write(env.notes(QStringLiteral("wide.rtf")), tooWide);
     env.write(env.notes(QStringLiteral("wide.rtf_bak")), "older");
     env.write(env.notes(QStringLiteral("image.rtf")), QByteArray("\x89PNG\0\0\x01", 7));
+    // A word-processor document named ".txt".
+    const QByteArray document("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\x3E\0\x03\0", 16);
+    env.write(env.notes(QStringLiteral("report.txt")), document);
     const QString list = env.notes(QStringLiteral("../unconverted.lst"));
     NoteScanResult result;
     TNoteNode* top = scan(&result);
@@ -225,15 +232,19 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     EXPECT_TRUE(QFileInfo::exists(env.notes(QStringLiteral("wide.rtf_bak"))));
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("wide.rvf"))));
     EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("image.rvf"))));
+    EXPECT_EQ(testsupport::readBytes(env.notes(QStringLiteral("report.txt"))), document);
+    EXPECT_FALSE(QFileInfo::exists(env.notes(QStringLiteral("report.rvf"))));
     // Each file is named with its reason, once; a changed file again.
     QStringList problems = NewConversionProblems(result, list);
     problems.sort();
-    ASSERT_EQ(problems.size(), 2);
+    ASSERT_EQ(problems.size(), 3);
     EXPECT_TRUE(problems[0].startsWith(env.notes(QStringLiteral("image.rtf")) + ": "))
         << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+    EXPECT_TRUE(problems[1].startsWith(env.notes(QStringLiteral("report.txt")) + ": "))
         << problems[1].toStdString();
-    EXPECT_TRUE(problems[1].contains("too large")) << problems[1].toStdString();
+    EXPECT_TRUE(problems[2].startsWith(env.notes(QStringLiteral("wide.rtf")) + ": "))
+        << problems[2].toStdString();
+    EXPECT_TRUE(problems[2].contains("too large")) << problems[2].toStdString();
     NoteScanResult again;
     scan(&again);
     EXPECT_TRUE(again.Failed);
@@ -244,6 +255,7 @@ TEST_F(NoteTreeTest, FailedConversionKeepsTheSourceNamesItOnceAndLeavesNoHalfNot
     // Once nothing fails, the list is gone.
     QFile::remove(env.notes(QStringLiteral("wide.rtf")));
     QFile::remove(env.notes(QStringLiteral("image.rtf")));
+    QFile::remove(env.notes(QStringLiteral("report.txt")));
     scan(&again);
     EXPECT_TRUE(NewConversionProblems(again, list).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(list));

@@ -607,7 +607,16 @@ TEST(RvfForm, WhatAFileMeans)
         {"plain text", "first\r\nsecond\nthird", true, "first\r\nsecond\r\nthird"},
         {"Windows-1252 text", "caf\xe9 \x80", true, QString::fromUtf8("café €")},
         {"UTF-8 text with BOM", "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},
+        {"Windows-1252 text behind a UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "caf\xe9 \x80",
+         true, QString::fromUtf8("café €")},
         {"HTML without header", "<p>one</p><p>two</p>", true, "one\r\ntwo"},
+        // "<" that opens no tag is text.
+        {"text opening with a date in angle brackets", "<2026> meeting\n  indented\nthird", true,
+         "<2026> meeting\r\n  indented\r\nthird"},
+        {"UTF-16 text opening with an arrow", utf16("<- see below\nnext", true), true,
+         "<- see below\r\nnext"},
         {"RTF without header", "{\\rtf1\\ansi hello\\par world}", true, "hello\r\nworld"},
         // Raw picture bytes, zeros among them, are RTF's own.
         {"RTF with binary data", QByteArray("{\\rtf1\\ansi hello{\\*\\x\\bin4 \0\1\0\2}\\par world}", 44),
@@ -626,6 +635,14 @@ TEST(RvfForm, WhatAFileMeans)
          "<meta charset=\"ISO-8859-1\"><p>caf\xe9 \x80 \x93q\x94</p>", true, QString::fromUtf8("café € “q”")},
         {"HTML in UTF-8 naming another character set",
          "<meta charset=\"windows-1251\"><p>\xc3\xa9t\xc3\xa9</p>", true, QString::fromUtf8("été")},
+        {"XHTML naming it in its XML declaration",
+         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+         "<body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>",
+         true, QString::fromUtf8("Привет")},
+        {"XHTML naming it in single quotes",
+         "<?xml version='1.0' encoding = 'ISO-8859-2' ?><p>\xb3\xf3"
+         "d\xbc</p>",
+         true, QString::fromUtf8("łódź")},
         {"HTML naming an unknown character set", "<meta charset=\"x-nothing\"><p>caf\xe9</p>", true,
          QString::fromUtf8("café")},
         {"newer format", "QV-Quorvane RVF 2\r\n<html></html>", false, ""},
@@ -944,6 +961,38 @@ TEST(PlainText, ImportAndExport)
     qvrichtext::SetPlainText(&doc, "one\r\ntwo\rthree\n\nfive\x01\tend");
     EXPECT_EQ(doc.blockCount(), 5);
     EXPECT_EQ(qvrichtext::ToPlainText(doc), "one\r\ntwo\r\nthree\r\n\r\nfive\tend");
+    // UTF-16 read as 8-bit text has a NUL between CR and LF: still one line end.
+    qvrichtext::SetPlainText(&doc, QString("one\r") + QChar(0) + "\n" + QChar(0) + "two");
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), "one\r\ntwo");
+
+    // A line of megabytes is shown as paragraphs of a length Qt lays out
+    // quickly, broken after a blank where one is near, else where the
+    // length ends (never inside a surrogate pair); no character is lost.
+    const qsizetype limit = qvrichtext::LongestPlainTextLine;
+    const QString words = QStringLiteral("lorem ipsum dolor ").repeated(3 * limit / 18);
+    const QString blob = QString(limit - 1, QLatin1Char('x')) + QString::fromUtf8("😀") + QString(limit, 'y');
+    for (const QString& line : {words, blob}) {
+        qvrichtext::SetPlainText(&doc, QStringLiteral("short\n") + line + QStringLiteral("\nend"));
+        EXPECT_GT(doc.blockCount(), 4);
+        QString joined;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, limit);
+            EXPECT_FALSE(block.text().endsWith(QChar(0xD83D)));
+            if (block != doc.begin() && block != doc.lastBlock())
+                joined += block.text();
+        }
+        EXPECT_EQ(joined, line);
+        EXPECT_EQ(doc.begin().text(), "short");
+        EXPECT_EQ(doc.lastBlock().text(), "end");
+        const QString firstPiece = doc.begin().next().text();
+        EXPECT_TRUE(line == words ? firstPiece.endsWith(QLatin1Char(' ')) : firstPiece.size() == limit - 1);
+    }
+
+    // Lines within a paragraph are lines too: their paragraph stays whole.
+    const QString brokenLines =
+        (QStringLiteral("short line") + QChar(QChar::LineSeparator)).repeated(3 * limit / 11);
+    qvrichtext::SetPlainText(&doc, brokenLines);
+    EXPECT_EQ(doc.blockCount(), 1);
 
     qvrichtext::SetPlainText(&doc, "a\r\nb\nc", qvrichtext::LineBreaks::WithinParagraph);
     EXPECT_EQ(doc.blockCount(), 1);
