@@ -692,7 +692,10 @@ void TfrmMain::ApplyLanguage()
                 gridColumn->SetCaption(column.text);
                 // A column still at its design width grows to show its whole
                 // header (German headers are longer); one the user sized, or
-                // whose layout was read from the settings, keeps its width.
+                // whose layout was read from the settings, keeps its width. A
+                // header that shows only its image needs no room for a text.
+                if (gridColumn->HasOption(coHeaderImageOnly))
+                    continue;
                 const QHeaderView* header = grid->horizontalHeader();
                 const int needed =
                     header->fontMetrics().horizontalAdvance(column.text) +

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -359,6 +360,37 @@ TEST_F(CaptionsTest, GridColumnsAtTheirDesignWidthShowTheirWholeHeader)
     }
     EXPECT_EQ(due->Caption().toStdString(), "Fälligkeitsdatum");
     EXPECT_EQ(finish->Width(), 40);
+    ASSERT_TRUE(ReloadLanguageFile("english.lng"));
+}
+
+// The note and priority columns of the to-do list show only their images:
+// choosing another language leaves them, and so the room of the subject
+// beside them, as they were.
+TEST_F(CaptionsTest, ImageOnlyColumnsKeepTheirWidthAtALanguageSwitch)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    // As at a start: the grids get their run-time set-up at the first show.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->ShowModule(form->tsRightTodo);
+    QList<TNxColumn*> imageOnly;
+    for (TQVNextGrid* grid : {form->NextGridTodo1, form->NextGridAdr1, form->NextGridPlanner1})
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            if (grid->Column(i)->HasOption(coHeaderImageOnly))
+                imageOnly << grid->Column(i);
+    ASSERT_GE(imageOnly.size(), 3);
+    QList<int> widths;
+    for (TNxColumn* column : imageOnly)
+        widths << column->Width();
+    for (const char* language : {"german.lng", "english.lng", "german.lng"}) {
+        ASSERT_TRUE(ReloadLanguageFile(language));
+        form->ApplyLanguage();
+        for (int i = 0; i < imageOnly.size(); ++i)
+            EXPECT_EQ(imageOnly[i]->Width(), widths[i])
+                << imageOnly[i]->Name().toStdString() << " " << language;
+    }
     ASSERT_TRUE(ReloadLanguageFile("english.lng"));
 }
 
