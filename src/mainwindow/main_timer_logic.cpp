@@ -276,9 +276,13 @@ private:
     // year, is today. Counted back from a date in March of a leap year it
     // can be 29 February: in other years that reminder comes on 28
     // February, the day before 1 March, instead of never.
-    bool daysBeforeIsToday(TDateTime date, int days) const
+    bool daysBeforeIsToday(TDateTime date, int days) const { return isTodaysDay(monthDayKey(date - days)); }
+
+    // Whether a day of the year (monthDayKey) is today's. 29 February is
+    // 28 February in a common year, so that a birthday or yearly entry on
+    // that day reminds every year, not only in leap years.
+    bool isTodaysDay(int key) const
     {
-        int key = monthDayKey(date - days);
         if (key == 2 * 32 + 29 && !todayInLeapYear)
             key = 2 * 32 + 28;
         return key == todayKey;
@@ -296,7 +300,7 @@ private:
             // A yearly entry without a date has no day to come back on.
             const bool hasDate = entry->Date != 0;
             const bool onTheDay =
-                entry->RemindAtEventStart && notYetToday && hasDate && monthDayKey(entry->Date) == todayKey;
+                entry->RemindAtEventStart && notYetToday && hasDate && isTodaysDay(monthDayKey(entry->Date));
             // The days are taken off in the entry's own year.
             const bool daysBefore = entry->RemindDaysBefore != 0 && notYetToday && hasDate &&
                                     daysBeforeIsToday(entry->Date, entry->RemindDaysBefore);
@@ -366,7 +370,7 @@ private:
                 continue;
             if (!todayPageSeenToday) {
                 for (int key : dayKey) {
-                    if (key == todayKey)
+                    if (key >= 0 && isTodaysDay(key))
                         ++counters.TodayContactDates;
                 }
             }
@@ -384,7 +388,7 @@ private:
             for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
                 if (dayKey[slot - 1] < 0)
                     continue;
-                fireOnTheDay[slot - 1] = dayKey[slot - 1] == todayKey;
+                fireOnTheDay[slot - 1] = isTodaysDay(dayKey[slot - 1]);
                 onTheDay = onTheDay || (contact->BirthdayReminder && fireOnTheDay[slot - 1]);
                 if (daysBeforeCount != 0) {
                     fireBefore[slot - 1] = daysBeforeIsToday(contact->Birthday(slot).Date, daysBeforeCount);

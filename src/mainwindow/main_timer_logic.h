@@ -104,7 +104,8 @@ public:
 // mark of a day later than today (LastAlarm, LastRemindDate: the clock was
 // put back across midnight) counts for today when it is at most two days
 // ahead and today's time has passed, and is forgotten otherwise, so that
-// nothing comes twice on the day the clock went back to.
+// nothing comes twice on the day the clock went back to. A birthday or
+// yearly entry on 29 February reminds on 28 February in a common year.
 // Returns true when a row was added. Exposed for tests and benchmarks.
 // With until: when nothing was raised, it receives the first time after
 // now at which a run of the passes could find something else (see

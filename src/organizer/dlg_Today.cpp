@@ -155,7 +155,10 @@ QString birthdayLines(TAdrList* contacts, TDateTime now)
             if (birthday.Name.isEmpty() || birthday.Date == 0)
                 continue;
             const QDate date = qvdt::ToDate(birthday.Date);
-            if (date.month() == today.month() && date.day() == today.day())
+            // Born on 29 February: on 28 February in a common year.
+            const int day =
+                date.month() == 2 && date.day() == 29 && !QDate::isLeapYear(today.year()) ? 28 : date.day();
+            if (date.month() == today.month() && day == today.day())
                 text += QStringLiteral("<li>") + TodayHtmlEscape(birthday.Name);
         }
     }

@@ -64,7 +64,8 @@ struct TTodayPageLists
 //    <li class="a_alldayevent">; these lines sorted without regard to case,
 //    each followed by CR LF;
 //  - for each contact in list order and each of its five date slots with a
-//    name and a date on today's month and day, "<li>" + the slot's name.
+//    name and a date on today's month and day (29 February on 28 February
+//    in a common year), "<li>" + the slot's name.
 QString BuildTodayPageHtml(const QString& templateText, const TTodayPageLists& lists, TDateTime now);
 
 // "today.html" in the temporary folder.

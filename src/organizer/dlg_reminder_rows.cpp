@@ -112,12 +112,19 @@ void TReminderRows::Clear()
 
 void TReminderRows::RemoveSerials(const QSet<quint64>& serials)
 {
-    for (int i = RowCount() - 1; i >= 0; --i) {
-        if (!serials.contains(FRows.at(i).Serial))
+    // One removal per run of neighbouring rows: the views take each removal
+    // in time of the whole list, so row by row OK on thousands of
+    // reminders would take minutes.
+    for (int last = RowCount() - 1; last >= 0; --last) {
+        if (!serials.contains(FRows.at(last).Serial))
             continue;
-        beginRemoveRows(QModelIndex(), i, i);
-        FRows.removeAt(i);
+        int first = last;
+        while (first > 0 && serials.contains(FRows.at(first - 1).Serial))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        FRows.remove(first, last - first + 1);
         endRemoveRows();
+        last = first;
     }
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 // ---------------------------------------------------------------------------
 // Running the organizer's modal dialogs
@@ -419,6 +420,12 @@ void TdlgWeckerBearbeiten::pbOKClick()
             return;
         FAlarm = FAlarms->Add();
     }
+    // When the alarm rings before the edit, to the millisecond.
+    const auto schedule = [](const TAlarmItem& alarm) {
+        return std::make_tuple(std::llround(alarm.RemindTime * 86400000.0), alarm.Mon, alarm.Tue, alarm.Wed,
+                               alarm.Thu, alarm.Fri, alarm.Sat, alarm.Sun, alarm.Month, alarm.Year);
+    };
+    const auto before = schedule(*FAlarm);
     FAlarm->Info = dfInfo->text();
     FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(dfZeit->time());
     FAlarm->Mon = cbMo->Checked();
@@ -430,7 +437,11 @@ void TdlgWeckerBearbeiten::pbOKClick()
     FAlarm->Sun = cbSo->Checked();
     FAlarm->Month = cbMonth->Checked();
     FAlarm->Year = cbYear->Checked();
-    FAlarm->LastAlarm = 0;
+    // A new time or other days ring again, today too once the time has
+    // passed. A repeating alarm that rang today and was only given another
+    // text, or confirmed as it was, does not ring a second time.
+    if (!FAlarm->IsRepeating() || schedule(*FAlarm) != before)
+        FAlarm->LastAlarm = 0;
 }
 
 void TdlgWeckerBearbeiten::accept()

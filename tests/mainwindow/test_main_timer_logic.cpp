@@ -787,6 +787,42 @@ TEST_F(ClockTickTest, TwentyNinthOfFebruaryBirthdayInACommonYear)
     EXPECT_EQ(rows.Row(rows.RowCount() - 1).DayValue, dt(2024, 2, 29));
 }
 
+TEST_F(ClockTickTest, OnTheTwentyNinthOfFebruaryRemindsOnTheTwentyEighthInCommonYears)
+{
+    TAdrItem* contact = contacts.Add();
+    contact->BirthdayReminder = true;
+    contact->Birthday3Name = "Leap";
+    contact->Birthday3Date = dt(1988, 2, 29);
+    TPlannerItemYearly* yearly = planner.AddYearly();
+    yearly->Subject = "Leap day";
+    yearly->Date = dt(2020, 2, 29);
+    yearly->RemindAtEventStart = true;
+
+    const struct
+    {
+        QDate day;
+        int rows;
+    } days[] = {
+        {QDate(2025, 2, 27), 0}, {QDate(2025, 2, 28), 2}, {QDate(2025, 3, 1), 0},
+        {QDate(2028, 2, 28), 0}, {QDate(2028, 2, 29), 2}, {QDate(2028, 3, 1), 0},
+    };
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        rows.Clear();
+        at(d.day.year(), d.day.month(), d.day.day(), 8, 0);
+        EXPECT_EQ(rowsOfTick(), d.rows);
+        EXPECT_EQ(logic.LastCounters.TodayContactDates, d.rows / 2);
+        if (d.rows == 0)
+            continue;
+        const TDateTime today = dt(d.day.year(), d.day.month(), d.day.day());
+        EXPECT_EQ(contact->LastRemindDate, today);
+        EXPECT_EQ(yearly->LastRemindDate, today);
+        // Once that day.
+        later(10);
+        EXPECT_EQ(rowsOfTick(), 0);
+    }
+}
+
 TEST_F(ClockTickTest, DaysBeforeThatFallOnTheTwentyNinthOfFebruaryRemindInCommonYearsToo)
 {
     // Counted back in a leap year, 1 March less one day and 10 March less

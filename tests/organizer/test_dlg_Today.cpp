@@ -234,6 +234,28 @@ TEST_F(TodayPageTest, DatesNeverSetAreNoBirthdaysOnTheirDay)
     EXPECT_EQ(str(html), "<begin_birthday><li>Real<end_birthday>");
 }
 
+TEST_F(TodayPageTest, BornOnTheTwentyNinthOfFebruaryIsListedEveryYear)
+{
+    TAdrItem* contact = contacts.Add();
+    contact->Birthday1Name = QStringLiteral("Leap");
+    contact->Birthday1Date = dt(1988, 2, 29);
+    const struct
+    {
+        TDateTime day;
+        const char* listed;
+    } days[] = {
+        {dt(2025, 2, 28, 9), "<begin_birthday><li>Leap<end_birthday>"},
+        {dt(2025, 3, 1, 9), ""},
+        {dt(2028, 2, 28, 9), ""},
+        {dt(2028, 2, 29, 9), "<begin_birthday><li>Leap<end_birthday>"},
+    };
+    for (const auto& d : days) {
+        const QString html = BuildTodayPageHtml(
+            QStringLiteral("<begin_birthday>{birthdaylist}<end_birthday>"), lists(), d.day);
+        EXPECT_EQ(str(html.trimmed()), d.listed) << qvdt::ToDate(d.day).toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST(RemoveSection, BlanksEachMarkedSection)
 {
     struct Case

@@ -515,3 +515,31 @@ TEST_F(ReminderWindowTest, ShownOverAnOpenDialogItNeitherBlocksNorCoversItAndCan
     EXPECT_TRUE(closedByOk);
     EXPECT_EQ(rows().RowCount(), 0);
 }
+
+// The view takes each removal in time of the whole list: OK on thousands of
+// reminders removed them one by one for minutes.
+TEST_F(ReminderWindowTest, RowsLeaveTheViewInOneRemovalPerRunOfNeighbours)
+{
+    window->MyShow();
+    for (int i = 0; i < 10; ++i)
+        addRow("alarm", 0, QString::number(i));
+    int removals = 0;
+    QObject::connect(&rows(), &QAbstractItemModel::rowsRemoved, [&removals] { ++removals; });
+    QSet<quint64> serials;
+    for (int i : {0, 1, 2, 5, 8, 9})
+        serials.insert(rows().Row(i).Serial);
+    rows().RemoveSerials(serials);
+    EXPECT_EQ(removals, 3);
+    QStringList left;
+    for (const TReminderRow& row : rows().Rows())
+        left << row.Text;
+    EXPECT_EQ(left, (QStringList{"3", "4", "6", "7"}));
+
+    for (int i = 0; i < 30000; ++i)
+        addRow("alarm", 0);
+    removals = 0;
+    postpone(0, 0);
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(rows().RowCount(), 0);
+    EXPECT_FALSE(window->isVisible());
+}

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TDateTime dt(int y, int m, int d, int h = 0, int n = 0, int s = 0)
@@ -232,13 +234,12 @@ TEST_F(AlarmEditorTest, RepeatBoxesExcludeEachOtherAndTheMinutes)
     EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2024, 3, 4), QTime(11, 0)));
 }
 
-TEST_F(AlarmEditorTest, ExistingAlarmKeepsItsValuesAndRingsAgain)
+TEST_F(AlarmEditorTest, ExistingAlarmKeepsItsValues)
 {
     TAlarmItem* alarm = alarms.Add();
     alarm->RemindTime = dt(2023, 7, 1, 6, 30);
     alarm->Info = QStringLiteral("Wake up");
     alarm->Mon = alarm->Wed = alarm->Year = true; // possible only in a file
-    alarm->LastAlarm = dt(2024, 3, 4);
 
     TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
     dialog.show();
@@ -248,10 +249,39 @@ TEST_F(AlarmEditorTest, ExistingAlarmKeepsItsValuesAndRingsAgain)
     dialog.pbOK->click();
 
     EXPECT_EQ(alarms.Items().Count(), 1);
-    EXPECT_EQ(alarm->LastAlarm, 0);
     EXPECT_TRUE(alarm->Mon && alarm->Wed && alarm->Year);
     EXPECT_EQ(alarm->Info.toStdString(), "Wake up");
     EXPECT_EQ(qvdt::ToDateTime(alarm->RemindTime), QDateTime(QDate(2023, 7, 1), QTime(6, 30)));
+}
+
+// A daily alarm of 06:30 rang this morning; at 10:15 it is edited.
+TEST_F(AlarmEditorTest, AnAlarmThatRangTodayRingsAgainOnlyWhenItsTimeOrDaysChange)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TdlgWeckerBearbeiten&)> edit;
+        bool ringsAgain;
+    };
+    const Case cases[] = {
+        {"confirmed as it was", [](TdlgWeckerBearbeiten&) {}, false},
+        {"another text", [](TdlgWeckerBearbeiten& d) { d.dfInfo->setText(QStringLiteral("Get up")); }, false},
+        {"a later time", [](TdlgWeckerBearbeiten& d) { d.dfZeit->setTime(QTime(11, 0)); }, true},
+        {"a weekday less", [](TdlgWeckerBearbeiten& d) { d.cbFr->click(); }, true},
+        {"monthly instead", [](TdlgWeckerBearbeiten& d) { d.cbMonth->click(); }, true},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->RemindTime = dt(2024, 3, 1, 6, 30);
+        alarm->Info = QStringLiteral("Wake up");
+        alarm->Mon = alarm->Tue = alarm->Wed = alarm->Thu = alarm->Fri = alarm->Sat = alarm->Sun = true;
+        alarm->LastAlarm = dt(2024, 3, 4);
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        c.edit(dialog);
+        dialog.pbOK->click();
+        EXPECT_EQ(alarm->LastAlarm, c.ringsAgain ? 0 : dt(2024, 3, 4)) << c.what;
+    }
 }
 
 TEST_F(AlarmEditorTest, OkOnAnUnchangedAlarmKeepsItsTextAndDay)
