@@ -61,11 +61,67 @@ QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
     return blocks;
 }
 
+namespace {
+
+// The cells of the tables a selection reaches into, with the background of
+// each cell's own format.
+struct CellBackground
+{
+    QTextTableCell cell;
+    std::optional<QBrush> background;
+};
+
+QList<CellBackground> cellBackgrounds(const QTextCursor& cursor)
+{
+    QList<CellBackground> cells;
+    QTextDocument* doc = cursor.document();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = doc->findBlock(cursor.selectionStart());
+         block.isValid() && block.position() <= end; block = block.next()) {
+        const QTextCursor at(block);
+        QTextTable* table = at.currentTable();
+        if (!table)
+            continue;
+        const QTextTableCell cell = table->cellAt(block.position());
+        if (!cell.isValid() || cell.firstPosition() != block.position())
+            continue;
+        const QTextCharFormat format = cell.format();
+        cells.append({cell, format.hasProperty(QTextFormat::BackgroundBrush)
+                                ? std::optional(format.background())
+                                : std::nullopt});
+    }
+    return cells;
+}
+
+} // namespace
+
 void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
 {
     // With a selection the format goes onto it (one undo step); without,
     // it becomes the typing format at the caret.
-    editor->mergeCurrentCharFormat(format);
+    QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection() || !format.hasProperty(QTextFormat::BackgroundBrush)) {
+        editor->mergeCurrentCharFormat(format);
+        return;
+    }
+    // Qt merges a format into the marks where table cells begin as well,
+    // which are the cells' own formats: a text background over a table
+    // would colour its cells whole, over the cell colours they had, and no
+    // removal of the text background would take that back. The cells keep
+    // their own background.
+    const QList<CellBackground> cells = cellBackgrounds(cursor);
+    cursor.beginEditBlock();
+    cursor.mergeCharFormat(format);
+    for (const CellBackground& entry : cells) {
+        QTextTableCellFormat cellFormat = entry.cell.format().toTableCellFormat();
+        if (entry.background)
+            cellFormat.setBackground(*entry.background);
+        else
+            cellFormat.clearBackground();
+        QTextTableCell cell = entry.cell;
+        cell.setFormat(cellFormat);
+    }
+    cursor.endEditBlock();
 }
 
 QColor ToColor(TColor color)
@@ -180,12 +236,29 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                         parts.append({from, to, f});
                     }
                 }
+                // A paragraph's own character format (that of the line end
+                // before it) took the background too: Qt writes it into
+                // the tag of a list item, whose text would come back with
+                // it on reopening. The first paragraph of a table cell has
+                // the cell's format there, which keeps its colour.
+                QList<QTextBlock> paragraphs;
+                for (const QTextBlock& block : SelectedBlocks(cursor)) {
+                    if (block.position() > start && block.position() <= end &&
+                        block.charFormat().hasProperty(QTextFormat::BackgroundBrush) &&
+                        !block.charFormat().isTableCellFormat())
+                        paragraphs.append(block);
+                }
                 cursor.beginEditBlock();
                 for (const Part& p : parts) {
                     QTextCursor part(cursor.document());
                     part.setPosition(p.from);
                     part.setPosition(p.to, QTextCursor::KeepAnchor);
                     part.setCharFormat(p.format);
+                }
+                for (const QTextBlock& block : paragraphs) {
+                    QTextCharFormat f = block.charFormat();
+                    f.clearBackground();
+                    QTextCursor(block).setBlockCharFormat(f);
                 }
                 cursor.endEditBlock();
             } else {

@@ -178,6 +178,47 @@ TEST(RichTextCommands, RemovingTheBackgroundOfAHighlightedSelectionKeepsEverythi
     EXPECT_EQ(e.edit.document()->toHtml(), highlighted) << "one undo step";
 }
 
+TEST(RichTextCommands, AHighlightOverListsAndTablesColoursTheTextOnlyAndGoesAgainWhole)
+{
+    // A list, and a table whose second cell has a colour of its own (as an
+    // imported page brings it).
+    QVRichEdit edit;
+    ASSERT_TRUE(edit.loadRvf(QByteArrayLiteral("<html><body><ul><li>one</li><li>two</li></ul>"
+                                               "<table><tr><td>plain</td><td bgcolor=\"#00ff00\">green</td>"
+                                               "</tr></table><p>end</p></body></html>"))
+                    .ok);
+    QTextTable* table = qobject_cast<QTextTable*>(edit.document()->rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QByteArray plain = edit.saveRvf();
+    const auto cellColours = [&table] {
+        return std::pair(table->cellAt(0, 0).format().background().style() == Qt::NoBrush,
+                         table->cellAt(0, 1).format().background().color() == QColor(0, 255, 0));
+    };
+
+    edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&edit, clYellow));
+    // The cells keep their own colours: none, green.
+    EXPECT_EQ(cellColours(), std::pair(true, true));
+    EXPECT_TRUE(edit.document()
+                    ->find(QStringLiteral("plain"))
+                    .charFormat()
+                    .hasProperty(QTextFormat::BackgroundBrush));
+    const QByteArray highlighted = edit.saveRvf();
+    edit.undo();
+    EXPECT_EQ(edit.saveRvf(), plain) << "one undo step";
+    edit.redo();
+    EXPECT_EQ(edit.saveRvf(), highlighted);
+
+    // Removed again, no yellow is left to come back on reopening (in list
+    // items and cells).
+    ASSERT_GT(highlighted.count("#ffff00"), 0);
+    edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&edit, clNone));
+    EXPECT_EQ(cellColours(), std::pair(true, true));
+    roundTrip(edit);
+    EXPECT_EQ(edit.saveRvf().count("#ffff00"), 0);
+}
+
 TEST(RichTextCommands, AlignmentListsAndIndents)
 {
     Editor e(QStringLiteral("a\nb\nc"));
