@@ -120,6 +120,47 @@ TEST(WordCountDocument, EmptyDocumentCountsNothing)
     EXPECT_EQ(totals.Lines, 0);
 }
 
+TEST(WordCountSelection, CountsWhatIsSelectedAlsoInListsAndTables)
+{
+    QVRichEdit editor;
+    ASSERT_TRUE(editor
+                    .loadRvf(QByteArrayLiteral(
+                        "<html><body><p>Plain <b>bold</b> end.</p>"
+                        "<ul><li>one</li><li>two<ul><li>two-a</li></ul></li><li>three</li></ul>"
+                        "<table><tr><td>c11 x</td><td>c12</td></tr><tr><td>c21</td><td>c22</td></tr></table>"
+                        "<p>last</p></body></html>"))
+                    .ok);
+    editor.setLineBreakAtWidth(10000);
+    QTextDocument* doc = editor.document();
+    const auto at = [doc](const char* text, int offset) {
+        return doc->find(QLatin1String(text)).selectionStart() + offset;
+    };
+    const struct
+    {
+        const char* name;
+        int from;
+        int to;
+        WordCountTotals counts; // words, characters, paragraphs, lines
+    } cases[] = {
+        {"inside one list item", at("two-a", 1), at("two-a", 3), {1, 2, 0, 1}},
+        {"list items whole", at("one", 0), at("three", 5), {4, 16, 3, 4}},
+        {"from a list item into the next", at("one", 1), at("two", 2), {2, 4, 1, 2}},
+        {"table cells", at("c11", 1), at("c22", 2), {5, 14, 3, 4}},
+        {"text into a list", at("Plain", 1), at("one", 2), {4, 16, 1, 2}},
+        // The empty rest of the first paragraph is part of the selection.
+        {"from the end of a paragraph", at("end.", 4), at("one", 2), {1, 2, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setSelection(c.from, c.to);
+        const WordCountTotals counts = CountSelection(editor);
+        EXPECT_EQ(counts.Words, c.counts.Words);
+        EXPECT_EQ(counts.Characters, c.counts.Characters);
+        EXPECT_EQ(counts.Paragraphs, c.counts.Paragraphs);
+        EXPECT_EQ(counts.Lines, c.counts.Lines);
+    }
+}
+
 class WordCountCommand : public notepanels::WindowTest
 {
 protected:
