@@ -399,55 +399,63 @@ void removeFromLists(QTextCursor& cursor)
 
 using Place = qvrichtext::TextPlace;
 
-// A list lies within one place: the text, a frame or one table cell. The
-// note file keeps no list that runs on from one place into another (the
-// paragraphs of each cell come back as a list of their own, numbered from
-// 1), so a list over a selection reaching into a table is made that way at
-// once, and what the person sees is what comes back.
-void keepWithinOnePlace(QTextList* list)
-{
-    if (!list || list->count() < 2)
-        return;
-    const Place first = qvrichtext::PlaceOf(list->item(0));
-    QList<QTextBlock> elsewhere;
-    for (int i = 1; i < list->count(); ++i) {
-        const QTextBlock item = list->item(i);
-        if (!(qvrichtext::PlaceOf(item) == first))
-            elsewhere.append(item);
-    }
-    const QTextListFormat format = list->format();
-    QList<std::pair<Place, QTextList*>> lists;
-    for (const QTextBlock& item : elsewhere) {
-        const Place place = qvrichtext::PlaceOf(item);
-        auto own =
-            std::find_if(lists.begin(), lists.end(), [&place](const auto& e) { return e.first == place; });
-        if (own == lists.end())
-            lists.append({place, QTextCursor(item).createList(format)});
-        else
-            own->second->add(item);
-    }
-}
-
 bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
 {
     QTextCursor cursor = editor->textCursor();
     cursor.beginEditBlock();
-    QTextListFormat format;
-    if (QTextList* current = cursor.currentList())
-        format = current->format();
-    else
-        format.setIndent(cursor.blockFormat().indent() + 1);
-    format.setStyle(style);
-    // The paragraphs lose their own indent; the list carries it now.
+    // Every paragraph keeps its level: a list paragraph that of its list, any
+    // other one level deeper than its own indent, which the list carries
+    // from then on. The paragraphs of one level form one list until a
+    // paragraph of a higher level comes between, so the sublists of a list
+    // stay sublists of their own. A list lies within one place, the text, a
+    // frame or one table cell: the note file keeps no list that runs on from
+    // one place into another (the paragraphs of each cell come back as a
+    // list of their own, numbered from 1), so a list over a selection
+    // reaching into a table is made that way at once.
+    struct Item
+    {
+        QTextBlock block;
+        QTextListFormat format;
+        Place place;
+    };
+    QList<Item> items;
     for (const QTextBlock& block : SelectedBlocks(cursor)) {
-        if (block.textList())
-            continue;
-        QTextCursor blockCursor(block);
-        QTextBlockFormat blockFormat = block.blockFormat();
-        blockFormat.setIndent(0);
-        blockCursor.setBlockFormat(blockFormat);
+        QTextListFormat format;
+        if (const QTextList* list = block.textList())
+            format = list->format();
+        else
+            format.setIndent(block.blockFormat().indent() + 1);
+        format.setStyle(style);
+        items.append({block, format, qvrichtext::PlaceOf(block)});
     }
-    keepWithinOnePlace(cursor.createList(format));
+    struct Open
+    {
+        int level;
+        QTextList* list;
+    };
+    // The lists open at each level, for each place (the text goes on after
+    // a table with the lists it had before it).
+    QList<std::pair<Place, QList<Open>>> places;
+    for (const Item& item : items) {
+        if (!item.block.textList()) {
+            QTextCursor blockCursor(item.block);
+            QTextBlockFormat blockFormat = item.block.blockFormat();
+            blockFormat.setIndent(0);
+            blockCursor.setBlockFormat(blockFormat);
+        }
+        auto own = std::find_if(places.begin(), places.end(),
+                                [&item](const auto& entry) { return entry.first == item.place; });
+        if (own == places.end())
+            own = places.insert(places.end(), {item.place, {}});
+        QList<Open>& open = own->second;
+        const int level = item.format.indent();
+        while (!open.isEmpty() && open.last().level > level)
+            open.removeLast();
+        if (!open.isEmpty() && open.last().level == level)
+            open.last().list->add(item.block);
+        else
+            open.append({level, QTextCursor(item.block).createList(item.format)});
+    }
     cursor.endEditBlock();
     return true;
 }
@@ -497,6 +505,34 @@ bool ApplyList(QVRichEdit* editor, QTextListFormat::Style style)
     return makeList(editor, style);
 }
 
+namespace {
+
+// The list of the nearest paragraph before a list paragraph, else after it,
+// that stands at a level, passing over the items of deeper levels: the list
+// a paragraph moved to that level goes on, so that its numbering runs on
+// there instead of starting again. None when a paragraph of a higher level,
+// one outside any list or another place (a table cell) comes first.
+QTextList* listBeside(const QTextBlock& block, int level)
+{
+    const Place place = qvrichtext::PlaceOf(block);
+    for (const bool before : {true, false}) {
+        for (QTextBlock other = before ? block.previous() : block.next(); other.isValid();
+             other = before ? other.previous() : other.next()) {
+            QTextList* list = other.textList();
+            if (!list || !(qvrichtext::PlaceOf(other) == place))
+                break;
+            const int otherLevel = list->format().indent();
+            if (otherLevel == level)
+                return list;
+            if (otherLevel < level)
+                break;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ChangeIndent(QVRichEdit* editor, int delta)
 {
     if (!Editable(editor) || delta == 0)
@@ -531,6 +567,8 @@ bool ChangeIndent(QVRichEdit* editor, int delta)
         QTextBlockFormat own = block.blockFormat();
         own.setIndent(ownIndent);
         blockCursor.setBlockFormat(own);
+        if (!target)
+            target = listBeside(block, newIndent);
         if (!target) {
             format.setIndent(newIndent);
             target = blockCursor.createList(format);

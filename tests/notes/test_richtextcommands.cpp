@@ -416,6 +416,87 @@ TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
     }
 }
 
+namespace {
+
+// Each paragraph's list level and marker ("0 -" outside any list).
+QStringList listMarkers(const QTextDocument* doc)
+{
+    QStringList markers;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList* list = b.textList();
+        markers.append(list ? QStringLiteral("%1 %2").arg(list->format().indent()).arg(list->itemText(b))
+                            : QStringLiteral("0 -"));
+    }
+    return markers;
+}
+
+} // namespace
+
+TEST(RichTextCommands, ListItemsMovedToALevelNumberOnWithTheItemsThere)
+{
+    Editor e(QStringLiteral("a\nb\nc\nd"));
+    e.select(0, 7);
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    const struct
+    {
+        int caret;
+        int delta;
+        QStringList markers;
+    } steps[] = {
+        // b in, then c in on its own: c goes on after b.
+        {2, 1, {"1 1.", "2 1.", "1 2.", "1 3."}},
+        {4, 1, {"1 1.", "2 1.", "2 2.", "1 2."}},
+        // c out again: it goes on after a, and d after it.
+        {4, -1, {"1 1.", "2 1.", "1 2.", "1 3."}},
+        // a in: it joins the items below it at that level.
+        {0, 1, {"2 1.", "2 2.", "1 1.", "1 2."}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.markers.join(QLatin1Char('|')).toStdString());
+        const QStringList before = listMarkers(e.edit.document());
+        e.caret(step.caret);
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        EXPECT_EQ(listMarkers(e.edit.document()), step.markers);
+        e.edit.undo();
+        EXPECT_EQ(listMarkers(e.edit.document()), before) << "one undo step";
+        e.edit.redo();
+        roundTrip(e.edit);
+        EXPECT_EQ(listMarkers(e.edit.document()), step.markers);
+    }
+}
+
+TEST(RichTextCommands, AListChangedToBulletsOrNumbersKeepsItsLevels)
+{
+    // A list with two sublists, and a plain paragraph at its end.
+    Editor e(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    e.select(0, 9);
+    ASSERT_TRUE(ToggleBullets(&e.edit));
+    e.select(2, 4);
+    ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+    e.caret(8);
+    ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+    const QStringList bullets = listMarkers(e.edit.document());
+    // Qt gives a bullet item the text ".".
+    ASSERT_EQ(bullets, QStringList({"1 .", "2 .", "2 .", "1 .", "2 .", "0 -"}));
+
+    e.edit.selectAll();
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    const QStringList numbers{"1 1.", "2 1.", "2 2.", "1 2.", "2 1.", "1 3."};
+    EXPECT_EQ(listMarkers(e.edit.document()), numbers);
+    e.edit.undo();
+    EXPECT_EQ(listMarkers(e.edit.document()), bullets) << "one undo step";
+    e.edit.redo();
+    roundTrip(e.edit);
+    EXPECT_EQ(listMarkers(e.edit.document()), numbers);
+    // And back to bullets through the list dialog's choice.
+    e.edit.selectAll();
+    ASSERT_TRUE(ApplyList(&e.edit, QTextListFormat::ListSquare));
+    const QStringList levels = listMarkers(e.edit.document());
+    ASSERT_EQ(levels.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(levels.at(i).left(1), numbers.at(i).left(1)) << i;
+}
+
 TEST(RichTextCommands, AListOverASelectionReachingIntoATableComesBackAsItWasMade)
 {
     // Each paragraph with its marker ("-" outside any list).
