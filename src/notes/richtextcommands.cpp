@@ -614,35 +614,53 @@ ParagraphSettings CaretParagraph(const QVRichEdit* editor)
     return settings;
 }
 
-bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
+bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings, const ParagraphSettings* shown)
 {
     if (!Editable(editor))
         return false;
+    using Spacing = ParagraphSettings::Spacing;
+    const auto changed = [shown](double ParagraphSettings::*value, const ParagraphSettings& now) {
+        return !shown || !qFuzzyCompare(1.0 + shown->*value, 1.0 + now.*value);
+    };
+    const bool spacingChanged =
+        !shown || shown->spacing != settings.spacing ||
+        ((settings.spacing == Spacing::Percent || settings.spacing == Spacing::Fixed) &&
+         changed(&ParagraphSettings::spacingValue, settings));
     QTextBlockFormat format;
-    format.setAlignment(onPage(settings.alignment));
-    format.setLeftMargin(qMax(0.0, settings.leftIndent));
-    format.setRightMargin(qMax(0.0, settings.rightIndent));
-    format.setTextIndent(settings.firstLineIndent);
-    format.setTopMargin(qMax(0.0, settings.spaceBefore));
-    format.setBottomMargin(qMax(0.0, settings.spaceAfter));
-    switch (settings.spacing) {
-    case ParagraphSettings::Spacing::Single:
-        format.setLineHeight(100, QTextBlockFormat::SingleHeight);
-        break;
-    case ParagraphSettings::Spacing::OneAndHalf:
-        format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Double:
-        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Percent:
-        format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
-                             QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Fixed:
-        format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
-        break;
+    if (!shown || shown->alignment != settings.alignment)
+        format.setAlignment(onPage(settings.alignment));
+    if (changed(&ParagraphSettings::leftIndent, settings))
+        format.setLeftMargin(qMax(0.0, settings.leftIndent));
+    if (changed(&ParagraphSettings::rightIndent, settings))
+        format.setRightMargin(qMax(0.0, settings.rightIndent));
+    if (changed(&ParagraphSettings::firstLineIndent, settings))
+        format.setTextIndent(settings.firstLineIndent);
+    if (changed(&ParagraphSettings::spaceBefore, settings))
+        format.setTopMargin(qMax(0.0, settings.spaceBefore));
+    if (changed(&ParagraphSettings::spaceAfter, settings))
+        format.setBottomMargin(qMax(0.0, settings.spaceAfter));
+    if (spacingChanged) {
+        switch (settings.spacing) {
+        case Spacing::Single:
+            format.setLineHeight(100, QTextBlockFormat::SingleHeight);
+            break;
+        case Spacing::OneAndHalf:
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Double:
+            format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Percent:
+            format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
+                                 QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Fixed:
+            format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
+            break;
+        }
     }
+    if (format.properties().isEmpty())
+        return true;
     QTextCursor cursor = editor->textCursor();
     cursor.mergeBlockFormat(format);
     return true;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
@@ -19,6 +20,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +29,7 @@
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 #include "richtextcommands.h"
+#include "richtextdialogs.h"
 #include "testsupport.h"
 
 using namespace richedit;
@@ -283,6 +286,52 @@ Qt::Alignment laidOutSide(const QTextBlock& block)
 }
 
 } // namespace
+
+TEST(RichTextCommands, TheParagraphDialogChangesOnlyWhatWasChangedInIt)
+{
+    // A centred heading, an indented paragraph and one with line spacing of
+    // its own, all selected; the caret's paragraph is the last one.
+    Editor e(QStringLiteral("Heading\nindented text\nspaced text"));
+    e.caret(0);
+    ASSERT_TRUE(SetAlignment(&e.edit, Qt::AlignHCenter));
+    e.caret(9);
+    ParagraphSettings indented;
+    indented.leftIndent = 30;
+    ASSERT_TRUE(ApplyParagraph(&e.edit, indented));
+    e.caret(24);
+    ParagraphSettings spaced;
+    spaced.spacing = ParagraphSettings::Spacing::Double;
+    ASSERT_TRUE(ApplyParagraph(&e.edit, spaced));
+    e.select(0, 33);
+    const QByteArray before = e.edit.saveRvf();
+
+    // In the dialog: OK without a change, then a space after of 10.
+    const auto runDialog = [&e](const std::function<void(TdlgRichParagraph*)>& change) {
+        QTimer::singleShot(0, [&change] {
+            auto* dialog = qobject_cast<TdlgRichParagraph*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            change(dialog);
+            dialog->accept();
+        });
+        return ExecuteParagraphDialog(&e.edit, nullptr);
+    };
+    runDialog([](TdlgRichParagraph*) {});
+    EXPECT_EQ(e.edit.saveRvf(), before);
+    ASSERT_TRUE(runDialog([](TdlgRichParagraph* dialog) { dialog->dfSpaceAfter->setValue(10); }));
+
+    const QTextBlock heading = e.edit.document()->begin();
+    const QTextBlock text = heading.next();
+    const QTextBlock last = text.next();
+    EXPECT_TRUE(heading.blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(text.blockFormat().leftMargin(), 30);
+    EXPECT_DOUBLE_EQ(heading.blockFormat().leftMargin(), 0);
+    EXPECT_EQ(last.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_NE(text.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    for (const QTextBlock& block : {heading, text, last})
+        EXPECT_DOUBLE_EQ(block.blockFormat().bottomMargin(), 10) << block.text().toStdString();
+    e.edit.undo();
+    EXPECT_EQ(e.edit.saveRvf(), before) << "one undo step";
+}
 
 TEST(RichTextCommands, LeftAndRightAreTheSidesOfThePageInEveryScriptAlsoAfterReopening)
 {
