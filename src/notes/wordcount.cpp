@@ -184,6 +184,11 @@ WordCountTotals CountSelection(const QVRichEdit& editor)
     selection.setTextWidth(source.textWidth());
     if (!editor.hasSelection())
         return CountAll(selection);
+    // The whole note selected counts as the note: copying a long one first
+    // takes Qt much longer than counting it (seconds for a few thousand
+    // list items).
+    if (editor.selectionStart() == 0 && editor.selectionEnd() == source.characterCount() - 1)
+        return CountAll(source);
     QTextCursor cursor(&selection);
     cursor.insertFragment(editor.selectedFragment());
     Paragraphs counted = allOf(selection);

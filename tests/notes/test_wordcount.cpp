@@ -2,6 +2,7 @@
 // the counts of fixture notes (lines at fixed layout widths), and the
 // word-count command of the main window on a note with a selection.
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -159,6 +160,29 @@ TEST(WordCountSelection, CountsWhatIsSelectedAlsoInListsAndTables)
         EXPECT_EQ(counts.Paragraphs, c.counts.Paragraphs);
         EXPECT_EQ(counts.Lines, c.counts.Lines);
     }
+}
+
+TEST(WordCountSelection, TheWholeOfALongListCountsAtOnce)
+{
+    // Qt takes seconds to copy a long list as a selection on its own.
+    QByteArray html = "<html><body><ul>";
+    for (int i = 0; i < 10000; ++i)
+        html += "<li>item " + QByteArray::number(i) + " of the list</li>";
+    html += "</ul></body></html>";
+    QVRichEdit editor;
+    ASSERT_TRUE(editor.loadRvf(html).ok);
+    editor.setLineBreakAtWidth(10000);
+    editor.selectAll();
+    QElapsedTimer timer;
+    timer.start();
+    const WordCountTotals selection = CountSelection(editor);
+    EXPECT_LT(timer.elapsed(), 2000);
+    const WordCountTotals note = CountAll(*editor.document());
+    EXPECT_EQ(selection.Words, 50000);
+    EXPECT_EQ(selection.Words, note.Words);
+    EXPECT_EQ(selection.Characters, note.Characters);
+    EXPECT_EQ(selection.Paragraphs, note.Paragraphs);
+    EXPECT_EQ(selection.Lines, note.Lines);
 }
 
 class WordCountCommand : public notepanels::WindowTest
