@@ -770,6 +770,58 @@ void closeUpAround(QTextFrame* frame)
 
 } // namespace
 
+namespace {
+
+// Qt's reader gives the text of a paragraph with a background that
+// background as a text background too, and a framed paragraph's frame cell
+// as its cell colour: a note reopened kept the old colour behind the text
+// (and in the frame) when the paragraph background was removed or changed.
+// Text and frame of the same colour as the paragraph's old background,
+// which showed nothing of their own, lose it with the paragraph's.
+void dropInheritedBackground(const QTextBlock& block, const QColor& color)
+{
+    const auto sameColour = [&color](const QTextFormat& format) {
+        return format.hasProperty(QTextFormat::BackgroundBrush) && format.background().color() == color;
+    };
+    struct Part
+    {
+        int from;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Part> parts;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!sameColour(fragment.charFormat()))
+            continue;
+        QTextCharFormat format = fragment.charFormat();
+        format.clearBackground();
+        parts.append({fragment.position(), fragment.length(), format});
+    }
+    for (const Part& part : parts) {
+        QTextCursor range(block);
+        range.setPosition(part.from);
+        range.setPosition(part.from + part.length, QTextCursor::KeepAnchor);
+        range.setCharFormat(part.format);
+    }
+    const QTextCharFormat own = block.charFormat();
+    if (sameColour(own) && !own.isTableCellFormat()) {
+        QTextCharFormat format = own;
+        format.clearBackground();
+        QTextCursor(block).setBlockCharFormat(format);
+    }
+    if (QTextTable* frame = frameAtCaret(QTextCursor(block))) {
+        QTextTableCell cell = frame->cellAt(0, 0);
+        if (sameColour(cell.format())) {
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            format.clearBackground();
+            cell.setFormat(format);
+        }
+    }
+}
+
+} // namespace
+
 ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
 {
     const QTextCursor cursor = editor->textCursor();
@@ -843,11 +895,14 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
     for (const QTextBlock& block : SelectedBlocks(cursor)) {
         QTextCursor blockCursor(block);
         QTextBlockFormat format = block.blockFormat();
+        const QBrush before = format.background();
         if (border.background == clNone)
             format.clearBackground();
         else
             format.setBackground(ToColor(border.background));
         blockCursor.setBlockFormat(format);
+        if (before.style() != Qt::NoBrush && before != format.background())
+            dropInheritedBackground(block, before.color());
     }
     cursor.endEditBlock();
     return true;

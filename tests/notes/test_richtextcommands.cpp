@@ -1451,6 +1451,36 @@ TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
     }
 }
 
+TEST(RichTextCommands, AParagraphBackgroundRemovedAfterReopeningLeavesNoColourBehind)
+{
+    for (const double frame : {0.0, 1.0}) {
+        SCOPED_TRACE(frame > 0 ? "framed" : "background only");
+        Editor e(QStringLiteral("first para\nsecond para\nthird"));
+        // One word highlighted in a colour of its own.
+        e.select(6, 10);
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clAqua));
+        e.select(2, 15);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clYellow, frame, clBlack, 4}));
+        roundTrip(e.edit);
+
+        const int first = e.edit.document()->find(QStringLiteral("first")).selectionStart();
+        e.select(first + 2, e.edit.document()->find(QStringLiteral("second")).selectionStart() + 2);
+        ParagraphBorder border = CaretParagraphBorder(&e.edit);
+        ASSERT_EQ(border.background, clYellow);
+        border.background = clNone;
+        const QByteArray reopened = e.edit.saveRvf();
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, border));
+        EXPECT_EQ(e.edit.saveRvf().count("#ffff00"), 0);
+        EXPECT_EQ(e.formatAt(first + 7).background().color(), QColor(0, 255, 255));
+        e.edit.undo();
+        EXPECT_EQ(e.edit.saveRvf(), reopened) << "one undo step";
+        e.edit.redo();
+        roundTrip(e.edit);
+        EXPECT_EQ(e.edit.saveRvf().count("#ffff00"), 0);
+        EXPECT_GT(e.edit.saveRvf().count("#00ffff"), 0);
+    }
+}
+
 TEST(RichTextCommands, LinesPageBreaksAndFramesSurviveTheNoteFile)
 {
     Editor e(QStringLiteral("above below"));
