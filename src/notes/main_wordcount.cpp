@@ -46,21 +46,7 @@ void TfrmMain::UpdateWordCountCommand()
 
 WordCountTotals TfrmMain::CountSelection(const QVRichEdit& editor) const
 {
-    // The selection is laid out on its own like the note: the same width,
-    // font, margins and paint device (the zoom), so that lines break alike.
-    const QTextDocument& source = *editor.document();
-    RichTextDocument selection;
-    selection.setDefaultFont(source.defaultFont());
-    selection.setDefaultTextOption(source.defaultTextOption());
-    selection.setDocumentMargin(source.documentMargin());
-    selection.setIndentWidth(source.indentWidth());
-    selection.documentLayout()->setPaintDevice(source.documentLayout()->paintDevice());
-    selection.setTextWidth(source.textWidth());
-    if (editor.hasSelection()) {
-        QTextCursor cursor(&selection);
-        cursor.insertFragment(editor.selectedFragment());
-    }
-    return CountAll(selection);
+    return ::CountSelection(editor);
 }
 
 QString TfrmMain::WordCountText() const

@@ -61,11 +61,67 @@ QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
     return blocks;
 }
 
+namespace {
+
+// The cells of the tables a selection reaches into, with the background of
+// each cell's own format.
+struct CellBackground
+{
+    QTextTableCell cell;
+    std::optional<QBrush> background;
+};
+
+QList<CellBackground> cellBackgrounds(const QTextCursor& cursor)
+{
+    QList<CellBackground> cells;
+    QTextDocument* doc = cursor.document();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = doc->findBlock(cursor.selectionStart());
+         block.isValid() && block.position() <= end; block = block.next()) {
+        const QTextCursor at(block);
+        QTextTable* table = at.currentTable();
+        if (!table)
+            continue;
+        const QTextTableCell cell = table->cellAt(block.position());
+        if (!cell.isValid() || cell.firstPosition() != block.position())
+            continue;
+        const QTextCharFormat format = cell.format();
+        cells.append({cell, format.hasProperty(QTextFormat::BackgroundBrush)
+                                ? std::optional(format.background())
+                                : std::nullopt});
+    }
+    return cells;
+}
+
+} // namespace
+
 void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
 {
     // With a selection the format goes onto it (one undo step); without,
     // it becomes the typing format at the caret.
-    editor->mergeCurrentCharFormat(format);
+    QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection() || !format.hasProperty(QTextFormat::BackgroundBrush)) {
+        editor->mergeCurrentCharFormat(format);
+        return;
+    }
+    // Qt merges a format into the marks where table cells begin as well,
+    // which are the cells' own formats: a text background over a table
+    // would colour its cells whole, over the cell colours they had, and no
+    // removal of the text background would take that back. The cells keep
+    // their own background.
+    const QList<CellBackground> cells = cellBackgrounds(cursor);
+    cursor.beginEditBlock();
+    cursor.mergeCharFormat(format);
+    for (const CellBackground& entry : cells) {
+        QTextTableCellFormat cellFormat = entry.cell.format().toTableCellFormat();
+        if (entry.background)
+            cellFormat.setBackground(*entry.background);
+        else
+            cellFormat.clearBackground();
+        QTextTableCell cell = entry.cell;
+        cell.setFormat(cellFormat);
+    }
+    cursor.endEditBlock();
 }
 
 QColor ToColor(TColor color)
@@ -180,12 +236,29 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                         parts.append({from, to, f});
                     }
                 }
+                // A paragraph's own character format (that of the line end
+                // before it) took the background too: Qt writes it into
+                // the tag of a list item, whose text would come back with
+                // it on reopening. The first paragraph of a table cell has
+                // the cell's format there, which keeps its colour.
+                QList<QTextBlock> paragraphs;
+                for (const QTextBlock& block : SelectedBlocks(cursor)) {
+                    if (block.position() > start && block.position() <= end &&
+                        block.charFormat().hasProperty(QTextFormat::BackgroundBrush) &&
+                        !block.charFormat().isTableCellFormat())
+                        paragraphs.append(block);
+                }
                 cursor.beginEditBlock();
                 for (const Part& p : parts) {
                     QTextCursor part(cursor.document());
                     part.setPosition(p.from);
                     part.setPosition(p.to, QTextCursor::KeepAnchor);
                     part.setCharFormat(p.format);
+                }
+                for (const QTextBlock& block : paragraphs) {
+                    QTextCharFormat f = block.charFormat();
+                    f.clearBackground();
+                    QTextCursor(block).setBlockCharFormat(f);
                 }
                 cursor.endEditBlock();
             } else {
@@ -326,55 +399,63 @@ void removeFromLists(QTextCursor& cursor)
 
 using Place = qvrichtext::TextPlace;
 
-// A list lies within one place: the text, a frame or one table cell. The
-// note file keeps no list that runs on from one place into another (the
-// paragraphs of each cell come back as a list of their own, numbered from
-// 1), so a list over a selection reaching into a table is made that way at
-// once, and what the person sees is what comes back.
-void keepWithinOnePlace(QTextList* list)
-{
-    if (!list || list->count() < 2)
-        return;
-    const Place first = qvrichtext::PlaceOf(list->item(0));
-    QList<QTextBlock> elsewhere;
-    for (int i = 1; i < list->count(); ++i) {
-        const QTextBlock item = list->item(i);
-        if (!(qvrichtext::PlaceOf(item) == first))
-            elsewhere.append(item);
-    }
-    const QTextListFormat format = list->format();
-    QList<std::pair<Place, QTextList*>> lists;
-    for (const QTextBlock& item : elsewhere) {
-        const Place place = qvrichtext::PlaceOf(item);
-        auto own =
-            std::find_if(lists.begin(), lists.end(), [&place](const auto& e) { return e.first == place; });
-        if (own == lists.end())
-            lists.append({place, QTextCursor(item).createList(format)});
-        else
-            own->second->add(item);
-    }
-}
-
 bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
 {
     QTextCursor cursor = editor->textCursor();
     cursor.beginEditBlock();
-    QTextListFormat format;
-    if (QTextList* current = cursor.currentList())
-        format = current->format();
-    else
-        format.setIndent(cursor.blockFormat().indent() + 1);
-    format.setStyle(style);
-    // The paragraphs lose their own indent; the list carries it now.
+    // Every paragraph keeps its level: a list paragraph that of its list, any
+    // other one level deeper than its own indent, which the list carries
+    // from then on. The paragraphs of one level form one list until a
+    // paragraph of a higher level comes between, so the sublists of a list
+    // stay sublists of their own. A list lies within one place, the text, a
+    // frame or one table cell: the note file keeps no list that runs on from
+    // one place into another (the paragraphs of each cell come back as a
+    // list of their own, numbered from 1), so a list over a selection
+    // reaching into a table is made that way at once.
+    struct Item
+    {
+        QTextBlock block;
+        QTextListFormat format;
+        Place place;
+    };
+    QList<Item> items;
     for (const QTextBlock& block : SelectedBlocks(cursor)) {
-        if (block.textList())
-            continue;
-        QTextCursor blockCursor(block);
-        QTextBlockFormat blockFormat = block.blockFormat();
-        blockFormat.setIndent(0);
-        blockCursor.setBlockFormat(blockFormat);
+        QTextListFormat format;
+        if (const QTextList* list = block.textList())
+            format = list->format();
+        else
+            format.setIndent(block.blockFormat().indent() + 1);
+        format.setStyle(style);
+        items.append({block, format, qvrichtext::PlaceOf(block)});
     }
-    keepWithinOnePlace(cursor.createList(format));
+    struct Open
+    {
+        int level;
+        QTextList* list;
+    };
+    // The lists open at each level, for each place (the text goes on after
+    // a table with the lists it had before it).
+    QList<std::pair<Place, QList<Open>>> places;
+    for (const Item& item : items) {
+        if (!item.block.textList()) {
+            QTextCursor blockCursor(item.block);
+            QTextBlockFormat blockFormat = item.block.blockFormat();
+            blockFormat.setIndent(0);
+            blockCursor.setBlockFormat(blockFormat);
+        }
+        auto own = std::find_if(places.begin(), places.end(),
+                                [&item](const auto& entry) { return entry.first == item.place; });
+        if (own == places.end())
+            own = places.insert(places.end(), {item.place, {}});
+        QList<Open>& open = own->second;
+        const int level = item.format.indent();
+        while (!open.isEmpty() && open.last().level > level)
+            open.removeLast();
+        if (!open.isEmpty() && open.last().level == level)
+            open.last().list->add(item.block);
+        else
+            open.append({level, QTextCursor(item.block).createList(item.format)});
+    }
     cursor.endEditBlock();
     return true;
 }
@@ -424,6 +505,34 @@ bool ApplyList(QVRichEdit* editor, QTextListFormat::Style style)
     return makeList(editor, style);
 }
 
+namespace {
+
+// The list of the nearest paragraph before a list paragraph, else after it,
+// that stands at a level, passing over the items of deeper levels: the list
+// a paragraph moved to that level goes on, so that its numbering runs on
+// there instead of starting again. None when a paragraph of a higher level,
+// one outside any list or another place (a table cell) comes first.
+QTextList* listBeside(const QTextBlock& block, int level)
+{
+    const Place place = qvrichtext::PlaceOf(block);
+    for (const bool before : {true, false}) {
+        for (QTextBlock other = before ? block.previous() : block.next(); other.isValid();
+             other = before ? other.previous() : other.next()) {
+            QTextList* list = other.textList();
+            if (!list || !(qvrichtext::PlaceOf(other) == place))
+                break;
+            const int otherLevel = list->format().indent();
+            if (otherLevel == level)
+                return list;
+            if (otherLevel < level)
+                break;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ChangeIndent(QVRichEdit* editor, int delta)
 {
     if (!Editable(editor) || delta == 0)
@@ -458,6 +567,8 @@ bool ChangeIndent(QVRichEdit* editor, int delta)
         QTextBlockFormat own = block.blockFormat();
         own.setIndent(ownIndent);
         blockCursor.setBlockFormat(own);
+        if (!target)
+            target = listBeside(block, newIndent);
         if (!target) {
             format.setIndent(newIndent);
             target = blockCursor.createList(format);
@@ -503,35 +614,53 @@ ParagraphSettings CaretParagraph(const QVRichEdit* editor)
     return settings;
 }
 
-bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings)
+bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings, const ParagraphSettings* shown)
 {
     if (!Editable(editor))
         return false;
+    using Spacing = ParagraphSettings::Spacing;
+    const auto changed = [shown](double ParagraphSettings::*value, const ParagraphSettings& now) {
+        return !shown || !qFuzzyCompare(1.0 + shown->*value, 1.0 + now.*value);
+    };
+    const bool spacingChanged =
+        !shown || shown->spacing != settings.spacing ||
+        ((settings.spacing == Spacing::Percent || settings.spacing == Spacing::Fixed) &&
+         changed(&ParagraphSettings::spacingValue, settings));
     QTextBlockFormat format;
-    format.setAlignment(onPage(settings.alignment));
-    format.setLeftMargin(qMax(0.0, settings.leftIndent));
-    format.setRightMargin(qMax(0.0, settings.rightIndent));
-    format.setTextIndent(settings.firstLineIndent);
-    format.setTopMargin(qMax(0.0, settings.spaceBefore));
-    format.setBottomMargin(qMax(0.0, settings.spaceAfter));
-    switch (settings.spacing) {
-    case ParagraphSettings::Spacing::Single:
-        format.setLineHeight(100, QTextBlockFormat::SingleHeight);
-        break;
-    case ParagraphSettings::Spacing::OneAndHalf:
-        format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Double:
-        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Percent:
-        format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
-                             QTextBlockFormat::ProportionalHeight);
-        break;
-    case ParagraphSettings::Spacing::Fixed:
-        format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
-        break;
+    if (!shown || shown->alignment != settings.alignment)
+        format.setAlignment(onPage(settings.alignment));
+    if (changed(&ParagraphSettings::leftIndent, settings))
+        format.setLeftMargin(qMax(0.0, settings.leftIndent));
+    if (changed(&ParagraphSettings::rightIndent, settings))
+        format.setRightMargin(qMax(0.0, settings.rightIndent));
+    if (changed(&ParagraphSettings::firstLineIndent, settings))
+        format.setTextIndent(settings.firstLineIndent);
+    if (changed(&ParagraphSettings::spaceBefore, settings))
+        format.setTopMargin(qMax(0.0, settings.spaceBefore));
+    if (changed(&ParagraphSettings::spaceAfter, settings))
+        format.setBottomMargin(qMax(0.0, settings.spaceAfter));
+    if (spacingChanged) {
+        switch (settings.spacing) {
+        case Spacing::Single:
+            format.setLineHeight(100, QTextBlockFormat::SingleHeight);
+            break;
+        case Spacing::OneAndHalf:
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Double:
+            format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Percent:
+            format.setLineHeight(qBound(10.0, settings.spacingValue, 1000.0),
+                                 QTextBlockFormat::ProportionalHeight);
+            break;
+        case Spacing::Fixed:
+            format.setLineHeight(qBound(1.0, settings.spacingValue, 1000.0), QTextBlockFormat::FixedHeight);
+            break;
+        }
     }
+    if (format.properties().isEmpty())
+        return true;
     QTextCursor cursor = editor->textCursor();
     cursor.mergeBlockFormat(format);
     return true;
@@ -641,6 +770,58 @@ void closeUpAround(QTextFrame* frame)
 
 } // namespace
 
+namespace {
+
+// Qt's reader gives the text of a paragraph with a background that
+// background as a text background too, and a framed paragraph's frame cell
+// as its cell colour: a note reopened kept the old colour behind the text
+// (and in the frame) when the paragraph background was removed or changed.
+// Text and frame of the same colour as the paragraph's old background,
+// which showed nothing of their own, lose it with the paragraph's.
+void dropInheritedBackground(const QTextBlock& block, const QColor& color)
+{
+    const auto sameColour = [&color](const QTextFormat& format) {
+        return format.hasProperty(QTextFormat::BackgroundBrush) && format.background().color() == color;
+    };
+    struct Part
+    {
+        int from;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Part> parts;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!sameColour(fragment.charFormat()))
+            continue;
+        QTextCharFormat format = fragment.charFormat();
+        format.clearBackground();
+        parts.append({fragment.position(), fragment.length(), format});
+    }
+    for (const Part& part : parts) {
+        QTextCursor range(block);
+        range.setPosition(part.from);
+        range.setPosition(part.from + part.length, QTextCursor::KeepAnchor);
+        range.setCharFormat(part.format);
+    }
+    const QTextCharFormat own = block.charFormat();
+    if (sameColour(own) && !own.isTableCellFormat()) {
+        QTextCharFormat format = own;
+        format.clearBackground();
+        QTextCursor(block).setBlockCharFormat(format);
+    }
+    if (QTextTable* frame = frameAtCaret(QTextCursor(block))) {
+        QTextTableCell cell = frame->cellAt(0, 0);
+        if (sameColour(cell.format())) {
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            format.clearBackground();
+            cell.setFormat(format);
+        }
+    }
+}
+
+} // namespace
+
 ParagraphBorder CaretParagraphBorder(const QVRichEdit* editor)
 {
     const QTextCursor cursor = editor->textCursor();
@@ -714,11 +895,14 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
     for (const QTextBlock& block : SelectedBlocks(cursor)) {
         QTextCursor blockCursor(block);
         QTextBlockFormat format = block.blockFormat();
+        const QBrush before = format.background();
         if (border.background == clNone)
             format.clearBackground();
         else
             format.setBackground(ToColor(border.background));
         blockCursor.setBlockFormat(format);
+        if (before.style() != Qt::NoBrush && before != format.background())
+            dropInheritedBackground(block, before.color());
     }
     cursor.endEditBlock();
     return true;

@@ -113,7 +113,13 @@ struct ParagraphSettings
     double spacingValue = 100; // percent for Percent, pixels for Fixed
 };
 ParagraphSettings CaretParagraph(const QVRichEdit* editor);
-bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings);
+// Sets the values on the paragraphs of the selection. With `shown` (the
+// values a dialog showed before it was changed) only the values that differ
+// from it are set, so that paragraphs of a selection keep what the person
+// did not change (the alignment of a centred heading, the indents of list
+// items).
+bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings,
+                    const ParagraphSettings* shown = nullptr);
 
 // Border and background of paragraphs. A border puts the paragraphs of the
 // selection into a one-cell table drawn as a frame (the note file keeps it

@@ -751,9 +751,13 @@ bool ExecuteParagraphDialog(QVRichEdit* editor, QWidget* parent)
     if (!editable(editor))
         return false;
     TdlgRichParagraph dialog(CaretParagraph(editor), parent);
+    // The values as the dialog shows them before any change (rounded to
+    // its fields): only what the person changes goes onto the selection.
+    const ParagraphSettings shown = dialog.Settings();
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return ApplyParagraph(editor, dialog.Settings());
+    const ParagraphSettings settings = dialog.Settings();
+    return ApplyParagraph(editor, settings, &shown);
 }
 
 bool ExecuteParagraphBorderDialog(QVRichEdit* editor, QWidget* parent)

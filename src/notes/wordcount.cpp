@@ -10,17 +10,33 @@
 #include "mytranstext.h"
 #include "qvrichedit.h"
 
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
+// The paragraphs of a document from `first` to `last`, both included.
+struct Paragraphs
+{
+    QTextBlock first;
+    QTextBlock last;
+};
+
+Paragraphs allOf(const QTextDocument& document)
+{
+    return {document.begin(), document.lastBlock()};
+}
+
 // The plain text; with lineBreaks false the line breaks inside a paragraph
 // are left out instead of written as LF.
-QString plainText(const QTextDocument& document, bool lineBreaks)
+QString plainText(const Paragraphs& paragraphs, bool lineBreaks)
 {
     QString text;
     bool first = true;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = paragraphs.first; block.isValid(); block = block.next()) {
         if (!first)
             text += CrLf;
         first = false;
@@ -36,8 +52,41 @@ QString plainText(const QTextDocument& document, bool lineBreaks)
                 text += ch;
             }
         }
+        if (block == paragraphs.last)
+            break;
     }
     return text;
+}
+
+int countLines(const QTextDocument& document, const Paragraphs& paragraphs)
+{
+    if (document.characterCount() <= 1)
+        return 0;
+    // The whole document is laid out before its lines are read.
+    document.documentLayout()->documentSize();
+    int lines = 0;
+    // The blocks of table cells lie in document order between the others,
+    // so one walk counts the cells of every table, nested ones too.
+    for (QTextBlock block = paragraphs.first; block.isValid(); block = block.next()) {
+        if (const QTextLayout* layout = block.layout())
+            lines += layout->lineCount();
+        if (block == paragraphs.last)
+            break;
+    }
+    return lines;
+}
+
+WordCountTotals countAll(const QTextDocument& document, const Paragraphs& paragraphs)
+{
+    const QString text = plainText(paragraphs, true);
+    WordCountTotals totals;
+    totals.Words = CountWordsInText(text);
+    totals.Characters = int(std::count_if(text.cbegin(), text.cend(), [](QChar ch) {
+        return ch != QLatin1Char('\r') && ch != QLatin1Char('\n');
+    }));
+    totals.Paragraphs = CountParagraphsInText(plainText(paragraphs, false));
+    totals.Lines = countLines(document, paragraphs);
+    return totals;
 }
 
 } // namespace
@@ -50,7 +99,7 @@ bool IsWordSeparator(QChar ch)
 
 QString RichViewPlainText(const QTextDocument& document)
 {
-    return plainText(document, true);
+    return plainText(allOf(document), true);
 }
 
 QString RichViewPlainText(const QVRichEdit& editor)
@@ -108,33 +157,57 @@ int CountCharacters(const QTextDocument& document)
 
 int CountParagraphs(const QTextDocument& document)
 {
-    return CountParagraphsInText(plainText(document, false));
+    return CountParagraphsInText(plainText(allOf(document), false));
 }
 
 int CountLines(const QTextDocument& document)
 {
-    if (document.characterCount() <= 1)
-        return 0;
-    // The whole document is laid out before its lines are read.
-    document.documentLayout()->documentSize();
-    int lines = 0;
-    // The blocks of table cells lie in document order between the others,
-    // so one walk counts the cells of every table, nested ones too.
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (const QTextLayout* layout = block.layout())
-            lines += layout->lineCount();
-    }
-    return lines;
+    return countLines(document, allOf(document));
 }
 
 WordCountTotals CountAll(const QTextDocument& document)
 {
-    WordCountTotals totals;
-    totals.Words = CountWords(document);
-    totals.Characters = CountCharacters(document);
-    totals.Paragraphs = CountParagraphs(document);
-    totals.Lines = CountLines(document);
-    return totals;
+    return countAll(document, allOf(document));
+}
+
+WordCountTotals CountSelection(const QVRichEdit& editor)
+{
+    // The selection is laid out on its own like the note: the same width,
+    // font, margins and paint device (the zoom), so that lines break alike.
+    const QTextDocument& source = *editor.document();
+    RichTextDocument selection;
+    selection.setDefaultFont(source.defaultFont());
+    selection.setDefaultTextOption(source.defaultTextOption());
+    selection.setDocumentMargin(source.documentMargin());
+    selection.setIndentWidth(source.indentWidth());
+    selection.documentLayout()->setPaintDevice(source.documentLayout()->paintDevice());
+    selection.setTextWidth(source.textWidth());
+    if (!editor.hasSelection())
+        return CountAll(selection);
+    // The whole note selected counts as the note: copying a long one first
+    // takes Qt much longer than counting it (seconds for a few thousand
+    // list items).
+    if (editor.selectionStart() == 0 && editor.selectionEnd() == source.characterCount() - 1)
+        return CountAll(source);
+    QTextCursor cursor(&selection);
+    cursor.insertFragment(editor.selectedFragment());
+    Paragraphs counted = allOf(selection);
+    // A copied list item or table goes into a paragraph of its own below
+    // the empty one a document starts with, and a table copied whole is
+    // followed by the empty paragraph a document needs after it. Neither
+    // was selected: the first counts only when the selection starts at the
+    // end of a paragraph (its empty start), the last only when the
+    // selection ends outside the table.
+    const QTextBlock start = source.findBlock(editor.selectionStart());
+    const bool startsAtParagraphEnd = editor.selectionStart() == start.position() + start.length() - 1;
+    if (!startsAtParagraphEnd && counted.first.length() == 1 && counted.first != counted.last)
+        counted.first = counted.first.next();
+    QTextCursor end(editor.document());
+    end.setPosition(editor.selectionEnd());
+    if (end.currentTable() && counted.last.length() == 1 && counted.last != counted.first &&
+        QTextCursor(counted.last.previous()).currentTable())
+        counted.last = counted.last.previous();
+    return countAll(selection, counted);
 }
 
 QString WordCountMessage(const WordCountTotals& selection, const WordCountTotals& note)

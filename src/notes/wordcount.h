@@ -51,6 +51,9 @@ struct WordCountTotals
     int Lines = 0;
 };
 WordCountTotals CountAll(const QTextDocument& document);
+// The counts of the editor's selection, laid out on its own at the editor's
+// width; all 0 without a selection.
+WordCountTotals CountSelection(const QVRichEdit& editor);
 
 // The text of the word-count message (task-dialog markup) for the selection
 // and the whole note; the numbers grouped in threes with ".".

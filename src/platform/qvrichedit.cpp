@@ -270,6 +270,10 @@ void QVRichEdit::undoOrRedo(bool undo)
         viewport()->update();
     }
     undoPosition_ = document_->availableUndoSteps();
+    // The caret's signals came while the step was being undone, before the
+    // formats of its paragraph were back: those who follow the caret (the
+    // list and alignment buttons) look again now.
+    emit caretMoved();
 }
 
 void QVRichEdit::undoStepAdded()

@@ -97,6 +97,30 @@ TEST_F(RichTextCommandsTest, ShortcutsInTheEditorRunTheCommandsAndTheToolbarFoll
     EXPECT_TRUE(current()->IsModified());
 }
 
+TEST_F(RichTextCommandsTest, ListAndAlignmentButtonsFollowUndoAndRedo)
+{
+    edit->setSelection(0, 10);
+    window->pbPunkte->trigger();
+    window->pbNumberedList->trigger();
+    window->mnuJustifyCenter->trigger();
+    ASSERT_TRUE(window->pbNumberedList->isChecked());
+    ASSERT_TRUE(window->pbJustifyCenter->isChecked());
+    // By key and by menu: the buttons show the caret's paragraph as it is
+    // after each step.
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(window->pbJustifyLeft->isChecked());
+    window->ActionUndoExecute();
+    EXPECT_TRUE(window->pbPunkte->isChecked());
+    EXPECT_FALSE(window->pbNumberedList->isChecked());
+    window->ActionUndoExecute();
+    EXPECT_FALSE(window->pbPunkte->isChecked());
+    window->ActionRedoExecute();
+    EXPECT_TRUE(window->mnuList->isChecked());
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(window->mnuNumberedList->isChecked());
+    EXPECT_FALSE(window->mnuList->isChecked());
+}
+
 TEST_F(RichTextCommandsTest, TypedAddressesBecomeLinksWhenDetectionIsOn)
 {
     const bool saved = AAA.AutoURLDetection;

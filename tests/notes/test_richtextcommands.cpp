@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
@@ -19,6 +20,7 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +29,7 @@
 #include "qvrichedit.h"
 #include "qvrichtext.h"
 #include "richtextcommands.h"
+#include "richtextdialogs.h"
 #include "testsupport.h"
 
 using namespace richedit;
@@ -178,6 +181,47 @@ TEST(RichTextCommands, RemovingTheBackgroundOfAHighlightedSelectionKeepsEverythi
     EXPECT_EQ(e.edit.document()->toHtml(), highlighted) << "one undo step";
 }
 
+TEST(RichTextCommands, AHighlightOverListsAndTablesColoursTheTextOnlyAndGoesAgainWhole)
+{
+    // A list, and a table whose second cell has a colour of its own (as an
+    // imported page brings it).
+    QVRichEdit edit;
+    ASSERT_TRUE(edit.loadRvf(QByteArrayLiteral("<html><body><ul><li>one</li><li>two</li></ul>"
+                                               "<table><tr><td>plain</td><td bgcolor=\"#00ff00\">green</td>"
+                                               "</tr></table><p>end</p></body></html>"))
+                    .ok);
+    QTextTable* table = qobject_cast<QTextTable*>(edit.document()->rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QByteArray plain = edit.saveRvf();
+    const auto cellColours = [&table] {
+        return std::pair(table->cellAt(0, 0).format().background().style() == Qt::NoBrush,
+                         table->cellAt(0, 1).format().background().color() == QColor(0, 255, 0));
+    };
+
+    edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&edit, clYellow));
+    // The cells keep their own colours: none, green.
+    EXPECT_EQ(cellColours(), std::pair(true, true));
+    EXPECT_TRUE(edit.document()
+                    ->find(QStringLiteral("plain"))
+                    .charFormat()
+                    .hasProperty(QTextFormat::BackgroundBrush));
+    const QByteArray highlighted = edit.saveRvf();
+    edit.undo();
+    EXPECT_EQ(edit.saveRvf(), plain) << "one undo step";
+    edit.redo();
+    EXPECT_EQ(edit.saveRvf(), highlighted);
+
+    // Removed again, no yellow is left to come back on reopening (in list
+    // items and cells).
+    ASSERT_GT(highlighted.count("#ffff00"), 0);
+    edit.selectAll();
+    ASSERT_TRUE(SetTextBackColor(&edit, clNone));
+    EXPECT_EQ(cellColours(), std::pair(true, true));
+    roundTrip(edit);
+    EXPECT_EQ(edit.saveRvf().count("#ffff00"), 0);
+}
+
 TEST(RichTextCommands, AlignmentListsAndIndents)
 {
     Editor e(QStringLiteral("a\nb\nc"));
@@ -242,6 +286,52 @@ Qt::Alignment laidOutSide(const QTextBlock& block)
 }
 
 } // namespace
+
+TEST(RichTextCommands, TheParagraphDialogChangesOnlyWhatWasChangedInIt)
+{
+    // A centred heading, an indented paragraph and one with line spacing of
+    // its own, all selected; the caret's paragraph is the last one.
+    Editor e(QStringLiteral("Heading\nindented text\nspaced text"));
+    e.caret(0);
+    ASSERT_TRUE(SetAlignment(&e.edit, Qt::AlignHCenter));
+    e.caret(9);
+    ParagraphSettings indented;
+    indented.leftIndent = 30;
+    ASSERT_TRUE(ApplyParagraph(&e.edit, indented));
+    e.caret(24);
+    ParagraphSettings spaced;
+    spaced.spacing = ParagraphSettings::Spacing::Double;
+    ASSERT_TRUE(ApplyParagraph(&e.edit, spaced));
+    e.select(0, 33);
+    const QByteArray before = e.edit.saveRvf();
+
+    // In the dialog: OK without a change, then a space after of 10.
+    const auto runDialog = [&e](const std::function<void(TdlgRichParagraph*)>& change) {
+        QTimer::singleShot(0, [&change] {
+            auto* dialog = qobject_cast<TdlgRichParagraph*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            change(dialog);
+            dialog->accept();
+        });
+        return ExecuteParagraphDialog(&e.edit, nullptr);
+    };
+    runDialog([](TdlgRichParagraph*) {});
+    EXPECT_EQ(e.edit.saveRvf(), before);
+    ASSERT_TRUE(runDialog([](TdlgRichParagraph* dialog) { dialog->dfSpaceAfter->setValue(10); }));
+
+    const QTextBlock heading = e.edit.document()->begin();
+    const QTextBlock text = heading.next();
+    const QTextBlock last = text.next();
+    EXPECT_TRUE(heading.blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(text.blockFormat().leftMargin(), 30);
+    EXPECT_DOUBLE_EQ(heading.blockFormat().leftMargin(), 0);
+    EXPECT_EQ(last.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    EXPECT_NE(text.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    for (const QTextBlock& block : {heading, text, last})
+        EXPECT_DOUBLE_EQ(block.blockFormat().bottomMargin(), 10) << block.text().toStdString();
+    e.edit.undo();
+    EXPECT_EQ(e.edit.saveRvf(), before) << "one undo step";
+}
 
 TEST(RichTextCommands, LeftAndRightAreTheSidesOfThePageInEveryScriptAlsoAfterReopening)
 {
@@ -373,6 +463,87 @@ TEST(RichTextCommands, IndentingListParagraphsMovesThemOneLevelPerStep)
         ASSERT_NE(e.edit.textCursor().block().textList(), nullptr);
         EXPECT_EQ(depth(e.edit.textCursor().block()), step.inner);
     }
+}
+
+namespace {
+
+// Each paragraph's list level and marker ("0 -" outside any list).
+QStringList listMarkers(const QTextDocument* doc)
+{
+    QStringList markers;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList* list = b.textList();
+        markers.append(list ? QStringLiteral("%1 %2").arg(list->format().indent()).arg(list->itemText(b))
+                            : QStringLiteral("0 -"));
+    }
+    return markers;
+}
+
+} // namespace
+
+TEST(RichTextCommands, ListItemsMovedToALevelNumberOnWithTheItemsThere)
+{
+    Editor e(QStringLiteral("a\nb\nc\nd"));
+    e.select(0, 7);
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    const struct
+    {
+        int caret;
+        int delta;
+        QStringList markers;
+    } steps[] = {
+        // b in, then c in on its own: c goes on after b.
+        {2, 1, {"1 1.", "2 1.", "1 2.", "1 3."}},
+        {4, 1, {"1 1.", "2 1.", "2 2.", "1 2."}},
+        // c out again: it goes on after a, and d after it.
+        {4, -1, {"1 1.", "2 1.", "1 2.", "1 3."}},
+        // a in: it joins the items below it at that level.
+        {0, 1, {"2 1.", "2 2.", "1 1.", "1 2."}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.markers.join(QLatin1Char('|')).toStdString());
+        const QStringList before = listMarkers(e.edit.document());
+        e.caret(step.caret);
+        ASSERT_TRUE(ChangeIndent(&e.edit, step.delta));
+        EXPECT_EQ(listMarkers(e.edit.document()), step.markers);
+        e.edit.undo();
+        EXPECT_EQ(listMarkers(e.edit.document()), before) << "one undo step";
+        e.edit.redo();
+        roundTrip(e.edit);
+        EXPECT_EQ(listMarkers(e.edit.document()), step.markers);
+    }
+}
+
+TEST(RichTextCommands, AListChangedToBulletsOrNumbersKeepsItsLevels)
+{
+    // A list with two sublists, and a plain paragraph at its end.
+    Editor e(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    e.select(0, 9);
+    ASSERT_TRUE(ToggleBullets(&e.edit));
+    e.select(2, 4);
+    ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+    e.caret(8);
+    ASSERT_TRUE(ChangeIndent(&e.edit, 1));
+    const QStringList bullets = listMarkers(e.edit.document());
+    // Qt gives a bullet item the text ".".
+    ASSERT_EQ(bullets, QStringList({"1 .", "2 .", "2 .", "1 .", "2 .", "0 -"}));
+
+    e.edit.selectAll();
+    ASSERT_TRUE(ToggleNumbering(&e.edit));
+    const QStringList numbers{"1 1.", "2 1.", "2 2.", "1 2.", "2 1.", "1 3."};
+    EXPECT_EQ(listMarkers(e.edit.document()), numbers);
+    e.edit.undo();
+    EXPECT_EQ(listMarkers(e.edit.document()), bullets) << "one undo step";
+    e.edit.redo();
+    roundTrip(e.edit);
+    EXPECT_EQ(listMarkers(e.edit.document()), numbers);
+    // And back to bullets through the list dialog's choice.
+    e.edit.selectAll();
+    ASSERT_TRUE(ApplyList(&e.edit, QTextListFormat::ListSquare));
+    const QStringList levels = listMarkers(e.edit.document());
+    ASSERT_EQ(levels.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(levels.at(i).left(1), numbers.at(i).left(1)) << i;
 }
 
 TEST(RichTextCommands, AListOverASelectionReachingIntoATableComesBackAsItWasMade)
@@ -1303,6 +1474,36 @@ TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
         ASSERT_TRUE(ApplyParagraphBorder(&again.edit, ParagraphBorder{clNone, 1, clBlack, 4}));
         again.edit.undo();
         EXPECT_EQ(again.edit.document()->toHtml(), reread) << "one undo step";
+    }
+}
+
+TEST(RichTextCommands, AParagraphBackgroundRemovedAfterReopeningLeavesNoColourBehind)
+{
+    for (const double frame : {0.0, 1.0}) {
+        SCOPED_TRACE(frame > 0 ? "framed" : "background only");
+        Editor e(QStringLiteral("first para\nsecond para\nthird"));
+        // One word highlighted in a colour of its own.
+        e.select(6, 10);
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clAqua));
+        e.select(2, 15);
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, ParagraphBorder{clYellow, frame, clBlack, 4}));
+        roundTrip(e.edit);
+
+        const int first = e.edit.document()->find(QStringLiteral("first")).selectionStart();
+        e.select(first + 2, e.edit.document()->find(QStringLiteral("second")).selectionStart() + 2);
+        ParagraphBorder border = CaretParagraphBorder(&e.edit);
+        ASSERT_EQ(border.background, clYellow);
+        border.background = clNone;
+        const QByteArray reopened = e.edit.saveRvf();
+        ASSERT_TRUE(ApplyParagraphBorder(&e.edit, border));
+        EXPECT_EQ(e.edit.saveRvf().count("#ffff00"), 0);
+        EXPECT_EQ(e.formatAt(first + 7).background().color(), QColor(0, 255, 255));
+        e.edit.undo();
+        EXPECT_EQ(e.edit.saveRvf(), reopened) << "one undo step";
+        e.edit.redo();
+        roundTrip(e.edit);
+        EXPECT_EQ(e.edit.saveRvf().count("#ffff00"), 0);
+        EXPECT_GT(e.edit.saveRvf().count("#00ffff"), 0);
     }
 }
 

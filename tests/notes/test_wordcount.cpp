@@ -2,6 +2,7 @@
 // the counts of fixture notes (lines at fixed layout widths), and the
 // word-count command of the main window on a note with a selection.
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -118,6 +119,70 @@ TEST(WordCountDocument, EmptyDocumentCountsNothing)
     EXPECT_EQ(totals.Characters, 0);
     EXPECT_EQ(totals.Paragraphs, 0);
     EXPECT_EQ(totals.Lines, 0);
+}
+
+TEST(WordCountSelection, CountsWhatIsSelectedAlsoInListsAndTables)
+{
+    QVRichEdit editor;
+    ASSERT_TRUE(editor
+                    .loadRvf(QByteArrayLiteral(
+                        "<html><body><p>Plain <b>bold</b> end.</p>"
+                        "<ul><li>one</li><li>two<ul><li>two-a</li></ul></li><li>three</li></ul>"
+                        "<table><tr><td>c11 x</td><td>c12</td></tr><tr><td>c21</td><td>c22</td></tr></table>"
+                        "<p>last</p></body></html>"))
+                    .ok);
+    editor.setLineBreakAtWidth(10000);
+    QTextDocument* doc = editor.document();
+    const auto at = [doc](const char* text, int offset) {
+        return doc->find(QLatin1String(text)).selectionStart() + offset;
+    };
+    const struct
+    {
+        const char* name;
+        int from;
+        int to;
+        WordCountTotals counts; // words, characters, paragraphs, lines
+    } cases[] = {
+        {"inside one list item", at("two-a", 1), at("two-a", 3), {1, 2, 0, 1}},
+        {"list items whole", at("one", 0), at("three", 5), {4, 16, 3, 4}},
+        {"from a list item into the next", at("one", 1), at("two", 2), {2, 4, 1, 2}},
+        {"table cells", at("c11", 1), at("c22", 2), {5, 14, 3, 4}},
+        {"text into a list", at("Plain", 1), at("one", 2), {4, 16, 1, 2}},
+        // The empty rest of the first paragraph is part of the selection.
+        {"from the end of a paragraph", at("end.", 4), at("one", 2), {1, 2, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setSelection(c.from, c.to);
+        const WordCountTotals counts = CountSelection(editor);
+        EXPECT_EQ(counts.Words, c.counts.Words);
+        EXPECT_EQ(counts.Characters, c.counts.Characters);
+        EXPECT_EQ(counts.Paragraphs, c.counts.Paragraphs);
+        EXPECT_EQ(counts.Lines, c.counts.Lines);
+    }
+}
+
+TEST(WordCountSelection, TheWholeOfALongListCountsAtOnce)
+{
+    // Qt takes seconds to copy a long list as a selection on its own.
+    QByteArray html = "<html><body><ul>";
+    for (int i = 0; i < 10000; ++i)
+        html += "<li>item " + QByteArray::number(i) + " of the list</li>";
+    html += "</ul></body></html>";
+    QVRichEdit editor;
+    ASSERT_TRUE(editor.loadRvf(html).ok);
+    editor.setLineBreakAtWidth(10000);
+    editor.selectAll();
+    QElapsedTimer timer;
+    timer.start();
+    const WordCountTotals selection = CountSelection(editor);
+    EXPECT_LT(timer.elapsed(), 2000);
+    const WordCountTotals note = CountAll(*editor.document());
+    EXPECT_EQ(selection.Words, 50000);
+    EXPECT_EQ(selection.Words, note.Words);
+    EXPECT_EQ(selection.Characters, note.Characters);
+    EXPECT_EQ(selection.Paragraphs, note.Paragraphs);
+    EXPECT_EQ(selection.Lines, note.Lines);
 }
 
 class WordCountCommand : public notepanels::WindowTest
