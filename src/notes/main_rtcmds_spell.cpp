@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "QVGrid.h"
@@ -220,8 +221,16 @@ void TfrmMain::mnuRightSuggestedWordClick(QAction* item)
         return;
     // The suggestions are those of the misspelt word at the caret: that word
     // is replaced, also when more of the text around it is selected.
-    selectMisspeltWordAtCaret(editor);
-    richedit::InsertText(editor, item->data().toString());
+    const QString replacement = item->data().toString();
+    if (selectMisspeltWordAtCaret(editor).isEmpty()) {
+        richedit::InsertText(editor, replacement);
+        return;
+    }
+    // The word keeps its format, a link's included (as the spelling dialog
+    // changes words); one undo step gives the word back.
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(replacement);
+    editor->setTextCursor(cursor);
 }
 
 void TfrmMain::mnuRightSpellOptionsClick()

@@ -401,6 +401,43 @@ TEST_F(RichTextCommandsTest, ASuggestionReplacesTheMisspeltWordAtTheCaretOnly)
     }
 }
 
+TEST_F(RichTextCommandsTest, ASuggestionKeepsTheFormatOfTheWordAndUndoGivesTheWordBack)
+{
+    const ProgramChecker dictionary;
+    window->ActionLiveSpellingExecute();
+    ASSERT_TRUE(IsLiveSpelling(edit));
+    // The misspelt word is the text of a link, in bold.
+    edit->loadPlainText(QStringLiteral("hello wrld again"));
+    {
+        QTextCursor word(edit->document());
+        word.setPosition(6);
+        word.setPosition(10, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("https://example.org/"));
+        link.setFontWeight(QFont::Bold);
+        word.mergeCharFormat(link);
+    }
+    edit->setSelection(8, 8);
+    window->mnuRightSpellingPopup();
+    QAction* world = nullptr;
+    for (QAction* action : window->mnuRight->actions())
+        if (action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")) &&
+            action->text() == QLatin1String("world"))
+            world = action;
+    ASSERT_NE(world, nullptr);
+    world->trigger();
+    ASSERT_EQ(edit->plainText(), QStringLiteral("hello world again"));
+    for (int position = 6; position < 11; ++position) {
+        EXPECT_EQ(formatAt(position).anchorHref(), QStringLiteral("https://example.org/")) << position;
+        EXPECT_EQ(formatAt(position).fontWeight(), QFont::Bold) << position;
+    }
+    EXPECT_FALSE(formatAt(11).isAnchor());
+    edit->undo();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("hello wrld again"));
+    EXPECT_EQ(formatAt(6).anchorHref(), QStringLiteral("https://example.org/"));
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;
