@@ -46,6 +46,17 @@ QString selectMisspeltWordAtCaret(QVRichEdit* editor)
     return word;
 }
 
+// The word the editor menu's spelling items work on: the misspelt word at
+// the caret (the one the menu offered them for), selected, also when more
+// text around it is selected; else the selected text.
+QString spellingMenuWord(QVRichEdit* editor)
+{
+    const QString word = selectMisspeltWordAtCaret(editor);
+    if (!word.isEmpty() || !editor->hasSelection())
+        return word;
+    return editor->selectedPlainText().trimmed();
+}
+
 // The line ends of a text in their order: each CRLF, CR, LF or paragraph
 // separator, which a document makes a paragraph end.
 QStringList lineEndsOf(const QString& text)
@@ -192,8 +203,7 @@ void TfrmMain::mnuRightAddWordClick()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor)
         return;
-    QString word =
-        editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
+    const QString word = spellingMenuWord(editor);
     if (word.isEmpty())
         return;
     if (!SpellChecker().AddWord(word))
@@ -206,8 +216,7 @@ void TfrmMain::mnuRightIgnoreAllWordsClick()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor)
         return;
-    const QString word =
-        editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
+    const QString word = spellingMenuWord(editor);
     if (word.isEmpty())
         return;
     SpellChecker().IgnoreAll(word);

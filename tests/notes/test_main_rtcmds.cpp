@@ -438,6 +438,34 @@ TEST_F(RichTextCommandsTest, ASuggestionKeepsTheFormatOfTheWordAndUndoGivesTheWo
     EXPECT_EQ(formatAt(6).anchorHref(), QStringLiteral("https://example.org/"));
 }
 
+TEST_F(RichTextCommandsTest, AddAndIgnoreAllFromTheMenuTakeTheMisspeltWordAtTheCaret)
+{
+    // No selection, the word itself selected, or more text around it.
+    const struct
+    {
+        int anchor;
+        int caret;
+    } selections[] = {{8, 8}, {6, 10}, {0, 10}, {3, 8}};
+    for (bool add : {true, false}) {
+        for (const auto& selection : selections) {
+            const ProgramChecker dictionary;
+            if (!IsLiveSpelling(edit))
+                window->ActionLiveSpellingExecute();
+            ASSERT_TRUE(IsLiveSpelling(edit));
+            edit->loadPlainText(QStringLiteral("hello wrld again"));
+            edit->setSelection(selection.anchor, selection.caret);
+            add ? window->mnuRightAddWordClick() : window->mnuRightIgnoreAllWordsClick();
+            EXPECT_TRUE(SpellChecker().IsCorrect(QStringLiteral("wrld")))
+                << add << " " << selection.anchor << "-" << selection.caret;
+            EXPECT_TRUE(MisspeltWordAt(edit, 8).isEmpty());
+            EXPECT_EQ(edit->plainText(), QStringLiteral("hello wrld again"));
+            const QByteArray saved = testsupport::readBytes(SpellCheckerSettings.UserDictionary);
+            EXPECT_EQ(saved, add ? QByteArray("wrld\r\n") : QByteArray())
+                << add << " " << selection.anchor << "-" << selection.caret;
+        }
+    }
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;
