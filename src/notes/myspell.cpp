@@ -243,12 +243,20 @@ void TSpellChecker::learn(const QString& word)
     // them: as written, in capitals, and capitalized when written in small
     // letters (at the start of a sentence). The dictionary learns them too
     // when its encoding can write them, for its suggestions.
-    userForms_.insert(word);
-    userForms_.insert(word.toUpper());
-    if (word == word.toLower() && !word.isEmpty())
-        userForms_.insert(word.left(1).toUpper() + word.mid(1));
-    if (hunspell_ && encodable(word))
-        hunspell_->add(encode(word).toStdString());
+    // A word with a typographic apostrophe counts with the straight one as
+    // well, as the dictionary's words do (and the other way round, see
+    // IsCorrect).
+    QStringList spellings = {word};
+    if (hasOtherApostrophes(word))
+        spellings << withStraightApostrophes(word);
+    for (const QString& spelling : std::as_const(spellings)) {
+        userForms_.insert(spelling);
+        userForms_.insert(spelling.toUpper());
+        if (spelling == spelling.toLower() && !spelling.isEmpty())
+            userForms_.insert(spelling.left(1).toUpper() + spelling.mid(1));
+        if (hunspell_ && encodable(spelling))
+            hunspell_->add(encode(spelling).toStdString());
+    }
 }
 
 QByteArray TSpellChecker::encode(const QString& word) const
@@ -279,6 +287,11 @@ bool TSpellChecker::IsCorrect(const QString& text)
     const QString word = CheckedForm(text);
     if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
         return true;
+    if (hasOtherApostrophes(word)) {
+        const QString straight = withStraightApostrophes(word);
+        if (ignored_.contains(straight) || userForms_.contains(straight))
+            return true;
+    }
     if (options_.IgnoreWithDigits &&
         std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
         return true;
@@ -382,6 +395,8 @@ void TSpellChecker::IgnoreAll(const QString& word)
     ++revision_;
     cache_.clear();
     ignored_.insert(form);
+    if (hasOtherApostrophes(form))
+        ignored_.insert(withStraightApostrophes(form));
 }
 
 QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFolders)

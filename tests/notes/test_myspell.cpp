@@ -125,6 +125,40 @@ TEST(MySpell, UserWordsTheDictionaryCannotWriteAreKnownAfterARestart)
     EXPECT_TRUE(testsupport::readBytes(userDictionary).contains(QString::fromUtf8("Größe").toUtf8()));
 }
 
+TEST(MySpell, AUserWordOrAnIgnoredWordCountsWithEitherApostrophe)
+{
+    // Added or ignored with one apostrophe, the word is right when typed
+    // with another, also after a restart; the file keeps it as it was added.
+    const QString typographic = QString::fromUtf8("Quorvane\u2019s");
+    const QString straight = QStringLiteral("Quorvane's");
+    const QString modifier = QString::fromUtf8("Quorvane\u02BCs");
+    for (const char* dictionary : {"xx_TEST", "xx_LATIN1"}) {
+        for (const QString& added : {typographic, straight, modifier}) {
+            QTemporaryDir config;
+            const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+            TSpellOptions options;
+            options.MainDictionary = QString::fromLatin1(dictionary);
+            TSpellChecker checker;
+            ASSERT_TRUE(checker.Load({spellFolder()}, options, userDictionary));
+            ASSERT_FALSE(checker.IsCorrect(straight));
+            ASSERT_TRUE(checker.AddWord(added));
+            checker.IgnoreAll(QString(added).replace(QStringLiteral("Quorvane"), QStringLiteral("Blorb")));
+            TSpellChecker again;
+            ASSERT_TRUE(again.Load({spellFolder()}, options, userDictionary));
+            for (const QString& typed : {typographic, straight, modifier}) {
+                EXPECT_TRUE(checker.IsCorrect(typed))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+                EXPECT_TRUE(again.IsCorrect(typed))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+                EXPECT_TRUE(checker.IsCorrect(
+                    QString(typed).replace(QStringLiteral("Quorvane"), QStringLiteral("Blorb"))))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+            }
+            EXPECT_EQ(testsupport::readBytes(userDictionary), (added + QStringLiteral("\r\n")).toUtf8());
+        }
+    }
+}
+
 TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
 {
     QTemporaryDir config;
