@@ -159,6 +159,44 @@ bool hasWordCount(const QString& dicFile)
     return line.left(digits).toLongLong() > 0;
 }
 
+// The user's word file, one word a line. Each line is read as UTF-8 when it
+// is UTF-8, else in the ANSI code page: a word written into the file by an
+// editor of another encoding neither garbles the other words nor has them
+// written back garbled. A file with a UTF-16 mark is decoded whole. False
+// when the file is missing or cannot be read.
+bool loadUserWordLines(const QString& fileName, QStringList& lines)
+{
+    lines.clear();
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes))
+        return false;
+    const TByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == TByteOrderMark::Utf16LE || mark == TByteOrderMark::Utf16BE) {
+        const QString text = DecodeTextBytes(bytes);
+        lines = QString(text)
+                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                    .split(QLatin1Char('\n'));
+        return true;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << DecodeTextBytes(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << DecodeTextBytes(bytes.mid(start));
+    return true;
+}
+
 } // namespace
 
 TSpellChecker::TSpellChecker() = default;
@@ -196,7 +234,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     if (!hunspell_)
         return false;
     QStringList lines;
-    if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines))
+    if (!userDictionary.isEmpty() && loadUserWordLines(userDictionary, lines))
         userWords_ = userWordsOf(lines);
     for (const QString& word : userWords_)
         learn(word);
@@ -374,7 +412,7 @@ bool TSpellChecker::AddWord(const QString& word)
     // The file may have been edited by hand since it was read: the words it
     // holds now are kept (and known from now on), the new one is added.
     QStringList lines;
-    if (!LoadTextFileToStrings(userDictionary_, lines) && QFileInfo::exists(userDictionary_))
+    if (!loadUserWordLines(userDictionary_, lines) && QFileInfo::exists(userDictionary_))
         return false;
     userWords_ = userWordsOf(lines);
     for (const QString& known : std::as_const(userWords_))

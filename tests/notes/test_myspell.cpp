@@ -201,6 +201,37 @@ TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
     EXPECT_EQ(saved, QStringList({"hello", "handword", "quorvane", "addedword"}));
 }
 
+TEST(MySpell, AUserWordFileWithLinesInTwoEncodingsKeepsEveryWord)
+{
+    // Written in UTF-8, then a word appended by an editor that writes the
+    // ANSI code page; and a file of UTF-16 with its mark.
+    const struct
+    {
+        QByteArray bytes;
+        QStringList words;
+    } files[] = {
+        {"M\xC3\xBCller\r\nStra\xDF"
+         "enbahn\r\nna\xC3\xAFve\n",
+         {"Müller", "Straßenbahn", "naïve"}},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\nCaf\xE9", {"été", "Café"}},
+        {QByteArray("\xFF\xFE", 2) + QByteArray("M\0\xFC\0l\0l\0\r\0\n\0x\0y\0z\0\n\0", 18), {"Müll", "xyz"}},
+    };
+    for (const auto& file : files) {
+        QTemporaryDir config;
+        const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+        ASSERT_TRUE(testsupport::writeBytes(userDictionary, file.bytes));
+        TSpellChecker checker;
+        ASSERT_TRUE(checker.Load({spellFolder()}, testOptions(), userDictionary));
+        for (const QString& word : file.words)
+            EXPECT_TRUE(checker.IsCorrect(word)) << qPrintable(word);
+        // Written back whole, in UTF-8.
+        ASSERT_TRUE(checker.AddWord(QStringLiteral("quorvane")));
+        EXPECT_EQ(QString::fromUtf8(testsupport::readBytes(userDictionary)),
+                  (file.words + QStringList{"quorvane"}).join(QStringLiteral("\r\n")) +
+                      QStringLiteral("\r\n"));
+    }
+}
+
 TEST(MySpell, AWordListWithoutItsCountIsPassedOver)
 {
     // An empty or cut-off word list would make every word wrong; the same
