@@ -387,10 +387,21 @@ QStringList TSpellChecker::Suggestions(const QString& text, int max)
         word = withStraightApostrophes(word);
     if (!hunspell_ || word.isEmpty() || word.size() > 100 || !encodable(word))
         return result;
+    // A word written with typographic apostrophes gets its suggestions with
+    // them too (the dictionary may give the straight one).
+    QChar apostrophe;
+    if (!text.contains(QLatin1Char('\'')))
+        apostrophe = text.contains(TypographicApostrophe) ? TypographicApostrophe
+                     : text.contains(LetterApostrophe)    ? LetterApostrophe
+                                                          : QChar();
     for (const std::string& suggestion : hunspell_->suggest(encode(word).toStdString())) {
         if (result.size() >= max)
             break;
-        result.append(decode(suggestion));
+        QString decoded = decode(suggestion);
+        if (!apostrophe.isNull())
+            decoded.replace(QLatin1Char('\''), apostrophe);
+        if (!result.contains(decoded))
+            result.append(decoded);
     }
     return result;
 }

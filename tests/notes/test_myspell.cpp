@@ -94,7 +94,12 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
         misspelt << text.mid(word.start, word.length);
     EXPECT_EQ(misspelt, QStringList({"wrld", "brwn"}));
     EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\u6F22\u5B57")).isEmpty());
-    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QStringLiteral("don't")));
+    // Suggestions keep the apostrophe the word was written with.
+    EXPECT_TRUE(
+        checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QString::fromUtf8("don\u2019t")));
+    EXPECT_TRUE(
+        checker.Suggestions(QString::fromUtf8("dob\u02BCt")).contains(QString::fromUtf8("don\u02BCt")));
+    EXPECT_TRUE(checker.Suggestions(QStringLiteral("dob't")).contains(QStringLiteral("don't")));
     checker.IgnoreAll(QString::fromUtf8("Sta\u0308dte"));
     EXPECT_TRUE(checker.IsCorrect(QString::fromUtf8("Städte")));
 }
