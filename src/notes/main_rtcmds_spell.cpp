@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "QVGrid.h"
@@ -43,6 +44,17 @@ QString selectMisspeltWordAtCaret(QVRichEdit* editor)
     if (!word.isEmpty())
         editor->setSelection(start, start + length);
     return word;
+}
+
+// The word the editor menu's spelling items work on: the misspelt word at
+// the caret (the one the menu offered them for), selected, also when more
+// text around it is selected; else the selected text.
+QString spellingMenuWord(QVRichEdit* editor)
+{
+    const QString word = selectMisspeltWordAtCaret(editor);
+    if (!word.isEmpty() || !editor->hasSelection())
+        return word;
+    return editor->selectedPlainText().trimmed();
 }
 
 // The line ends of a text in their order: each CRLF, CR, LF or paragraph
@@ -191,8 +203,7 @@ void TfrmMain::mnuRightAddWordClick()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor)
         return;
-    QString word =
-        editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
+    const QString word = spellingMenuWord(editor);
     if (word.isEmpty())
         return;
     if (!SpellChecker().AddWord(word))
@@ -205,8 +216,7 @@ void TfrmMain::mnuRightIgnoreAllWordsClick()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor)
         return;
-    const QString word =
-        editor->hasSelection() ? editor->selectedPlainText().trimmed() : selectMisspeltWordAtCaret(editor);
+    const QString word = spellingMenuWord(editor);
     if (word.isEmpty())
         return;
     SpellChecker().IgnoreAll(word);
@@ -220,8 +230,16 @@ void TfrmMain::mnuRightSuggestedWordClick(QAction* item)
         return;
     // The suggestions are those of the misspelt word at the caret: that word
     // is replaced, also when more of the text around it is selected.
-    selectMisspeltWordAtCaret(editor);
-    richedit::InsertText(editor, item->data().toString());
+    const QString replacement = item->data().toString();
+    if (selectMisspeltWordAtCaret(editor).isEmpty()) {
+        richedit::InsertText(editor, replacement);
+        return;
+    }
+    // The word keeps its format, a link's included (as the spelling dialog
+    // changes words); one undo step gives the word back.
+    QTextCursor cursor = editor->textCursor();
+    cursor.insertText(replacement);
+    editor->setTextCursor(cursor);
 }
 
 void TfrmMain::mnuRightSpellOptionsClick()

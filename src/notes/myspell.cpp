@@ -159,6 +159,44 @@ bool hasWordCount(const QString& dicFile)
     return line.left(digits).toLongLong() > 0;
 }
 
+// The user's word file, one word a line. Each line is read as UTF-8 when it
+// is UTF-8, else in the ANSI code page: a word written into the file by an
+// editor of another encoding neither garbles the other words nor has them
+// written back garbled. A file with a UTF-16 mark is decoded whole. False
+// when the file is missing or cannot be read.
+bool loadUserWordLines(const QString& fileName, QStringList& lines)
+{
+    lines.clear();
+    QByteArray bytes;
+    if (!LoadFileBytes(fileName, bytes))
+        return false;
+    const TByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == TByteOrderMark::Utf16LE || mark == TByteOrderMark::Utf16BE) {
+        const QString text = DecodeTextBytes(bytes);
+        lines = QString(text)
+                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                    .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                    .split(QLatin1Char('\n'));
+        return true;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << DecodeTextBytes(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << DecodeTextBytes(bytes.mid(start));
+    return true;
+}
+
 } // namespace
 
 TSpellChecker::TSpellChecker() = default;
@@ -196,7 +234,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     if (!hunspell_)
         return false;
     QStringList lines;
-    if (!userDictionary.isEmpty() && LoadTextFileToStrings(userDictionary, lines))
+    if (!userDictionary.isEmpty() && loadUserWordLines(userDictionary, lines))
         userWords_ = userWordsOf(lines);
     for (const QString& word : userWords_)
         learn(word);
@@ -243,12 +281,20 @@ void TSpellChecker::learn(const QString& word)
     // them: as written, in capitals, and capitalized when written in small
     // letters (at the start of a sentence). The dictionary learns them too
     // when its encoding can write them, for its suggestions.
-    userForms_.insert(word);
-    userForms_.insert(word.toUpper());
-    if (word == word.toLower() && !word.isEmpty())
-        userForms_.insert(word.left(1).toUpper() + word.mid(1));
-    if (hunspell_ && encodable(word))
-        hunspell_->add(encode(word).toStdString());
+    // A word with a typographic apostrophe counts with the straight one as
+    // well, as the dictionary's words do (and the other way round, see
+    // IsCorrect).
+    QStringList spellings = {word};
+    if (hasOtherApostrophes(word))
+        spellings << withStraightApostrophes(word);
+    for (const QString& spelling : std::as_const(spellings)) {
+        userForms_.insert(spelling);
+        userForms_.insert(spelling.toUpper());
+        if (spelling == spelling.toLower() && !spelling.isEmpty())
+            userForms_.insert(spelling.left(1).toUpper() + spelling.mid(1));
+        if (hunspell_ && encodable(spelling))
+            hunspell_->add(encode(spelling).toStdString());
+    }
 }
 
 QByteArray TSpellChecker::encode(const QString& word) const
@@ -279,6 +325,11 @@ bool TSpellChecker::IsCorrect(const QString& text)
     const QString word = CheckedForm(text);
     if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
         return true;
+    if (hasOtherApostrophes(word)) {
+        const QString straight = withStraightApostrophes(word);
+        if (ignored_.contains(straight) || userForms_.contains(straight))
+            return true;
+    }
     if (options_.IgnoreWithDigits &&
         std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
         return true;
@@ -336,10 +387,21 @@ QStringList TSpellChecker::Suggestions(const QString& text, int max)
         word = withStraightApostrophes(word);
     if (!hunspell_ || word.isEmpty() || word.size() > 100 || !encodable(word))
         return result;
+    // A word written with typographic apostrophes gets its suggestions with
+    // them too (the dictionary may give the straight one).
+    QChar apostrophe;
+    if (!text.contains(QLatin1Char('\'')))
+        apostrophe = text.contains(TypographicApostrophe) ? TypographicApostrophe
+                     : text.contains(LetterApostrophe)    ? LetterApostrophe
+                                                          : QChar();
     for (const std::string& suggestion : hunspell_->suggest(encode(word).toStdString())) {
         if (result.size() >= max)
             break;
-        result.append(decode(suggestion));
+        QString decoded = decode(suggestion);
+        if (!apostrophe.isNull())
+            decoded.replace(QLatin1Char('\''), apostrophe);
+        if (!result.contains(decoded))
+            result.append(decoded);
     }
     return result;
 }
@@ -361,7 +423,7 @@ bool TSpellChecker::AddWord(const QString& word)
     // The file may have been edited by hand since it was read: the words it
     // holds now are kept (and known from now on), the new one is added.
     QStringList lines;
-    if (!LoadTextFileToStrings(userDictionary_, lines) && QFileInfo::exists(userDictionary_))
+    if (!loadUserWordLines(userDictionary_, lines) && QFileInfo::exists(userDictionary_))
         return false;
     userWords_ = userWordsOf(lines);
     for (const QString& known : std::as_const(userWords_))
@@ -382,6 +444,8 @@ void TSpellChecker::IgnoreAll(const QString& word)
     ++revision_;
     cache_.clear();
     ignored_.insert(form);
+    if (hasOtherApostrophes(form))
+        ignored_.insert(withStraightApostrophes(form));
 }
 
 QStringList TSpellChecker::AvailableDictionaries(const QStringList& dictionaryFolders)

@@ -425,6 +425,71 @@ TEST_F(RichTextCommandsTest, ASuggestionReplacesTheMisspeltWordAtTheCaretOnly)
     }
 }
 
+TEST_F(RichTextCommandsTest, ASuggestionKeepsTheFormatOfTheWordAndUndoGivesTheWordBack)
+{
+    const ProgramChecker dictionary;
+    window->ActionLiveSpellingExecute();
+    ASSERT_TRUE(IsLiveSpelling(edit));
+    // The misspelt word is the text of a link, in bold.
+    edit->loadPlainText(QStringLiteral("hello wrld again"));
+    {
+        QTextCursor word(edit->document());
+        word.setPosition(6);
+        word.setPosition(10, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("https://example.org/"));
+        link.setFontWeight(QFont::Bold);
+        word.mergeCharFormat(link);
+    }
+    edit->setSelection(8, 8);
+    window->mnuRightSpellingPopup();
+    QAction* world = nullptr;
+    for (QAction* action : window->mnuRight->actions())
+        if (action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")) &&
+            action->text() == QLatin1String("world"))
+            world = action;
+    ASSERT_NE(world, nullptr);
+    world->trigger();
+    ASSERT_EQ(edit->plainText(), QStringLiteral("hello world again"));
+    for (int position = 6; position < 11; ++position) {
+        EXPECT_EQ(formatAt(position).anchorHref(), QStringLiteral("https://example.org/")) << position;
+        EXPECT_EQ(formatAt(position).fontWeight(), QFont::Bold) << position;
+    }
+    EXPECT_FALSE(formatAt(11).isAnchor());
+    edit->undo();
+    EXPECT_EQ(edit->plainText(), QStringLiteral("hello wrld again"));
+    EXPECT_EQ(formatAt(6).anchorHref(), QStringLiteral("https://example.org/"));
+}
+
+TEST_F(RichTextCommandsTest, AddAndIgnoreAllFromTheMenuTakeTheMisspeltWordAtTheCaret)
+{
+    // No selection, the word itself selected, or more text around it.
+    const struct
+    {
+        int anchor;
+        int caret;
+    } selections[] = {{8, 8}, {6, 10}, {0, 10}, {3, 8}};
+    for (bool add : {true, false}) {
+        for (const auto& selection : selections) {
+            const ProgramChecker dictionary;
+            if (!IsLiveSpelling(edit))
+                window->ActionLiveSpellingExecute();
+            ASSERT_TRUE(IsLiveSpelling(edit));
+            edit->loadPlainText(QStringLiteral("hello wrld again"));
+            edit->setSelection(selection.anchor, selection.caret);
+            add ? window->mnuRightAddWordClick() : window->mnuRightIgnoreAllWordsClick();
+            EXPECT_TRUE(SpellChecker().IsCorrect(QStringLiteral("wrld")))
+                << add << " " << selection.anchor << "-" << selection.caret;
+            EXPECT_TRUE(MisspeltWordAt(edit, 8).isEmpty());
+            EXPECT_EQ(edit->plainText(), QStringLiteral("hello wrld again"));
+            const QByteArray saved = testsupport::readBytes(SpellCheckerSettings.UserDictionary);
+            EXPECT_EQ(saved, add ? QByteArray("wrld\r\n") : QByteArray())
+                << add << " " << selection.anchor << "-" << selection.caret;
+        }
+    }
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;

@@ -94,7 +94,12 @@ TEST(MySpell, WordsAreCheckedInTheDictionaryEncodingWhateverFormTheyAreTypedIn)
         misspelt << text.mid(word.start, word.length);
     EXPECT_EQ(misspelt, QStringList({"wrld", "brwn"}));
     EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\u6F22\u5B57")).isEmpty());
-    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QStringLiteral("don't")));
+    // Suggestions keep the apostrophe the word was written with.
+    EXPECT_TRUE(
+        checker.Suggestions(QString::fromUtf8("dob\u2019t")).contains(QString::fromUtf8("don\u2019t")));
+    EXPECT_TRUE(
+        checker.Suggestions(QString::fromUtf8("dob\u02BCt")).contains(QString::fromUtf8("don\u02BCt")));
+    EXPECT_TRUE(checker.Suggestions(QStringLiteral("dob't")).contains(QStringLiteral("don't")));
     checker.IgnoreAll(QString::fromUtf8("Sta\u0308dte"));
     EXPECT_TRUE(checker.IsCorrect(QString::fromUtf8("Städte")));
 }
@@ -123,6 +128,40 @@ TEST(MySpell, UserWordsTheDictionaryCannotWriteAreKnownAfterARestart)
     // A word written with a capital is not taken in small letters.
     EXPECT_FALSE(again.IsCorrect(QString::fromUtf8("\u0436\u0443\u043A")));
     EXPECT_TRUE(testsupport::readBytes(userDictionary).contains(QString::fromUtf8("Größe").toUtf8()));
+}
+
+TEST(MySpell, AUserWordOrAnIgnoredWordCountsWithEitherApostrophe)
+{
+    // Added or ignored with one apostrophe, the word is right when typed
+    // with another, also after a restart; the file keeps it as it was added.
+    const QString typographic = QString::fromUtf8("Quorvane\u2019s");
+    const QString straight = QStringLiteral("Quorvane's");
+    const QString modifier = QString::fromUtf8("Quorvane\u02BCs");
+    for (const char* dictionary : {"xx_TEST", "xx_LATIN1"}) {
+        for (const QString& added : {typographic, straight, modifier}) {
+            QTemporaryDir config;
+            const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+            TSpellOptions options;
+            options.MainDictionary = QString::fromLatin1(dictionary);
+            TSpellChecker checker;
+            ASSERT_TRUE(checker.Load({spellFolder()}, options, userDictionary));
+            ASSERT_FALSE(checker.IsCorrect(straight));
+            ASSERT_TRUE(checker.AddWord(added));
+            checker.IgnoreAll(QString(added).replace(QStringLiteral("Quorvane"), QStringLiteral("Blorb")));
+            TSpellChecker again;
+            ASSERT_TRUE(again.Load({spellFolder()}, options, userDictionary));
+            for (const QString& typed : {typographic, straight, modifier}) {
+                EXPECT_TRUE(checker.IsCorrect(typed))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+                EXPECT_TRUE(again.IsCorrect(typed))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+                EXPECT_TRUE(checker.IsCorrect(
+                    QString(typed).replace(QStringLiteral("Quorvane"), QStringLiteral("Blorb"))))
+                    << dictionary << " " << qPrintable(added) << " " << qPrintable(typed);
+            }
+            EXPECT_EQ(testsupport::readBytes(userDictionary), (added + QStringLiteral("\r\n")).toUtf8());
+        }
+    }
 }
 
 TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
@@ -165,6 +204,37 @@ TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
     const QStringList saved = QString::fromUtf8(testsupport::readBytes(userDictionary))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(saved, QStringList({"hello", "handword", "quorvane", "addedword"}));
+}
+
+TEST(MySpell, AUserWordFileWithLinesInTwoEncodingsKeepsEveryWord)
+{
+    // Written in UTF-8, then a word appended by an editor that writes the
+    // ANSI code page; and a file of UTF-16 with its mark.
+    const struct
+    {
+        QByteArray bytes;
+        QStringList words;
+    } files[] = {
+        {"M\xC3\xBCller\r\nStra\xDF"
+         "enbahn\r\nna\xC3\xAFve\n",
+         {"Müller", "Straßenbahn", "naïve"}},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\nCaf\xE9", {"été", "Café"}},
+        {QByteArray("\xFF\xFE", 2) + QByteArray("M\0\xFC\0l\0l\0\r\0\n\0x\0y\0z\0\n\0", 18), {"Müll", "xyz"}},
+    };
+    for (const auto& file : files) {
+        QTemporaryDir config;
+        const QString userDictionary = config.filePath(QStringLiteral("CustomSpell.dic"));
+        ASSERT_TRUE(testsupport::writeBytes(userDictionary, file.bytes));
+        TSpellChecker checker;
+        ASSERT_TRUE(checker.Load({spellFolder()}, testOptions(), userDictionary));
+        for (const QString& word : file.words)
+            EXPECT_TRUE(checker.IsCorrect(word)) << qPrintable(word);
+        // Written back whole, in UTF-8.
+        ASSERT_TRUE(checker.AddWord(QStringLiteral("quorvane")));
+        EXPECT_EQ(QString::fromUtf8(testsupport::readBytes(userDictionary)),
+                  (file.words + QStringList{"quorvane"}).join(QStringLiteral("\r\n")) +
+                      QStringLiteral("\r\n"));
+    }
 }
 
 TEST(MySpell, AWordListWithoutItsCountIsPassedOver)
