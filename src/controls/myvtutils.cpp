@@ -72,14 +72,19 @@ void FillVerticalGradient(QPainter& Canvas, const QRect& Rect, TColor Color1, TC
 
 QString ShownCellText(const QString& Text)
 {
-    if (Text.size() <= MaxShownCellText)
+    return TextStartOfWholeLetters(Text, MaxShownCellText);
+}
+
+QString TextStartOfWholeLetters(const QString& Text, qsizetype MaxChars)
+{
+    if (Text.size() <= MaxChars)
         return Text;
     // Whether the cut falls between two characters depends on the ones before
     // it and the one after it only, so one more is enough to decide it.
-    const QString start = Text.left(MaxShownCellText + 1);
+    const QString start = Text.left(MaxChars + 1);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start);
-    finder.setPosition(MaxShownCellText);
-    qsizetype cut = MaxShownCellText;
+    finder.setPosition(MaxChars);
+    qsizetype cut = MaxChars;
     if (!finder.isAtBoundary()) {
         const qsizetype previous = finder.toPreviousBoundary();
         if (previous > 0)

@@ -31,3 +31,6 @@ constexpr qsizetype MaxShownCellText = 4096;
 // letter and its marks). Laying out a pasted document at every paint froze
 // the lists; the cell itself keeps its whole text.
 QString ShownCellText(const QString& Text);
+// The same cut at another length: the whole text up to MaxChars characters,
+// else its start, ending on the last whole character.
+QString TextStartOfWholeLetters(const QString& Text, qsizetype MaxChars);

@@ -2,10 +2,11 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
+
+#include "myvtutils.h"
 
 // ---- TSPRect ----------------------------------------------------------------
 
@@ -394,12 +395,7 @@ QString SPShownHintText(const QString& text)
 {
     if (text.size() <= SPHintMaxChars)
         return text;
-    const QString slice = text.left(SPHintMaxChars + 32);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, slice);
-    finder.setPosition(SPHintMaxChars);
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    return text.left(std::max<qsizetype>(0, finder.position())) + QStringLiteral("\r\n.......");
+    return TextStartOfWholeLetters(text, SPHintMaxChars) + QStringLiteral("\r\n.......");
 }
 
 TSPClockFormat SPEffectiveClockFormat(TSPClockFormat format, bool localeUses24Hours)
