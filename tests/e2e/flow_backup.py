@@ -70,8 +70,10 @@ def run(session: Session):
         check(line in report, f"the wizard's report lacks {line!r}: {report!r}")
     check("ERROR" not in report, f"the wizard reports an error: {report!r}")
     session.find(wizard, "push button", "Open the backup file...")
-    click_button(session, wizard, "Close")
-    poll("the wizard to go", lambda: not has_state(wizard, "showing"))
+    # A click that did not take on a busy machine is given again, as for
+    # the other dialogs of the flows.
+    poll("the button 'Close' enabled", lambda: has_state(session.find(wizard, "push button", "Close"), "enabled"))
+    session.close_dialog(wizard, "Close")
 
     check(os.path.isfile(zip_path), f"no backup at {zip_path}: {os.listdir(backup_dir)}")
     check(os.listdir(backup_dir) == [os.path.basename(zip_path)],
