@@ -73,6 +73,65 @@ QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
 
 namespace {
 
+// A selection ending at the very start of a paragraph other than its first.
+bool endsAtParagraphStart(const QTextCursor& cursor)
+{
+    if (!cursor.hasSelection())
+        return false;
+    const QTextDocument* doc = cursor.document();
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    return last.position() == cursor.selectionEnd() && last != doc->findBlock(cursor.selectionStart());
+}
+
+} // namespace
+
+QList<QTextBlock> SelectedParagraphs(const QTextCursor& cursor)
+{
+    QList<QTextBlock> blocks = SelectedBlocks(cursor);
+    if (blocks.size() > 1 && endsAtParagraphStart(cursor))
+        blocks.removeLast();
+    return blocks;
+}
+
+QTextBlock CaretParagraphBlock(const QTextCursor& cursor)
+{
+    if (cursor.position() == cursor.selectionEnd() && endsAtParagraphStart(cursor))
+        return cursor.block().previous();
+    return cursor.block();
+}
+
+QTextCharFormat CaretCharFormat(const QVRichEdit* editor)
+{
+    const QTextCursor cursor = editor->textCursor();
+    if (!cursor.hasSelection())
+        return editor->currentCharFormat();
+    // A cursor's format is that of the character before it (of the one
+    // after it at a paragraph's start), so it is taken right behind the
+    // selected character meant.
+    QTextCursor probe(cursor.document());
+    if (cursor.position() == cursor.selectionEnd())
+        probe.setPosition(endsAtParagraphStart(cursor) ? CaretParagraphBlock(cursor).position() +
+                                                             CaretParagraphBlock(cursor).length() - 1
+                                                       : cursor.position());
+    else
+        probe.setPosition(cursor.position() + 1);
+    return probe.charFormat();
+}
+
+void MergeParagraphFormat(QTextCursor cursor, const QTextBlockFormat& format)
+{
+    if (!endsAtParagraphStart(cursor) || cursor.hasComplexSelection()) {
+        cursor.mergeBlockFormat(format);
+        return;
+    }
+    cursor.beginEditBlock();
+    for (const QTextBlock& block : SelectedParagraphs(cursor))
+        QTextCursor(block).mergeBlockFormat(format);
+    cursor.endEditBlock();
+}
+
+namespace {
+
 // The cells of the tables a selection reaches into, with the background of
 // each cell's own format.
 struct CellBackground
@@ -358,14 +417,13 @@ bool SetAlignment(QVRichEdit* editor, Qt::Alignment alignment)
         return false;
     QTextBlockFormat format;
     format.setAlignment(onPage(alignment));
-    QTextCursor cursor = editor->textCursor();
-    cursor.mergeBlockFormat(format);
+    MergeParagraphFormat(editor->textCursor(), format);
     return true;
 }
 
 Qt::Alignment CaretAlignment(const QVRichEdit* editor)
 {
-    const QTextBlock block = editor->textCursor().block();
+    const QTextBlock block = CaretParagraphBlock(editor->textCursor());
     const Qt::Alignment a = block.blockFormat().alignment();
     if (a & Qt::AlignJustify)
         return Qt::AlignJustify;
@@ -397,7 +455,7 @@ ListKind kindOf(const QTextList* list)
 
 void removeFromLists(QTextCursor& cursor)
 {
-    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+    for (const QTextBlock& block : SelectedParagraphs(cursor)) {
         QTextList* list = block.textList();
         if (!list)
             continue;
@@ -433,7 +491,7 @@ bool makeList(QVRichEdit* editor, QTextListFormat::Style style)
         Place place;
     };
     QList<Item> items;
-    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+    for (const QTextBlock& block : SelectedParagraphs(cursor)) {
         QTextListFormat format;
         if (const QTextList* list = block.textList())
             format = list->format();
@@ -479,7 +537,7 @@ bool toggleList(QVRichEdit* editor, ListKind kind, QTextListFormat::Style style)
     if (!Editable(editor))
         return false;
     QTextCursor cursor = editor->textCursor();
-    if (kindOf(cursor.currentList()) == kind) {
+    if (kindOf(CaretParagraphBlock(cursor).textList()) == kind) {
         cursor.beginEditBlock();
         removeFromLists(cursor);
         cursor.endEditBlock();
@@ -492,7 +550,7 @@ bool toggleList(QVRichEdit* editor, ListKind kind, QTextListFormat::Style style)
 
 ListKind CaretListKind(const QVRichEdit* editor)
 {
-    return kindOf(editor->textCursor().currentList());
+    return kindOf(CaretParagraphBlock(editor->textCursor()).textList());
 }
 
 bool ToggleBullets(QVRichEdit* editor)
@@ -556,7 +614,7 @@ bool ChangeIndent(QVRichEdit* editor, int delta)
     // List paragraphs of one list move together into one list a level
     // deeper (or higher), so their numbering continues there.
     std::map<QTextList*, QTextList*> moved;
-    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+    for (const QTextBlock& block : SelectedParagraphs(cursor)) {
         QTextList* list = block.textList();
         if (!list) {
             QTextCursor blockCursor(block);
@@ -596,7 +654,7 @@ bool ChangeIndent(QVRichEdit* editor, int delta)
 
 ParagraphSettings CaretParagraph(const QVRichEdit* editor)
 {
-    const QTextBlockFormat format = editor->textCursor().blockFormat();
+    const QTextBlockFormat format = CaretParagraphBlock(editor->textCursor()).blockFormat();
     ParagraphSettings settings;
     settings.alignment = CaretAlignment(editor);
     settings.leftIndent = format.leftMargin();
@@ -675,8 +733,7 @@ bool ApplyParagraph(QVRichEdit* editor, const ParagraphSettings& settings, const
     }
     if (format.properties().isEmpty())
         return true;
-    QTextCursor cursor = editor->textCursor();
-    cursor.mergeBlockFormat(format);
+    MergeParagraphFormat(editor->textCursor(), format);
     return true;
 }
 
@@ -746,6 +803,11 @@ bool framedRange(const QTextCursor& cursor, int* from, int* to)
         else
             *to = outside->firstPosition() - 1;
     }
+    // Nothing of a paragraph the selection ends at the very start of is
+    // selected.
+    if (*to > *from && doc->findBlock(*to).position() == *to &&
+        doc->characterAt(*to - 1) == QChar::ParagraphSeparator)
+        --*to;
     for (bool moved = true; moved && *from < *to;) {
         moved = false;
         if (QTextFrame* frame = frameWithEdgeAt(doc, *to - 1, false);
@@ -973,7 +1035,7 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
         editor->setTextCursor(cell.firstCursorPosition());
     }
     // Background of the paragraphs.
-    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+    for (const QTextBlock& block : SelectedParagraphs(cursor)) {
         QTextCursor blockCursor(block);
         QTextBlockFormat format = block.blockFormat();
         const QBrush before = format.background();
@@ -995,7 +1057,7 @@ bool ApplyParagraphBorder(QVRichEdit* editor, const ParagraphBorder& border)
 
 CaretTextState CaretText(const QVRichEdit* editor)
 {
-    const QTextCharFormat format = editor->currentCharFormat();
+    const QTextCharFormat format = CaretCharFormat(editor);
     CaretTextState state;
     const QStringList families = format.fontFamilies().toStringList();
     state.fontFamily = families.isEmpty() ? editor->document()->defaultFont().family() : families.first();

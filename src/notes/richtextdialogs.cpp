@@ -4,6 +4,7 @@
 #include "mytool_forms.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
+#include "richtextcommands_p.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -134,7 +135,7 @@ TdlgRichFont::TdlgRichFont(const QVRichEdit* editor, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("dlgRichFont"));
     setWindowTitle(GetText(3220));
     start_ = richedit::CaretText(editor);
-    const QTextCharFormat format = editor->currentCharFormat();
+    const QTextCharFormat format = richedit::detail::CaretCharFormat(editor);
     auto* layout = new QFormLayout(this);
     cbFontName = new QFontComboBox(this);
     cbFontName->setCurrentFont(QFont(start_.fontFamily));
@@ -774,7 +775,7 @@ bool ExecuteListDialog(QVRichEdit* editor, QWidget* parent)
 {
     if (!editable(editor))
         return false;
-    const QTextList* list = editor->textCursor().currentList();
+    const QTextList* list = richedit::detail::CaretParagraphBlock(editor->textCursor()).textList();
     TdlgRichList dialog(list ? list->format().style() : QTextListFormat::ListStyleUndefined, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -863,7 +864,7 @@ bool pickColor(QVRichEdit* editor, QWidget* parent, bool background)
 {
     if (!editable(editor))
         return false;
-    const QTextCharFormat format = editor->currentCharFormat();
+    const QTextCharFormat format = richedit::detail::CaretCharFormat(editor);
     const QBrush brush = background ? format.background() : format.foreground();
     const QColor start =
         brush.style() == Qt::NoBrush ? QColor(background ? Qt::white : Qt::black) : brush.color();

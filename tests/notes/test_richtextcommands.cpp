@@ -520,7 +520,7 @@ TEST(RichTextCommands, AListChangedToBulletsOrNumbersKeepsItsLevels)
     Editor e(QStringLiteral("a\nb\nc\nd\ne\nf"));
     e.select(0, 9);
     ASSERT_TRUE(ToggleBullets(&e.edit));
-    e.select(2, 4);
+    e.select(2, 5);
     ASSERT_TRUE(ChangeIndent(&e.edit, 1));
     e.caret(8);
     ASSERT_TRUE(ChangeIndent(&e.edit, 1));
@@ -1436,7 +1436,7 @@ TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
         Editor e(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
         QTextDocument* doc = e.edit.document();
         const auto at = [doc](int paragraph) { return doc->findBlockByNumber(paragraph).position(); };
-        e.select(at(0), at(2));
+        e.select(at(0), at(2) + 1);
         ASSERT_TRUE(ToggleNumbering(&e.edit));
         e.caret(at(1));
         ASSERT_TRUE(ChangeIndent(&e.edit, 1));
@@ -1538,6 +1538,92 @@ TEST(RichTextCommands, AFrameOverASelectionReachingIntoATableLeavesTheTableOut)
         roundTrip(e.edit);
         EXPECT_EQ(shape(doc->rootFrame(), shape), c.expected) << "after reopening";
     }
+}
+
+TEST(RichTextCommands, AParagraphSelectedUpToTheNextOnesStartLeavesTheNextOneAlone)
+{
+    // A triple click, or Shift+Down from a paragraph's start, selects the
+    // paragraph up to the very start of the next one. Paragraph commands
+    // change the selected paragraph only, and the toolbar shows its state.
+    // A selection reaching one letter into the next paragraph takes it in.
+    struct Command
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*)> run;
+        std::function<bool(const QTextBlock&)> changed;
+    };
+    const Command commands[] = {
+        {"centre", [](QVRichEdit* e) { return SetAlignment(e, Qt::AlignHCenter); },
+         [](const QTextBlock& b) { return (b.blockFormat().alignment() & Qt::AlignHCenter) != 0; }},
+        {"paragraph dialog",
+         [](QVRichEdit* e) {
+             ParagraphSettings settings = CaretParagraph(e);
+             const ParagraphSettings shown = settings;
+             settings.leftIndent = 30;
+             return ApplyParagraph(e, settings, &shown);
+         },
+         [](const QTextBlock& b) { return b.blockFormat().leftMargin() > 0; }},
+        {"bullets", [](QVRichEdit* e) { return ToggleBullets(e); },
+         [](const QTextBlock& b) { return b.textList() != nullptr; }},
+        {"indent", [](QVRichEdit* e) { return ChangeIndent(e, 1); },
+         [](const QTextBlock& b) { return b.blockFormat().indent() > 0; }},
+        {"background",
+         [](QVRichEdit* e) {
+             return ApplyParagraphBorder(e, ParagraphBorder{clYellow, 0, clBlack, 0});
+         },
+         [](const QTextBlock& b) { return b.blockFormat().background().style() != Qt::NoBrush; }},
+        {"border",
+         [](QVRichEdit* e) {
+             return ApplyParagraphBorder(e, ParagraphBorder{clNone, 1, clBlack, 4});
+         },
+         [](const QTextBlock& b) { return QTextCursor(b).currentTable() != nullptr; }},
+    };
+    struct Selection
+    {
+        int anchor;
+        int position;
+        bool secondChanged;
+    };
+    // "One" 0-3, "Two" 4-7, "Three" 8-13.
+    const Selection selections[] = {{0, 4, false}, {4, 0, false}, {1, 4, false}, {0, 5, true}, {5, 0, true}};
+    for (const Command& command : commands) {
+        for (const Selection& selection : selections) {
+            SCOPED_TRACE(testing::Message()
+                         << command.name << " " << selection.anchor << " to " << selection.position);
+            Editor e(QStringLiteral("One\nTwo\nThree"));
+            e.select(selection.anchor, selection.position);
+            ASSERT_TRUE(command.run(&e.edit));
+            const QTextDocument* doc = e.edit.document();
+            const QTextBlock one = doc->findBlock(doc->find(QStringLiteral("One")).selectionStart());
+            const QTextBlock two = doc->findBlock(doc->find(QStringLiteral("Two")).selectionStart());
+            const QTextBlock three = doc->findBlock(doc->find(QStringLiteral("Three")).selectionStart());
+            EXPECT_TRUE(command.changed(one));
+            EXPECT_EQ(command.changed(two), selection.secondChanged);
+            EXPECT_FALSE(command.changed(three));
+        }
+    }
+
+    // The toolbar: "Two" is bold, centred and a list item; "One" is none of
+    // them. Selected up to the start of "Two" either way, "One" is shown.
+    Editor e(QStringLiteral("One\nTwo\nThree"));
+    e.select(4, 7);
+    ToggleBold(&e.edit);
+    SetAlignment(&e.edit, Qt::AlignHCenter);
+    ToggleBullets(&e.edit);
+    for (const auto& [anchor, position] : {std::pair{0, 4}, std::pair{4, 0}}) {
+        SCOPED_TRACE(testing::Message() << "toolbar " << anchor << " to " << position);
+        e.select(anchor, position);
+        EXPECT_FALSE(CaretText(&e.edit).bold);
+        EXPECT_EQ(CaretAlignment(&e.edit), Qt::AlignLeft);
+        EXPECT_EQ(CaretListKind(&e.edit), ListKind::None);
+    }
+    e.select(0, 5);
+    EXPECT_TRUE(CaretText(&e.edit).bold);
+    EXPECT_EQ(CaretListKind(&e.edit), ListKind::Bullets);
+    // The bullets button then takes "One" into a list, as it shows.
+    e.select(0, 4);
+    ToggleBullets(&e.edit);
+    EXPECT_NE(e.edit.document()->begin().textList(), nullptr);
 }
 
 TEST(RichTextCommands, AParagraphBackgroundRemovedAfterReopeningLeavesNoColourBehind)
