@@ -5,39 +5,36 @@
 #include "mynote.h"
 
 #include <QLineEdit>
-#include <QTextCharFormat>
-#include <QTextCursor>
 
 #include "QVGrid.h"
 #include "qvDiagram.h"
 #include "qvrichedit.h"
 #include "qvsheet.h"
+#include "richtextcommands.h"
 
 namespace {
 
 // The same bits for the three editors: bold 1, italic 2, underline 4,
-// strike-out 8.
+// strike-out 8. Rich text toggles as its own commands do: a selection not
+// wholly in the style gets it, one wholly in it loses it.
 void toggleRichTextStyle(QVRichEdit* edit, int style)
 {
-    const QTextCharFormat current = edit->currentCharFormat();
-    QTextCharFormat change;
     switch (style) {
     case SheetBold:
-        change.setFontWeight(current.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+        richedit::ToggleBold(edit);
         break;
     case SheetItalic:
-        change.setFontItalic(!current.fontItalic());
+        richedit::ToggleItalic(edit);
         break;
     case SheetUnderline:
-        change.setFontUnderline(!current.fontUnderline());
+        richedit::ToggleUnderline(edit);
         break;
     case SheetStrikeOut:
-        change.setFontStrikeOut(!current.fontStrikeOut());
+        richedit::ToggleStrikeOut(edit);
         break;
     default:
-        return;
+        break;
     }
-    edit->mergeCurrentCharFormat(change);
 }
 
 } // namespace
@@ -114,7 +111,7 @@ void TMyNote::SetFontColor(TColor color)
     if (ReadOnly)
         return;
     if (IsRichText()) {
-        RichEdit->setTextColor(qvcolor::ToQColor(color));
+        richedit::SetTextColor(RichEdit, color);
     } else if (IsTable()) {
         if (titleHasFocus()) {
             QPalette palette = GridTitle->palette();
@@ -144,7 +141,7 @@ void TMyNote::AlignLeft()
     if (ReadOnly)
         return;
     if (IsRichText())
-        RichEdit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        richedit::SetAlignment(RichEdit, Qt::AlignLeft);
     else if (IsDiagram())
         Diagram->SetSelectionAlignment(DiagramTextAlignment::Left);
 }
@@ -154,7 +151,7 @@ void TMyNote::AlignRight()
     if (ReadOnly)
         return;
     if (IsRichText())
-        RichEdit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        richedit::SetAlignment(RichEdit, Qt::AlignRight);
     else if (IsDiagram())
         Diagram->SetSelectionAlignment(DiagramTextAlignment::Right);
 }
@@ -164,7 +161,7 @@ void TMyNote::AlignCenter()
     if (ReadOnly)
         return;
     if (IsRichText())
-        RichEdit->setAlignment(Qt::AlignHCenter);
+        richedit::SetAlignment(RichEdit, Qt::AlignHCenter);
     else if (IsDiagram())
         Diagram->SetSelectionAlignment(DiagramTextAlignment::Center);
 }
@@ -172,7 +169,7 @@ void TMyNote::AlignCenter()
 void TMyNote::AlignJustify()
 {
     if (!ReadOnly && IsRichText())
-        RichEdit->setAlignment(Qt::AlignJustify);
+        richedit::SetAlignment(RichEdit, Qt::AlignJustify);
 }
 
 // Cell borders of the table. The borders of tables inside rich text belong

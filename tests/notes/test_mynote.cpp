@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextBlock>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -472,6 +473,50 @@ TEST_F(MyNoteTest, ReadOnlyNoteTakesNoFormattingOrUndo)
     note.SetBold();
     EXPECT_NE(note.RichEdit->saveRvf(), before);
     EXPECT_EQ(note.RichEdit->backgroundColor(), AAA.NoteBackgroundColor);
+}
+
+TEST_F(MyNoteTest, RichTextFormattingActsOnTheSelectedParagraphsAndLetters)
+{
+    // The window's bold and alignment buttons reach a rich-text note
+    // through the note. A paragraph selected with a triple click (up to the
+    // start of the next one) is made bold and centred by itself, also when
+    // a bold heading follows; a half-bold selection is made bold first.
+    const QString path = env.notes(QStringLiteral("Formats.rvf"));
+    env.write(path, rvf(QStringLiteral("plain\nHeading")));
+    TMyNote note(&tab, NoteKindRichText);
+    ASSERT_TRUE(note.LoadFromFile(path));
+    QTextDocument* doc = note.RichEdit->document();
+    const QTextBlock plain = doc->firstBlock();
+    const QTextBlock heading = plain.next();
+    const auto bold = [doc](int from, int to) {
+        for (int at = from; at < to; ++at) {
+            QTextCursor probe(doc);
+            probe.setPosition(at + 1);
+            if (probe.charFormat().fontWeight() <= QFont::Medium)
+                return false;
+        }
+        return true;
+    };
+    note.RichEdit->setSelection(heading.position(), heading.position() + heading.length() - 1);
+    note.SetBold();
+    ASSERT_TRUE(bold(heading.position(), heading.position() + 7));
+
+    note.RichEdit->setSelection(plain.position(), heading.position());
+    note.SetBold();
+    EXPECT_TRUE(bold(0, 5));
+    note.AlignCenter();
+    EXPECT_TRUE(plain.blockFormat().alignment() & Qt::AlignHCenter);
+    EXPECT_FALSE(heading.blockFormat().alignment() & Qt::AlignHCenter);
+
+    // "lain" and "Heading" are bold; "p" is not.
+    note.RichEdit->setSelection(0, 1);
+    note.SetBold();
+    note.RichEdit->setSelection(0, heading.position() + 7);
+    note.SetBold();
+    EXPECT_TRUE(bold(0, 5) && bold(heading.position(), heading.position() + 7));
+    note.SetBold();
+    EXPECT_FALSE(bold(0, 1));
+    EXPECT_FALSE(bold(heading.position(), heading.position() + 1));
 }
 
 } // namespace
