@@ -20,10 +20,12 @@
 #include <QHash>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QUrl>
 
 #include <algorithm>
@@ -813,7 +815,34 @@ bool hasRtf(const QMimeData* data)
 bool insertDocument(QVRichEdit* editor, QTextDocument& content)
 {
     QTextCursor cursor = editor->textCursor();
+    if (content.blockCount() != 1) {
+        qvrichtext::InsertDocumentWithinNesting(cursor, &content);
+        editor->setTextCursor(cursor);
+        editor->ensureCursorVisible();
+        return true;
+    }
+    // Letters of one paragraph go in among the letters at the caret, and
+    // the paragraph there keeps its list and its form: at a paragraph's
+    // start Qt gave it those of the pasted paragraph.
+    QTextDocument* doc = editor->document();
+    const int at = cursor.selectionStart();
+    QTextCursor place(doc);
+    place.setPosition(at);
+    const QTextBlockFormat before = place.blockFormat();
+    const QPointer<QTextList> list = place.currentList();
+    const bool listed = list != nullptr;
+    const QTextListFormat listFormat = listed ? list->format() : QTextListFormat();
+    cursor.beginEditBlock();
     qvrichtext::InsertDocumentWithinNesting(cursor, &content);
+    place.setPosition(at);
+    if (place.blockFormat() != before || (place.currentList() != nullptr) != listed) {
+        QTextBlockFormat restored = before;
+        restored.setObjectIndex(list ? list->objectIndex() : -1);
+        place.setBlockFormat(restored);
+        if (listed && !list)
+            place.createList(listFormat);
+    }
+    cursor.endEditBlock();
     editor->setTextCursor(cursor);
     editor->ensureCursorVisible();
     return true;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
@@ -847,9 +848,33 @@ void QVRichEdit::insertMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+namespace {
+
+// A copy of letters of one paragraph holds those letters with their
+// formats only. Qt copies a part of a list item as an empty paragraph and a
+// list item, so the paragraph they were pasted or dropped into became a
+// list item with an empty line above it.
+void keepLettersOnly(QTextDocument* content)
+{
+    for (QTextBlock block = content->begin(); block.isValid(); block = block.next()) {
+        if (QTextList* list = block.textList())
+            list->remove(block);
+        QTextCursor(block).setBlockFormat(QTextBlockFormat());
+    }
+    while (content->blockCount() > 1 && content->firstBlock().length() == 1)
+        QTextCursor(content->firstBlock()).deleteChar();
+    while (content->blockCount() > 1 && content->lastBlock().length() == 1)
+        QTextCursor(content->lastBlock()).deletePreviousChar();
+}
+
+} // namespace
+
 QMimeData* QVRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
+    const bool withinParagraph =
+        cursor.hasSelection() && !cursor.hasComplexSelection() &&
+        document()->findBlock(cursor.selectionStart()) == document()->findBlock(cursor.selectionEnd());
     bool rulerText = false;
     bool leftAgainstDirection = false;
     for (QTextBlock block = document()->findBlock(cursor.selectionStart());
@@ -861,12 +886,14 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
     // leaves out a run that holds a stray object character and the left
     // alignment of a right-to-left paragraph: the copy takes such text as
     // the note's file does.
-    if (!rulerText && !leftAgainstDirection &&
+    if (!withinParagraph && !rulerText && !leftAgainstDirection &&
         !qvrichtext::HoldsStrayObjectCharacters(*document(), cursor.selectionStart(), cursor.selectionEnd()))
         return QTextEdit::createMimeDataFromSelection();
     RichTextDocument content;
     content.setUndoRedoEnabled(false);
     QTextCursor(&content).insertFragment(cursor.selection());
+    if (withinParagraph)
+        keepLettersOnly(&content);
     qvrichtext::RemoveStrayObjectCharacters(&content);
     qvrichtext::SeparateRulerText(&content);
     const QTextDocumentFragment fragment(&content);

@@ -764,6 +764,60 @@ TEST(RichTextCommands, ClipboardRoundTripKeepsFormatAndPictures)
     EXPECT_FALSE(CanPaste(&target.edit));
 }
 
+TEST(RichTextCommands, LettersOfOneParagraphComeInAsLettersWhereverTheyArePasted)
+{
+    // A word copied (or dragged, which copies alike) out of a list item or
+    // a centred heading goes in among the letters where it is put: the
+    // paragraph there keeps its own form, and no paragraph is added.
+    const auto shape = [](const QTextDocument* doc) {
+        QStringList all;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            all.append(QLatin1String(b.textList() ? "* " : "") +
+                       QLatin1String(b.blockFormat().alignment() & Qt::AlignHCenter ? "^ " : "") + b.text());
+        return all.join(QLatin1String(" | ")).toStdString();
+    };
+    struct Case
+    {
+        const char* word;
+        const char* before; // pasted in front of this text
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"week", "Heading", "* day, week, month | ^ weekHeading | plain text | * item"},
+        {"week", "text", "* day, week, month | ^ Heading | plain weektext | * item"},
+        {"week", "item", "* day, week, month | ^ Heading | plain text | * weekitem"},
+        {"Heading", "text", "* day, week, month | ^ Heading | plain Headingtext | * item"},
+        {"Heading", "day", "* Headingday, week, month | ^ Heading | plain text | * item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " before " << c.before);
+        Editor e(QStringLiteral("day, week, month\nHeading\nplain text\nitem"));
+        QTextDocument* doc = e.edit.document();
+        const auto at = [doc](const char* text) {
+            return doc->find(QString::fromLatin1(text)).selectionStart();
+        };
+        e.caret(0);
+        ToggleBullets(&e.edit);
+        e.caret(at("item"));
+        ToggleBullets(&e.edit);
+        e.caret(at("Heading"));
+        SetAlignment(&e.edit, Qt::AlignHCenter);
+        e.select(at(c.word), at(c.word) + 1);
+        ToggleBold(&e.edit);
+        e.select(at(c.word), at(c.word) + int(qstrlen(c.word)));
+        ASSERT_TRUE(Copy(&e.edit));
+        e.caret(at(c.before));
+        ASSERT_TRUE(Paste(&e.edit));
+        EXPECT_EQ(shape(doc), c.expected);
+        const int pasted =
+            doc->find(QString::fromLatin1(c.word) + QString::fromLatin1(c.before)).selectionStart();
+        ASSERT_GE(pasted, 0);
+        EXPECT_EQ(e.formatAt(pasted).fontWeight(), QFont::Bold) << "the letters keep their own format";
+        e.edit.undo();
+        EXPECT_EQ(shape(doc), "* day, week, month | ^ Heading | plain text | * item") << "one undo step";
+    }
+}
+
 TEST(RichTextCommands, PastedHtmlPicturesAreFetchedOrLoadedOnlyFromRegularFiles)
 {
     QTemporaryDir dir;
