@@ -159,16 +159,28 @@ QString NewRepeatID()
 int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
                      const QList<TRepeatOccurrence>& occurrences, const QString& repeatId)
 {
+    const TOrganizerChangeMark changeMark;
     if (!source)
         return 0;
+    const TDateTime now = qvdt::Now();
     source->BeginUpdate();
     int added = 0;
     for (const TRepeatOccurrence& occurrence : occurrences) {
         TPlannerEntryValues one = values;
         one.Start = occurrence.Start;
         one.End = occurrence.End;
-        if (AddPlannerEntry(source, one, repeatId))
-            ++added;
+        TSPPlanItem* entry = AddPlannerEntry(source, one, repeatId);
+        if (!entry)
+            continue;
+        // A series that began in the past: the first occurrence reminds as
+        // a new single entry does, the later ones that have begun already
+        // stay quiet instead of bringing up a row for every day since.
+        if (added > 0 && entry->StartTime() < now) {
+            TPlannerItem* data = PlannerItemOf(entry);
+            data->RemindMinutesBeforeDone = data->RemindMinutesBefore != 0;
+            data->RemindAtEventStartDone = data->RemindAtEventStart;
+        }
+        ++added;
     }
     source->EndUpdate();
     return added;

@@ -101,7 +101,8 @@ QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const
 QString NewRepeatID();
 
 // Adds the occurrences as entries sharing repeatId (one source update);
-// returns how many were added.
+// returns how many were added. The occurrences after the first that have
+// begun already count as reminded.
 int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
                      const QList<TRepeatOccurrence>& occurrences, const QString& repeatId);
 

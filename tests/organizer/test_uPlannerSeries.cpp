@@ -345,6 +345,44 @@ TEST_F(PlannerSeriesTest, ANewTimeOrReminderForTheSeriesLeavesTheOccurrencesThat
     }
 }
 
+TEST_F(PlannerSeriesTest, ANewSeriesThatBeganInThePastRemindsForItsFirstAndItsComingOccurrencesOnly)
+{
+    // Entered on 15 April at 12:00: the weekly course began on 1 April at
+    // 10:00, so 1, 8 and 15 April have begun.
+    qvdt::SetClock([] { return QDateTime(QDate(2024, 4, 15), QTime(12, 0)); });
+    const auto clock = qScopeGuard([] { qvdt::ResetClock(); });
+    struct Case
+    {
+        const char* name;
+        bool remindBefore;
+        bool remindAtStart;
+    };
+    for (const Case& c : {Case{"before the start", true, false}, Case{"at the start", false, true},
+                          Case{"both", true, true}, Case{"none", false, false}}) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues course = values(QStringLiteral("Course"), at(2024, 4, 1, 10), at(2024, 4, 1, 11));
+        course.RemindBefore = c.remindBefore;
+        course.RemindMinutesBefore = 30;
+        course.RemindAtEventStart = c.remindAtStart;
+        const QString repeatId = NewRepeatID();
+        ASSERT_EQ(AddPlannerSeries(&source, course,
+                                   RepeatOccurrences(course.Start, course.End, afterCount(rpWeekly, 5)),
+                                   repeatId),
+                  5);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            // The first reminds as a new entry does; 8 and 15 April bring
+            // up no row of their own; 22 and 29 April remind when due.
+            const bool quiet = i == 1 || i == 2;
+            const TPlannerItem* data = PlannerItemOf(series[i]);
+            EXPECT_EQ(data->RemindMinutesBeforeDone, quiet && c.remindBefore);
+            EXPECT_EQ(data->RemindAtEventStartDone, quiet && c.remindAtStart);
+        }
+    }
+}
+
 TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsTimesChange)
 {
     struct Case
