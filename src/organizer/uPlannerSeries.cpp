@@ -244,6 +244,7 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
     }
     const TDateTime startTime = qvdt::TimeOf(values.Start);
     const TDateTime endTime = qvdt::TimeOf(values.End);
+    const TDateTime spanDays = std::max<TDateTime>(0, qvdt::DateOf(values.End) - qvdt::DateOf(values.Start));
     // An occurrence moved on its own in a view keeps its times while the
     // person leaves the times and the all-day box of the dialog as they
     // were (the dialog shows the opened occurrence to the second): a new
@@ -264,6 +265,11 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
         if (timesChanged) {
             own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
             own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+            // An occurrence moved on its own over or back from midnight
+            // would end before it starts (and be cut to an instant): it
+            // ends as many days after its start as the opened one.
+            if (!values.AllDay && own.End <= own.Start)
+                own.End = qvdt::DateOf(occurrence->StartTime()) + spanDays + endTime;
         } else {
             own.AllDay = occurrence->AllDay();
             own.Start = occurrence->StartTime();

@@ -433,6 +433,54 @@ TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsT
     }
 }
 
+TEST_F(PlannerSeriesTest, ANewTimeForAnOvernightSeriesKeepsTheLengthOfAnOccurrenceMovedBeforeMidnight)
+{
+    struct Case
+    {
+        const char* name;
+        TDateTime newStart, newEnd; // for the first night
+        const char* movedAfter;
+        const char* lastAfter;
+    };
+    const Case cases[] = {
+        {"a later end", at(2024, 4, 1, 22), at(2024, 4, 2, 3),
+         "2024-04-08 22:00:00.000 - 2024-04-09 03:00:00.000",
+         "2024-04-15 22:00:00.000 - 2024-04-16 03:00:00.000"},
+        {"an earlier start", at(2024, 4, 1, 21), at(2024, 4, 2, 2),
+         "2024-04-08 21:00:00.000 - 2024-04-09 02:00:00.000",
+         "2024-04-15 21:00:00.000 - 2024-04-16 02:00:00.000"},
+    };
+    const auto times = [](const TSPPlanItem* entry) {
+        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (source.Count() > 0)
+            source.Delete(0);
+        // A weekly night shift from 22:00 to 02:00; the second one was moved
+        // in a view to 18:00-22:00 of its own day.
+        const QString repeatId = NewRepeatID();
+        const TPlannerEntryValues shift =
+            values(QStringLiteral("Night shift"), at(2024, 4, 1, 22), at(2024, 4, 2, 2));
+        AddPlannerSeries(&source, shift, RepeatOccurrences(shift.Start, shift.End, afterCount(rpWeekly, 3)),
+                         repeatId);
+        TSPPlanItem* moved = withRepeatId(repeatId)[1];
+        moved->MoveBy(-4.0 / 24);
+        moved->Save();
+        ASSERT_EQ(times(moved), "2024-04-08 18:00:00.000 - 2024-04-08 22:00:00.000");
+
+        EXPECT_EQ(ApplyPlannerEdit(&source, withRepeatId(repeatId)[0],
+                                   values(QStringLiteral("Night shift"), c.newStart, c.newEnd)),
+                  3);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 3);
+        // The moved one keeps its day and runs over the night as the
+        // others do, instead of ending where it starts.
+        EXPECT_EQ(times(series[1]), c.movedAfter);
+        EXPECT_EQ(times(series[2]), c.lastAfter);
+    }
+}
+
 TEST_F(PlannerSeriesTest, EditingALongSeriesInAFullCalendarIsQuick)
 {
     // A hundred years of a daily series among 100,000 other entries.
