@@ -159,16 +159,28 @@ QString NewRepeatID()
 int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
                      const QList<TRepeatOccurrence>& occurrences, const QString& repeatId)
 {
+    const TOrganizerChangeMark changeMark;
     if (!source)
         return 0;
+    const TDateTime now = qvdt::Now();
     source->BeginUpdate();
     int added = 0;
     for (const TRepeatOccurrence& occurrence : occurrences) {
         TPlannerEntryValues one = values;
         one.Start = occurrence.Start;
         one.End = occurrence.End;
-        if (AddPlannerEntry(source, one, repeatId))
-            ++added;
+        TSPPlanItem* entry = AddPlannerEntry(source, one, repeatId);
+        if (!entry)
+            continue;
+        // A series that began in the past: the first occurrence reminds as
+        // a new single entry does, the later ones that have begun already
+        // stay quiet instead of bringing up a row for every day since.
+        if (added > 0 && entry->StartTime() < now) {
+            TPlannerItem* data = PlannerItemOf(entry);
+            data->RemindMinutesBeforeDone = data->RemindMinutesBefore != 0;
+            data->RemindAtEventStartDone = data->RemindAtEventStart;
+        }
+        ++added;
     }
     source->EndUpdate();
     return added;
@@ -232,6 +244,7 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
     }
     const TDateTime startTime = qvdt::TimeOf(values.Start);
     const TDateTime endTime = qvdt::TimeOf(values.End);
+    const TDateTime spanDays = std::max<TDateTime>(0, qvdt::DateOf(values.End) - qvdt::DateOf(values.Start));
     // An occurrence moved on its own in a view keeps its times while the
     // person leaves the times and the all-day box of the dialog as they
     // were (the dialog shows the opened occurrence to the second): a new
@@ -252,6 +265,11 @@ int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlanner
         if (timesChanged) {
             own.Start = qvdt::DateOf(occurrence->StartTime()) + startTime;
             own.End = qvdt::DateOf(occurrence->EndTime()) + endTime;
+            // An occurrence moved on its own over or back from midnight
+            // would end before it starts (and be cut to an instant): it
+            // ends as many days after its start as the opened one.
+            if (!values.AllDay && own.End <= own.Start)
+                own.End = qvdt::DateOf(occurrence->StartTime()) + spanDays + endTime;
         } else {
             own.AllDay = occurrence->AllDay();
             own.Start = occurrence->StartTime();

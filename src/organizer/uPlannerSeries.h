@@ -101,7 +101,8 @@ QList<TRepeatOccurrence> RepeatOccurrences(TDateTime start, TDateTime end, const
 QString NewRepeatID();
 
 // Adds the occurrences as entries sharing repeatId (one source update);
-// returns how many were added.
+// returns how many were added. The occurrences after the first that have
+// begun already count as reminded.
 int AddPlannerSeries(TSPCustomSource* source, const TPlannerEntryValues& values,
                      const QList<TRepeatOccurrence>& occurrences, const QString& repeatId);
 
@@ -121,8 +122,10 @@ void ApplyPlannerEntryValues(TSPPlanItem* entry, const TPlannerEntryValues& valu
 // empty) every entry of source with that RepeatID gets the values, each
 // keeping its own days with the times of day of the values; when the
 // values hold the edited entry's own times and all-day flag, every
-// occurrence keeps its own times and flag instead. A single entry gets the
-// values as they are. Returns the number of entries changed.
+// occurrence keeps its own times and flag instead. An occurrence that its
+// own days would let end before it starts (one moved on its own across
+// midnight) ends as many days after its start as the edited one. A single
+// entry gets the values as they are. Returns the number of entries changed.
 int ApplyPlannerEdit(TSPCustomSource* source, TSPPlanItem* entry, const TPlannerEntryValues& values);
 
 // ---------------------------------------------------------------------------

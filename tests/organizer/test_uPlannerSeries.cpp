@@ -345,6 +345,44 @@ TEST_F(PlannerSeriesTest, ANewTimeOrReminderForTheSeriesLeavesTheOccurrencesThat
     }
 }
 
+TEST_F(PlannerSeriesTest, ANewSeriesThatBeganInThePastRemindsForItsFirstAndItsComingOccurrencesOnly)
+{
+    // Entered on 15 April at 12:00: the weekly course began on 1 April at
+    // 10:00, so 1, 8 and 15 April have begun.
+    qvdt::SetClock([] { return QDateTime(QDate(2024, 4, 15), QTime(12, 0)); });
+    const auto clock = qScopeGuard([] { qvdt::ResetClock(); });
+    struct Case
+    {
+        const char* name;
+        bool remindBefore;
+        bool remindAtStart;
+    };
+    for (const Case& c : {Case{"before the start", true, false}, Case{"at the start", false, true},
+                          Case{"both", true, true}, Case{"none", false, false}}) {
+        SCOPED_TRACE(c.name);
+        TPlannerEntryValues course = values(QStringLiteral("Course"), at(2024, 4, 1, 10), at(2024, 4, 1, 11));
+        course.RemindBefore = c.remindBefore;
+        course.RemindMinutesBefore = 30;
+        course.RemindAtEventStart = c.remindAtStart;
+        const QString repeatId = NewRepeatID();
+        ASSERT_EQ(AddPlannerSeries(&source, course,
+                                   RepeatOccurrences(course.Start, course.End, afterCount(rpWeekly, 5)),
+                                   repeatId),
+                  5);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            // The first reminds as a new entry does; 8 and 15 April bring
+            // up no row of their own; 22 and 29 April remind when due.
+            const bool quiet = i == 1 || i == 2;
+            const TPlannerItem* data = PlannerItemOf(series[i]);
+            EXPECT_EQ(data->RemindMinutesBeforeDone, quiet && c.remindBefore);
+            EXPECT_EQ(data->RemindAtEventStartDone, quiet && c.remindAtStart);
+        }
+    }
+}
+
 TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsTimesChange)
 {
     struct Case
@@ -392,6 +430,54 @@ TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsT
         EXPECT_EQ(times(series[2]), c.movedAfter);
         EXPECT_EQ(times(series[4]), c.lastAfter);
         EXPECT_EQ(PlannerItemOf(series[2])->Subject, QStringLiteral("Choir, hall B"));
+    }
+}
+
+TEST_F(PlannerSeriesTest, ANewTimeForAnOvernightSeriesKeepsTheLengthOfAnOccurrenceMovedBeforeMidnight)
+{
+    struct Case
+    {
+        const char* name;
+        TDateTime newStart, newEnd; // for the first night
+        const char* movedAfter;
+        const char* lastAfter;
+    };
+    const Case cases[] = {
+        {"a later end", at(2024, 4, 1, 22), at(2024, 4, 2, 3),
+         "2024-04-08 22:00:00.000 - 2024-04-09 03:00:00.000",
+         "2024-04-15 22:00:00.000 - 2024-04-16 03:00:00.000"},
+        {"an earlier start", at(2024, 4, 1, 21), at(2024, 4, 2, 2),
+         "2024-04-08 21:00:00.000 - 2024-04-09 02:00:00.000",
+         "2024-04-15 21:00:00.000 - 2024-04-16 02:00:00.000"},
+    };
+    const auto times = [](const TSPPlanItem* entry) {
+        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (source.Count() > 0)
+            source.Delete(0);
+        // A weekly night shift from 22:00 to 02:00; the second one was moved
+        // in a view to 18:00-22:00 of its own day.
+        const QString repeatId = NewRepeatID();
+        const TPlannerEntryValues shift =
+            values(QStringLiteral("Night shift"), at(2024, 4, 1, 22), at(2024, 4, 2, 2));
+        AddPlannerSeries(&source, shift, RepeatOccurrences(shift.Start, shift.End, afterCount(rpWeekly, 3)),
+                         repeatId);
+        TSPPlanItem* moved = withRepeatId(repeatId)[1];
+        moved->MoveBy(-4.0 / 24);
+        moved->Save();
+        ASSERT_EQ(times(moved), "2024-04-08 18:00:00.000 - 2024-04-08 22:00:00.000");
+
+        EXPECT_EQ(ApplyPlannerEdit(&source, withRepeatId(repeatId)[0],
+                                   values(QStringLiteral("Night shift"), c.newStart, c.newEnd)),
+                  3);
+        const QList<TSPPlanItem*> series = withRepeatId(repeatId);
+        ASSERT_EQ(series.size(), 3);
+        // The moved one keeps its day and runs over the night as the
+        // others do, instead of ending where it starts.
+        EXPECT_EQ(times(series[1]), c.movedAfter);
+        EXPECT_EQ(times(series[2]), c.lastAfter);
     }
 }
 
