@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -333,6 +335,18 @@ void TdlgOptions::fillFavouriteLists()
 
 void TdlgOptions::copySettingsToControls()
 {
+    // A text field holds 32767 characters unless told otherwise: a longer
+    // user text or path would come back cut short with OK.
+    std::vector<QLineEdit*> texts = {dfDateFormat, dfTimeFormat, dfReminderSound, dfAutoBackupDirectory,
+                                     dfSmartBackupSound};
+    texts.insert(texts.end(), dfTextUser.begin(), dfTextUser.end());
+    texts.insert(texts.end(), dfStyle.begin(), dfStyle.end());
+    for (QComboBox* box : cmbFavNote)
+        texts.push_back(box->lineEdit());
+    for (QLineEdit* edit : texts)
+        if (edit)
+            edit->setMaxLength(std::numeric_limits<int>::max());
+
     dfDateFormat->setText(AAA.DateFormat);
     dfTimeFormat->setText(AAA.TimeFormat);
     const QString userTexts[5] = {AAA.UserdefText1, AAA.UserdefText2, AAA.UserdefText3, AAA.UserdefText4,

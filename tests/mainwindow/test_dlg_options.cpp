@@ -150,6 +150,32 @@ TEST_F(OptionsTest, OkTakesEveryKindOfControlIntoTheRecordWritesAndAppliesIt)
     EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef2")->text(), "&2: second text\tCtrl+2");
 }
 
+TEST_F(OptionsTest, OkKeepsTextsLongerThanATextFieldHoldsByDefault)
+{
+    // A text field keeps 32767 characters unless told otherwise; OK then cut
+    // every longer setting short, though nobody had touched it.
+    auto form = createWindow();
+    const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+    const QString longPath =
+        QStringLiteral("/") + QString(40000, QLatin1Char('d')) + QStringLiteral("/sound.wav");
+    AAA.UserdefText3 = longText;
+    AAA.DateFormat = longText;
+    AAA.FavNote2 = longText;
+    AAA.Styles[5].Name = longText;
+    AAA.ReminderWAV = longPath;
+    AAA.SmartAlertSound = longPath;
+    AAA.AutoBackupDirectory = longPath;
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) { dialog.pbOK->click(); });
+    EXPECT_EQ(AAA.UserdefText3, longText);
+    EXPECT_EQ(AAA.DateFormat, longText);
+    EXPECT_EQ(AAA.FavNote2, longText);
+    EXPECT_EQ(AAA.Styles[5].Name, longText);
+    EXPECT_EQ(AAA.ReminderWAV, longPath);
+    EXPECT_EQ(AAA.SmartAlertSound, longPath);
+    EXPECT_EQ(AAA.AutoBackupDirectory, longPath);
+    EXPECT_EQ(savedSettings().ReadString("General", "UserdefText3", QString()), "[" + longText + "]");
+}
+
 // The hot-key entry takes combinations; a key alone or with Shift only gets
 // Alt, so no plain key is taken from every program; Enter and Escape alone
 // go to the dialog.
