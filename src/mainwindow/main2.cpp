@@ -166,6 +166,16 @@ QString ownAutoBackupFolder(const QString& stored, const QString& ownDefault)
     return stored;
 }
 
+QString ownReminderSound(const QString& stored, const QString& ownDefault)
+{
+    const QString name =
+        QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    if (stored == ownDefault || name.compare(QLatin1String("quorvane.wav"), Qt::CaseInsensitive) != 0 ||
+        FileExistsEx(stored) || !FileExistsEx(ownDefault))
+        return stored;
+    return ownDefault;
+}
+
 void loadListFont(TMyListFont* font, const TAnsiIniFile& ini, const char* section, bool isSpreadsheet)
 {
     if (font)
@@ -370,6 +380,10 @@ bool LoadSettings()
         AAA.AutoBackupDirectory = ownAutoBackupFolder(
             AAA.AutoBackupDirectory, withSlash(AAA.ConfigDir) + QStringLiteral("autobackup"));
     }
+    // The reminder sound that comes with the program, named where the
+    // program lay before (another folder, another computer, Windows), is
+    // the one beside this program: kept, every reminder would stay silent.
+    AAA.ReminderWAV = ownReminderSound(AAA.ReminderWAV, programFolder + QStringLiteral("quorvane.wav"));
 
     // The controls of the main window that the file holds.
     if (TfrmMain* form = frmMain) {

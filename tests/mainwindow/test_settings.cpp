@@ -354,6 +354,39 @@ TEST_F(SettingsTest, AnOlderFileNamingTheUsualBackupFolderOfAnotherInstallationU
     }
 }
 
+TEST_F(SettingsTest, TheReminderSoundOfTheProgramWhereItLayBeforeIsTheOneBesideThisProgram)
+{
+    // Settings from another computer or an older program folder named the
+    // sound that came with the program there; every reminder stayed silent.
+    const QString own = programDir + "/quorvane.wav";
+    ASSERT_TRUE(writeBytes(own, "RIFF"));
+    const QString ownSound = root.path() + "/sounds/quorvane.wav";
+    ASSERT_TRUE(writeBytes(ownSound, "RIFF"));
+    const struct
+    {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {"C:\\Program Files\\QV-Quorvane\\quorvane.wav", own},
+        {root.path() + "/old-program/QUORVANE.WAV", own},
+        {ownSound, ownSound},                                             // there: kept
+        {root.path() + "/gone/bell.wav", root.path() + "/gone/bell.wav"}, // a sound of the user's own
+        {own, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writeIni(("[General]\r\nReminderWAV=" + c.stored + "\r\n").toUtf8());
+        LoadSettings();
+        EXPECT_EQ(AAA.ReminderWAV, c.read);
+    }
+
+    // Without a sound beside this program the stored one stays.
+    ASSERT_TRUE(QFile::remove(own));
+    writeIni(("[General]\r\nReminderWAV=" + root.path() + "/old-program/quorvane.wav\r\n").toUtf8());
+    LoadSettings();
+    EXPECT_EQ(AAA.ReminderWAV, root.path() + "/old-program/quorvane.wav");
+}
+
 TEST_F(SettingsTest, AZeroCharacterPastedIntoATextCostsNoOtherSetting)
 {
     // A text field takes a pasted zero character; the settings after it in
