@@ -17,6 +17,7 @@
 #include "dlg_ListFont.h"
 #include "main2.h"
 #include "main_navigationbar.h"
+#include "test_backup_support.h"
 #include "test_main_support.h"
 
 using maintest::MainWindowTest;
@@ -295,6 +296,32 @@ TEST_F(SettingsTest, SettingsRestoredIntoAnotherDataFolderTakeItsFoldersAlong)
     restart();
     EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
     EXPECT_EQ(AAA.DefaultBackupDir, newData + "/manual backups/");
+}
+
+TEST_F(SettingsTest, AConfigurationRestoredOnAnotherComputerBacksUpIntoItsOwnFolder)
+{
+    LoadSettings();
+    const QString oldData = QFileInfo(AAA.ConfigDir).path();
+    backuptest::RecordingHost host;
+    host.onSaveSettings = [] { SaveSettings(); };
+    TBackupRequest request;
+    request.ZipFile = root.path() + "/transfer/qvquorvane.zip";
+    request.NotesDir = AAA.NotesDir;
+    request.ConfigDir = AAA.ConfigDir;
+    request.Notes = false;
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/transfer"));
+    ASSERT_EQ(RunBackup(request, host, {}).Outcome, TBackupOutcome::Done);
+
+    // The other computer: its own data folder, none of the old one.
+    ASSERT_TRUE(QDir(oldData).removeRecursively());
+    const QString otherHome = root.path() + "/other-computer";
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    qputenv("XDG_DATA_HOME", otherHome.toUtf8());
+    InitGlobals();
+    ASSERT_TRUE(RestoreConfigFromBackup(request.ZipFile, AAA.ConfigDir, {}, {}).Ok);
+    restart();
+    EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
+    EXPECT_TRUE(AAA.AutoBackupDirectory.startsWith(otherHome + "/"));
 }
 
 TEST_F(SettingsTest, ABackupFolderOfAnotherDataFolderIsOnlyTakenAlongWhenItIsInside)
