@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFontDialog>
 #include <QHash>
 #include <QKeyEvent>
@@ -111,6 +112,15 @@ int TimeScaleOfItem(const QString& text)
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     const QRegularExpressionMatch match = digits.match(text);
     return match.hasMatch() ? match.captured(0).toInt() : 30;
+}
+
+QString PathWithHomeFolder(const QString& path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
 }
 
 int OptionsHelpTopic(bool miscPageActive, bool tweakPageShown)
@@ -441,7 +451,7 @@ void TdlgOptions::pbOKClick()
     AAA.NotelistBackgroundColor = rzColorNoteList->SelectedColor();
     AAA.NoteBackgroundColor = rzColorNote->SelectedColor();
     AAA.MessageOpenLockedNote = cbMessageWhenOpeningLockedNote->isChecked();
-    AAA.ReminderWAV = dfReminderSound->text();
+    AAA.ReminderWAV = PathWithHomeFolder(dfReminderSound->text());
     AAA.TimeScale = TimeScaleOfItem(cmbTimeScale->currentText());
     AAA.AlwaysOpenNotesInNewTabs = cbAlwaysOpenNotesInNewTabs->isChecked();
     if (rbStartModuleNotes->isChecked())
@@ -461,11 +471,11 @@ void TdlgOptions::pbOKClick()
     AAA.DeleteTodosAfterDays = dfDeleteTodosAfterDays->value();
     AAA.DeleteTasksAfterDays = dfDeletePlannerTasksAfterDays->value();
     AAA.AutoBackupEnabled = cbAutoBackup->isChecked();
-    AAA.AutoBackupDirectory = dfAutoBackupDirectory->text();
+    AAA.AutoBackupDirectory = PathWithHomeFolder(dfAutoBackupDirectory->text());
     AAA.AutoBackupDelAfterDays = dfAutoBackupKeep->value();
     AAA.SmartAlert = cbShowSmartAlerts->isChecked();
     AAA.SmartAlertMinutes = dfSmartAlertsMinutes->value();
-    AAA.SmartAlertSound = dfSmartBackupSound->text();
+    AAA.SmartAlertSound = PathWithHomeFolder(dfSmartBackupSound->text());
     AAA.HotKey = AppHotKey1->Key();
 
     // 2. The new hot key registers when the dialog goes.

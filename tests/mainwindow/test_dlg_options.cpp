@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -174,6 +175,30 @@ TEST_F(OptionsTest, OkKeepsTextsLongerThanATextFieldHoldsByDefault)
     EXPECT_EQ(AAA.SmartAlertSound, longPath);
     EXPECT_EQ(AAA.AutoBackupDirectory, longPath);
     EXPECT_EQ(savedSettings().ReadString("General", "UserdefText3", QString()), "[" + longText + "]");
+}
+
+TEST_F(OptionsTest, AFolderOrSoundTypedFromTheHomeFolderIsTakenThere)
+{
+    // Typed "~/Backups", the automatic backups went into a folder named "~"
+    // wherever the program had been started, and the sounds never played.
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString home = root.path() + "/home";
+    qputenv("HOME", home.toUtf8());
+    auto form = createWindow();
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        dialog.dfAutoBackupDirectory->setText(QStringLiteral("~/Backups/quorvane"));
+        dialog.dfReminderSound->setText(QStringLiteral("~/sounds/bell.wav"));
+        dialog.dfSmartBackupSound->setText(QStringLiteral("~"));
+        dialog.pbOK->click();
+    });
+    EXPECT_EQ(AAA.AutoBackupDirectory, home + "/Backups/quorvane");
+    EXPECT_EQ(AAA.ReminderWAV, home + "/sounds/bell.wav");
+    EXPECT_EQ(AAA.SmartAlertSound, home);
+
+    for (const QString& typed : {QStringLiteral("~other/backups"), QStringLiteral("/srv/~/backups"),
+                                 QStringLiteral("backups~"), QString()})
+        EXPECT_EQ(PathWithHomeFolder(typed), typed);
 }
 
 // The hot-key entry takes combinations; a key alone or with Shift only gets
