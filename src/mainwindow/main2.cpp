@@ -166,6 +166,8 @@ QString ownAutoBackupFolder(const QString& stored, const QString& ownDefault)
     return stored;
 }
 
+// The sound beside this program in place of a missing "quorvane.wav" of
+// another program folder.
 QString ownReminderSound(const QString& stored, const QString& ownDefault)
 {
     const QString name =
