@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFontDialog>
 #include <QHash>
 #include <QKeyEvent>
@@ -25,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "QVCheckBox.h"
 #include "QVEdit.h"
@@ -109,6 +112,15 @@ int TimeScaleOfItem(const QString& text)
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     const QRegularExpressionMatch match = digits.match(text);
     return match.hasMatch() ? match.captured(0).toInt() : 30;
+}
+
+QString PathWithHomeFolder(const QString& path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
 }
 
 int OptionsHelpTopic(bool miscPageActive, bool tweakPageShown)
@@ -333,6 +345,18 @@ void TdlgOptions::fillFavouriteLists()
 
 void TdlgOptions::copySettingsToControls()
 {
+    // A text field holds 32767 characters unless told otherwise: a longer
+    // user text or path would come back cut short with OK.
+    std::vector<QLineEdit*> texts = {dfDateFormat, dfTimeFormat, dfReminderSound, dfAutoBackupDirectory,
+                                     dfSmartBackupSound};
+    texts.insert(texts.end(), dfTextUser.begin(), dfTextUser.end());
+    texts.insert(texts.end(), dfStyle.begin(), dfStyle.end());
+    for (QComboBox* box : cmbFavNote)
+        texts.push_back(box->lineEdit());
+    for (QLineEdit* edit : texts)
+        if (edit)
+            edit->setMaxLength(std::numeric_limits<int>::max());
+
     dfDateFormat->setText(AAA.DateFormat);
     dfTimeFormat->setText(AAA.TimeFormat);
     const QString userTexts[5] = {AAA.UserdefText1, AAA.UserdefText2, AAA.UserdefText3, AAA.UserdefText4,
@@ -427,7 +451,7 @@ void TdlgOptions::pbOKClick()
     AAA.NotelistBackgroundColor = rzColorNoteList->SelectedColor();
     AAA.NoteBackgroundColor = rzColorNote->SelectedColor();
     AAA.MessageOpenLockedNote = cbMessageWhenOpeningLockedNote->isChecked();
-    AAA.ReminderWAV = dfReminderSound->text();
+    AAA.ReminderWAV = PathWithHomeFolder(dfReminderSound->text());
     AAA.TimeScale = TimeScaleOfItem(cmbTimeScale->currentText());
     AAA.AlwaysOpenNotesInNewTabs = cbAlwaysOpenNotesInNewTabs->isChecked();
     if (rbStartModuleNotes->isChecked())
@@ -447,11 +471,11 @@ void TdlgOptions::pbOKClick()
     AAA.DeleteTodosAfterDays = dfDeleteTodosAfterDays->value();
     AAA.DeleteTasksAfterDays = dfDeletePlannerTasksAfterDays->value();
     AAA.AutoBackupEnabled = cbAutoBackup->isChecked();
-    AAA.AutoBackupDirectory = dfAutoBackupDirectory->text();
+    AAA.AutoBackupDirectory = PathWithHomeFolder(dfAutoBackupDirectory->text());
     AAA.AutoBackupDelAfterDays = dfAutoBackupKeep->value();
     AAA.SmartAlert = cbShowSmartAlerts->isChecked();
     AAA.SmartAlertMinutes = dfSmartAlertsMinutes->value();
-    AAA.SmartAlertSound = dfSmartBackupSound->text();
+    AAA.SmartAlertSound = PathWithHomeFolder(dfSmartBackupSound->text());
     AAA.HotKey = AppHotKey1->Key();
 
     // 2. The new hot key registers when the dialog goes.

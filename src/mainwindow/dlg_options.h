@@ -109,6 +109,10 @@ void SetOptionsListFontEditor(OptionsListFontEditor editor);
 // and the TimeScale of an item text (30 when it holds no digit).
 int TimeScaleItemIndex(const QStringList& items, int timeScale);
 int TimeScaleOfItem(const QString& text);
+// A folder or file typed as "~" or "~/..." in the home folder, as a shell
+// reads it; any other text as it stands. Taken as it stands, "~" would be
+// a folder of that name wherever the program was started.
+QString PathWithHomeFolder(const QString& path);
 // The help topic of the page shown: 2100 for the "tweak.ini" page, else
 // 2040.
 int OptionsHelpTopic(bool miscPageActive, bool tweakPageShown);

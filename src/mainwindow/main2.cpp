@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -120,6 +121,61 @@ QString defaultStyleName(int index)
     default:
         return QString();
     }
+}
+
+// The folder that holds the configuration folder and the other folders of
+// an installation's data; the configuration folder itself when it lies
+// directly below the root.
+QString dataFolderOf(const QString& configFolder)
+{
+    const QString config = QDir::cleanPath(configFolder);
+    const QString parent = QFileInfo(config).path();
+    return parent == QLatin1String("/") || parent == QLatin1String(".") ? config : parent;
+}
+
+// A path inside the data folder the file was written in, moved to the same
+// place inside this data folder; any other path as it stands.
+QString rebasedPath(const QString& path, const QString& oldData, const QString& newData)
+{
+    if (path.isEmpty() || oldData.isEmpty() || oldData == newData)
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    if (clean == oldData)
+        return path.endsWith(QLatin1Char('/')) ? newData + QLatin1Char('/') : newData;
+    if (!clean.startsWith(oldData + QLatin1Char('/')))
+        return path;
+    // A folder stored with its closing slash keeps it.
+    const QString trailing = path.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    return newData + clean.mid(oldData.size()) + trailing;
+}
+
+// The automatic-backup folder of a file that does not name the folder it
+// was written in (older versions): the usual folder of another
+// installation, "<data>/config/autobackup", written in the Windows form
+// too, is this installation's own when that installation is not here (the
+// file came from a backup of another computer) or is another one beside it.
+QString ownAutoBackupFolder(const QString& stored, const QString& ownDefault)
+{
+    const QString folder = QDir::cleanPath(QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (folder == QDir::cleanPath(ownDefault) ||
+        !folder.endsWith(QLatin1String("/config/autobackup"), Qt::CaseInsensitive))
+        return stored;
+    const QString configFolder = QFileInfo(folder).path();
+    if (!DirectoryExistsEx(folder) || FileExistsEx(configFolder + QStringLiteral("/quorvane.ini")))
+        return ownDefault;
+    return stored;
+}
+
+// The sound beside this program in place of a missing "quorvane.wav" of
+// another program folder.
+QString ownReminderSound(const QString& stored, const QString& ownDefault)
+{
+    const QString name =
+        QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    if (stored == ownDefault || name.compare(QLatin1String("quorvane.wav"), Qt::CaseInsensitive) != 0 ||
+        FileExistsEx(stored) || !FileExistsEx(ownDefault))
+        return stored;
+    return ownDefault;
 }
 
 void loadListFont(TMyListFont* font, const TAnsiIniFile& ini, const char* section, bool isSpreadsheet)
@@ -312,6 +368,25 @@ bool LoadSettings()
     if (AAA.AutoBackupLastExecution > now)
         AAA.AutoBackupLastExecution = CompactToDateTime(lastBackupDefault);
 
+    // Settings restored from a backup of another data folder (moved, another
+    // account, another computer): the folders and files they name inside
+    // that data folder are taken to the same place in this one.
+    const QString writtenIn = readPortablePath(ini, General, "ConfigFolder", QString());
+    if (!writtenIn.isEmpty()) {
+        const QString oldData = dataFolderOf(writtenIn);
+        const QString newData = dataFolderOf(AAA.ConfigDir);
+        for (QString* path :
+             {&AAA.AutoBackupDirectory, &AAA.DefaultBackupDir, &AAA.ReminderWAV, &AAA.SmartAlertSound})
+            *path = rebasedPath(*path, oldData, newData);
+    } else {
+        AAA.AutoBackupDirectory = ownAutoBackupFolder(
+            AAA.AutoBackupDirectory, withSlash(AAA.ConfigDir) + QStringLiteral("autobackup"));
+    }
+    // The reminder sound that comes with the program, named where the
+    // program lay before (another folder, another computer, Windows), is
+    // the one beside this program: kept, every reminder would stay silent.
+    AAA.ReminderWAV = ownReminderSound(AAA.ReminderWAV, programFolder + QStringLiteral("quorvane.wav"));
+
     // The controls of the main window that the file holds.
     if (TfrmMain* form = frmMain) {
         form->NxOutlookBar1->SetDisplayCount(ini.ReadInteger(General, "OutlookbarDisplayCount", 9));
@@ -480,6 +555,9 @@ void SaveSettings()
         ini.WriteString(General, "SmartAlertSound", PathToPortable(AAA.SmartAlertSound));
         ini.WriteInteger(General, "HotKey", AAA.HotKey);
         ini.WriteInteger(General, "ZipPasswordSeed", static_cast<int>(AAA.ZipPasswordSeed));
+        // The folder the paths above belong to, so that settings restored
+        // into another data folder can take them along.
+        ini.WriteString(General, "ConfigFolder", PathToPortable(AAA.ConfigDir));
         // Written now when its text changed, so that a failure (a read-only
         // configuration folder, a full disk) is told, not lost in silence.
         if (ini.Modified() && !ini.UpdateFile())

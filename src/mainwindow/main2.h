@@ -7,8 +7,10 @@
 // exists); the window placement and five view keys are read by the main
 // window's creation (TfrmMain::ReadWindowSettings). SaveSettings rewrites
 // the whole file from the record and the controls (keys it does not write
-// are dropped) and, outside portable mode, writes the setup values
-// setuplanguage and setuppath into $XDG_CONFIG_HOME/tulvek/qvquorvane.ini,
+// are dropped; the configuration folder is written beside them, so that
+// settings restored into another data folder take the folders and files
+// named inside the old one along) and, outside portable mode, writes the
+// setup values setuplanguage and setuppath into $XDG_CONFIG_HOME/tulvek/qvquorvane.ini,
 // section [qvquorvane].
 #include <QString>
 

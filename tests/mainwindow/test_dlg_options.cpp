@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -148,6 +149,56 @@ TEST_F(OptionsTest, OkTakesEveryKindOfControlIntoTheRecordWritesAndAppliesIt)
     EXPECT_EQ(form->QVHotKey1->Key(), hotKey);
     EXPECT_EQ(form->vtNotes->palette().color(QPalette::Base), qvcolor::ToQColor(TColor(0x00EEDD)));
     EXPECT_EQ(form->findChild<QAction*>("mnuTextUserDef2")->text(), "&2: second text\tCtrl+2");
+}
+
+TEST_F(OptionsTest, OkKeepsTextsLongerThanATextFieldHoldsByDefault)
+{
+    // A text field keeps 32767 characters unless told otherwise; OK then cut
+    // every longer setting short, though nobody had touched it.
+    auto form = createWindow();
+    const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+    const QString longPath =
+        QStringLiteral("/") + QString(40000, QLatin1Char('d')) + QStringLiteral("/sound.wav");
+    AAA.UserdefText3 = longText;
+    AAA.DateFormat = longText;
+    AAA.FavNote2 = longText;
+    AAA.Styles[5].Name = longText;
+    AAA.ReminderWAV = longPath;
+    AAA.SmartAlertSound = longPath;
+    AAA.AutoBackupDirectory = longPath;
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) { dialog.pbOK->click(); });
+    EXPECT_EQ(AAA.UserdefText3, longText);
+    EXPECT_EQ(AAA.DateFormat, longText);
+    EXPECT_EQ(AAA.FavNote2, longText);
+    EXPECT_EQ(AAA.Styles[5].Name, longText);
+    EXPECT_EQ(AAA.ReminderWAV, longPath);
+    EXPECT_EQ(AAA.SmartAlertSound, longPath);
+    EXPECT_EQ(AAA.AutoBackupDirectory, longPath);
+    EXPECT_EQ(savedSettings().ReadString("General", "UserdefText3", QString()), "[" + longText + "]");
+}
+
+TEST_F(OptionsTest, AFolderOrSoundTypedFromTheHomeFolderIsTakenThere)
+{
+    // Typed "~/Backups", the automatic backups went into a folder named "~"
+    // wherever the program had been started, and the sounds never played.
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString home = root.path() + "/home";
+    qputenv("HOME", home.toUtf8());
+    auto form = createWindow();
+    runOptions(*form, QString(), [&](TdlgOptions& dialog) {
+        dialog.dfAutoBackupDirectory->setText(QStringLiteral("~/Backups/quorvane"));
+        dialog.dfReminderSound->setText(QStringLiteral("~/sounds/bell.wav"));
+        dialog.dfSmartBackupSound->setText(QStringLiteral("~"));
+        dialog.pbOK->click();
+    });
+    EXPECT_EQ(AAA.AutoBackupDirectory, home + "/Backups/quorvane");
+    EXPECT_EQ(AAA.ReminderWAV, home + "/sounds/bell.wav");
+    EXPECT_EQ(AAA.SmartAlertSound, home);
+
+    for (const QString& typed : {QStringLiteral("~other/backups"), QStringLiteral("/srv/~/backups"),
+                                 QStringLiteral("backups~"), QString()})
+        EXPECT_EQ(PathWithHomeFolder(typed), typed);
 }
 
 // The hot-key entry takes combinations; a key alone or with Shift only gets

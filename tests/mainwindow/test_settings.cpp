@@ -17,6 +17,7 @@
 #include "dlg_ListFont.h"
 #include "main2.h"
 #include "main_navigationbar.h"
+#include "test_backup_support.h"
 #include "test_main_support.h"
 
 using maintest::MainWindowTest;
@@ -263,6 +264,154 @@ TEST_F(SettingsTest, EmptyPathsAreWrittenEmptyAndReadBackAsTheirDefault)
     restart();
     EXPECT_EQ(AAA.ReminderWAV, programDir + "/quorvane.wav");
     EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
+}
+
+TEST_F(SettingsTest, SettingsRestoredIntoAnotherDataFolderTakeItsFoldersAlong)
+{
+    // The settings of one installation, as its backup holds them.
+    LoadSettings();
+    const QString oldData = QFileInfo(AAA.ConfigDir).path();
+    AAA.DefaultBackupDir = oldData + "/manual backups/";
+    AAA.SmartAlertSound = oldData + "/config/alert.wav";
+    AAA.ReminderWAV = root.path() + "/sounds/bell.wav";
+    SaveSettings();
+    const QByteArray backedUp = ini();
+
+    // Restored into the data folder of another account or computer.
+    const QString otherHome = root.path() + "/other-home";
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    qputenv("XDG_DATA_HOME", otherHome.toUtf8());
+    InitGlobals();
+    const QString newData = QFileInfo(AAA.ConfigDir).path();
+    ASSERT_NE(newData, oldData);
+    writeIni(backedUp);
+    LoadSettings();
+    EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
+    EXPECT_EQ(AAA.DefaultBackupDir, newData + "/manual backups/");
+    EXPECT_EQ(AAA.SmartAlertSound, newData + "/config/alert.wav");
+    EXPECT_EQ(AAA.ReminderWAV, root.path() + "/sounds/bell.wav"); // outside the data folder
+
+    // Saved here, the file belongs to this data folder.
+    SaveSettings();
+    restart();
+    EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
+    EXPECT_EQ(AAA.DefaultBackupDir, newData + "/manual backups/");
+}
+
+TEST_F(SettingsTest, AConfigurationRestoredOnAnotherComputerBacksUpIntoItsOwnFolder)
+{
+    LoadSettings();
+    const QString oldData = QFileInfo(AAA.ConfigDir).path();
+    backuptest::RecordingHost host;
+    host.onSaveSettings = [] { SaveSettings(); };
+    TBackupRequest request;
+    request.ZipFile = root.path() + "/transfer/qvquorvane.zip";
+    request.NotesDir = AAA.NotesDir;
+    request.ConfigDir = AAA.ConfigDir;
+    request.Notes = false;
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/transfer"));
+    ASSERT_EQ(RunBackup(request, host, {}).Outcome, TBackupOutcome::Done);
+
+    // The other computer: its own data folder, none of the old one.
+    ASSERT_TRUE(QDir(oldData).removeRecursively());
+    const QString otherHome = root.path() + "/other-computer";
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    qputenv("XDG_DATA_HOME", otherHome.toUtf8());
+    InitGlobals();
+    ASSERT_TRUE(RestoreConfigFromBackup(request.ZipFile, AAA.ConfigDir, {}, {}).Ok);
+    restart();
+    EXPECT_EQ(AAA.AutoBackupDirectory, AAA.ConfigDir + "/autobackup");
+    EXPECT_TRUE(AAA.AutoBackupDirectory.startsWith(otherHome + "/"));
+}
+
+TEST_F(SettingsTest, ABackupFolderOfAnotherDataFolderIsOnlyTakenAlongWhenItIsInside)
+{
+    LoadSettings();
+    const QString oldData = root.path() + "/old/QV-Quorvane";
+    const QString newData = QFileInfo(AAA.ConfigDir).path();
+    const struct
+    {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {oldData + "/config/autobackup", newData + "/config/autobackup"},
+        {oldData + "/backups", newData + "/backups"},
+        {oldData, newData},
+        {oldData + "-2/backups", oldData + "-2/backups"}, // a folder beside it, not inside
+        {root.path() + "/usb/backups", root.path() + "/usb/backups"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writeIni(("[General]\r\nConfigFolder=" + oldData +
+                  "/config\r\n[AutoBackup]\r\nDirectory=" + c.stored + "\r\n")
+                     .toUtf8());
+        LoadSettings();
+        EXPECT_EQ(AAA.AutoBackupDirectory, c.read);
+    }
+}
+
+TEST_F(SettingsTest, AnOlderFileNamingTheUsualBackupFolderOfAnotherInstallationUsesThisOne)
+{
+    // Files of older versions do not tell the folder they were written in.
+    LoadSettings();
+    const QString own = AAA.ConfigDir + "/autobackup";
+    const QString living = root.path() + "/beside/QV-Quorvane/config";
+    ASSERT_TRUE(QDir().mkpath(living + "/autobackup"));
+    ASSERT_TRUE(writeBytes(living + "/quorvane.ini", "[General]\r\n"));
+    const QString usb = root.path() + "/usb/config/autobackup";
+    ASSERT_TRUE(QDir().mkpath(usb));
+    const struct
+    {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {root.path() + "/gone/QV-Quorvane/config/autobackup", own}, // another computer
+        {"C:\\Users\\me\\AppData\\Roaming\\tulvek\\QV-Quorvane\\config\\autobackup", own},
+        {"$:\\Users\\me\\AppData\\Roaming\\tulvek\\QV-Quorvane\\config\\Autobackup", own},
+        {living + "/autobackup", own}, // another installation beside this one
+        {usb, usb},                    // a folder of the user's own that happens to have the name
+        {root.path() + "/gone/backups", root.path() + "/gone/backups"},
+        {own, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writeIni(("[AutoBackup]\r\nDirectory=" + c.stored + "\r\n").toUtf8());
+        LoadSettings();
+        EXPECT_EQ(AAA.AutoBackupDirectory, c.read);
+    }
+}
+
+TEST_F(SettingsTest, TheReminderSoundOfTheProgramWhereItLayBeforeIsTheOneBesideThisProgram)
+{
+    // Settings from another computer or an older program folder named the
+    // sound that came with the program there; every reminder stayed silent.
+    const QString own = programDir + "/quorvane.wav";
+    ASSERT_TRUE(writeBytes(own, "RIFF"));
+    const QString ownSound = root.path() + "/sounds/quorvane.wav";
+    ASSERT_TRUE(writeBytes(ownSound, "RIFF"));
+    const struct
+    {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {"C:\\Program Files\\QV-Quorvane\\quorvane.wav", own},
+        {root.path() + "/old-program/QUORVANE.WAV", own},
+        {ownSound, ownSound},                                             // there: kept
+        {root.path() + "/gone/bell.wav", root.path() + "/gone/bell.wav"}, // a sound of the user's own
+        {own, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        writeIni(("[General]\r\nReminderWAV=" + c.stored + "\r\n").toUtf8());
+        LoadSettings();
+        EXPECT_EQ(AAA.ReminderWAV, c.read);
+    }
+
+    // Without a sound beside this program the stored one stays.
+    ASSERT_TRUE(QFile::remove(own));
+    writeIni(("[General]\r\nReminderWAV=" + root.path() + "/old-program/quorvane.wav\r\n").toUtf8());
+    LoadSettings();
+    EXPECT_EQ(AAA.ReminderWAV, root.path() + "/old-program/quorvane.wav");
 }
 
 TEST_F(SettingsTest, AZeroCharacterPastedIntoATextCostsNoOtherSetting)
