@@ -543,6 +543,16 @@ void TSPDayPlanner::CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, b
     FPrintBarWidth = std::max(5, dpi / 20);
 }
 
+namespace {
+
+// The printed all-day band's height for a number of lines.
+int allDayBandHeight(int lines, const TSPPrintLayout& print)
+{
+    return lines > 0 ? (print.TextHeight + 4 * print.Spacing) * lines + 4 * print.Spacing : 0;
+}
+
+} // namespace
+
 void TSPDayPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
 {
     TSPBasePlanner::PrepareFitPrint(canvas, pageRect);
@@ -551,7 +561,9 @@ void TSPDayPlanner::PrepareFitPrint(QPainter& canvas, const TSPRect& pageRect)
         const TSPPrintLayout& print = PrintLayout();
         const qint64 needed =
             qint64(print.Cells.Top) + qint64(RowCount()) * print.RowHeight + print.Footer.Height();
-        if (needed <= pageRect.Bottom || PrintFont().pointSize() <= SPMinFitPrintPointSize)
+        // A smaller size is also worth it while all-day lines are left out.
+        const bool allDayCut = print.AllDay.Height() < allDayBandHeight(PrintAllDayLines(), print);
+        if ((needed <= pageRect.Bottom && !allDayCut) || PrintFont().pointSize() <= SPMinFitPrintPointSize)
             break;
         if (!LowerPrintFontSize())
             break;
@@ -608,6 +620,12 @@ void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor h
     if (band.IsEmpty() || Columns().Count() == 0)
         return;
     const std::vector<std::pair<int, int>> groups = AllDayGroups();
+    const QImage more = GetMoreBitmap(this);
+    // The mark in the size it has on a screen of 96 dots per inch.
+    const int dpi = canvas.device() ? canvas.device()->logicalDpiX() : 96;
+    const QSize markSize = more.size() * std::max(1, dpi / 96);
+    const int p = PrintLayout().Spacing;
+    std::set<int> marked;
     for (const auto& [group, col] : groups) {
         const TSPDisplayItems* list = DayList(group);
         for (int i = 0; list && i < list->Count(); ++i) {
@@ -616,8 +634,26 @@ void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor h
             bool extendsBefore = false;
             bool extendsAfter = false;
             GetDisplayItemPrintRect(displayItem, col, -1, bar, extendsBefore, extendsAfter);
-            if (bar.IsEmpty() || bar.Bottom > band.Bottom)
+            if (bar.IsEmpty())
                 continue;
+            if (bar.Bottom > band.Bottom) {
+                // A line the page has no room for: as on the screen, the
+                // days it covers show the mark for more entries.
+                int firstCol = 0;
+                int lastCol = 0;
+                AllDayGroupColumns(col, firstCol, lastCol);
+                for (int c = firstCol; c <= lastCol; ++c) {
+                    const int day = DayOfColumn(c);
+                    if (day < displayItem->StartSlot || day > displayItem->EndSlot ||
+                        !marked.insert(c).second)
+                        continue;
+                    const TSPColumnSpan span = PrintColumn(c);
+                    const int x = IsRightToLeft() ? span.Left + 2 * p : span.Right - markSize.width() - 2 * p;
+                    canvas.drawImage(QRect(QPoint(x, band.Bottom - markSize.height() - 2 * p), markSize),
+                                     more);
+                }
+                continue;
+            }
             canvas.save();
             const bool drawn =
                 DoDrawItem(displayItem->Item, canvas, bar, extendsBefore, extendsAfter, false, false, band);

@@ -733,6 +733,15 @@ void TSPBasePlanner::CalcPrintLayout(QPainter& canvas, const TSPRect& pageRect, 
     input.FitRows = fitRows;
     input.Mirrored = IsRightToLeft();
     FPrint = SPCalcPrintLayout(input);
+    // Dozens of all-day lines on one day would push the time rows off the
+    // page: the band takes at most half of the room between the header and
+    // the footer, and the lines beyond it are left out.
+    const int lineHeight = FPrint.TextHeight + 4 * FPrint.Spacing;
+    const int room = pageRect.Bottom - FPrint.AllDay.Top - FPrint.Footer.Height();
+    if (input.AllDayLines > 1 && FPrint.AllDay.Height() > room / 2) {
+        input.AllDayLines = std::max(1, (room / 2 - 4 * FPrint.Spacing) / std::max(1, lineHeight));
+        FPrint = SPCalcPrintLayout(input);
+    }
 }
 
 int TSPBasePlanner::PageCount(QPainter* canvas, const TSPRect& pageRect)

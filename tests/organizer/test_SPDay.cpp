@@ -883,3 +883,72 @@ TEST_F(DayView, DozensOfAllDayEntriesOnADayLeaveTheTimeRowsInSight)
     EXPECT_EQ(drawn.rects.size(), 41) << "the print shows every line";
     pdf.finish();
 }
+
+TEST_F(DayView, AllDayEntriesBeyondAnyPrintSizeLeaveTheTimeRowsOnThePage)
+{
+    // A hundred and fifty to-dos due on Tuesday, a meeting on Monday: no
+    // print size fits all their lines, so the band takes half of the page,
+    // the meeting and every time row print below it, and Tuesday shows the
+    // mark for more.
+    TSPDayPlanner view;
+    view.SetTimeScale(ts30Minutes);
+    view.SetViewMode(vmWeek);
+    view.SetDate(Monday15);
+    setUpView(view, 1000, 800);
+    for (int i = 0; i < 150; ++i)
+        allDay(Monday15 + 1, Monday15 + 1, QStringLiteral("to-do %1").arg(i));
+    timed(Monday15 + hours(9), Monday15 + hours(10), "meeting");
+    QApplication::processEvents();
+
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        DrawnItems drawn;
+        drawn.attach(view);
+        PdfCanvas pdf(orientation);
+        pdf.print(view);
+        const TSPPrintLayout& print = view.PrintLayout();
+        EXPECT_LE(print.AllDay.Bottom, pdf.page.Bottom);
+        EXPECT_EQ(print.Cells.Height(), view.RowCount() * print.RowHeight) << "every time row";
+        EXPECT_LE(print.Cells.Bottom, pdf.page.Bottom);
+        EXPECT_GE(print.Cells.Height(), (pdf.page.Bottom - print.AllDay.Top) / 3);
+        ASSERT_TRUE(drawn.rects.contains("meeting"));
+        const TSPRect meeting = drawn.rects.value("meeting");
+        EXPECT_GE(meeting.Top, print.Cells.Top);
+        EXPECT_LE(meeting.Bottom, print.Cells.Bottom);
+        const int lines = int(drawn.rects.size()) - 1;
+        EXPECT_GT(lines, 10);
+        EXPECT_LT(lines, 150);
+        for (auto it = drawn.rects.begin(); it != drawn.rects.end(); ++it)
+            if (it.key() != "meeting") {
+                EXPECT_LE(it.value().Bottom, print.AllDay.Bottom) << it.key().toStdString();
+            }
+    }
+
+    // The mark for more on Tuesday's part of the band, none on Monday's.
+    view.OnDrawItem = nullptr;
+    QImage page(800, 1100, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter canvas(&page);
+    view.Print(&canvas, TSPRect(10, 10, 790, 1090), clWhite, clSilver, clBlack, clBlack, 1, false, true);
+    canvas.end();
+    const TSPPrintLayout& print = view.PrintLayout();
+    const QImage more = GetMoreBitmap(&view);
+    const auto markAt = [&](int col) {
+        const int right = print.AllDay.Left + (col + 1) * print.ColumnWidth;
+        const int x = right - more.width() - 2 * print.Spacing;
+        const int y = print.AllDay.Bottom - more.height() - 2 * print.Spacing;
+        int opaque = 0;
+        for (int py = 0; py < more.height(); ++py) {
+            for (int px = 0; px < more.width(); ++px) {
+                const QColor mark = more.pixelColor(px, py);
+                if (mark.alpha() < 255)
+                    continue;
+                ++opaque;
+                if (page.pixelColor(x + px, y + py).rgb() != mark.rgb())
+                    return false;
+            }
+        }
+        return opaque > 0;
+    };
+    EXPECT_TRUE(markAt(1));
+    EXPECT_FALSE(markAt(0));
+}
