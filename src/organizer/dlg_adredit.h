@@ -137,6 +137,12 @@ private:
     TAdrList* FAdrList;
     TAdrItem* FContact = nullptr;
     QString FNotesCaption;
+    // Per birthday slot loaded with a name: its stored date and the date its
+    // field showed for it. A field left at that date keeps the stored day,
+    // also one the field cannot show.
+    bool FBirthdayLoaded[5] = {};
+    TDateTime FLoadedBirthday[5] = {};
+    QDate FShownBirthday[5];
 
     void FormCreate();
     QWidget* createAddressPage();
