@@ -146,7 +146,8 @@ void TdlgPlannerYearly::setRow(int row, const TPlannerItemYearly* entry)
     ngPlanner1->SetRowItemId(row, entry->Id());
     ngPlanner1->Cell(QStringLiteral("colYearlyImage"), row).SetAsInteger(0);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(entry->Date);
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row)
+        .SetAsDateTime(MoveDateIntoCurrentYear(entry->Date));
 }
 
 void TdlgPlannerYearly::FormShow()
@@ -156,7 +157,7 @@ void TdlgPlannerYearly::FormShow()
     ngPlanner1->ClearRows();
     if (FPlanner) {
         for (TPlannerItemYearly* entry : FPlanner->Yearly()) {
-            entry->Date = MoveDateIntoCurrentYear(entry->Date);
+            entry->Date = YearlyDateToKeep(entry->Date);
             setRow(ngPlanner1->AddRow(), entry);
         }
     }
@@ -203,7 +204,8 @@ void TdlgPlannerYearly::mnuEditClick()
         return;
     editor.StoreTo(*entry);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(entry->Date);
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row)
+        .SetAsDateTime(MoveDateIntoCurrentYear(entry->Date));
     ngPlanner1->RefreshRow(row);
 }
 
