@@ -50,6 +50,13 @@ QIcon yearlyEntryIcon(int size)
     return QIcon(pixmap);
 }
 
+// The date a row shows for an entry: its day in the current year; none for
+// an entry without a date.
+TDateTime shownDate(TDateTime date)
+{
+    return date == 0 ? 0 : MoveDateIntoCurrentYear(date);
+}
+
 } // namespace
 
 TdlgPlannerYearly::TdlgPlannerYearly(QWidget* owner, TPlanner* planner) : QDialog(owner), FPlanner(planner)
@@ -146,8 +153,7 @@ void TdlgPlannerYearly::setRow(int row, const TPlannerItemYearly* entry)
     ngPlanner1->SetRowItemId(row, entry->Id());
     ngPlanner1->Cell(QStringLiteral("colYearlyImage"), row).SetAsInteger(0);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row)
-        .SetAsDateTime(MoveDateIntoCurrentYear(entry->Date));
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(shownDate(entry->Date));
 }
 
 void TdlgPlannerYearly::FormShow()
@@ -204,8 +210,7 @@ void TdlgPlannerYearly::mnuEditClick()
         return;
     editor.StoreTo(*entry);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row)
-        .SetAsDateTime(MoveDateIntoCurrentYear(entry->Date));
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(shownDate(entry->Date));
     ngPlanner1->RefreshRow(row);
 }
 

@@ -34,6 +34,9 @@ TDateTime MoveDateIntoCurrentYear(TDateTime date)
 
 TDateTime YearlyDateToKeep(TDateTime date)
 {
+    // An entry without a date (day 0) has no day to come back on.
+    if (date == 0)
+        return 0;
     const QDate day = qvdt::ToDate(date);
     if (day.month() == 2 && day.day() == 29 && !QDate::isLeapYear(qvdt::ToDate(qvdt::Today()).year()))
         return qvdt::FromDate(day);

@@ -28,7 +28,7 @@ TDateTime MoveDateIntoCurrentYear(TDateTime date);
 // year: that of MoveDateIntoCurrentYear, except that 29 February stays as it
 // is (in its own year) while the current year has no such day, so that the
 // entry is on 29 February again in the next leap year instead of on 28
-// February for good.
+// February for good. An entry without a date (0) keeps none.
 TDateTime YearlyDateToKeep(TDateTime date);
 
 // A colour choice: a button showing the colour, with a drop-down of the

@@ -260,6 +260,35 @@ TEST_F(YearlyDialogsTest, ALeapDayComesBackInTheNextLeapYear)
     EXPECT_EQ(dateText(YearlyDateToKeep(date(2019, 3, 1))), "2028-03-01");
 }
 
+TEST_F(YearlyDialogsTest, AnEntryWithoutADateGetsNoneByBeingShown)
+{
+    // Written without its date (by hand or by another program): the
+    // calendar and the reminders give it no day, and showing the list or
+    // confirming the entry unchanged does not make it 30 December.
+    TPlannerItemYearly* undated = addYearly(QStringLiteral("Undated"), 0);
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+    const int row = dialog.ngPlanner1->FindRowByItemId(undated->Id());
+    EXPECT_EQ(dialog.ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).AsDateTime(), 0);
+    EXPECT_EQ(undated->Date, 0);
+    dialog.ngPlanner1->SelectSingleRow(row);
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfSubject->setText(QStringLiteral("Still undated"));
+        editor.OKBtn->click();
+    };
+    dialog.mnuEdit->trigger();
+    EXPECT_EQ(undated->Subject.toStdString(), "Still undated");
+    EXPECT_EQ(undated->Date, 0);
+    // A date chosen in the editor is taken.
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfDate->setDate(QDate(2023, 3, 4));
+        editor.OKBtn->click();
+    };
+    dialog.mnuEdit->trigger();
+    EXPECT_EQ(dateText(undated->Date), "2023-03-04");
+    EXPECT_EQ(rows(dialog.ngPlanner1).join(QString()).toStdString(), "Still undated 2023-03-04");
+}
+
 // Without the mouse: Enter in the grid edits the selected entry, Delete
 // deletes it after the question.
 TEST_F(YearlyDialogsTest, TheGridIsUsedWithTheKeyboard)
