@@ -50,6 +50,13 @@ QIcon yearlyEntryIcon(int size)
     return QIcon(pixmap);
 }
 
+// The date a row shows for an entry: its day in the current year; none for
+// an entry without a date.
+TDateTime shownDate(TDateTime date)
+{
+    return date == 0 ? 0 : MoveDateIntoCurrentYear(date);
+}
+
 } // namespace
 
 TdlgPlannerYearly::TdlgPlannerYearly(QWidget* owner, TPlanner* planner) : QDialog(owner), FPlanner(planner)
@@ -146,7 +153,7 @@ void TdlgPlannerYearly::setRow(int row, const TPlannerItemYearly* entry)
     ngPlanner1->SetRowItemId(row, entry->Id());
     ngPlanner1->Cell(QStringLiteral("colYearlyImage"), row).SetAsInteger(0);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(entry->Date);
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(shownDate(entry->Date));
 }
 
 void TdlgPlannerYearly::FormShow()
@@ -156,7 +163,7 @@ void TdlgPlannerYearly::FormShow()
     ngPlanner1->ClearRows();
     if (FPlanner) {
         for (TPlannerItemYearly* entry : FPlanner->Yearly()) {
-            entry->Date = MoveDateIntoCurrentYear(entry->Date);
+            entry->Date = YearlyDateToKeep(entry->Date);
             setRow(ngPlanner1->AddRow(), entry);
         }
     }
@@ -203,7 +210,7 @@ void TdlgPlannerYearly::mnuEditClick()
         return;
     editor.StoreTo(*entry);
     ngPlanner1->Cell(QStringLiteral("colYearlySubject"), row).SetAsString(entry->Subject);
-    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(entry->Date);
+    ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).SetAsDateTime(shownDate(entry->Date));
     ngPlanner1->RefreshRow(row);
 }
 

@@ -32,6 +32,17 @@ TDateTime MoveDateIntoCurrentYear(TDateTime date)
     return ThisYearsDate(date);
 }
 
+TDateTime YearlyDateToKeep(TDateTime date)
+{
+    // An entry without a date (day 0) has no day to come back on.
+    if (date == 0)
+        return 0;
+    const QDate day = qvdt::ToDate(date);
+    if (day.month() == 2 && day.day() == 29 && !QDate::isLeapYear(qvdt::ToDate(qvdt::Today()).year()))
+        return qvdt::FromDate(day);
+    return MoveDateIntoCurrentYear(date);
+}
+
 // ---------------------------------------------------------------------------
 // TYearlyColorEdit
 // ---------------------------------------------------------------------------
@@ -216,6 +227,9 @@ void TdlgPlannerYearlyEdit::LoadFrom(const TPlannerItemYearly& entry)
 {
     dfSubject->setText(entry.Subject);
     dfDate->setDate(qvdt::ToDate(MoveDateIntoCurrentYear(entry.Date)));
+    FLoaded = true;
+    FLoadedDate = entry.Date;
+    FShownDate = dfDate->date();
     rzColor1->SetSelectedColor(entry.Color);
     cbRemindAtEventStart->SetChecked(entry.RemindAtEventStart);
     cbRemindBefore->SetChecked(entry.RemindDaysBefore != 0);
@@ -227,7 +241,8 @@ void TdlgPlannerYearlyEdit::StoreTo(TPlannerItemYearly& entry) const
 {
     const TOrganizerChangeMark changeMark;
     entry.Subject = dfSubject->text();
-    entry.Date = MoveDateIntoCurrentYear(qvdt::FromDate(dfDate->date()));
+    const QDate date = dfDate->date();
+    entry.Date = YearlyDateToKeep(FLoaded && date == FShownDate ? FLoadedDate : qvdt::FromDate(date));
     entry.Color = rzColor1->SelectedColor();
     entry.RemindAtEventStart = cbRemindAtEventStart->Checked();
     entry.RemindDaysBefore = cbRemindBefore->Checked() ? dfReminderBefore->value() : 0;

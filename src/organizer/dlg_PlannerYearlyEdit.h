@@ -4,8 +4,9 @@
 // (the dialog stays open) while the subject is empty or blanks only.
 //
 // Dates are shown and stored in the current year: MoveDateIntoCurrentYear
-// is the one conversion the yearly dialogs use; 29 February becomes 28
-// February in a year without it.
+// is the one conversion the yearly dialogs show; 29 February shows as 28
+// February in a year without it. What they store is YearlyDateToKeep, which
+// keeps 29 February as it was in such a year.
 #include "qvcolor.h"
 #include "qvdatetime.h"
 
@@ -23,6 +24,12 @@ class TQVCheckBox;
 // The same month and day in the current year (29 February gives 28
 // February in a common year). The time of day is dropped.
 TDateTime MoveDateIntoCurrentYear(TDateTime date);
+// The date a yearly entry keeps when its date is moved into the current
+// year: that of MoveDateIntoCurrentYear, except that 29 February stays as it
+// is (in its own year) while the current year has no such day, so that the
+// entry is on 29 February again in the next leap year instead of on 28
+// February for good. An entry without a date (0) keeps none.
+TDateTime YearlyDateToKeep(TDateTime date);
 
 // A colour choice: a button showing the colour, with a drop-down of the
 // default colour, the standard colours and a custom colour.
@@ -77,5 +84,11 @@ public slots:
     void accept() override;
 
 private:
+    // The entry's date as LoadFrom found it and the date the field showed
+    // for it: a field left at that date keeps the entry's date.
+    bool FLoaded = false;
+    TDateTime FLoadedDate = 0;
+    QDate FShownDate;
+
     void FormCreate();
 };

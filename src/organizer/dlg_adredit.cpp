@@ -178,6 +178,23 @@ void keepWholeText(QLineEdit* edit)
     edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
+// The date a birthday field shows for a stored date. The field reaches back
+// to the year 100 only: an earlier date (other programs store a birthday
+// without its year as the year 1) would show as 1 January 100, so it shows
+// its day and month in the first year from there that has that day.
+QDate birthdayFieldDate(const QDate& stored)
+{
+    const QDate earliest = qvdt::EarliestEditDate();
+    if (!stored.isValid() || stored >= earliest)
+        return stored;
+    for (int year = earliest.year(); year < earliest.year() + 8; ++year) {
+        const QDate day(year, stored.month(), stored.day());
+        if (day.isValid())
+            return day;
+    }
+    return earliest;
+}
+
 } // namespace
 
 TdlgAdrEdit::TdlgAdrEdit(TAdrList* list, QWidget* owner) : QDialog(owner), FAdrList(list)
@@ -378,6 +395,7 @@ void TdlgAdrEdit::LoadEmpty()
     for (int i = 0; i < 5; ++i) {
         dfBirthdayName[i]->clear();
         dfBirthday[i]->setDate(today);
+        FBirthdayLoaded[i] = false;
     }
     ActionEnableDialogItemsExecute();
 }
@@ -407,7 +425,10 @@ void TdlgAdrEdit::LoadContact(const TAdrItem* contact)
     for (int i = 0; i < 5; ++i) {
         const TAdrBirthdaySlot slot = editable->Birthday(i + 1);
         dfBirthdayName[i]->setText(slot.Name);
-        dfBirthday[i]->setDate(slot.Name.isEmpty() ? today : qvdt::ToDate(slot.Date));
+        dfBirthday[i]->setDate(slot.Name.isEmpty() ? today : birthdayFieldDate(qvdt::ToDate(slot.Date)));
+        FBirthdayLoaded[i] = !slot.Name.isEmpty();
+        FLoadedBirthday[i] = slot.Date;
+        FShownBirthday[i] = dfBirthday[i]->date();
     }
     ActionEnableDialogItemsExecute();
 }
@@ -481,8 +502,11 @@ void TdlgAdrEdit::OKBtnClick()
     for (int i = 0; i < 5; ++i) {
         const TAdrBirthdaySlot slot = contact->Birthday(i + 1);
         slot.Name = dfBirthdayName[i]->text();
-        if (!IsEmptyTrimmed(slot.Name))
-            slot.Date = qvdt::FromDate(dfBirthday[i]->date());
+        if (IsEmptyTrimmed(slot.Name))
+            continue;
+        const QDate date = dfBirthday[i]->date();
+        slot.Date = FBirthdayLoaded[i] && date == FShownBirthday[i] ? qvdt::DateOf(FLoadedBirthday[i])
+                                                                    : qvdt::FromDate(date);
     }
     ActionEnableDialogItemsExecute();
     accept();

@@ -90,7 +90,11 @@ public:
     // The fields for a new contact: all empty, no reminders, the birthday
     // dates today.
     void LoadEmpty();
-    // The fields from a contact; a birthday slot without a name shows today.
+    // The fields from a contact; a birthday slot without a name shows today,
+    // one dated before the year 100 (the first year a date field shows) its
+    // day and month in the first year from 100 on that has that day. A
+    // birthday field left as it was shown
+    // keeps the contact's date at OK.
     void LoadContact(const TAdrItem* contact);
 
     QTabWidget* PageControl1 = nullptr;
@@ -137,6 +141,12 @@ private:
     TAdrList* FAdrList;
     TAdrItem* FContact = nullptr;
     QString FNotesCaption;
+    // Per birthday slot loaded with a name: its stored date and the date its
+    // field showed for it. A field left at that date keeps the stored day,
+    // also one the field cannot show.
+    bool FBirthdayLoaded[5] = {};
+    TDateTime FLoadedBirthday[5] = {};
+    QDate FShownBirthday[5];
 
     void FormCreate();
     QWidget* createAddressPage();

@@ -1,5 +1,5 @@
 // The yearly entries dialogs: dates moved into the current year (29
-// February becomes 28 February in a common year), the edit dialog's fields
+// February shows as 28 February in a common year and is kept), the edit dialog's fields
 // and its refusal of a blank subject, and New, Edit and Delete on the list.
 #include "dlg_PlannerYearly.h"
 
@@ -109,7 +109,8 @@ TEST_F(YearlyDialogsTest, ShowingTheListMovesEveryDateIntoThisYear)
         dialog.mnuClose->trigger();
         EXPECT_FALSE(dialog.isVisible());
     }
-    EXPECT_EQ(dateText(leap->Date), "2023-02-28");
+    // The leap day shows as 28 February and keeps its day for the next leap year.
+    EXPECT_EQ(dateText(leap->Date), "2020-02-29");
     EXPECT_EQ(dateText(planner.Yearly()[0]->Date), "2023-09-12");
     EXPECT_EQ(MoveDateIntoCurrentYear(date(2024, 2, 29) + 0.75), date(2023, 2, 28));
 }
@@ -156,7 +157,7 @@ TEST_F(YearlyDialogsTest, NewEntryIsAppendedWithItsFields)
     ASSERT_EQ(planner.Yearly().Count(), 2);
     const TPlannerItemYearly* entry = planner.Yearly()[1];
     EXPECT_EQ(entry->Subject.toStdString(), "Early <new>");
-    EXPECT_EQ(dateText(entry->Date), "2023-02-28");
+    EXPECT_EQ(dateText(entry->Date), "2020-02-29");
     EXPECT_EQ(entry->Color, clBlue);
     EXPECT_EQ(entry->RemindDaysBefore, 0);
     EXPECT_FALSE(entry->RemindAtEventStart);
@@ -214,6 +215,78 @@ TEST_F(YearlyDialogsTest, OkOnAnUnchangedEntryKeepsALongSubjectWhole)
     dialog.mnuEdit->trigger();
     EXPECT_EQ(editorRuns, 1);
     EXPECT_TRUE(entry->Subject == subject) << entry->Subject.size() << " characters";
+}
+
+TEST_F(YearlyDialogsTest, ALeapDayComesBackInTheNextLeapYear)
+{
+    // An anniversary on 29 February, kept over the common years 2023 and
+    // 2025 with the list shown and the entry opened and confirmed
+    // unchanged: in 2024 and in 2028 it is on 29 February again.
+    TPlannerItemYearly* leap = addYearly(QStringLiteral("Leap day"), date(2020, 2, 29));
+    TPlannerItemYearly* typed = addYearly(QStringLiteral("Typed"), date(2023, 7, 7));
+    const auto showListAndConfirm = [&](int year, const char* shown) {
+        SCOPED_TRACE(year);
+        qvdt::SetClock([year] { return QDateTime(QDate(year, 6, 1), QTime(12, 0)); });
+        TdlgPlannerYearly dialog(nullptr, &planner);
+        dialog.show();
+        dialog.ngPlanner1->SelectSingleRow(dialog.ngPlanner1->FindRowByItemId(leap->Id()));
+        inEditor = [shown](TdlgPlannerYearlyEdit& editor) {
+            EXPECT_EQ(editor.dfDate->date().toString(Qt::ISODate).toStdString(), shown);
+            editor.OKBtn->click();
+        };
+        dialog.mnuEdit->trigger();
+        EXPECT_EQ(rows(dialog.ngPlanner1).filter(QStringLiteral("Leap")).join(QString()).toStdString(),
+                  std::string("Leap day ") + shown);
+    };
+    showListAndConfirm(2023, "2023-02-28");
+    showListAndConfirm(2024, "2024-02-29");
+    EXPECT_EQ(dateText(leap->Date), "2024-02-29");
+    showListAndConfirm(2025, "2025-02-28");
+    {
+        // A leap day typed in a common year is kept as typed.
+        TdlgPlannerYearly dialog(nullptr, &planner);
+        dialog.show();
+        dialog.ngPlanner1->SelectSingleRow(dialog.ngPlanner1->FindRowByItemId(typed->Id()));
+        inEditor = [](TdlgPlannerYearlyEdit& editor) {
+            editor.dfDate->setDate(QDate(2028, 2, 29));
+            editor.OKBtn->click();
+        };
+        dialog.mnuEdit->trigger();
+    }
+    showListAndConfirm(2028, "2028-02-29");
+    EXPECT_EQ(dateText(leap->Date), "2028-02-29");
+    EXPECT_EQ(dateText(typed->Date), "2028-02-29");
+    // Other days move into the current year as before.
+    EXPECT_EQ(dateText(YearlyDateToKeep(date(2019, 3, 1))), "2028-03-01");
+}
+
+TEST_F(YearlyDialogsTest, AnEntryWithoutADateGetsNoneByBeingShown)
+{
+    // Written without its date (by hand or by another program): the
+    // calendar and the reminders give it no day, and showing the list or
+    // confirming the entry unchanged does not make it 30 December.
+    TPlannerItemYearly* undated = addYearly(QStringLiteral("Undated"), 0);
+    TdlgPlannerYearly dialog(nullptr, &planner);
+    dialog.show();
+    const int row = dialog.ngPlanner1->FindRowByItemId(undated->Id());
+    EXPECT_EQ(dialog.ngPlanner1->Cell(QStringLiteral("colYearlyDate"), row).AsDateTime(), 0);
+    EXPECT_EQ(undated->Date, 0);
+    dialog.ngPlanner1->SelectSingleRow(row);
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfSubject->setText(QStringLiteral("Still undated"));
+        editor.OKBtn->click();
+    };
+    dialog.mnuEdit->trigger();
+    EXPECT_EQ(undated->Subject.toStdString(), "Still undated");
+    EXPECT_EQ(undated->Date, 0);
+    // A date chosen in the editor is taken.
+    inEditor = [](TdlgPlannerYearlyEdit& editor) {
+        editor.dfDate->setDate(QDate(2023, 3, 4));
+        editor.OKBtn->click();
+    };
+    dialog.mnuEdit->trigger();
+    EXPECT_EQ(dateText(undated->Date), "2023-03-04");
+    EXPECT_EQ(rows(dialog.ngPlanner1).join(QString()).toStdString(), "Still undated 2023-03-04");
 }
 
 // Without the mouse: Enter in the grid edits the selected entry, Delete

@@ -365,3 +365,40 @@ TEST_F(ContactDialogTest, BirthdaysTypedOverTodayKeepTheirDay)
     }
     QLocale::setDefault(saved);
 }
+
+TEST_F(ContactDialogTest, BirthdaysBeforeTheYear100KeepTheirDate)
+{
+    // Birthdays without a year as other programs store them (the year 1),
+    // and other dates before the first year a date field can show: the
+    // fields show their day and month, and an OK after changing something
+    // else leaves them as they were instead of making them 1 January 100.
+    TAdrItem* contact = contacts.Add();
+    contact->Name = QStringLiteral("Rivera");
+    contact->Phone = QStringLiteral("111");
+    const TDateTime stored[] = {qvdt::Encode(1, 4, 15), qvdt::Encode(4, 2, 29), qvdt::Encode(99, 12, 31),
+                                qvdt::Encode(100, 1, 1), qvdt::Encode(1, 7, 1)};
+    for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot) {
+        contact->Birthday(slot).Name = QStringLiteral("Slot %1").arg(slot);
+        contact->Birthday(slot).Date = stored[slot - 1];
+    }
+    {
+        TdlgAdrEdit dialog(&contacts);
+        dialog.LoadContact(contact);
+        dialog.SetContact(contact);
+        EXPECT_EQ(dialog.dfBirthday[0]->date(), QDate(100, 4, 15));
+        EXPECT_EQ(dialog.dfBirthday[1]->date(), QDate(104, 2, 29));
+        EXPECT_EQ(dialog.dfBirthday[2]->date(), QDate(100, 12, 31));
+        EXPECT_EQ(dialog.dfBirthday[3]->date(), QDate(100, 1, 1));
+        dialog.dfTelefon->setText(QStringLiteral("222"));
+        // A date chosen in the field is taken as chosen.
+        dialog.dfBirthday[4]->setDate(QDate(1990, 7, 1));
+        dialog.OKBtnClick();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(contact->Phone, QStringLiteral("222"));
+    for (int slot = 1; slot <= 4; ++slot)
+        EXPECT_EQ(qvxml::FormatDateTime(contact->Birthday(slot).Date).toStdString(),
+                  qvxml::FormatDateTime(stored[slot - 1]).toStdString())
+            << "slot " << slot;
+    EXPECT_EQ(contact->Birthday5Date, qvdt::Encode(1990, 7, 1));
+}
