@@ -610,6 +610,10 @@ void TfrmMain::loadOrganizerListsAtFirstShow()
     trace(QStringLiteral("LoadPlanner"));
     FPlanner->LoadFromFile();
     FPlannerRead = true;
+    // The views asked for their periods when they were made, before the
+    // calendar existed: birthdays, yearly entries and due to-dos of those
+    // periods are made now that the lists are read.
+    SPPlannerSource1->ReRequest();
     GotoPlannerDate(qvdt::Today(), true);
     FillPlannerList();
 }

@@ -26,7 +26,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -350,6 +352,56 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     }
     // 5 March of 2024 and of 2025, both asked for by now.
     EXPECT_EQ(names, (QStringList{QStringLiteral("Birthday: Anna"), QStringLiteral("Birthday: Anna")}));
+}
+
+TEST_F(CalendarViewTest, BirthdaysYearlyEntriesAndDueToDosReadAtTheStartShowTheFirstTime)
+{
+    // The views ask for their periods when they are made, before the lists
+    // are read at the first show: what the files hold for the days around
+    // today shows at the first visit of the calendar, not only after a
+    // change. (Late in the year every view's period lay in those first
+    // requests.)
+    const auto file = [this](const QString& name, const QString& body) {
+        QDir().mkpath(configDir());
+        QFile out(configDir() + QLatin1Char('/') + name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("<?xml version=\"1.0\" "
+                   "encoding=\"UTF-8\"?>\r\n<root>\r\n<header><version>1</version></header>\r\n" +
+                   body + "\r\n</root>\r\n")
+                      .toUtf8());
+    };
+    for (const QDate today : {QDate(2026, 12, 28), QDate(2024, 3, 4)}) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        qvdt::SetClock([today] { return QDateTime(today, QTime(9, 30)); });
+        const auto day = [today](int days, int year) {
+            const QDate date = today.addDays(days);
+            return QDate(year, date.month(), date.day()).toString(Qt::ISODate);
+        };
+        file(QStringLiteral("contacts.xml"),
+             "<contacts><contact><Name>Lee</Name><Birthday1Name>Ann</Birthday1Name>"
+             "<Birthday1Date>" +
+                 day(1, 1990) + "</Birthday1Date></contact></contacts>");
+        file(QStringLiteral("todo.xml"), "<todo><item><subject>Taxes</subject><done>False</done><DueDate>" +
+                                             day(2, today.addDays(2).year()) + "</DueDate></item></todo>");
+        file(QStringLiteral("planner.xml"), "<body /><yearly><item><subject>Wedding day</subject><date>" +
+                                                day(3, 2001) + "</date></item></yearly>");
+        auto form = createWindow();
+        showAndStart(*form);
+        form->ShowModule(form->tsRightCalendar);
+        QStringList generated;
+        for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+            const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
+            if (PlannerItemOf(entry)->Generated)
+                generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                                 PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
+        }
+        generated.sort();
+        ASSERT_EQ(generated.size(), 3) << generated.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(generated.at(0).startsWith(today.addDays(1).toString(Qt::ISODate) + " Birthday: Ann"));
+        EXPECT_TRUE(generated.at(1).startsWith(today.addDays(2).toString(Qt::ISODate)) &&
+                    generated.at(1).contains(QStringLiteral("Taxes")));
+        EXPECT_EQ(generated.at(2), today.addDays(3).toString(Qt::ISODate) + " Wedding day");
+    }
 }
 
 TEST_F(CalendarViewTest, TheTableShowsAnEntryChangedOnAnotherPage)
