@@ -80,6 +80,22 @@ bool isAscii(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Whether the line is the line of that name with one byte of its name
+// changed, and digits behind it: a line moved up by a damaged line end
+// holds digits or cipher bytes where the name should be, never this.
+bool isNamedLineWithOneChangedByte(const QByteArray& line, const QByteArray& name)
+{
+    if (line.size() <= name.size())
+        return false;
+    int changed = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (line[i] != name[i])
+            ++changed;
+    const QByteArray rest = line.mid(name.size());
+    return changed <= 1 &&
+           std::all_of(rest.cbegin(), rest.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Whether a cipher body has the size EncryptText gives every frame: a
 // multiple of the block size and at least the smallest frame. A body of
 // another size was cut off or had bytes added, whatever the password.
@@ -211,7 +227,8 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
         parts.PlainChecksum = checksumLine.mid(kChecksumPrefix.size());
     if (parts.Version >= 2) {
         const QByteArray bodyChecksumLine = ExtractFirstLineA(rest, true);
-        parts.HasBodyChecksumLine = bodyChecksumLine.startsWith(kBodyChecksumPrefix);
+        parts.HasBodyChecksumLine = bodyChecksumLine.startsWith(kBodyChecksumPrefix) ||
+                                    isNamedLineWithOneChangedByte(bodyChecksumLine, kBodyChecksumPrefix);
         parts.BodyChecksum = bodyChecksumLine.mid(kBodyChecksumPrefix.size());
     }
     parts.Body = rest;

@@ -67,7 +67,8 @@ struct TEncryptedNoteParts
     bool HasChecksumLine = false; // line 3 begins with "checksum="
     QByteArray PlainChecksum;     // the rest of line 3
     QByteArray BodyChecksum;      // line 4 without its first 10 characters (version 2 and later)
-    bool HasBodyChecksumLine = false; // line 4 begins with "checksum2=" (version 2 and later)
+    bool HasBodyChecksumLine = false; // line 4 begins with "checksum2=", or with that name with
+                                      // one byte changed and digits behind it (version 2 and later)
     QByteArray Body;              // everything after the header, byte for byte
 };
 TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);

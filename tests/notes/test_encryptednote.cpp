@@ -365,6 +365,8 @@ TEST(EncryptedNoteFile, OneDamagedHeaderByteLeavesTheWholeNoteReadable)
         {"digit of the plain checksum", changed(plainSum, otherDigit(plainSum))},
         {"version 2 read as 1", changed("version=2", "version=1")},
         {"version 2 read as 0", changed("version=2", "version=0")},
+        {"letter of the body checksum's name", changed("checksum2=", "chewksum2=")},
+        {"letter case of the body checksum's name", changed("checksum2=", "Checksum2=")},
     };
     for (const Case& c : cases) {
         const TDecryptedNote opened = DecryptEncryptedNote(c.file, QStringLiteral("pw"));
