@@ -114,8 +114,10 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
                 return EncryptedLoad::Failed;
             }
             const QPointer<TMyNote> self(this);
+            // On the application: a tab closed meanwhile takes this note
+            // object with it, not the reopening.
             QMetaObject::invokeMethod(
-                this, [self, fileName] { reopenRestoredNote(self, fileName); }, Qt::QueuedConnection);
+                qApp, [self, fileName] { reopenRestoredNote(self, fileName); }, Qt::QueuedConnection);
         }
         return EncryptedLoad::Failed;
     }

@@ -213,3 +213,16 @@ TEST_F(RestoredNoteTest, RestoredNoteOpensInItsOwnTabAfterTheNextNotesPassword)
     EXPECT_EQ(textOf("Vault.rvfenc", "pw"), QStringLiteral("vault before"));
     EXPECT_EQ(textOf("Diary.rvfenc", "d"), QStringLiteral("diary text"));
 }
+
+TEST_F(RestoredNoteTest, RestoredNoteOpensInANewTabWhenItsTabWasClosed)
+{
+    passwords = {QStringLiteral("pw"), QStringLiteral("pw")};
+    dialogs.queueAnswer(IDYES);
+    form->OpenNote(notes("Vault.rvfenc"), true);
+    const int tabs = form->QVPageControl1->count();
+    ASSERT_GE(tabs, 2);
+    form->CloseTab(form->TabSheet(form->QVPageControl1->currentIndex()));
+    ASSERT_EQ(form->QVPageControl1->count(), tabs - 1);
+    QTRY_VERIFY(noteShowing(notes("Vault.rvfenc")));
+    EXPECT_EQ(noteShowing(notes("Vault.rvfenc"))->RichEdit->plainText(), QStringLiteral("vault before"));
+}
