@@ -80,6 +80,59 @@ bool isAscii(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// Whether the line is the line of that name with one byte of its name
+// changed, and digits behind it: a line moved up by a damaged line end
+// holds digits or cipher bytes where the name should be, never this.
+bool isNamedLineWithOneChangedByte(const QByteArray& line, const QByteArray& name)
+{
+    if (line.size() <= name.size())
+        return false;
+    int changed = 0;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (line[i] != name[i])
+            ++changed;
+    const QByteArray rest = line.mid(name.size());
+    return changed <= 1 &&
+           std::all_of(rest.cbegin(), rest.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a cipher body has the size EncryptText gives every frame: a
+// multiple of the block size and at least the smallest frame. A body of
+// another size was cut off or had bytes added, whatever the password.
+bool hasFrameSize(const QByteArray& body)
+{
+    return body.size() >= BlowfishMinFrame && body.size() % BlowfishBlockSize == 0;
+}
+
+// Whether the key decrypts the blocks behind the frame's length field to
+// the start of a ".rvf" document (its header and the blank behind it),
+// when one of these blocks may be damaged: the damaged length field or
+// block leaves the others readable. Each block holds four bytes of the
+// document. A wrong key matches a whole block only by a chance of 2^-64;
+// a password that gives the same cipher key but has another length has
+// another hex key, which differs in at least one of its seven places and
+// so in two bytes seven apart, never in one block.
+bool decryptsDocumentStart(const QByteArray& body, const QByteArray& key, const QByteArray& hexKey)
+{
+    constexpr qsizetype lengthField = 8;
+    constexpr qsizetype bytesPerBlock = BlowfishBlockSize / 2;
+    const QByteArray start = QByteArray(qvrichtext::RvfHeaderName) + ' ';
+    const qsizetype headSize = lengthField + 2 * start.size();
+    if (body.size() < headSize)
+        return false;
+    QByteArray head = body.left(headSize);
+    if (!BlowfishDecryptBuffer(head, BlowfishKeyText(key)))
+        return false;
+    QByteArray document = XorHexDecode(head.mid(lengthField), hexKey);
+    int damagedBlocks = 0;
+    for (qsizetype at = 0; at < start.size(); at += bytesPerBlock)
+        if (document.mid(at, bytesPerBlock) != start.mid(at, bytesPerBlock))
+            ++damagedBlocks;
+    WipeSecret(head);
+    WipeSecret(document);
+    return damagedBlocks <= 1;
+}
+
 // Whether decrypted bytes begin as a document of a note: the ".rvf" form's
 // header or RTF.
 bool startsAsDocument(const QByteArray& plain)
@@ -174,7 +227,8 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes)
         parts.PlainChecksum = checksumLine.mid(kChecksumPrefix.size());
     if (parts.Version >= 2) {
         const QByteArray bodyChecksumLine = ExtractFirstLineA(rest, true);
-        parts.HasBodyChecksumLine = bodyChecksumLine.startsWith(kBodyChecksumPrefix);
+        parts.HasBodyChecksumLine = bodyChecksumLine.startsWith(kBodyChecksumPrefix) ||
+                                    isNamedLineWithOneChangedByte(bodyChecksumLine, kBodyChecksumPrefix);
         parts.BodyChecksum = bodyChecksumLine.mid(kBodyChecksumPrefix.size());
     }
     parts.Body = rest;
@@ -267,15 +321,19 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
                 continue;
             QByteArray key = ansi ? EncodeAnsiText(form) : form.toUtf8();
             QByteArray plain = XorHexDecode(DecryptText(parts.Body, key), hexKey);
-            WipeSecret(key);
             if (StrChecksum(plain) == parts.PlainChecksum) {
+                WipeSecret(key);
                 result.Status = TEncryptedNoteStatus::Ok;
                 result.Plain = plain;
                 result.AnsiKey = ansi;
                 result.Password = form;
                 return result;
             }
-            if (startsAsDocument(plain)) {
+            const bool documentStart = startsAsDocument(plain);
+            if (!documentStart && !startsAsNote && decryptsDocumentStart(parts.Body, key, hexKey))
+                startsAsNote = true;
+            WipeSecret(key);
+            if (documentStart) {
                 startsAsNote = true;
                 if (bodyIntact && intactDocument.isEmpty()) {
                     intactDocument = plain;
@@ -302,7 +360,11 @@ TDecryptedNote decryptEncryptedNote(const QByteArray& fileBytes, const QString& 
     // password that gives the same cipher key (padded to the key's minimum
     // or cut at its limit) either opens the note or has another length, and
     // then its hex key decrypts no such start.
-    result.Status = startsAsNote ? TEncryptedNoteStatus::DamagedBody : TEncryptedNoteStatus::WrongPassword;
+    // A body cut off or grown by some bytes is damaged whichever password
+    // was typed: calling the password wrong would keep the backup copies
+    // from the one who knows it.
+    result.Status = startsAsNote || !hasFrameSize(parts.Body) ? TEncryptedNoteStatus::DamagedBody
+                                                              : TEncryptedNoteStatus::WrongPassword;
     return result;
 }
 

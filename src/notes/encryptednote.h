@@ -67,7 +67,8 @@ struct TEncryptedNoteParts
     bool HasChecksumLine = false; // line 3 begins with "checksum="
     QByteArray PlainChecksum;     // the rest of line 3
     QByteArray BodyChecksum;      // line 4 without its first 10 characters (version 2 and later)
-    bool HasBodyChecksumLine = false; // line 4 begins with "checksum2=" (version 2 and later)
+    bool HasBodyChecksumLine = false; // line 4 begins with "checksum2=", or with that name with
+                                      // one byte changed and digits behind it (version 2 and later)
     QByteArray Body;              // everything after the header, byte for byte
 };
 TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
@@ -75,7 +76,8 @@ TEncryptedNoteParts SplitEncryptedNote(const QByteArray& fileBytes);
 enum class TEncryptedNoteStatus {
     Ok,
     BadHeader,     // line 3 does not begin with "checksum=" (an empty file, one cut off in its header)
-    DamagedBody,   // the body's checksum line is missing, or the password decrypts the
+    DamagedBody,   // the body's checksum line is missing, the body has a size no cipher
+                   // frame has (cut off, bytes added), or the password decrypts the
                    // document's start but its checksum differs (and the body's does too,
                    // or the file has none)
     WrongPassword, // no key form gives the plain checksum of line 3
@@ -108,7 +110,9 @@ bool SameNotePassword(const QString& a, const QString& b);
 // checksum fails but a key decrypts the start of a document (the ".rvf"
 // header or RTF), the note opens when the body's checksum matches (only
 // the plain checksum line was damaged); otherwise the file is reported
-// damaged, not the password wrong. A version line damaged below 2 in front
+// damaged, not the password wrong. So is a key that decrypts the start of
+// the document with one of its first blocks damaged, and a body of a size
+// no cipher frame has, whatever the password. A version line damaged below 2 in front
 // of a "checksum2=" line still has that line split off.
 TDecryptedNote DecryptEncryptedNote(const QByteArray& fileBytes, const QString& password);
 

@@ -6,10 +6,12 @@
 // open; Close and the next LoadFromFile overwrite it.
 #include "mynote.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include "dlg_password.h"
 #include "encryptednote.h"
@@ -18,6 +20,39 @@
 #include "mytool.h"
 #include "mytranstext.h"
 #include "qvrichedit.h"
+
+namespace {
+
+// Opens a note again once its backup copy was restored: in the tab that
+// tried to open it, when that tab is still there and still empty, else in
+// a new tab. While a dialog is open (the password of the next note of a
+// batch, or any question) it waits: opening now would load a note into the
+// note object whose loading waits for that dialog, and that load would
+// then put the other note's text under this note's name.
+void reopenRestoredNote(const QPointer<TMyNote>& self, const QString& fileName)
+{
+    if (AAA.Closing)
+        return;
+    if (NotePasswordPromptActive() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, qApp, [self, fileName] { reopenRestoredNote(self, fileName); });
+        return;
+    }
+    if (!frmMain) {
+        if (self && self->FileName.isEmpty())
+            self->LoadFromFile(fileName);
+        return;
+    }
+    const bool ownTab =
+        self && self->FileName.isEmpty() && self->Tab && frmMain->QVPageControl1->indexOf(self->Tab) >= 0;
+    if (!ownTab) {
+        frmMain->OpenNote(fileName, true);
+        return;
+    }
+    frmMain->QVPageControl1->setCurrentWidget(self->Tab);
+    frmMain->LoadNoteIntoActiveTab(fileName);
+}
+
+} // namespace
 
 bool TMyNote::EncryptedNotesSupported()
 {
@@ -78,16 +113,11 @@ TMyNote::EncryptedLoad TMyNote::loadEncrypted()
                 ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + fileName);
                 return EncryptedLoad::Failed;
             }
-            QPointer<TMyNote> self(this);
+            const QPointer<TMyNote> self(this);
+            // On the application: a tab closed meanwhile takes this note
+            // object with it, not the reopening.
             QMetaObject::invokeMethod(
-                this,
-                [self, fileName] {
-                    if (frmMain)
-                        frmMain->LoadNoteIntoActiveTab(fileName);
-                    else if (self)
-                        self->LoadFromFile(fileName);
-                },
-                Qt::QueuedConnection);
+                qApp, [self, fileName] { reopenRestoredNote(self, fileName); }, Qt::QueuedConnection);
         }
         return EncryptedLoad::Failed;
     }

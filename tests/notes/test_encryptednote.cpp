@@ -235,6 +235,45 @@ TEST(EncryptedNoteFile, OlderFilesWithAnsiKeyAndVersionOne)
     EXPECT_EQ(parts.Body, QByteArray("checksum2=5\r\n"));
 }
 
+TEST(EncryptedNoteFile, CutOffOrChangedBodyIsDamagedNotAWrongPassword)
+{
+    // With the right password a file cut off behind its header, or changed
+    // in the first blocks of its body, is damaged: calling the password
+    // wrong would keep its backup copies from the one who knows it.
+    const QByteArray plain = formattedNoteBytes(QString(200, QLatin1Char('w')));
+    const QString password = QStringLiteral("pw");
+    const QByteArray file = BuildEncryptedNote(plain, password);
+    const qsizetype bodyAt = file.size() - SplitEncryptedNote(file).Body.size();
+    const auto status = [&password](const QByteArray& bytes) {
+        return DecryptEncryptedNote(bytes, password).Status;
+    };
+    for (qsizetype length = bodyAt; length < bodyAt + 72; ++length)
+        EXPECT_EQ(status(file.left(length)), TEncryptedNoteStatus::DamagedBody)
+            << "cut at body byte " << length - bodyAt;
+    for (qsizetype at = bodyAt; at < bodyAt + 64; ++at) {
+        QByteArray changed = file;
+        changed[at] = char(changed[at] ^ 0x04);
+        EXPECT_EQ(status(changed), TEncryptedNoteStatus::DamagedBody) << "body byte " << at - bodyAt;
+    }
+    // A byte slipped in behind the header, or a line end lost there.
+    QByteArray grown = file;
+    grown.insert(bodyAt, 'x');
+    EXPECT_EQ(status(grown), TEncryptedNoteStatus::DamagedBody);
+    QByteArray lineEnd = file;
+    lineEnd[bodyAt - 1] = ' ';
+    EXPECT_EQ(status(lineEnd), TEncryptedNoteStatus::DamagedBody);
+
+    // Another password is still told apart, also one with the same cipher
+    // key ("X" padding up to 16 bytes) but another length, whose document
+    // start differs in only a few bytes.
+    QByteArray firstBlock = file;
+    firstBlock[bodyAt + 3] = char(firstBlock[bodyAt + 3] ^ 0x04);
+    for (const QByteArray& bytes : {file, firstBlock})
+        for (const QString& other : {QStringLiteral("pW"), QStringLiteral("pwX"), QStringLiteral("pwXX")})
+            EXPECT_EQ(DecryptEncryptedNote(bytes, other).Status, TEncryptedNoteStatus::WrongPassword)
+                << other.toStdString();
+}
+
 TEST(EncryptedNoteFile, HeaderLinesTakeExactlyOneLineEnd)
 {
     struct Case
@@ -326,6 +365,8 @@ TEST(EncryptedNoteFile, OneDamagedHeaderByteLeavesTheWholeNoteReadable)
         {"digit of the plain checksum", changed(plainSum, otherDigit(plainSum))},
         {"version 2 read as 1", changed("version=2", "version=1")},
         {"version 2 read as 0", changed("version=2", "version=0")},
+        {"letter of the body checksum's name", changed("checksum2=", "chewksum2=")},
+        {"letter case of the body checksum's name", changed("checksum2=", "Checksum2=")},
     };
     for (const Case& c : cases) {
         const TDecryptedNote opened = DecryptEncryptedNote(c.file, QStringLiteral("pw"));

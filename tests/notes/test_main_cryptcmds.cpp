@@ -4,14 +4,17 @@
 // menu items follow the current note.
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
 
+#include "dlg_password.h"
 #include "encryptednote.h"
 #include "mainwindow_fixture.h"
 #include "mytranstext.h"
 #include "notetree.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -135,4 +138,91 @@ TEST_F(CryptCommandsTest, FailedWriteIsShownAndKeepsThePlainNote)
     EXPECT_TRUE(currentNote()->Password.isEmpty());
     EXPECT_EQ(selectedNode()->Data.Kind, nkRichText);
     EXPECT_EQ(testsupport::readBytes(notes("Plan.rvf")), rvf("secret plan"));
+}
+
+namespace {
+
+class RestoredNoteTest : public windowfixture::StartedWindowTest
+{
+protected:
+    void writeNotes() override
+    {
+        QByteArray damaged = BuildEncryptedNote(rvf("newest vault"), QStringLiteral("pw"));
+        damaged[damaged.size() - 5] = char(damaged[damaged.size() - 5] ^ 0x20);
+        writeNote("Vault.rvfenc", damaged);
+        writeNote("Vault.rvfenc_bak", BuildEncryptedNote(rvf("vault before"), QStringLiteral("pw")));
+        writeNote("Diary.rvfenc", BuildEncryptedNote(rvf("diary text"), QStringLiteral("d")));
+    }
+
+    // The tab that shows the file, or null.
+    TMyNote* noteShowing(const QString& path) const
+    {
+        for (int index = 0; index < form->QVPageControl1->count(); ++index) {
+            auto* note = dynamic_cast<TMyNote*>(form->NoteOfTab(form->TabSheet(index)));
+            if (note && note->FileName == path)
+                return note;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(RestoredNoteTest, RestoredNoteOpensInItsOwnTabAfterTheNextNotesPassword)
+{
+    // Two notes opened one after the other, as from the notes-by-date list:
+    // the first is damaged and its backup copy restored, and while the
+    // second asks for its password the events run, as under a dialog.
+    std::deque<QString> answers{QStringLiteral("pw"), QStringLiteral("d"), QStringLiteral("pw")};
+    ScopedNotePasswordPrompt prompt([&answers](bool, QString& entry) {
+        QCoreApplication::sendPostedEvents();
+        if (answers.empty())
+            return false;
+        entry = answers.front();
+        answers.pop_front();
+        return true;
+    });
+    dialogs.queueAnswer(IDYES);
+    form->OpenNote(notes("Vault.rvfenc"), true);
+    TMyNote* vaultTab = currentNote();
+    form->OpenNote(notes("Diary.rvfenc"), true);
+
+    TMyNote* diary = noteShowing(notes("Diary.rvfenc"));
+    ASSERT_TRUE(diary);
+    EXPECT_EQ(diary->RichEdit->plainText(), QStringLiteral("diary text"));
+    EXPECT_EQ(diary->Password, QStringLiteral("d"));
+    QTRY_VERIFY(noteShowing(notes("Vault.rvfenc")));
+    TMyNote* vault = noteShowing(notes("Vault.rvfenc"));
+    EXPECT_EQ(vault, vaultTab);
+    EXPECT_EQ(vault->RichEdit->plainText(), QStringLiteral("vault before"));
+    EXPECT_EQ(diary->RichEdit->plainText(), QStringLiteral("diary text"));
+    EXPECT_TRUE(QFileInfo::exists(notes("Diary.rvfenc.tmp")));
+    EXPECT_TRUE(QFileInfo::exists(notes("Vault.rvfenc.tmp")));
+
+    // Saving both writes each note into its own file with its own password.
+    vault->RichEdit->setModified(true);
+    diary->RichEdit->setModified(true);
+    form->SaveAll(false, false);
+    const auto textOf = [this](const QString& name, const QString& password) {
+        const TDecryptedNote read = DecryptEncryptedNote(testsupport::readBytes(notes(name)), password);
+        RichTextDocument doc;
+        return read.Status == TEncryptedNoteStatus::Ok && ReadDecryptedNote(read.Plain, &doc)
+                   ? doc.toPlainText()
+                   : QString();
+    };
+    EXPECT_EQ(textOf("Vault.rvfenc", "pw"), QStringLiteral("vault before"));
+    EXPECT_EQ(textOf("Diary.rvfenc", "d"), QStringLiteral("diary text"));
+}
+
+TEST_F(RestoredNoteTest, RestoredNoteOpensInANewTabWhenItsTabWasClosed)
+{
+    passwords = {QStringLiteral("pw"), QStringLiteral("pw")};
+    dialogs.queueAnswer(IDYES);
+    form->OpenNote(notes("Vault.rvfenc"), true);
+    const int tabs = form->QVPageControl1->count();
+    ASSERT_GE(tabs, 2);
+    form->CloseTab(form->TabSheet(form->QVPageControl1->currentIndex()));
+    ASSERT_EQ(form->QVPageControl1->count(), tabs - 1);
+    QTRY_VERIFY(noteShowing(notes("Vault.rvfenc")));
+    EXPECT_EQ(noteShowing(notes("Vault.rvfenc"))->RichEdit->plainText(), QStringLiteral("vault before"));
 }

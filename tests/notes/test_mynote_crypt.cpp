@@ -227,10 +227,16 @@ TEST_F(MyNoteCryptTest, DamagedBodyOffersTheBackupCopies)
 TEST_F(MyNoteCryptTest, EmptyOrCutHeaderOffersTheBackupCopiesToo)
 {
     // While no note is shown, nothing else reaches the copies of a note that
-    // does not open: an empty file, or one cut off inside its header.
+    // does not open: an empty file, one cut off inside its header or right
+    // behind it, or one changed in the first bytes of its body (the right
+    // password is not called wrong there).
     const QString path = env.notes("Vault.rvfenc");
     const QByteArray whole = BuildEncryptedNote(rvf("newest"), "pw");
-    for (const QByteArray& broken : {QByteArray(), whole.left(40)}) {
+    const qsizetype bodyAt = whole.size() - SplitEncryptedNote(whole).Body.size();
+    QByteArray firstBlock = whole;
+    firstBlock[bodyAt + 2] = char(firstBlock[bodyAt + 2] ^ 0x10);
+    for (const QByteArray& broken :
+         {QByteArray(), whole.left(40), whole.left(bodyAt), whole.left(bodyAt + 6), firstBlock}) {
         env.write(path, broken);
         env.write(path + "_bak", BuildEncryptedNote(rvf("one before"), "pw"));
         TMyNote note(&tab, NoteKindRichText);
