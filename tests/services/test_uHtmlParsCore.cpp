@@ -362,3 +362,26 @@ TEST(HtmlTokenizer, ManyTagsWithAttributesStayFast)
     EXPECT_EQ(sources, 0);
     EXPECT_EQ(parser.GetHtml(), html);
 }
+
+TEST(HtmlTokenizer, OpenReferencesInALongStyleBlockStayFast)
+{
+    // A style block cut into many pieces at its "<", each holding a url
+    // reference whose ")" or quote only comes after the block: each piece
+    // ends with its own text and does not search the rest of the page.
+    const int count = 80000;
+    for (const char* reference : {"a{b:url(x<i>", "a{b:url(\"x<i>"}) {
+        SCOPED_TRACE(reference);
+        const QString html = "<style>" + QString(reference).repeated(count) + "</style>)\"";
+        QElapsedTimer timer;
+        timer.start();
+        TMyHtmlParserCore parser;
+        parser.Html = html;
+        parser.Parse();
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(parser.GetHtml(), html);
+        ASSERT_GT(parser.Elements.size(), 4u);
+        EXPECT_EQ(parser.Elements[1]->Text, QString(reference).chopped(3));
+        EXPECT_EQ(parser.Elements[1]->Code, HtmlCodeStyleText);
+        EXPECT_EQ(parser.Elements.back()->Text, ")\"");
+    }
+}
