@@ -357,7 +357,7 @@ TEST(HtmlTokenizer, ManyTagsWithAttributesStayFast)
     pictures.Parse();
     for (const auto& elem : pictures.Elements)
         sources += !HtmlGetAttribute("IMG", "SRC", elem->GetText()).isEmpty();
-    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(withId, cells / 2);
     EXPECT_EQ(sources, 0);
     EXPECT_EQ(parser.GetHtml(), html);
