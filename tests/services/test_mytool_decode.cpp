@@ -101,6 +101,11 @@ TEST(MyToolDecode, HtmlPagesInTheCharacterSetTheyName)
         {"<!-- <meta charset=\"koi8-r\"> --><meta name=viewport content=\"width=device-width\">"
          "<meta charset = windows-1251>",
          "windows-1251", "windows-1251", true},
+        // As a word processor saves it: values without quotes.
+        {"<html><head><meta http-equiv=Content-Type content=\"text/html; charset=windows-1250\"><meta "
+         "name=Generator "
+         "content=\"Microsoft Word 15\"><title>",
+         "windows-1250", "windows-1250", false},
         // A content value without http-equiv names nothing.
         {"<meta name=\"description\" content=\"charset=koi8-r\"><meta charset=\"cp1250\">", "windows-1250",
          "cp1250", false},
