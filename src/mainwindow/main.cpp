@@ -498,7 +498,7 @@ void TfrmMain::loadTodayTemplate()
 {
     const QString fileName = IncludeTrailingBackslash(AAA.ProgramDir) + QStringLiteral("templates/today.htm");
     QString text;
-    if (!LoadTextFile(fileName, text) || text.trimmed().isEmpty()) {
+    if (!LoadHtmlTextFile(fileName, text) || text.trimmed().isEmpty()) {
         ShowInfoMessageSysModal(
             QStringLiteral("Could not load template \"today.htm\", please re-install QV-Quorvane"));
         HardExit(ExitCodeFatal);

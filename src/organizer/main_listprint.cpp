@@ -53,7 +53,7 @@ bool printListPage(TfrmMain& form, ListPrintKind kind, const QList<ListPrintFiel
     const QString templatePath = IncludeTrailingBackslash(AAA.ProgramDir) + files.Template;
     QString templateText;
     QString page;
-    if (!QFileInfo(templatePath).isFile() || !LoadTextFile(templatePath, templateText) ||
+    if (!QFileInfo(templatePath).isFile() || !LoadHtmlTextFile(templatePath, templateText) ||
         !BuildListPrintPage(templateText, kind, rows, page)) {
         ShowInfoMessage(GetText(2950) + QStringLiteral("\r\n\r\n") + templatePath);
         return false;

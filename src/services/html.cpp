@@ -77,6 +77,47 @@ bool isTagWhiteSpace(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
+bool isAsciiOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The first place of name (upper case, in upper-cased text) with separator
+// right before it and "=" right after it; -1 when none.
+qsizetype findNameBetween(QStringView text, QStringView name, QChar separator)
+{
+    for (qsizetype at = text.indexOf(name, 1); at > 0; at = text.indexOf(name, at + 1)) {
+        const qsizetype after = at + name.size();
+        if (text[at - 1] == separator && after < text.size() && text[after] == QLatin1Char('='))
+            return at;
+    }
+    return -1;
+}
+
+// Where the value starts after the leftmost white space + name + any white
+// space + "=" in upper-cased ASCII text, white space being what "\s" of the
+// regular expression takes: blank, tab, line feed, vertical tab, form feed,
+// carriage return. -1 when there is none.
+qsizetype findBlankNameEquals(QStringView text, QStringView name)
+{
+    const auto isBlank = [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    };
+    for (qsizetype at = text.indexOf(name, 1); at > 0; at = text.indexOf(name, at + 1)) {
+        if (!isBlank(text[at - 1]))
+            continue;
+        qsizetype k = at + name.size();
+        while (k < text.size() && isBlank(text[k]))
+            ++k;
+        if (k < text.size() && text[k] == QLatin1Char('='))
+            return k + 1;
+    }
+    return -1;
+}
+
 // Appends the character of a numeric reference. Values outside the 16-bit
 // range become their surrogate pair; values that are no character become the
 // replacement character rather than broken text.
@@ -342,11 +383,10 @@ QString HtmlFindTagAttribute(const QString& TagName, const QString& AttrName, co
         return {};
     const QString tag = AsciiUpper(TagName.startsWith(QLatin1Char('<')) ? TagName : QLatin1Char('<') + TagName);
     const QString name = AsciiUpper(AttrName);
+    const bool asciiName = isAsciiOnly(AttrName);
     const QString upper = AsciiUpper(Html);
     const qsizetype n = Html.size();
-    const QString patterns[] = {QLatin1Char(' ') + name + QLatin1Char('='), QLatin1Char('\t') + name + QLatin1Char('='),
-                                QLatin1Char('\n') + name + QLatin1Char('='), QLatin1Char('\r') + name + QLatin1Char('=')};
-    const QString regexPattern = QStringLiteral("\\s") + QRegularExpression::escape(AttrName) + QStringLiteral("\\s*=");
+    QString regexPattern;
 
     qsizetype from = 0;
     while (from < n) {
@@ -368,22 +408,37 @@ QString HtmlFindTagAttribute(const QString& TagName, const QString& AttrName, co
         if (start < 0)
             return {};
         const qsizetype end = FindHtmlTagEnd(Html, start, true);
-        const QString tagText = Html.mid(start, end - start + 1);
-        const QString tagUpper = upper.mid(start, end - start + 1);
+        const QStringView tagText = QStringView(Html).mid(start, end - start + 1);
+        const QStringView tagUpper = QStringView(upper).mid(start, end - start + 1);
 
+        // Blank, tab, line feed or carriage return + name + "=", in that
+        // order of preference.
         qsizetype valueAt = -1;
-        for (const QString& pattern : patterns) {
-            const qsizetype p = tagUpper.indexOf(pattern);
+        for (const QChar separator :
+             {QLatin1Char(' '), QLatin1Char('\t'), QLatin1Char('\n'), QLatin1Char('\r')}) {
+            const qsizetype p = findNameBetween(tagUpper, name, separator);
             if (p >= 0) {
-                valueAt = p + pattern.size();
+                valueAt = p + name.size() + 1;
                 break;
             }
         }
-        if (valueAt < 0) {
-            int matchPos = -1;
-            int matchLen = -1;
-            if (RegexFind(tagText, regexPattern, matchPos, matchLen) && matchPos > 0)
-                valueAt = matchPos - 1 + matchLen;
+        // The last resort: white space, the name in any case, any white
+        // space and "=". It needs an "=" in the tag, so most tags without
+        // the attribute are passed over at once. In plain ASCII text the
+        // search is a scan; other text goes to the regular expression,
+        // whose case folding reaches beyond ASCII.
+        if (valueAt < 0 && tagText.contains(QLatin1Char('='))) {
+            if (asciiName && isAsciiOnly(tagText)) {
+                valueAt = findBlankNameEquals(tagUpper, name);
+            } else {
+                if (regexPattern.isEmpty())
+                    regexPattern = QStringLiteral("\\s") + QRegularExpression::escape(AttrName) +
+                                   QStringLiteral("\\s*=");
+                int matchPos = -1;
+                int matchLen = -1;
+                if (RegexFind(tagText.toString(), regexPattern, matchPos, matchLen) && matchPos > 0)
+                    valueAt = matchPos - 1 + matchLen;
+            }
         }
         if (valueAt >= 0) {
             const qsizetype tagLength = tagText.size();
@@ -396,7 +451,7 @@ QString HtmlFindTagAttribute(const QString& TagName, const QString& AttrName, co
                     qsizetype close = tagText.indexOf(first, valueAt + 1);
                     if (close < 0)
                         close = tagText.endsWith(QLatin1Char('>')) ? tagLength - 1 : tagLength;
-                    value = tagText.mid(valueAt + 1, close - valueAt - 1);
+                    value = tagText.mid(valueAt + 1, close - valueAt - 1).toString();
                 } else {
                     qsizetype k = valueAt;
                     while (k < tagLength) {
@@ -408,7 +463,7 @@ QString HtmlFindTagAttribute(const QString& TagName, const QString& AttrName, co
                             break;
                         ++k;
                     }
-                    value = tagText.mid(valueAt, k - valueAt);
+                    value = tagText.mid(valueAt, k - valueAt).toString();
                 }
             }
             value.remove(QLatin1Char('\t'));

@@ -282,6 +282,18 @@ bool HasNonAnsiChars(const QString& text);
 // written as "?".
 QString DecodeAnsiBytes(const QByteArray& bytes);
 QByteArray EncodeAnsiText(const QString& text);
+// The character set an HTML page names for itself before its body, lower
+// case: <meta charset=...> or <meta http-equiv="Content-Type"
+// content="...; charset=...">, outside comments. Empty when none.
+QByteArray DeclaredHtmlCharset(const QByteArray& bytes);
+// An HTML page as text: with a byte-order mark or as valid UTF-8 as
+// DecodeTextBytes reads it; otherwise in the character set the page names
+// (Latin-1 and ASCII taken as Windows-1252, as browsers do); a page naming
+// none, or one that cannot be decoded here, as DecodeTextBytes reads it.
+QString DecodeHtmlTextBytes(const QByteArray& bytes);
+// Reads a whole HTML file and decodes it with DecodeHtmlTextBytes. True for
+// an empty file.
+bool LoadHtmlTextFile(const QString& fileName, QString& text);
 
 // ---------------------------------------------------------------------------
 // Message boxes, file dialogs and busy cursor

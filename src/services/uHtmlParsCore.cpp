@@ -330,16 +330,19 @@ private:
                 add(pos, end - pos, HtmlCodeStyleText);
                 return;
             }
+            // A target is looked for within this sheet only: one left open
+            // ends with the sheet either way, and looking on would cost a
+            // pass over the rest of the page for every piece.
             qsizetype targetEnd = -1;
             bool targetFound = false;
             const qsizetype windowEnd = qMin(reference + StyleTargetWindow, end - 1);
             for (qsizetype k = reference + 1; k <= windowEnd && !targetFound; ++k) {
                 const QChar c = lower_[k];
                 if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                    targetEnd = lower_.indexOf(c, k + 1);
+                    targetEnd = sheet.indexOf(c, k + 1);
                     targetFound = true;
                 } else if (c == QLatin1Char('(') || QStringView(lower_).mid(k, 3) == u"url") {
-                    targetEnd = lower_.indexOf(QLatin1Char(')'), k + 1);
+                    targetEnd = sheet.indexOf(QLatin1Char(')'), k + 1);
                     targetFound = true;
                 }
             }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTextDocument>
 
 #include "QVNextGrid.h"
@@ -369,4 +370,50 @@ TEST_F(ListPrintCommandTest, TodoPrintHasTheTextOfACellBeingEdited)
     EXPECT_FALSE(page.contains(QStringLiteral("Old subject")));
     EXPECT_EQ(item->Subject, QStringLiteral("Typed subject"));
     EXPECT_FALSE(grid->IsEditing());
+}
+
+// Templates a person keeps in an older character set, named in their head.
+namespace {
+
+class LegacyCharsetTemplateTest : public exporttest::StartedWindowTest
+{
+protected:
+    static QString todoHeading() { return QString::fromUtf8("Úkoly – přehled, žluťoučký kůň"); }
+    static QString todayHeading() { return QString::fromUtf8("Сегодня: ёлка и щи"); }
+    QString output(const char* name) const { return IncludeTrailingBackslash(AAA.TempDir) + name; }
+
+    static void rewrite(const QString& path, const QString& meta, const QString& heading, const char* charset)
+    {
+        QString text = readText(path);
+        ASSERT_TRUE(text.contains("<meta charset=\"utf-8\">")) << path.toStdString();
+        text.replace("<meta charset=\"utf-8\">", meta);
+        text.replace("<body>", "<body><h2>" + heading + "</h2>");
+        QStringEncoder encoder(charset);
+        ASSERT_TRUE(encoder.isValid());
+        ASSERT_TRUE(testsupport::writeBytes(path, encoder.encode(text)));
+    }
+
+    void writeProgramFiles() override
+    {
+        exporttest::StartedWindowTest::writeProgramFiles();
+        rewrite(programDir + "/templates/todo/print/index.htm",
+                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">",
+                todoHeading(), "windows-1250");
+        rewrite(programDir + "/templates/today.htm", "<meta charset='KOI8-R'>", todayHeading(), "KOI8-R");
+    }
+};
+
+} // namespace
+
+TEST_F(LegacyCharsetTemplateTest, TemplatesAreReadInTheCharacterSetTheirHeadNames)
+{
+    exporttest::closeNextModal();
+    EXPECT_TRUE(form->PrintTodoList(false));
+    // The page is written in UTF-8, which the preview reads first.
+    EXPECT_TRUE(readText(output("todo.html")).contains(todoHeading()));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    QString today;
+    form->BuildTodayHtml(today);
+    EXPECT_TRUE(today.contains(todayHeading()));
 }

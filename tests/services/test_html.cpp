@@ -219,3 +219,47 @@ TEST(HtmlAttributes, BaseHref)
     for (const Case& c : cases)
         EXPECT_EQ(GetBaseHref(QString::fromLatin1(c.html)), QString::fromLatin1(c.base)) << c.html;
 }
+
+TEST(HtmlAttributes, OddlyWrittenAttributes)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* html;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"src", "<img SRC=\"Upper.PNG\">", "Upper.PNG"},
+        {"SRC", "<img\tsrc\t=\t'tabs.png'>", "tabs.png"},
+        {"src", "<img src\r\n=\r\nbroken.png alt=x>", "broken.png"},
+        {"src", "<img data-src=lazy.png src =real.png>", "real.png"},
+        {"src", "<img data-src = lazy.png>", ""},
+        {"src", "<img src=a&amp;b.png>", "a&amp;b.png"},
+        {"src", "<img src=\"&quot;q&quot;\">", "&quot;q&quot;"},
+        {"src", "<img src= >", ""},
+        {"src", "<img src=\"\" alt=x><img src=second.png>", "second.png"},
+        {"src", "<img alt=\"x\"src=glued.png>", ""},
+        {"src", "<img\nSrC  =   \"mixed case.png\"  >", "mixed case.png"},
+        // Letters outside ASCII in the tag: the regular expression decides.
+        {"src", "<img alt=\"\xdcrlaub\" src = \"\xfc.png\">", "\xfc.png"},
+        {"src", "<img alt=\xe9\nSRC\t=\tx.png>", "x.png"},
+        {"src", "<img alt=\xe9 data-src = no.png>", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HtmlGetAttribute("img", QString::fromLatin1(c.attribute), QString::fromLatin1(c.html)),
+                  QString::fromLatin1(c.value))
+            << c.html;
+    }
+    // Patterns of different callers take turns without mixing their answers.
+    int pos = 0;
+    int len = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 40; ++k) {
+            EXPECT_TRUE(RegexFind("a" + QString::number(k) + "b", "\\d+", pos, len));
+            EXPECT_EQ(len, QString::number(k).size());
+        }
+        EXPECT_TRUE(RegexFind("xyz", "y", pos, len));
+        EXPECT_EQ(pos, 2);
+        EXPECT_FALSE(RegexFind("abc", "[", pos, len));
+    }
+}

@@ -5,6 +5,10 @@
 
 #include "mytool.h"
 
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
 namespace {
 
 QByteArray utf16(const QString& text, bool bigEndian)
@@ -64,4 +68,99 @@ TEST(MyToolDecode, Helpers)
     const QString ansi = QString::fromUtf8("€ Œuvre – ä ÿ");
     EXPECT_EQ(DecodeAnsiBytes(EncodeAnsiText(ansi)), ansi);
     EXPECT_EQ(EncodeAnsiText(QString::fromUtf8("Ж")), "?");
+}
+
+namespace {
+
+QByteArray encoded(const char* charset, const QString& text)
+{
+    QStringEncoder encoder(charset);
+    EXPECT_TRUE(encoder.isValid()) << charset;
+    return encoder.encode(text);
+}
+
+} // namespace
+
+TEST(MyToolDecode, HtmlPagesInTheCharacterSetTheyName)
+{
+    const QString czech = QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy");
+    const QString russian = QString::fromUtf8("Съешь же ещё этих мягких французских булок");
+    struct Case
+    {
+        const char* head;     // the page up to its text
+        const char* charset;  // the set the text is written in
+        const char* declared; // what DeclaredHtmlCharset finds
+        bool russianText;
+    };
+    const Case cases[] = {
+        {"<html><head><meta charset=\"windows-1250\"><title>", "windows-1250", "windows-1250", false},
+        {"<HTML><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=KOI8-R\"><TITLE>",
+         "KOI8-R", "koi8-r", true},
+        {"<meta\ncontent='text/html;charset = \"iso-8859-2\"'\nhttp-equiv='content-type' />", "ISO-8859-2",
+         "iso-8859-2", false},
+        {"<!-- <meta charset=\"koi8-r\"> --><meta name=viewport content=\"width=device-width\">"
+         "<meta charset = windows-1251>",
+         "windows-1251", "windows-1251", true},
+        // As a word processor saves it: values without quotes.
+        {"<html><head><meta http-equiv=Content-Type content=\"text/html; charset=windows-1250\"><meta "
+         "name=Generator "
+         "content=\"Microsoft Word 15\"><title>",
+         "windows-1250", "windows-1250", false},
+        // A content value without http-equiv names nothing.
+        {"<meta name=\"description\" content=\"charset=koi8-r\"><meta charset=\"cp1250\">", "windows-1250",
+         "cp1250", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        const QString text = c.russianText ? russian : czech;
+        const QByteArray page =
+            QByteArray(c.head) + encoded(c.charset, text) + "</title></head><body></body></html>";
+        EXPECT_EQ(DeclaredHtmlCharset(page), QByteArray(c.declared));
+        EXPECT_TRUE(DecodeHtmlTextBytes(page).contains(text));
+    }
+
+    // A name after the head, or a meta tag only in the text, counts not.
+    const QByteArray late = "<html><head><title>x</title></head><body><meta charset=koi8-r>\xe4";
+    EXPECT_EQ(DeclaredHtmlCharset(late), QByteArray());
+    EXPECT_EQ(DecodeHtmlTextBytes(late).right(1), QString::fromUtf8("ä"));
+
+    // Latin-1 and ASCII pages read in Windows-1252; unknown sets and pages
+    // naming none as any text file.
+    EXPECT_EQ(DecodeHtmlTextBytes("<meta charset=iso-8859-1>\x80\xe9").right(2), QString::fromUtf8("€é"));
+    EXPECT_EQ(DecodeHtmlTextBytes("<meta charset=us-ascii>\x93q\x94").right(3), QString::fromUtf8("“q”"));
+    EXPECT_EQ(DecodeHtmlTextBytes("<meta charset=no-such-set>\xe9").right(1), QString::fromUtf8("é"));
+    EXPECT_EQ(DecodeHtmlTextBytes("<p>\xe9</p>"), QString::fromUtf8("<p>é</p>"));
+
+    // Valid UTF-8 and byte-order marks win over what the head names: such a
+    // page was converted and its head left as it was.
+    const QByteArray converted = "<meta charset=windows-1250>" + czech.toUtf8();
+    EXPECT_TRUE(DecodeHtmlTextBytes(converted).endsWith(czech));
+    EXPECT_TRUE(DecodeHtmlTextBytes("\xEF\xBB\xBF<meta charset=koi8-r>" + czech.toUtf8()).endsWith(czech));
+    EXPECT_EQ(DecodeHtmlTextBytes("\xEF\xBB\xBF<meta charset=koi8-r>\xe9"),
+              QString::fromUtf8("<meta charset=koi8-r>é"));
+    const QString utf16Page = "<meta charset=windows-1250>" + czech;
+    EXPECT_EQ(DecodeHtmlTextBytes("\xFF\xFE" + utf16(utf16Page, false)), utf16Page);
+
+    // Unclosed heads, comments and tags end the search without a name.
+    for (const char* broken :
+         {"<!-- <meta charset=koi8-r>", "<meta charset=\"koi8-r", "<meta", "<", "<meta charset="})
+        EXPECT_NO_FATAL_FAILURE(DecodeHtmlTextBytes(QByteArray(broken) + "\xe9")) << broken;
+    EXPECT_EQ(DeclaredHtmlCharset("<!-- <meta charset=koi8-r>"), QByteArray());
+}
+
+TEST(MyToolDecode, HtmlFileInItsCharacterSet)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString russian = QString::fromUtf8("Привет, мир");
+    const QString fileName = folder.filePath("koi8.htm");
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<meta charset=\"koi8-r\">" + encoded("KOI8-R", russian));
+    file.close();
+    QString text;
+    ASSERT_TRUE(LoadHtmlTextFile(fileName, text));
+    EXPECT_EQ(text, "<meta charset=\"koi8-r\">" + russian);
+    EXPECT_FALSE(LoadHtmlTextFile(folder.filePath("missing.htm"), text));
+    EXPECT_TRUE(text.isEmpty());
 }

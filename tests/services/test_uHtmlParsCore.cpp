@@ -300,3 +300,88 @@ TEST(HtmlTokenizer, LinesOfALongPreBlockStayFast)
     EXPECT_EQ(parser.Elements[lines + 2]->Code, parser.Elements[0]->Code + 1);
     EXPECT_EQ(parser.GetHtml(), html);
 }
+
+TEST(HtmlTokenizer, ClassAndIdOfOddlyWrittenTags)
+{
+    struct Case
+    {
+        const char* tag;
+        const char* classValue;
+        const char* idValue;
+    };
+    const Case cases[] = {
+        {"<td width=100 id=\"cell\">", "", "cell"},
+        {"<td width=100>", "", ""}, // "id" only inside another name
+        {"<div data-id=\"no\" id=yes>", "", "yes"},
+        {"<div data-id = \"no\">", "", ""},
+        {"<div ID = 'upper' CLASS\t=\n\"a\n  b\">", "a b", "upper"},
+        {"<p class=one&amp;two id=x&#65;>", "one&amp;two", "x&#65;"},
+        // A tab does not end a value written without quotes.
+        {"<span\tclass\r\n=\r\nquiet\tid=\"\">", "quietid=", ""},
+        {"<div class= >", "", ""},
+        {"<div title=\"a > b\" class=after>", "after", ""},
+    };
+    for (const Case& c : cases) {
+        TMyHtmlParserCore parser;
+        parser.Html = QString::fromLatin1(c.tag) + "text";
+        parser.Parse();
+        ASSERT_EQ(parser.Elements.size(), 2u) << c.tag;
+        EXPECT_EQ(parser.Elements[0]->Class, QString::fromLatin1(c.classValue)) << c.tag;
+        EXPECT_EQ(parser.Elements[0]->Id, QString::fromLatin1(c.idValue)) << c.tag;
+    }
+}
+
+TEST(HtmlTokenizer, ManyTagsWithAttributesStayFast)
+{
+    // A long table whose cells name a width: each tag's look-up of "id"
+    // (found in "width") must cost about as much as the tag is long, also
+    // when the attribute needs the last-resort search.
+    QString html = "<table>";
+    const int cells = 200000;
+    for (int i = 0; i < cells; ++i)
+        html += "<td width=" + QString::number(i % 500) + (i % 2 ? " id =c>" : ">") + "x</td>";
+    html += "</table>";
+    QElapsedTimer timer;
+    timer.start();
+    TMyHtmlParserCore parser;
+    parser.Html = html;
+    parser.Parse();
+    int withId = 0;
+    for (const auto& elem : parser.Elements)
+        withId += elem->Id == "c";
+    // A picture's SRC looked up in each of many img tags that have none, as
+    // the export step does after writing a page.
+    int sources = 0;
+    TMyHtmlParserCore pictures;
+    pictures.Html = QString("<img a>").repeated(150000);
+    pictures.Parse();
+    for (const auto& elem : pictures.Elements)
+        sources += !HtmlGetAttribute("IMG", "SRC", elem->GetText()).isEmpty();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(withId, cells / 2);
+    EXPECT_EQ(sources, 0);
+    EXPECT_EQ(parser.GetHtml(), html);
+}
+
+TEST(HtmlTokenizer, OpenReferencesInALongStyleBlockStayFast)
+{
+    // A style block cut into many pieces at its "<", each holding a url
+    // reference whose ")" or quote only comes after the block: each piece
+    // ends with its own text and does not search the rest of the page.
+    const int count = 80000;
+    for (const char* reference : {"a{b:url(x<i>", "a{b:url(\"x<i>"}) {
+        SCOPED_TRACE(reference);
+        const QString html = "<style>" + QString(reference).repeated(count) + "</style>)\"";
+        QElapsedTimer timer;
+        timer.start();
+        TMyHtmlParserCore parser;
+        parser.Html = html;
+        parser.Parse();
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(parser.GetHtml(), html);
+        ASSERT_GT(parser.Elements.size(), 4u);
+        EXPECT_EQ(parser.Elements[1]->Text, QString(reference).chopped(3));
+        EXPECT_EQ(parser.Elements[1]->Code, HtmlCodeStyleText);
+        EXPECT_EQ(parser.Elements.back()->Text, ")\"");
+    }
+}
