@@ -735,9 +735,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return; // read where it stands
     case Word::ShapeInstruction:
         // A drawing shape: its pictures and text boxes; the rest of the
-        // shape (and its result for older readers) is passed over.
-        setDestination(state_.destination == Destination::Normal ? Destination::ShapeInstruction
-                                                                 : Destination::Skip);
+        // shape (and its result for older readers) is passed over. The
+        // shapes of a group stand inside the group's own instruction.
+        setDestination(state_.destination == Destination::Normal ||
+                               state_.destination == Destination::ShapeInstruction
+                           ? Destination::ShapeInstruction
+                           : Destination::Skip);
         return;
     case Word::ShapeProperty:
     case Word::ShapeValue:
@@ -746,6 +749,17 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ShapeName:
         setDestination(Destination::Skip);
+        return;
+    case Word::AttachmentName:
+        // {{\NeXTGraphic file \width \height}\'ac}: the name of a picture
+        // kept in the folder of a macOS document, not in this file, and the
+        // character that stands for it. Neither is text of the document.
+        setDestination(Destination::Skip);
+        if (QByteArrayView(data_)
+                .sliced(pos_)
+                .first(qMin<qsizetype>(4, data_.size() - pos_))
+                .compare("\\'ac", Qt::CaseInsensitive) == 0)
+            pos_ += 4;
         return;
     case Word::ShapeText:
         if (state_.destination != Destination::ShapeInstruction) {

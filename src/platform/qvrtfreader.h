@@ -14,8 +14,9 @@
 // around their numbers) as lists; tables (rows, cells, widths, merges, cell
 // colours, borders), also tables inside table cells (\itap, \nestcell,
 // \nestrow), nested at most MaxTableNesting deep; PNG, JPEG and bitmap
-// pictures, also those of drawing shapes, and a grey placeholder for a
-// metafile; text boxes of shapes; footnotes and endnotes (their number
+// pictures, also those of drawing shapes and of the shapes of a group, and
+// a grey placeholder for a metafile; text boxes of shapes; embedded and
+// linked objects by their result; footnotes and endnotes (their number
 // stays in the text, their text goes to the end of the document);
 // HYPERLINK fields (of fields inside an instruction only the outer result);
 // bookmarks. Text deleted while changes were tracked (\deleted) is left
@@ -23,7 +24,8 @@
 // as ordinary text, as a note cannot hide text and leaving it out would lose
 // it.
 // Everything else (unknown control words and destinations, headers, style
-// sheets, objects) is skipped. The marker of a list paragraph (\listtext,
+// sheets, the data of objects, the names of pictures a macOS document keeps
+// in its folder) is skipped. The marker of a list paragraph (\listtext,
 // \pntext) stays as text only when its list is not known.
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth

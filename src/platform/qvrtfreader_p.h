@@ -33,6 +33,7 @@ enum class Word {
     ShapeInstruction,
     ShapeProperty,
     ShapeName,
+    AttachmentName, // a picture attached beside the document (macOS)
     ShapeValue,
     ShapeText,
     Footnote,

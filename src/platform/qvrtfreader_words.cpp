@@ -22,6 +22,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("sn", Word::ShapeName);
         t.insert("sv", Word::ShapeValue);
         t.insert("shptxt", Word::ShapeText);
+        t.insert("NeXTGraphic", Word::AttachmentName);
         t.insert("footnote", Word::Footnote);
         t.insert("chftn", Word::FootnoteMark);
         t.insert("ftnalt", Word::Endnote);
@@ -62,6 +63,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pntxta", Word::OldListTextAfter);
         t.insert("nesttableprops", Word::NestTableProperties);
         t.insert("itap", Word::TableLevel);
+        // An embedded or linked object is read by its result, the picture or
+        // text it shows; its class, name and data are left out.
         for (const char* skipped : {"stylesheet",
                                     "info",
                                     "header",
@@ -77,7 +80,9 @@ const QHash<QByteArray, Word>& WordTable()
                                     "atnauthor",
                                     "atndate",
                                     "atnref",
-                                    "object",
+                                    "objclass",
+                                    "objname",
+                                    "objtime",
                                     "objdata",
                                     "themedata",
                                     "colorschememapping",

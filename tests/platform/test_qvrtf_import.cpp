@@ -319,6 +319,59 @@ TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
     EXPECT_FALSE(qvrichtext::ToPlainText(doc).contains("75"));
 }
 
+TEST(RtfImport, ShapesOfAGroupAndTheResultsOfObjectsAreKept)
+{
+    // A picture and a text box grouped in Word, an equation and a linked
+    // sheet range: the group holds its shapes inside its own instruction,
+    // an object shows its result.
+    const QByteArray red = pngHex(QSize(6, 4), Qt::red);
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi Grouped {\\shpgrp{\\*\\shpinst\\shpleft0\\shpright3000{\\sp{\\sn groupLeft}{\\sv 0}}"
+        "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+            red +
+            "}}}}}"
+            "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box in the group\\par}}}}"
+            "{\\shprslt{\\*\\do\\dobxcolumn}}} end.\\par "
+            "Formula {\\object\\objemb\\objw1200\\objh400{\\*\\objclass Equation.3}{\\*\\objdata 01050000}"
+            "{\\result {\\pict\\wmetafile8\\picw1200\\pich400\\picwgoal680\\pichgoal220 0100090000}}} "
+            "done.\\par "
+            "Linked:\\par {\\object\\objlink\\objautlink\\rsltrtf{\\*\\objclass Excel.Sheet.12}{\\*\\objdata "
+            "0105}"
+            "{\\result \\trowd\\cellx1000\\cellx2000\\pard\\intbl Q1\\cell 100\\cell\\row}}\\pard "
+            "After.\\par}",
+        &doc));
+    const QList<QTextImageFormat> found = pictures(doc);
+    ASSERT_EQ(found.size(), 2);
+    QByteArray kind;
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[0].name(), &kind)).pixelColor(2, 2),
+              QColor(Qt::red));
+    // The equation's metafile: a placeholder of its size.
+    EXPECT_EQ(found[1].width(), 45);
+    const QString text = qvrichtext::ToPlainText(doc);
+    EXPECT_TRUE(text.contains("Box in the group")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Equation")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Excel")) << text.toStdString();
+    QTextTable* sheet = tableIn(doc, 1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellAt(0, 0).firstCursorPosition().block().text(), "Q1");
+    EXPECT_EQ(sheet->cellAt(0, 1).firstCursorPosition().block().text(), "100");
+    EXPECT_EQ(doc.lastBlock().text(), "After.");
+}
+
+TEST(RtfImport, PicturesTextEditKeepsBesideTheDocumentLeaveNoTextBehind)
+{
+    // TextEdit names a picture of its document folder and writes a stand-in
+    // character for it.
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+        "\\pard\\f0\\fs24 \\cf0 Photo: {{\\NeXTGraphic Pasted Graphic.png \\width2400 \\height1600 "
+        "\\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\\'ac}\\\nBelow it, \\'ac not.\\\n}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("Photo: \r\nBelow it, \u00ac not."));
+}
+
 TEST(RtfImport, ListsBecomeLists)
 {
     // Word's list table: a bullet list of two levels and a numbered list
