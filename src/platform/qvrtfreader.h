@@ -26,7 +26,8 @@
 // Everything else (unknown control words and destinations, headers, style
 // sheets, the data of objects, the names of pictures a macOS document keeps
 // in its folder) is skipped. The marker of a list paragraph (\listtext,
-// \pntext) stays as text only when its list is not known.
+// \pntext) stays as text only when its list is not known or counts from
+// another number than 1 (which a note's lists cannot).
 //
 // Malformed input never crashes: groups nested deeper than MaxRtfGroupDepth
 // are read flattened, unbalanced braces are tolerated, numbers are clamped;

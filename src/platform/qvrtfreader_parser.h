@@ -216,6 +216,7 @@ private:
     void appendItem(int level, Item item);
     RowProperties& rowProperties();
     ListPlace listPlace() const;
+    bool numberedFromTypedMarker(QTextListFormat::Style style, int start) const;
     // Sets the text being built aside for a note or a text box, and takes
     // it back afterwards.
     void stashText(NoteContext& context);

@@ -490,6 +490,39 @@ TEST(RtfImport, ListsBecomeLists)
 // a page, older writers in the middle of a paragraph: either way the next
 // paragraph starts the new page and no empty paragraph is added. A column
 // break ends its paragraph the same way.
+TEST(RtfImport, ListsThatCountFromAnotherNumberShowTheNumbersOfTheDocument)
+{
+    // A note's lists count from 1: steps 5 to 6 that go on from an earlier
+    // part, in the list table and in the older form, keep their typed
+    // numbers; a list from 1 and one without typed markers stay lists.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00."
+        ";}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+        "\\pard{\\listtext 5.\\tab}\\ls1\\fi-360\\li720 Fifth step\\par"
+        "{\\listtext 6.\\tab}\\ls1\\fi-360\\li720 Sixth step\\par"
+        "\\pard{\\listtext 1.\\tab}\\ls2\\fi-360\\li720 First\\par"
+        "\\pard\\ls1 No marker typed\\par"
+        "\\pard{\\pntext\\f0 3)\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}\\fi-360\\li720 "
+        "Third\\par"
+        "\\pard Plain\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(rtf, &doc));
+    QStringList blocks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        blocks << (block.textList() ? QStringLiteral("[list] ") : QString()) + block.text();
+    EXPECT_EQ(blocks, QStringList({"5.\tFifth step", "6.\tSixth step", "[list] First",
+                                   "[list] No marker typed", "3)\tThird", "Plain"}));
+    // They keep the indent of their paragraph.
+    EXPECT_EQ(doc.firstBlock().blockFormat().leftMargin(), 48);
+    EXPECT_EQ(doc.firstBlock().blockFormat().textIndent(), -24);
+}
+
 TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
 {
     struct Case
