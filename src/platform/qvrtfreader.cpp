@@ -1139,12 +1139,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
             endParagraph(paragraphLevel());
         break;
     case Word::Section:
-        endParagraph(paragraphLevel());
-        break;
     case Word::Page:
     case Word::Column:
-        // The break ends the text before it on its page (or in its column);
-        // at the start of a paragraph it is no paragraph of its own.
+        // The break ends the text before it in its section, on its page or
+        // in its column; at the start of a paragraph (LibreOffice writes a
+        // paragraph mark before each section's end) it is no paragraph of
+        // its own.
         flushText();
         if (!paragraph_.runs.isEmpty() || !listText_.isEmpty())
             endParagraph(paragraphLevel());

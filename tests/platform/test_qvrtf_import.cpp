@@ -537,6 +537,11 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
         {"One\\par\\page\\par Two\\par", {"One", "^", "Two"}},
         {"One\\par{\\b\\page}Two\\page\\page Three\\par", {"One", "^Two", "^Three"}},
         {"Left column\\column Right column\\par\\column Next\\par", {"Left column", "Right column", "Next"}},
+        // The end of a section, as Word writes it (in place of the
+        // paragraph mark) and as LibreOffice does (after it).
+        {"One\\sect\\sectd\\sbknone Two\\par", {"One", "Two"}},
+        {"One\\par \\sect\\sectd\\cols2\\sbknone\\pard\\plain Two\\par \\sect\\sectd Three\\par",
+         {"One", "Two", "Three"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
