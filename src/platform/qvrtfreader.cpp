@@ -817,6 +817,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ListOverrideTable:
         overrideListId_ = 0;
+        overrideStarts_.fill(-1);
+        overrideLevel_ = -1;
         setDestination(Destination::ListOverrideTable);
         return;
     case Word::OldList:
@@ -900,10 +902,33 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         }
         return;
     case Destination::ListOverrideTable:
-        if (w == Word::ListId)
+        switch (w) {
+        case Word::ListId:
             overrideListId_ = parameter;
-        else if (w == Word::ListNumber && listOverrides_.size() < 100000)
-            listOverrides_.insert(parameter, overrideListId_);
+            overrideStarts_.fill(-1);
+            overrideLevel_ = -1;
+            break;
+        case Word::ListOverrideLevel:
+            ++overrideLevel_;
+            overrideStartAt_ = false;
+            break;
+        case Word::ListOverrideStartAt:
+            overrideStartAt_ = true;
+            break;
+        case Word::LevelStart:
+            if (overrideStartAt_ && overrideLevel_ >= 0 && overrideLevel_ < int(overrideStarts_.size()))
+                overrideStarts_[overrideLevel_] = qBound(0, parameter, 32767);
+            break;
+        case Word::ListNumber:
+            if (listOverrides_.size() < 100000) {
+                listOverrides_.insert(parameter, overrideListId_);
+                if (overrideLevel_ >= 0)
+                    listOverrideStarts_.insert(parameter, overrideStarts_);
+            }
+            break;
+        default:
+            break;
+        }
         return;
     case Destination::OldList:
         switch (w) {

@@ -237,6 +237,9 @@ ListPlace RtfReader::listPlace() const
                           : c.isUpper() && marker.size() > 1 ? QTextListFormat::ListUpperAlpha
                                                              : QTextListFormat::ListDisc;
         }
+        const auto starts = listOverrideStarts_.constFind(p.list);
+        if (starts != listOverrideStarts_.constEnd() && starts->at(p.listLevel) >= 0)
+            level.start = starts->at(p.listLevel);
         if (level.none || numberedFromTypedMarker(level.style, level.start))
             return place;
         place.key = p.list;

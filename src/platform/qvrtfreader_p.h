@@ -50,6 +50,8 @@ enum class Word {
     LevelStart,
     ListId,
     ListOverrideTable,
+    ListOverrideLevel,
+    ListOverrideStartAt,
     ListNumber,
     ListLevelNumber,
     OldList,

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 
+#include <array>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -295,6 +296,14 @@ private:
     QList<ListLevelDefinition> readingList_;
     int readingListId_ = 0;
     int overrideListId_ = 0;
+    // The numbers that the levels of one \ls start from in place of its
+    // list's (\lfolevel\listoverridestartat\levelstartat); -1 where the
+    // list's own hold.
+    using LevelStarts = std::array<int, 9>;
+    QHash<int, LevelStarts> listOverrideStarts_;
+    LevelStarts overrideStarts_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int overrideLevel_ = -1;
+    bool overrideStartAt_ = false;
     ParaState oldList_;
     QHash<QString, int> oldListKeys_;
 

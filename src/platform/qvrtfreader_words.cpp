@@ -46,6 +46,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("levelstartat", Word::LevelStart);
         t.insert("listid", Word::ListId);
         t.insert("listoverridetable", Word::ListOverrideTable);
+        t.insert("lfolevel", Word::ListOverrideLevel);
+        t.insert("listoverridestartat", Word::ListOverrideStartAt);
         t.insert("ls", Word::ListNumber);
         t.insert("ilvl", Word::ListLevelNumber);
         t.insert("pn", Word::OldList);
@@ -129,7 +131,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "nonesttables",
                                     "levelnumbers",
                                     "listname",
-                                    "lfolevel",
                                     "listpicture",
                                     "pnseclvl"})
             t.insert(skipped, Word::Skip);

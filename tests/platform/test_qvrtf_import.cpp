@@ -503,21 +503,27 @@ TEST(RtfImport, ListsThatCountFromAnotherNumberShowTheNumbersOfTheDocument)
         "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
         "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
-        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}"
+        // Word's "set numbering value": list 2 from 3, and list 1 from 1.
+        "{\\listoverride\\listid2\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat3}\\ls3}"
+        "{\\listoverride\\listid1\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls4}}"
         "\\pard{\\listtext 5.\\tab}\\ls1\\fi-360\\li720 Fifth step\\par"
         "{\\listtext 6.\\tab}\\ls1\\fi-360\\li720 Sixth step\\par"
         "\\pard{\\listtext 1.\\tab}\\ls2\\fi-360\\li720 First\\par"
         "\\pard\\ls1 No marker typed\\par"
         "\\pard{\\pntext\\f0 3)\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}\\fi-360\\li720 "
         "Third\\par"
+        "\\pard{\\listtext 3.\\tab}\\ls3 Set to three\\par"
+        "\\pard{\\listtext 1.\\tab}\\ls4 Set to one\\par"
         "\\pard Plain\\par}";
     RichTextDocument doc;
     ASSERT_TRUE(importThroughNote(rtf, &doc));
     QStringList blocks;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         blocks << (block.textList() ? QStringLiteral("[list] ") : QString()) + block.text();
-    EXPECT_EQ(blocks, QStringList({"5.\tFifth step", "6.\tSixth step", "[list] First",
-                                   "[list] No marker typed", "3)\tThird", "Plain"}));
+    EXPECT_EQ(blocks,
+              QStringList({"5.\tFifth step", "6.\tSixth step", "[list] First", "[list] No marker typed",
+                           "3)\tThird", "3.\tSet to three", "[list] Set to one", "Plain"}));
     // They keep the indent of their paragraph.
     EXPECT_EQ(doc.firstBlock().blockFormat().leftMargin(), 48);
     EXPECT_EQ(doc.firstBlock().blockFormat().textIndent(), -24);
