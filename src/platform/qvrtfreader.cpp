@@ -1160,8 +1160,17 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::Par:
         // A deleted paragraph mark joins its paragraph with the next one.
-        if (!c.deleted)
-            endParagraph(paragraphLevel());
+        if (c.deleted)
+            break;
+        flushText();
+        if (p.dropCap && !dropCapHeld_ && !paragraph_.runs.isEmpty()) {
+            // Word writes a drop cap as a paragraph of its own: its letters
+            // begin the word that the next paragraph goes on with.
+            dropCapHeld_ = true;
+            newRun_ = true;
+            break;
+        }
+        endParagraph(paragraphLevel());
         break;
     case Word::Section:
     case Word::Page:
@@ -1214,6 +1223,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::PageBreakBefore:
         p.pageBreakBefore = on;
+        break;
+    case Word::DropCap:
+        p.dropCap = parameter > 0;
         break;
     case Word::InTable:
         p.inTable = true;

@@ -326,6 +326,7 @@ void RtfReader::endParagraph(int level)
     }
     listText_.clear();
     pageBreakPending_ = false;
+    dropCapHeld_ = false;
     QTextCharFormat mark = charFormat();
     mark.setAnchor(false);
     mark.clearProperty(QTextFormat::AnchorHref);

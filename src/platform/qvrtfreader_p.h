@@ -143,6 +143,7 @@ enum class Word {
     Page,
     Column,
     PageBreakBefore,
+    DropCap,
     Section,
     // special characters
     EmDash,

@@ -70,6 +70,7 @@ struct ParaState
     bool inTable = false;
     int tableLevel = 0; // \itap: 1 a table, 2 a table inside its cell ...
     bool pageBreakBefore = false;
+    bool dropCap = false; // the large first letters of the paragraph that follows, in a frame
     int list = 0;         // \ls
     int listLevel = 0;    // \ilvl
     int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
@@ -283,6 +284,7 @@ private:
     std::vector<TableBuilder> levels_; // [0] the outermost table being built
     RowProperties rowProperties_[qvrichtext::MaxTableNesting];
     bool pageBreakPending_ = false;
+    bool dropCapHeld_ = false; // the paragraph being read begins with a drop cap
 
     // Groups deeper than MaxRtfGroupDepth: their text is read in the
     // formatting of the deepest group kept; only their destinations are

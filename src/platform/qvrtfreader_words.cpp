@@ -217,6 +217,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("page", Word::Page);
         t.insert("column", Word::Column);
         t.insert("pagebb", Word::PageBreakBefore);
+        t.insert("dropcapt", Word::DropCap);
         t.insert("sect", Word::Section);
         t.insert("emdash", Word::EmDash);
         t.insert("endash", Word::EnDash);

@@ -567,6 +567,28 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
     }
 }
 
+TEST(RtfImport, ADropCapBeginsTheWordOfItsParagraph)
+{
+    // Word puts the large first letter in a framed paragraph of its own.
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                                  "\\pard\\plain\\keepn\\dropcapli3\\dropcapt1\\pvpara\\phpg\\posx1418\\posy0"
+                                  "\\dxfrtext0\\position-3\\fs83 "
+                                  "{T\\par }\\pard\\plain\\fs24 here was once a story.\\par "
+                                  "Second paragraph.\\par "
+                                  "\\pard\\dropcapli2\\dropcapt2\\par\\pard Empty frame before.\\par}",
+                                  &doc));
+    QStringList paragraphs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        paragraphs << block.text();
+    EXPECT_EQ(paragraphs,
+              QStringList({"There was once a story.", "Second paragraph.", "", "Empty frame before."}));
+    QTextCursor letter(doc.firstBlock());
+    letter.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    EXPECT_EQ(letter.charFormat().fontPointSize(), 41.5);
+    EXPECT_EQ(doc.firstBlock().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+}
+
 // Word 95 and WordPad number paragraphs with \pn groups, whose texts before
 // and after the number make the marker ("(1)", "Step 1:"); paragraphs with
 // other texts are another list, and a paragraph that goes on with an item
