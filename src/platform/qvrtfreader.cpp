@@ -735,9 +735,12 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return; // read where it stands
     case Word::ShapeInstruction:
         // A drawing shape: its pictures and text boxes; the rest of the
-        // shape (and its result for older readers) is passed over.
-        setDestination(state_.destination == Destination::Normal ? Destination::ShapeInstruction
-                                                                 : Destination::Skip);
+        // shape (and its result for older readers) is passed over. The
+        // shapes of a group stand inside the group's own instruction.
+        setDestination(state_.destination == Destination::Normal ||
+                               state_.destination == Destination::ShapeInstruction
+                           ? Destination::ShapeInstruction
+                           : Destination::Skip);
         return;
     case Word::ShapeProperty:
     case Word::ShapeValue:
@@ -746,6 +749,17 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ShapeName:
         setDestination(Destination::Skip);
+        return;
+    case Word::AttachmentName:
+        // {{\NeXTGraphic file \width \height}\'ac}: the name of a picture
+        // kept in the folder of a macOS document, not in this file, and the
+        // character that stands for it. Neither is text of the document.
+        setDestination(Destination::Skip);
+        if (QByteArrayView(data_)
+                .sliced(pos_)
+                .first(qMin<qsizetype>(4, data_.size() - pos_))
+                .compare("\\'ac", Qt::CaseInsensitive) == 0)
+            pos_ += 4;
         return;
     case Word::ShapeText:
         if (state_.destination != Destination::ShapeInstruction) {
@@ -803,6 +817,8 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         return;
     case Word::ListOverrideTable:
         overrideListId_ = 0;
+        overrideStarts_.fill(-1);
+        overrideLevel_ = -1;
         setDestination(Destination::ListOverrideTable);
         return;
     case Word::OldList:
@@ -886,10 +902,33 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         }
         return;
     case Destination::ListOverrideTable:
-        if (w == Word::ListId)
+        switch (w) {
+        case Word::ListId:
             overrideListId_ = parameter;
-        else if (w == Word::ListNumber && listOverrides_.size() < 100000)
-            listOverrides_.insert(parameter, overrideListId_);
+            overrideStarts_.fill(-1);
+            overrideLevel_ = -1;
+            break;
+        case Word::ListOverrideLevel:
+            ++overrideLevel_;
+            overrideStartAt_ = false;
+            break;
+        case Word::ListOverrideStartAt:
+            overrideStartAt_ = true;
+            break;
+        case Word::LevelStart:
+            if (overrideStartAt_ && overrideLevel_ >= 0 && overrideLevel_ < int(overrideStarts_.size()))
+                overrideStarts_[overrideLevel_] = qBound(0, parameter, 32767);
+            break;
+        case Word::ListNumber:
+            if (listOverrides_.size() < 100000) {
+                listOverrides_.insert(parameter, overrideListId_);
+                if (overrideLevel_ >= 0)
+                    listOverrideStarts_.insert(parameter, overrideStarts_);
+            }
+            break;
+        default:
+            break;
+        }
         return;
     case Destination::OldList:
         switch (w) {
@@ -1121,16 +1160,25 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::Par:
         // A deleted paragraph mark joins its paragraph with the next one.
-        if (!c.deleted)
-            endParagraph(paragraphLevel());
-        break;
-    case Word::Section:
+        if (c.deleted)
+            break;
+        flushText();
+        if (p.dropCap && !dropCapHeld_ && !paragraph_.runs.isEmpty()) {
+            // Word writes a drop cap as a paragraph of its own: its letters
+            // begin the word that the next paragraph goes on with.
+            dropCapHeld_ = true;
+            newRun_ = true;
+            break;
+        }
         endParagraph(paragraphLevel());
         break;
+    case Word::Section:
     case Word::Page:
     case Word::Column:
-        // The break ends the text before it on its page (or in its column);
-        // at the start of a paragraph it is no paragraph of its own.
+        // The break ends the text before it in its section, on its page or
+        // in its column; at the start of a paragraph (LibreOffice writes a
+        // paragraph mark before each section's end) it is no paragraph of
+        // its own.
         flushText();
         if (!paragraph_.runs.isEmpty() || !listText_.isEmpty())
             endParagraph(paragraphLevel());
@@ -1175,6 +1223,9 @@ void RtfReader::handleWord(const QByteArray& word, bool hasParameter, int parame
         break;
     case Word::PageBreakBefore:
         p.pageBreakBefore = on;
+        break;
+    case Word::DropCap:
+        p.dropCap = parameter > 0;
         break;
     case Word::InTable:
         p.inTable = true;

@@ -209,6 +209,16 @@ void RtfReader::closeLevelsAbove(int level)
     }
 }
 
+// A note's lists count from 1. The items of a list that counts from another
+// number (a list that goes on from an earlier one: 5, 6, 7) keep the marker
+// typed before them as their text instead, so that they show the numbers of
+// the document.
+bool RtfReader::numberedFromTypedMarker(QTextListFormat::Style style, int start) const
+{
+    return style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle &&
+           style != QTextListFormat::ListSquare && start != 1 && !DocumentText(listText_).trimmed().isEmpty();
+}
+
 ListPlace RtfReader::listPlace() const
 {
     ListPlace place;
@@ -227,7 +237,10 @@ ListPlace RtfReader::listPlace() const
                           : c.isUpper() && marker.size() > 1 ? QTextListFormat::ListUpperAlpha
                                                              : QTextListFormat::ListDisc;
         }
-        if (level.none)
+        const auto starts = listOverrideStarts_.constFind(p.list);
+        if (starts != listOverrideStarts_.constEnd() && starts->at(p.listLevel) >= 0)
+            level.start = starts->at(p.listLevel);
+        if (level.none || numberedFromTypedMarker(level.style, level.start))
             return place;
         place.key = p.list;
         place.level = p.listLevel;
@@ -274,7 +287,8 @@ ListPlace RtfReader::listPlace() const
         }
         return place;
     }
-    if (p.oldListStyle < 0) {
+    if (p.oldListStyle < 0 &&
+        !numberedFromTypedMarker(QTextListFormat::Style(p.oldListStyle), p.oldListStart)) {
         // The older list form: one list per level, kind and text around the
         // number, in the whole text.
         place.key = p.oldListKey;
@@ -312,6 +326,7 @@ void RtfReader::endParagraph(int level)
     }
     listText_.clear();
     pageBreakPending_ = false;
+    dropCapHeld_ = false;
     QTextCharFormat mark = charFormat();
     mark.setAnchor(false);
     mark.clearProperty(QTextFormat::AnchorHref);

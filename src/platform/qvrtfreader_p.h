@@ -33,6 +33,7 @@ enum class Word {
     ShapeInstruction,
     ShapeProperty,
     ShapeName,
+    AttachmentName, // a picture attached beside the document (macOS)
     ShapeValue,
     ShapeText,
     Footnote,
@@ -49,6 +50,8 @@ enum class Word {
     LevelStart,
     ListId,
     ListOverrideTable,
+    ListOverrideLevel,
+    ListOverrideStartAt,
     ListNumber,
     ListLevelNumber,
     OldList,
@@ -140,6 +143,7 @@ enum class Word {
     Page,
     Column,
     PageBreakBefore,
+    DropCap,
     Section,
     // special characters
     EmDash,

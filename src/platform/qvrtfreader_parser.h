@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTextCharFormat>
 
+#include <array>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -69,6 +70,7 @@ struct ParaState
     bool inTable = false;
     int tableLevel = 0; // \itap: 1 a table, 2 a table inside its cell ...
     bool pageBreakBefore = false;
+    bool dropCap = false; // the large first letters of the paragraph that follows, in a frame
     int list = 0;         // \ls
     int listLevel = 0;    // \ilvl
     int oldListStyle = 0; // \pn: a QTextListFormat::Style (all below 0), 0 none
@@ -216,6 +218,7 @@ private:
     void appendItem(int level, Item item);
     RowProperties& rowProperties();
     ListPlace listPlace() const;
+    bool numberedFromTypedMarker(QTextListFormat::Style style, int start) const;
     // Sets the text being built aside for a note or a text box, and takes
     // it back afterwards.
     void stashText(NoteContext& context);
@@ -281,6 +284,7 @@ private:
     std::vector<TableBuilder> levels_; // [0] the outermost table being built
     RowProperties rowProperties_[qvrichtext::MaxTableNesting];
     bool pageBreakPending_ = false;
+    bool dropCapHeld_ = false; // the paragraph being read begins with a drop cap
 
     // Groups deeper than MaxRtfGroupDepth: their text is read in the
     // formatting of the deepest group kept; only their destinations are
@@ -294,6 +298,14 @@ private:
     QList<ListLevelDefinition> readingList_;
     int readingListId_ = 0;
     int overrideListId_ = 0;
+    // The numbers that the levels of one \ls start from in place of its
+    // list's (\lfolevel\listoverridestartat\levelstartat); -1 where the
+    // list's own hold.
+    using LevelStarts = std::array<int, 9>;
+    QHash<int, LevelStarts> listOverrideStarts_;
+    LevelStarts overrideStarts_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int overrideLevel_ = -1;
+    bool overrideStartAt_ = false;
     ParaState oldList_;
     QHash<QString, int> oldListKeys_;
 

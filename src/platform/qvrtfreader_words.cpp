@@ -22,6 +22,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("sn", Word::ShapeName);
         t.insert("sv", Word::ShapeValue);
         t.insert("shptxt", Word::ShapeText);
+        t.insert("NeXTGraphic", Word::AttachmentName);
         t.insert("footnote", Word::Footnote);
         t.insert("chftn", Word::FootnoteMark);
         t.insert("ftnalt", Word::Endnote);
@@ -45,6 +46,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("levelstartat", Word::LevelStart);
         t.insert("listid", Word::ListId);
         t.insert("listoverridetable", Word::ListOverrideTable);
+        t.insert("lfolevel", Word::ListOverrideLevel);
+        t.insert("listoverridestartat", Word::ListOverrideStartAt);
         t.insert("ls", Word::ListNumber);
         t.insert("ilvl", Word::ListLevelNumber);
         t.insert("pn", Word::OldList);
@@ -62,6 +65,8 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("pntxta", Word::OldListTextAfter);
         t.insert("nesttableprops", Word::NestTableProperties);
         t.insert("itap", Word::TableLevel);
+        // An embedded or linked object is read by its result, the picture or
+        // text it shows; its class, name and data are left out.
         for (const char* skipped : {"stylesheet",
                                     "info",
                                     "header",
@@ -77,7 +82,9 @@ const QHash<QByteArray, Word>& WordTable()
                                     "atnauthor",
                                     "atndate",
                                     "atnref",
-                                    "object",
+                                    "objclass",
+                                    "objname",
+                                    "objtime",
                                     "objdata",
                                     "themedata",
                                     "colorschememapping",
@@ -124,7 +131,6 @@ const QHash<QByteArray, Word>& WordTable()
                                     "nonesttables",
                                     "levelnumbers",
                                     "listname",
-                                    "lfolevel",
                                     "listpicture",
                                     "pnseclvl"})
             t.insert(skipped, Word::Skip);
@@ -211,6 +217,7 @@ const QHash<QByteArray, Word>& WordTable()
         t.insert("page", Word::Page);
         t.insert("column", Word::Column);
         t.insert("pagebb", Word::PageBreakBefore);
+        t.insert("dropcapt", Word::DropCap);
         t.insert("sect", Word::Section);
         t.insert("emdash", Word::EmDash);
         t.insert("endash", Word::EnDash);

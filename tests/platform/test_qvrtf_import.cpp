@@ -319,6 +319,59 @@ TEST(RtfImport, PicturesInShapesAndMetafilesAreKept)
     EXPECT_FALSE(qvrichtext::ToPlainText(doc).contains("75"));
 }
 
+TEST(RtfImport, ShapesOfAGroupAndTheResultsOfObjectsAreKept)
+{
+    // A picture and a text box grouped in Word, an equation and a linked
+    // sheet range: the group holds its shapes inside its own instruction,
+    // an object shows its result.
+    const QByteArray red = pngHex(QSize(6, 4), Qt::red);
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi Grouped {\\shpgrp{\\*\\shpinst\\shpleft0\\shpright3000{\\sp{\\sn groupLeft}{\\sv 0}}"
+        "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+            red +
+            "}}}}}"
+            "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box in the group\\par}}}}"
+            "{\\shprslt{\\*\\do\\dobxcolumn}}} end.\\par "
+            "Formula {\\object\\objemb\\objw1200\\objh400{\\*\\objclass Equation.3}{\\*\\objdata 01050000}"
+            "{\\result {\\pict\\wmetafile8\\picw1200\\pich400\\picwgoal680\\pichgoal220 0100090000}}} "
+            "done.\\par "
+            "Linked:\\par {\\object\\objlink\\objautlink\\rsltrtf{\\*\\objclass Excel.Sheet.12}{\\*\\objdata "
+            "0105}"
+            "{\\result \\trowd\\cellx1000\\cellx2000\\pard\\intbl Q1\\cell 100\\cell\\row}}\\pard "
+            "After.\\par}",
+        &doc));
+    const QList<QTextImageFormat> found = pictures(doc);
+    ASSERT_EQ(found.size(), 2);
+    QByteArray kind;
+    EXPECT_EQ(qvrichtext::DecodeImage(qvrichtext::ImageBytes(doc, found[0].name(), &kind)).pixelColor(2, 2),
+              QColor(Qt::red));
+    // The equation's metafile: a placeholder of its size.
+    EXPECT_EQ(found[1].width(), 45);
+    const QString text = qvrichtext::ToPlainText(doc);
+    EXPECT_TRUE(text.contains("Box in the group")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Equation")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Excel")) << text.toStdString();
+    QTextTable* sheet = tableIn(doc, 1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->cellAt(0, 0).firstCursorPosition().block().text(), "Q1");
+    EXPECT_EQ(sheet->cellAt(0, 1).firstCursorPosition().block().text(), "100");
+    EXPECT_EQ(doc.lastBlock().text(), "After.");
+}
+
+TEST(RtfImport, PicturesTextEditKeepsBesideTheDocumentLeaveNoTextBehind)
+{
+    // TextEdit names a picture of its document folder and writes a stand-in
+    // character for it.
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(
+        "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2639{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\n"
+        "\\pard\\f0\\fs24 \\cf0 Photo: {{\\NeXTGraphic Pasted Graphic.png \\width2400 \\height1600 "
+        "\\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\\'ac}\\\nBelow it, \\'ac not.\\\n}",
+        &doc));
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), QString::fromUtf8("Photo: \r\nBelow it, \u00ac not."));
+}
+
 TEST(RtfImport, ListsBecomeLists)
 {
     // Word's list table: a bullet list of two levels and a numbered list
@@ -437,6 +490,45 @@ TEST(RtfImport, ListsBecomeLists)
 // a page, older writers in the middle of a paragraph: either way the next
 // paragraph starts the new page and no empty paragraph is added. A column
 // break ends its paragraph the same way.
+TEST(RtfImport, ListsThatCountFromAnotherNumberShowTheNumbersOfTheDocument)
+{
+    // A note's lists count from 1: steps 5 to 6 that go on from an earlier
+    // part, in the list table and in the older form, keep their typed
+    // numbers; a list from 1 and one without typed markers stay lists.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00."
+        ";}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}"
+        // Word's "set numbering value": list 2 from 3, and list 1 from 1.
+        "{\\listoverride\\listid2\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat3}\\ls3}"
+        "{\\listoverride\\listid1\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls4}}"
+        "\\pard{\\listtext 5.\\tab}\\ls1\\fi-360\\li720 Fifth step\\par"
+        "{\\listtext 6.\\tab}\\ls1\\fi-360\\li720 Sixth step\\par"
+        "\\pard{\\listtext 1.\\tab}\\ls2\\fi-360\\li720 First\\par"
+        "\\pard\\ls1 No marker typed\\par"
+        "\\pard{\\pntext\\f0 3)\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta )}}\\fi-360\\li720 "
+        "Third\\par"
+        "\\pard{\\listtext 3.\\tab}\\ls3 Set to three\\par"
+        "\\pard{\\listtext 1.\\tab}\\ls4 Set to one\\par"
+        "\\pard Plain\\par}";
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote(rtf, &doc));
+    QStringList blocks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        blocks << (block.textList() ? QStringLiteral("[list] ") : QString()) + block.text();
+    EXPECT_EQ(blocks,
+              QStringList({"5.\tFifth step", "6.\tSixth step", "[list] First", "[list] No marker typed",
+                           "3)\tThird", "3.\tSet to three", "[list] Set to one", "Plain"}));
+    // They keep the indent of their paragraph.
+    EXPECT_EQ(doc.firstBlock().blockFormat().leftMargin(), 48);
+    EXPECT_EQ(doc.firstBlock().blockFormat().textIndent(), -24);
+}
+
 TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
 {
     struct Case
@@ -451,6 +543,11 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
         {"One\\par\\page\\par Two\\par", {"One", "^", "Two"}},
         {"One\\par{\\b\\page}Two\\page\\page Three\\par", {"One", "^Two", "^Three"}},
         {"Left column\\column Right column\\par\\column Next\\par", {"Left column", "Right column", "Next"}},
+        // The end of a section, as Word writes it (in place of the
+        // paragraph mark) and as LibreOffice does (after it).
+        {"One\\sect\\sectd\\sbknone Two\\par", {"One", "Two"}},
+        {"One\\par \\sect\\sectd\\cols2\\sbknone\\pard\\plain Two\\par \\sect\\sectd Three\\par",
+         {"One", "Two", "Three"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -468,6 +565,28 @@ TEST(RtfImport, PageBreaksStartTheNextParagraphOnANewPage)
             EXPECT_EQ(paragraphs, c.paragraphs);
         }
     }
+}
+
+TEST(RtfImport, ADropCapBeginsTheWordOfItsParagraph)
+{
+    // Word puts the large first letter in a framed paragraph of its own.
+    RichTextDocument doc;
+    ASSERT_TRUE(importThroughNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                                  "\\pard\\plain\\keepn\\dropcapli3\\dropcapt1\\pvpara\\phpg\\posx1418\\posy0"
+                                  "\\dxfrtext0\\position-3\\fs83 "
+                                  "{T\\par }\\pard\\plain\\fs24 here was once a story.\\par "
+                                  "Second paragraph.\\par "
+                                  "\\pard\\dropcapli2\\dropcapt2\\par\\pard Empty frame before.\\par}",
+                                  &doc));
+    QStringList paragraphs;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        paragraphs << block.text();
+    EXPECT_EQ(paragraphs,
+              QStringList({"There was once a story.", "Second paragraph.", "", "Empty frame before."}));
+    QTextCursor letter(doc.firstBlock());
+    letter.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    EXPECT_EQ(letter.charFormat().fontPointSize(), 41.5);
+    EXPECT_EQ(doc.firstBlock().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
 }
 
 // Word 95 and WordPad number paragraphs with \pn groups, whose texts before
