@@ -97,6 +97,10 @@ QByteArray twips(qreal pixels)
     return QByteArray::number(qRound(pixels * 15));
 }
 
+// The width of the text on an A4 or Letter page with margins of about
+// 2.5 cm, in twips.
+constexpr int textWidthTwips = 9000;
+
 class RtfWriter
 {
 public:
@@ -117,8 +121,8 @@ private:
     int colorIndex(const QColor& color);
     QByteArray charProperties(const QTextCharFormat& format);
     void writeFrame(QTextFrame* frame);
-    void writeTable(QTextTable* table, int depth);
-    void writeCellContent(QTextFrame::iterator it, bool& first, int depth);
+    void writeTable(QTextTable* table, int depth, int lineTwips);
+    void writeCellContent(QTextFrame::iterator it, bool& first, int depth, int lineTwips);
     void writeParagraph(const QTextBlock& block, int depth);
     void writePicture(const QTextImageFormat& format);
     int listNumber(QTextList* list);
@@ -320,7 +324,7 @@ void RtfWriter::writeFrame(QTextFrame* frame)
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
-                writeTable(table, 1);
+                writeTable(table, 1, textWidthTwips);
             else
                 writeFrame(child);
         } else if (it.currentBlock().isValid()) {
@@ -332,7 +336,7 @@ void RtfWriter::writeFrame(QTextFrame* frame)
 
 // The paragraphs of a cell and the tables inside it. Paragraphs are
 // separated by \par; the caller ends the last one with the cell's end.
-void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth)
+void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth, int lineTwips)
 {
     for (; !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
@@ -340,11 +344,11 @@ void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth
             if (table && depth < qvrichtext::MaxTableNesting) {
                 if (!first)
                     body_ += "\\par\r\n";
-                writeTable(table, depth + 1);
+                writeTable(table, depth + 1, lineTwips);
                 first = true;
             } else {
                 // Deeper than a note may nest: the paragraphs stand in this cell.
-                writeCellContent(child->begin(), first, depth);
+                writeCellContent(child->begin(), first, depth, lineTwips);
             }
         } else if (it.currentBlock().isValid()) {
             if (!first)
@@ -358,17 +362,17 @@ void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth
 // A table at depth 1 stands in the text; deeper ones stand in a cell of the
 // table around them: their paragraphs carry \itap, their cells end with
 // \nestcell and their rows with \nestrow, whose row properties follow the
-// cells.
-void RtfWriter::writeTable(QTextTable* table, int depth)
+// cells. lineTwips is the width the table stands in: the text's, or that
+// of the cell around it.
+void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
 {
     const QTextTableFormat format = table->format();
     const int rows = table->rows();
     const int columns = table->columns();
     if (rows <= 0 || columns <= 0)
         return;
-    // Column widths in twips: fixed ones as given, percentages of a
-    // 9000-twip line, the rest share what is left.
-    constexpr int lineTwips = 9000;
+    // Column widths in twips: fixed ones as given, percentages of the
+    // line, the rest share what is left.
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     QList<int> widths(columns, 0);
     int used = 0;
@@ -419,8 +423,14 @@ void RtfWriter::writeTable(QTextTable* table, int depth)
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             bool first = true;
-            if (cell.row() == r && cell.column() == c)
-                writeCellContent(cell.begin(), first, depth);
+            if (cell.row() == r && cell.column() == c) {
+                // A table inside the cell gets the cell's width, less the
+                // room left beside the text on both sides.
+                const int left = c > 0 ? right[c - 1] : 0;
+                const int last = qMin(columns, c + cell.columnSpan()) - 1;
+                const int inner = qMax(300, right[last] - left - 2 * qRound(format.cellPadding() * 15));
+                writeCellContent(cell.begin(), first, depth, inner);
+            }
             if (first)
                 body_ += "\\pard\\intbl" + level + ' ';
             body_ += cellEnd;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -340,6 +341,51 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
     RichTextDocument again;
     ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &again).ok);
     EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
+}
+
+// A table inside a table cell is as wide as that cell, so word processors
+// show all of its columns (they were laid out for the whole line and cut at
+// the cell's edge), and the same for one more level down.
+TEST(RtfWriter, NestedTablesFitTheCellAroundThem)
+{
+    RichTextDocument source;
+    source.setHtml("<table border=\"1\"><tr><td>left</td><td><table border=\"1\"><tr><td>in 1</td>"
+                   "<td>in 2<table border=\"1\"><tr><td>deep 1</td><td>deep 2</td></tr></table></td></tr>"
+                   "</table></td><td>right</td></tr></table>");
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    const auto rightEdges = [](const QString& row) {
+        QList<int> edges;
+        static const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+        for (auto it = cellx.globalMatch(row); it.hasNext();)
+            edges << it.next().captured(1).toInt();
+        return edges;
+    };
+    // The row properties of the outer table, then those of each nested row
+    // (the deepest first: it ends inside the row around it).
+    const qsizetype outerStart = rtf.indexOf(QStringLiteral("\\trowd"));
+    ASSERT_GE(outerStart, 0);
+    const QList<int> outer =
+        rightEdges(rtf.mid(outerStart, rtf.indexOf(QLatin1Char('\n'), outerStart) - outerStart));
+    ASSERT_EQ(outer.size(), 3);
+    QList<QList<int>> nested;
+    static const QRegularExpression props(QStringLiteral("\\\\nesttableprops(.*?)\\\\nestrow"));
+    for (auto it = props.globalMatch(rtf); it.hasNext();)
+        nested << rightEdges(it.next().captured(1));
+    ASSERT_EQ(nested.size(), 2) << rtf.toStdString();
+    const QList<int>& deepest = nested[0];
+    const QList<int>& middle = nested[1];
+    ASSERT_EQ(middle.size(), 2);
+    ASSERT_EQ(deepest.size(), 2);
+    const int middleCell = outer[1] - outer[0];
+    EXPECT_LE(middle.last(), middleCell);
+    EXPECT_GT(middle.last(), middleCell / 2); // and uses the cell
+    EXPECT_LE(deepest.last(), middle[1] - middle[0]);
+    EXPECT_LT(middle[0], middle[1]);
+    EXPECT_LT(deepest[0], deepest[1]);
+    // Read back, every cell is still there.
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf.toLatin1(), &doc).ok);
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
 }
 
 TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
