@@ -260,11 +260,20 @@ QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
     if (family.isEmpty())
         family = defaultFamily_;
     qreal points = defaultPointSize_;
+    // The size the text is shown in: that of its font, which a size step
+    // of HTML (a heading, "x-large", <font size=5>) makes larger than the
+    // size it was given.
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-        points = format.fontPointSize();
+        points = format.font().pointSizeF() > 0 ? format.font().pointSizeF() : format.fontPointSize();
     else if (format.hasProperty(QTextFormat::FontPixelSize) &&
              format.intProperty(QTextFormat::FontPixelSize) > 0)
         points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
+    else if (format.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        QTextCharFormat unadjusted = format;
+        unadjusted.clearProperty(QTextFormat::FontSizeAdjustment);
+        if (format.font().pointSizeF() > 0 && unadjusted.font().pointSizeF() > 0)
+            points *= format.font().pointSizeF() / unadjusted.font().pointSizeF();
+    }
     const QByteArray font = QByteArray::number(fontIndex(family));
     const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(points * 2)));
     const bool bold = format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold;

@@ -343,6 +343,30 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
     EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
 }
 
+// Headings and the larger or smaller sizes of HTML (pasted from web pages)
+// keep the size the note shows them in.
+TEST(RtfWriter, HeadingsAndHtmlSizesKeepTheSizeTheyAreShownIn)
+{
+    RichTextDocument source;
+    ASSERT_TRUE(bool(
+        qvrichtext::ReadHtml(QStringLiteral("<h1>Heading</h1><p>Body <font size=\"5\">Larger</font> "
+                                            "<font size=\"1\">Smaller</font> <span style=\"font-size:20pt\">"
+                                            "Twenty</span></p>"),
+                             &source)));
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &doc).ok);
+    const qreal body = formatOf(doc, QStringLiteral("Body")).fontPointSize();
+    ASSERT_GT(body, 0);
+    for (const char* word : {"Heading", "Body", "Larger", "Smaller", "Twenty"}) {
+        const qreal shown = formatOf(source, QLatin1String(word)).font().pointSizeF();
+        EXPECT_NEAR(formatOf(doc, QLatin1String(word)).fontPointSize(), shown, 0.5) << word;
+    }
+    EXPECT_GT(formatOf(doc, QStringLiteral("Heading")).fontPointSize(), body * 1.5);
+    EXPECT_GT(formatOf(doc, QStringLiteral("Larger")).fontPointSize(), body);
+    EXPECT_LT(formatOf(doc, QStringLiteral("Smaller")).fontPointSize(), body);
+    EXPECT_EQ(formatOf(doc, QStringLiteral("Twenty")).fontPointSize(), 20);
+}
+
 // A table inside a table cell is as wide as that cell, so word processors
 // show all of its columns (they were laid out for the whole line and cut at
 // the cell's edge), and the same for one more level down.
