@@ -509,6 +509,10 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
         body_ += "\\sa" + twips(format.bottomMargin());
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         body_ += "\\pagebb";
+    // A horizontal line: the paragraph's bottom border, as word processors
+    // write one.
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        body_ += "\\brdrb\\brdrs\\brdrw10\\brsp20";
     // The paragraph mark takes the block's own character format.
     body_ += "\\plain" + charProperties(block.charFormat()) + ' ';
     if (list) {

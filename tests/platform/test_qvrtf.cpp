@@ -367,6 +367,26 @@ TEST(RtfWriter, HeadingsAndHtmlSizesKeepTheSizeTheyAreShownIn)
     EXPECT_EQ(formatOf(doc, QStringLiteral("Twenty")).fontPointSize(), 20);
 }
 
+// A horizontal line of the note is a paragraph with a bottom border in the
+// RTF, which word processors draw as a line across the page; the text
+// around it has none.
+TEST(RtfWriter, HorizontalLinesAreWrittenAsParagraphBorders)
+{
+    RichTextDocument source;
+    ASSERT_TRUE(bool(qvrichtext::ReadHtml(QStringLiteral("<p>Above</p><hr><p>Below</p>"), &source)));
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    QStringList paragraphs;
+    for (const QString& line : rtf.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("\\pard")))
+            paragraphs << line;
+    ASSERT_EQ(paragraphs.size(), 3) << rtf.toStdString();
+    EXPECT_TRUE(paragraphs[0].contains(QLatin1String("Above")));
+    EXPECT_FALSE(paragraphs[0].contains(QLatin1String("\\brdrb")));
+    EXPECT_TRUE(paragraphs[1].contains(QLatin1String("\\brdrb\\brdrs"))) << paragraphs[1].toStdString();
+    EXPECT_TRUE(paragraphs[2].contains(QLatin1String("Below")));
+    EXPECT_FALSE(paragraphs[2].contains(QLatin1String("\\brdrb")));
+}
+
 // A table inside a table cell is as wide as that cell, so word processors
 // show all of its columns (they were laid out for the whole line and cut at
 // the cell's edge), and the same for one more level down.
