@@ -507,6 +507,24 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
         body_ += "\\sb" + twips(format.topMargin());
     if (format.bottomMargin() != 0)
         body_ += "\\sa" + twips(format.bottomMargin());
+    // Line spacing: a multiple of single lines (240 for one), or an exact
+    // or least height in twips.
+    if (format.hasProperty(QTextFormat::LineHeight) && format.lineHeight() > 0) {
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (qRound(format.lineHeight()) != 100)
+                body_ += "\\sl" + QByteArray::number(qRound(format.lineHeight() * 2.4)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            body_ += "\\sl-" + twips(format.lineHeight()) + "\\slmult0";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            body_ += "\\sl" + twips(format.lineHeight()) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+    }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         body_ += "\\pagebb";
     // A horizontal line: the paragraph's bottom border, as word processors

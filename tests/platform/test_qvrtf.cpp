@@ -387,6 +387,51 @@ TEST(RtfWriter, HorizontalLinesAreWrittenAsParagraphBorders)
     EXPECT_FALSE(paragraphs[2].contains(QLatin1String("\\brdrb")));
 }
 
+// The line spacing set in the paragraph dialog goes into the RTF: multiples
+// of a single line as 240ths, fixed and least heights in twips.
+TEST(RtfWriter, LineSpacingOfParagraphsIsWritten)
+{
+    struct Case
+    {
+        const char* text;
+        qreal height;
+        QTextBlockFormat::LineHeightTypes type;
+        const char* expected; // empty: no spacing written
+    };
+    const Case cases[] = {
+        {"Single", 100, QTextBlockFormat::SingleHeight, ""},
+        {"Proportional100", 100, QTextBlockFormat::ProportionalHeight, ""},
+        {"OneAndHalf", 150, QTextBlockFormat::ProportionalHeight, "\\sl360\\slmult1"},
+        {"Double", 200, QTextBlockFormat::ProportionalHeight, "\\sl480\\slmult1"},
+        {"Fixed", 30, QTextBlockFormat::FixedHeight, "\\sl-450\\slmult0"},
+        {"AtLeast", 20, QTextBlockFormat::MinimumHeight, "\\sl300\\slmult0"},
+    };
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        QTextBlockFormat format;
+        format.setLineHeight(c.height, c.type);
+        cursor.setBlockFormat(format);
+        cursor.insertText(QLatin1String(c.text));
+    }
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    for (const Case& c : cases) {
+        QString paragraph;
+        for (const QString& line : rtf.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("\\pard")) && line.contains(QLatin1String(c.text)))
+                paragraph = line;
+        ASSERT_FALSE(paragraph.isEmpty()) << c.text;
+        if (*c.expected)
+            EXPECT_TRUE(paragraph.contains(QLatin1String(c.expected))) << paragraph.toStdString();
+        else
+            EXPECT_FALSE(paragraph.contains(QLatin1String("\\sl"))) << paragraph.toStdString();
+    }
+}
+
 // A table inside a table cell is as wide as that cell, so word processors
 // show all of its columns (they were laid out for the whole line and cut at
 // the cell's edge), and the same for one more level down.
