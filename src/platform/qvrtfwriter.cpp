@@ -138,6 +138,8 @@ private:
     QList<QTextListFormat> lists_; // the format of list \ls N at N - 1
     QHash<QTextList*, int> listNumbers_;
     QByteArray body_;
+    // The width pictures have where they stand: the line's or their cell's.
+    int pictureRoomTwips_ = textWidthTwips;
 };
 
 int RtfWriter::listNumber(QTextList* list)
@@ -397,10 +399,32 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
         used += widths[c];
     }
     const int share = variable ? qMax(300, (lineTwips - used) / variable) : 0;
+    qint64 total = 0;
+    for (int& width : widths) {
+        if (!width)
+            width = share;
+        total += width;
+    }
+    // Columns wider together than the line (fixed widths of a page from the
+    // web) would run off the page in word processors: they are narrowed to
+    // the line, each keeping a least width and the rest in proportion.
+    if (total > lineTwips) {
+        const int least = qMax(15, qMin(300, lineTwips / columns));
+        qint64 above = 0;
+        qint64 kept = 0;
+        for (const int width : widths) {
+            above += qMax(0, width - least);
+            kept += qMin(width, least);
+        }
+        const qint64 room = qMax<qint64>(0, lineTwips - kept);
+        for (int& width : widths)
+            if (width > least && above > 0)
+                width = least + int((width - least) * room / above);
+    }
     QList<int> right(columns, 0);
     int edge = 0;
     for (int c = 0; c < columns; ++c) {
-        edge += widths[c] ? widths[c] : share;
+        edge += widths[c];
         right[c] = edge;
     }
     const bool borders = format.border() > 0;
@@ -438,7 +462,10 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
                 const int left = c > 0 ? right[c - 1] : 0;
                 const int last = qMin(columns, c + cell.columnSpan()) - 1;
                 const int inner = qMax(300, right[last] - left - 2 * qRound(format.cellPadding() * 15));
+                const int outerRoom = pictureRoomTwips_;
+                pictureRoomTwips_ = inner;
                 writeCellContent(cell.begin(), first, depth, inner);
+                pictureRoomTwips_ = outerRoom;
             }
             if (first)
                 body_ += "\\pard\\intbl" + level + ' ';
@@ -612,6 +639,10 @@ void RtfWriter::writePicture(const QTextImageFormat& format)
     QSizeF shown = qvrichtext::ImageDisplaySize(doc_, format);
     if (shown.isEmpty())
         shown = QSizeF(natural);
+    // A picture wider than its line or cell is written at that width, its
+    // height in proportion: word processors would squeeze only its width.
+    if (shown.width() * 15 > pictureRoomTwips_ && shown.width() > 0)
+        shown *= pictureRoomTwips_ / (shown.width() * 15);
     body_ += "{\\pict" + QByteArray(kind == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw" +
              QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height()) +
              "\\picwgoal" + twips(shown.width()) + "\\pichgoal" + twips(shown.height()) + "\r\n";

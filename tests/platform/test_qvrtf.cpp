@@ -432,6 +432,81 @@ TEST(RtfWriter, LineSpacingOfParagraphsIsWritten)
     }
 }
 
+// The right edges of the cells of each row definition of the RTF, in order.
+static QList<QList<int>> rowEdges(const QString& rtf)
+{
+    QList<QList<int>> rows;
+    static const QRegularExpression row(QStringLiteral("\\\\trowd([^\\r\\n]*)"));
+    static const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    for (auto it = row.globalMatch(rtf); it.hasNext();) {
+        QList<int> edges;
+        for (auto cell = cellx.globalMatch(it.next().captured(1)); cell.hasNext();)
+            edges << cell.next().captured(1).toInt();
+        rows << edges;
+    }
+    return rows;
+}
+
+// Tables whose fixed column widths together pass the width of the line (as
+// pasted from web pages) are narrowed to the line, every column keeping
+// some width, so that word processors do not cut them at the page's edge;
+// tables that fit keep their widths.
+TEST(RtfWriter, TablesWiderThanTheLineAreNarrowedToIt)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextTableFormat wide;
+    wide.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 1500),
+                                    QTextLength(QTextLength::FixedLength, 10), QTextLength()});
+    cursor.insertTable(1, 3, wide);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat fitting;
+    fitting.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 200)});
+    cursor.insertTable(1, 2, fitting);
+    const QList<QList<int>> rows = rowEdges(QString::fromLatin1(qvrtf::WriteRtf(source)));
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[0].size(), 3);
+    EXPECT_LE(rows[0].last(), 9000);
+    EXPECT_GT(rows[0][0], rows[0].last() / 2); // the wide column stays the widest
+    EXPECT_EQ(rows[0][1] - rows[0][0], 150);   // a narrow one keeps its width
+    EXPECT_GE(rows[0][2] - rows[0][1], 300);
+    EXPECT_EQ(rows[1], QList<int>({1500, 4500}));
+}
+
+// A picture wider than its table cell, or than the line, is written at that
+// width with its height in proportion; word processors squeezed only its
+// width into the cell.
+TEST(RtfWriter, PicturesWiderThanTheirCellKeepTheirProportions)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QImage picture(1800, 300, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    cursor.insertBlock();
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, small));
+    QTextTable* table = cursor.insertTable(1, 3);
+    cursor = table->cellAt(0, 1).firstCursorPosition();
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    QList<QSize> goals;
+    static const QRegularExpression goal(QStringLiteral("\\\\picwgoal(\\d+)\\\\pichgoal(\\d+)"));
+    for (auto it = goal.globalMatch(rtf); it.hasNext();) {
+        const auto match = it.next();
+        goals << QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    ASSERT_EQ(goals.size(), 3);
+    EXPECT_EQ(goals[0], QSize(9000, 1500)); // the line
+    EXPECT_EQ(goals[1], QSize(600, 450));   // as shown
+    const QList<QList<int>> rows = rowEdges(rtf);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_LE(goals[2].width(), rows[0][1] - rows[0][0]);
+    EXPECT_NEAR(double(goals[2].height()) / goals[2].width(), 300.0 / 1800, 0.01);
+}
+
 // A table inside a table cell is as wide as that cell, so word processors
 // show all of its columns (they were laid out for the whole line and cut at
 // the cell's edge), and the same for one more level down.
