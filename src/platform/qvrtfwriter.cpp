@@ -427,8 +427,14 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
         edge += widths[c];
         right[c] = edge;
     }
-    const bool borders = format.border() > 0;
-    const QByteArray border = "\\brdrs\\brdrw10";
+    // The table's border in its width (RTF takes up to 75 twips for a
+    // single line) and colour, and its background behind cells without
+    // one of their own.
+    const bool borders = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(qBound(1, qRound(format.border() * 15), 75));
+    if (format.borderBrush().style() != Qt::NoBrush && format.borderBrush().color().isValid())
+        border += "\\brdrcf" + QByteArray::number(colorIndex(format.borderBrush().color()));
+    const QBrush tableBackground = format.background();
     const QByteArray level = depth > 1 ? "\\itap" + QByteArray::number(depth) : QByteArray();
     const QByteArray cellEnd = depth > 1 ? "\\nestcell\r\n" : "\\cell\r\n";
     for (int r = 0; r < rows; ++r) {
@@ -446,7 +452,9 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
             if (borders)
                 definition +=
                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
-            const QBrush background = cell.format().background();
+            QBrush background = cell.format().background();
+            if (background.style() == Qt::NoBrush)
+                background = tableBackground;
             if (background.style() != Qt::NoBrush && background.color().isValid())
                 definition += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
             definition += "\\cellx" + QByteArray::number(right[c]);
@@ -554,6 +562,9 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
     }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         body_ += "\\pagebb";
+    // The paragraph's background colour.
+    if (format.background().style() != Qt::NoBrush && format.background().color().isValid())
+        body_ += "\\cbpat" + QByteArray::number(colorIndex(format.background().color()));
     // A horizontal line: the paragraph's bottom border, as word processors
     // write one.
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))

@@ -507,6 +507,76 @@ TEST(RtfWriter, PicturesWiderThanTheirCellKeepTheirProportions)
     EXPECT_NEAR(double(goals[2].height()) / goals[2].width(), 300.0 / 1800, 0.01);
 }
 
+// The background of paragraphs, the background of a table and the width
+// and colour of its border (the editor's paragraph and table dialogs) are
+// in the RTF, and LibreOffice shows them.
+TEST(RtfWriter, BackgroundsAndTableBordersKeepTheirColours)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextBlockFormat yellow;
+    yellow.setBackground(QColor(0xFF, 0xFF, 0x00));
+    cursor.setBlockFormat(yellow);
+    cursor.insertText(QStringLiteral("Marked paragraph"));
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("Plain paragraph"));
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(2);
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tableFormat.setBorderBrush(QColor(0xFF, 0x00, 0x00));
+    tableFormat.setBackground(QColor(0x00, 0x00, 0xFF));
+    QTextTable* table = cursor.insertTable(1, 2, tableFormat);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Blue cell"));
+    QTextTableCellFormat green;
+    green.setBackground(QColor(0x00, 0x80, 0x00));
+    table->cellAt(0, 1).setFormat(green);
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("Green cell"));
+    const QByteArray rtf = qvrtf::WriteRtf(source);
+    const QString text = QString::fromLatin1(rtf);
+    // Colour numbers of the colour table, counted from 1.
+    const qsizetype table0 = text.indexOf(QLatin1String("{\\colortbl;"));
+    ASSERT_GE(table0, 0);
+    const QStringList colours =
+        text.mid(table0 + 11, text.indexOf(QLatin1Char('}'), table0) - table0 - 11).split(QLatin1Char(';'));
+    const auto number = [&colours](const char* rgb) {
+        return QString::number(colours.indexOf(QLatin1String(rgb)) + 1);
+    };
+    const QString yellowNumber = number("\\red255\\green255\\blue0");
+    const QString redNumber = number("\\red255\\green0\\blue0");
+    const QString blueNumber = number("\\red0\\green0\\blue255");
+    const QString greenNumber = number("\\red0\\green128\\blue0");
+    for (const QString& n : {yellowNumber, redNumber, blueNumber, greenNumber})
+        ASSERT_NE(n, QStringLiteral("0")) << text.toStdString();
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (line.contains(QLatin1String("Marked paragraph"))) {
+            EXPECT_TRUE(line.contains("\\cbpat" + yellowNumber + "\\")) << line.toStdString();
+        }
+        if (line.contains(QLatin1String("Plain paragraph"))) {
+            EXPECT_FALSE(line.contains(QLatin1String("\\cbpat"))) << line.toStdString();
+        }
+        if (line.startsWith(QLatin1String("\\trowd"))) {
+            EXPECT_TRUE(line.contains("\\clbrdrt\\brdrs\\brdrw30\\brdrcf" + redNumber)) << line.toStdString();
+            EXPECT_TRUE(line.contains("\\clcbpat" + blueNumber + "\\cellx")) << line.toStdString();
+            EXPECT_TRUE(line.contains("\\clcbpat" + greenNumber + "\\cellx")) << line.toStdString();
+        }
+    }
+
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty() || !QFileInfo::exists(QFileInfo(office).canonicalPath() + "/libswlo.so"))
+        GTEST_SKIP() << "LibreOffice Writer is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("colours.rtf"), rtf));
+    QString output;
+    ASSERT_TRUE(testsupport::runOffice(
+        {"--convert-to", "html", "--outdir", dir.path(), dir.filePath("colours.rtf")}, &output))
+        << output.toStdString();
+    const QString html = QString::fromUtf8(testsupport::readBytes(dir.filePath("colours.html"))).toLower();
+    EXPECT_TRUE(html.contains(QLatin1String("#ffff00"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#ff0000"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#0000ff"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#008000"))) << html.toStdString();
+}
+
 // A table inside a table cell is as wide as that cell, so word processors
 // show all of its columns (they were laid out for the whole line and cut at
 // the cell's edge), and the same for one more level down.
