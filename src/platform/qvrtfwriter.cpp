@@ -382,8 +382,15 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
     const int columns = table->columns();
     if (rows <= 0 || columns <= 0)
         return;
+    // The table's own width, when it has one: fixed, or a part of the line.
+    int tableTwips = lineTwips;
+    const QTextLength tableWidth = format.width();
+    if (tableWidth.type() == QTextLength::FixedLength && tableWidth.rawValue() > 0)
+        tableTwips = qBound(300, qRound(tableWidth.rawValue() * 15), lineTwips);
+    else if (tableWidth.type() == QTextLength::PercentageLength && tableWidth.rawValue() > 0)
+        tableTwips = qMax(300, qRound(lineTwips * qMin<qreal>(100, tableWidth.rawValue()) / 100));
     // Column widths in twips: fixed ones as given, percentages of the
-    // line, the rest share what is left.
+    // table's width, the rest share what is left.
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     QList<int> widths(columns, 0);
     int used = 0;
@@ -393,12 +400,12 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
         if (length.type() == QTextLength::FixedLength)
             widths[c] = qMax(15, qRound(length.rawValue() * 15));
         else if (length.type() == QTextLength::PercentageLength)
-            widths[c] = qMax(15, qRound(length.rawValue() * lineTwips / 100));
+            widths[c] = qMax(15, qRound(length.rawValue() * tableTwips / 100));
         else
             ++variable;
         used += widths[c];
     }
-    const int share = variable ? qMax(300, (lineTwips - used) / variable) : 0;
+    const int share = variable ? qMax(300, (tableTwips - used) / variable) : 0;
     qint64 total = 0;
     for (int& width : widths) {
         if (!width)

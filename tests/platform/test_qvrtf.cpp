@@ -474,6 +474,31 @@ TEST(RtfWriter, TablesWiderThanTheLineAreNarrowedToIt)
     EXPECT_EQ(rows[1], QList<int>({1500, 4500}));
 }
 
+// A table given a width of its own (in the editor's table dialog, or by a
+// pasted page) keeps it: its columns share that width, not the whole line.
+TEST(RtfWriter, TablesKeepTheirOwnWidth)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextTableFormat fixed;
+    fixed.setWidth(QTextLength(QTextLength::FixedLength, 200));
+    cursor.insertTable(1, 2, fixed);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat half;
+    half.setWidth(QTextLength(QTextLength::PercentageLength, 50));
+    half.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 25), QTextLength(QTextLength::PercentageLength, 75)});
+    cursor.insertTable(1, 2, half);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat free;
+    cursor.insertTable(1, 3, free);
+    const QList<QList<int>> rows = rowEdges(QString::fromLatin1(qvrtf::WriteRtf(source)));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QList<int>({1500, 3000}));
+    EXPECT_EQ(rows[1], QList<int>({1125, 4500}));
+    EXPECT_EQ(rows[2], QList<int>({3000, 6000, 9000}));
+}
+
 // A picture wider than its table cell, or than the line, is written at that
 // width with its height in proportion; word processors squeezed only its
 // width into the cell.
