@@ -280,8 +280,22 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         selected->documentLayout()->setPaintDevice(&printer);
         fitPicturesToPage(*selected, body.width());
     }
-    const std::unique_ptr<QTextDocument> copy =
-        laidOutForPages(selected ? *selected : doc, printer, body.size());
+    // Content wider than the page (a table of many fixed columns, a picture
+    // in a table cell, a long word) would be cut at the right margin: the
+    // page is then laid out wider and drawn smaller, so that all of it is
+    // printed.
+    const QTextDocument& source = selected ? *selected : doc;
+    std::unique_ptr<QTextDocument> copy = laidOutForPages(source, printer, body.size());
+    qreal scale = 1;
+    QSizeF pageSize = body.size();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qreal width = copy->documentLayout()->documentSize().width();
+        if (width <= pageSize.width() + 0.5)
+            break;
+        scale = body.width() / width;
+        pageSize = QSizeF(width, std::floor(body.height() / scale));
+        copy = laidOutForPages(source, printer, pageSize);
+    }
     selected.reset();
     const int pageCount = qMax(1, copy->pageCount());
 
@@ -306,7 +320,11 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     const int inner = collate ? 1 : copies;
 
     auto printPage = [&](int page) {
-        qvrichtext::DrawDocumentPage(painter, *copy, body, page);
+        painter.save();
+        painter.translate(body.topLeft());
+        painter.scale(scale, scale);
+        qvrichtext::DrawDocumentPage(painter, *copy, QRectF(QPointF(0, 0), pageSize), page);
+        painter.restore();
 
         painter.save();
         painter.setFont(bandFont);

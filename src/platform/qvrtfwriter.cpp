@@ -97,6 +97,10 @@ QByteArray twips(qreal pixels)
     return QByteArray::number(qRound(pixels * 15));
 }
 
+// The width of the text on an A4 or Letter page with margins of about
+// 2.5 cm, in twips.
+constexpr int textWidthTwips = 9000;
+
 class RtfWriter
 {
 public:
@@ -117,8 +121,8 @@ private:
     int colorIndex(const QColor& color);
     QByteArray charProperties(const QTextCharFormat& format);
     void writeFrame(QTextFrame* frame);
-    void writeTable(QTextTable* table, int depth);
-    void writeCellContent(QTextFrame::iterator it, bool& first, int depth);
+    void writeTable(QTextTable* table, int depth, int lineTwips);
+    void writeCellContent(QTextFrame::iterator it, bool& first, int depth, int lineTwips);
     void writeParagraph(const QTextBlock& block, int depth);
     void writePicture(const QTextImageFormat& format);
     int listNumber(QTextList* list);
@@ -134,6 +138,8 @@ private:
     QList<QTextListFormat> lists_; // the format of list \ls N at N - 1
     QHash<QTextList*, int> listNumbers_;
     QByteArray body_;
+    // The width pictures have where they stand: the line's or their cell's.
+    int pictureRoomTwips_ = textWidthTwips;
 };
 
 int RtfWriter::listNumber(QTextList* list)
@@ -256,11 +262,20 @@ QByteArray RtfWriter::charProperties(const QTextCharFormat& format)
     if (family.isEmpty())
         family = defaultFamily_;
     qreal points = defaultPointSize_;
+    // The size the text is shown in: that of its font, which a size step
+    // of HTML (a heading, "x-large", <font size=5>) makes larger than the
+    // size it was given.
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-        points = format.fontPointSize();
+        points = format.font().pointSizeF() > 0 ? format.font().pointSizeF() : format.fontPointSize();
     else if (format.hasProperty(QTextFormat::FontPixelSize) &&
              format.intProperty(QTextFormat::FontPixelSize) > 0)
         points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
+    else if (format.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        QTextCharFormat unadjusted = format;
+        unadjusted.clearProperty(QTextFormat::FontSizeAdjustment);
+        if (format.font().pointSizeF() > 0 && unadjusted.font().pointSizeF() > 0)
+            points *= format.font().pointSizeF() / unadjusted.font().pointSizeF();
+    }
     const QByteArray font = QByteArray::number(fontIndex(family));
     const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(points * 2)));
     const bool bold = format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() >= QFont::DemiBold;
@@ -320,7 +335,7 @@ void RtfWriter::writeFrame(QTextFrame* frame)
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
-                writeTable(table, 1);
+                writeTable(table, 1, textWidthTwips);
             else
                 writeFrame(child);
         } else if (it.currentBlock().isValid()) {
@@ -332,7 +347,7 @@ void RtfWriter::writeFrame(QTextFrame* frame)
 
 // The paragraphs of a cell and the tables inside it. Paragraphs are
 // separated by \par; the caller ends the last one with the cell's end.
-void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth)
+void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth, int lineTwips)
 {
     for (; !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
@@ -340,11 +355,11 @@ void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth
             if (table && depth < qvrichtext::MaxTableNesting) {
                 if (!first)
                     body_ += "\\par\r\n";
-                writeTable(table, depth + 1);
+                writeTable(table, depth + 1, lineTwips);
                 first = true;
             } else {
                 // Deeper than a note may nest: the paragraphs stand in this cell.
-                writeCellContent(child->begin(), first, depth);
+                writeCellContent(child->begin(), first, depth, lineTwips);
             }
         } else if (it.currentBlock().isValid()) {
             if (!first)
@@ -358,17 +373,24 @@ void RtfWriter::writeCellContent(QTextFrame::iterator it, bool& first, int depth
 // A table at depth 1 stands in the text; deeper ones stand in a cell of the
 // table around them: their paragraphs carry \itap, their cells end with
 // \nestcell and their rows with \nestrow, whose row properties follow the
-// cells.
-void RtfWriter::writeTable(QTextTable* table, int depth)
+// cells. lineTwips is the width the table stands in: the text's, or that
+// of the cell around it.
+void RtfWriter::writeTable(QTextTable* table, int depth, int lineTwips)
 {
     const QTextTableFormat format = table->format();
     const int rows = table->rows();
     const int columns = table->columns();
     if (rows <= 0 || columns <= 0)
         return;
-    // Column widths in twips: fixed ones as given, percentages of a
-    // 9000-twip line, the rest share what is left.
-    constexpr int lineTwips = 9000;
+    // The table's own width, when it has one: fixed, or a part of the line.
+    int tableTwips = lineTwips;
+    const QTextLength tableWidth = format.width();
+    if (tableWidth.type() == QTextLength::FixedLength && tableWidth.rawValue() > 0)
+        tableTwips = qBound(300, qRound(tableWidth.rawValue() * 15), lineTwips);
+    else if (tableWidth.type() == QTextLength::PercentageLength && tableWidth.rawValue() > 0)
+        tableTwips = qMax(300, qRound(lineTwips * qMin<qreal>(100, tableWidth.rawValue()) / 100));
+    // Column widths in twips: fixed ones as given, percentages of the
+    // table's width, the rest share what is left.
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     QList<int> widths(columns, 0);
     int used = 0;
@@ -378,20 +400,48 @@ void RtfWriter::writeTable(QTextTable* table, int depth)
         if (length.type() == QTextLength::FixedLength)
             widths[c] = qMax(15, qRound(length.rawValue() * 15));
         else if (length.type() == QTextLength::PercentageLength)
-            widths[c] = qMax(15, qRound(length.rawValue() * lineTwips / 100));
+            widths[c] = qMax(15, qRound(length.rawValue() * tableTwips / 100));
         else
             ++variable;
         used += widths[c];
     }
-    const int share = variable ? qMax(300, (lineTwips - used) / variable) : 0;
+    const int share = variable ? qMax(300, (tableTwips - used) / variable) : 0;
+    qint64 total = 0;
+    for (int& width : widths) {
+        if (!width)
+            width = share;
+        total += width;
+    }
+    // Columns wider together than the line (fixed widths of a page from the
+    // web) would run off the page in word processors: they are narrowed to
+    // the line, each keeping a least width and the rest in proportion.
+    if (total > lineTwips) {
+        const int least = qMax(15, qMin(300, lineTwips / columns));
+        qint64 above = 0;
+        qint64 kept = 0;
+        for (const int width : widths) {
+            above += qMax(0, width - least);
+            kept += qMin(width, least);
+        }
+        const qint64 room = qMax<qint64>(0, lineTwips - kept);
+        for (int& width : widths)
+            if (width > least && above > 0)
+                width = least + int((width - least) * room / above);
+    }
     QList<int> right(columns, 0);
     int edge = 0;
     for (int c = 0; c < columns; ++c) {
-        edge += widths[c] ? widths[c] : share;
+        edge += widths[c];
         right[c] = edge;
     }
-    const bool borders = format.border() > 0;
-    const QByteArray border = "\\brdrs\\brdrw10";
+    // The table's border in its width (RTF takes up to 75 twips for a
+    // single line) and colour, and its background behind cells without
+    // one of their own.
+    const bool borders = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(qBound(1, qRound(format.border() * 15), 75));
+    if (format.borderBrush().style() != Qt::NoBrush && format.borderBrush().color().isValid())
+        border += "\\brdrcf" + QByteArray::number(colorIndex(format.borderBrush().color()));
+    const QBrush tableBackground = format.background();
     const QByteArray level = depth > 1 ? "\\itap" + QByteArray::number(depth) : QByteArray();
     const QByteArray cellEnd = depth > 1 ? "\\nestcell\r\n" : "\\cell\r\n";
     for (int r = 0; r < rows; ++r) {
@@ -409,7 +459,9 @@ void RtfWriter::writeTable(QTextTable* table, int depth)
             if (borders)
                 definition +=
                     "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
-            const QBrush background = cell.format().background();
+            QBrush background = cell.format().background();
+            if (background.style() == Qt::NoBrush)
+                background = tableBackground;
             if (background.style() != Qt::NoBrush && background.color().isValid())
                 definition += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
             definition += "\\cellx" + QByteArray::number(right[c]);
@@ -419,8 +471,17 @@ void RtfWriter::writeTable(QTextTable* table, int depth)
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             bool first = true;
-            if (cell.row() == r && cell.column() == c)
-                writeCellContent(cell.begin(), first, depth);
+            if (cell.row() == r && cell.column() == c) {
+                // A table inside the cell gets the cell's width, less the
+                // room left beside the text on both sides.
+                const int left = c > 0 ? right[c - 1] : 0;
+                const int last = qMin(columns, c + cell.columnSpan()) - 1;
+                const int inner = qMax(300, right[last] - left - 2 * qRound(format.cellPadding() * 15));
+                const int outerRoom = pictureRoomTwips_;
+                pictureRoomTwips_ = inner;
+                writeCellContent(cell.begin(), first, depth, inner);
+                pictureRoomTwips_ = outerRoom;
+            }
             if (first)
                 body_ += "\\pard\\intbl" + level + ' ';
             body_ += cellEnd;
@@ -488,8 +549,33 @@ void RtfWriter::writeParagraph(const QTextBlock& block, int depth)
         body_ += "\\sb" + twips(format.topMargin());
     if (format.bottomMargin() != 0)
         body_ += "\\sa" + twips(format.bottomMargin());
+    // Line spacing: a multiple of single lines (240 for one), or an exact
+    // or least height in twips.
+    if (format.hasProperty(QTextFormat::LineHeight) && format.lineHeight() > 0) {
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (qRound(format.lineHeight()) != 100)
+                body_ += "\\sl" + QByteArray::number(qRound(format.lineHeight() * 2.4)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            body_ += "\\sl-" + twips(format.lineHeight()) + "\\slmult0";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            body_ += "\\sl" + twips(format.lineHeight()) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+    }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         body_ += "\\pagebb";
+    // The paragraph's background colour.
+    if (format.background().style() != Qt::NoBrush && format.background().color().isValid())
+        body_ += "\\cbpat" + QByteArray::number(colorIndex(format.background().color()));
+    // A horizontal line: the paragraph's bottom border, as word processors
+    // write one.
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        body_ += "\\brdrb\\brdrs\\brdrw10\\brsp20";
     // The paragraph mark takes the block's own character format.
     body_ += "\\plain" + charProperties(block.charFormat()) + ' ';
     if (list) {
@@ -571,6 +657,10 @@ void RtfWriter::writePicture(const QTextImageFormat& format)
     QSizeF shown = qvrichtext::ImageDisplaySize(doc_, format);
     if (shown.isEmpty())
         shown = QSizeF(natural);
+    // A picture wider than its line or cell is written at that width, its
+    // height in proportion: word processors would squeeze only its width.
+    if (shown.width() * 15 > pictureRoomTwips_ && shown.width() > 0)
+        shown *= pictureRoomTwips_ / (shown.width() * 15);
     body_ += "{\\pict" + QByteArray(kind == "png" ? "\\pngblip" : "\\jpegblip") + "\\picw" +
              QByteArray::number(natural.width()) + "\\pich" + QByteArray::number(natural.height()) +
              "\\picwgoal" + twips(shown.width()) + "\\pichgoal" + twips(shown.height()) + "\r\n";

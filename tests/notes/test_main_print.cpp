@@ -283,6 +283,78 @@ TEST(RichTextPrint, PictureWiderThanThePageIsPrintedWhole)
     EXPECT_EQ(inkIn(page, QRect(page.width() - int(19 * mm), 0, int(19 * mm), page.height())), 0);
 }
 
+// The text of a PDF page within a rectangle given in millimetres from the
+// page's top left corner: what is drawn there and not cut away by the clip
+// of the text area (pdftotext alone also gives clipped-away text).
+QString pdfTextWithin(const QString& pdf, const QRectF& mm)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    const auto points = [](qreal millimetres) { return QString::number(qRound(millimetres * 72 / 25.4)); };
+    QProcess process;
+    process.start(tool, {"-r", "72", "-x", points(mm.left()), "-y", points(mm.top()), "-W",
+                         points(mm.width()), "-H", points(mm.height()), pdf, "-"});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// Tables wider than the page, from a picture in a cell or from columns of
+// fixed widths (as pasted from web pages), are printed whole within the
+// margins, smaller, instead of losing their right part at the margin.
+TEST(RichTextPrint, ContentWiderThanThePageIsPrintedWholeWithinTheMargins)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(3000, 200, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    RichTextDocument doc;
+    QTextOption wrap = doc.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // as the editor sets it
+    doc.setDefaultTextOption(wrap);
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("Before the tables"));
+    QTextTable* pictureTable = cursor.insertTable(1, 3);
+    cursor = pictureTable->cellAt(0, 0).firstCursorPosition();
+    cursor.insertText(QStringLiteral("Leftcell"));
+    cursor = pictureTable->cellAt(0, 1).firstCursorPosition();
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    cursor = pictureTable->cellAt(0, 2).firstCursorPosition();
+    cursor.insertText(QStringLiteral("Rightcell"));
+    cursor = pictureTable->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    QTextTableFormat fixed;
+    fixed.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 900), QTextLength(QTextLength::FixedLength, 900)});
+    QTextTable* fixedTable = cursor.insertTable(1, 2, fixed);
+    cursor = fixedTable->cellAt(0, 0).firstCursorPosition();
+    cursor.insertText(QStringLiteral("Firstcolumn"));
+    cursor = fixedTable->cellAt(0, 1).firstCursorPosition();
+    cursor.insertText(QStringLiteral("Secondcolumn"));
+
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TRichTextPrintSetup setup;
+    setup.Footer = QStringLiteral("Page &p of &P");
+    ASSERT_EQ(PrintRichTextDocument(doc, printer, setup, QString(), QString()), 1);
+
+    // Between the left (25 mm) and right (20 mm) margins of the A4 page.
+    const QString text = pdfTextWithin(pdf, QRectF(24, 0, 210 - 24 - 19, 297));
+    for (const char* word :
+         {"Before the tables", "Leftcell", "Rightcell", "Firstcolumn", "Secondcolumn", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word << " in: " << text.toStdString();
+    const QList<QImage> pages = pdfPages(pdf, "widetables");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const double mm = pages[0].width() / 210.0;
+    EXPECT_EQ(inkIn(pages[0], QRect(pages[0].width() - int(19 * mm), 0, int(19 * mm), pages[0].height())), 0);
+}
+
 // With margins too small for them, the header and footer lines still
 // stand apart from the text.
 TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -340,6 +341,310 @@ TEST(RtfWriter, ListsNestedTablesAndEmptyParagraphsComeBack)
     RichTextDocument again;
     ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(doc), &again).ok);
     EXPECT_EQ(qvrtf::WriteRtf(again), qvrtf::WriteRtf(doc));
+}
+
+// Headings and the larger or smaller sizes of HTML (pasted from web pages)
+// keep the size the note shows them in.
+TEST(RtfWriter, HeadingsAndHtmlSizesKeepTheSizeTheyAreShownIn)
+{
+    RichTextDocument source;
+    ASSERT_TRUE(bool(
+        qvrichtext::ReadHtml(QStringLiteral("<h1>Heading</h1><p>Body <font size=\"5\">Larger</font> "
+                                            "<font size=\"1\">Smaller</font> <span style=\"font-size:20pt\">"
+                                            "Twenty</span></p>"),
+                             &source)));
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(qvrtf::WriteRtf(source), &doc).ok);
+    const qreal body = formatOf(doc, QStringLiteral("Body")).fontPointSize();
+    ASSERT_GT(body, 0);
+    for (const char* word : {"Heading", "Body", "Larger", "Smaller", "Twenty"}) {
+        const qreal shown = formatOf(source, QLatin1String(word)).font().pointSizeF();
+        EXPECT_NEAR(formatOf(doc, QLatin1String(word)).fontPointSize(), shown, 0.5) << word;
+    }
+    EXPECT_GT(formatOf(doc, QStringLiteral("Heading")).fontPointSize(), body * 1.5);
+    EXPECT_GT(formatOf(doc, QStringLiteral("Larger")).fontPointSize(), body);
+    EXPECT_LT(formatOf(doc, QStringLiteral("Smaller")).fontPointSize(), body);
+    EXPECT_EQ(formatOf(doc, QStringLiteral("Twenty")).fontPointSize(), 20);
+}
+
+// A horizontal line of the note is a paragraph with a bottom border in the
+// RTF, which word processors draw as a line across the page; the text
+// around it has none.
+TEST(RtfWriter, HorizontalLinesAreWrittenAsParagraphBorders)
+{
+    RichTextDocument source;
+    ASSERT_TRUE(bool(qvrichtext::ReadHtml(QStringLiteral("<p>Above</p><hr><p>Below</p>"), &source)));
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    QStringList paragraphs;
+    for (const QString& line : rtf.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String("\\pard")))
+            paragraphs << line;
+    ASSERT_EQ(paragraphs.size(), 3) << rtf.toStdString();
+    EXPECT_TRUE(paragraphs[0].contains(QLatin1String("Above")));
+    EXPECT_FALSE(paragraphs[0].contains(QLatin1String("\\brdrb")));
+    EXPECT_TRUE(paragraphs[1].contains(QLatin1String("\\brdrb\\brdrs"))) << paragraphs[1].toStdString();
+    EXPECT_TRUE(paragraphs[2].contains(QLatin1String("Below")));
+    EXPECT_FALSE(paragraphs[2].contains(QLatin1String("\\brdrb")));
+}
+
+// The line spacing set in the paragraph dialog goes into the RTF: multiples
+// of a single line as 240ths, fixed and least heights in twips.
+TEST(RtfWriter, LineSpacingOfParagraphsIsWritten)
+{
+    struct Case
+    {
+        const char* text;
+        qreal height;
+        QTextBlockFormat::LineHeightTypes type;
+        const char* expected; // empty: no spacing written
+    };
+    const Case cases[] = {
+        {"Single", 100, QTextBlockFormat::SingleHeight, ""},
+        {"Proportional100", 100, QTextBlockFormat::ProportionalHeight, ""},
+        {"OneAndHalf", 150, QTextBlockFormat::ProportionalHeight, "\\sl360\\slmult1"},
+        {"Double", 200, QTextBlockFormat::ProportionalHeight, "\\sl480\\slmult1"},
+        {"Fixed", 30, QTextBlockFormat::FixedHeight, "\\sl-450\\slmult0"},
+        {"AtLeast", 20, QTextBlockFormat::MinimumHeight, "\\sl300\\slmult0"},
+    };
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    bool first = true;
+    for (const Case& c : cases) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        QTextBlockFormat format;
+        format.setLineHeight(c.height, c.type);
+        cursor.setBlockFormat(format);
+        cursor.insertText(QLatin1String(c.text));
+    }
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    for (const Case& c : cases) {
+        QString paragraph;
+        for (const QString& line : rtf.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QLatin1String("\\pard")) && line.contains(QLatin1String(c.text)))
+                paragraph = line;
+        ASSERT_FALSE(paragraph.isEmpty()) << c.text;
+        if (*c.expected)
+            EXPECT_TRUE(paragraph.contains(QLatin1String(c.expected))) << paragraph.toStdString();
+        else
+            EXPECT_FALSE(paragraph.contains(QLatin1String("\\sl"))) << paragraph.toStdString();
+    }
+}
+
+// The right edges of the cells of each row definition of the RTF, in order.
+static QList<QList<int>> rowEdges(const QString& rtf)
+{
+    QList<QList<int>> rows;
+    static const QRegularExpression row(QStringLiteral("\\\\trowd([^\\r\\n]*)"));
+    static const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    for (auto it = row.globalMatch(rtf); it.hasNext();) {
+        QList<int> edges;
+        for (auto cell = cellx.globalMatch(it.next().captured(1)); cell.hasNext();)
+            edges << cell.next().captured(1).toInt();
+        rows << edges;
+    }
+    return rows;
+}
+
+// Tables whose fixed column widths together pass the width of the line (as
+// pasted from web pages) are narrowed to the line, every column keeping
+// some width, so that word processors do not cut them at the page's edge;
+// tables that fit keep their widths.
+TEST(RtfWriter, TablesWiderThanTheLineAreNarrowedToIt)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextTableFormat wide;
+    wide.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 1500),
+                                    QTextLength(QTextLength::FixedLength, 10), QTextLength()});
+    cursor.insertTable(1, 3, wide);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat fitting;
+    fitting.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 200)});
+    cursor.insertTable(1, 2, fitting);
+    const QList<QList<int>> rows = rowEdges(QString::fromLatin1(qvrtf::WriteRtf(source)));
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows[0].size(), 3);
+    EXPECT_LE(rows[0].last(), 9000);
+    EXPECT_GT(rows[0][0], rows[0].last() / 2); // the wide column stays the widest
+    EXPECT_EQ(rows[0][1] - rows[0][0], 150);   // a narrow one keeps its width
+    EXPECT_GE(rows[0][2] - rows[0][1], 300);
+    EXPECT_EQ(rows[1], QList<int>({1500, 4500}));
+}
+
+// A table given a width of its own (in the editor's table dialog, or by a
+// pasted page) keeps it: its columns share that width, not the whole line.
+TEST(RtfWriter, TablesKeepTheirOwnWidth)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextTableFormat fixed;
+    fixed.setWidth(QTextLength(QTextLength::FixedLength, 200));
+    cursor.insertTable(1, 2, fixed);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat half;
+    half.setWidth(QTextLength(QTextLength::PercentageLength, 50));
+    half.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 25), QTextLength(QTextLength::PercentageLength, 75)});
+    cursor.insertTable(1, 2, half);
+    cursor.movePosition(QTextCursor::End);
+    QTextTableFormat free;
+    cursor.insertTable(1, 3, free);
+    const QList<QList<int>> rows = rowEdges(QString::fromLatin1(qvrtf::WriteRtf(source)));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QList<int>({1500, 3000}));
+    EXPECT_EQ(rows[1], QList<int>({1125, 4500}));
+    EXPECT_EQ(rows[2], QList<int>({3000, 6000, 9000}));
+}
+
+// A picture wider than its table cell, or than the line, is written at that
+// width with its height in proportion; word processors squeezed only its
+// width into the cell.
+TEST(RtfWriter, PicturesWiderThanTheirCellKeepTheirProportions)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QImage picture(1800, 300, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    cursor.insertBlock();
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, small));
+    QTextTable* table = cursor.insertTable(1, 3);
+    cursor = table->cellAt(0, 1).firstCursorPosition();
+    ASSERT_TRUE(qvrichtext::InsertImage(cursor, picture));
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    QList<QSize> goals;
+    static const QRegularExpression goal(QStringLiteral("\\\\picwgoal(\\d+)\\\\pichgoal(\\d+)"));
+    for (auto it = goal.globalMatch(rtf); it.hasNext();) {
+        const auto match = it.next();
+        goals << QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    ASSERT_EQ(goals.size(), 3);
+    EXPECT_EQ(goals[0], QSize(9000, 1500)); // the line
+    EXPECT_EQ(goals[1], QSize(600, 450));   // as shown
+    const QList<QList<int>> rows = rowEdges(rtf);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_LE(goals[2].width(), rows[0][1] - rows[0][0]);
+    EXPECT_NEAR(double(goals[2].height()) / goals[2].width(), 300.0 / 1800, 0.01);
+}
+
+// The background of paragraphs, the background of a table and the width
+// and colour of its border (the editor's paragraph and table dialogs) are
+// in the RTF, and LibreOffice shows them.
+TEST(RtfWriter, BackgroundsAndTableBordersKeepTheirColours)
+{
+    RichTextDocument source;
+    QTextCursor cursor(&source);
+    QTextBlockFormat yellow;
+    yellow.setBackground(QColor(0xFF, 0xFF, 0x00));
+    cursor.setBlockFormat(yellow);
+    cursor.insertText(QStringLiteral("Marked paragraph"));
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("Plain paragraph"));
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(2);
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tableFormat.setBorderBrush(QColor(0xFF, 0x00, 0x00));
+    tableFormat.setBackground(QColor(0x00, 0x00, 0xFF));
+    QTextTable* table = cursor.insertTable(1, 2, tableFormat);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Blue cell"));
+    QTextTableCellFormat green;
+    green.setBackground(QColor(0x00, 0x80, 0x00));
+    table->cellAt(0, 1).setFormat(green);
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("Green cell"));
+    const QByteArray rtf = qvrtf::WriteRtf(source);
+    const QString text = QString::fromLatin1(rtf);
+    // Colour numbers of the colour table, counted from 1.
+    const qsizetype table0 = text.indexOf(QLatin1String("{\\colortbl;"));
+    ASSERT_GE(table0, 0);
+    const QStringList colours =
+        text.mid(table0 + 11, text.indexOf(QLatin1Char('}'), table0) - table0 - 11).split(QLatin1Char(';'));
+    const auto number = [&colours](const char* rgb) {
+        return QString::number(colours.indexOf(QLatin1String(rgb)) + 1);
+    };
+    const QString yellowNumber = number("\\red255\\green255\\blue0");
+    const QString redNumber = number("\\red255\\green0\\blue0");
+    const QString blueNumber = number("\\red0\\green0\\blue255");
+    const QString greenNumber = number("\\red0\\green128\\blue0");
+    for (const QString& n : {yellowNumber, redNumber, blueNumber, greenNumber})
+        ASSERT_NE(n, QStringLiteral("0")) << text.toStdString();
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (line.contains(QLatin1String("Marked paragraph"))) {
+            EXPECT_TRUE(line.contains("\\cbpat" + yellowNumber + "\\")) << line.toStdString();
+        }
+        if (line.contains(QLatin1String("Plain paragraph"))) {
+            EXPECT_FALSE(line.contains(QLatin1String("\\cbpat"))) << line.toStdString();
+        }
+        if (line.startsWith(QLatin1String("\\trowd"))) {
+            EXPECT_TRUE(line.contains("\\clbrdrt\\brdrs\\brdrw30\\brdrcf" + redNumber)) << line.toStdString();
+            EXPECT_TRUE(line.contains("\\clcbpat" + blueNumber + "\\cellx")) << line.toStdString();
+            EXPECT_TRUE(line.contains("\\clcbpat" + greenNumber + "\\cellx")) << line.toStdString();
+        }
+    }
+
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty() || !QFileInfo::exists(QFileInfo(office).canonicalPath() + "/libswlo.so"))
+        GTEST_SKIP() << "LibreOffice Writer is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.filePath("colours.rtf"), rtf));
+    QString output;
+    ASSERT_TRUE(testsupport::runOffice(
+        {"--convert-to", "html", "--outdir", dir.path(), dir.filePath("colours.rtf")}, &output))
+        << output.toStdString();
+    const QString html = QString::fromUtf8(testsupport::readBytes(dir.filePath("colours.html"))).toLower();
+    EXPECT_TRUE(html.contains(QLatin1String("#ffff00"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#ff0000"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#0000ff"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1String("#008000"))) << html.toStdString();
+}
+
+// A table inside a table cell is as wide as that cell, so word processors
+// show all of its columns (they were laid out for the whole line and cut at
+// the cell's edge), and the same for one more level down.
+TEST(RtfWriter, NestedTablesFitTheCellAroundThem)
+{
+    RichTextDocument source;
+    source.setHtml("<table border=\"1\"><tr><td>left</td><td><table border=\"1\"><tr><td>in 1</td>"
+                   "<td>in 2<table border=\"1\"><tr><td>deep 1</td><td>deep 2</td></tr></table></td></tr>"
+                   "</table></td><td>right</td></tr></table>");
+    const QString rtf = QString::fromLatin1(qvrtf::WriteRtf(source));
+    const auto rightEdges = [](const QString& row) {
+        QList<int> edges;
+        static const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+        for (auto it = cellx.globalMatch(row); it.hasNext();)
+            edges << it.next().captured(1).toInt();
+        return edges;
+    };
+    // The row properties of the outer table, then those of each nested row
+    // (the deepest first: it ends inside the row around it).
+    const qsizetype outerStart = rtf.indexOf(QStringLiteral("\\trowd"));
+    ASSERT_GE(outerStart, 0);
+    const QList<int> outer =
+        rightEdges(rtf.mid(outerStart, rtf.indexOf(QLatin1Char('\n'), outerStart) - outerStart));
+    ASSERT_EQ(outer.size(), 3);
+    QList<QList<int>> nested;
+    static const QRegularExpression props(QStringLiteral("\\\\nesttableprops(.*?)\\\\nestrow"));
+    for (auto it = props.globalMatch(rtf); it.hasNext();)
+        nested << rightEdges(it.next().captured(1));
+    ASSERT_EQ(nested.size(), 2) << rtf.toStdString();
+    const QList<int>& deepest = nested[0];
+    const QList<int>& middle = nested[1];
+    ASSERT_EQ(middle.size(), 2);
+    ASSERT_EQ(deepest.size(), 2);
+    const int middleCell = outer[1] - outer[0];
+    EXPECT_LE(middle.last(), middleCell);
+    EXPECT_GT(middle.last(), middleCell / 2); // and uses the cell
+    EXPECT_LE(deepest.last(), middle[1] - middle[0]);
+    EXPECT_LT(middle[0], middle[1]);
+    EXPECT_LT(deepest[0], deepest[1]);
+    // Read back, every cell is still there.
+    RichTextDocument doc;
+    ASSERT_TRUE(qvrtf::ReadRtf(rtf.toLatin1(), &doc).ok);
+    EXPECT_EQ(qvrichtext::ToPlainText(doc), qvrichtext::ToPlainText(source));
 }
 
 TEST(RtfReader, MalformedInputFailsOrReadsWithoutCrash)
