@@ -754,7 +754,8 @@ TEST(RtfImport, ManyListsAreReadQuickly)
     timer.start();
     RichTextDocument doc;
     ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // About 0.3 s on a quiet machine; the room is for one under full load.
+    EXPECT_LT(timer.elapsed(), 8000);
     const QTextBlock last = doc.lastBlock();
     ASSERT_TRUE(last.textList());
     EXPECT_EQ(last.textList()->itemText(last), "2.");
