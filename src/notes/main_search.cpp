@@ -158,11 +158,14 @@ void TfrmMain::createSearchPage()
     connect(pbRightGlobalSearchOpen, &QAction::triggered, this, &TfrmMain::pbRightGlobalSearchOpenClick);
 
     connect(pbGlobalSearch, &QPushButton::clicked, this, &TfrmMain::pbGlobalSearchClick);
-    QObject* keyTarget = cmbGlobalSearch->lineEdit() ? static_cast<QObject*>(cmbGlobalSearch->lineEdit())
-                                                     : static_cast<QObject*>(cmbGlobalSearch);
-    keyTarget->installEventFilter(new SearchKeyFilter(cmbGlobalSearch, [this](int key) {
-        return cmbGlobalSearchKeyDown(key);
-    }));
+    // The box has the focus and hands typed keys to its line on its own,
+    // past the line's event filters: the keys are watched on the box and,
+    // for keys sent to the line itself, there too.
+    auto* keys =
+        new SearchKeyFilter(cmbGlobalSearch, [this](int key) { return cmbGlobalSearchKeyDown(key); });
+    cmbGlobalSearch->installEventFilter(keys);
+    if (cmbGlobalSearch->lineEdit())
+        cmbGlobalSearch->lineEdit()->installEventFilter(keys);
     connect(QVPageControlLeft, &QTabWidget::currentChanged, this, [this] { QVPageControlLeftChange(); });
 
     FGlobalSearchRunner = new GlobalSearchRunner(this);

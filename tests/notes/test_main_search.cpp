@@ -278,15 +278,22 @@ TEST_F(SearchTest, HistoryAndKeysOfTheSearchBox)
     EXPECT_EQ(window->cmbGlobalSearch->findText("fox"), -1);
     EXPECT_EQ(window->cmbGlobalSearch->currentText(), "word14");
 
-    window->ActionGlobalSearchExecute();
-    QLineEdit* box = window->cmbGlobalSearch->lineEdit();
-    box->setText("deeper");
-    QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_TRUE(window->WaitForGlobalSearch());
-    EXPECT_EQ(rows(), QStringList{"/sub/inner/Deeper.rvf"});
-    EXPECT_EQ(window->cmbGlobalSearch->itemText(0), "deeper");
-    QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_EQ(window->QVPageControlLeft->currentWidget(), window->TabSheetNotes);
+    // Enter and Esc where the keys go: to the box, which has the focus and
+    // hands them to its line itself, and to the line.
+    for (const bool toLine : {false, true}) {
+        SCOPED_TRACE(toLine ? "keys sent to the line" : "keys sent to the box");
+        window->ActionGlobalSearchExecute();
+        QLineEdit* line = window->cmbGlobalSearch->lineEdit();
+        QWidget* box = toLine ? static_cast<QWidget*>(line) : window->cmbGlobalSearch;
+        line->setText(toLine ? "deeper" : "deep");
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(window->WaitForGlobalSearch());
+        EXPECT_EQ(rows(), toLine ? QStringList{"/sub/inner/Deeper.rvf"}
+                                 : QStringList({"/sub/Deep.rvf", "/sub/inner/Deeper.rvf"}));
+        EXPECT_EQ(window->cmbGlobalSearch->itemText(0), toLine ? "deeper" : "deep");
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(window->QVPageControlLeft->currentWidget(), window->TabSheetNotes);
+    }
 }
 
 TEST_F(SearchTest, FindAndReplaceInATableOnUnicodeText)
