@@ -21,6 +21,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,10 @@ private:
     TDateTime ColumnDay(int col) const;
     // The columns of the all-day group that col belongs to.
     void AllDayGroupColumns(int col, int& firstCol, int& lastCol) const;
+    // The columns of an all-day line drawn from `col` that the band has no
+    // room for, each once: those not yet in `marked`, which takes them in.
+    std::vector<int> ColumnsToMarkForMore(const TSPDisplayItem* displayItem, int col,
+                                          std::set<int>& marked) const;
     // The box of a timed entry in a column with given edges and row
     // geometry (screen and print share it).
     void TimedBox(const TSPDisplayItem* displayItem, int colLeft, int colRight, int rowHeight, int topRow,

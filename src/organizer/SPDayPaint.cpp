@@ -197,6 +197,21 @@ std::vector<std::pair<int, int>> TSPDayPlanner::AllDayGroups() const
     return groups;
 }
 
+std::vector<int> TSPDayPlanner::ColumnsToMarkForMore(const TSPDisplayItem* displayItem, int col,
+                                                     std::set<int>& marked) const
+{
+    std::vector<int> columns;
+    int firstCol = 0;
+    int lastCol = 0;
+    AllDayGroupColumns(col, firstCol, lastCol);
+    for (int c = firstCol; c <= lastCol; ++c) {
+        const int day = DayOfColumn(c);
+        if (day >= displayItem->StartSlot && day <= displayItem->EndSlot && marked.insert(c).second)
+            columns.push_back(c);
+    }
+    return columns;
+}
+
 void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
 {
     const SPScopedDirection direction(canvas, layoutDirection());
@@ -221,14 +236,7 @@ void TSPDayPlanner::DrawAllDayBand(QPainter& canvas, const TSPRect& rect)
             if (bar.Bottom > rect.Bottom) {
                 // A line the band has no room for: the days it covers show
                 // the mark for more entries.
-                int firstCol = 0;
-                int lastCol = 0;
-                AllDayGroupColumns(col, firstCol, lastCol);
-                for (int c = firstCol; c <= lastCol; ++c) {
-                    const int day = DayOfColumn(c);
-                    if (day < displayItem->StartSlot || day > displayItem->EndSlot ||
-                        !marked.insert(c).second)
-                        continue;
+                for (const int c : ColumnsToMarkForMore(displayItem, col, marked)) {
                     const TSPPlannerColumn* column = Columns()[c];
                     const int x = IsRightToLeft() ? column->Left() + 2 : column->Right() - more.width() - 2;
                     canvas.drawImage(x, rect.Bottom - more.height() - 2, more);
@@ -639,14 +647,7 @@ void TSPDayPlanner::PrintAllDayBand(QPainter& canvas, TColor backColor, TColor h
             if (bar.Bottom > band.Bottom) {
                 // A line the page has no room for: as on the screen, the
                 // days it covers show the mark for more entries.
-                int firstCol = 0;
-                int lastCol = 0;
-                AllDayGroupColumns(col, firstCol, lastCol);
-                for (int c = firstCol; c <= lastCol; ++c) {
-                    const int day = DayOfColumn(c);
-                    if (day < displayItem->StartSlot || day > displayItem->EndSlot ||
-                        !marked.insert(c).second)
-                        continue;
+                for (const int c : ColumnsToMarkForMore(displayItem, col, marked)) {
                     const TSPColumnSpan span = PrintColumn(c);
                     const int x = IsRightToLeft() ? span.Left + 2 * p : span.Right - markSize.width() - 2 * p;
                     canvas.drawImage(QRect(QPoint(x, band.Bottom - markSize.height() - 2 * p), markSize),

@@ -16,6 +16,24 @@ TDateTime hours(double h)
     return h / 24.0;
 }
 
+// The mark for more entries stands with its top left corner at (x, y): every
+// opaque pixel of it is on the picture.
+bool moreMarkAt(const QImage& picture, const QImage& more, int x, int y)
+{
+    int opaque = 0;
+    for (int py = 0; py < more.height(); ++py) {
+        for (int px = 0; px < more.width(); ++px) {
+            const QColor mark = more.pixelColor(px, py);
+            if (mark.alpha() < 255)
+                continue;
+            ++opaque;
+            if (picture.pixelColor(x + px, y + py).rgb() != mark.rgb())
+                return false;
+        }
+    }
+    return opaque > 0;
+}
+
 } // namespace
 
 class DayView : public ViewTest
@@ -853,18 +871,7 @@ TEST_F(DayView, DozensOfAllDayEntriesOnADayLeaveTheTimeRowsInSight)
         const QPoint offset = view.viewport()->mapTo(&view, QPoint(0, 0));
         const int x = view.Columns()[col]->Right() - more.width() - 2 + offset.x();
         const int y = view.AllDayRect().Bottom - more.height() - 2 + offset.y();
-        int opaque = 0;
-        for (int py = 0; py < more.height(); ++py) {
-            for (int px = 0; px < more.width(); ++px) {
-                const QColor mark = more.pixelColor(px, py);
-                if (mark.alpha() < 255)
-                    continue;
-                ++opaque;
-                if (image.pixelColor(x + px, y + py).rgb() != mark.rgb())
-                    return false;
-            }
-        }
-        return opaque > 0;
+        return moreMarkAt(image, more, x, y);
     };
     EXPECT_TRUE(markAt(2));
     EXPECT_FALSE(markAt(1));
@@ -936,18 +943,7 @@ TEST_F(DayView, AllDayEntriesBeyondAnyPrintSizeLeaveTheTimeRowsOnThePage)
         const int right = print.AllDay.Left + (col + 1) * print.ColumnWidth;
         const int x = right - more.width() - 2 * print.Spacing;
         const int y = print.AllDay.Bottom - more.height() - 2 * print.Spacing;
-        int opaque = 0;
-        for (int py = 0; py < more.height(); ++py) {
-            for (int px = 0; px < more.width(); ++px) {
-                const QColor mark = more.pixelColor(px, py);
-                if (mark.alpha() < 255)
-                    continue;
-                ++opaque;
-                if (page.pixelColor(x + px, y + py).rgb() != mark.rgb())
-                    return false;
-            }
-        }
-        return opaque > 0;
+        return moreMarkAt(page, more, x, y);
     };
     EXPECT_TRUE(markAt(1));
     EXPECT_FALSE(markAt(0));

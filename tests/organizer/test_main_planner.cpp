@@ -126,6 +126,21 @@ protected:
         return result;
     }
 
+    // The generated entries of the source, sorted: the day and the first
+    // line of the subject.
+    static QStringList generatedEntries(TfrmMain& form)
+    {
+        QStringList generated;
+        for (int i = 0; i < form.SPPlannerSource1->Count(); ++i) {
+            const TSPPlanItem* entry = form.SPPlannerSource1->Items(i);
+            if (PlannerItemOf(entry)->Generated)
+                generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
+                                 PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
+        }
+        generated.sort();
+        return generated;
+    }
+
     static void expectNoStaleRows(TfrmMain& form)
     {
         for (int row = 0; row < form.NextGridPlanner1->RowCount(); ++row)
@@ -310,14 +325,7 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     contact->Birthday2Date = at(1988, 2, 29);
     form->ShowModule(form->tsRightCalendar);
 
-    QStringList generated;
-    for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
-        const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
-        if (PlannerItemOf(entry)->Generated)
-            generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
-                             PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
-    }
-    generated.sort();
+    const QStringList generated = generatedEntries(*form);
     // 60 days either side of 4 March 2024: 29 February exists in 2024.
     EXPECT_EQ(generated.join(QLatin1Char(',')).toStdString(),
               "2024-02-29 Birthday: Leap,2024-03-05 Birthday: Ann");
@@ -388,14 +396,7 @@ TEST_F(CalendarViewTest, BirthdaysYearlyEntriesAndDueToDosReadAtTheStartShowTheF
         auto form = createWindow();
         showAndStart(*form);
         form->ShowModule(form->tsRightCalendar);
-        QStringList generated;
-        for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
-            const TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
-            if (PlannerItemOf(entry)->Generated)
-                generated << qvdt::ToDate(entry->StartTime()).toString(Qt::ISODate) + QLatin1Char(' ') +
-                                 PlannerItemOf(entry)->Subject.section(QStringLiteral("\r\n"), 0, 0);
-        }
-        generated.sort();
+        const QStringList generated = generatedEntries(*form);
         ASSERT_EQ(generated.size(), 3) << generated.join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(generated.at(0).startsWith(today.addDays(1).toString(Qt::ISODate) + " Birthday: Ann"));
         EXPECT_TRUE(generated.at(1).startsWith(today.addDays(2).toString(Qt::ISODate)) &&
