@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace testsupport {
@@ -92,6 +93,26 @@ public:
 private:
     struct rlimit saved {};
     void (*previousHandler)(int) = nullptr;
+};
+
+// The processor time the calling thread has spent since the object was
+// made, in milliseconds. Unlike the time on the clock, it hardly grows when
+// a loaded machine lets the thread wait, so a limit on it tells a slow
+// routine from a busy machine. For work done on the calling thread only.
+class ThreadCpuTimer
+{
+public:
+    ThreadCpuTimer() : start(now()) {}
+    double elapsedMs() const { return now() - start; }
+
+private:
+    static double now()
+    {
+        timespec time{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+    }
+    double start;
 };
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include "uPlannerSeries.h"
 
 #include "qvdatetime.h"
+#include "testsupport.h"
 #include "uPlanner.h"
 
 #include <QDateTime>
@@ -500,12 +501,13 @@ TEST_F(PlannerSeriesTest, EditingALongSeriesInAFullCalendarIsQuick)
 
     TPlannerEntryValues edit =
         values(QStringLiteral("Pills with water"), at(2001, 5, 15, 9, 30), at(2001, 5, 15, 10));
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuTimer timer;
     EXPECT_EQ(ApplyPlannerEdit(&source, occurrence, edit), count);
-    // A walk over all entries for each change of each occurrence took
-    // seconds here; the edit now takes a small part of the limit.
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A walk over all entries for each change of each occurrence took 3.5
+    // to 5 s of processor time here; the edit now takes about 0.2 s. The
+    // processor time stays so on a loaded machine, where the clock's did
+    // not.
+    EXPECT_LT(timer.elapsedMs(), 2000);
 
     const QList<TSPPlanItem*> series = withRepeatId(repeatId);
     ASSERT_EQ(series.size(), count);

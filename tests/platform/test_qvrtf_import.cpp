@@ -750,12 +750,11 @@ TEST(RtfImport, ManyListsAreReadQuickly)
         rtf += "\\pard\\ls" + QByteArray::number(i) + " Item\\par\\pard\\ls" + QByteArray::number(i) +
                " More\\par";
     rtf += '}';
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuTimer timer;
     RichTextDocument doc;
     ASSERT_TRUE(qvrtf::ReadRtf(rtf, &doc).ok);
-    // About 0.3 s on a quiet machine; the room is for one under full load.
-    EXPECT_LT(timer.elapsed(), 8000);
+    // About 0.3 s of processor time, which a loaded machine leaves so.
+    EXPECT_LT(timer.elapsedMs(), 2000);
     const QTextBlock last = doc.lastBlock();
     ASSERT_TRUE(last.textList());
     EXPECT_EQ(last.textList()->itemText(last), "2.");
