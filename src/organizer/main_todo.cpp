@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 
 #include "QVCheckBox.h"
 #include "QVNextGrid.h"
+#include "QVNextGrid_p.h"
 #include "QVRadioButton.h"
 #include "dlg_todoedit.h"
 #include "main_planner_logic.h"
@@ -26,6 +28,7 @@
 #include "myNextGrid.h"
 #include "mynote.h"
 #include "mytool.h"
+#include "mytool_forms.h"
 #include "mytranstext.h"
 #include "noteobject.h"
 #include "qvrichedit.h"
@@ -156,6 +159,26 @@ QStringList comboItems(const QComboBox* box)
 }
 
 } // namespace
+
+int TodoDateColumnWidth(const QFont& font, int margin)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Every month name or number of the format, with every digit in the
+    // places of the day and of the year's last digit (the digits of a
+    // proportional font differ in width).
+    int widest = 0;
+    for (int year = 2020; year <= 2029; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 28; ++day)
+                widest = qMax(widest, metrics.horizontalAdvance(NxDateText(qvdt::Encode(year, month, day))));
+        }
+    }
+    // The text must be narrower than the cell between its margins; the
+    // grid line takes one pixel of the cell.
+    return widest + 2 * margin + 2;
+}
 
 int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum)
 {
@@ -307,6 +330,23 @@ void TfrmMain::SaveTodoColumns(const QString& fileName)
 
 void TfrmMain::LoadTodoColumns(const QString& fileName)
 {
+    // The date columns start wide enough for a whole date in bold, as an
+    // overdue entry shows it, so its year is not cut off; a width the person
+    // gave a column and that was saved goes over this. The grid's own set-up
+    // (its font and cell padding) comes first, as it would at its first show.
+    NextGridTodo1->SetupAtRunTime();
+    for (const char* name : {todocol::DueDate, todocol::FinishDate}) {
+        TNxColumn* column = NextGridTodo1->ColumnByName(QLatin1String(name));
+        const int needed = TodoDateColumnWidth(column->Font(), qMax(column->Padding(), ScaleToDpi(2)));
+        if (column->Width() >= needed)
+            continue;
+        // A hidden column takes the width it had when it is shown again, so
+        // it takes the new one while shown.
+        const bool shown = column->Visible();
+        column->SetVisible(true);
+        column->SetWidth(needed);
+        column->SetVisible(shown);
+    }
     NxGridLoadColumns(NextGridTodo1, fileName, QStringLiteral("Todo"));
     // Each fill shows the finish-date column by this item (or the view).
     mnuTodoShowColumnFinished->setChecked(

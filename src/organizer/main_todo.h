@@ -3,6 +3,7 @@
 // entries a view shows, the counts of the view buttons, the completion
 // rule, the note hint and the arithmetic of the note field below the grid.
 // The view (main_todo*.cpp) calls them; tests call them directly.
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,11 @@ TTodoNoteFieldGeometry LayoutTodoNoteFieldGeometry(int panelHeight, int splitter
 // top (the field fills the panel below the splitter); the grid and the
 // field both keep at least minimum pixels.
 int TodoNoteFieldHeightForSplitter(int panelHeight, int splitterTop, int splitterHeight, int minimum);
+
+// The width a date column of the to-do grid needs to show every date of
+// the grid's date format whole in the given font made bold (overdue
+// entries are bold), with margin pixels on each side of the text.
+int TodoDateColumnWidth(const QFont& font, int margin);
 
 // The position of a group in the items of the group filter cmbTodoGroups:
 // "*" (all groups) at 0, the empty item (entries without a group) at 1, the

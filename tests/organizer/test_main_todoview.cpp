@@ -30,6 +30,7 @@
 #include "dlg_todoedit.h"
 #include "main_timer_windows.h"
 #include "main_todo.h"
+#include "mytool_forms.h"
 #include "uTodo.h"
 #include "urlmemo.h"
 
@@ -1094,4 +1095,65 @@ TEST_F(TodoViewTest, ColumnsChosenInTheViewMenuComeBackAfterARestart)
         emit form->mnuTodoColumns->aboutToShow();
         EXPECT_EQ(form->mnuTodoShowColumnFinished->isChecked(), c.shownAfterwards);
     }
+}
+
+TEST_F(TodoViewTest, DateColumnsShowOverdueDatesWholeWithTheirYear)
+{
+    auto restart = [&](bool save) {
+        if (save)
+            form->SaveAll(false, false);
+        form.reset();
+        form = createWindow();
+        showAndStart(*form);
+        form->ShowModule(form->tsRightTodo);
+        grid = form->NextGridTodo1;
+        list = form->FTodoList;
+    };
+    // The text of a cell fits when it is narrower than the cell between its
+    // margins, in the font the cell is painted in.
+    auto fits = [&](const char* name, int row, bool bold) {
+        const TNxColumn* column = grid->ColumnByName(QLatin1String(name));
+        QFont font = column->Font();
+        font.setBold(bold);
+        const int margin = qMax(column->Padding(), ScaleToDpi(2));
+        const QString text = grid->CellText(col(name), row);
+        return QFontMetrics(font).horizontalAdvance(text) <
+               grid->CellRect(col(name), row).width() - 2 * margin;
+    };
+    // The locale of the other tests comes back however this one ends.
+    struct LocaleGuard
+    {
+        const QLocale saved;
+        ~LocaleGuard() { QLocale::setDefault(saved); }
+    } guard;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        restart(false);
+        // Overdue (bold and red) in every month, finished on the same days
+        // of the year before and kept that long.
+        AAA.DeleteTodosAfterDays = 9999;
+        for (int month = 1; month <= 12; ++month) {
+            TTodoListItem* item = add(QStringLiteral("Due in month %1").arg(month));
+            item->DueDate = qvdt::Encode(2023, month, 28);
+            item->FinishDate = item->DueDate;
+        }
+        refill();
+        form->mnuTodoShowColumnFinished->setChecked(true);
+        form->FillTodoGrid();
+        ASSERT_EQ(grid->RowCount(), 12);
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            EXPECT_TRUE(fits(todocol::DueDate, row, true))
+                << grid->CellText(col(todocol::DueDate), row).toStdString();
+            EXPECT_TRUE(fits(todocol::FinishDate, row, true))
+                << grid->CellText(col(todocol::FinishDate), row).toStdString();
+        }
+    }
+
+    // A width the person chose stays after a restart, however narrow.
+    TNxColumn* due = grid->ColumnByName(QLatin1String(todocol::DueDate));
+    due->SetWidth(ScaleToDpi(50));
+    restart(true);
+    EXPECT_EQ(grid->ColumnByName(QLatin1String(todocol::DueDate))->Width(), ScaleToDpi(50));
 }
