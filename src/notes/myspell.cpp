@@ -25,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -214,6 +215,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     options_ = options;
     userDictionary_ = userDictionary;
     ++revision_;
+    ++loadRevision_;
     const QString name = options.MainDictionary;
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
         return false;
@@ -564,6 +566,7 @@ SpellHighlighter::SpellHighlighter(QTextDocument* document, TSpellChecker* check
     misspelt_.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     misspelt_.setUnderlineColor(Qt::red);
     revision_ = checker_->Revision();
+    loadRevision_ = checker_->LoadRevision();
 }
 
 namespace {
@@ -602,8 +605,49 @@ void SpellHighlighter::RefreshIfChanged()
     revision_ = checker_->Revision();
     PageSizeKeeper keeper;
     keeper.document = document();
+    if (loadRevision_ != checker_->LoadRevision()) {
+        loadRevision_ = checker_->LoadRevision();
+        keeper.hold();
+        rehighlight();
+        keeper.release();
+        return;
+    }
+    // Only words were added or ignored since the last marking: marks can
+    // only go away. Only the paragraphs with a mark whose word is right now
+    // are marked again, not the whole note (a mark on a part of a compound
+    // with hyphens: the compound may be right as a whole).
+    QList<QTextBlock> stale;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        const QList<QTextLayout::FormatRange> ranges = layout->formats();
+        if (ranges.isEmpty())
+            continue;
+        const QString text = block.text();
+        const bool changed =
+            std::any_of(ranges.begin(), ranges.end(), [&](const QTextLayout::FormatRange& range) {
+                if (range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
+                    return false;
+                const int end = range.start + range.length;
+                if ((range.start > 0 && text.at(range.start - 1) == QLatin1Char('-')) ||
+                    (end < text.size() && text.at(end) == QLatin1Char('-')))
+                    return true;
+                return checker_->IsCorrect(text.mid(range.start, range.length));
+            });
+        if (changed)
+            stale.append(block);
+    }
+    if (stale.isEmpty())
+        return;
+    // Many paragraphs at once: the whole note is marked again and laid out
+    // once.
     keeper.hold();
-    rehighlight();
+    if (stale.size() > 1000)
+        rehighlight();
+    else
+        for (const QTextBlock& block : std::as_const(stale))
+            rehighlightBlock(block);
     keeper.release();
 }
 

@@ -92,6 +92,9 @@ public:
     // Counts every change of the user's words and ignore list, so marks can
     // be renewed.
     int Revision() const { return revision_; }
+    // Counts the loads only (a new dictionary, new options, the user's words
+    // read again): marks may then come as well as go.
+    int LoadRevision() const { return loadRevision_; }
 
     // The dictionary names ("de_DE", "en_US" ...) found in the folders.
     static QStringList AvailableDictionaries(const QStringList& dictionaryFolders);
@@ -110,6 +113,7 @@ private:
     QSet<QString> ignored_;
     QHash<QString, bool> cache_;
     int revision_ = 0;
+    int loadRevision_ = 0;
 
     QByteArray encode(const QString& word) const;
     QString decode(const std::string& bytes) const;
@@ -150,6 +154,7 @@ private:
     TSpellChecker* checker_;
     QTextCharFormat misspelt_;
     int revision_ = -1;
+    int loadRevision_ = -1;
 };
 
 // Starts and stops the marks in an editor (the program's checker).

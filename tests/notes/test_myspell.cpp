@@ -429,3 +429,51 @@ TEST(MySpell, SpellingDialogWalksAndStopsAtTheEnd)
     SpellCheckRun cleanRun(&clean, &checker, true);
     EXPECT_TRUE(RunSpellingDialog(cleanRun, {}, nullptr));
 }
+
+TEST(MySpell, AddingOrIgnoringAWordInALongNoteIsNoPause)
+{
+    // About 5 MB of notes kept over the years, a few words misspelt here and
+    // there; one of them added, another ignored.
+    ProgramChecker program;
+    QVRichEdit edit;
+    edit.resize(600, 400);
+    edit.show();
+    QString text;
+    for (int line = 0; text.size() < 5 * 1024 * 1024; ++line) {
+        text += QStringLiteral("hello world and quick brown fox again it notes table ");
+        if (line % 1000 == 0)
+            text += QStringLiteral("wrld ");
+        if (line % 100 == 0)
+            text += QStringLiteral("brwn ");
+        if (line % 777 == 0)
+            text += QStringLiteral("hello-qwx ");
+        text += QStringLiteral("hello world\n");
+    }
+    edit.loadPlainText(text);
+    StartLiveSpelling(&edit);
+    QCoreApplication::processEvents(); // the first marking
+    auto marked = [&edit] {
+        QSet<QString> words;
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange& range : block.layout()->formats())
+                if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                    words.insert(block.text().mid(range.start, range.length));
+        return words;
+    };
+    ASSERT_EQ(marked(), QSet<QString>({"wrld", "brwn", "qwx"}));
+    // Marking the whole note again takes about half a second each time
+    // here; only the paragraphs of the word take a few milliseconds.
+    QElapsedTimer timer;
+    qint64 refreshing = 0;
+    ASSERT_TRUE(SpellChecker().AddWord(QStringLiteral("wrld")));
+    timer.start();
+    RefreshLiveSpelling();
+    refreshing += timer.elapsed();
+    SpellChecker().IgnoreAll(QStringLiteral("hello-qwx"));
+    timer.start();
+    RefreshLiveSpelling();
+    refreshing += timer.elapsed();
+    EXPECT_LT(refreshing, 300);
+    EXPECT_EQ(marked(), QSet<QString>({"brwn"}));
+    StopLiveSpelling(&edit);
+}
