@@ -325,11 +325,13 @@ bool TSpellChecker::IsCorrect(const QString& text)
     if (!hunspell_)
         return true;
     const QString word = CheckedForm(text);
-    if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
+    // Words ignored count in any case: the one ignored in the middle of a
+    // sentence also at the start of the next, or in capitals.
+    if (word.isEmpty() || ignored_.contains(word.toCaseFolded()) || userForms_.contains(word))
         return true;
     if (hasOtherApostrophes(word)) {
         const QString straight = withStraightApostrophes(word);
-        if (ignored_.contains(straight) || userForms_.contains(straight))
+        if (ignored_.contains(straight.toCaseFolded()) || userForms_.contains(straight))
             return true;
     }
     if (options_.IgnoreWithDigits &&
@@ -440,7 +442,7 @@ bool TSpellChecker::AddWord(const QString& word)
 
 void TSpellChecker::IgnoreAll(const QString& word)
 {
-    const QString form = CheckedForm(word);
+    const QString form = CheckedForm(word).toCaseFolded();
     if (form.isEmpty())
         return;
     ++revision_;

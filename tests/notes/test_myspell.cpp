@@ -477,3 +477,35 @@ TEST(MySpell, AddingOrIgnoringAWordInALongNoteIsNoPause)
     EXPECT_EQ(marked(), QSet<QString>({"brwn"}));
     StopLiveSpelling(&edit);
 }
+
+TEST(MySpell, IgnoreAllPassesOverTheWordInEveryCase)
+{
+    // Ignored in the middle of a sentence, the word is passed over at the
+    // start of the next one and in capitals too, in the walk as well.
+    TSpellOptions strict = testOptions();
+    strict.IgnoreUpperCase = false;
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({spellFolder()}, strict, QString()));
+    checker.IgnoreAll(QStringLiteral("Wrld"));
+    checker.IgnoreAll(QString::fromUtf8("\u00E4rgr"));
+    checker.IgnoreAll(QString::fromUtf8("qu\u2019rk"));
+    const struct
+    {
+        const char* word;
+        bool correct;
+    } cases[] = {
+        {"wrld", true},       {"Wrld", true},       {"WRLD", true},  {"wrlds", false},
+        {"\u00C4rgr", true},  {"A\u0308RGR", true}, {"argr", false}, {"Qu'rk", true},
+        {"QU\u2019RK", true}, {"hello-Wrld", true}, {"brwn", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("brwn fox. Brwn again, BRWN and fox"));
+    SpellCheckRun run(&doc, &checker, true);
+    ASSERT_TRUE(run.Next());
+    EXPECT_EQ(run.Word(), QStringLiteral("brwn"));
+    run.IgnoreAll();
+    EXPECT_FALSE(run.Next()) << qPrintable(run.Word());
+}
