@@ -707,6 +707,36 @@ void RefreshLiveSpelling()
             highlighter->RefreshIfChanged();
 }
 
+namespace {
+
+constexpr char MenuPositionProperty[] = "qvSpellingMenuPosition";
+
+// What the menu position was given for: the caret, the selection's other
+// end and the text as they were.
+QList<QVariant> menuPositionState(const QVRichEdit* editor)
+{
+    const QTextCursor cursor = editor->textCursor();
+    return {cursor.position(), cursor.anchor(), editor->document()->revision()};
+}
+
+} // namespace
+
+void SetSpellingMenuPosition(QVRichEdit* editor, int position)
+{
+    if (editor)
+        editor->setProperty(MenuPositionProperty, QList<QVariant>{position} + menuPositionState(editor));
+}
+
+int SpellingMenuPosition(const QVRichEdit* editor)
+{
+    if (!editor)
+        return 0;
+    const QList<QVariant> stored = editor->property(MenuPositionProperty).toList();
+    if (stored.size() == 4 && stored.mid(1) == menuPositionState(editor))
+        return stored.at(0).toInt();
+    return editor->caretPosition();
+}
+
 QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start, int* length)
 {
     if (!editor)

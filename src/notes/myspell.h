@@ -164,6 +164,11 @@ bool IsLiveSpelling(const QVRichEdit* editor);
 // Renews the marks of every editor with live spelling (after a word was
 // added or ignored).
 void RefreshLiveSpelling();
+// The place of the editor's document its menu was opened for (the point
+// clicked, also beside a selection that stays); the caret's position when
+// none was given or the caret or the text moved since.
+void SetSpellingMenuPosition(QVRichEdit* editor, int position);
+int SpellingMenuPosition(const QVRichEdit* editor);
 // The misspelt word at a position of the editor's document (its start and
 // length in *start and *length); empty when the word there is correct.
 QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start = nullptr, int* length = nullptr);
