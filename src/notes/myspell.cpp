@@ -263,6 +263,13 @@ QString TSpellChecker::CheckedForm(const QString& word)
 {
     QString form = word;
     form.remove(SoftHyphen);
+    // The ligatures of Latin letters (text copied from a PDF or a typeset
+    // book: "ﬁle", "ﬂower") are checked as the letters they stand for.
+    for (qsizetype i = form.size() - 1; i >= 0; --i) {
+        const char16_t c = form.at(i).unicode();
+        if (c >= 0xFB00 && c <= 0xFB06)
+            form.replace(i, 1, form.at(i).decomposition());
+    }
     return form.normalized(QString::NormalizationForm_C);
 }
 

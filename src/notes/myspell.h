@@ -99,7 +99,8 @@ public:
     // The dictionary names ("de_DE", "en_US" ...) found in the folders.
     static QStringList AvailableDictionaries(const QStringList& dictionaryFolders);
     // The form in which a word of a text is checked: without soft hyphens,
-    // its accents composed ("cafe" with a combining accent is "café").
+    // its accents composed ("cafe" with a combining accent is "café"), its
+    // letter ligatures as their letters.
     static QString CheckedForm(const QString& word);
 
 private:

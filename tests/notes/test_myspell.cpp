@@ -509,3 +509,21 @@ TEST(MySpell, IgnoreAllPassesOverTheWordInEveryCase)
     run.IgnoreAll();
     EXPECT_FALSE(run.Next()) << qPrintable(run.Word());
 }
+
+TEST(MySpell, LettersJoinedInALigatureAreCheckedAsTheLetters)
+{
+    // Text copied from a PDF writes "fi", "fl" and "ff" as one character.
+    QTemporaryDir config;
+    TSpellChecker checker;
+    ASSERT_TRUE(
+        checker.Load({spellFolder()}, testOptions(), config.filePath(QStringLiteral("CustomSpell.dic"))));
+    ASSERT_TRUE(checker.AddWord(QStringLiteral("file")));
+    checker.AddWord(QStringLiteral("flower"));
+    checker.AddWord(QStringLiteral("office"));
+    const QString text = QString::fromUtf8("the \uFB01le of \uFB02ower and o\uFB03ce in a \uFB01el");
+    QStringList misspelt;
+    for (const SpellWord& word : checker.MisspeltWords(text))
+        misspelt << text.mid(word.start, word.length);
+    EXPECT_EQ(misspelt, QStringList({"the", "of", "in", "a", QString::fromUtf8("\uFB01el")}));
+    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\uFB01el")).contains(QStringLiteral("file")));
+}
