@@ -649,8 +649,8 @@ void SpellHighlighter::RefreshIfChanged()
     }
     if (stale.isEmpty())
         return;
-    // Many paragraphs at once: the whole note is marked again and laid out
-    // once.
+    // The note is laid out once for all of them (PageSizeKeeper); when they
+    // are many, the whole note is marked again.
     keeper.hold();
     if (stale.size() > 1000)
         rehighlight();
