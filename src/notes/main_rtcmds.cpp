@@ -593,9 +593,12 @@ void TfrmMain::BindRichEditEvents(QVRichEdit* editor)
     if (mnuRight) {
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& point) {
-            // The menu works on the word clicked (spelling suggestions).
+            // The menu works on the word clicked (spelling suggestions); a
+            // selection stays for the clipboard commands.
+            const QTextCursor clicked = editor->cursorForPosition(point);
             if (!editor->hasSelection())
-                editor->setTextCursor(editor->cursorForPosition(point));
+                editor->setTextCursor(clicked);
+            SetSpellingMenuPosition(editor, clicked.position());
             if (!mnuRight->isEmpty())
                 mnuRight->popup(editor->viewport()->mapToGlobal(point));
         });

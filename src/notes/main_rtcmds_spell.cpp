@@ -32,15 +32,16 @@ TMyNote* notesNote(const TfrmMain* window)
 
 constexpr char SuggestionPrefix[] = "mnuRightSuggestedWord";
 
-// The misspelt word at the caret of an editor with live spelling, selected;
-// empty when there is none.
+// The misspelt word the editor's menu was opened on (the word clicked, else
+// the one at the caret) of an editor with live spelling, selected; empty
+// when there is none.
 QString selectMisspeltWordAtCaret(QVRichEdit* editor)
 {
     if (!editor || !IsLiveSpelling(editor))
         return {};
     int start = 0;
     int length = 0;
-    const QString word = MisspeltWordAt(editor, editor->caretPosition(), &start, &length);
+    const QString word = MisspeltWordAt(editor, SpellingMenuPosition(editor), &start, &length);
     if (!word.isEmpty())
         editor->setSelection(start, start + length);
     return word;
@@ -273,7 +274,7 @@ void TfrmMain::mnuRightSpellingPopup()
     QVRichEdit* editor = EditableRichEdit();
     if (!editor || !IsLiveSpelling(editor))
         return;
-    const QString word = MisspeltWordAt(editor, editor->caretPosition());
+    const QString word = MisspeltWordAt(editor, SpellingMenuPosition(editor));
     if (word.isEmpty())
         return;
     for (QAction* action : {addWord, ignoreAll, options})

@@ -25,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -214,6 +215,7 @@ bool TSpellChecker::Load(const QStringList& dictionaryFolders, const TSpellOptio
     options_ = options;
     userDictionary_ = userDictionary;
     ++revision_;
+    ++loadRevision_;
     const QString name = options.MainDictionary;
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
         return false;
@@ -261,6 +263,13 @@ QString TSpellChecker::CheckedForm(const QString& word)
 {
     QString form = word;
     form.remove(SoftHyphen);
+    // The ligatures of Latin letters (text copied from a PDF or a typeset
+    // book: "ﬁle", "ﬂower") are checked as the letters they stand for.
+    for (qsizetype i = form.size() - 1; i >= 0; --i) {
+        const char16_t c = form.at(i).unicode();
+        if (c >= 0xFB00 && c <= 0xFB06)
+            form.replace(i, 1, form.at(i).decomposition());
+    }
     return form.normalized(QString::NormalizationForm_C);
 }
 
@@ -323,11 +332,13 @@ bool TSpellChecker::IsCorrect(const QString& text)
     if (!hunspell_)
         return true;
     const QString word = CheckedForm(text);
-    if (word.isEmpty() || ignored_.contains(word) || userForms_.contains(word))
+    // Words ignored count in any case: the one ignored in the middle of a
+    // sentence also at the start of the next, or in capitals.
+    if (word.isEmpty() || ignored_.contains(word.toCaseFolded()) || userForms_.contains(word))
         return true;
     if (hasOtherApostrophes(word)) {
         const QString straight = withStraightApostrophes(word);
-        if (ignored_.contains(straight) || userForms_.contains(straight))
+        if (ignored_.contains(straight.toCaseFolded()) || userForms_.contains(straight))
             return true;
     }
     if (options_.IgnoreWithDigits &&
@@ -438,7 +449,7 @@ bool TSpellChecker::AddWord(const QString& word)
 
 void TSpellChecker::IgnoreAll(const QString& word)
 {
-    const QString form = CheckedForm(word);
+    const QString form = CheckedForm(word).toCaseFolded();
     if (form.isEmpty())
         return;
     ++revision_;
@@ -564,6 +575,7 @@ SpellHighlighter::SpellHighlighter(QTextDocument* document, TSpellChecker* check
     misspelt_.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     misspelt_.setUnderlineColor(Qt::red);
     revision_ = checker_->Revision();
+    loadRevision_ = checker_->LoadRevision();
 }
 
 namespace {
@@ -602,8 +614,49 @@ void SpellHighlighter::RefreshIfChanged()
     revision_ = checker_->Revision();
     PageSizeKeeper keeper;
     keeper.document = document();
+    if (loadRevision_ != checker_->LoadRevision()) {
+        loadRevision_ = checker_->LoadRevision();
+        keeper.hold();
+        rehighlight();
+        keeper.release();
+        return;
+    }
+    // Only words were added or ignored since the last marking: marks can
+    // only go away. Only the paragraphs with a mark whose word is right now
+    // are marked again, not the whole note (a mark on a part of a compound
+    // with hyphens: the compound may be right as a whole).
+    QList<QTextBlock> stale;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        const QList<QTextLayout::FormatRange> ranges = layout->formats();
+        if (ranges.isEmpty())
+            continue;
+        const QString text = block.text();
+        const bool changed =
+            std::any_of(ranges.begin(), ranges.end(), [&](const QTextLayout::FormatRange& range) {
+                if (range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
+                    return false;
+                const int end = range.start + range.length;
+                if ((range.start > 0 && text.at(range.start - 1) == QLatin1Char('-')) ||
+                    (end < text.size() && text.at(end) == QLatin1Char('-')))
+                    return true;
+                return checker_->IsCorrect(text.mid(range.start, range.length));
+            });
+        if (changed)
+            stale.append(block);
+    }
+    if (stale.isEmpty())
+        return;
+    // The note is laid out once for all of them (PageSizeKeeper); when they
+    // are many, the whole note is marked again.
     keeper.hold();
-    rehighlight();
+    if (stale.size() > 1000)
+        rehighlight();
+    else
+        for (const QTextBlock& block : std::as_const(stale))
+            rehighlightBlock(block);
     keeper.release();
 }
 
@@ -659,6 +712,36 @@ void RefreshLiveSpelling()
     for (const QPointer<SpellHighlighter>& highlighter : liveHighlighters())
         if (highlighter)
             highlighter->RefreshIfChanged();
+}
+
+namespace {
+
+constexpr char MenuPositionProperty[] = "qvSpellingMenuPosition";
+
+// What the menu position was given for: the caret, the selection's other
+// end and the text as they were.
+QList<QVariant> menuPositionState(const QVRichEdit* editor)
+{
+    const QTextCursor cursor = editor->textCursor();
+    return {cursor.position(), cursor.anchor(), editor->document()->revision()};
+}
+
+} // namespace
+
+void SetSpellingMenuPosition(QVRichEdit* editor, int position)
+{
+    if (editor)
+        editor->setProperty(MenuPositionProperty, QList<QVariant>{position} + menuPositionState(editor));
+}
+
+int SpellingMenuPosition(const QVRichEdit* editor)
+{
+    if (!editor)
+        return 0;
+    const QList<QVariant> stored = editor->property(MenuPositionProperty).toList();
+    if (stored.size() == 4 && stored.mid(1) == menuPositionState(editor))
+        return stored.at(0).toInt();
+    return editor->caretPosition();
 }
 
 QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start, int* length)

@@ -92,11 +92,15 @@ public:
     // Counts every change of the user's words and ignore list, so marks can
     // be renewed.
     int Revision() const { return revision_; }
+    // Counts the loads only (a new dictionary, new options, the user's words
+    // read again): marks may then come as well as go.
+    int LoadRevision() const { return loadRevision_; }
 
     // The dictionary names ("de_DE", "en_US" ...) found in the folders.
     static QStringList AvailableDictionaries(const QStringList& dictionaryFolders);
     // The form in which a word of a text is checked: without soft hyphens,
-    // its accents composed ("cafe" with a combining accent is "café").
+    // its accents composed ("cafe" with a combining accent is "café"), its
+    // letter ligatures as their letters.
     static QString CheckedForm(const QString& word);
 
 private:
@@ -110,6 +114,7 @@ private:
     QSet<QString> ignored_;
     QHash<QString, bool> cache_;
     int revision_ = 0;
+    int loadRevision_ = 0;
 
     QByteArray encode(const QString& word) const;
     QString decode(const std::string& bytes) const;
@@ -150,6 +155,7 @@ private:
     TSpellChecker* checker_;
     QTextCharFormat misspelt_;
     int revision_ = -1;
+    int loadRevision_ = -1;
 };
 
 // Starts and stops the marks in an editor (the program's checker).
@@ -159,6 +165,11 @@ bool IsLiveSpelling(const QVRichEdit* editor);
 // Renews the marks of every editor with live spelling (after a word was
 // added or ignored).
 void RefreshLiveSpelling();
+// The place of the editor's document its menu was opened for (the point
+// clicked, also beside a selection that stays); the caret's position when
+// none was given or the caret or the text moved since.
+void SetSpellingMenuPosition(QVRichEdit* editor, int position);
+int SpellingMenuPosition(const QVRichEdit* editor);
 // The misspelt word at a position of the editor's document (its start and
 // length in *start and *length); empty when the word there is correct.
 QString MisspeltWordAt(const QVRichEdit* editor, int position, int* start = nullptr, int* length = nullptr);

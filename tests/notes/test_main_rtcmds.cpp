@@ -490,6 +490,63 @@ TEST_F(RichTextCommandsTest, AddAndIgnoreAllFromTheMenuTakeTheMisspeltWordAtTheC
     }
 }
 
+TEST_F(RichTextCommandsTest, TheEditorMenuOffersTheWordClickedBesideASelection)
+{
+    const ProgramChecker dictionary;
+    window->ActionLiveSpellingExecute();
+    ASSERT_TRUE(IsLiveSpelling(edit));
+    // "hello wrld and brwn fox": a selection that ends on one misspelt word,
+    // a right click on another; the menu's spelling items take the word
+    // clicked, and the selection stays until one of them is used.
+    const struct
+    {
+        int anchor;
+        int caret;
+        int clicked;
+        const char* suggestion; // empty: Add word
+        const char* text;
+        const char* added;
+    } cases[] = {
+        {0, 10, 17, "brown", "hello wrld and brown fox", ""},
+        {15, 19, 8, "world", "hello world and brwn fox", ""},
+        {19, 15, 7, "world", "hello world and brwn fox", ""},
+        {0, 10, 17, "", "hello wrld and brwn fox", "brwn"},
+        {2, 2, 17, "brown", "hello wrld and brown fox", ""},
+    };
+    for (const auto& c : cases) {
+        const ProgramChecker words;
+        edit->loadPlainText(QStringLiteral("hello wrld and brwn fox"));
+        edit->setSelection(c.anchor, c.caret);
+        QTextCursor at(edit->document());
+        at.setPosition(c.clicked);
+        const QPoint point = edit->cursorRect(at).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, edit->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(edit->viewport(), &event);
+        QTRY_VERIFY(window->mnuRight->isVisible());
+        if (c.anchor != c.caret) {
+            EXPECT_EQ(edit->textCursor().anchor(), c.anchor) << c.clicked;
+            EXPECT_EQ(edit->textCursor().position(), c.caret) << c.clicked;
+        }
+        QAction* chosen = nullptr;
+        QStringList offered;
+        for (QAction* action : window->mnuRight->actions()) {
+            if (action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")))
+                offered << action->text();
+            if (*c.suggestion ? action->objectName().startsWith(QLatin1String("mnuRightSuggestedWord")) &&
+                                    action->text() == QLatin1String(c.suggestion)
+                              : action->objectName() == QLatin1String("mnuRightAddWord"))
+                chosen = action;
+        }
+        window->mnuRight->hide();
+        ASSERT_NE(chosen, nullptr) << c.clicked << " " << qPrintable(offered.join(QLatin1Char(' ')));
+        EXPECT_TRUE(chosen->isVisible());
+        chosen->trigger();
+        EXPECT_EQ(edit->plainText(), QLatin1String(c.text)) << c.clicked;
+        EXPECT_EQ(testsupport::readBytes(SpellCheckerSettings.UserDictionary).trimmed(), QByteArray(c.added))
+            << c.clicked;
+    }
+}
+
 TEST_F(RichTextCommandsTest, ChangeAllInATableReachesTheLaterCells)
 {
     const ProgramChecker dictionary;

@@ -429,3 +429,101 @@ TEST(MySpell, SpellingDialogWalksAndStopsAtTheEnd)
     SpellCheckRun cleanRun(&clean, &checker, true);
     EXPECT_TRUE(RunSpellingDialog(cleanRun, {}, nullptr));
 }
+
+TEST(MySpell, AddingOrIgnoringAWordInALongNoteIsNoPause)
+{
+    // About 5 MB of notes kept over the years, a few words misspelt here and
+    // there; one of them added, another ignored.
+    ProgramChecker program;
+    QVRichEdit edit;
+    edit.resize(600, 400);
+    edit.show();
+    QString text;
+    for (int line = 0; text.size() < 5 * 1024 * 1024; ++line) {
+        text += QStringLiteral("hello world and quick brown fox again it notes table ");
+        if (line % 1000 == 0)
+            text += QStringLiteral("wrld ");
+        if (line % 100 == 0)
+            text += QStringLiteral("brwn ");
+        if (line % 777 == 0)
+            text += QStringLiteral("hello-qwx ");
+        text += QStringLiteral("hello world\n");
+    }
+    edit.loadPlainText(text);
+    StartLiveSpelling(&edit);
+    QCoreApplication::processEvents(); // the first marking
+    auto marked = [&edit] {
+        QSet<QString> words;
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange& range : block.layout()->formats())
+                if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                    words.insert(block.text().mid(range.start, range.length));
+        return words;
+    };
+    ASSERT_EQ(marked(), QSet<QString>({"wrld", "brwn", "qwx"}));
+    // Marking the whole note again takes about half a second each time
+    // here; only the paragraphs of the word take a few milliseconds.
+    QElapsedTimer timer;
+    qint64 refreshing = 0;
+    ASSERT_TRUE(SpellChecker().AddWord(QStringLiteral("wrld")));
+    timer.start();
+    RefreshLiveSpelling();
+    refreshing += timer.elapsed();
+    SpellChecker().IgnoreAll(QStringLiteral("hello-qwx"));
+    timer.start();
+    RefreshLiveSpelling();
+    refreshing += timer.elapsed();
+    EXPECT_LT(refreshing, 300);
+    EXPECT_EQ(marked(), QSet<QString>({"brwn"}));
+    StopLiveSpelling(&edit);
+}
+
+TEST(MySpell, IgnoreAllPassesOverTheWordInEveryCase)
+{
+    // Ignored in the middle of a sentence, the word is passed over at the
+    // start of the next one and in capitals too, in the walk as well.
+    TSpellOptions strict = testOptions();
+    strict.IgnoreUpperCase = false;
+    TSpellChecker checker;
+    ASSERT_TRUE(checker.Load({spellFolder()}, strict, QString()));
+    checker.IgnoreAll(QStringLiteral("Wrld"));
+    checker.IgnoreAll(QString::fromUtf8("\u00E4rgr"));
+    checker.IgnoreAll(QString::fromUtf8("qu\u2019rk"));
+    const struct
+    {
+        const char* word;
+        bool correct;
+    } cases[] = {
+        {"wrld", true},       {"Wrld", true},       {"WRLD", true},  {"wrlds", false},
+        {"\u00C4rgr", true},  {"A\u0308RGR", true}, {"argr", false}, {"Qu'rk", true},
+        {"QU\u2019RK", true}, {"hello-Wrld", true}, {"brwn", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checker.IsCorrect(QString::fromUtf8(c.word)), c.correct) << c.word;
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("brwn fox. Brwn again, BRWN and fox"));
+    SpellCheckRun run(&doc, &checker, true);
+    ASSERT_TRUE(run.Next());
+    EXPECT_EQ(run.Word(), QStringLiteral("brwn"));
+    run.IgnoreAll();
+    EXPECT_FALSE(run.Next()) << qPrintable(run.Word());
+}
+
+TEST(MySpell, LettersJoinedInALigatureAreCheckedAsTheLetters)
+{
+    // Text copied from a PDF writes "fi", "fl" and "ff" as one character.
+    QTemporaryDir config;
+    TSpellChecker checker;
+    ASSERT_TRUE(
+        checker.Load({spellFolder()}, testOptions(), config.filePath(QStringLiteral("CustomSpell.dic"))));
+    ASSERT_TRUE(checker.AddWord(QStringLiteral("file")));
+    checker.AddWord(QStringLiteral("flower"));
+    checker.AddWord(QStringLiteral("office"));
+    const QString text = QString::fromUtf8("the \uFB01le of \uFB02ower and o\uFB03ce in a \uFB01el");
+    QStringList misspelt;
+    for (const SpellWord& word : checker.MisspeltWords(text))
+        misspelt << text.mid(word.start, word.length);
+    EXPECT_EQ(misspelt, QStringList({"the", "of", "in", "a", QString::fromUtf8("\uFB01el")}));
+    EXPECT_TRUE(checker.Suggestions(QString::fromUtf8("\uFB01el")).contains(QStringLiteral("file")));
+}
