@@ -3,6 +3,7 @@
 // drag and drop, with the clips and folders that tabs show or another
 // program holds; and the View menu items of the groups and clips pages.
 #include <QDropEvent>
+#include <QImage>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTabWidget>
@@ -244,6 +245,55 @@ TEST_F(ClipsTest, DroppingAClipInANoteEditorInsertsItThere)
     std::unique_ptr<QMimeData> folder(form->ClipDragData(row(QStringLiteral("Vorlagen"))));
     EXPECT_FALSE(folder->hasHtml());
     EXPECT_FALSE(folder->hasText());
+}
+
+// A clip with a photo is long; dropped on a line of a short note it lands on
+// that line, not where the caret was nor where a narrower layout would put it.
+TEST_F(ClipsTest, AClipWithAPhotoDroppedOnALineOfANoteLandsThere)
+{
+    QImage photo(400, 300, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            photo.setPixel(x, y, seed >> 8);
+        }
+    RichTextDocument clip;
+    QTextCursor clipCursor(&clip);
+    clipCursor.insertText(QStringLiteral("Foto: "));
+    ASSERT_TRUE(qvrichtext::InsertImage(clipCursor, photo));
+    write(clips("Foto.rvf"), qvrichtext::WriteRvf(clip));
+
+    QStringList lines;
+    for (int line = 1; line <= 12; ++line)
+        lines.append(QStringLiteral("Zeile %1 mit etwas Text darin").arg(line));
+    write(notes("Lang.rvf"), rvf(lines.join(QLatin1Char('\n'))));
+    form->FillClipList(AAA.ClipsDir);
+    form->OpenNote(notes("Lang.rvf"), false);
+    QVRichEdit* editor = currentNote()->RichEdit;
+    editor->resize(600, 400);
+    QApplication::processEvents();
+    editor->moveCaretToStart();
+
+    // The drop point: just before "Zeile 8".
+    const int target = editor->document()->toPlainText().indexOf(QStringLiteral("Zeile 8"));
+    ASSERT_GT(target, 0);
+    QTextCursor at = editor->textCursor();
+    at.setPosition(target);
+    const QPoint point = editor->cursorRect(at).center();
+    ASSERT_EQ(editor->cursorForPosition(point).position(), target);
+
+    select(QStringLiteral("Foto"));
+    std::unique_ptr<QMimeData> data(form->ClipDragData(form->SelectedClipRow()));
+    ASSERT_GT(data->html().size(), target);
+    QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    const QString text = editor->document()->toPlainText();
+    EXPECT_EQ(text.indexOf(QStringLiteral("Foto: ")), target) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Zeile 1 mit")));
 }
 
 TEST_F(ClipsTest, ADraggedClipKeepsAHebrewParagraphSetToTheLeftOnTheLeft)
