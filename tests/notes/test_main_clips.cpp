@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -247,8 +248,8 @@ TEST_F(ClipsTest, DroppingAClipInANoteEditorInsertsItThere)
     EXPECT_FALSE(folder->hasText());
 }
 
-// A clip with a photo is long; dropped on a line of a short note it lands on
-// that line, not where the caret was nor where a narrower layout would put it.
+// A clip with a photo is long; dropped on a line of a note it lands on that
+// line, not where the caret was nor where a narrower layout would put it.
 TEST_F(ClipsTest, AClipWithAPhotoDroppedOnALineOfANoteLandsThere)
 {
     QImage photo(400, 300, QImage::Format_RGB32);
@@ -264,36 +265,51 @@ TEST_F(ClipsTest, AClipWithAPhotoDroppedOnALineOfANoteLandsThere)
     ASSERT_TRUE(qvrichtext::InsertImage(clipCursor, photo));
     write(clips("Foto.rvf"), qvrichtext::WriteRvf(clip));
 
-    QStringList lines;
-    for (int line = 1; line <= 12; ++line)
-        lines.append(QStringLiteral("Zeile %1 mit etwas Text darin").arg(line));
-    write(notes("Lang.rvf"), rvf(lines.join(QLatin1Char('\n'))));
     form->FillClipList(AAA.ClipsDir);
-    form->OpenNote(notes("Lang.rvf"), false);
-    QVRichEdit* editor = currentNote()->RichEdit;
-    editor->resize(600, 400);
-    QApplication::processEvents();
-    editor->moveCaretToStart();
-
-    // The drop point: just before "Zeile 8".
-    const int target = editor->document()->toPlainText().indexOf(QStringLiteral("Zeile 8"));
-    ASSERT_GT(target, 0);
-    QTextCursor at = editor->textCursor();
-    at.setPosition(target);
-    const QPoint point = editor->cursorRect(at).center();
-    ASSERT_EQ(editor->cursorForPosition(point).position(), target);
-
     select(QStringLiteral("Foto"));
     std::unique_ptr<QMimeData> data(form->ClipDragData(form->SelectedClipRow()));
-    ASSERT_GT(data->html().size(), target);
-    QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &drop);
-    const QString text = editor->document()->toPlainText();
-    EXPECT_EQ(text.indexOf(QStringLiteral("Foto: ")), target) << text.toStdString();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Zeile 1 mit")));
+
+    // On a line of the first screen, and on a line far down a note scrolled
+    // to its end, while the caret stands at the start.
+    const struct
+    {
+        QString note;
+        int lines;
+        QString line;
+    } cases[] = {{QStringLiteral("Kurz.rvf"), 12, QStringLiteral("Zeile 8 ")},
+                 {QStringLiteral("Lang.rvf"), 80, QStringLiteral("Zeile 77 ")}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.note.toStdString());
+        QStringList lines;
+        for (int line = 1; line <= item.lines; ++line)
+            lines.append(QStringLiteral("Zeile %1 mit etwas Text darin").arg(line));
+        write(notes(item.note), rvf(lines.join(QLatin1Char('\n'))));
+        form->OpenNote(notes(item.note), false);
+        QVRichEdit* editor = currentNote()->RichEdit;
+        editor->resize(600, 400);
+        QApplication::processEvents();
+        editor->moveCaretToStart();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+
+        const int target = editor->document()->toPlainText().indexOf(item.line);
+        ASSERT_GT(target, 0);
+        QTextCursor at(editor->document());
+        at.setPosition(target);
+        const QPoint point = editor->cursorRect(at).center();
+        ASSERT_TRUE(editor->viewport()->rect().contains(point));
+        ASSERT_EQ(editor->cursorForPosition(point).position(), target);
+        ASSERT_GT(data->html().size(), target);
+
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(point), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &drop);
+        const QString text = editor->document()->toPlainText();
+        EXPECT_EQ(text.indexOf(QStringLiteral("Foto: ")), target) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Zeile 1 mit")));
+        EXPECT_TRUE(currentNote()->IsModified());
+    }
 }
 
 TEST_F(ClipsTest, ADraggedClipKeepsAHebrewParagraphSetToTheLeftOnTheLeft)
