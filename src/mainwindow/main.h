@@ -46,6 +46,7 @@
 #include <optional>
 
 class QAction;
+class QDropEvent;
 class QCalendarWidget;
 class QPushButton;
 class QRadioButton;
@@ -1527,6 +1528,11 @@ public:
     QMimeData* ClipDragData(const QListWidgetItem* row) const;
     // After a drop of a clip in a note editor: the colours again, the focus.
     void ClipDroppedOnEditor(QWidget* target);
+    // Lets a note editor take clips dropped from the list at the drop point.
+    void BindClipDrops(QVRichEdit* editor);
+    // A clip dropped on an editor: inserted where it was dropped. False
+    // when the drop is no clip of the list or the editor takes none.
+    bool DropClipOnEditor(QVRichEdit* editor, QDropEvent* drop);
     // Before a clip folder is deleted, renamed or moved: the clips of it
     // open in tabs are saved and closed; refused with text 2335 when one is
     // in a locked tab or cannot be saved. A clip of it that another program

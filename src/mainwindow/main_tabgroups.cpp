@@ -157,7 +157,20 @@ QString TfrmMain::TabGroupFolder() const
 
 QString TfrmMain::TabGroupFile(const QString& name) const
 {
-    return IncludeTrailingBackslash(TabGroupFolder()) + name + GroupExtension;
+    const QString folder = IncludeTrailingBackslash(TabGroupFolder());
+    const QString file = folder + name + GroupExtension;
+    if (name.isEmpty() || QFileInfo::exists(file))
+        return file;
+    // The list shows groups whose extension is written in other capitals
+    // ("Arbeit.GRP", copied from a system that does not tell them apart):
+    // the group of that name is that file.
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : names) {
+        if (entry.size() == name.size() + GroupExtension.size() && entry.startsWith(name) &&
+            entry.endsWith(GroupExtension, Qt::CaseInsensitive))
+            return folder + entry;
+    }
+    return file;
 }
 
 void TfrmMain::FillGroupList()

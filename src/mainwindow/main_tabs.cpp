@@ -226,6 +226,7 @@ void TfrmMain::QVPageControl1Change()
             // (This also gives an editor shown for the first time the
             // window's view settings.)
             RichViewEdit1CurParaStyleChanged();
+            BindClipDrops(note->RichEdit);
             // The line-break items show the mode of this note's editor.
             const bool atWindow = note->RichEdit->lineBreakAtWindow();
             if (mnuLineBreakOnWindow)

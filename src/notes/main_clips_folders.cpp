@@ -37,6 +37,28 @@ namespace {
 
 // The caption of the dragged row; it marks drags that began in the list.
 const QString ClipRowMimeType = QStringLiteral("application/x-quorvane-clip-row");
+// The file of a dragged clip, which a note editor inserts where it is dropped.
+const QString ClipFileMimeType = QStringLiteral("application/x-quorvane-clip-file");
+const char* const ClipDropsBoundProperty = "clipDropsBound";
+
+// Hands the drops of clips on a note editor to the main window.
+class ClipDropFilter : public QObject
+{
+public:
+    ClipDropFilter(TfrmMain* form, QVRichEdit* editor) : QObject(editor), form(form), editor(editor) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Q_UNUSED(watched);
+        return event->type() == QEvent::Drop &&
+               form->DropClipOnEditor(editor, static_cast<QDropEvent*>(event));
+    }
+
+private:
+    TfrmMain* form;
+    QVRichEdit* editor;
+};
 
 // Starts drags of ListViewClip's rows and takes the drops on its rows.
 class ClipListDragFilter : public QObject
@@ -148,6 +170,7 @@ QMimeData* TfrmMain::ClipDragData(const QListWidgetItem* row) const
         return data;
     data->setData(ClipRowMimeType, row->text().toUtf8());
     if (isClipKind(ClipRowKind(row))) {
+        data->setData(ClipFileMimeType, ClipFile(row->text()).toUtf8());
         // The rich text that a note editor inserts at the drop point.
         RichTextDocument clip;
         if (qvrichtext::ReadRvfFile(ClipFile(row->text()), &clip)) {
@@ -170,6 +193,42 @@ void TfrmMain::ClipDroppedOnEditor(QWidget* target)
             return;
         }
     }
+}
+
+void TfrmMain::BindClipDrops(QVRichEdit* editor)
+{
+    if (!editor || editor->property(ClipDropsBoundProperty).toBool())
+        return;
+    editor->setProperty(ClipDropsBoundProperty, true);
+    editor->viewport()->installEventFilter(new ClipDropFilter(this, editor));
+}
+
+bool TfrmMain::DropClipOnEditor(QVRichEdit* editor, QDropEvent* drop)
+{
+    const QMimeData* data = drop->mimeData();
+    if (!editor || !data || !data->hasFormat(ClipFileMimeType) || editor->isReadOnly())
+        return false;
+    const QString file = QString::fromUtf8(data->data(ClipFileMimeType));
+    if (!FileExistsEx(file))
+        return false;
+    // The drop point is found in the layout the person sees. (The editor's
+    // own drop finds it only after it has paused the layout for a long
+    // insertion, such as a clip with a photo, and so put the clip further
+    // down than it was dropped.)
+    const QTextCursor at = editor->cursorForPosition(drop->position().toPoint());
+    // The caret drawn at the drop point while dragging goes.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(editor->viewport(), &leave);
+    editor->setTextCursor(at);
+    if (!InsertClipFile(editor, file)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    ApplyEditorColors();
+    editor->setFocus();
+    return true;
 }
 
 bool TfrmMain::ReleaseClipFolder(const QString& folder, int failureText)

@@ -191,6 +191,55 @@ TEST_F(TabGroupTest, NamedGroupsAreSavedListedOpenedRenamedAndDeleted)
     EXPECT_EQ(groupRows(), (QStringList{"ab", "Alt", "Sommer"}));
 }
 
+// A group file copied from a system that does not tell capitals apart
+// ("Arbeit.GRP") is listed as "Arbeit": the group commands work on that file.
+TEST_F(TabGroupTest, AGroupWhoseExtensionIsInCapitalsIsOpenedRenamedAndDeleted)
+{
+    QDir().mkpath(window->TabGroupFolder());
+    const QString folder = window->TabGroupFolder() + QStringLiteral("/");
+    env.write(folder + QStringLiteral("Arbeit.GRP"), (QStringLiteral("File=") + PathToPortable(beta) +
+                                                      "\r\nLocked=1\r\nFile=" + PathToPortable(umlaut) +
+                                                      "\r\nSelected=" + PathToPortable(beta) + "\r\n")
+                                                         .toUtf8());
+    env.write(folder + QStringLiteral("Alt.Grp"),
+              (QStringLiteral("File=") + PathToPortable(japanese)).toUtf8());
+    env.write(folder + QStringLiteral("Alt.Grp_bak"), "old");
+    window->FillGroupList();
+    ASSERT_EQ(groupRows(), (QStringList{"Alt", "Arbeit"}));
+
+    // Opened, with its lock and its selected note.
+    closeTabs();
+    selectGroup(QStringLiteral("Arbeit"));
+    window->pbGroupOpenClick();
+    EXPECT_EQ(tabFiles(), (QStringList{QString(), beta, umlaut}));
+    EXPECT_TRUE(window->IsTabLocked(window->TabSheet(1)));
+    EXPECT_EQ(window->CurrentNote()->FileName, beta);
+    EXPECT_EQ(groupRows(), (QStringList{"Alt", "Arbeit"}));
+
+    // Its name is taken.
+    EXPECT_FALSE(window->SaveNamedTabGroup(QStringLiteral("Arbeit")));
+    EXPECT_EQ(env.messageTexts().last(), GetText(2331));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Arbeit.grp")));
+    EXPECT_FALSE(window->RenameNamedTabGroup(QStringLiteral("Alt"), QStringLiteral("Arbeit")));
+    EXPECT_EQ(env.messageTexts().last(), GetText(2331));
+
+    // Renamed, the group keeps what it holds.
+    const QByteArray held = testsupport::readBytes(folder + QStringLiteral("Arbeit.GRP"));
+    ASSERT_TRUE(window->RenameNamedTabGroup(QStringLiteral("Arbeit"), QStringLiteral("Büro")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Arbeit.GRP")));
+    EXPECT_EQ(testsupport::readBytes(group(QStringLiteral("Büro"))), held);
+    EXPECT_EQ(groupRows(), (QStringList{"Alt", "Büro"}));
+
+    // Deleted: into the trash, its backup gone.
+    selectGroup(QStringLiteral("Alt"));
+    env.dialogs.queueAnswer(IDYES);
+    window->pbGroupDeleteClick();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Alt.Grp")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Alt.Grp_bak")));
+    EXPECT_EQ(trash(), QStringList{"Alt.Grp"});
+    EXPECT_EQ(groupRows(), QStringList{"Büro"});
+}
+
 TEST_F(TabGroupTest, ClipListShowsFoldersBeforeClipsAndLevelUpBelowTheClipsFolder)
 {
     const QString clips = AAA.ClipsDir;

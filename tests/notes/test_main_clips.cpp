@@ -3,8 +3,10 @@
 // drag and drop, with the clips and folders that tabs show or another
 // program holds; and the View menu items of the groups and clips pages.
 #include <QDropEvent>
+#include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -244,6 +246,70 @@ TEST_F(ClipsTest, DroppingAClipInANoteEditorInsertsItThere)
     std::unique_ptr<QMimeData> folder(form->ClipDragData(row(QStringLiteral("Vorlagen"))));
     EXPECT_FALSE(folder->hasHtml());
     EXPECT_FALSE(folder->hasText());
+}
+
+// A clip with a photo is long; dropped on a line of a note it lands on that
+// line, not where the caret was nor where a narrower layout would put it.
+TEST_F(ClipsTest, AClipWithAPhotoDroppedOnALineOfANoteLandsThere)
+{
+    QImage photo(400, 300, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            photo.setPixel(x, y, seed >> 8);
+        }
+    RichTextDocument clip;
+    QTextCursor clipCursor(&clip);
+    clipCursor.insertText(QStringLiteral("Foto: "));
+    ASSERT_TRUE(qvrichtext::InsertImage(clipCursor, photo));
+    write(clips("Foto.rvf"), qvrichtext::WriteRvf(clip));
+
+    form->FillClipList(AAA.ClipsDir);
+    select(QStringLiteral("Foto"));
+    std::unique_ptr<QMimeData> data(form->ClipDragData(form->SelectedClipRow()));
+
+    // On a line of the first screen, and on a line far down a note scrolled
+    // to its end, while the caret stands at the start.
+    const struct
+    {
+        QString note;
+        int lines;
+        QString line;
+    } cases[] = {{QStringLiteral("Kurz.rvf"), 12, QStringLiteral("Zeile 8 ")},
+                 {QStringLiteral("Lang.rvf"), 80, QStringLiteral("Zeile 77 ")}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.note.toStdString());
+        QStringList lines;
+        for (int line = 1; line <= item.lines; ++line)
+            lines.append(QStringLiteral("Zeile %1 mit etwas Text darin").arg(line));
+        write(notes(item.note), rvf(lines.join(QLatin1Char('\n'))));
+        form->OpenNote(notes(item.note), false);
+        QVRichEdit* editor = currentNote()->RichEdit;
+        editor->resize(600, 400);
+        QApplication::processEvents();
+        editor->moveCaretToStart();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+
+        const int target = editor->document()->toPlainText().indexOf(item.line);
+        ASSERT_GT(target, 0);
+        QTextCursor at(editor->document());
+        at.setPosition(target);
+        const QPoint point = editor->cursorRect(at).center();
+        ASSERT_TRUE(editor->viewport()->rect().contains(point));
+        ASSERT_EQ(editor->cursorForPosition(point).position(), target);
+        ASSERT_GT(data->html().size(), target);
+
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(point), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &drop);
+        const QString text = editor->document()->toPlainText();
+        EXPECT_EQ(text.indexOf(QStringLiteral("Foto: ")), target) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Zeile 1 mit")));
+        EXPECT_TRUE(currentNote()->IsModified());
+    }
 }
 
 TEST_F(ClipsTest, ADraggedClipKeepsAHebrewParagraphSetToTheLeftOnTheLeft)
