@@ -764,12 +764,17 @@ void QVRichEdit::insertKeepingSingleBookmarks(const std::function<void()>& inser
     cursor.endEditBlock();
 }
 
-void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert)
+bool QVRichEdit::pausesLayoutFor(int position, qsizetype size) const
 {
     // After the pause the note is laid out again from the top down to the
     // view: that pays only for an insertion longer than the text above it.
     // A shorter one is laid out by Qt at once, and the view follows it.
-    if (layoutPaused_ || size < longInsertChars || size <= position) {
+    return !layoutPaused_ && size >= longInsertChars && size > position;
+}
+
+void QVRichEdit::insertKeepingLayoutAt(int position, qsizetype size, const std::function<void()>& insert)
+{
+    if (!pausesLayoutFor(position, size)) {
         insertKeepingSingleBookmarks(insert);
         return;
     }
@@ -812,11 +817,33 @@ void QVRichEdit::dragMoveEvent(QDragMoveEvent* event)
 
 void QVRichEdit::dropEvent(QDropEvent* event)
 {
-    // Qt inserts a drop inside an edit block of its own, whose end would
-    // lay out what was dropped: the pause takes in the whole drop.
-    insertKeepingLayoutAt(cursorForPosition(event->position().toPoint()).position(),
-                          isReadOnly() ? 0 : insertedSize(event->mimeData()),
-                          [this, event] { QTextEdit::dropEvent(event); });
+    const QTextCursor dropPoint = cursorForPosition(event->position().toPoint());
+    const qsizetype size = isReadOnly() ? 0 : insertedSize(event->mimeData());
+    if (!pausesLayoutFor(dropPoint.position(), size) || !canInsertFromMimeData(event->mimeData())) {
+        QTextEdit::dropEvent(event);
+        copyDroppedFiles(event);
+        return;
+    }
+    // A long drop is laid out after a pause that takes in the whole drop
+    // (Qt would lay it out at the end of the edit block of its own drop).
+    // The pause changes the layout Qt would find the drop point in, so the
+    // point is taken before it and the drop is made here, as Qt makes it:
+    // text dragged within the editor leaves its old place.
+    QDragLeaveEvent leave;
+    QTextEdit::dragLeaveEvent(&leave);
+    const bool moveWithin = event->dropAction() == Qt::MoveAction && event->source() == this;
+    event->acceptProposedAction();
+    insertKeepingLayoutAt(dropPoint.position(), size, [this, event, dropPoint, moveWithin] {
+        QTextCursor insertion = dropPoint;
+        insertion.beginEditBlock();
+        if (moveWithin) {
+            QTextCursor dragged = textCursor();
+            dragged.removeSelectedText();
+        }
+        setTextCursor(insertion);
+        insertFromMimeData(event->mimeData());
+        insertion.endEditBlock();
+    });
     copyDroppedFiles(event);
 }
 

@@ -189,6 +189,8 @@ private:
     QPoint pressPosition_;
     bool adjustingFormat_ = false;
     bool layoutPaused_ = false;
+    // Whether an insertion of `size` at `position` is laid out after a pause.
+    bool pausesLayoutFor(int position, qsizetype size) const;
     MimeDataInserter mimeDataInserter_;
     QStringList singleBookmarkNames_;
     // QTextEdit's text control, which blinks the caret on a timer.

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
@@ -1932,6 +1933,46 @@ TEST(RichTextCommands, ReplaceAllOnAShownLongNoteKeepsTheViewAndTheFormats)
 // A long text pasted in any form, or inserted from a file, is laid out
 // step by step by Qt's timer, not all at once (seconds a megabyte), and
 // goes in one undo step.
+TEST(RichTextCommands, ALongDropLandsOnTheLineItIsDroppedOn)
+{
+    // A long text dropped on a line far down a note scrolled to its end
+    // goes in where it was dropped, in one undo step, while the caret
+    // stands at the start.
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Line %1 with some text").arg(i);
+    Editor e(lines.join(QLatin1Char('\n')));
+    e.edit.resize(500, 300);
+    e.edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.edit));
+    e.caret(0);
+    e.edit.verticalScrollBar()->setValue(e.edit.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const auto text = [&e] { return e.edit.document()->toPlainText(); };
+    const QString before = text();
+    const int target = before.indexOf(QStringLiteral("Line 77 "));
+    QTextCursor at(e.edit.document());
+    at.setPosition(target);
+    const QPoint point = e.edit.cursorRect(at).center();
+    ASSERT_TRUE(e.edit.viewport()->rect().contains(point));
+    ASSERT_EQ(e.edit.cursorForPosition(point).position(), target);
+
+    QMimeData data;
+    const QString dropped =
+        QStringLiteral("dropped ") + QString(70000, QLatin1Char('x')) + QStringLiteral(" ");
+    data.setText(dropped);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.edit.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.edit.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(text().indexOf(QStringLiteral("dropped ")), target);
+    EXPECT_TRUE(text() == QString(before).insert(target, dropped));
+    e.edit.undo();
+    EXPECT_TRUE(text() == before) << "one undo step";
+}
+
 TEST(RichTextCommands, LongPastesAndInsertedFilesLayOutNothingBelowTheView)
 {
     QStringList lines;
