@@ -350,10 +350,13 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                 // the cell's format there, which keeps its colour; the one
                 // right behind a table has that of the table's end, which
                 // is no cell's.
+                // A paragraph the selection ends at the very start of keeps
+                // its own (nothing of it is selected).
                 QList<QTextBlock> paragraphs;
                 QTextDocument* doc = cursor.document();
+                const int lastStart = endsAtParagraphStart(cursor) ? end - 1 : end;
                 for (const QTextBlock& block : SelectedBlocks(cursor)) {
-                    if (block.position() > start && block.position() <= end &&
+                    if (block.position() > start && block.position() <= lastStart &&
                         block.charFormat().hasProperty(QTextFormat::BackgroundBrush) &&
                         (!block.charFormat().isTableCellFormat() ||
                          doc->characterAt(block.position() - 1) == QChar(0xFDD1)))

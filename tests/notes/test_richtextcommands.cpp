@@ -1321,6 +1321,22 @@ TEST(RichTextCommands, AFontForAParagraphSelectedUpToTheNextLeavesTheNextOne)
             }
         }
     }
+    // Both items highlighted, then the highlight taken off the first one.
+    {
+        Editor e(QStringLiteral("first item\nsecond item"));
+        QTextDocument* doc = e.edit.document();
+        QTextCursor(doc).createList(QTextListFormat::ListDisc);
+        doc->begin().textList()->add(doc->lastBlock());
+        e.edit.selectAll();
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clYellow));
+        ASSERT_TRUE(doc->lastBlock().charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        e.select(0, doc->lastBlock().position());
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clNone));
+        EXPECT_FALSE(e.formatAt(3).hasProperty(QTextFormat::BackgroundBrush));
+        EXPECT_TRUE(doc->lastBlock().charFormat().hasProperty(QTextFormat::BackgroundBrush))
+            << "the second item's own highlight";
+        EXPECT_TRUE(e.formatAt(doc->lastBlock().position() + 2).hasProperty(QTextFormat::BackgroundBrush));
+    }
     // One undo step.
     Editor e(QStringLiteral("first item\nsecond item"));
     QTextDocument* doc = e.edit.document();
