@@ -24,6 +24,7 @@
 #include "qvdiagramscene.h"
 #include "qvrichedit.h"
 #include "richtextcommands.h"
+#include "richtextcommands_p.h"
 #include "richtextdialogs.h"
 
 namespace {
@@ -470,6 +471,16 @@ void TfrmMain::dfFontNameSelectFontName()
         return;
     const QString family = dfFontName->currentFont().family();
     if (QVRichEdit* editor = EditableRichEdit()) {
+        // A name typed and confirmed with Enter reaches here twice (the box
+        // passes the key on to its line edit once more): the second time
+        // there is nothing left to change, and no undo step is made for it.
+        if (richedit::detail::SelectionAll(editor->textCursor(), [&family](const QTextCharFormat& f) {
+                return f.hasProperty(QTextFormat::FontFamilies) &&
+                       f.fontFamilies().toStringList() == QStringList{family};
+            })) {
+            FocusNoteEditor();
+            return;
+        }
         richedit::FontChange change;
         change.family = family;
         richedit::ApplyFont(editor, change);
@@ -493,8 +504,16 @@ void TfrmMain::dfFontSizeChange()
     if (!note || note->ReadOnly)
         return;
     if (QVRichEdit* editor = EditableRichEdit()) {
+        // As for the font name: a size confirmed with Enter comes twice.
+        const double points = qMin(size, 1638);
+        if (richedit::detail::SelectionAll(editor->textCursor(), [points](const QTextCharFormat& f) {
+                return f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() == points;
+            })) {
+            FocusNoteEditor();
+            return;
+        }
         richedit::FontChange change;
-        change.pointSize = qMin(size, 1638);
+        change.pointSize = points;
         richedit::ApplyFont(editor, change);
         FocusNoteEditor();
     } else if (editableTable(this)) {

@@ -164,7 +164,43 @@ QList<CellBackground> cellBackgrounds(const QTextCursor& cursor)
 
 } // namespace
 
+namespace {
+
+void mergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format);
+
+} // namespace
+
 void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
+{
+    // A selection up to the start of a paragraph ends with the line end
+    // before it, whose format is that paragraph's own character format: Qt
+    // draws its list marker in it and writes it into the tag of a list
+    // item, whose text would come back in it on reopening. Nothing of that
+    // paragraph is selected, so the format goes onto the text before it,
+    // and the selection stays as it was made.
+    const QTextCursor made = editor->textCursor();
+    QTextDocument* doc = made.document();
+    const int end = made.selectionEnd();
+    if (!endsAtParagraphStart(made) || made.hasComplexSelection() ||
+        doc->characterAt(end - 1) != QChar::ParagraphSeparator) {
+        mergeCharFormat(editor, format);
+        return;
+    }
+    const bool forwards = made.position() > made.anchor();
+    QTextCursor shorter(doc);
+    shorter.setPosition(forwards ? made.selectionStart() : end - 1);
+    shorter.setPosition(forwards ? end - 1 : made.selectionStart(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(shorter);
+    mergeCharFormat(editor, format);
+    QTextCursor restored(doc);
+    restored.setPosition(made.anchor());
+    restored.setPosition(made.position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(restored);
+}
+
+namespace {
+
+void mergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
 {
     // With a selection the format goes onto it (one undo step); without,
     // it becomes the typing format at the caret.
@@ -192,6 +228,8 @@ void MergeCharFormat(QVRichEdit* editor, const QTextCharFormat& format)
     }
     cursor.endEditBlock();
 }
+
+} // namespace
 
 QColor ToColor(TColor color)
 {
@@ -312,10 +350,13 @@ bool ApplyFont(QVRichEdit* editor, const FontChange& change)
                 // the cell's format there, which keeps its colour; the one
                 // right behind a table has that of the table's end, which
                 // is no cell's.
+                // A paragraph the selection ends at the very start of keeps
+                // its own (nothing of it is selected).
                 QList<QTextBlock> paragraphs;
                 QTextDocument* doc = cursor.document();
+                const int lastStart = endsAtParagraphStart(cursor) ? end - 1 : end;
                 for (const QTextBlock& block : SelectedBlocks(cursor)) {
-                    if (block.position() > start && block.position() <= end &&
+                    if (block.position() > start && block.position() <= lastStart &&
                         block.charFormat().hasProperty(QTextFormat::BackgroundBrush) &&
                         (!block.charFormat().isTableCellFormat() ||
                          doc->characterAt(block.position() - 1) == QChar(0xFDD1)))

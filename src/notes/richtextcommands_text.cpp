@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace richedit {
 
@@ -449,16 +450,117 @@ QString SortLines(const QString& text, bool ascending)
 
 namespace {
 
-bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const QString&)>& change)
+// The paragraph format of each paragraph of a selection, with the list it
+// belongs to, to give the paragraphs of a text put in its place.
+struct ParagraphShape
+{
+    QTextBlockFormat format;
+    int listIndex = -1;
+    QTextListFormat listFormat;
+};
+
+QList<ParagraphShape> paragraphShapes(const QTextCursor& cursor)
+{
+    QList<ParagraphShape> shapes;
+    const QList<QTextBlock> blocks = SelectedParagraphs(cursor);
+    // Paragraphs of table cells or frames besides the text keep to what Qt
+    // makes of them.
+    if (cursor.hasComplexSelection() || blocks.isEmpty())
+        return shapes;
+    const qvrichtext::TextPlace place = qvrichtext::PlaceOf(blocks.first());
+    for (const QTextBlock& block : blocks) {
+        if (!(qvrichtext::PlaceOf(block) == place))
+            return {};
+        ParagraphShape shape;
+        shape.format = block.blockFormat();
+        shape.format.setObjectIndex(-1);
+        if (const QTextList* list = block.textList()) {
+            shape.listIndex = list->objectIndex();
+            shape.listFormat = list->format();
+        }
+        shapes.append(shape);
+    }
+    return shapes;
+}
+
+// Gives the paragraphs from `block` on, one after the other, the shapes of
+// the paragraphs that stood there; those beyond the last shape take it.
+// A list left without paragraphs meanwhile (Qt drops it then) is made
+// again.
+void restoreParagraphShapes(QTextDocument* doc, QTextBlock block, int count,
+                            const QList<ParagraphShape>& shapes)
+{
+    if (shapes.isEmpty())
+        return;
+    std::map<int, QPointer<QTextList>> lists;
+    for (const ParagraphShape& shape : shapes) {
+        if (shape.listIndex >= 0 && !lists.count(shape.listIndex))
+            lists.emplace(shape.listIndex, qobject_cast<QTextList*>(doc->object(shape.listIndex)));
+    }
+    for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
+        const ParagraphShape& shape = shapes.at(qMin<qsizetype>(i, shapes.size() - 1));
+        QTextList* wanted = shape.listIndex >= 0 ? lists[shape.listIndex].data() : nullptr;
+        QTextBlockFormat format = shape.format;
+        if (wanted)
+            format.setObjectIndex(wanted->objectIndex());
+        // Most paragraphs of a long text already are as they were.
+        if (block.blockFormat() == format && (shape.listIndex < 0 || wanted))
+            continue;
+        QTextCursor blockCursor(block);
+        if (wanted) {
+            if (block.textList() != wanted)
+                wanted->add(block);
+            blockCursor.setBlockFormat(format);
+            continue;
+        }
+        if (QTextList* list = block.textList())
+            list->remove(block);
+        blockCursor.setBlockFormat(format);
+        if (shape.listIndex >= 0)
+            lists[shape.listIndex] = blockCursor.createList(shape.listFormat);
+    }
+}
+
+// With `wholeLines` the change gets the line break that ends a selection
+// up to the start of a paragraph, and the break it gives back for it stays
+// where it was; otherwise the text ends before that break.
+bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const QString&)>& change,
+                          bool wholeLines)
 {
     if (!Editable(editor))
         return false;
-    const QString result = cleanInsertText(change(editor->selectedPlainText()));
-    QTextCursor cursor = editor->textCursor();
     // The whole selection is rebuilt in one edit; on a long note it is laid
     // out afterwards from the top as far as the view needs it, not down to
     // the caret, and the view stays where it was.
     const ViewKeepingLayoutPause pause(editor);
+    QString result;
+    if (wholeLines)
+        result = change(editor->selectedPlainText());
+    QTextCursor cursor = editor->textCursor();
+    QTextDocument* doc = cursor.document();
+    // A selection up to the start of a paragraph (a triple click, Shift+Down
+    // from a paragraph's start) holds nothing of that paragraph: its line
+    // break before it stays, and so does the paragraph with its own format.
+    const QList<QTextBlock> touched = SelectedBlocks(cursor);
+    if (touched.size() > 1 && touched.last().position() == cursor.selectionEnd() &&
+        doc->characterAt(cursor.selectionEnd() - 1) == QChar::ParagraphSeparator) {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd() - 1;
+        const bool forwards = cursor.position() > cursor.anchor();
+        cursor.setPosition(forwards ? start : end);
+        cursor.setPosition(forwards ? end : start, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        if (wholeLines && result.endsWith(QLatin1Char('\n')))
+            result.chop(result.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    }
+    if (!wholeLines)
+        result = change(editor->selectedPlainText());
+    result = cleanInsertText(result);
+    // The paragraphs of the text take the formats and lists of the ones
+    // they replace, in their order, instead of all taking that of the last
+    // one, which Qt leaves when the selection is removed.
+    const QList<ParagraphShape> shapes = paragraphShapes(cursor);
+    const int firstParagraph = doc->findBlock(cursor.selectionStart()).blockNumber();
     cursor.beginEditBlock();
     // The result takes the format of the first selected character.
     QTextCharFormat format = cursor.charFormat();
@@ -470,6 +572,8 @@ bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const 
     }
     format = withoutLink(format);
     cursor.insertText(result, format);
+    restoreParagraphShapes(doc, doc->findBlockByNumber(firstParagraph),
+                           int(result.count(QLatin1Char('\n'))) + 1, shapes);
     cursor.endEditBlock();
     editor->setTextCursor(cursor);
     return true;
@@ -479,7 +583,7 @@ bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const 
 
 bool JoinSelectedLines(QVRichEdit* editor)
 {
-    return replaceSelectionText(editor, JoinLines);
+    return replaceSelectionText(editor, JoinLines, false);
 }
 
 bool SortSelectedLines(QVRichEdit* editor, bool ascending)
@@ -487,7 +591,8 @@ bool SortSelectedLines(QVRichEdit* editor, bool ascending)
     // The lines are made to end as the editor makes paragraphs: the same
     // text as SortLines gives, without turning each line end back.
     return replaceSelectionText(
-        editor, [ascending](const QString& text) { return sortLines(text, ascending, QLatin1String("\n")); });
+        editor, [ascending](const QString& text) { return sortLines(text, ascending, QLatin1String("\n")); },
+        true);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,6 +197,44 @@ TEST_F(RichTextCommandsTest, StylesInTheMenusAndTheirFont)
     window->dfFontSize->setEditText(QStringLiteral("20"));
     window->dfFontSizeChange();
     EXPECT_DOUBLE_EQ(formatAt(7).fontPointSize(), 20);
+}
+
+TEST_F(RichTextCommandsTest, ASizeOrFontNameTypedIntoItsBoxIsOneUndoStep)
+{
+    // A size of the box's list and one it does not hold, typed and confirmed
+    // with Enter: one change, which one undo takes back.
+    for (const QString& size : {QStringLiteral("16"), QStringLiteral("17")}) {
+        SCOPED_TRACE(size.toStdString());
+        edit->setSelection(6, 10);
+        const QByteArray before = edit->saveRvf();
+        const double beforeSize = formatAt(7).fontPointSize();
+        QLineEdit* box = window->dfFontSize->lineEdit();
+        box->selectAll();
+        QTest::keyClicks(box, size);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(formatAt(7).fontPointSize(), size.toDouble());
+        edit->undo();
+        EXPECT_EQ(edit->saveRvf(), before) << "one undo step";
+        EXPECT_DOUBLE_EQ(formatAt(7).fontPointSize(), beforeSize);
+    }
+    // A font name likewise.
+    ASSERT_GT(window->dfFontName->count(), 1);
+    QString family;
+    for (int i = 0; i < window->dfFontName->count() && family.isEmpty(); ++i) {
+        if (window->dfFontName->itemText(i) != formatAt(7).font().family())
+            family = window->dfFontName->itemText(i);
+    }
+    ASSERT_FALSE(family.isEmpty());
+    edit->setSelection(6, 10);
+    const QByteArray before = edit->saveRvf();
+    QLineEdit* box = window->dfFontName->lineEdit();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, family);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(formatAt(7).fontFamilies().toStringList(), QStringList{family});
+    edit->undo();
+    EXPECT_EQ(edit->saveRvf(), before) << "one undo step";
 }
 
 TEST_F(RichTextCommandsTest, ClipboardCommandsAndPasteWithCtrlV)

@@ -1272,6 +1272,86 @@ TEST(RichTextCommands, CellSidesSwitchedOffStayOffAfterReopening)
     }
 }
 
+TEST(RichTextCommands, AFontForAParagraphSelectedUpToTheNextLeavesTheNextOne)
+{
+    // Two list items; the first selected as a triple click selects it, up to
+    // the start of the second, forwards and backwards.
+    const struct
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*)> command;
+        std::function<bool(const QTextCharFormat&)> applied;
+    } commands[] = {
+        {"bold", ToggleBold, [](const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }},
+        {"red", [](QVRichEdit* e) { return SetTextColor(e, clRed); },
+         [](const QTextCharFormat& f) { return f.foreground().color() == QColor(Qt::red); }},
+        {"size",
+         [](QVRichEdit* e) {
+             FontChange change;
+             change.pointSize = 30;
+             return ApplyFont(e, change);
+         },
+         [](const QTextCharFormat& f) { return f.fontPointSize() == 30; }},
+        {"style",
+         [](QVRichEdit* e) {
+             return ApplyStyleFont(e, QFont(QStringLiteral("Serif"), 20, QFont::Bold), clBlue);
+         },
+         [](const QTextCharFormat& f) { return f.fontPointSize() == 20; }},
+    };
+    for (const auto& command : commands) {
+        for (const bool backwards : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (backwards ? ", backwards" : ""));
+            Editor e(QStringLiteral("first item\nsecond item"));
+            QTextDocument* doc = e.edit.document();
+            QTextCursor(doc).createList(QTextListFormat::ListDisc);
+            doc->begin().textList()->add(doc->lastBlock());
+            const int next = doc->lastBlock().position();
+            backwards ? e.select(next, 0) : e.select(0, next);
+
+            ASSERT_TRUE(command.command(&e.edit));
+            EXPECT_TRUE(command.applied(e.formatAt(3)));
+            EXPECT_EQ(e.edit.selectionStart(), 0) << "the selection stays";
+            EXPECT_EQ(e.edit.selectionEnd(), next);
+            for (const bool reopened : {false, true}) {
+                SCOPED_TRACE(reopened ? "reopened" : "applied");
+                const QTextBlock second = doc->lastBlock();
+                EXPECT_FALSE(command.applied(second.charFormat())) << "the second item's marker";
+                EXPECT_FALSE(command.applied(e.formatAt(second.position() + 2))) << "the second item's text";
+                if (!reopened)
+                    roundTrip(e.edit);
+            }
+        }
+    }
+    // Both items highlighted, then the highlight taken off the first one.
+    {
+        Editor e(QStringLiteral("first item\nsecond item"));
+        QTextDocument* doc = e.edit.document();
+        QTextCursor(doc).createList(QTextListFormat::ListDisc);
+        doc->begin().textList()->add(doc->lastBlock());
+        e.edit.selectAll();
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clYellow));
+        ASSERT_TRUE(doc->lastBlock().charFormat().hasProperty(QTextFormat::BackgroundBrush));
+        e.select(0, doc->lastBlock().position());
+        ASSERT_TRUE(SetTextBackColor(&e.edit, clNone));
+        EXPECT_FALSE(e.formatAt(3).hasProperty(QTextFormat::BackgroundBrush));
+        EXPECT_TRUE(doc->lastBlock().charFormat().hasProperty(QTextFormat::BackgroundBrush))
+            << "the second item's own highlight";
+        EXPECT_TRUE(e.formatAt(doc->lastBlock().position() + 2).hasProperty(QTextFormat::BackgroundBrush));
+    }
+    // One undo step.
+    Editor e(QStringLiteral("first item\nsecond item"));
+    QTextDocument* doc = e.edit.document();
+    QTextCursor(doc).createList(QTextListFormat::ListDisc);
+    doc->begin().textList()->add(doc->lastBlock());
+    doc->clearUndoRedoStacks();
+    const QByteArray before = e.edit.saveRvf();
+    e.select(0, doc->lastBlock().position());
+    ASSERT_TRUE(ToggleBold(&e.edit));
+    e.edit.undo();
+    EXPECT_EQ(e.edit.saveRvf(), before);
+    EXPECT_FALSE(e.edit.canUndo());
+}
+
 TEST(RichTextCommands, TablesNestNoDeeperThanANoteIsRead)
 {
     Editor e;

@@ -141,11 +141,43 @@ QString plainCleanText(const QString& text)
 }
 
 // The selection replaced by the changed text in the format of its first
-// character (without a link), one edit block, the caret after it.
-void plainReplaceSelection(QVRichEdit& edit, const std::function<QString(const QString&)>& change)
+// character (without a link), one edit block, the caret after it. A
+// selection up to the start of a paragraph keeps the line break before it.
+// Within one place, the paragraphs of the text take the paragraph formats
+// and lists of the selected paragraphs in their order (the last one's
+// beyond them). With `wholeLines` the change sees that line break.
+void plainReplaceSelection(QVRichEdit& edit, const std::function<QString(const QString&)>& change,
+                           bool wholeLines = true)
 {
-    const QString result = change(plainSelectedText(edit));
+    QString result;
     QTextCursor cursor = edit.textCursor();
+    QTextDocument* doc = edit.document();
+    const int start = cursor.selectionStart();
+    int end = cursor.selectionEnd();
+    if (doc->findBlock(start) != doc->findBlock(end) && doc->findBlock(end).position() == end &&
+        doc->characterAt(end - 1) == QChar::ParagraphSeparator) {
+        --end;
+        const bool forwards = cursor.position() > cursor.anchor();
+        cursor.setPosition(forwards ? start : end);
+        cursor.setPosition(forwards ? end : start, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+        result = change(plainSelectedText(edit) + (wholeLines ? QStringLiteral("\r\n") : QString()));
+        if (wholeLines && result.endsWith(QLatin1String("\r\n")))
+            result.chop(2);
+    } else {
+        result = change(plainSelectedText(edit));
+    }
+    QList<std::pair<QTextBlockFormat, QTextList*>> paragraphs;
+    bool onePlace = cursor.hasSelection() && !cursor.hasComplexSelection();
+    for (QTextBlock block = doc->findBlock(start); onePlace && block.isValid() && block.position() <= end;
+         block = block.next()) {
+        onePlace = qvrichtext::PlaceOf(block) == qvrichtext::PlaceOf(doc->findBlock(start));
+        QTextBlockFormat format = block.blockFormat();
+        format.setObjectIndex(-1);
+        paragraphs.append({format, block.textList()});
+    }
+    if (!onePlace)
+        paragraphs.clear();
     cursor.beginEditBlock();
     QTextCharFormat format = cursor.charFormat();
     if (cursor.hasSelection()) {
@@ -159,7 +191,18 @@ void plainReplaceSelection(QVRichEdit& edit, const std::function<QString(const Q
         format.clearProperty(QTextFormat::AnchorHref);
         format.clearProperty(QTextFormat::AnchorName);
     }
-    cursor.insertText(plainCleanText(result), format);
+    const QString text = plainCleanText(result);
+    cursor.insertText(text, format);
+    QTextBlock block = doc->findBlock(start);
+    for (qsizetype i = 0; !paragraphs.isEmpty() && i <= text.count(QLatin1Char('\n')); ++i) {
+        const auto& [blockFormat, list] = paragraphs.at(qMin(i, paragraphs.size() - 1));
+        if (block.textList())
+            block.textList()->remove(block);
+        QTextCursor(block).setBlockFormat(blockFormat);
+        if (list)
+            list->add(block);
+        block = block.next();
+    }
     cursor.endEditBlock();
     edit.setTextCursor(cursor);
 }
@@ -332,7 +375,7 @@ TEST(RichTextLines, CommandsRebuildTheNoteAsBeforeAndUndoInOneStep)
             plain.setSelection(selection.anchor, selection.position);
 
             ASSERT_TRUE(command.command(&fast));
-            plainReplaceSelection(plain, command.plain);
+            plainReplaceSelection(plain, command.plain, std::string(command.name) != "join");
             EXPECT_EQ(fast.document()->toHtml(), plain.document()->toHtml());
             EXPECT_EQ(fast.saveRvf(), plain.saveRvf());
             EXPECT_EQ(fast.textCursor().anchor(), plain.textCursor().anchor());
@@ -345,6 +388,96 @@ TEST(RichTextLines, CommandsRebuildTheNoteAsBeforeAndUndoInOneStep)
             EXPECT_EQ(fast.saveRvf(), original) << "one undo step";
             EXPECT_EQ(fast.document()->toHtml(), originalHtml);
             EXPECT_FALSE(fast.canUndo());
+        }
+    }
+}
+
+// Three list items, the last with space below the list, then a heading of
+// its own paragraph format.
+void fillListAndHeading(QVRichEdit& edit)
+{
+    QTextCursor cursor(edit.document());
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("Notes item"));
+    cursor.createList(bullets);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Alarms item"));
+    cursor.insertBlock();
+    QTextBlockFormat last = cursor.blockFormat();
+    last.setBottomMargin(20);
+    cursor.setBlockFormat(last);
+    cursor.insertText(QStringLiteral("Kinds item"));
+    QTextBlockFormat heading;
+    heading.setTopMargin(12);
+    heading.setAlignment(Qt::AlignHCenter);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertBlock(heading, bold);
+    cursor.insertText(QStringLiteral("Good to know"), bold);
+    edit.document()->clearUndoRedoStacks();
+    edit.setModified(false);
+}
+
+TEST(RichTextLines, ParagraphsSelectedUpToTheNextOneKeepTheirFormatsAndLeaveItAlone)
+{
+    // The three items as a triple click or Shift+Down selects them, up to the
+    // start of the heading; and up to the end of the last item.
+    const struct
+    {
+        const char* name;
+        std::function<bool(QVRichEdit*)> command;
+        QStringList paragraphs;
+        int listed;
+    } commands[] = {
+        {"sort ascending",
+         [](QVRichEdit* e) { return SortSelectedLines(e, true); },
+         {"Alarms item", "Kinds item", "Notes item", "Good to know"},
+         3},
+        {"sort descending",
+         [](QVRichEdit* e) { return SortSelectedLines(e, false); },
+         {"Notes item", "Kinds item", "Alarms item", "Good to know"},
+         3},
+        {"join", JoinSelectedLines, {"Notes item Alarms item Kinds item", "Good to know"}, 1},
+    };
+    for (const auto& command : commands) {
+        for (const bool toNextStart : {true, false}) {
+            for (const bool backwards : {false, true}) {
+                SCOPED_TRACE(std::string(command.name) +
+                             (toNextStart ? ", to the heading's start" : ", to the item's end") +
+                             (backwards ? ", backwards" : ""));
+                QVRichEdit edit;
+                fillListAndHeading(edit);
+                QTextDocument* doc = edit.document();
+                const QByteArray original = edit.saveRvf();
+                const QTextBlock headingBefore = doc->lastBlock();
+                const QTextBlockFormat headingFormat = headingBefore.blockFormat();
+                const int end = toNextStart ? headingBefore.position() : headingBefore.position() - 1;
+                edit.setSelection(backwards ? end : 0, backwards ? 0 : end);
+
+                ASSERT_TRUE(command.command(&edit));
+                QStringList paragraphs;
+                for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+                    paragraphs << block.text();
+                EXPECT_EQ(paragraphs.join(u'|').toStdString(), command.paragraphs.join(u'|').toStdString());
+                const QTextBlock heading = doc->lastBlock();
+                EXPECT_EQ(heading.textList(), nullptr) << "the heading became a list item";
+                EXPECT_EQ(heading.blockFormat(), headingFormat);
+                // The lines stay items of one list, only the last with the
+                // space below it; joined, they are the first item.
+                QTextList* list = doc->begin().textList();
+                ASSERT_NE(list, nullptr);
+                EXPECT_EQ(list->count(), command.listed);
+                for (int i = 0; i < command.listed; ++i) {
+                    const QTextBlock item = doc->findBlockByNumber(i);
+                    EXPECT_EQ(item.textList(), list) << i;
+                    EXPECT_EQ(item.blockFormat().bottomMargin(), i == 2 ? 20 : 0) << i;
+                    EXPECT_EQ(item.blockFormat().alignment(), Qt::AlignLeft) << i;
+                }
+
+                edit.undo();
+                EXPECT_EQ(edit.saveRvf(), original) << "one undo step";
+            }
         }
     }
 }
@@ -559,7 +692,8 @@ TEST(RichTextLines, TheCaretBlinkingBelowTheLaidOutTextLaysNothingOut)
     // The layout goes on no further by itself; the caret at the end blinks.
     const TimerEvents layoutSteps(edit.document()->documentLayout(), true);
     const TimerEvents blinks(control, false);
-    const QTextBlock last = edit.document()->lastBlock();
+    // The empty paragraph at the end was not part of the lines.
+    const QTextBlock last = edit.document()->lastBlock().previous();
     ASSERT_EQ(edit.textCursor().block(), last);
     EXPECT_EQ(last.layout()->lineCount(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&blinks] { return blinks.count >= 2; }, 20000));
