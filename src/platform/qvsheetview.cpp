@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -631,18 +632,22 @@ bool SheetGrid::pasteFromClipboard()
         return false;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     const QString text = QApplication::clipboard()->text();
+    // The cells go in from the top-left corner of the selection: the cursor
+    // ends wherever a drag or Shift+arrows ended, and a column or row picked
+    // by its header has the cursor in its first visible cell.
+    const SheetRect target = selectionRect();
     if (mime && mime->hasFormat(kCellsMimeType)) {
         commitEditor();
         // Formulas and formats come along; the shown texts only when the
         // copy cannot be read.
-        if (sheet_->pasteCellsText(col(), row(), QString::fromUtf8(mime->data(kCellsMimeType))))
+        if (sheet_->pasteCellsText(target.left, target.top, QString::fromUtf8(mime->data(kCellsMimeType))))
             return true;
     }
     if (text.isEmpty())
         return false;
     commitEditor();
     bool tooLarge = false;
-    if (sheet_->pasteTabText(col(), row(), text, &tooLarge))
+    if (sheet_->pasteTabText(target.left, target.top, text, &tooLarge))
         return true;
     if (tooLarge)
         emit pasteTooLarge();
@@ -712,7 +717,95 @@ void SheetGrid::keyPressEvent(QKeyEvent* event)
         clearSelectedCells();
         return;
     }
+    if (extendSelectionByKey(event))
+        return;
     QTableView::keyPressEvent(event);
+}
+
+bool SheetGrid::extendSelectionByKey(QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::ShiftModifier) || selectionMode() == SingleSelection)
+        return false;
+    CursorAction action;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    default:
+        return false;
+    }
+    if (!currentIndex().isValid())
+        return false;
+    const QModelIndex to = moveCursor(action, event->modifiers());
+    if (to.isValid())
+        extendSelectionTo(to);
+    event->accept();
+    return true;
+}
+
+// Selects the rectangle from the anchor to the cell, grown over the merged
+// areas it cuts into; the cell becomes current and the anchor stays.
+void SheetGrid::extendSelectionTo(const QModelIndex& to)
+{
+    if (!anchor_.isValid())
+        anchor_ =
+            currentIndex().isValid() ? QPersistentModelIndex(currentIndex()) : QPersistentModelIndex(to);
+    SheetRect rect = SheetRect::cell(anchor_.column() + 1, anchor_.row() + 1)
+                         .united(SheetRect::cell(to.column() + 1, to.row() + 1));
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const SheetRect& m : sheet_->mergeAreas()) {
+            if (m.intersects(rect) && !(rect.united(m) == rect)) {
+                rect = rect.united(m);
+                grown = true;
+            }
+        }
+    }
+    extending_ = true;
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+    setSelectionRect(rect);
+    extending_ = false;
+    scrollTo(to);
+}
+
+void SheetGrid::mousePressEvent(QMouseEvent* event)
+{
+    const bool shiftClick = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) &&
+                            selectionMode() != SingleSelection;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (shiftClick && at.isValid() && anchor_.isValid()) {
+        // The view extends from the cell clicked before; the anchor may
+        // have moved since (Enter, a key, the program).
+        extending_ = true;
+        QTableView::mousePressEvent(event);
+        extending_ = false;
+        extendSelectionTo(at);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && currentIndex().isValid())
+        anchor_ = currentIndex();
 }
 
 void SheetGrid::focusInEvent(QFocusEvent* event)
@@ -724,6 +817,9 @@ void SheetGrid::focusInEvent(QFocusEvent* event)
 void SheetGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // A drag moves the cursor along with the pointer, from the cell pressed.
+    if (!extending_ && !(QApplication::mouseButtons() & Qt::LeftButton))
+        anchor_ = current;
     if (current.isValid())
         emit cellSelected(current.column() + 1, current.row() + 1);
 }

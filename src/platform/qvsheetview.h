@@ -202,6 +202,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
@@ -217,6 +218,8 @@ private:
     void onSectionResized(bool horizontal, int logical, int newSize);
     void onHeaderDoubleClicked(int section);
     void applyPendingScroll();
+    bool extendSelectionByKey(QKeyEvent* event);
+    void extendSelectionTo(const QModelIndex& to);
 
     SheetModel* sheet_;
     SheetTableModel* tableModel_;
@@ -234,4 +237,9 @@ private:
     int lastSortCol_ = -1;
     bool lastSortAscending_ = false;
     int rowHeightIncrease_ = 0;
+    // Where Shift with an arrow key or a click extends the selection from:
+    // the cell the cursor was put on last, by a click, a key without Shift
+    // or the program (Enter moving on, undo, a search).
+    QPersistentModelIndex anchor_;
+    bool extending_ = false;
 };

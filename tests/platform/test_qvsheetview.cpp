@@ -286,6 +286,98 @@ TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "");
 }
 
+// A paste goes in at the top-left corner of the selection, wherever the
+// cursor ended: a drag or Shift+arrows leave it in the far corner, and a
+// column picked by its header has it in the first row in view.
+TEST(SheetGrid, PasteGoesToTheTopLeftOfTheSelection)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.sheet().setSize(6, 201);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto at = [&](int col, int row) { return grid.visualRect(viewIndex(grid, col, row)).center(); };
+    const auto pastedAt = [&](int col, int row) {
+        return grid.sheet().displayText(col, row) == "p1" && grid.sheet().displayText(col + 1, row) == "p2" &&
+               grid.sheet().displayText(col, row + 1) == "p3";
+    };
+
+    // Mouse drag from B2 to D4: the cursor follows the pointer to D4.
+    QApplication::clipboard()->setText(QStringLiteral("p1\tp2\np3\tp4"));
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+    QTest::mouseMove(grid.viewport(), at(3, 3));
+    QTest::mouseMove(grid.viewport(), at(4, 4));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(4, 4));
+    ASSERT_EQ(grid.selectionRect(), (SheetRect{2, 2, 4, 4}));
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(2, 2));
+    EXPECT_EQ(grid.sheet().displayText(4, 4), "");
+
+    // Shift+arrows from C10 down and right.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at(3, 10));
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(grid.col(), 4);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(3, 10));
+
+    // A copy within the program, pasted onto a whole column picked by its
+    // header while the grid shows rows further down: from the column's first row.
+    grid.setSelectionRect({2, 2, 3, 3});
+    grid.copySelection();
+    grid.scrollTo(viewIndex(grid, 1, 150), QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid.horizontalHeader()->sectionViewportPosition(4) + 5, 5));
+    ASSERT_EQ(grid.selectionRect(), (SheetRect{5, 1, 5, 200}));
+    ASSERT_GT(grid.row(), 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(5, 1));
+    EXPECT_EQ(grid.sheet().colCount(), 7); // grown by the one column the copy needs beyond E
+    EXPECT_EQ(grid.sheet().rowCount(), 201);
+}
+
+// Shift with an arrow key or a click extends from the cell the cursor was
+// put on last: after Enter moved it on, not from the cell clicked before;
+// a merged area it cuts into is selected whole.
+TEST(SheetGrid, ShiftExtendsFromTheCellTheCursorIsOn)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.sheet().setSize(6, 12);
+    grid.sheet().mergeCells({4, 8, 5, 9});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto at = [&](int col, int row) { return grid.visualRect(viewIndex(grid, col, row)).center(); };
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+    QTest::keyClick(&grid, Qt::Key_X);
+    QTest::keyClick(editorOf(grid), Qt::Key_Return);
+    ASSERT_EQ(grid.sheet().displayText(2, 2), "x");
+    ASSERT_EQ(grid.row(), 3);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{2, 3, 2, 4}));
+    EXPECT_EQ(grid.row(), 4);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3, 5));
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{2, 3, 3, 5}));
+
+    // Moved by the program (a search, undo): extended from there.
+    grid.setCurrentCell(1, 10);
+    QTest::keyClick(&grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 9, 1, 10}));
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 8, 5, 10})); // D8:E9 whole
+
+    // A drag keeps its start as the anchor.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(1, 1));
+    QTest::mouseMove(grid.viewport(), at(2, 2));
+    QTest::mouseMove(grid.viewport(), at(3, 2));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(3, 2));
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 1, 3, 3}));
+}
+
 // A copy within the program carries formulas and formats: pasted
 // elsewhere, relative references move with the cells and "$" ones stay; a
 // cut keeps them. Other programs get the shown texts.
