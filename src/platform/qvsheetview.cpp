@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -613,6 +616,60 @@ void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cu
     QApplication::clipboard()->setMimeData(mime);
 }
 
+// The cells of a table that is all a copied piece of HTML holds (the cells
+// of a table copied from a rich-text note, whose plain text has each cell
+// on a line of its own), as tab-separated text; empty when it holds no
+// table, or more than one, or text beside it.
+QString htmlTableAsTabText(const QString& html)
+{
+    if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
+        return {};
+    QTextDocument document;
+    document.setHtml(html);
+    QTextTable* table = nullptr;
+    for (QTextFrame::iterator it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            auto* found = qobject_cast<QTextTable*>(frame);
+            if (!found || table)
+                return {};
+            table = found;
+        } else if (!it.currentBlock().text().trimmed().isEmpty()) {
+            return {};
+        }
+    }
+    if (!table)
+        return {};
+    const auto quoted = [](QString text) {
+        // Line breaks as a cell editor stores them.
+        text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+        // Marks of a table nested in the cell and of pictures show nothing.
+        text.remove(QChar(0xfdd0));
+        text.remove(QChar(0xfdd1));
+        text.remove(QChar::ObjectReplacementCharacter);
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    };
+    QStringList lines;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QString text;
+            // A cell spanning several columns or rows: its text in its first one.
+            if (cell.isValid() && cell.row() == r && cell.column() == c) {
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                text = cursor.selectedText();
+            }
+            fields << quoted(text);
+        }
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void SheetGrid::copySelection()
@@ -631,7 +688,12 @@ bool SheetGrid::pasteFromClipboard()
     if (!editingEnabled_)
         return false;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    const QString text = QApplication::clipboard()->text();
+    QString text = QApplication::clipboard()->text();
+    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml() && !text.contains(QLatin1Char('\t'))) {
+        const QString cells = htmlTableAsTabText(mime->html());
+        if (!cells.isEmpty())
+            text = cells;
+    }
     // The cells go in from the top-left corner of the selection: the cursor
     // ends wherever a drag or Shift+arrows ended, and a column or row picked
     // by its header has the cursor in its first visible cell.

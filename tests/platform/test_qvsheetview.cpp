@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -334,6 +335,45 @@ TEST(SheetGrid, PasteGoesToTheTopLeftOfTheSelection)
     EXPECT_TRUE(pastedAt(5, 1));
     EXPECT_EQ(grid.sheet().colCount(), 7); // grown by the one column the copy needs beyond E
     EXPECT_EQ(grid.sheet().rowCount(), 201);
+}
+
+// A table copied from a rich-text note: its plain text has every cell on a
+// line of its own, so the cells are taken from its HTML, each into its
+// place; a copy that holds text beside the table goes in as lines.
+TEST(SheetGrid, TableCopiedFromRichTextGoesInCellByCell)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 3);
+    QTextEdit note;
+    note.setHtml(QStringLiteral("<table><tr><td>Name</td><td>Amount</td><td>Note</td></tr>"
+                                "<tr><td colspan=2>both</td><td><p>two</p><p>lines \"quoted\"</p></td></tr>"
+                                "<tr><td>Anna</td><td>12.50</td><td></td></tr></table>"));
+    note.selectAll();
+    note.copy();
+    ASSERT_FALSE(QApplication::clipboard()->text().contains(QLatin1Char('\t')));
+    grid.setCurrentCell(2, 2);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    const SheetModel& m = grid.sheet();
+    EXPECT_EQ(m.colCount(), 5);
+    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.displayText(2, 2), "Name");
+    EXPECT_EQ(m.displayText(3, 2), "Amount");
+    EXPECT_EQ(m.displayText(4, 2), "Note");
+    EXPECT_EQ(m.displayText(2, 3), "both");
+    EXPECT_EQ(m.displayText(3, 3), "");
+    EXPECT_EQ(m.editText(4, 3), "two\r\nlines \"quoted\"");
+    EXPECT_EQ(m.displayText(2, 4), "Anna");
+    EXPECT_TRUE(m.cell(3, 4).value.isNumber());
+
+    QTextEdit mixed;
+    mixed.setHtml(QStringLiteral("<p>Before</p><table><tr><td>a</td><td>b</td></tr></table>"));
+    mixed.selectAll();
+    mixed.copy();
+    grid.sheet().setSize(3, 3);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "Before");
+    EXPECT_EQ(m.displayText(2, 1), "");
 }
 
 // Shift with an arrow key or a click extends from the cell the cursor was
