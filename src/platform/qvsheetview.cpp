@@ -608,10 +608,50 @@ namespace {
 // other programs take.
 const QString kCellsMimeType = QStringLiteral("application/x-quorvane-sheet-cells");
 
+// The shown texts of a rectangle as an HTML table, so a rich-text note or
+// a word processor takes the cells as a table: a merged area is one cell
+// spanning its columns and rows (as far as the rectangle reaches).
+QString rectToHtmlTable(const SheetModel& sheet, const SheetRect& rect)
+{
+    const SheetRect r{std::max(rect.left, 1), std::max(rect.top, 1),
+                      std::min(rect.right, sheet.colCount() - 1),
+                      std::min(rect.bottom, sheet.rowCount() - 1)};
+    if (!r.isValid())
+        return {};
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
+    for (int row = r.top; row <= r.bottom; ++row) {
+        html += QLatin1String("<tr>");
+        for (int col = r.left; col <= r.right; ++col) {
+            QString attributes;
+            const SheetRect area = sheet.mergeAreaAt(col, row);
+            if (area.isValid()) {
+                const SheetRect shown{std::max(area.left, r.left), std::max(area.top, r.top),
+                                      std::min(area.right, r.right), std::min(area.bottom, r.bottom)};
+                if (col != shown.left || row != shown.top)
+                    continue;
+                if (shown.width() > 1)
+                    attributes += QStringLiteral(" colspan=\"%1\"").arg(shown.width());
+                if (shown.height() > 1)
+                    attributes += QStringLiteral(" rowspan=\"%1\"").arg(shown.height());
+            }
+            if (sheet.cell(col, row).value.isNumber())
+                attributes += QLatin1String(" align=\"right\"");
+            QString text = sheet.displayText(col, row).toHtmlEscaped();
+            text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+            text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+            html += QLatin1String("<td") + attributes + QLatin1Char('>') + text + QLatin1String("</td>");
+        }
+        html += QLatin1String("</tr>");
+    }
+    return html + QLatin1String("</table>");
+}
+
 void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cut)
 {
     auto* mime = new QMimeData;
     mime->setText(sheet.rectToTabText(rect));
+    mime->setHtml(rectToHtmlTable(sheet, rect));
     mime->setData(kCellsMimeType, sheet.rectToCellsText(rect, cut).toUtf8());
     QApplication::clipboard()->setMimeData(mime);
 }

@@ -10,11 +10,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "qvformula.h"
+#include "qvrichedit.h"
 #include "qvsheetview.h"
 
 namespace {
@@ -416,6 +419,56 @@ TEST(SheetGrid, ShiftExtendsFromTheCellTheCursorIsOn)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(3, 2));
     QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 1, 3, 3}));
+}
+
+// Cells copied from the grid go into a rich-text note as a table of the
+// same shape, a merged area as one spanning cell; pasted back into a grid
+// they still bring their formulas.
+TEST(SheetGrid, CopiedCellsGoIntoRichTextAsATable)
+{
+    StandardFormulaEngine engine;
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setFormulaEngine(&engine);
+    m.setSize(4, 5);
+    m.setCellText(1, 1, QStringLiteral("Name"));
+    m.setCellText(2, 1, QStringLiteral("Amount"));
+    m.setCellText(1, 2, QStringLiteral("<b>Tom</b> & \"Jerry\""));
+    m.setCellInput(2, 2, QStringLiteral("12.5"));
+    m.setCellText(1, 3, QStringLiteral("first\r\nsecond"));
+    m.setCellInput(2, 3, QStringLiteral("=B2*2"));
+    m.setCellText(1, 4, QStringLiteral("both"));
+    ASSERT_TRUE(m.mergeCells({1, 4, 2, 4}));
+    grid.setSelectionRect({1, 1, 2, 4});
+    grid.copySelection();
+
+    QVRichEdit note;
+    note.paste();
+    const QTextTable* table = nullptr;
+    for (QTextFrame* frame : note.document()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 4);
+    ASSERT_EQ(table->columns(), 2);
+    const auto cellText = [&](int row, int col) {
+        const QTextTableCell cell = table->cellAt(row, col);
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText()
+            .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
+    };
+    EXPECT_EQ(cellText(0, 1), "Amount");
+    EXPECT_EQ(cellText(1, 0), "<b>Tom</b> & \"Jerry\"");
+    EXPECT_EQ(cellText(1, 1), "12.5");
+    EXPECT_EQ(cellText(2, 0), "first\nsecond");
+    EXPECT_EQ(cellText(2, 1), "25");
+    EXPECT_EQ(table->cellAt(3, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(3, 0), "both");
+
+    grid.setCurrentCell(3, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.editText(4, 3), "=D2*2");
 }
 
 // A copy within the program carries formulas and formats: pasted
