@@ -331,8 +331,23 @@ bool SheetCellDelegate::eventFilter(QObject* object, QEvent* event)
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             emit commitData(ed);
             emit closeEditor(ed, QAbstractItemDelegate::NoHint);
-            emit committedWithTab(key->key(), key->modifiers());
+            emit committedWithKey(key->key(), key->modifiers());
             return true;
+        }
+        // Up or Down with nowhere to go within the text leaves the cell,
+        // as in other spreadsheets: what was typed is not run on into the
+        // same cell by what is typed next.
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+            QTextCursor probe = ed->textCursor();
+            probe.clearSelection();
+            const QTextCursor::MoveOperation move =
+                key->key() == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down;
+            if (!probe.movePosition(move)) {
+                emit commitData(ed);
+                emit closeEditor(ed, QAbstractItemDelegate::NoHint);
+                emit committedWithKey(key->key(), key->modifiers());
+                return true;
+            }
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
@@ -357,8 +372,8 @@ SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetMode
         if (below < sheet_->rowCount())
             setCurrentCell(col(), below);
     });
-    // The Tab that closed the editor moves on as a Tab pressed on the grid.
-    connect(delegate_, &SheetCellDelegate::committedWithTab, this,
+    // The key that closed the editor moves on as the key pressed on the grid.
+    connect(delegate_, &SheetCellDelegate::committedWithKey, this,
             [this](int key, Qt::KeyboardModifiers modifiers) {
                 QKeyEvent press(QEvent::KeyPress, key, modifiers);
                 QCoreApplication::sendEvent(this, &press);

@@ -62,7 +62,9 @@ private:
 
 // Paints cells through PaintSheetCell and edits them in a plain-text
 // editor: Enter commits, Shift+Enter or Alt+Enter starts a new line, Tab
-// and Shift+Tab commit and go on to the next or previous cell.
+// and Shift+Tab commit and go on to the next or previous cell, Up on the
+// first line and Down on the last commit and go on to the cell above or
+// below.
 class SheetCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -91,8 +93,9 @@ public:
 signals:
     // Enter committed the edit: the grid moves the cursor down.
     void committedWithEnter();
-    // Tab or Shift+Tab committed the edit: the grid handles the key as its own.
-    void committedWithTab(int key, Qt::KeyboardModifiers modifiers);
+    // Tab or Shift+Tab, or Up or Down on the editor's first or last line,
+    // committed the edit: the grid handles the key as its own.
+    void committedWithKey(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -141,6 +141,41 @@ TEST(SheetGrid, EditingCommitsTypedTextAndKeepsLineBreaks)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
 }
 
+// Up and Down in the cell editor move within a cell of several lines; on
+// its first or last line they commit the edit and go on to the cell above
+// or below, so the next typing goes into that cell, not onto the end of this one.
+TEST(SheetGrid, UpAndDownLeaveTheEditorAtItsFirstAndLastLine)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 5);
+    grid.sheet().setCellText(2, 4, QStringLiteral("first\r\nsecond"));
+    grid.show();
+    grid.setCurrentCell(1, 2);
+    QTest::keyClick(&grid, Qt::Key_5);
+    QTest::keyClick(editorOf(grid), Qt::Key_Down);
+    EXPECT_FALSE(grid.isEditing());
+    QTest::keyClick(&grid, Qt::Key_7);
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_8);
+    QTest::keyClick(editorOf(grid), Qt::Key_Return);
+    EXPECT_EQ(grid.sheet().displayText(1, 2), "8");
+    EXPECT_EQ(grid.sheet().displayText(1, 3), "7");
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "");
+
+    // F2 on a cell of two lines, the cursor at its end: Up goes to the
+    // first line, the next Up leaves the cell for the one above.
+    grid.setCurrentCell(2, 4);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.isEditing());
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    EXPECT_TRUE(grid.isEditing());
+    QTest::keyClicks(editorOf(grid), QStringLiteral("the "));
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_EQ(grid.sheet().editText(2, 4), "firstthe \r\nsecond");
+}
+
 TEST(SheetGrid, TabCommitsTheEditAndMovesToTheNextCell)
 {
     SheetGrid grid;
