@@ -3,6 +3,7 @@
 // QVGrid_file.cpp.
 #include "QVGrid.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -23,6 +24,8 @@ constexpr TColor kFormulaBackground = 0xAAFFFF; // RGB FFFFAA, light yellow
 constexpr TColor kLinkColor = 0xFE0101;         // RGB 0101FE, blue
 constexpr int kMinSectionSize = 15;
 constexpr int kMaxSectionSize = 50000;
+// How often a snapshot is asked for again while a mouse button is held (ms).
+constexpr int kDragPollInterval = 50;
 
 } // namespace
 
@@ -61,7 +64,7 @@ TQVGrid::~TQVGrid() = default;
 
 void TQVGrid::restartIdleTimer()
 {
-    idleTimer_->start();
+    idleTimer_->start(0);
 }
 
 // ---- modified and read-only -----------------------------------------------
@@ -208,6 +211,20 @@ void TQVGrid::SaveUndoState()
     // formula) is being typed: the edit becomes a step once committed.
     if (InUndoRedo || isEditing())
         return;
+    // Nor while a mouse button is held: dragging a column or row border
+    // changes the size at every move, and the drag is one step once the
+    // button is let go. Asked again until then.
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+        idleTimer_->start(kDragPollInterval);
+        return;
+    }
+    takeUndoSnapshot();
+}
+
+void TQVGrid::takeUndoSnapshot()
+{
+    if (InUndoRedo || isEditing())
+        return;
     if (UndoSnapshots.isEmpty()) {
         UndoSnapshots.append(GetSnapshot());
         if (HighlightFormulas)
@@ -230,7 +247,7 @@ void TQVGrid::Undo()
     commitEditor();
     // A change made since the last idle moment becomes the newest step
     // first, so undo neither skips it nor loses it.
-    SaveUndoState();
+    takeUndoSnapshot();
     if (UndoSnapshots.size() < 2)
         return;
     InUndoRedo = true;
@@ -248,7 +265,7 @@ void TQVGrid::Undo()
 void TQVGrid::Redo()
 {
     commitEditor();
-    SaveUndoState();
+    takeUndoSnapshot();
     if (RedoSnapshots.isEmpty())
         return;
     InUndoRedo = true;

@@ -209,6 +209,7 @@ private:
     void toggleBorder(int side, bool force, bool value);
     void setSideOnSelection(int side, bool on);
     void restartIdleTimer();
+    void takeUndoSnapshot();
     void keepUnmodifiedWhenScrollWasKept(int askedTopRow, int askedLeftCol);
     void trimSnapshots();
 

@@ -5,10 +5,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 
@@ -327,8 +331,23 @@ bool SheetCellDelegate::eventFilter(QObject* object, QEvent* event)
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             emit commitData(ed);
             emit closeEditor(ed, QAbstractItemDelegate::NoHint);
-            emit committedWithTab(key->key(), key->modifiers());
+            emit committedWithKey(key->key(), key->modifiers());
             return true;
+        }
+        // Up or Down with nowhere to go within the text leaves the cell,
+        // as in other spreadsheets: what was typed is not run on into the
+        // same cell by what is typed next.
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+            QTextCursor probe = ed->textCursor();
+            probe.clearSelection();
+            const QTextCursor::MoveOperation move =
+                key->key() == Qt::Key_Up ? QTextCursor::Up : QTextCursor::Down;
+            if (!probe.movePosition(move)) {
+                emit commitData(ed);
+                emit closeEditor(ed, QAbstractItemDelegate::NoHint);
+                emit committedWithKey(key->key(), key->modifiers());
+                return true;
+            }
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
@@ -353,8 +372,8 @@ SheetGrid::SheetGrid(QWidget* parent) : QTableView(parent), sheet_(new SheetMode
         if (below < sheet_->rowCount())
             setCurrentCell(col(), below);
     });
-    // The Tab that closed the editor moves on as a Tab pressed on the grid.
-    connect(delegate_, &SheetCellDelegate::committedWithTab, this,
+    // The key that closed the editor moves on as the key pressed on the grid.
+    connect(delegate_, &SheetCellDelegate::committedWithKey, this,
             [this](int key, Qt::KeyboardModifiers modifiers) {
                 QKeyEvent press(QEvent::KeyPress, key, modifiers);
                 QCoreApplication::sendEvent(this, &press);
@@ -604,12 +623,106 @@ namespace {
 // other programs take.
 const QString kCellsMimeType = QStringLiteral("application/x-quorvane-sheet-cells");
 
+// The shown texts of a rectangle as an HTML table, so a rich-text note or
+// a word processor takes the cells as a table: a merged area is one cell
+// spanning its columns and rows (as far as the rectangle reaches).
+QString rectToHtmlTable(const SheetModel& sheet, const SheetRect& rect)
+{
+    const SheetRect r{std::max(rect.left, 1), std::max(rect.top, 1),
+                      std::min(rect.right, sheet.colCount() - 1),
+                      std::min(rect.bottom, sheet.rowCount() - 1)};
+    if (!r.isValid())
+        return {};
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
+    for (int row = r.top; row <= r.bottom; ++row) {
+        html += QLatin1String("<tr>");
+        for (int col = r.left; col <= r.right; ++col) {
+            QString attributes;
+            const SheetRect area = sheet.mergeAreaAt(col, row);
+            if (area.isValid()) {
+                const SheetRect shown{std::max(area.left, r.left), std::max(area.top, r.top),
+                                      std::min(area.right, r.right), std::min(area.bottom, r.bottom)};
+                if (col != shown.left || row != shown.top)
+                    continue;
+                if (shown.width() > 1)
+                    attributes += QStringLiteral(" colspan=\"%1\"").arg(shown.width());
+                if (shown.height() > 1)
+                    attributes += QStringLiteral(" rowspan=\"%1\"").arg(shown.height());
+            }
+            if (sheet.cell(col, row).value.isNumber())
+                attributes += QLatin1String(" align=\"right\"");
+            QString text = sheet.displayText(col, row).toHtmlEscaped();
+            text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+            text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+            html += QLatin1String("<td") + attributes + QLatin1Char('>') + text + QLatin1String("</td>");
+        }
+        html += QLatin1String("</tr>");
+    }
+    return html + QLatin1String("</table>");
+}
+
 void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cut)
 {
     auto* mime = new QMimeData;
     mime->setText(sheet.rectToTabText(rect));
+    mime->setHtml(rectToHtmlTable(sheet, rect));
     mime->setData(kCellsMimeType, sheet.rectToCellsText(rect, cut).toUtf8());
     QApplication::clipboard()->setMimeData(mime);
+}
+
+// The cells of a table that is all a copied piece of HTML holds (the cells
+// of a table copied from a rich-text note, whose plain text has each cell
+// on a line of its own), as tab-separated text; empty when it holds no
+// table, or more than one, or text beside it.
+QString htmlTableAsTabText(const QString& html)
+{
+    if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
+        return {};
+    QTextDocument document;
+    document.setHtml(html);
+    QTextTable* table = nullptr;
+    for (QTextFrame::iterator it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            auto* found = qobject_cast<QTextTable*>(frame);
+            if (!found || table)
+                return {};
+            table = found;
+        } else if (!it.currentBlock().text().trimmed().isEmpty()) {
+            return {};
+        }
+    }
+    if (!table)
+        return {};
+    const auto quoted = [](QString text) {
+        // Line breaks as a cell editor stores them.
+        text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+        // Marks of a table nested in the cell and of pictures show nothing.
+        text.remove(QChar(0xfdd0));
+        text.remove(QChar(0xfdd1));
+        text.remove(QChar::ObjectReplacementCharacter);
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    };
+    QStringList lines;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QString text;
+            // A cell spanning several columns or rows: its text in its first one.
+            if (cell.isValid() && cell.row() == r && cell.column() == c) {
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                text = cursor.selectedText();
+            }
+            fields << quoted(text);
+        }
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -630,19 +743,28 @@ bool SheetGrid::pasteFromClipboard()
     if (!editingEnabled_)
         return false;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    const QString text = QApplication::clipboard()->text();
+    QString text = QApplication::clipboard()->text();
+    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml() && !text.contains(QLatin1Char('\t'))) {
+        const QString cells = htmlTableAsTabText(mime->html());
+        if (!cells.isEmpty())
+            text = cells;
+    }
+    // The cells go in from the top-left corner of the selection: the cursor
+    // ends wherever a drag or Shift+arrows ended, and a column or row picked
+    // by its header has the cursor in its first visible cell.
+    const SheetRect target = selectionRect();
     if (mime && mime->hasFormat(kCellsMimeType)) {
         commitEditor();
         // Formulas and formats come along; the shown texts only when the
         // copy cannot be read.
-        if (sheet_->pasteCellsText(col(), row(), QString::fromUtf8(mime->data(kCellsMimeType))))
+        if (sheet_->pasteCellsText(target.left, target.top, QString::fromUtf8(mime->data(kCellsMimeType))))
             return true;
     }
     if (text.isEmpty())
         return false;
     commitEditor();
     bool tooLarge = false;
-    if (sheet_->pasteTabText(col(), row(), text, &tooLarge))
+    if (sheet_->pasteTabText(target.left, target.top, text, &tooLarge))
         return true;
     if (tooLarge)
         emit pasteTooLarge();
@@ -712,7 +834,95 @@ void SheetGrid::keyPressEvent(QKeyEvent* event)
         clearSelectedCells();
         return;
     }
+    if (extendSelectionByKey(event))
+        return;
     QTableView::keyPressEvent(event);
+}
+
+bool SheetGrid::extendSelectionByKey(QKeyEvent* event)
+{
+    if (!(event->modifiers() & Qt::ShiftModifier) || selectionMode() == SingleSelection)
+        return false;
+    CursorAction action;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    default:
+        return false;
+    }
+    if (!currentIndex().isValid())
+        return false;
+    const QModelIndex to = moveCursor(action, event->modifiers());
+    if (to.isValid())
+        extendSelectionTo(to);
+    event->accept();
+    return true;
+}
+
+// Selects the rectangle from the anchor to the cell, grown over the merged
+// areas it cuts into; the cell becomes current and the anchor stays.
+void SheetGrid::extendSelectionTo(const QModelIndex& to)
+{
+    if (!anchor_.isValid())
+        anchor_ =
+            currentIndex().isValid() ? QPersistentModelIndex(currentIndex()) : QPersistentModelIndex(to);
+    SheetRect rect = SheetRect::cell(anchor_.column() + 1, anchor_.row() + 1)
+                         .united(SheetRect::cell(to.column() + 1, to.row() + 1));
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const SheetRect& m : sheet_->mergeAreas()) {
+            if (m.intersects(rect) && !(rect.united(m) == rect)) {
+                rect = rect.united(m);
+                grown = true;
+            }
+        }
+    }
+    extending_ = true;
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::NoUpdate);
+    setSelectionRect(rect);
+    extending_ = false;
+    scrollTo(to);
+}
+
+void SheetGrid::mousePressEvent(QMouseEvent* event)
+{
+    const bool shiftClick = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) &&
+                            selectionMode() != SingleSelection;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (shiftClick && at.isValid() && anchor_.isValid()) {
+        // The view extends from the cell clicked before; the anchor may
+        // have moved since (Enter, a key, the program).
+        extending_ = true;
+        QTableView::mousePressEvent(event);
+        extending_ = false;
+        extendSelectionTo(at);
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && currentIndex().isValid())
+        anchor_ = currentIndex();
 }
 
 void SheetGrid::focusInEvent(QFocusEvent* event)
@@ -724,6 +934,9 @@ void SheetGrid::focusInEvent(QFocusEvent* event)
 void SheetGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    // A drag moves the cursor along with the pointer, from the cell pressed.
+    if (!extending_ && !(QApplication::mouseButtons() & Qt::LeftButton))
+        anchor_ = current;
     if (current.isValid())
         emit cellSelected(current.column() + 1, current.row() + 1);
 }

@@ -62,7 +62,9 @@ private:
 
 // Paints cells through PaintSheetCell and edits them in a plain-text
 // editor: Enter commits, Shift+Enter or Alt+Enter starts a new line, Tab
-// and Shift+Tab commit and go on to the next or previous cell.
+// and Shift+Tab commit and go on to the next or previous cell, Up on the
+// first line and Down on the last commit and go on to the cell above or
+// below.
 class SheetCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -91,8 +93,9 @@ public:
 signals:
     // Enter committed the edit: the grid moves the cursor down.
     void committedWithEnter();
-    // Tab or Shift+Tab committed the edit: the grid handles the key as its own.
-    void committedWithTab(int key, Qt::KeyboardModifiers modifiers);
+    // Tab or Shift+Tab, or Up or Down on the editor's first or last line,
+    // committed the edit: the grid handles the key as its own.
+    void committedWithKey(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -202,6 +205,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
@@ -217,6 +221,8 @@ private:
     void onSectionResized(bool horizontal, int logical, int newSize);
     void onHeaderDoubleClicked(int section);
     void applyPendingScroll();
+    bool extendSelectionByKey(QKeyEvent* event);
+    void extendSelectionTo(const QModelIndex& to);
 
     SheetModel* sheet_;
     SheetTableModel* tableModel_;
@@ -234,4 +240,9 @@ private:
     int lastSortCol_ = -1;
     bool lastSortAscending_ = false;
     int rowHeightIncrease_ = 0;
+    // Where Shift with an arrow key or a click extends the selection from:
+    // the cell the cursor was put on last, by a click, a key without Shift
+    // or the program (Enter moving on, undo, a search).
+    QPersistentModelIndex anchor_;
+    bool extending_ = false;
 };

@@ -1,9 +1,11 @@
 // The table editor: undo and redo by snapshots at idle moments, the modified
 // test, read-only mode and the operations of the table commands.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -429,4 +431,41 @@ TEST(TQVGrid, FormatControlsHookIsCalledOnlyWhenSet)
     SetUpdateTableFormatControlsHandler({});
     UpdateTableFormatControls(4, 4);
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{-1, -1}, {2, 3}}));
+}
+
+// Dragging a column border changes the width at every mouse move; the drag
+// is one undo step, taken once the button is let go, and one undo gives the
+// width it had before.
+TEST(TQVGridUndo, DraggingAColumnBorderIsOneStep)
+{
+    TQVGrid grid;
+    grid.NewTable(4, 4);
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.sheet().setCellInput(1, 1, QStringLiteral("kept"));
+    idle();
+    const qsizetype steps = grid.UndoSnapshots.size();
+    ASSERT_GE(steps, 2);
+    const int before = grid.sheet().colWidth(1);
+
+    QHeaderView* header = grid.horizontalHeader();
+    const int border = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, 5));
+    for (int step = 1; step <= 30; ++step) {
+        QTest::mouseMove(header->viewport(), QPoint(border + 2 * step, 5));
+        idle();
+    }
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, 5));
+    ASSERT_EQ(grid.sheet().colWidth(1), before + 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.UndoSnapshots.size() == steps + 1; }, 20000))
+        << "snapshots: " << grid.UndoSnapshots.size();
+    idle();
+    EXPECT_EQ(grid.UndoSnapshots.size(), steps + 1);
+
+    grid.Undo();
+    EXPECT_EQ(grid.sheet().colWidth(1), before);
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "kept");
+    grid.Redo();
+    EXPECT_EQ(grid.sheet().colWidth(1), before + 60);
 }

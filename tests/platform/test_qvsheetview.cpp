@@ -9,11 +9,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "qvformula.h"
+#include "qvrichedit.h"
 #include "qvsheetview.h"
 
 namespace {
@@ -135,6 +139,41 @@ TEST(SheetGrid, EditingCommitsTypedTextAndKeepsLineBreaks)
     QTest::keyClick(editorOf(grid), Qt::Key_Escape);
     EXPECT_FALSE(grid.isEditing());
     EXPECT_EQ(grid.sheet().displayText(1, 1), "first\r\nsecond");
+}
+
+// Up and Down in the cell editor move within a cell of several lines; on
+// its first or last line they commit the edit and go on to the cell above
+// or below, so the next typing goes into that cell, not onto the end of this one.
+TEST(SheetGrid, UpAndDownLeaveTheEditorAtItsFirstAndLastLine)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 5);
+    grid.sheet().setCellText(2, 4, QStringLiteral("first\r\nsecond"));
+    grid.show();
+    grid.setCurrentCell(1, 2);
+    QTest::keyClick(&grid, Qt::Key_5);
+    QTest::keyClick(editorOf(grid), Qt::Key_Down);
+    EXPECT_FALSE(grid.isEditing());
+    QTest::keyClick(&grid, Qt::Key_7);
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_8);
+    QTest::keyClick(editorOf(grid), Qt::Key_Return);
+    EXPECT_EQ(grid.sheet().displayText(1, 2), "8");
+    EXPECT_EQ(grid.sheet().displayText(1, 3), "7");
+    EXPECT_EQ(grid.sheet().displayText(1, 1), "");
+
+    // F2 on a cell of two lines, the cursor at its end: Up goes to the
+    // first line, the next Up leaves the cell for the one above.
+    grid.setCurrentCell(2, 4);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.isEditing());
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    EXPECT_TRUE(grid.isEditing());
+    QTest::keyClicks(editorOf(grid), QStringLiteral("the "));
+    QTest::keyClick(editorOf(grid), Qt::Key_Up);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_EQ(grid.sheet().editText(2, 4), "firstthe \r\nsecond");
 }
 
 TEST(SheetGrid, TabCommitsTheEditAndMovesToTheNextCell)
@@ -284,6 +323,187 @@ TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
     EXPECT_EQ(grid.sheet().displayText(1, 1), "pasted");
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(grid.sheet().displayText(1, 1), "");
+}
+
+// A paste goes in at the top-left corner of the selection, wherever the
+// cursor ended: a drag or Shift+arrows leave it in the far corner, and a
+// column picked by its header has it in the first row in view.
+TEST(SheetGrid, PasteGoesToTheTopLeftOfTheSelection)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.sheet().setSize(6, 201);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto at = [&](int col, int row) { return grid.visualRect(viewIndex(grid, col, row)).center(); };
+    const auto pastedAt = [&](int col, int row) {
+        return grid.sheet().displayText(col, row) == "p1" && grid.sheet().displayText(col + 1, row) == "p2" &&
+               grid.sheet().displayText(col, row + 1) == "p3";
+    };
+
+    // Mouse drag from B2 to D4: the cursor follows the pointer to D4.
+    QApplication::clipboard()->setText(QStringLiteral("p1\tp2\np3\tp4"));
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+    QTest::mouseMove(grid.viewport(), at(3, 3));
+    QTest::mouseMove(grid.viewport(), at(4, 4));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(4, 4));
+    ASSERT_EQ(grid.selectionRect(), (SheetRect{2, 2, 4, 4}));
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(2, 2));
+    EXPECT_EQ(grid.sheet().displayText(4, 4), "");
+
+    // Shift+arrows from C10 down and right.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at(3, 10));
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(grid.col(), 4);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(3, 10));
+
+    // A copy within the program, pasted onto a whole column picked by its
+    // header while the grid shows rows further down: from the column's first row.
+    grid.setSelectionRect({2, 2, 3, 3});
+    grid.copySelection();
+    grid.scrollTo(viewIndex(grid, 1, 150), QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(grid.horizontalHeader()->sectionViewportPosition(4) + 5, 5));
+    ASSERT_EQ(grid.selectionRect(), (SheetRect{5, 1, 5, 200}));
+    ASSERT_GT(grid.row(), 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_TRUE(pastedAt(5, 1));
+    EXPECT_EQ(grid.sheet().colCount(), 7); // grown by the one column the copy needs beyond E
+    EXPECT_EQ(grid.sheet().rowCount(), 201);
+}
+
+// A table copied from a rich-text note: its plain text has every cell on a
+// line of its own, so the cells are taken from its HTML, each into its
+// place; a copy that holds text beside the table goes in as lines.
+TEST(SheetGrid, TableCopiedFromRichTextGoesInCellByCell)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 3);
+    QTextEdit note;
+    note.setHtml(QStringLiteral("<table><tr><td>Name</td><td>Amount</td><td>Note</td></tr>"
+                                "<tr><td colspan=2>both</td><td><p>two</p><p>lines \"quoted\"</p></td></tr>"
+                                "<tr><td>Anna</td><td>12.50</td><td></td></tr></table>"));
+    note.selectAll();
+    note.copy();
+    ASSERT_FALSE(QApplication::clipboard()->text().contains(QLatin1Char('\t')));
+    grid.setCurrentCell(2, 2);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    const SheetModel& m = grid.sheet();
+    EXPECT_EQ(m.colCount(), 5);
+    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(m.displayText(2, 2), "Name");
+    EXPECT_EQ(m.displayText(3, 2), "Amount");
+    EXPECT_EQ(m.displayText(4, 2), "Note");
+    EXPECT_EQ(m.displayText(2, 3), "both");
+    EXPECT_EQ(m.displayText(3, 3), "");
+    EXPECT_EQ(m.editText(4, 3), "two\r\nlines \"quoted\"");
+    EXPECT_EQ(m.displayText(2, 4), "Anna");
+    EXPECT_TRUE(m.cell(3, 4).value.isNumber());
+
+    QTextEdit mixed;
+    mixed.setHtml(QStringLiteral("<p>Before</p><table><tr><td>a</td><td>b</td></tr></table>"));
+    mixed.selectAll();
+    mixed.copy();
+    grid.sheet().setSize(3, 3);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "Before");
+    EXPECT_EQ(m.displayText(2, 1), "");
+}
+
+// Shift with an arrow key or a click extends from the cell the cursor was
+// put on last: after Enter moved it on, not from the cell clicked before;
+// a merged area it cuts into is selected whole.
+TEST(SheetGrid, ShiftExtendsFromTheCellTheCursorIsOn)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.sheet().setSize(6, 12);
+    grid.sheet().mergeCells({4, 8, 5, 9});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const auto at = [&](int col, int row) { return grid.visualRect(viewIndex(grid, col, row)).center(); };
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at(2, 2));
+    QTest::keyClick(&grid, Qt::Key_X);
+    QTest::keyClick(editorOf(grid), Qt::Key_Return);
+    ASSERT_EQ(grid.sheet().displayText(2, 2), "x");
+    ASSERT_EQ(grid.row(), 3);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{2, 3, 2, 4}));
+    EXPECT_EQ(grid.row(), 4);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3, 5));
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{2, 3, 3, 5}));
+
+    // Moved by the program (a search, undo): extended from there.
+    grid.setCurrentCell(1, 10);
+    QTest::keyClick(&grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 9, 1, 10}));
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 8, 5, 10})); // D8:E9 whole
+
+    // A drag keeps its start as the anchor.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at(1, 1));
+    QTest::mouseMove(grid.viewport(), at(2, 2));
+    QTest::mouseMove(grid.viewport(), at(3, 2));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at(3, 2));
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.selectionRect(), (SheetRect{1, 1, 3, 3}));
+}
+
+// Cells copied from the grid go into a rich-text note as a table of the
+// same shape, a merged area as one spanning cell; pasted back into a grid
+// they still bring their formulas.
+TEST(SheetGrid, CopiedCellsGoIntoRichTextAsATable)
+{
+    StandardFormulaEngine engine;
+    SheetGrid grid;
+    SheetModel& m = grid.sheet();
+    m.setFormulaEngine(&engine);
+    m.setSize(4, 5);
+    m.setCellText(1, 1, QStringLiteral("Name"));
+    m.setCellText(2, 1, QStringLiteral("Amount"));
+    m.setCellText(1, 2, QStringLiteral("<b>Tom</b> & \"Jerry\""));
+    m.setCellInput(2, 2, QStringLiteral("12.5"));
+    m.setCellText(1, 3, QStringLiteral("first\r\nsecond"));
+    m.setCellInput(2, 3, QStringLiteral("=B2*2"));
+    m.setCellText(1, 4, QStringLiteral("both"));
+    ASSERT_TRUE(m.mergeCells({1, 4, 2, 4}));
+    grid.setSelectionRect({1, 1, 2, 4});
+    grid.copySelection();
+
+    QVRichEdit note;
+    note.paste();
+    const QTextTable* table = nullptr;
+    for (QTextFrame* frame : note.document()->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 4);
+    ASSERT_EQ(table->columns(), 2);
+    const auto cellText = [&](int row, int col) {
+        const QTextTableCell cell = table->cellAt(row, col);
+        QTextCursor c = cell.firstCursorPosition();
+        c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText()
+            .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+            .replace(QChar::LineSeparator, QLatin1Char('\n'));
+    };
+    EXPECT_EQ(cellText(0, 1), "Amount");
+    EXPECT_EQ(cellText(1, 0), "<b>Tom</b> & \"Jerry\"");
+    EXPECT_EQ(cellText(1, 1), "12.5");
+    EXPECT_EQ(cellText(2, 0), "first\nsecond");
+    EXPECT_EQ(cellText(2, 1), "25");
+    EXPECT_EQ(table->cellAt(3, 0).columnSpan(), 2);
+    EXPECT_EQ(cellText(3, 0), "both");
+
+    grid.setCurrentCell(3, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.editText(4, 3), "=D2*2");
 }
 
 // A copy within the program carries formulas and formats: pasted
