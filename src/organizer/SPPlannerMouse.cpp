@@ -252,6 +252,7 @@ void TSPBasePlanner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     int row = -2;
     CellAt(x, y, col, row);
     FMouseCell = {col, row};
+    FPressPos = QPoint(x, y);
     TSPPlanItem* hot = ItemAt(x, y);
     FHotItem = hot ? hot->Id() : 0;
     if (hot != EditItem())
@@ -344,11 +345,19 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
                 }
             } else if (IsValidCell(col, row)) {
                 EndEdit(false);
-                if (hot && HitTestItemPart(hot, point) != hpNone && CanDrag()) {
+                // The press on the entry counts: a quick move leaves a thin
+                // bar before the first move arrives, and the threshold runs
+                // from where the button went down.
+                const bool onEntry = hot && (FHitPart != hpNone || HitTestItemPart(hot, point) != hpNone);
+                if (onEntry && CanDrag()) {
                     TDateTime anchorEnd = -1;
                     CellToTime(FAnchorCell.Col, FAnchorCell.Row, FDragOriginTime, anchorEnd);
                     FDragPending = true;
-                    FDragPendingPos = point;
+                    FDragPendingPos = FPressPos;
+                    if ((point - FDragPendingPos).manhattanLength() >= QApplication::startDragDistance()) {
+                        BeginDragging();
+                        TSPDragController::instance().Move(viewport()->mapToGlobal(point));
+                    }
                 }
             }
         } else if (hot) {

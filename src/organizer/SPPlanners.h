@@ -600,6 +600,7 @@ private:
     bool FIgnoreUntilRelease = false;
     bool FDragPending = false;
     QPoint FDragPendingPos;
+    QPoint FPressPos;
     bool FDragActive = false;
     bool FSettingScrollBar = false;
     int FWheelRemainder = 0;

@@ -240,3 +240,65 @@ TEST_F(ViewDrag, AMonthGrownPastItsAreaScrollsTheAreaAtTheEdgeOfWhatIsInSight)
     releaseAt(*month, still());
     EXPECT_EQ(qvdt::DateOf(trip->StartTime()), month->CellDate(col, row));
 }
+
+TEST_F(ViewDrag, AQuickMoveOffAThinBarStillDragsTheEntry)
+{
+    // The first move after the press may already lie far from the bar of
+    // one text line: the press on the entry starts the drag, and the entry
+    // lands on the day under the mouse.
+    DropTargets targets;
+    TSPMonthPlanner month;
+    month.SetDate(day(2025, 9, 1));
+    setUpView(month, 800, 600);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    TSPPlanItem* meeting = timed(day(2025, 9, 9, 10), day(2025, 9, 9, 11), "meeting");
+    TSPPlanItem* trip = allDay(day(2025, 9, 10), day(2025, 9, 11), "trip");
+
+    struct Case
+    {
+        TSPBasePlanner* view;
+        TSPPlanItem* entry;
+        int fromCol, fromRow, toCol, toRow;
+        TDateTime toDay;
+    };
+    int yearCol = -1;
+    for (int c = 0; c < TSPYearPlanner::ColumnCount; ++c) {
+        if (year.CellDate(c, 10) == day(2025, 11, 20))
+            yearCol = c;
+    }
+    ASSERT_GE(yearCol, 0);
+    int tripCol = -1;
+    for (int c = 0; c < TSPYearPlanner::ColumnCount; ++c) {
+        if (year.CellDate(c, 8) == day(2025, 9, 10))
+            tripCol = c;
+    }
+    ASSERT_GE(tripCol, 0);
+    const Case cases[] = {
+        {&month, meeting, 1, 1, 4, 3, day(2025, 9, 26)},
+        {&year, trip, tripCol, 8, yearCol, 10, day(2025, 11, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view == &month ? "month" : "year");
+        targets.hovered = c.view;
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        c.view->GetItemRect(c.entry, c.fromCol, c.fromRow, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        const TDateTime time = qvdt::TimeOf(c.entry->StartTime());
+        const TDateTime length = c.entry->EndTime() - c.entry->StartTime();
+        const QPoint target = centerOf(c.view->Geometry().CellRect(c.toCol, c.toRow));
+        ASSERT_FALSE(box.Contains(target.x(), target.y()));
+        pressAt(*c.view, QPoint(box.Left + 5, (box.Top + box.Bottom) / 2));
+        moveTo(*c.view, target);
+        EXPECT_TRUE(c.view->IsDragging());
+        moveTo(*c.view, target + QPoint(1, 0));
+        releaseAt(*c.view, target + QPoint(1, 0));
+        EXPECT_FALSE(c.view->IsDragging());
+        EXPECT_EQ(qvdt::DateOf(c.entry->StartTime()), c.toDay);
+        EXPECT_NEAR(qvdt::TimeOf(c.entry->StartTime()), time, 1e-9) << "moved by whole days";
+        EXPECT_NEAR(c.entry->EndTime() - c.entry->StartTime(), length, 1e-9);
+    }
+}
