@@ -532,6 +532,10 @@ protected:
     // Moves the current cell as the cursor key does (extend: as with
     // Shift), scrolling it into view.
     void MoveCursor(TSPCursorKey key, bool extend);
+    // After the rows or the owner's area scrolled during a drag: the drop
+    // feedback is taken again at the mouse position (global), so the
+    // dragged entries show where the drop puts them.
+    static void FollowDragAfterScroll(const QPoint& globalPos);
 
 private:
     friend class TSPInplaceEdit;
@@ -624,10 +628,6 @@ private:
     void EndResize(bool restore);
     void BeginDragging();
     void CancelDragging();
-    // After the rows scrolled during a drag: the drop feedback is taken
-    // again at the mouse position (global), so the dragged entries show
-    // where the drop puts them.
-    static void FollowDragAfterScroll(const QPoint& globalPos);
     void CheckSourceAlive();
     void ClearDropFeedback();
     TSPPlanItem* ItemById(TItemId id) const;

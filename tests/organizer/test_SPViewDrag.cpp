@@ -302,3 +302,85 @@ TEST_F(ViewDrag, AQuickMoveOffAThinBarStillDragsTheEntry)
         EXPECT_NEAR(c.entry->EndTime() - c.entry->StartTime(), length, 1e-9);
     }
 }
+
+TEST_F(ViewDrag, AWheelNotchDuringADragOverAGrownViewMovesThePreviewWithTheDays)
+{
+    for (const bool yearView : {false, true}) {
+        SCOPED_TRACE(yearView ? "year" : "month");
+        DropTargets targets;
+        TSPCustomSource entries;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(1100, 420);
+        TSPBasePlanner* view = nullptr;
+        TSPPlanItem* trip = nullptr;
+        int tripCol = -1;
+        int tripRow = 0;
+        std::function<TDateTime(int, int)> cellDate;
+        if (yearView) {
+            auto* year = new TSPYearPlanner;
+            year->SetYear(2025);
+            view = year;
+            cellDate = [year](int c, int r) { return year->CellDate(c, r); };
+        } else {
+            auto* month = new TSPMonthPlanner;
+            month->SetDate(day(2025, 9, 1));
+            view = month;
+            cellDate = [month](int c, int r) { return month->CellDate(c, r); };
+        }
+        view->SetGroupBy(grNone);
+        view->Resources().Add(QStringLiteral("resource1"));
+        view->SetSource(&entries);
+        area.setWidget(view);
+        area.show();
+        // A busy day grows the view past the area.
+        const TDateTime busy = yearView ? day(2025, 2, 10) : day(2025, 9, 10);
+        for (int i = 0; i < 14; ++i)
+            entries.AddItem(QStringLiteral("resource1"), QStringLiteral("busy %1").arg(i),
+                            busy + 1.0 / 86400000, busy + (86399.0 + 0.001) / 86400, true, false, clNone, 2);
+        const TDateTime tripDay = yearView ? day(2025, 1, 2) : day(2025, 9, 2);
+        trip = entries.AddItem(QStringLiteral("resource1"), QStringLiteral("trip"), tripDay + 1.0 / 86400000,
+                               tripDay + (86399.0 + 0.001) / 86400, true, false, clNone, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() > 3 * area.viewport()->height(); }, 20000));
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setValue(0);
+        for (int c = 0; c < view->Columns().Count(); ++c) {
+            if (view->IsValidCell(c, tripRow) && cellDate(c, tripRow) == tripDay)
+                tripCol = c;
+        }
+        ASSERT_GE(tripCol, 0);
+
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view->GetItemRect(trip, tripCol, tripRow, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        // The mouse stands still in the middle of the area, over a column
+        // that holds a day in every month, while the wheel turns.
+        const TSPPlannerColumn* middle = view->Columns()[view->Columns().Count() / 2];
+        const int x =
+            view->viewport()->mapTo(area.viewport(), QPoint((middle->Left() + middle->Right()) / 2, 0)).x();
+        const QPoint screen = area.viewport()->mapToGlobal(QPoint(x, area.viewport()->height() / 2));
+        const auto still = [&] { return view->viewport()->mapFromGlobal(screen); };
+        dragOnto(*view, QPoint(box.Left + 5, (box.Top + box.Bottom) / 2), *view, still(), targets);
+        int col = -1;
+        int startRow = -2;
+        view->CellAt(still().x(), still().y(), col, startRow);
+
+        int row = startRow;
+        for (int notch = 0; notch < 2; ++notch) {
+            const int value = bar->value();
+            QWheelEvent wheel(still(), screen, QPoint(), QPoint(0, -120), Qt::LeftButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            ASSERT_GT(bar->value(), value);
+            view->CellAt(still().x(), still().y(), col, row);
+            ASSERT_TRUE(view->IsValidCell(col, row));
+            EXPECT_NEAR(view->DropTimeDelta(), cellDate(col, row) - tripDay, 1e-9)
+                << "the preview stands on the day under the mouse";
+        }
+        ASSERT_GT(row, startRow);
+        releaseAt(*view, still());
+        EXPECT_EQ(qvdt::DateOf(trip->StartTime()), cellDate(col, row));
+    }
+}
