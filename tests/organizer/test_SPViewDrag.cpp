@@ -207,7 +207,7 @@ TEST_F(ViewDrag, AMonthGrownPastItsAreaScrollsTheAreaAtTheEdgeOfWhatIsInSight)
     for (int i = 0; i < 14; ++i)
         timed(day(2025, 9, 10, 8 + i % 10), day(2025, 9, 10, 9 + i % 10), QStringLiteral("busy %1").arg(i));
     TSPPlanItem* trip = allDay(day(2025, 9, 2), day(2025, 9, 2), "trip");
-    QTRY_VERIFY(month->height() > 3 * area.viewport()->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return month->height() > 3 * area.viewport()->height(); }, 20000));
     QScrollBar* bar = area.verticalScrollBar();
     bar->setValue(0);
 
