@@ -187,9 +187,16 @@ void TSPBasePlanner::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     FClicked = false;
     const QPoint pos = event->position().toPoint();
+    const bool handled = event->button() == Qt::LeftButton && OnDblClick;
     if (event->button() == Qt::LeftButton)
         Guarded([&] { DblClick(); });
     Guarded([&] { MouseDown(event->button(), event->modifiers(), pos.x(), pos.y(), true); });
+    // The double click opened the entry: the dialog of the handler took the
+    // release, so this press begins no resize. One left standing would be
+    // undone by the next Esc, page change or other button, and with it
+    // what the dialog changed.
+    if (handled)
+        FResizeMode = 0;
 }
 
 void TSPBasePlanner::mouseMoveEvent(QMouseEvent* event)

@@ -157,6 +157,34 @@ TEST(PlannerMouse, ResizingMovesOneEdgeByWholeRows)
     EXPECT_NEAR(entry->EndTime(), at(0, 9, 30), 1e-9);
 }
 
+TEST(PlannerMouse, ADoubleClickOnAnEdgeOpensTheEntryAndLeavesNoResizeBehind)
+{
+    ShownView v;
+    GridView& view = v.view;
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+    // The handler changes the entry as the entry dialog does, without a
+    // save of the view's own; the dialog takes the release of the button.
+    view.OnDblClick = [&](TSPBasePlanner*) {
+        entry->SetStartTime(at(0, 8));
+        entry->SetSubject(QStringLiteral("edited"));
+    };
+    const QPoint edge = view.CellBottom(0, 19);
+    clickAt(view, edge);
+    sendMouse(view.viewport(), QEvent::MouseButtonDblClick, edge, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(view.ResizeMode(), 0);
+
+    // Esc, another page of the calendar, the right button and moves of the
+    // mouse keep what the dialog changed.
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.hide();
+    view.show();
+    moveTo(view, view.CellPoint(0, 24), Qt::NoButton);
+    clickAt(view, view.CellPoint(0, 24), Qt::RightButton);
+    EXPECT_NEAR(entry->StartTime(), at(0, 8), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+    EXPECT_EQ(entry->Subject(), QStringLiteral("edited"));
+}
+
 TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
 {
     DragTargets targets;
