@@ -270,8 +270,12 @@ void TSPBasePlanner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     if (hot) {
         FHitPart = HitTestItemPart(hot, QPoint(x, y));
-        FResizeMode = FAllowResize ? SPResizeModeForPart(FHitPart, IsRightToLeft()) : 0;
-        const bool resizing = FResizeMode != 0;
+        const int resizeMode = FAllowResize ? SPResizeModeForPart(FHitPart, IsRightToLeft()) : 0;
+        const bool resizing = resizeMode != 0;
+        // Only the left button resizes. The popup menu of the right button
+        // takes its release, and a resize left standing would be undone
+        // by the next Esc or page change, with what the menu's edit did.
+        FResizeMode = button == Qt::LeftButton ? resizeMode : 0;
         if (control && !resizing) {
             if (!IsSelected(hot))
                 SelectItem(hot);

@@ -185,6 +185,35 @@ TEST(PlannerMouse, ADoubleClickOnAnEdgeOpensTheEntryAndLeavesNoResizeBehind)
     EXPECT_EQ(entry->Subject(), QStringLiteral("edited"));
 }
 
+TEST(PlannerMouse, ARightClickOnAnEdgeSelectsTheEntryAndLeavesNoResizeBehind)
+{
+    ShownView v;
+    GridView& view = v.view;
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+    TSPPlanItem* other = addEntry(v.source, at(1, 9), at(1, 10));
+    clickAt(view, view.CellPoint(1, 18));
+    clickAt(view, view.CellPoint(0, 18), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(view.SelectedCount(), 2);
+
+    // The popup menu takes the release of the right button; its edit
+    // command changes the entry as the entry dialog does.
+    pressAt(view, view.CellBottom(0, 19), Qt::RightButton);
+    EXPECT_EQ(view.SelectedCount(), 1) << "on an edge the entry alone is selected";
+    EXPECT_TRUE(view.IsSelected(entry));
+    EXPECT_EQ(view.ResizeMode(), 0);
+    entry->SetStartTime(at(0, 8));
+    entry->SetSubject(QStringLiteral("edited"));
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.hide();
+    view.show();
+    clickAt(view, view.CellPoint(2, 24), Qt::RightButton);
+    EXPECT_NEAR(entry->StartTime(), at(0, 8), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+    EXPECT_EQ(entry->Subject(), QStringLiteral("edited"));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+}
+
 TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
 {
     DragTargets targets;
