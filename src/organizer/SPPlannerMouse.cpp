@@ -276,6 +276,8 @@ void TSPBasePlanner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
         // takes its release, and a resize left standing would be undone
         // by the next Esc or page change, with what the menu's edit did.
         FResizeMode = button == Qt::LeftButton ? resizeMode : 0;
+        FResizeFromStart = hot->StartTime();
+        FResizeFromEnd = hot->EndTime();
         if (control && !resizing) {
             if (!IsSelected(hot))
                 SelectItem(hot);
@@ -414,7 +416,10 @@ void TSPBasePlanner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modif
     std::exception_ptr failure;
     if (FResizeMode != 0) {
         FResizeMode = 0;
-        if (TSPPlanItem* hot = HotItem()) {
+        // A click on an edge changes nothing and saves nothing: a save
+        // tells the owner the entry was changed (its reminders ring again).
+        TSPPlanItem* hot = HotItem();
+        if (hot && (hot->StartTime() != FResizeFromStart || hot->EndTime() != FResizeFromEnd)) {
             try {
                 hot->Save();
             } catch (...) {
@@ -773,12 +778,17 @@ void TSPBasePlanner::DragDrop(QObject* source, int x, int y)
                     TSPPlanItem* entry = from->FindById(id);
                     if (!entry)
                         continue;
+                    const TDateTime delta = FMoveAllDayByDays && entry->AllDay() ? dayDelta : timeDelta;
+                    // Dropped where it was: nothing changes and nothing is
+                    // saved (a save would ring its reminders again).
+                    if (!copy && delta == 0 && (!setResource || entry->Resource() == resourceName))
+                        continue;
                     TSPPlanItem* moved = entry;
                     if (copy) {
                         moved = target->NewItem();
                         moved->Assign(*entry);
                     }
-                    moved->MoveBy(FMoveAllDayByDays && moved->AllDay() ? dayDelta : timeDelta);
+                    moved->MoveBy(delta);
                     if (setResource)
                         moved->SetResource(resourceName);
                     moved->Save();

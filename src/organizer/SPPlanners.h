@@ -587,6 +587,9 @@ private:
     // Mouse, editing and dragging.
     int FHitPart = 0;
     int FResizeMode = 0;
+    // The entry's times when the resize began.
+    TDateTime FResizeFromStart = 0;
+    TDateTime FResizeFromEnd = 0;
     TSPCell FMouseCell;
     TItemId FPendingEditItem = 0;
     TSPInplaceEdit* FEditor = nullptr;

@@ -282,6 +282,40 @@ TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
     releaseAt(a.view, a.view.CellPoint(1, 30));
 }
 
+TEST(PlannerMouse, AClickOnAnEdgeOrADropInPlaceChangesAndSavesNothing)
+{
+    // A save tells the owner the entry changed, and the calendar then rings
+    // its reminders again: an entry only touched is not saved.
+    DragTargets targets;
+    ShownView v;
+    GridView& view = v.view;
+    int saves = 0;
+    v.source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+
+    for (const QPoint& edge : {view.CellBottom(0, 19), view.CellTop(0, 18)}) {
+        pressAt(view, edge);
+        EXPECT_NE(view.ResizeMode(), 0);
+        releaseAt(view, edge);
+    }
+    dragEntry(view, view.CellPoint(0, 18), view, view.CellPoint(0, 18), targets);
+    releaseAt(view, view.CellPoint(0, 18));
+    EXPECT_EQ(saves, 0);
+    EXPECT_NEAR(entry->StartTime(), at(0, 9), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+
+    // Changes are saved as ever.
+    dragEntry(view, view.CellPoint(0, 18), view, view.CellPoint(0, 20), targets);
+    releaseAt(view, view.CellPoint(0, 20));
+    EXPECT_EQ(saves, 1);
+    EXPECT_NEAR(entry->StartTime(), at(0, 10), 1e-9);
+    pressAt(view, view.CellBottom(0, 21));
+    moveTo(view, view.CellPoint(0, 22));
+    releaseAt(view, view.CellPoint(0, 22));
+    EXPECT_EQ(saves, 2);
+    EXPECT_NEAR(entry->EndTime(), at(0, 11, 30), 1e-9);
+}
+
 TEST(PlannerMouse, DropsCopyAcrossSourcesAndMoveAllDayEntriesByDays)
 {
     DragTargets targets;
