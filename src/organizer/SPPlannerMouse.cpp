@@ -187,9 +187,16 @@ void TSPBasePlanner::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     FClicked = false;
     const QPoint pos = event->position().toPoint();
+    const bool handled = event->button() == Qt::LeftButton && OnDblClick;
     if (event->button() == Qt::LeftButton)
         Guarded([&] { DblClick(); });
     Guarded([&] { MouseDown(event->button(), event->modifiers(), pos.x(), pos.y(), true); });
+    // The double click opened the entry: the dialog of the handler took the
+    // release, so this press begins no resize. One left standing would be
+    // undone by the next Esc, page change or other button, and with it
+    // what the dialog changed.
+    if (handled)
+        FResizeMode = 0;
 }
 
 void TSPBasePlanner::mouseMoveEvent(QMouseEvent* event)
@@ -252,6 +259,7 @@ void TSPBasePlanner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     int row = -2;
     CellAt(x, y, col, row);
     FMouseCell = {col, row};
+    FPressPos = QPoint(x, y);
     TSPPlanItem* hot = ItemAt(x, y);
     FHotItem = hot ? hot->Id() : 0;
     if (hot != EditItem())
@@ -262,8 +270,14 @@ void TSPBasePlanner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mod
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     if (hot) {
         FHitPart = HitTestItemPart(hot, QPoint(x, y));
-        FResizeMode = FAllowResize ? SPResizeModeForPart(FHitPart, IsRightToLeft()) : 0;
-        const bool resizing = FResizeMode != 0;
+        const int resizeMode = FAllowResize ? SPResizeModeForPart(FHitPart, IsRightToLeft()) : 0;
+        const bool resizing = resizeMode != 0;
+        // Only the left button resizes. The popup menu of the right button
+        // takes its release, and a resize left standing would be undone
+        // by the next Esc or page change, with what the menu's edit did.
+        FResizeMode = button == Qt::LeftButton ? resizeMode : 0;
+        FResizeFromStart = hot->StartTime();
+        FResizeFromEnd = hot->EndTime();
         if (control && !resizing) {
             if (!IsSelected(hot))
                 SelectItem(hot);
@@ -344,11 +358,19 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
                 }
             } else if (IsValidCell(col, row)) {
                 EndEdit(false);
-                if (hot && HitTestItemPart(hot, point) != hpNone && CanDrag()) {
+                // The press on the entry counts: a quick move leaves a thin
+                // bar before the first move arrives, and the threshold runs
+                // from where the button went down.
+                const bool onEntry = hot && (FHitPart != hpNone || HitTestItemPart(hot, point) != hpNone);
+                if (onEntry && CanDrag()) {
                     TDateTime anchorEnd = -1;
                     CellToTime(FAnchorCell.Col, FAnchorCell.Row, FDragOriginTime, anchorEnd);
                     FDragPending = true;
-                    FDragPendingPos = point;
+                    FDragPendingPos = FPressPos;
+                    if ((point - FDragPendingPos).manhattanLength() >= QApplication::startDragDistance()) {
+                        BeginDragging();
+                        TSPDragController::instance().Move(viewport()->mapToGlobal(point));
+                    }
                 }
             }
         } else if (hot) {
@@ -394,7 +416,10 @@ void TSPBasePlanner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modif
     std::exception_ptr failure;
     if (FResizeMode != 0) {
         FResizeMode = 0;
-        if (TSPPlanItem* hot = HotItem()) {
+        // A click on an edge changes nothing and saves nothing: a save
+        // tells the owner the entry was changed (its reminders ring again).
+        TSPPlanItem* hot = HotItem();
+        if (hot && (hot->StartTime() != FResizeFromStart || hot->EndTime() != FResizeFromEnd)) {
             try {
                 hot->Save();
             } catch (...) {
@@ -753,12 +778,17 @@ void TSPBasePlanner::DragDrop(QObject* source, int x, int y)
                     TSPPlanItem* entry = from->FindById(id);
                     if (!entry)
                         continue;
+                    const TDateTime delta = FMoveAllDayByDays && entry->AllDay() ? dayDelta : timeDelta;
+                    // Dropped where it was: nothing changes and nothing is
+                    // saved (a save would ring its reminders again).
+                    if (!copy && delta == 0 && (!setResource || entry->Resource() == resourceName))
+                        continue;
                     TSPPlanItem* moved = entry;
                     if (copy) {
                         moved = target->NewItem();
                         moved->Assign(*entry);
                     }
-                    moved->MoveBy(FMoveAllDayByDays && moved->AllDay() ? dayDelta : timeDelta);
+                    moved->MoveBy(delta);
                     if (setResource)
                         moved->SetResource(resourceName);
                     moved->Save();

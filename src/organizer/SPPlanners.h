@@ -532,6 +532,10 @@ protected:
     // Moves the current cell as the cursor key does (extend: as with
     // Shift), scrolling it into view.
     void MoveCursor(TSPCursorKey key, bool extend);
+    // After the rows or the owner's area scrolled during a drag: the drop
+    // feedback is taken again at the mouse position (global), so the
+    // dragged entries show where the drop puts them.
+    static void FollowDragAfterScroll(const QPoint& globalPos);
 
 private:
     friend class TSPInplaceEdit;
@@ -583,6 +587,9 @@ private:
     // Mouse, editing and dragging.
     int FHitPart = 0;
     int FResizeMode = 0;
+    // The entry's times when the resize began.
+    TDateTime FResizeFromStart = 0;
+    TDateTime FResizeFromEnd = 0;
     TSPCell FMouseCell;
     TItemId FPendingEditItem = 0;
     TSPInplaceEdit* FEditor = nullptr;
@@ -600,6 +607,7 @@ private:
     bool FIgnoreUntilRelease = false;
     bool FDragPending = false;
     QPoint FDragPendingPos;
+    QPoint FPressPos;
     bool FDragActive = false;
     bool FSettingScrollBar = false;
     int FWheelRemainder = 0;
@@ -623,10 +631,6 @@ private:
     void EndResize(bool restore);
     void BeginDragging();
     void CancelDragging();
-    // After the rows scrolled during a drag: the drop feedback is taken
-    // again at the mouse position (global), so the dragged entries show
-    // where the drop puts them.
-    static void FollowDragAfterScroll(const QPoint& globalPos);
     void CheckSourceAlive();
     void ClearDropFeedback();
     TSPPlanItem* ItemById(TItemId id) const;

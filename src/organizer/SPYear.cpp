@@ -283,14 +283,18 @@ void TSPYearPlanner::wheelEvent(QWheelEvent* event)
     if (IsEditing())
         return;
     FWheelRemainder += event->angleDelta().y();
+    bool scrolled = false;
     while (FWheelRemainder >= 120) {
         FWheelRemainder -= 120;
-        SPScrollOwnerPage(this, false);
+        scrolled = SPScrollOwnerPage(this, false) || scrolled;
     }
     while (FWheelRemainder <= -120) {
         FWheelRemainder += 120;
-        SPScrollOwnerPage(this, true);
+        scrolled = SPScrollOwnerPage(this, true) || scrolled;
     }
+    // A drag goes on over the days that came under the mouse.
+    if (scrolled)
+        FollowDragAfterScroll(event->globalPosition().toPoint());
 }
 
 // ---- Row lists --------------------------------------------------------------

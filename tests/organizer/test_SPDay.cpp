@@ -541,7 +541,7 @@ TEST_F(DayView, AResizeStaysWithinTheCellsOfItsKind)
         c.item->SetStartTime(oldStart);
         c.item->SetEndTime(oldEnd);
     }
-    EXPECT_EQ(saves, int(std::size(cases)));
+    EXPECT_EQ(saves, 2) << "the resizes that changed the entry are saved, the refused ones change nothing";
 }
 
 TEST_F(DayView, DateCaptionsUnderDateGroupingTakeTheFormatOfOneColumn)

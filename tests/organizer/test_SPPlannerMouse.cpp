@@ -157,6 +157,63 @@ TEST(PlannerMouse, ResizingMovesOneEdgeByWholeRows)
     EXPECT_NEAR(entry->EndTime(), at(0, 9, 30), 1e-9);
 }
 
+TEST(PlannerMouse, ADoubleClickOnAnEdgeOpensTheEntryAndLeavesNoResizeBehind)
+{
+    ShownView v;
+    GridView& view = v.view;
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+    // The handler changes the entry as the entry dialog does, without a
+    // save of the view's own; the dialog takes the release of the button.
+    view.OnDblClick = [&](TSPBasePlanner*) {
+        entry->SetStartTime(at(0, 8));
+        entry->SetSubject(QStringLiteral("edited"));
+    };
+    const QPoint edge = view.CellBottom(0, 19);
+    clickAt(view, edge);
+    sendMouse(view.viewport(), QEvent::MouseButtonDblClick, edge, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(view.ResizeMode(), 0);
+
+    // Esc, another page of the calendar, the right button and moves of the
+    // mouse keep what the dialog changed.
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.hide();
+    view.show();
+    moveTo(view, view.CellPoint(0, 24), Qt::NoButton);
+    clickAt(view, view.CellPoint(0, 24), Qt::RightButton);
+    EXPECT_NEAR(entry->StartTime(), at(0, 8), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+    EXPECT_EQ(entry->Subject(), QStringLiteral("edited"));
+}
+
+TEST(PlannerMouse, ARightClickOnAnEdgeSelectsTheEntryAndLeavesNoResizeBehind)
+{
+    ShownView v;
+    GridView& view = v.view;
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+    TSPPlanItem* other = addEntry(v.source, at(1, 9), at(1, 10));
+    clickAt(view, view.CellPoint(1, 18));
+    clickAt(view, view.CellPoint(0, 18), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(view.SelectedCount(), 2);
+
+    // The popup menu takes the release of the right button; its edit
+    // command changes the entry as the entry dialog does.
+    pressAt(view, view.CellBottom(0, 19), Qt::RightButton);
+    EXPECT_EQ(view.SelectedCount(), 1) << "on an edge the entry alone is selected";
+    EXPECT_TRUE(view.IsSelected(entry));
+    EXPECT_EQ(view.ResizeMode(), 0);
+    entry->SetStartTime(at(0, 8));
+    entry->SetSubject(QStringLiteral("edited"));
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    view.hide();
+    view.show();
+    clickAt(view, view.CellPoint(2, 24), Qt::RightButton);
+    EXPECT_NEAR(entry->StartTime(), at(0, 8), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+    EXPECT_EQ(entry->Subject(), QStringLiteral("edited"));
+    EXPECT_NEAR(other->EndTime(), at(1, 10), 1e-9);
+}
+
 TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
 {
     DragTargets targets;
@@ -223,6 +280,40 @@ TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
     EXPECT_FALSE(a.view.CanDrag());
     EXPECT_FALSE(a.view.IsDragging());
     releaseAt(a.view, a.view.CellPoint(1, 30));
+}
+
+TEST(PlannerMouse, AClickOnAnEdgeOrADropInPlaceChangesAndSavesNothing)
+{
+    // A save tells the owner the entry changed, and the calendar then rings
+    // its reminders again: an entry only touched is not saved.
+    DragTargets targets;
+    ShownView v;
+    GridView& view = v.view;
+    int saves = 0;
+    v.source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+    TSPPlanItem* entry = addEntry(v.source, at(0, 9), at(0, 10));
+
+    for (const QPoint& edge : {view.CellBottom(0, 19), view.CellTop(0, 18)}) {
+        pressAt(view, edge);
+        EXPECT_NE(view.ResizeMode(), 0);
+        releaseAt(view, edge);
+    }
+    dragEntry(view, view.CellPoint(0, 18), view, view.CellPoint(0, 18), targets);
+    releaseAt(view, view.CellPoint(0, 18));
+    EXPECT_EQ(saves, 0);
+    EXPECT_NEAR(entry->StartTime(), at(0, 9), 1e-9);
+    EXPECT_NEAR(entry->EndTime(), at(0, 10), 1e-9);
+
+    // Changes are saved as ever.
+    dragEntry(view, view.CellPoint(0, 18), view, view.CellPoint(0, 20), targets);
+    releaseAt(view, view.CellPoint(0, 20));
+    EXPECT_EQ(saves, 1);
+    EXPECT_NEAR(entry->StartTime(), at(0, 10), 1e-9);
+    pressAt(view, view.CellBottom(0, 21));
+    moveTo(view, view.CellPoint(0, 22));
+    releaseAt(view, view.CellPoint(0, 22));
+    EXPECT_EQ(saves, 2);
+    EXPECT_NEAR(entry->EndTime(), at(0, 11, 30), 1e-9);
 }
 
 TEST(PlannerMouse, DropsCopyAcrossSourcesAndMoveAllDayEntriesByDays)

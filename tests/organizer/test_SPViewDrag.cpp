@@ -207,7 +207,7 @@ TEST_F(ViewDrag, AMonthGrownPastItsAreaScrollsTheAreaAtTheEdgeOfWhatIsInSight)
     for (int i = 0; i < 14; ++i)
         timed(day(2025, 9, 10, 8 + i % 10), day(2025, 9, 10, 9 + i % 10), QStringLiteral("busy %1").arg(i));
     TSPPlanItem* trip = allDay(day(2025, 9, 2), day(2025, 9, 2), "trip");
-    QTRY_VERIFY(month->height() > 3 * area.viewport()->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return month->height() > 3 * area.viewport()->height(); }, 20000));
     QScrollBar* bar = area.verticalScrollBar();
     bar->setValue(0);
 
@@ -239,4 +239,148 @@ TEST_F(ViewDrag, AMonthGrownPastItsAreaScrollsTheAreaAtTheEdgeOfWhatIsInSight)
 
     releaseAt(*month, still());
     EXPECT_EQ(qvdt::DateOf(trip->StartTime()), month->CellDate(col, row));
+}
+
+TEST_F(ViewDrag, AQuickMoveOffAThinBarStillDragsTheEntry)
+{
+    // The first move after the press may already lie far from the bar of
+    // one text line: the press on the entry starts the drag, and the entry
+    // lands on the day under the mouse.
+    DropTargets targets;
+    TSPMonthPlanner month;
+    month.SetDate(day(2025, 9, 1));
+    setUpView(month, 800, 600);
+    TSPYearPlanner year;
+    year.SetYear(2025);
+    setUpView(year, 1100, 640);
+    TSPPlanItem* meeting = timed(day(2025, 9, 9, 10), day(2025, 9, 9, 11), "meeting");
+    TSPPlanItem* trip = allDay(day(2025, 9, 10), day(2025, 9, 11), "trip");
+
+    struct Case
+    {
+        TSPBasePlanner* view;
+        TSPPlanItem* entry;
+        int fromCol, fromRow, toCol, toRow;
+        TDateTime toDay;
+    };
+    int yearCol = -1;
+    for (int c = 0; c < TSPYearPlanner::ColumnCount; ++c) {
+        if (year.CellDate(c, 10) == day(2025, 11, 20))
+            yearCol = c;
+    }
+    ASSERT_GE(yearCol, 0);
+    int tripCol = -1;
+    for (int c = 0; c < TSPYearPlanner::ColumnCount; ++c) {
+        if (year.CellDate(c, 8) == day(2025, 9, 10))
+            tripCol = c;
+    }
+    ASSERT_GE(tripCol, 0);
+    const Case cases[] = {
+        {&month, meeting, 1, 1, 4, 3, day(2025, 9, 26)},
+        {&year, trip, tripCol, 8, yearCol, 10, day(2025, 11, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view == &month ? "month" : "year");
+        targets.hovered = c.view;
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        c.view->GetItemRect(c.entry, c.fromCol, c.fromRow, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        const TDateTime time = qvdt::TimeOf(c.entry->StartTime());
+        const TDateTime length = c.entry->EndTime() - c.entry->StartTime();
+        const QPoint target = centerOf(c.view->Geometry().CellRect(c.toCol, c.toRow));
+        ASSERT_FALSE(box.Contains(target.x(), target.y()));
+        pressAt(*c.view, QPoint(box.Left + 5, (box.Top + box.Bottom) / 2));
+        moveTo(*c.view, target);
+        EXPECT_TRUE(c.view->IsDragging());
+        moveTo(*c.view, target + QPoint(1, 0));
+        releaseAt(*c.view, target + QPoint(1, 0));
+        EXPECT_FALSE(c.view->IsDragging());
+        EXPECT_EQ(qvdt::DateOf(c.entry->StartTime()), c.toDay);
+        EXPECT_NEAR(qvdt::TimeOf(c.entry->StartTime()), time, 1e-9) << "moved by whole days";
+        EXPECT_NEAR(c.entry->EndTime() - c.entry->StartTime(), length, 1e-9);
+    }
+}
+
+TEST_F(ViewDrag, AWheelNotchDuringADragOverAGrownViewMovesThePreviewWithTheDays)
+{
+    for (const bool yearView : {false, true}) {
+        SCOPED_TRACE(yearView ? "year" : "month");
+        DropTargets targets;
+        TSPCustomSource entries;
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(1100, 420);
+        TSPBasePlanner* view = nullptr;
+        TSPPlanItem* trip = nullptr;
+        int tripCol = -1;
+        int tripRow = 0;
+        std::function<TDateTime(int, int)> cellDate;
+        if (yearView) {
+            auto* year = new TSPYearPlanner;
+            year->SetYear(2025);
+            view = year;
+            cellDate = [year](int c, int r) { return year->CellDate(c, r); };
+        } else {
+            auto* month = new TSPMonthPlanner;
+            month->SetDate(day(2025, 9, 1));
+            view = month;
+            cellDate = [month](int c, int r) { return month->CellDate(c, r); };
+        }
+        view->SetGroupBy(grNone);
+        view->Resources().Add(QStringLiteral("resource1"));
+        view->SetSource(&entries);
+        area.setWidget(view);
+        area.show();
+        // A busy day grows the view past the area.
+        const TDateTime busy = yearView ? day(2025, 2, 10) : day(2025, 9, 10);
+        for (int i = 0; i < 14; ++i)
+            entries.AddItem(QStringLiteral("resource1"), QStringLiteral("busy %1").arg(i),
+                            busy + 1.0 / 86400000, busy + (86399.0 + 0.001) / 86400, true, false, clNone, 2);
+        const TDateTime tripDay = yearView ? day(2025, 1, 2) : day(2025, 9, 2);
+        trip = entries.AddItem(QStringLiteral("resource1"), QStringLiteral("trip"), tripDay + 1.0 / 86400000,
+                               tripDay + (86399.0 + 0.001) / 86400, true, false, clNone, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() > 3 * area.viewport()->height(); }, 20000));
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setValue(0);
+        for (int c = 0; c < view->Columns().Count(); ++c) {
+            if (view->IsValidCell(c, tripRow) && cellDate(c, tripRow) == tripDay)
+                tripCol = c;
+        }
+        ASSERT_GE(tripCol, 0);
+
+        TSPRect box;
+        bool before = false;
+        bool after = false;
+        view->GetItemRect(trip, tripCol, tripRow, box, before, after);
+        ASSERT_FALSE(box.IsEmpty());
+        // The mouse stands still in the middle of the area, over a column
+        // that holds a day in every month, while the wheel turns.
+        const TSPPlannerColumn* middle = view->Columns()[view->Columns().Count() / 2];
+        const int x =
+            view->viewport()->mapTo(area.viewport(), QPoint((middle->Left() + middle->Right()) / 2, 0)).x();
+        const QPoint screen = area.viewport()->mapToGlobal(QPoint(x, area.viewport()->height() / 2));
+        const auto still = [&] { return view->viewport()->mapFromGlobal(screen); };
+        dragOnto(*view, QPoint(box.Left + 5, (box.Top + box.Bottom) / 2), *view, still(), targets);
+        int col = -1;
+        int startRow = -2;
+        view->CellAt(still().x(), still().y(), col, startRow);
+
+        int row = startRow;
+        for (int notch = 0; notch < 2; ++notch) {
+            const int value = bar->value();
+            QWheelEvent wheel(still(), screen, QPoint(), QPoint(0, -120), Qt::LeftButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+            ASSERT_GT(bar->value(), value);
+            view->CellAt(still().x(), still().y(), col, row);
+            ASSERT_TRUE(view->IsValidCell(col, row));
+            EXPECT_NEAR(view->DropTimeDelta(), cellDate(col, row) - tripDay, 1e-9)
+                << "the preview stands on the day under the mouse";
+        }
+        ASSERT_GT(row, startRow);
+        releaseAt(*view, still());
+        EXPECT_EQ(qvdt::DateOf(trip->StartTime()), cellDate(col, row));
+    }
 }
