@@ -200,7 +200,9 @@ void TfrmMain::ActionPrintPreviewExecute()
         if (!view)
             return;
         PrintTitle = title;
-        TdlgPreview preview(this);
+        // The page the print command prints on: the paper, orientation and
+        // margins the person last chose for it.
+        TdlgPreview preview(this, &notePrinter());
         TPrintPreview* pages = preview.PrintPreview1;
         pages->BeginDoc();
         PrintPlannerViewPage(*view, *pages->Canvas(), pages->PageRect());

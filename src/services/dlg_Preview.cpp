@@ -128,9 +128,14 @@ void TPrintPreview::DrawPage(int index, QPainter& painter) const
 // TdlgPreview
 // ---------------------------------------------------------------------------
 
-TdlgPreview::TdlgPreview(QWidget* AOwner)
+TdlgPreview::TdlgPreview(QWidget* AOwner, const QPrinter* pageSetup)
     : QDialog(AOwner, PreviewWindowFlags), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    if (pageSetup) {
+        FPrinter->setPageLayout(pageSetup->pageLayout());
+        // The pages are drawn within the printable area, as on the printer.
+        FPrinter->setFullPage(false);
+    }
     ToolBar = new QToolBar(this);
     TBXItem2 = ToolBar->addAction(zoomIcon("zoom-fit-width"), QStringLiteral("Page width"));
     TBXItem1 = ToolBar->addAction(zoomIcon("zoom-fit-best"), QStringLiteral("Whole page"));

@@ -3,7 +3,7 @@
 //
 // The caller draws the pages before the window is shown:
 //
-//     TdlgPreview preview(mainWindow);
+//     TdlgPreview preview(mainWindow, &printer);  // its page set-up
 //     TPrintPreview* pages = preview.PrintPreview1;
 //     pages->BeginDoc();                       // page 1 begins
 //     DrawMyPage(*pages->Canvas(), pages->PageRect());
@@ -79,7 +79,10 @@ class TdlgPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TdlgPreview(QWidget* AOwner = nullptr);
+    // The pages take the paper, orientation and margins of pageSetup (the
+    // printer the print command prints on), so that the preview shows the
+    // page that prints; without one those of a default printer.
+    explicit TdlgPreview(QWidget* AOwner = nullptr, const QPrinter* pageSetup = nullptr);
     ~TdlgPreview() override;
 
     QToolBar* ToolBar = nullptr;

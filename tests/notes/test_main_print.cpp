@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include "dlg_Preview.h"
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
 #include "myWebBrowser.h"
@@ -851,4 +852,47 @@ TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
+}
+
+// The calendar's preview shows the page the print command prints on: after
+// Letter in landscape was chosen in the print dialog, the preview is not a
+// default portrait page.
+TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
+{
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectMonthExecute();
+    ASSERT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
+
+    const QString pdf = root.path() + "/letter.pdf";
+    QPageLayout printed;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printed = printer.pageLayout();
+        return true;
+    });
+    form->ActionPrint->trigger();
+    SetPrintDialogHandler({});
+    ASSERT_TRUE(QFileInfo(pdf).size() > 1000);
+
+    bool inspected = false;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<TdlgPreview*>(modal);
+        ASSERT_TRUE(preview);
+        TPrintPreview* pages = preview->PrintPreview1;
+        const QPageLayout shown = pages->Printer()->pageLayout();
+        EXPECT_EQ(shown.pageSize().id(), QPageSize::Letter);
+        EXPECT_EQ(shown.orientation(), QPageLayout::Landscape);
+        // The area the view was drawn into is the printable area of that
+        // page, in the pictures' units.
+        const QRect area = pages->PageRect();
+        const QRectF printable = printed.paintRectPoints();
+        EXPECT_NEAR(double(area.width()) / area.height(), printable.width() / printable.height(), 0.02);
+        EXPECT_EQ(pages->TotalPages(), 1);
+        inspected = true;
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_TRUE(inspected);
 }
