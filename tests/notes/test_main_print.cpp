@@ -896,3 +896,70 @@ TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
     form->ActionPrintPreviewExecute();
     EXPECT_TRUE(inspected);
 }
+
+// Paragraphs of many lines and table cells of several lines that go on over
+// a page break print each line once, in order: the line before the break is
+// not also written, hidden, at the top of the next page (a PDF's text would
+// hold it twice).
+TEST(RichTextPrint, LinesOfAParagraphOrCellSplitByAPageBreakPrintOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList paragraphs;
+    int word = 0;
+    for (int p = 0; p < 40; ++p) {
+        QStringList words;
+        for (int w = 0; w < 60; ++w)
+            words << QStringLiteral("W%1").arg(++word);
+        paragraphs << words.join(' ');
+    }
+    qvrichtext::SetPlainText(&doc, paragraphs.join('\n'));
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    QTextTable* table = cursor.insertTable(60, 2);
+    for (int row = 0; row < 60; ++row) {
+        QTextCursor cell = table->cellAt(row, 0).firstCursorPosition();
+        cell.insertText(QStringLiteral("W%1").arg(++word));
+        cell = table->cellAt(row, 1).firstCursorPosition();
+        for (int line = 0; line < 5; ++line)
+            cell.insertText((line ? QStringLiteral("\u2028") : QString()) +
+                            QStringLiteral("W%1").arg(++word));
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("split.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int sheets = PrintRichTextDocument(doc, printer, TRichTextPrintSetup(), QStringLiteral("/n/A.rvf"),
+                                             QStringLiteral("/n"));
+    ASSERT_GT(sheets, 3);
+    const QString all = pdfPageTexts(pdf).join(QLatin1Char(' ')) + QLatin1Char(' ');
+    static const QRegularExpression number(QStringLiteral("\\bW(\\d+) "));
+    QList<int> seen;
+    for (auto it = number.globalMatch(all); it.hasNext();)
+        seen << it.next().captured(1).toInt();
+    // Every word once (the words printed twice and those missing); a table
+    // row's cells come out side by side, so only the paragraphs are
+    // compared in order.
+    QList<int> count(word + 1, 0);
+    for (const int n : std::as_const(seen))
+        if (n >= 1 && n <= word)
+            ++count[n];
+    QList<int> twice, missing;
+    for (int n = 1; n <= word; ++n) {
+        if (count[n] == 0)
+            missing << n;
+        else if (count[n] > 1)
+            twice << n;
+    }
+    EXPECT_TRUE(twice.isEmpty()) << "printed twice, first W" << twice.value(0);
+    EXPECT_TRUE(missing.isEmpty()) << "missing, first W" << missing.value(0);
+    for (int n = 1; n <= 2400 && n <= seen.size(); ++n)
+        if (seen[n - 1] != n) {
+            ADD_FAILURE() << "W" << seen[n - 1] << " where W" << n << " belongs";
+            break;
+        }
+}
