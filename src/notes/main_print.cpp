@@ -203,10 +203,12 @@ void TfrmMain::ActionPrintPreviewExecute()
         // The page the print command prints on: the paper, orientation and
         // margins the person last chose for it.
         TdlgPreview preview(this, &notePrinter());
-        TPrintPreview* pages = preview.PrintPreview1;
-        pages->BeginDoc();
-        PrintPlannerViewPage(*view, *pages->Canvas(), pages->PageRect());
-        pages->EndDoc();
+        // The view lays its page out in whole device pixels: it is drawn at
+        // the printer's resolution, as it prints, not scaled from a screen
+        // drawing.
+        preview.PrintPreview1->SetPageDrawer(1, [view](QPainter& painter, const QRect& page, int) {
+            PrintPlannerViewPage(*view, painter, page);
+        });
         // The preview's print button prints the page anew after the print
         // dialog.
         TdlgPreview::SetPrintCommand([this] { ActionPrintExecute(); });

@@ -891,10 +891,32 @@ TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
         const QRectF printable = printed.paintRectPoints();
         EXPECT_NEAR(double(area.width()) / area.height(), printable.width() / printable.height(), 0.02);
         EXPECT_EQ(pages->TotalPages(), 1);
+        // What the preview shows is what printed: its page played on the
+        // same page set-up gives the same picture.
+        QPrinter again(QPrinter::HighResolution);
+        again.setOutputFormat(QPrinter::PdfFormat);
+        again.setOutputFileName(root.path() + "/shown.pdf");
+        again.setPageLayout(shown);
+        ASSERT_TRUE(pages->PrintPages(again));
         inspected = true;
     });
     form->ActionPrintPreviewExecute();
-    EXPECT_TRUE(inspected);
+    ASSERT_TRUE(inspected);
+
+    const QList<QImage> printedPages = pdfPages(pdf, "printed");
+    const QList<QImage> shownPages = pdfPages(root.path() + "/shown.pdf", "shown");
+    if (printedPages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(printedPages.size(), 1);
+    ASSERT_EQ(shownPages.size(), 1);
+    const QImage& a = printedPages[0];
+    const QImage& b = shownPages[0];
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60 ? 1 : 0;
+    EXPECT_LT(differing, a.width() * a.height() / 200) << differing << " of " << a.width() * a.height();
 }
 
 // Paragraphs of many lines and table cells of several lines that go on over
