@@ -223,8 +223,10 @@ void TfrmMain::ActionPrintPreviewExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        // The preview shows the whole note, whatever an earlier print chose.
+        // The preview shows the whole note once, whatever pages or copies an
+        // earlier print chose (its print dialog asks for them again).
         printer.setPrintRange(QPrinter::AllPages);
+        printer.setCopyCount(1);
         QPrintPreviewDialog preview(&printer, this);
         // The preview draws its pages through it, and its print button prints
         // through it: a printer that could not take the print is reported.

@@ -985,3 +985,46 @@ TEST(RichTextPrint, LinesOfAParagraphOrCellSplitByAPageBreakPrintOnce)
             break;
         }
 }
+
+// After a print of several copies, or of a page range, the preview shows
+// each page of the note once.
+TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
+{
+    openNote("Work/Long.rvf");
+    auto previewPages = [this] {
+        int count = -1;
+        exporttest::closeNextModal([&](QWidget* modal) {
+            auto* pages = modal->findChild<QPrintPreviewWidget*>();
+            count = pages ? pages->pageCount() : -2;
+        });
+        form->ActionPrintPreviewExecute();
+        return count;
+    };
+    const int pages = previewPages();
+    ASSERT_EQ(pages, 2);
+    const struct
+    {
+        const char* name;
+        int copies;
+        bool collate;
+        QPrinter::PrintRange range;
+    } cases[] = {
+        {"three copies, collated", 3, true, QPrinter::AllPages},
+        {"two copies, not collated", 2, false, QPrinter::AllPages},
+        {"page 2", 1, true, QPrinter::PageRange},
+    };
+    for (const auto& c : cases) {
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(root.path() + "/copies.pdf");
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(c.collate);
+            printer.setPrintRange(c.range);
+            printer.setFromTo(2, 2);
+            return true;
+        });
+        form->ActionPrintExecute();
+        SetPrintDialogHandler({});
+        EXPECT_EQ(previewPages(), pages) << c.name;
+    }
+}
