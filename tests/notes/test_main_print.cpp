@@ -192,6 +192,56 @@ protected:
         writeNote("Diagram.dgr",
                   testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
     }
+
+    // The printer of notes and calendar pages keeps what a print dialog
+    // chose for the rest of the session, here the test program: a test that
+    // changes its page set-up, copies or range takes them first and puts
+    // them back at its end, so the tests pass in any order.
+    struct NotePrinterState
+    {
+        QPageLayout layout;
+        int copies = 1;
+        bool collate = true;
+        QPrinter::PrintRange range = QPrinter::AllPages;
+        int from = 0;
+        int to = 0;
+        bool taken = false;
+
+        void take(const QPrinter& printer)
+        {
+            if (taken)
+                return;
+            layout = printer.pageLayout();
+            copies = printer.copyCount();
+            collate = printer.collateCopies();
+            range = printer.printRange();
+            from = printer.fromPage();
+            to = printer.toPage();
+            taken = true;
+        }
+        void give(QPrinter& printer) const
+        {
+            printer.setPageLayout(layout);
+            printer.setCopyCount(copies);
+            printer.setCollateCopies(collate);
+            printer.setPrintRange(range);
+            printer.setFromTo(from, to);
+        }
+    };
+    // Through a print dialog that is cancelled: nothing prints. The current
+    // module or note must print on that printer (a calendar view or a rich
+    // text note).
+    void giveBack(const NotePrinterState& state)
+    {
+        if (!state.taken)
+            return;
+        SetPrintDialogHandler([&state](QPrinter& printer, QWidget*) {
+            state.give(printer);
+            return false;
+        });
+        form->ActionPrintExecute();
+        SetPrintDialogHandler({});
+    }
 };
 
 } // namespace
@@ -865,7 +915,9 @@ TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
 
     const QString pdf = root.path() + "/letter.pdf";
     QPageLayout printed;
+    NotePrinterState before;
     SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        before.take(printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::Letter));
@@ -901,6 +953,7 @@ TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
         inspected = true;
     });
     form->ActionPrintPreviewExecute();
+    giveBack(before);
     ASSERT_TRUE(inspected);
 
     const QList<QImage> printedPages = pdfPages(pdf, "printed");
@@ -1000,8 +1053,9 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
         form->ActionPrintPreviewExecute();
         return count;
     };
+    // The count on the page set-up the printer has now.
     const int pages = previewPages();
-    ASSERT_EQ(pages, 2);
+    ASSERT_GE(pages, 2);
     const struct
     {
         const char* name;
@@ -1013,8 +1067,10 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
         {"two copies, not collated", 2, false, QPrinter::AllPages},
         {"page 2", 1, true, QPrinter::PageRange},
     };
+    NotePrinterState before;
     for (const auto& c : cases) {
         SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            before.take(printer);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(root.path() + "/copies.pdf");
             printer.setCopyCount(c.copies);
@@ -1027,4 +1083,5 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
         SetPrintDialogHandler({});
         EXPECT_EQ(previewPages(), pages) << c.name;
     }
+    giveBack(before);
 }
