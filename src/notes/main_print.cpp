@@ -200,11 +200,15 @@ void TfrmMain::ActionPrintPreviewExecute()
         if (!view)
             return;
         PrintTitle = title;
-        TdlgPreview preview(this);
-        TPrintPreview* pages = preview.PrintPreview1;
-        pages->BeginDoc();
-        PrintPlannerViewPage(*view, *pages->Canvas(), pages->PageRect());
-        pages->EndDoc();
+        // The page the print command prints on: the paper, orientation and
+        // margins the person last chose for it.
+        TdlgPreview preview(this, &notePrinter());
+        // The view lays its page out in whole device pixels: it is drawn at
+        // the printer's resolution, as it prints, not scaled from a screen
+        // drawing.
+        preview.PrintPreview1->SetPageDrawer(1, [view](QPainter& painter, const QRect& page, int) {
+            PrintPlannerViewPage(*view, painter, page);
+        });
         // The preview's print button prints the page anew after the print
         // dialog.
         TdlgPreview::SetPrintCommand([this] { ActionPrintExecute(); });
@@ -219,8 +223,10 @@ void TfrmMain::ActionPrintPreviewExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        // The preview shows the whole note, whatever an earlier print chose.
+        // The preview shows the whole note once, whatever pages or copies an
+        // earlier print chose (its print dialog asks for them again).
         printer.setPrintRange(QPrinter::AllPages);
+        printer.setCopyCount(1);
         QPrintPreviewDialog preview(&printer, this);
         // The preview draws its pages through it, and its print button prints
         // through it: a printer that could not take the print is reported.

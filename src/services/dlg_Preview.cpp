@@ -58,6 +58,8 @@ void TPrintPreview::BeginDoc()
     if (FCanvas)
         FinishPage();
     FPages.clear();
+    FDrawer = {};
+    FDrawerPages = 0;
     StartPage();
 }
 
@@ -99,17 +101,24 @@ QRect TPrintPreview::PageRect() const
     return QRect(QPoint(0, 0), printable.size());
 }
 
+void TPrintPreview::SetPageDrawer(int pageCount, PageDrawer drawer)
+{
+    FDrawer = std::move(drawer);
+    FDrawerPages = FDrawer ? qMax(0, pageCount) : 0;
+    updatePreview();
+}
+
 bool TPrintPreview::PrintPages(QPrinter& printer) const
 {
-    if (FPages.empty())
+    if (TotalPages() == 0)
         return false;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    for (std::size_t i = 0; i < FPages.size(); ++i) {
+    for (int i = 0; i < TotalPages(); ++i) {
         if (i > 0)
             printer.newPage();
-        DrawPage(int(i), painter);
+        DrawPage(i, painter);
     }
     return painter.end();
 }
@@ -118,6 +127,13 @@ void TPrintPreview::DrawPage(int index, QPainter& painter) const
 {
     if (index < 0 || index >= TotalPages())
         return;
+    if (FDrawer) {
+        const QPaintDevice* device = painter.device();
+        painter.save();
+        FDrawer(painter, QRect(0, 0, device->width(), device->height()), index);
+        painter.restore();
+        return;
+    }
     // QPicture scales from its own resolution to the painter's device.
     painter.save();
     painter.drawPicture(0, 0, *FPages[std::size_t(index)]);
@@ -128,9 +144,14 @@ void TPrintPreview::DrawPage(int index, QPainter& painter) const
 // TdlgPreview
 // ---------------------------------------------------------------------------
 
-TdlgPreview::TdlgPreview(QWidget* AOwner)
+TdlgPreview::TdlgPreview(QWidget* AOwner, const QPrinter* pageSetup)
     : QDialog(AOwner, PreviewWindowFlags), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    if (pageSetup) {
+        FPrinter->setPageLayout(pageSetup->pageLayout());
+        // The pages are drawn within the printable area, as on the printer.
+        FPrinter->setFullPage(false);
+    }
     ToolBar = new QToolBar(this);
     TBXItem2 = ToolBar->addAction(zoomIcon("zoom-fit-width"), QStringLiteral("Page width"));
     TBXItem1 = ToolBar->addAction(zoomIcon("zoom-fit-best"), QStringLiteral("Whole page"));

@@ -3,7 +3,7 @@
 //
 // The caller draws the pages before the window is shown:
 //
-//     TdlgPreview preview(mainWindow);
+//     TdlgPreview preview(mainWindow, &printer);  // its page set-up
 //     TPrintPreview* pages = preview.PrintPreview1;
 //     pages->BeginDoc();                       // page 1 begins
 //     DrawMyPage(*pages->Canvas(), pages->PageRect());
@@ -54,8 +54,17 @@ public:
     void EndDoc();
     // True between BeginDoc and EndDoc.
     bool Printing() const { return FCanvas != nullptr; }
-    // The pages of the document drawn so far.
-    int TotalPages() const { return int(FPages.size()); }
+    // The pages of the document drawn so far (or of the page drawer).
+    int TotalPages() const { return FDrawer ? FDrawerPages : int(FPages.size()); }
+
+    // Pages drawn anew at the resolution of the printer they go to, each
+    // time they are shown or printed, in place of the pages drawn on the
+    // canvas: drawer paints page index (from 0) of pageCount within page,
+    // the printable area in the printer's device pixels at (0, 0), the way
+    // the print command draws them. A drawing that depends on whole device
+    // pixels (rows, lines, fonts) then shows the same page as the print.
+    using PageDrawer = std::function<void(QPainter& painter, const QRect& page, int index)>;
+    void SetPageDrawer(int pageCount, PageDrawer drawer);
 
     // Plays the pages on a printer (or a PDF printer); false when there is
     // no page or the printer cannot be painted on.
@@ -73,13 +82,18 @@ private:
     QPrinter* FPrinter;
     std::vector<std::unique_ptr<QPicture>> FPages;
     std::unique_ptr<QPainter> FCanvas;
+    PageDrawer FDrawer;
+    int FDrawerPages = 0;
 };
 
 class TdlgPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TdlgPreview(QWidget* AOwner = nullptr);
+    // The pages take the paper, orientation and margins of pageSetup (the
+    // printer the print command prints on), so that the preview shows the
+    // page that prints; without one those of a default printer.
+    explicit TdlgPreview(QWidget* AOwner = nullptr, const QPrinter* pageSetup = nullptr);
     ~TdlgPreview() override;
 
     QToolBar* ToolBar = nullptr;

@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include "dlg_Preview.h"
 #include "dlg_SpreadSheetPrintPreview.h"
 #include "main_print.h"
 #include "myWebBrowser.h"
@@ -190,6 +191,56 @@ protected:
         writeNote("Table.tbl", testsupport::readBytes(testsupport::dataPath("table/shopping.tbl")));
         writeNote("Diagram.dgr",
                   testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    }
+
+    // The printer of notes and calendar pages keeps what a print dialog
+    // chose for the rest of the session, here the test program: a test that
+    // changes its page set-up, copies or range takes them first and puts
+    // them back at its end, so the tests pass in any order.
+    struct NotePrinterState
+    {
+        QPageLayout layout;
+        int copies = 1;
+        bool collate = true;
+        QPrinter::PrintRange range = QPrinter::AllPages;
+        int from = 0;
+        int to = 0;
+        bool taken = false;
+
+        void take(const QPrinter& printer)
+        {
+            if (taken)
+                return;
+            layout = printer.pageLayout();
+            copies = printer.copyCount();
+            collate = printer.collateCopies();
+            range = printer.printRange();
+            from = printer.fromPage();
+            to = printer.toPage();
+            taken = true;
+        }
+        void give(QPrinter& printer) const
+        {
+            printer.setPageLayout(layout);
+            printer.setCopyCount(copies);
+            printer.setCollateCopies(collate);
+            printer.setPrintRange(range);
+            printer.setFromTo(from, to);
+        }
+    };
+    // Through a print dialog that is cancelled: nothing prints. The current
+    // module or note must print on that printer (a calendar view or a rich
+    // text note).
+    void giveBack(const NotePrinterState& state)
+    {
+        if (!state.taken)
+            return;
+        SetPrintDialogHandler([&state](QPrinter& printer, QWidget*) {
+            state.give(printer);
+            return false;
+        });
+        form->ActionPrintExecute();
+        SetPrintDialogHandler({});
     }
 };
 
@@ -851,4 +902,186 @@ TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
+}
+
+// The calendar's preview shows the page the print command prints on: after
+// Letter in landscape was chosen in the print dialog, the preview is not a
+// default portrait page.
+TEST_F(PrintCommandTest, CalendarPreviewShowsThePageSetUpLastChosenForPrinting)
+{
+    form->ShowModule(form->tsRightCalendar);
+    form->ActionSelectMonthExecute();
+    ASSERT_EQ(form->PageControlPlanner->currentWidget(), form->tsPlannerMonth);
+
+    const QString pdf = root.path() + "/letter.pdf";
+    QPageLayout printed;
+    NotePrinterState before;
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        before.take(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printed = printer.pageLayout();
+        return true;
+    });
+    form->ActionPrint->trigger();
+    SetPrintDialogHandler({});
+    ASSERT_TRUE(QFileInfo(pdf).size() > 1000);
+
+    bool inspected = false;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* preview = qobject_cast<TdlgPreview*>(modal);
+        ASSERT_TRUE(preview);
+        TPrintPreview* pages = preview->PrintPreview1;
+        const QPageLayout shown = pages->Printer()->pageLayout();
+        EXPECT_EQ(shown.pageSize().id(), QPageSize::Letter);
+        EXPECT_EQ(shown.orientation(), QPageLayout::Landscape);
+        // The area the view was drawn into is the printable area of that
+        // page, in the pictures' units.
+        const QRect area = pages->PageRect();
+        const QRectF printable = printed.paintRectPoints();
+        EXPECT_NEAR(double(area.width()) / area.height(), printable.width() / printable.height(), 0.02);
+        EXPECT_EQ(pages->TotalPages(), 1);
+        // What the preview shows is what printed: its page played on the
+        // same page set-up gives the same picture.
+        QPrinter again(QPrinter::HighResolution);
+        again.setOutputFormat(QPrinter::PdfFormat);
+        again.setOutputFileName(root.path() + "/shown.pdf");
+        again.setPageLayout(shown);
+        ASSERT_TRUE(pages->PrintPages(again));
+        inspected = true;
+    });
+    form->ActionPrintPreviewExecute();
+    giveBack(before);
+    ASSERT_TRUE(inspected);
+
+    const QList<QImage> printedPages = pdfPages(pdf, "printed");
+    const QList<QImage> shownPages = pdfPages(root.path() + "/shown.pdf", "shown");
+    if (printedPages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(printedPages.size(), 1);
+    ASSERT_EQ(shownPages.size(), 1);
+    const QImage& a = printedPages[0];
+    const QImage& b = shownPages[0];
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 60 ? 1 : 0;
+    EXPECT_LT(differing, a.width() * a.height() / 200) << differing << " of " << a.width() * a.height();
+}
+
+// Paragraphs of many lines and table cells of several lines that go on over
+// a page break print each line once, in order: the line before the break is
+// not also written, hidden, at the top of the next page (a PDF's text would
+// hold it twice).
+TEST(RichTextPrint, LinesOfAParagraphOrCellSplitByAPageBreakPrintOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList paragraphs;
+    int word = 0;
+    for (int p = 0; p < 40; ++p) {
+        QStringList words;
+        for (int w = 0; w < 60; ++w)
+            words << QStringLiteral("W%1").arg(++word);
+        paragraphs << words.join(' ');
+    }
+    qvrichtext::SetPlainText(&doc, paragraphs.join('\n'));
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    QTextTable* table = cursor.insertTable(60, 2);
+    for (int row = 0; row < 60; ++row) {
+        QTextCursor cell = table->cellAt(row, 0).firstCursorPosition();
+        cell.insertText(QStringLiteral("W%1").arg(++word));
+        cell = table->cellAt(row, 1).firstCursorPosition();
+        for (int line = 0; line < 5; ++line)
+            cell.insertText((line ? QStringLiteral("\u2028") : QString()) +
+                            QStringLiteral("W%1").arg(++word));
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("split.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int sheets = PrintRichTextDocument(doc, printer, TRichTextPrintSetup(), QStringLiteral("/n/A.rvf"),
+                                             QStringLiteral("/n"));
+    ASSERT_GT(sheets, 3);
+    const QString all = pdfPageTexts(pdf).join(QLatin1Char(' ')) + QLatin1Char(' ');
+    static const QRegularExpression number(QStringLiteral("\\bW(\\d+) "));
+    QList<int> seen;
+    for (auto it = number.globalMatch(all); it.hasNext();)
+        seen << it.next().captured(1).toInt();
+    // Every word once (the words printed twice and those missing); a table
+    // row's cells come out side by side, so only the paragraphs are
+    // compared in order.
+    QList<int> count(word + 1, 0);
+    for (const int n : std::as_const(seen))
+        if (n >= 1 && n <= word)
+            ++count[n];
+    QList<int> twice, missing;
+    for (int n = 1; n <= word; ++n) {
+        if (count[n] == 0)
+            missing << n;
+        else if (count[n] > 1)
+            twice << n;
+    }
+    EXPECT_TRUE(twice.isEmpty()) << "printed twice, first W" << twice.value(0);
+    EXPECT_TRUE(missing.isEmpty()) << "missing, first W" << missing.value(0);
+    for (int n = 1; n <= 2400 && n <= seen.size(); ++n)
+        if (seen[n - 1] != n) {
+            ADD_FAILURE() << "W" << seen[n - 1] << " where W" << n << " belongs";
+            break;
+        }
+}
+
+// After a print of several copies, or of a page range, the preview shows
+// each page of the note once.
+TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
+{
+    openNote("Work/Long.rvf");
+    auto previewPages = [this] {
+        int count = -1;
+        exporttest::closeNextModal([&](QWidget* modal) {
+            auto* pages = modal->findChild<QPrintPreviewWidget*>();
+            count = pages ? pages->pageCount() : -2;
+        });
+        form->ActionPrintPreviewExecute();
+        return count;
+    };
+    // The count on the page set-up the printer has now.
+    const int pages = previewPages();
+    ASSERT_GE(pages, 2);
+    const struct
+    {
+        const char* name;
+        int copies;
+        bool collate;
+        QPrinter::PrintRange range;
+    } cases[] = {
+        {"three copies, collated", 3, true, QPrinter::AllPages},
+        {"two copies, not collated", 2, false, QPrinter::AllPages},
+        {"page 2", 1, true, QPrinter::PageRange},
+    };
+    NotePrinterState before;
+    for (const auto& c : cases) {
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            before.take(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(root.path() + "/copies.pdf");
+            printer.setCopyCount(c.copies);
+            printer.setCollateCopies(c.collate);
+            printer.setPrintRange(c.range);
+            printer.setFromTo(2, 2);
+            return true;
+        });
+        form->ActionPrintExecute();
+        SetPrintDialogHandler({});
+        EXPECT_EQ(previewPages(), pages) << c.name;
+    }
+    giveBack(before);
 }

@@ -8,7 +8,10 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTextDocument>
 
@@ -416,4 +419,55 @@ TEST_F(LegacyCharsetTemplateTest, TemplatesAreReadInTheCharacterSetTheirHeadName
     QString today;
     form->BuildTodayHtml(today);
     EXPECT_TRUE(today.contains(todayHeading()));
+}
+
+// A to-do list of many entries with notes of several lines, printed from
+// the preview: a row that goes on over a page break gives each of its lines
+// once in the PDF, so searching or copying the printed list finds no line
+// twice.
+TEST_F(ListPrintCommandTest, TodoRowsSplitByPageBreaksPrintEachLineOnce)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Some notes are long, one longer than a page.
+    int steps = 0;
+    for (int i = 1; i <= 70; ++i) {
+        TTodoListItem* item = form->FTodoList->Add();
+        item->Subject = QStringLiteral("Task%1").arg(i);
+        QStringList memo;
+        for (int line = 0; line < (i == 30 ? 90 : i % 4 == 0 ? 12 : 3); ++line)
+            memo << QStringLiteral("Step%1").arg(++steps);
+        item->Memo = memo.join(QStringLiteral("\r\n"));
+        item->Group = QStringLiteral("Home");
+    }
+    form->ShowModule(form->tsRightTodo);
+    form->FillTodoGroupLists();
+    form->FillTodoGrid();
+    ASSERT_EQ(form->NextGridTodo1->RowCount(), 70);
+
+    const QString pdf = root.path() + "/todo.pdf";
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    exporttest::closeNextModal([](QWidget* modal) {
+        auto* preview = qobject_cast<TdlgPreviewHtml*>(modal);
+        ASSERT_TRUE(preview);
+        preview->TBXItem4->trigger();
+    });
+    form->ActionPrintPreview->trigger();
+    SetPrintDialogHandler({});
+
+    QProcess process;
+    process.start(pdftotext, {pdf, "-"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    ASSERT_GT(pages.size(), 3);
+    const QString all = pages.join(QLatin1Char(' ')).simplified() + QLatin1Char(' ');
+    for (int i = 1; i <= 70; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Task%1 ").arg(i)), 1) << i;
+    for (int i = 1; i <= steps; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Step%1 ").arg(i)), 1) << i;
 }

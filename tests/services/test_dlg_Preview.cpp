@@ -116,6 +116,49 @@ TEST_F(PreviewTest, PageDocumentFollowsBeginNewPageAndEnd)
     EXPECT_EQ(pages.pageCount(), 1);
 }
 
+// Pages from a page drawer are drawn at the resolution of the printer they
+// go to, within its printable area, on the page set-up the preview was
+// given; a canvas document started afterwards replaces them.
+TEST_F(PreviewTest, DrawnPagesFollowTheGivenPageSetUpAndTheTargetResolution)
+{
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPageSize(QPageSize(QPageSize::Letter));
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    chosen.setFullPage(true);
+    TdlgPreview preview(nullptr, &chosen);
+    TPrintPreview& pages = *preview.PrintPreview1;
+    const QPageLayout layout = pages.Printer()->pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_FALSE(pages.Printer()->fullPage());
+    EXPECT_GT(pages.PageRect().width(), pages.PageRect().height());
+
+    QList<QPair<int, QRect>> drawn;
+    pages.SetPageDrawer(2, [&](QPainter& painter, const QRect& page, int index) {
+        drawn.append({index, page});
+        painter.fillRect(page, Qt::black);
+    });
+    EXPECT_EQ(pages.TotalPages(), 2);
+    drawn.clear();
+
+    QPrinter target(QPrinter::HighResolution);
+    target.setOutputFormat(QPrinter::PdfFormat);
+    target.setOutputFileName(dir.path() + "/drawn.pdf");
+    target.setPageLayout(layout);
+    ASSERT_TRUE(pages.PrintPages(target));
+    const QRect printable(0, 0, target.width(), target.height());
+    ASSERT_EQ(drawn.size(), 2);
+    EXPECT_EQ(drawn[0], qMakePair(0, printable));
+    EXPECT_EQ(drawn[1], qMakePair(1, printable));
+    EXPECT_EQ(pdfPageCount(testsupport::readBytes(dir.path() + "/drawn.pdf")), 2);
+
+    drawPages(pages, 1);
+    drawn.clear();
+    EXPECT_EQ(pages.TotalPages(), 1);
+    ASSERT_TRUE(pages.PrintPages(target));
+    EXPECT_TRUE(drawn.isEmpty());
+}
+
 TEST_F(PreviewTest, PagesAreScaledToTheTargetResolution)
 {
     TdlgPreview preview;

@@ -430,3 +430,44 @@ TEST_F(WebBrowserTest, LastBrowserGoneRemovesTheSharedHandler)
     QTest::keyClick(&quiet, Qt::Key_A);
     EXPECT_TRUE(quietPressed.isEmpty());
 }
+
+// A row of a list whose lines go on over a page break (a to-do with a note
+// of several lines) prints each of its lines once: searching or copying the
+// PDF finds no line twice, neither the line before the break hidden at the
+// top of the next page nor any other.
+TEST_F(WebBrowserTest, RowsSplitAcrossPageBreaksPrintEachLineOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QByteArray body = "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
+    for (int i = 1; i <= 80; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "<tr><td><b>Urgent" + n + "</b></td><td>Subject" + n + "<span>";
+        for (int l = 1; l <= 4; ++l)
+            body += "<br>Note" + n + "x" + QByteArray::number(l);
+        body += "</span></td><td>Group" + n + "</td></tr>";
+    }
+    body += "</table>";
+    TMyWebBrowser browser;
+    browser.NavigateEx(writePage(body));
+    for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::Letter, QPageSize::A6}) {
+        SCOPED_TRACE(QPageSize::name(paper).toStdString());
+        const QString pdf = dir.path() + "/rows.pdf";
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(paper));
+        ASSERT_TRUE(browser.PrintDocument(printer));
+        const QStringList pages = pdfPageTexts(pdf);
+        ASSERT_GT(pages.size(), 2);
+        const QString all = pages.join(QLatin1Char(' ')) + QLatin1Char(' ');
+        for (int i = 1; i <= 80; ++i) {
+            QStringList words = {QStringLiteral("Urgent%1 ").arg(i), QStringLiteral("Subject%1 ").arg(i),
+                                 QStringLiteral("Group%1 ").arg(i)};
+            for (int l = 1; l <= 4; ++l)
+                words << QStringLiteral("Note%1x%2 ").arg(i).arg(l);
+            for (const QString& word : std::as_const(words))
+                EXPECT_EQ(all.count(word), 1) << word.toStdString();
+        }
+    }
+}
