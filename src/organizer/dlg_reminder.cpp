@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
@@ -284,11 +285,30 @@ void TdlgReminder::dismiss()
     hide();
 }
 
+bool TdlgReminder::EntryDialogOpen() const
+{
+    if (FEditing)
+        return true;
+    const QWidget* dialog = QApplication::activeModalWidget();
+    return dialog && dialog->window() != this;
+}
+
 void TdlgReminder::pbEditClick()
 {
     const int index = GetValidSelectedRow();
     if (index < 0)
         return;
+    // One entry dialog at a time. An open dialog may show this very item
+    // (opened from its view, or from this window before): a second one on
+    // it would be overwritten by the first one's OK. The row stays, to be
+    // opened once the open dialog is closed.
+    if (EntryDialogOpen()) {
+        if (FRows->Row(index).Kind != QLatin1String("alarm") &&
+            FRows->Row(index).Kind != QLatin1String("yearly"))
+            ShowInfoMessage(GetText(2871));
+        return;
+    }
+    const QScopedValueRollback<bool> editing(FEditing, true);
     // The dialog may run while the clock adds and sorts rows: keep what is
     // needed of the row, and find it again by its serial afterwards.
     const TReminderRow row = FRows->Row(index);
@@ -330,7 +350,7 @@ void TdlgReminder::mnuRightReminderPopup()
     const int index = GetValidSelectedRow();
     if (index < 0)
         return;
-    pbEdit->setEnabled(FRows->Row(index).Kind != QLatin1String("alarm"));
+    pbEdit->setEnabled(FRows->Row(index).Kind != QLatin1String("alarm") && !EntryDialogOpen());
 }
 
 void TdlgReminder::closeEvent(QCloseEvent* event)

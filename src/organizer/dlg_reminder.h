@@ -47,10 +47,14 @@ public:
     // that was listed by the value and unit shown (with 0 nothing is
     // postponed) and saves when it postponed.
     void pbOKClick();
-    // Opens the source item of the selected row for editing.
+    // Opens the source item of the selected row for editing; does nothing
+    // but say so while a dialog is open (EntryDialogOpen).
     void pbEditClick();
-    // The edit command is off for alarm rows.
+    // The edit command is off for alarm rows, and while an entry dialog or
+    // another modal dialog is open.
     void mnuRightReminderPopup();
+    // An entry dialog opened from here, or another modal dialog, is open.
+    bool EntryDialogOpen() const;
 
     // The selected row when it exists and is selected; -1 otherwise.
     int GetValidSelectedRow() const;
@@ -78,6 +82,8 @@ private:
     TReminderRows* FRows;
     TReminderLists FLists;
     TReminderHost* FHost;
+    // An entry dialog opened by the edit command is open.
+    bool FEditing = false;
 
     void FormCreate();
     void FormShow();
