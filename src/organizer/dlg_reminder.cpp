@@ -193,11 +193,24 @@ bool TdlgReminder::keepUsableBesideModalDialog()
     if (!dialog || dialog == this || !isVisible())
         return false;
     dialog = dialog->window();
-    // A window that belongs to the modal dialog is not blocked by it.
     dialog->winId();
     winId();
-    if (QWindow* handle = windowHandle())
-        handle->setTransientParent(dialog->windowHandle());
+    QWindow* handle = windowHandle();
+    QWindow* dialogHandle = dialog->windowHandle();
+    if (!handle || !dialogHandle)
+        return true;
+    // A dialog of this window's own (its message, or one owned by it while
+    // it was the active window) blocks it, as any dialog blocks its owner.
+    // Taking it as this window's owner would make each window the other's
+    // owner, and the window system would walk that circle without end.
+    int depth = 0;
+    for (const QWindow* owner = dialogHandle; owner && depth < 64;
+         owner = owner->parent(QWindow::IncludeTransients), ++depth) {
+        if (owner == handle)
+            return true;
+    }
+    // A window that belongs to the modal dialog is not blocked by it.
+    handle->setTransientParent(dialogHandle);
 
     // Beside the dialog, not over it: to its right, left, below or above,
     // the first place where the whole window fits on the dialog's screen.

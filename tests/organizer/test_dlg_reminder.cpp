@@ -588,6 +588,52 @@ TEST_F(ReminderWindowTest, EditOpensNoDialogBesideAnOpenModalDialog)
     EXPECT_EQ(host.edited, QList<TItemId>{contact->Id()});
 }
 
+// A message over the dialog, owned by the dialog or by this window (the
+// active window when the person clicked into it): this window stays usable
+// beside the dialog once the message is gone. Owned by this window, it
+// made each window the other's owner, and the program hung.
+TEST_F(ReminderWindowTest, StaysUsableBesideADialogAfterAMessageOverItClosed)
+{
+    for (const bool ownMessage : {false, true}) {
+        SCOPED_TRACE(ownMessage ? "message of the reminder window" : "message of the dialog");
+        TTodoListItem* todo = todos.Add();
+        addRow("todo", todo->Id());
+        QDialog dialog;
+        dialog.setGeometry(100, 100, 400, 300);
+        bool messageShown = false;
+        bool closedByOk = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &dialog; }));
+            window->MyShow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            {
+                QDialog message(ownMessage ? static_cast<QWidget*>(window.get()) : &dialog);
+                message.setModal(true);
+                QTimer::singleShot(0, &message, [&] {
+                    messageShown = QTest::qWaitFor([&] { return message.isVisible(); });
+                    // After what the window does when the message blocks it.
+                    QTimer::singleShot(0, &message, [&] {
+                        int owners = 0;
+                        for (const QWindow* owner = window->windowHandle(); owner && owners < 64;
+                             owner = owner->parent(QWindow::IncludeTransients))
+                            ++owners;
+                        EXPECT_LT(owners, 64) << "the windows are each other's owners";
+                        message.accept();
+                    });
+                });
+                message.exec();
+            }
+            QTest::mouseClick(window->pbOK, Qt::LeftButton);
+            closedByOk = QTest::qWaitFor([&] { return !window->isVisible(); });
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_TRUE(messageShown);
+        EXPECT_TRUE(closedByOk);
+        EXPECT_EQ(rows().RowCount(), 0);
+    }
+}
+
 // The view takes each removal in time of the whole list: OK on thousands of
 // reminders removed them one by one for minutes.
 TEST_F(ReminderWindowTest, RowsLeaveTheViewInOneRemovalPerRunOfNeighbours)
