@@ -211,6 +211,13 @@ bool TdlgReminder::keepUsableBesideModalDialog()
     }
     // A window that belongs to the modal dialog is not blocked by it.
     handle->setTransientParent(dialogHandle);
+    // A dialog shown over another one (a message) is this window's owner
+    // only while it lives; the dialog under it becomes the owner again.
+    if (FOwnerDialog != dialog) {
+        FOwnerDialog = dialog;
+        connect(dialog, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { keepUsableBesideModalDialog(); }); });
+    }
 
     // Beside the dialog, not over it: to its right, left, below or above,
     // the first place where the whole window fits on the dialog's screen.

@@ -10,6 +10,7 @@
 #include "dlg_reminder_rows.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QAction;
 class QComboBox;
@@ -84,6 +85,8 @@ private:
     TReminderHost* FHost;
     // An entry dialog opened by the edit command is open.
     bool FEditing = false;
+    // The modal dialog this window was last made to belong to.
+    QPointer<QWidget> FOwnerDialog;
 
     void FormCreate();
     void FormShow();

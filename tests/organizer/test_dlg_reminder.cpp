@@ -590,8 +590,10 @@ TEST_F(ReminderWindowTest, EditOpensNoDialogBesideAnOpenModalDialog)
 
 // A message over the dialog, owned by the dialog or by this window (the
 // active window when the person clicked into it): this window stays usable
-// beside the dialog once the message is gone. Owned by this window, it
-// made each window the other's owner, and the program hung.
+// beside the dialog once the message is gone. Owned by the dialog, the
+// message took this window along when it went, and the window stayed
+// blocked; owned by this window, it made each window the other's owner,
+// and the program hung.
 TEST_F(ReminderWindowTest, StaysUsableBesideADialogAfterAMessageOverItClosed)
 {
     for (const bool ownMessage : {false, true}) {
@@ -623,6 +625,9 @@ TEST_F(ReminderWindowTest, StaysUsableBesideADialogAfterAMessageOverItClosed)
                 });
                 message.exec();
             }
+            // Gone with the message, the dialog's again.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return window->windowHandle()->transientParent() == dialog.windowHandle(); }));
             QTest::mouseClick(window->pbOK, Qt::LeftButton);
             closedByOk = QTest::qWaitFor([&] { return !window->isVisible(); });
             dialog.accept();
