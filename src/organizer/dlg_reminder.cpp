@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
@@ -192,11 +193,31 @@ bool TdlgReminder::keepUsableBesideModalDialog()
     if (!dialog || dialog == this || !isVisible())
         return false;
     dialog = dialog->window();
-    // A window that belongs to the modal dialog is not blocked by it.
     dialog->winId();
     winId();
-    if (QWindow* handle = windowHandle())
-        handle->setTransientParent(dialog->windowHandle());
+    QWindow* handle = windowHandle();
+    QWindow* dialogHandle = dialog->windowHandle();
+    if (!handle || !dialogHandle)
+        return true;
+    // A dialog of this window's own (its message, or one owned by it while
+    // it was the active window) blocks it, as any dialog blocks its owner.
+    // Taking it as this window's owner would make each window the other's
+    // owner, and the window system would walk that circle without end.
+    int depth = 0;
+    for (const QWindow* owner = dialogHandle; owner && depth < 64;
+         owner = owner->parent(QWindow::IncludeTransients), ++depth) {
+        if (owner == handle)
+            return true;
+    }
+    // A window that belongs to the modal dialog is not blocked by it.
+    handle->setTransientParent(dialogHandle);
+    // A dialog shown over another one (a message) is this window's owner
+    // only while it lives; the dialog under it becomes the owner again.
+    if (FOwnerDialog != dialog) {
+        FOwnerDialog = dialog;
+        connect(dialog, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { keepUsableBesideModalDialog(); }); });
+    }
 
     // Beside the dialog, not over it: to its right, left, below or above,
     // the first place where the whole window fits on the dialog's screen.
@@ -284,11 +305,30 @@ void TdlgReminder::dismiss()
     hide();
 }
 
+bool TdlgReminder::EntryDialogOpen() const
+{
+    if (FEditing)
+        return true;
+    const QWidget* dialog = QApplication::activeModalWidget();
+    return dialog && dialog->window() != this;
+}
+
 void TdlgReminder::pbEditClick()
 {
     const int index = GetValidSelectedRow();
     if (index < 0)
         return;
+    // One entry dialog at a time. An open dialog may show this very item
+    // (opened from its view, or from this window before): a second one on
+    // it would be overwritten by the first one's OK. The row stays, to be
+    // opened once the open dialog is closed.
+    if (EntryDialogOpen()) {
+        if (FRows->Row(index).Kind != QLatin1String("alarm") &&
+            FRows->Row(index).Kind != QLatin1String("yearly"))
+            ShowInfoMessage(GetText(2871));
+        return;
+    }
+    const QScopedValueRollback<bool> editing(FEditing, true);
     // The dialog may run while the clock adds and sorts rows: keep what is
     // needed of the row, and find it again by its serial afterwards.
     const TReminderRow row = FRows->Row(index);
@@ -330,7 +370,7 @@ void TdlgReminder::mnuRightReminderPopup()
     const int index = GetValidSelectedRow();
     if (index < 0)
         return;
-    pbEdit->setEnabled(FRows->Row(index).Kind != QLatin1String("alarm"));
+    pbEdit->setEnabled(FRows->Row(index).Kind != QLatin1String("alarm") && !EntryDialogOpen());
 }
 
 void TdlgReminder::closeEvent(QCloseEvent* event)

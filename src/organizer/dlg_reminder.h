@@ -10,6 +10,7 @@
 #include "dlg_reminder_rows.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QAction;
 class QComboBox;
@@ -47,10 +48,14 @@ public:
     // that was listed by the value and unit shown (with 0 nothing is
     // postponed) and saves when it postponed.
     void pbOKClick();
-    // Opens the source item of the selected row for editing.
+    // Opens the source item of the selected row for editing; does nothing
+    // but say so while a dialog is open (EntryDialogOpen).
     void pbEditClick();
-    // The edit command is off for alarm rows.
+    // The edit command is off for alarm rows, and while an entry dialog or
+    // another modal dialog is open.
     void mnuRightReminderPopup();
+    // An entry dialog opened from here, or another modal dialog, is open.
+    bool EntryDialogOpen() const;
 
     // The selected row when it exists and is selected; -1 otherwise.
     int GetValidSelectedRow() const;
@@ -78,6 +83,10 @@ private:
     TReminderRows* FRows;
     TReminderLists FLists;
     TReminderHost* FHost;
+    // An entry dialog opened by the edit command is open.
+    bool FEditing = false;
+    // The modal dialog this window was last made to belong to.
+    QPointer<QWidget> FOwnerDialog;
 
     void FormCreate();
     void FormShow();

@@ -516,6 +516,129 @@ TEST_F(ReminderWindowTest, ShownOverAnOpenDialogItNeitherBlocksNorCoversItAndCan
     EXPECT_EQ(rows().RowCount(), 0);
 }
 
+// A second dialog on an item whose dialog is open would be overwritten by
+// the first one's OK: while a dialog is open the edit command opens none.
+TEST_F(ReminderWindowTest, EditOpensNoSecondDialogWhileADialogIsOpen)
+{
+    TAdrItem* contact = contacts.Add();
+    TTodoListItem* todo = todos.Add();
+    addRow("contacts1", contact->Id());
+    addRow("todo", todo->Id());
+    addRow("alarm", 0);
+
+    // Opened from this window: a double-click on its row, or on another,
+    // while that dialog is open opens nothing more.
+    window->ngReminder->selectRow(0);
+    host.duringEdit = [&] {
+        host.duringEdit = nullptr;
+        window->pbEditClick();
+        window->ngReminder->selectRow(1);
+        window->pbEditClick();
+        window->mnuRightReminderPopup();
+        EXPECT_FALSE(window->pbEdit->isEnabled());
+    };
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, QList<TItemId>{contact->Id()});
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2871));
+
+    // Afterwards it opens again.
+    window->mnuRightReminderPopup();
+    EXPECT_TRUE(window->pbEdit->isEnabled());
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, (QList<TItemId>{contact->Id(), todo->Id()}));
+}
+
+TEST_F(ReminderWindowTest, EditOpensNoDialogBesideAnOpenModalDialog)
+{
+    TAdrItem* contact = contacts.Add();
+    addRow("contacts1", contact->Id());
+    addRow("alarm", 0);
+    // The contact's dialog, opened from the contacts view, is open when the
+    // birthday comes due; the person opens the reminder's row.
+    QDialog dialog;
+    dialog.setGeometry(100, 100, 400, 300);
+    bool menuOff = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &dialog; }));
+        window->MyShow();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return window->windowHandle() &&
+                   window->windowHandle()->transientParent() == dialog.windowHandle();
+        }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->ngReminder->selectRow(0);
+        window->mnuRightReminderPopup();
+        menuOff = !window->pbEdit->isEnabled();
+        window->pbEditClick();
+        // Alarm rows open nothing and say nothing.
+        window->ngReminder->selectRow(1);
+        window->pbEditClick();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(menuOff);
+    EXPECT_TRUE(host.edited.isEmpty());
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages()[0].text, GetText(2871));
+    EXPECT_EQ(rows().RowCount(), 2) << "the rows stay to be opened later";
+
+    window->ngReminder->selectRow(0);
+    window->pbEditClick();
+    EXPECT_EQ(host.edited, QList<TItemId>{contact->Id()});
+}
+
+// A message over the dialog, owned by the dialog or by this window (the
+// active window when the person clicked into it): this window stays usable
+// beside the dialog once the message is gone. Owned by the dialog, the
+// message took this window along when it went, and the window stayed
+// blocked; owned by this window, it made each window the other's owner,
+// and the program hung.
+TEST_F(ReminderWindowTest, StaysUsableBesideADialogAfterAMessageOverItClosed)
+{
+    for (const bool ownMessage : {false, true}) {
+        SCOPED_TRACE(ownMessage ? "message of the reminder window" : "message of the dialog");
+        TTodoListItem* todo = todos.Add();
+        addRow("todo", todo->Id());
+        QDialog dialog;
+        dialog.setGeometry(100, 100, 400, 300);
+        bool messageShown = false;
+        bool closedByOk = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &dialog; }));
+            window->MyShow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            {
+                QDialog message(ownMessage ? static_cast<QWidget*>(window.get()) : &dialog);
+                message.setModal(true);
+                QTimer::singleShot(0, &message, [&] {
+                    messageShown = QTest::qWaitFor([&] { return message.isVisible(); });
+                    // After what the window does when the message blocks it.
+                    QTimer::singleShot(0, &message, [&] {
+                        int owners = 0;
+                        for (const QWindow* owner = window->windowHandle(); owner && owners < 64;
+                             owner = owner->parent(QWindow::IncludeTransients))
+                            ++owners;
+                        EXPECT_LT(owners, 64) << "the windows are each other's owners";
+                        message.accept();
+                    });
+                });
+                message.exec();
+            }
+            // Gone with the message, the dialog's again.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return window->windowHandle()->transientParent() == dialog.windowHandle(); }));
+            QTest::mouseClick(window->pbOK, Qt::LeftButton);
+            closedByOk = QTest::qWaitFor([&] { return !window->isVisible(); });
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_TRUE(messageShown);
+        EXPECT_TRUE(closedByOk);
+        EXPECT_EQ(rows().RowCount(), 0);
+    }
+}
+
 // The view takes each removal in time of the whole list: OK on thousands of
 // reminders removed them one by one for minutes.
 TEST_F(ReminderWindowTest, RowsLeaveTheViewInOneRemovalPerRunOfNeighbours)
