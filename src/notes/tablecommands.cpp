@@ -101,7 +101,11 @@ void resetCell(QTextTable* table, int row, int column, const QTextCharFormat& ch
     QTextCursor c = cell.firstCursorPosition();
     c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
     c.removeSelectedText();
-    c.setBlockFormat(blockFormat);
+    // The paragraph form of the caret's paragraph without its list: the
+    // cells of a table made in a list item are no items of that list.
+    QTextBlockFormat plain = blockFormat;
+    plain.clearProperty(QTextFormat::ObjectIndex);
+    c.setBlockFormat(plain);
     c.setBlockCharFormat(charFormat);
     c.setCharFormat(charFormat);
 }

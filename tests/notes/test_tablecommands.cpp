@@ -1,8 +1,10 @@
 // The logic of the table commands: merge and split with text joining, the
 // whole-table clipboard, number formats, link targets, and tables in rich
 // text (insertion presets, new cells, merge, borders, deletion).
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,36 @@ TEST(TableCommands, LinkTargetsAndSectionSizes)
         EXPECT_EQ(TableCellLinkTarget(QString::fromUtf8(c.cell)), QString::fromUtf8(c.target)) << c.cell;
     EXPECT_EQ(ResizedSectionSize(3), 15);
     EXPECT_EQ(ResizedSectionSize(40), 40);
+}
+
+TEST(RichTableCommands, ATableMadeInAListItemHoldsPlainCells)
+{
+    // The window's command gives the new cells the caret's paragraph form:
+    // in a list item, that form without the list. New rows and columns
+    // likewise.
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText("item");
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    cursor.createList(bullets);
+    QTextBlockFormat itemForm = cursor.blockFormat();
+    itemForm.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(itemForm);
+    ASSERT_NE(cursor.currentList(), nullptr);
+    const QTextBlockFormat caretForm = cursor.blockFormat();
+    QTextTable* table = InsertRichTable(cursor, {2, 2, 0}, cursor.charFormat(), caretForm);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(InsertRichTableRows(cursor, true, cursor.charFormat(), caretForm));
+    ASSERT_TRUE(InsertRichTableColumns(cursor, true, cursor.charFormat(), caretForm));
+    for (int r = 0; r < table->rows(); ++r) {
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextBlock block = table->cellAt(r, c).firstCursorPosition().block();
+            EXPECT_EQ(block.textList(), nullptr) << r << "," << c;
+            EXPECT_EQ(block.blockFormat().alignment(), Qt::AlignHCenter) << r << "," << c;
+        }
+    }
+    EXPECT_NE(doc.firstBlock().textList(), nullptr) << "the item stays an item";
 }
 
 TEST(RichTableCommands, InsertRowsColumnsMergeBordersDelete)
