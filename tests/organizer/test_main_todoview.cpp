@@ -668,10 +668,10 @@ TEST_F(TodoViewTest, CommandsOnThousandsOfSelectedRowsTakeOnePass)
         [&] { form->SetSelectedTodosGroup(QStringLiteral("Group 7")); },
     };
     for (const auto& command : commands) {
-        QElapsedTimer timer;
-        timer.start();
+        // Processor time, which waiting on a loaded machine leaves as it is.
+        const testsupport::ThreadCpuTimer timer;
         command();
-        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_LT(timer.elapsedMs(), 3000);
     }
     for (const TTodoListItem* item : list->Items()) {
         ASSERT_EQ(item->GetPriority(), 3);

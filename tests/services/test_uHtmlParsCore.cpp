@@ -372,12 +372,13 @@ TEST(HtmlTokenizer, OpenReferencesInALongStyleBlockStayFast)
     for (const char* reference : {"a{b:url(x<i>", "a{b:url(\"x<i>"}) {
         SCOPED_TRACE(reference);
         const QString html = "<style>" + QString(reference).repeated(count) + "</style>)\"";
-        QElapsedTimer timer;
-        timer.start();
+        // About 0.1 s of processor time a case, 4.7 s for a search of the
+        // rest of the page from each piece.
+        const testsupport::ThreadCpuTimer timer;
         TMyHtmlParserCore parser;
         parser.Html = html;
         parser.Parse();
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsedMs(), 2000);
         EXPECT_EQ(parser.GetHtml(), html);
         ASSERT_GT(parser.Elements.size(), 4u);
         EXPECT_EQ(parser.Elements[1]->Text, QString(reference).chopped(3));
