@@ -477,6 +477,17 @@ void TfrmMain::SPPlannerViewEndDrag()
 
 void TfrmMain::SPPlannerSource1ItemSave(TSPPlanItem* item)
 {
+    if (const TPlannerItem* data = PlannerItemOf(item); data && data->Generated) {
+        // A birthday, yearly entry or due to-do is made from its list, not
+        // kept: one resized or moved in a view stands on its day again once
+        // the view is done with it.
+        QTimer::singleShot(0, this, [this] {
+            const auto fresh = holdPlannerIndexFresh();
+            if (FPlanner)
+                FPlanner->RemoveGeneratedItems();
+        });
+        return;
+    }
     const TOrganizerChangeMark changeMark;
     if (TPlannerItem* data = PlannerItemOf(item)) {
         data->RemindMinutesBeforeDone = false;

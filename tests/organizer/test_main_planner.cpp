@@ -362,6 +362,39 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Birthday: Anna"), QStringLiteral("Birthday: Anna")}));
 }
 
+TEST_F(CalendarViewTest, AGeneratedEntryResizedInAViewGoesBackToItsDay)
+{
+    // A birthday is made from its contact, not kept: stretched over three
+    // days by a resize in a view, it stands on its one day again once the
+    // view is done with it.
+    auto form = createWindow();
+    showAndStart(*form);
+    TAdrItem* contact = form->FAdrList->Add();
+    contact->Name = QStringLiteral("Lee");
+    contact->Birthday1Name = QStringLiteral("Ann");
+    contact->Birthday1Date = at(1990, 3, 5);
+    form->ShowModule(form->tsRightCalendar);
+    const auto birthday = [&form]() -> TSPPlanItem* {
+        for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {
+            TSPPlanItem* entry = form->SPPlannerSource1->Items(i);
+            if (PlannerItemOf(entry)->Generated && PlannerItemOf(entry)->Subject.startsWith("Birthday: Ann"))
+                return entry;
+        }
+        return nullptr;
+    };
+    TSPPlanItem* entry = birthday();
+    ASSERT_NE(entry, nullptr);
+    const TDateTime end = entry->EndTime();
+    entry->StoreBackup();
+    entry->SetEndTime(end + 2);
+    entry->Save();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TSPPlanItem* now = birthday();
+        return now && now->EndTime() == end;
+    }));
+    EXPECT_EQ(generatedEntries(*form), QStringList{QStringLiteral("2024-03-05 Birthday: Ann")});
+}
+
 TEST_F(CalendarViewTest, BirthdaysYearlyEntriesAndDueToDosReadAtTheStartShowTheFirstTime)
 {
     // The views ask for their periods when they are made, before the lists
