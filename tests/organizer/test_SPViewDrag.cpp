@@ -43,17 +43,23 @@ void dragOnto(TSPBasePlanner& source, const QPoint& from, TSPBasePlanner& target
 
 class ViewDrag : public ViewTest
 {
+protected:
+    // The month view of September 2025 and the year view of 2025, shown.
+    void showSeptemberAndItsYear(TSPMonthPlanner& month, TSPYearPlanner& year)
+    {
+        month.SetDate(day(2025, 9, 1));
+        setUpView(month, 800, 600);
+        year.SetYear(2025);
+        setUpView(year, 1100, 640);
+    }
 };
 
 TEST_F(ViewDrag, FromTheMonthOntoTheYear)
 {
     DropTargets targets;
     TSPMonthPlanner month;
-    month.SetDate(day(2025, 9, 1));
-    setUpView(month, 800, 600);
     TSPYearPlanner year;
-    year.SetYear(2025);
-    setUpView(year, 1100, 640);
+    showSeptemberAndItsYear(month, year);
     year.move(0, 620);
     TSPPlanItem* trip = allDay(day(2025, 9, 10), day(2025, 9, 11), "trip");
     QObject* endTarget = nullptr;
@@ -248,11 +254,8 @@ TEST_F(ViewDrag, AQuickMoveOffAThinBarStillDragsTheEntry)
     // lands on the day under the mouse.
     DropTargets targets;
     TSPMonthPlanner month;
-    month.SetDate(day(2025, 9, 1));
-    setUpView(month, 800, 600);
     TSPYearPlanner year;
-    year.SetYear(2025);
-    setUpView(year, 1100, 640);
+    showSeptemberAndItsYear(month, year);
     TSPPlanItem* meeting = timed(day(2025, 9, 9, 10), day(2025, 9, 9, 11), "meeting");
     TSPPlanItem* trip = allDay(day(2025, 9, 10), day(2025, 9, 11), "trip");
 

@@ -126,6 +126,16 @@ protected:
         return result;
     }
 
+    // A contact "Lee" whose first date is Ann's birthday, 5 March 1990.
+    static TAdrItem* addLeeWithAnnsBirthday(TfrmMain& form)
+    {
+        TAdrItem* contact = form.FAdrList->Add();
+        contact->Name = QStringLiteral("Lee");
+        contact->Birthday1Name = QStringLiteral("Ann");
+        contact->Birthday1Date = at(1990, 3, 5);
+        return contact;
+    }
+
     // The generated entries of the source, sorted: the day and the first
     // line of the subject.
     static QStringList generatedEntries(TfrmMain& form)
@@ -317,10 +327,7 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
 {
     auto form = createWindow();
     showAndStart(*form);
-    TAdrItem* contact = form->FAdrList->Add();
-    contact->Name = QStringLiteral("Lee");
-    contact->Birthday1Name = QStringLiteral("Ann");
-    contact->Birthday1Date = at(1990, 3, 5);
+    TAdrItem* contact = addLeeWithAnnsBirthday(*form);
     contact->Birthday2Name = QStringLiteral("Leap");
     contact->Birthday2Date = at(1988, 2, 29);
     form->ShowModule(form->tsRightCalendar);
@@ -369,10 +376,7 @@ TEST_F(CalendarViewTest, AGeneratedEntryResizedInAViewGoesBackToItsDay)
     // view is done with it.
     auto form = createWindow();
     showAndStart(*form);
-    TAdrItem* contact = form->FAdrList->Add();
-    contact->Name = QStringLiteral("Lee");
-    contact->Birthday1Name = QStringLiteral("Ann");
-    contact->Birthday1Date = at(1990, 3, 5);
+    addLeeWithAnnsBirthday(*form);
     form->ShowModule(form->tsRightCalendar);
     const auto birthday = [&form]() -> TSPPlanItem* {
         for (int i = 0; i < form->SPPlannerSource1->Count(); ++i) {

@@ -28,6 +28,12 @@ std::string stamp(TDateTime value)
     return qvdt::ToDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
 }
 
+// An entry's start and end, as stamp writes them.
+std::string times(const TSPPlanItem* entry)
+{
+    return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
+}
+
 std::vector<std::string> starts(const QList<TRepeatOccurrence>& occurrences)
 {
     std::vector<std::string> result;
@@ -406,9 +412,6 @@ TEST_F(PlannerSeriesTest, AnOccurrenceMovedOnItsOwnKeepsItsTimesUntilTheDialogsT
          "2024-04-15 09:30:00.000 - 2024-04-15 11:00:00.000",
          "2024-04-29 09:30:00.000 - 2024-04-29 11:00:00.000"},
     };
-    const auto times = [](const TSPPlanItem* entry) {
-        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         while (source.Count() > 0)
@@ -450,9 +453,6 @@ TEST_F(PlannerSeriesTest, ANewTimeForAnOvernightSeriesKeepsTheLengthOfAnOccurren
         {"an earlier start", at(2024, 4, 1, 21), at(2024, 4, 2, 2),
          "2024-04-08 21:00:00.000 - 2024-04-09 02:00:00.000",
          "2024-04-15 21:00:00.000 - 2024-04-16 02:00:00.000"},
-    };
-    const auto times = [](const TSPPlanItem* entry) {
-        return stamp(entry->StartTime()) + " - " + stamp(entry->EndTime());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
