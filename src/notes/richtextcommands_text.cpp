@@ -454,31 +454,54 @@ namespace {
 // belongs to, to give the paragraphs of a text put in its place.
 struct ParagraphShape
 {
-    QTextBlockFormat format;
+    int formatIndex = -1;
+    QTextBlockFormat format; // the list's object index included
     int listIndex = -1;
-    QTextListFormat listFormat;
 };
 
-QList<ParagraphShape> paragraphShapes(const QTextCursor& cursor)
+struct ParagraphShapes
 {
-    QList<ParagraphShape> shapes;
+    QList<ParagraphShape> paragraphs;
+    std::map<int, QTextListFormat> listFormats;
+};
+
+// True when no frame or table stands between the first and the last
+// paragraph, so that all of them share the first one's frame or cell.
+bool shareOnePlace(const QTextBlock& first, const QTextBlock& last)
+{
+    const qvrichtext::TextPlace place = qvrichtext::PlaceOf(first);
+    if (!(qvrichtext::PlaceOf(last) == place))
+        return false;
+    const int from = first.position();
+    const int to = last.position();
+    for (const QTextFrame* child : place.frame->childFrames()) {
+        if (child->firstPosition() <= to && child->lastPosition() >= from)
+            return false;
+    }
+    return true;
+}
+
+ParagraphShapes paragraphShapes(const QTextCursor& cursor)
+{
+    ParagraphShapes shapes;
     const QList<QTextBlock> blocks = SelectedParagraphs(cursor);
     // Paragraphs of table cells or frames besides the text keep to what Qt
     // makes of them.
-    if (cursor.hasComplexSelection() || blocks.isEmpty())
+    if (cursor.hasComplexSelection() || blocks.isEmpty() || !shareOnePlace(blocks.first(), blocks.last()))
         return shapes;
-    const qvrichtext::TextPlace place = qvrichtext::PlaceOf(blocks.first());
+    shapes.paragraphs.reserve(blocks.size());
     for (const QTextBlock& block : blocks) {
-        if (!(qvrichtext::PlaceOf(block) == place))
-            return {};
         ParagraphShape shape;
+        shape.formatIndex = block.blockFormatIndex();
         shape.format = block.blockFormat();
-        shape.format.setObjectIndex(-1);
         if (const QTextList* list = block.textList()) {
             shape.listIndex = list->objectIndex();
-            shape.listFormat = list->format();
+            if (!shapes.listFormats.count(shape.listIndex))
+                shapes.listFormats.emplace(shape.listIndex, list->format());
+        } else if (shape.format.objectIndex() != -1) {
+            shape.format.setObjectIndex(-1);
         }
-        shapes.append(shape);
+        shapes.paragraphs.append(shape);
     }
     return shapes;
 }
@@ -487,23 +510,23 @@ QList<ParagraphShape> paragraphShapes(const QTextCursor& cursor)
 // the paragraphs that stood there; those beyond the last shape take it.
 // A list left without paragraphs meanwhile (Qt drops it then) is made
 // again.
-void restoreParagraphShapes(QTextDocument* doc, QTextBlock block, int count,
-                            const QList<ParagraphShape>& shapes)
+void restoreParagraphShapes(QTextDocument* doc, QTextBlock block, int count, const ParagraphShapes& shapes)
 {
-    if (shapes.isEmpty())
+    if (shapes.paragraphs.isEmpty())
         return;
     std::map<int, QPointer<QTextList>> lists;
-    for (const ParagraphShape& shape : shapes) {
-        if (shape.listIndex >= 0 && !lists.count(shape.listIndex))
-            lists.emplace(shape.listIndex, qobject_cast<QTextList*>(doc->object(shape.listIndex)));
-    }
+    for (const auto& [listIndex, listFormat] : shapes.listFormats)
+        lists.emplace(listIndex, qobject_cast<QTextList*>(doc->object(listIndex)));
     for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) {
-        const ParagraphShape& shape = shapes.at(qMin<qsizetype>(i, shapes.size() - 1));
+        const ParagraphShape& shape = shapes.paragraphs.at(qMin<qsizetype>(i, shapes.paragraphs.size() - 1));
         QTextList* wanted = shape.listIndex >= 0 ? lists[shape.listIndex].data() : nullptr;
+        // Most paragraphs of a long text already are as they were: the same
+        // format in the document's table of formats, the list included.
+        if (block.blockFormatIndex() == shape.formatIndex &&
+            (shape.listIndex < 0 || (wanted && wanted->objectIndex() == shape.listIndex)))
+            continue;
         QTextBlockFormat format = shape.format;
-        if (wanted)
-            format.setObjectIndex(wanted->objectIndex());
-        // Most paragraphs of a long text already are as they were.
+        format.setObjectIndex(wanted ? wanted->objectIndex() : -1);
         if (block.blockFormat() == format && (shape.listIndex < 0 || wanted))
             continue;
         QTextCursor blockCursor(block);
@@ -517,7 +540,7 @@ void restoreParagraphShapes(QTextDocument* doc, QTextBlock block, int count,
             list->remove(block);
         blockCursor.setBlockFormat(format);
         if (shape.listIndex >= 0)
-            lists[shape.listIndex] = blockCursor.createList(shape.listFormat);
+            lists[shape.listIndex] = blockCursor.createList(shapes.listFormats.at(shape.listIndex));
     }
 }
 
@@ -559,7 +582,7 @@ bool replaceSelectionText(QVRichEdit* editor, const std::function<QString(const 
     // The paragraphs of the text take the formats and lists of the ones
     // they replace, in their order, instead of all taking that of the last
     // one, which Qt leaves when the selection is removed.
-    const QList<ParagraphShape> shapes = paragraphShapes(cursor);
+    const ParagraphShapes shapes = paragraphShapes(cursor);
     const int firstParagraph = doc->findBlock(cursor.selectionStart()).blockNumber();
     cursor.beginEditBlock();
     // The result takes the format of the first selected character.
