@@ -380,12 +380,16 @@ void TMyWebBrowser::Print()
 
 void TMyWebBrowser::PrintPreview()
 {
-    if (!IsDocumentLoaded() || !WidgetDialogProvider::canShowDialogs())
+    if (!IsDocumentLoaded())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, window());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { PrintDocument(*target); });
+    // The preview draws its pages through it, and its print button prints
+    // through it: a printer that could not take the print is reported.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        if (PrintDocument(*target))
+            ReportFailedPrint(*target);
+    });
     ExecPreviewWindow(dialog);
 }
 

@@ -1,4 +1,6 @@
 // The HTML preview window of the list prints.
+#include <QApplication>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +12,8 @@
 #include "myWebBrowser.h"
 #include "myglobal.h"
 #include "mytool_start.h"
+#include "mytranstext.h"
+#include "qvdialogs.h"
 #include "test_printers.h"
 #include "testsupport.h"
 
@@ -77,4 +81,42 @@ TEST_F(PreviewHtmlTest, ShowsThePagePrintsItAndClosesOnEscape)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(AAA.PreviewMaximized);
     EXPECT_TRUE(testsupport::readBytes(pdf).startsWith("%PDF"));
+}
+
+// The print button of Qt's preview, opened from this window, prints through
+// the preview's pages request; a printer that cannot take the print (a PDF
+// file in a folder that does not exist) is reported with its file.
+TEST_F(PreviewHtmlTest, APrintFromItsPrintPreviewThatCannotBeWrittenIsReported)
+{
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed{&dialogs};
+    const QString page = dir.path() + "/todo.html";
+    ASSERT_TRUE(testsupport::writeBytes(page, "<html><body><p>Buy stamps</p></body></html>"));
+    TdlgPreviewHtml preview;
+    preview.wbPreview->NavigateEx(page);
+
+    for (const QString& pdf : {dir.path() + "/no such folder/list.pdf", dir.path() + "/list.pdf"}) {
+        bool printed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* qtPreview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!qtPreview)
+                return;
+            poll.stop();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            emit qtPreview->paintRequested(&printer);
+            printed = true;
+            qtPreview->reject();
+        });
+        poll.start();
+        preview.mnuPrintPreview->trigger();
+        EXPECT_TRUE(printed);
+    }
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().first().text,
+              GetText(3403) + "\r\n\r\n" + dir.path() + "/no such folder/list.pdf");
+    EXPECT_TRUE(testsupport::readBytes(dir.path() + "/list.pdf").startsWith("%PDF"));
 }
