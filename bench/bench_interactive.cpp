@@ -10,26 +10,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QEventLoop>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "QVNextGrid.h"
 #include "generate_data.h"
 #include "main.h"
 #include "myglobal.h"
-#include "mytool.h"
 #include "mynote.h"
+#include "mytool.h"
 #include "mytool_start.h"
 #include "noteobject.h"
 #include "qvdialogs.h"
-#include "QVNextGrid.h"
+#include "qvrichedit.h"
 #include "uTodo.h"
 
 namespace {
@@ -207,6 +211,38 @@ int main(int argc, char** argv)
         report("calendar date change", timeSteps(12, [&](int i) {
                    form->GotoPlannerDate(qvdt::Today() + 31 * (i + 1), false);
                }), kDateChangeLimitMs);
+    }
+
+    // Typing in the large note, a few paragraphs from its top, once the
+    // program has had time to lay it out in the background.
+    form->mnuModuleNotesClick();
+    settle();
+    const QString largeNote = base + QStringLiteral("/notes/Large note.rvf");
+    if (QFile::copy(data + QStringLiteral("/large/Large note.rvf"), largeNote)) {
+        form->OpenNote(largeNote, true);
+        settle();
+        {
+            QEventLoop loop;
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        auto* note = dynamic_cast<TMyNote*>(form->CurrentNote());
+        if (note && note->FileName == largeNote) {
+            QTextCursor caret(note->RichEdit->document());
+            caret.setPosition(note->RichEdit->document()->findBlockByNumber(6).position());
+            note->RichEdit->setTextCursor(caret);
+            note->RichEdit->setFocus();
+            settle();
+            report("typing in the large note (per key)", timeSteps(30, [&](int) {
+                       QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                       QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                       QApplication::sendEvent(note->RichEdit->viewport(), &press);
+                       QApplication::sendEvent(note->RichEdit->viewport(), &release);
+                   }));
+        } else {
+            std::printf("the large note did not open\n");
+            ++overLimit;
+        }
     }
 
     // Typing in the note field of a to-do: every key updates its row.

@@ -932,7 +932,6 @@ public:
     // The editor's key handler; true when the key was used up here.
     bool RichViewEdit1KeyDown(QVRichEdit* editor, QKeyEvent* event);
     void RichViewEdit1CurTextStyleChanged();
-    void RichViewEdit1CaretMove();
     void UpdateListCommands();
     // A word the live spelling marks: not accepted by the checker.
     bool RichViewEdit1SpellingCheck(const QString& word);

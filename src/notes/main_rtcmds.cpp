@@ -586,9 +586,9 @@ void TfrmMain::BindRichEditEvents(QVRichEdit* editor)
     connect(editor, &QVRichEdit::caretMoved, this, [this, editor] {
         if (editor != CurrentRichEdit())
             return;
-        RichViewEdit1CurTextStyleChanged();
+        // The paragraph follower also brings the letter state and the list
+        // buttons up to date.
         RichViewEdit1CurParaStyleChanged();
-        RichViewEdit1CaretMove();
     });
     if (mnuRight) {
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -716,19 +716,18 @@ void TfrmMain::RichViewEdit1CurTextStyleChanged()
     const bool inTable = IsCaretInRichTable();
     auto* note = dynamic_cast<TMyNote*>(CurrentNote());
     const bool tableNote = note && note->IsTable();
-    auto enable = [this](const char* name, bool on) {
-        for (QAction* action : findChildren<QAction*>(QLatin1String(name)))
+    // The table buttons belong to the table toolbar; looking for them there
+    // and not among all of the window's objects keeps each caret move quick.
+    QObject* tableButtons = TBTable ? static_cast<QObject*>(TBTable) : this;
+    const Qt::FindChildOptions where = TBTable ? Qt::FindDirectChildrenOnly : Qt::FindChildrenRecursively;
+    auto enable = [tableButtons, where](const char* name, bool on) {
+        for (QAction* action : tableButtons->findChildren<QAction*>(QLatin1String(name), where))
             action->setEnabled(on);
     };
     enable("pbTableProperties", inTable);
     for (const char* name : {"pbTableInsertRow", "pbTableInsertCol", "pbTableDeleteRow", "pbTableDeleteCol"})
         enable(name, inTable || tableNote);
     FUpdatingControls = updating;
-}
-
-void TfrmMain::RichViewEdit1CaretMove()
-{
-    UpdateListCommands();
 }
 
 void TfrmMain::UpdateListCommands()
