@@ -283,6 +283,7 @@ void TdlgWeckerBearbeiten::FormShow()
             cmbDatum->setMinimumDate(date);
         setDateTime(FAlarm->RemindTime);
     }
+    FTimeShown = dfZeit->time();
     computeMinutes();
     FUpdating = false;
     UpdateRepeatState();
@@ -427,7 +428,13 @@ void TdlgWeckerBearbeiten::pbOKClick()
     };
     const auto before = schedule(*FAlarm);
     FAlarm->Info = dfInfo->text();
-    FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(dfZeit->time());
+    // The time field shows hours and minutes only. An alarm that came with
+    // seconds (one put off in the reminder window) keeps them while its time
+    // is left as it was; a time set in the field rings at the minute shown.
+    QTime time = dfZeit->time();
+    if (time != FTimeShown)
+        time = QTime(time.hour(), time.minute());
+    FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(time);
     FAlarm->Mon = cbMo->Checked();
     FAlarm->Tue = cbDi->Checked();
     FAlarm->Wed = cbMi->Checked();

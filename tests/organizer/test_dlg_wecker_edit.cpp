@@ -316,6 +316,52 @@ TEST_F(AlarmEditorTest, OkOnAnUnchangedAlarmKeepsItsTextAndDay)
     }
 }
 
+// An alarm put off in the reminder window rings at a time with seconds; the
+// time field shows hours and minutes only.
+TEST_F(AlarmEditorTest, ATimeSetInTheFieldRingsAtTheMinuteShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TdlgWeckerBearbeiten&)> edit;
+        TDateTime ringsAt;
+    };
+    const Case cases[] = {
+        {"minutes typed in the time field",
+         [](TdlgWeckerBearbeiten& d) {
+             d.dfZeit->setFocus();
+             d.dfZeit->setSelectedSection(QDateTimeEdit::MinuteSection);
+             QTest::keyClicks(d.dfZeit, QStringLiteral("40"));
+         },
+         dt(2024, 3, 4, 10, 40)},
+        {"hours typed in the time field",
+         [](TdlgWeckerBearbeiten& d) {
+             d.dfZeit->setFocus();
+             d.dfZeit->setSelectedSection(QDateTimeEdit::HourSection);
+             QTest::keyClicks(d.dfZeit, QStringLiteral("12"));
+         },
+         dt(2024, 3, 4, 12, 20)},
+        {"a time set by the minutes from now", [](TdlgWeckerBearbeiten& d) { typeMinutes(d, "30"); },
+         dt(2024, 3, 4, 10, 45)},
+        {"only another day", [](TdlgWeckerBearbeiten& d) { d.cmbDatum->setDate(QDate(2024, 3, 6)); },
+         dt(2024, 3, 6, 10, 20, 33) + 250 / 86400000.0},
+        {"only another text", [](TdlgWeckerBearbeiten& d) { d.dfInfo->setText(QStringLiteral("Tea!")); },
+         dt(2024, 3, 4, 10, 20, 33) + 250 / 86400000.0},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->Info = QStringLiteral("Tea");
+        alarm->RemindTime = dt(2024, 3, 4, 10, 20, 33) + 250 / 86400000.0;
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        c.edit(dialog);
+        dialog.pbOK->click();
+        EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
+                  qvxml::FormatDateTime(c.ringsAt).toStdString())
+            << c.what;
+    }
+}
+
 TEST_F(AlarmEditorTest, CancelChangesNothing)
 {
     TAlarmItem* alarm = alarms.Add();
