@@ -133,6 +133,9 @@ void TdlgWeckerBearbeiten::FormCreate()
     cmbDatum = new QDateEdit(this);
     cmbDatum->setObjectName(QStringLiteral("cmbDatum"));
     cmbDatum->setCalendarPopup(true);
+    // With four-digit years: a locale's short form (M/d/yy) would show an
+    // alarm of 2126 as one of 26 and keep the century a typed year falls in.
+    cmbDatum->setDisplayFormat(qvdt::DateEditFormat());
     // Down to day 0, the date of an alarm stored without one: a monthly
     // alarm keeps its day of month when such an alarm is edited.
     cmbDatum->setMinimumDate(qvdt::ToDate(0));

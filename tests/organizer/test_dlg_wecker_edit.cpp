@@ -12,7 +12,9 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QtTest/QTest>
 
@@ -358,6 +360,46 @@ TEST_F(AlarmEditorTest, ATimeSetInTheFieldRingsAtTheMinuteShown)
         dialog.pbOK->click();
         EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
                   qvxml::FormatDateTime(c.ringsAt).toStdString())
+            << c.what;
+    }
+}
+
+// In a locale whose short dates have two-digit years (M/d/yy).
+TEST_F(AlarmEditorTest, TheDateFieldShowsAndTakesFourDigitYears)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    struct Case
+    {
+        const char* what;
+        TDateTime remindTime;
+        const char* typed; // into the date field, from its first section; null: nothing typed
+        const char* shown;
+        TDateTime stored;
+    };
+    const Case cases[] = {
+        {"an alarm a century ahead", dt(2126, 12, 28, 9, 0), nullptr, "12/28/2126", dt(2126, 12, 28, 9, 0)},
+        {"an alarm of an earlier century", dt(1905, 6, 18, 9, 0), nullptr, "6/18/1905",
+         dt(1905, 6, 18, 9, 0)},
+        {"a date typed with its year", dt(2024, 3, 5, 9, 0), "3/1/2030", "3/1/2030", dt(2030, 3, 1, 9, 0)},
+        {"a year of the next century typed", dt(2024, 3, 5, 9, 0), "12/31/2199", "12/31/2199",
+         dt(2199, 12, 31, 9, 0)},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->RemindTime = c.remindTime;
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        if (c.typed) {
+            dialog.cmbDatum->setFocus();
+            dialog.cmbDatum->setSelectedSection(QDateTimeEdit::MonthSection);
+            QTest::keyClicks(dialog.cmbDatum, QLatin1String(c.typed));
+        }
+        EXPECT_EQ(dialog.cmbDatum->text().toStdString(), c.shown) << c.what;
+        dialog.pbOK->click();
+        EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
+                  qvxml::FormatDateTime(c.stored).toStdString())
             << c.what;
     }
 }
