@@ -133,6 +133,9 @@ void TdlgWeckerBearbeiten::FormCreate()
     cmbDatum = new QDateEdit(this);
     cmbDatum->setObjectName(QStringLiteral("cmbDatum"));
     cmbDatum->setCalendarPopup(true);
+    // With four-digit years: a locale's short form (M/d/yy) would show an
+    // alarm of 2126 as one of 26 and keep the century a typed year falls in.
+    cmbDatum->setDisplayFormat(qvdt::DateEditFormat());
     // Down to day 0, the date of an alarm stored without one: a monthly
     // alarm keeps its day of month when such an alarm is edited.
     cmbDatum->setMinimumDate(qvdt::ToDate(0));
@@ -283,6 +286,7 @@ void TdlgWeckerBearbeiten::FormShow()
             cmbDatum->setMinimumDate(date);
         setDateTime(FAlarm->RemindTime);
     }
+    FTimeShown = dfZeit->time();
     computeMinutes();
     FUpdating = false;
     UpdateRepeatState();
@@ -427,7 +431,13 @@ void TdlgWeckerBearbeiten::pbOKClick()
     };
     const auto before = schedule(*FAlarm);
     FAlarm->Info = dfInfo->text();
-    FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(dfZeit->time());
+    // The time field shows hours and minutes only. An alarm that came with
+    // seconds (one put off in the reminder window) keeps them while its time
+    // is left as it was; a time set in the field rings at the minute shown.
+    QTime time = dfZeit->time();
+    if (time != FTimeShown)
+        time = QTime(time.hour(), time.minute());
+    FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(time);
     FAlarm->Mon = cbMo->Checked();
     FAlarm->Tue = cbDi->Checked();
     FAlarm->Wed = cbMi->Checked();

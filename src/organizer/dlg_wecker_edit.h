@@ -133,6 +133,8 @@ private:
     TDateTime FBaseTime = 0;
     // The moment of FBaseTime, from which the minutes count in real time.
     QDateTime FBaseMoment;
+    // The time of day the time field was given when the dialog showed.
+    QTime FTimeShown;
     bool FUpdating = false;
     bool FShown = false;
 

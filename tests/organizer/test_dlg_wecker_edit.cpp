@@ -12,7 +12,9 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QtTest/QTest>
 
@@ -312,6 +314,92 @@ TEST_F(AlarmEditorTest, OkOnAnUnchangedAlarmKeepsItsTextAndDay)
         EXPECT_TRUE(alarm->Info == c.info) << c.what << ": " << alarm->Info.size() << " characters";
         EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
                   qvxml::FormatDateTime(c.remindTime).toStdString())
+            << c.what;
+    }
+}
+
+// An alarm put off in the reminder window rings at a time with seconds; the
+// time field shows hours and minutes only.
+TEST_F(AlarmEditorTest, ATimeSetInTheFieldRingsAtTheMinuteShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TdlgWeckerBearbeiten&)> edit;
+        TDateTime ringsAt;
+    };
+    const Case cases[] = {
+        {"minutes typed in the time field",
+         [](TdlgWeckerBearbeiten& d) {
+             d.dfZeit->setFocus();
+             d.dfZeit->setSelectedSection(QDateTimeEdit::MinuteSection);
+             QTest::keyClicks(d.dfZeit, QStringLiteral("40"));
+         },
+         dt(2024, 3, 4, 10, 40)},
+        {"hours typed in the time field",
+         [](TdlgWeckerBearbeiten& d) {
+             d.dfZeit->setFocus();
+             d.dfZeit->setSelectedSection(QDateTimeEdit::HourSection);
+             QTest::keyClicks(d.dfZeit, QStringLiteral("12"));
+         },
+         dt(2024, 3, 4, 12, 20)},
+        {"a time set by the minutes from now", [](TdlgWeckerBearbeiten& d) { typeMinutes(d, "30"); },
+         dt(2024, 3, 4, 10, 45)},
+        {"only another day", [](TdlgWeckerBearbeiten& d) { d.cmbDatum->setDate(QDate(2024, 3, 6)); },
+         dt(2024, 3, 6, 10, 20, 33) + 250 / 86400000.0},
+        {"only another text", [](TdlgWeckerBearbeiten& d) { d.dfInfo->setText(QStringLiteral("Tea!")); },
+         dt(2024, 3, 4, 10, 20, 33) + 250 / 86400000.0},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->Info = QStringLiteral("Tea");
+        alarm->RemindTime = dt(2024, 3, 4, 10, 20, 33) + 250 / 86400000.0;
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        c.edit(dialog);
+        dialog.pbOK->click();
+        EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
+                  qvxml::FormatDateTime(c.ringsAt).toStdString())
+            << c.what;
+    }
+}
+
+// In a locale whose short dates have two-digit years (M/d/yy).
+TEST_F(AlarmEditorTest, TheDateFieldShowsAndTakesFourDigitYears)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    struct Case
+    {
+        const char* what;
+        TDateTime remindTime;
+        const char* typed; // into the date field, from its first section; null: nothing typed
+        const char* shown;
+        TDateTime stored;
+    };
+    const Case cases[] = {
+        {"an alarm a century ahead", dt(2126, 12, 28, 9, 0), nullptr, "12/28/2126", dt(2126, 12, 28, 9, 0)},
+        {"an alarm of an earlier century", dt(1905, 6, 18, 9, 0), nullptr, "6/18/1905",
+         dt(1905, 6, 18, 9, 0)},
+        {"a date typed with its year", dt(2024, 3, 5, 9, 0), "3/1/2030", "3/1/2030", dt(2030, 3, 1, 9, 0)},
+        {"a year of the next century typed", dt(2024, 3, 5, 9, 0), "12/31/2199", "12/31/2199",
+         dt(2199, 12, 31, 9, 0)},
+    };
+    for (const Case& c : cases) {
+        TAlarmItem* alarm = alarms.Add();
+        alarm->RemindTime = c.remindTime;
+        TdlgWeckerBearbeiten dialog(nullptr, &alarms, alarm);
+        dialog.show();
+        if (c.typed) {
+            dialog.cmbDatum->setFocus();
+            dialog.cmbDatum->setSelectedSection(QDateTimeEdit::MonthSection);
+            QTest::keyClicks(dialog.cmbDatum, QLatin1String(c.typed));
+        }
+        EXPECT_EQ(dialog.cmbDatum->text().toStdString(), c.shown) << c.what;
+        dialog.pbOK->click();
+        EXPECT_EQ(qvxml::FormatDateTime(alarm->RemindTime).toStdString(),
+                  qvxml::FormatDateTime(c.stored).toStdString())
             << c.what;
     }
 }
