@@ -323,7 +323,9 @@ void DiagramView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         abandonDrag();
     if (editor_) {
-        if (editor_->sceneBoundingRect().contains(pos)) {
+        // A right click opens the diagram's popup menu, which acts on the
+        // element: the text is taken in first, the element stays selected.
+        if (event->button() != Qt::RightButton && editor_->sceneBoundingRect().contains(pos)) {
             QGraphicsView::mousePressEvent(event);
             return;
         }

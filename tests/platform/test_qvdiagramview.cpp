@@ -285,6 +285,25 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
 }
 
+TEST_F(ViewTest, ARightClickOnTheTextBeingTypedKeepsItsElementForThePopup)
+{
+    // The popup menu then acts on the element: it stays selected, with the
+    // text typed so far taken in as one step.
+    const int a = addBlock(QRectF(20, 20, 160, 60));
+    addBlock(QRectF(300, 20, 100, 60));
+    view.diagram()->clearUndo();
+    view.diagram()->selectElement(a);
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QStringLiteral("Grandmother"));
+    const QPoint onText = view.mapFromScene(editor()->sceneBoundingRect().center());
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, onText);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, onText);
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{a});
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Grandmother"));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
+}
+
 TEST_F(ViewTest, InPlaceEditingKeepsEveryCharacterOfTheText)
 {
     // Opening the editor on a text and leaving it changes nothing, whatever
