@@ -557,9 +557,9 @@ void DiagramView::keyPressEvent(QKeyEvent* event)
 
 void DiagramView::followSelection()
 {
-    // The elements moved by the arrow keys stay in sight, also past the edge
-    // of what was shown: the selection as a whole when it fits, else the
-    // element selected first.
+    // The elements moved by the arrow keys or pasted stay in sight, also
+    // past the edge of what was shown: the selection as a whole when it
+    // fits, else the element selected first.
     const QList<int> ids = scene_->selectedIds();
     if (ids.isEmpty())
         return;
@@ -780,7 +780,12 @@ bool DiagramView::pasteFromClipboard()
     const QByteArray bytes = QApplication::clipboard()->mimeData()->data(kClipboardMimeType);
     ++pasteCount_;
     const double offset = 10.0 * pasteCount_;
-    return scene_->pasteStreamText(QString::fromLatin1(bytes), QPointF(offset, offset)) > 0;
+    if (scene_->pasteStreamText(QString::fromLatin1(bytes), QPointF(offset, offset)) <= 0)
+        return false;
+    // The pasted elements stay where they were copied from, which may be
+    // far from the part of this diagram that is shown: the view goes there.
+    followSelection();
+    return true;
 }
 
 void DiagramView::cutSelection()

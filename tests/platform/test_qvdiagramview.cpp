@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -402,6 +403,27 @@ TEST_F(ViewTest, ClipboardCopyCutAndPaste)
     EXPECT_EQ(view.diagram()->elementCount(), 2);
     view.setReadOnly(true);
     EXPECT_FALSE(view.pasteFromClipboard());
+}
+
+TEST_F(ViewTest, PastedElementsAreShownWhereverTheViewWasScrolledTo)
+{
+    // Copied from the top of one diagram and pasted into another scrolled to
+    // its far end: the pasted elements landed out of sight.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    view.copySelection();
+    DiagramView other;
+    other.resize(400, 300);
+    other.show();
+    other.diagram()->addElement(qvdiagram::NewBlock(DiagramBlockShape::Ellipse, QRectF(2500, 1800, 100, 60)));
+    auto shown = [&other] { return other.mapToScene(other.viewport()->rect()).boundingRect(); };
+    for (const QPoint corner : {QPoint(1, 1), QPoint(1, 0), QPoint(0, 1)}) {
+        other.horizontalScrollBar()->setValue(corner.x() ? other.horizontalScrollBar()->maximum() : 0);
+        other.verticalScrollBar()->setValue(corner.y() ? other.verticalScrollBar()->maximum() : 0);
+        ASSERT_TRUE(other.pasteFromClipboard());
+        const QRectF pasted = other.diagram()->elementExtent(other.diagram()->firstSelectedId());
+        EXPECT_TRUE(shown().contains(pasted)) << corner.x() << corner.y();
+    }
 }
 
 TEST_F(ViewTest, CopiedElementsReachOtherProgramsAsAPicture)
