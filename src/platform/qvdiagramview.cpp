@@ -582,7 +582,17 @@ void DiagramView::wheelEvent(QWheelEvent* event)
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
+    // The point under the pointer stays there (as far as the scroll bars
+    // reach): zooming about the middle of the window would push a shape
+    // near its edge out of sight.
+    const QPoint pointer = event->position().toPoint();
+    const QPointF under = mapToScene(pointer);
     setZoom(zoom_ * (delta > 0 ? 1.15 : 1.0 / 1.15));
+    const QPoint shift = mapFromScene(under) - pointer;
+    // (A window laid out from the right runs its scroll bar the other way.)
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                    (isRightToLeft() ? -shift.x() : shift.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
     event->accept();
 }
 

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -248,6 +249,53 @@ TEST_F(ViewTest, ArrowKeysKeepTheMovedElementsInSight)
     for (int i = 0; i < 400; ++i)
         QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_TRUE(shown().contains(view.diagram()->element(b)->rect)) << "right";
+}
+
+TEST_F(ViewTest, TheWheelZoomsAboutThePointUnderThePointer)
+{
+    // Zoomed in about the middle of the window, a shape near its edge under
+    // the pointer went out of sight.
+    addBlock(QRectF(30, 30, 80, 50));
+    addBlock(QRectF(2400, 1800, 80, 50));
+    auto wheel = [this](const QPoint& at, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const QPoint corners[] = {view.viewport()->rect().bottomRight() - QPoint(20, 20), QPoint(20, 20),
+                              QPoint(view.viewport()->width() - 20, 20), view.viewport()->rect().center()};
+    for (const QPoint& pointer : corners) {
+        // Also in a window laid out from the right (a Hebrew or Arabic user
+        // interface), whose scroll bar runs the other way.
+        view.setLayoutDirection(pointer == corners[1] ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int delta : {120, 120, 120, -120, -120, -120, -120}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1,%2 by %3").arg(pointer.x()).arg(pointer.y()).arg(delta).toStdString());
+            const QPointF under = view.mapToScene(pointer);
+            const double zoom = view.zoom();
+            wheel(pointer, delta, Qt::ControlModifier);
+            ASSERT_NE(view.zoom(), zoom);
+            const QPointF moved = view.mapFromScene(under) - QPointF(pointer);
+            // As far as the scroll bars reach: at an edge of the diagram the
+            // view cannot go further.
+            const auto inside = [](const QScrollBar* bar) {
+                return bar->value() > bar->minimum() && bar->value() < bar->maximum();
+            };
+            if (inside(view.horizontalScrollBar())) {
+                EXPECT_LE(std::abs(moved.x()), 1.5);
+            }
+            if (inside(view.verticalScrollBar())) {
+                EXPECT_LE(std::abs(moved.y()), 1.5);
+            }
+        }
+    }
+    view.setLayoutDirection(Qt::LeftToRight);
+    // Without Ctrl the wheel scrolls and keeps the zoom.
+    const double zoom = view.zoom();
+    const int top = view.verticalScrollBar()->value();
+    wheel(QPoint(100, 100), -120, {});
+    EXPECT_EQ(view.zoom(), zoom);
+    EXPECT_GT(view.verticalScrollBar()->value(), top);
 }
 
 TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
