@@ -135,6 +135,48 @@ TEST_F(ViewTest, DraggingMovesTheSelectionInOneUndoStep)
     EXPECT_EQ(view.diagram()->selectedIds().size(), 2);
 }
 
+TEST_F(ViewTest, ARubberBandSelectsTheShapesDrawnInsideIt)
+{
+    // A band drawn a few pixels around shapes missed them: only those with
+    // some ten pixels of room on every side (twenty past an arrow head)
+    // were taken.
+    const int a = addBlock(QRectF(40, 40, 100, 60));
+    DiagramElementData shadowed = qvdiagram::NewBlock(DiagramBlockShape::RoundRect, QRectF(200, 40, 100, 60));
+    shadowed.shadow = true;
+    const int b = view.diagram()->addElement(shadowed);
+    DiagramElementData arrow =
+        qvdiagram::NewLine(DiagramLineKind::Straight, QPointF(40, 200), QPointF(300, 200));
+    arrow.targetArrow.shape = asSolidArrow;
+    const int line = view.diagram()->addElement(arrow);
+    const int far = addBlock(QRectF(500, 300, 80, 40));
+    for (const double zoom : {1.0, 0.5, 2.0}) {
+        SCOPED_TRACE(zoom);
+        view.setZoom(zoom);
+        view.scrollToOrigin();
+        const double room = 3 / zoom; // three pixels on the screen
+        view.diagram()->clearElementSelection();
+        drag(QPointF(40 - room, 40 - room), QPointF(300 + room, 100 + room));
+        EXPECT_EQ(QSet<int>(view.diagram()->selectedIds().cbegin(), view.diagram()->selectedIds().cend()),
+                  QSet<int>({a, b}));
+        // Drawn the other way round, around the line with its arrow head
+        // (started off the line, which a press on would move).
+        const double off = 12 / zoom;
+        drag(QPointF(300 + room, 200 + off), QPointF(40 - room, 200 - off));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{line});
+        // A band that cuts through a shape leaves it out.
+        drag(QPointF(40 - room, 40 - room), QPointF(250, 100 + room));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{a});
+        // With Ctrl the band adds to the selection.
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(490, 290));
+        QTest::mouseMove(view.viewport(), at(550, 320));
+        QTest::mouseMove(view.viewport(), at(590, 350));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(590, 350));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>({a, far}));
+        EXPECT_FALSE(view.isDragging());
+    }
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 4) << "selecting changes nothing";
+}
+
 TEST_F(ViewTest, ADragThatLostItsReleaseEndsAsItsOwnStep)
 {
     // Another window takes the mouse during a drag, so the release never
