@@ -458,6 +458,11 @@ void TfrmMain::BindDiagramActions(TQVDiagram* diagram)
         }
         return;
     }
+    // The tools start idle on every tab, as the toolbar shows them: an
+    // insert tool chosen before the tab was left is put down, so a click
+    // selects instead of placing an element.
+    diagram->cancelInsert();
+    mnuGraphIdle->setChecked(true);
     DiagramScene* scene = diagram->diagram();
     FDiagramConnections
         << connect(diagram, &DiagramView::elementInserted, this,

@@ -712,6 +712,19 @@ void DiagramScene::selectElements(const QList<int>& ids)
 
 void DiagramScene::selectAllElements() { selectElements(elementIds()); }
 
+void DiagramScene::setSelectedElements(const QSet<int>& ids)
+{
+    {
+        const QScopedValueRollback<bool> batch(selectingMany_, true);
+        for (DiagramElementItem* item : std::as_const(items_)) {
+            const bool wanted = ids.contains(item->id()) && isSelectable(item->id());
+            if (item->isSelected() != wanted)
+                item->setSelected(wanted);
+        }
+    }
+    syncSelection({});
+}
+
 void DiagramScene::clearElementSelection()
 {
     {

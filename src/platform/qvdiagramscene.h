@@ -104,6 +104,10 @@ public:
     void deselectElement(int id);
     void selectElements(const QList<int>& ids);
     void selectAllElements();
+    // Makes exactly these elements (those that can be selected) the
+    // selection; only the elements whose state changes are reported, those
+    // newly selected back to front.
+    void setSelectedElements(const QSet<int>& ids);
     void clearElementSelection();
     // Elements locked against selection (read-only); groups included. The
     // elements' own restrictions stay as they are.

@@ -76,8 +76,8 @@ DiagramView::DiagramView(QWidget* parent) : QGraphicsView(parent), scene_(new Di
 {
     setScene(scene_);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setDragMode(QGraphicsView::RubberBandDrag);
-    setRubberBandSelectionMode(Qt::ContainsItemShape);
+    // The rubber band is the view's own (see selectInBand).
+    setDragMode(QGraphicsView::NoDrag);
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::TextAntialiasing);
     setRenderHint(QPainter::SmoothPixmapTransform);
@@ -323,7 +323,9 @@ void DiagramView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         abandonDrag();
     if (editor_) {
-        if (editor_->sceneBoundingRect().contains(pos)) {
+        // A right click opens the diagram's popup menu, which acts on the
+        // element: the text is taken in first, the element stays selected.
+        if (event->button() != Qt::RightButton && editor_->sceneBoundingRect().contains(pos)) {
             QGraphicsView::mousePressEvent(event);
             return;
         }
@@ -383,15 +385,20 @@ void DiagramView::mousePressEvent(QMouseEvent* event)
     }
     if (!(event->modifiers() & Qt::ControlModifier))
         scene_->clearElementSelection();
+    const QList<int> before = scene_->selectedIds();
+    bandBase_ = QSet<int>(before.cbegin(), before.cend());
+    // The band starts where the button went down, not on the grid.
+    pressPos_ = pos;
+    currentPos_ = pos;
     drag_ = Drag::RubberBand;
-    QGraphicsView::mousePressEvent(event);
 }
 
 void DiagramView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF raw = mapToScene(event->position().toPoint());
     const QPointF pos = snap(raw);
-    currentPos_ = pos;
+    if (drag_ != Drag::RubberBand)
+        currentPos_ = pos;
     // The button is up, but no release came: the drag ends where it was
     // instead of the elements following the pointer.
     if (!(event->buttons() & Qt::LeftButton))
@@ -402,7 +409,7 @@ void DiagramView::mouseMoveEvent(QMouseEvent* event)
         QGraphicsView::mouseMoveEvent(event);
         return;
     case Drag::RubberBand:
-        QGraphicsView::mouseMoveEvent(event);
+        updateBand(raw);
         return;
     case Drag::Press:
         if (Distance(raw, pressPos_) * zoom_ < QApplication::startDragDistance())
@@ -455,8 +462,9 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event)
         finishInsert(raw);
         return;
     case Drag::RubberBand:
+        updateBand(raw);
         drag_ = Drag::None;
-        QGraphicsView::mouseReleaseEvent(event);
+        viewport()->update();
         return;
     case Drag::LineEnd: {
         const DiagramElementData* e = scene_->element(handle_.id);
@@ -481,7 +489,11 @@ void DiagramView::abandonDrag()
 {
     switch (drag_) {
     case Drag::None:
-    case Drag::RubberBand: // Qt's own
+        return;
+    case Drag::RubberBand:
+        // The selection stays as the band made it.
+        drag_ = Drag::None;
+        viewport()->update();
         return;
     case Drag::InsertBlock:
     case Drag::InsertLine:
@@ -553,11 +565,48 @@ void DiagramView::keyPressEvent(QKeyEvent* event)
     QGraphicsView::keyPressEvent(event);
 }
 
+void DiagramView::selectInBand()
+{
+    // Every element that lies wholly inside the band, by its own outline
+    // (the graphics view's band would also ask for room for the selection
+    // handles, the shadow and the arrow heads around each element, so a band
+    // drawn closely around shapes would miss them). A straight line has no
+    // width or height of its own, so the sides are compared one by one.
+    const QRectF band = QRectF(pressPos_, currentPos_).normalized();
+    QSet<int> chosen = bandBase_;
+    for (const QGraphicsItem* hit : scene_->items()) {
+        if (hit->type() != DiagramElementItem::Type)
+            continue;
+        const auto* item = static_cast<const DiagramElementItem*>(hit);
+        if (!scene_->isSelectable(item->id()))
+            continue;
+        const QRectF extent = item->extent();
+        if (item->record().isGroup() && extent.isNull())
+            continue; // a group without members has no place
+        if (extent.left() >= band.left() && extent.right() <= band.right() && extent.top() >= band.top() &&
+            extent.bottom() <= band.bottom())
+            chosen.insert(item->id());
+    }
+    scene_->setSelectedElements(chosen);
+}
+
+void DiagramView::updateBand(const QPointF& to)
+{
+    // Only where the band was and is now is painted again.
+    const auto shown = [this](const QPointF& corner) {
+        return mapFromScene(QRectF(pressPos_, corner).normalized()).boundingRect().adjusted(-2, -2, 2, 2);
+    };
+    const QRect was = shown(currentPos_);
+    currentPos_ = to;
+    selectInBand();
+    viewport()->update(was.united(shown(currentPos_)));
+}
+
 void DiagramView::followSelection()
 {
-    // The elements moved by the arrow keys stay in sight, also past the edge
-    // of what was shown: the selection as a whole when it fits, else the
-    // element selected first.
+    // The elements moved by the arrow keys or pasted stay in sight, also
+    // past the edge of what was shown: the selection as a whole when it
+    // fits, else the element selected first.
     const QList<int> ids = scene_->selectedIds();
     if (ids.isEmpty())
         return;
@@ -580,7 +629,17 @@ void DiagramView::wheelEvent(QWheelEvent* event)
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;
+    // The point under the pointer stays there (as far as the scroll bars
+    // reach): zooming about the middle of the window would push a shape
+    // near its edge out of sight.
+    const QPoint pointer = event->position().toPoint();
+    const QPointF under = mapToScene(pointer);
     setZoom(zoom_ * (delta > 0 ? 1.15 : 1.0 / 1.15));
+    const QPoint shift = mapFromScene(under) - pointer;
+    // (A window laid out from the right runs its scroll bar the other way.)
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                    (isRightToLeft() ? -shift.x() : shift.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
     event->accept();
 }
 
@@ -609,7 +668,16 @@ void DiagramView::drawForeground(QPainter* painter, const QRectF&)
     pen.setStyle(Qt::DashLine);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    if (drag_ == Drag::InsertBlock) {
+    if (drag_ == Drag::RubberBand) {
+        QColor fill = palette().color(QPalette::Highlight);
+        QPen band(fill);
+        band.setCosmetic(true);
+        fill.setAlpha(50);
+        painter->setPen(band);
+        painter->setBrush(fill);
+        painter->drawRect(QRectF(pressPos_, currentPos_).normalized());
+        painter->setBrush(Qt::NoBrush);
+    } else if (drag_ == Drag::InsertBlock) {
         painter->drawPath(qvdiagram::BlockOutline(insertShape_, QRectF(pressPos_, currentPos_).normalized()));
     } else if (drag_ == Drag::InsertLine) {
         painter->drawLine(pressPos_, currentPos_);
@@ -778,7 +846,12 @@ bool DiagramView::pasteFromClipboard()
     const QByteArray bytes = QApplication::clipboard()->mimeData()->data(kClipboardMimeType);
     ++pasteCount_;
     const double offset = 10.0 * pasteCount_;
-    return scene_->pasteStreamText(QString::fromLatin1(bytes), QPointF(offset, offset)) > 0;
+    if (scene_->pasteStreamText(QString::fromLatin1(bytes), QPointF(offset, offset)) <= 0)
+        return false;
+    // The pasted elements stay where they were copied from, which may be
+    // far from the part of this diagram that is shown: the view goes there.
+    followSelection();
+    return true;
 }
 
 void DiagramView::cutSelection()

@@ -12,6 +12,7 @@
 #include <QGraphicsView>
 #include <QPageLayout>
 #include <QPointer>
+#include <QSet>
 
 #include "qvdiagramdata.h"
 
@@ -150,6 +151,11 @@ private:
     void setInsert(Insert insert);
     void updateCursor(const QPointF& scenePos);
     void followSelection();
+    // The selection while a rubber band is drawn: what was selected before
+    // (with Ctrl) and every element that lies wholly inside the band.
+    void selectInBand();
+    // Moves the far corner of the rubber band.
+    void updateBand(const QPointF& to);
     double handleRadius() const;
 
     DiagramScene* scene_;
@@ -168,6 +174,7 @@ private:
     QPointF lastPos_;
     QPointF currentPos_;
     QRectF originalRect_;
+    QSet<int> bandBase_;
     int insertSourceBlock_ = 0;
     int hoverBlock_ = 0;
 

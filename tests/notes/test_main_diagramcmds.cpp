@@ -253,6 +253,31 @@ TEST_F(DiagramCommandsTest, InsertToolsPlaceOneElementAndReturnToIdle)
     EXPECT_EQ(scene->elementCount(), count);
 }
 
+TEST_F(DiagramCommandsTest, AToolChosenBeforeTheTabWasLeftIsPutDown)
+{
+    // The toolbar shows the pointer again on coming back, and so the
+    // diagram is idle: a click selects and places nothing.
+    const int diagramTab = window->QVPageControl1->currentIndex();
+    for (const char* tool : {"mnuGraphRect", "mnuGraphLine"}) {
+        SCOPED_TRACE(tool);
+        item(tool)->trigger();
+        ASSERT_TRUE(diagram->isInserting());
+        window->OpenNewTab();
+        window->QVPageControl1->setCurrentIndex(diagramTab);
+        ASSERT_EQ(window->CurrentDiagram(), diagram);
+        EXPECT_TRUE(item("mnuGraphIdle")->isChecked());
+        EXPECT_FALSE(diagram->isInserting());
+        const int count = scene->elementCount();
+        const QPoint inside = at(60, 35);
+        QTest::mouseClick(diagram->viewport(), Qt::LeftButton, {}, inside);
+        EXPECT_EQ(scene->elementCount(), count);
+        EXPECT_EQ(scene->selectedIds(), QList<int>{first});
+        window->QVPageControl1->setCurrentIndex(window->QVPageControl1->count() - 1);
+        window->ActionCloseTabExecute();
+        window->QVPageControl1->setCurrentIndex(diagramTab);
+    }
+}
+
 TEST_F(DiagramCommandsTest, UndoAndRedoOfNewElementsComeBackToTheSavedDiagram)
 {
     // New elements get the diagram's rules when they are selected; undo and

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include "qvdiagrambar.h"
 #include "qvdiagramscene.h"
@@ -133,6 +135,48 @@ TEST_F(ViewTest, DraggingMovesTheSelectionInOneUndoStep)
     EXPECT_EQ(view.diagram()->selectedIds().size(), 2);
 }
 
+TEST_F(ViewTest, ARubberBandSelectsTheShapesDrawnInsideIt)
+{
+    // A band drawn a few pixels around shapes missed them: only those with
+    // some ten pixels of room on every side (twenty past an arrow head)
+    // were taken.
+    const int a = addBlock(QRectF(40, 40, 100, 60));
+    DiagramElementData shadowed = qvdiagram::NewBlock(DiagramBlockShape::RoundRect, QRectF(200, 40, 100, 60));
+    shadowed.shadow = true;
+    const int b = view.diagram()->addElement(shadowed);
+    DiagramElementData arrow =
+        qvdiagram::NewLine(DiagramLineKind::Straight, QPointF(40, 200), QPointF(300, 200));
+    arrow.targetArrow.shape = asSolidArrow;
+    const int line = view.diagram()->addElement(arrow);
+    const int far = addBlock(QRectF(500, 300, 80, 40));
+    for (const double zoom : {1.0, 0.5, 2.0}) {
+        SCOPED_TRACE(zoom);
+        view.setZoom(zoom);
+        view.scrollToOrigin();
+        const double room = 3 / zoom; // three pixels on the screen
+        view.diagram()->clearElementSelection();
+        drag(QPointF(40 - room, 40 - room), QPointF(300 + room, 100 + room));
+        EXPECT_EQ(QSet<int>(view.diagram()->selectedIds().cbegin(), view.diagram()->selectedIds().cend()),
+                  QSet<int>({a, b}));
+        // Drawn the other way round, around the line with its arrow head
+        // (started off the line, which a press on would move).
+        const double off = 12 / zoom;
+        drag(QPointF(300 + room, 200 + off), QPointF(40 - room, 200 - off));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{line});
+        // A band that cuts through a shape leaves it out.
+        drag(QPointF(40 - room, 40 - room), QPointF(250, 100 + room));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{a});
+        // With Ctrl the band adds to the selection.
+        QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(490, 290));
+        QTest::mouseMove(view.viewport(), at(550, 320));
+        QTest::mouseMove(view.viewport(), at(590, 350));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::ControlModifier, at(590, 350));
+        EXPECT_EQ(view.diagram()->selectedIds(), QList<int>({a, far}));
+        EXPECT_FALSE(view.isDragging());
+    }
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 4) << "selecting changes nothing";
+}
+
 TEST_F(ViewTest, ADragThatLostItsReleaseEndsAsItsOwnStep)
 {
     // Another window takes the mouse during a drag, so the release never
@@ -249,6 +293,53 @@ TEST_F(ViewTest, ArrowKeysKeepTheMovedElementsInSight)
     EXPECT_TRUE(shown().contains(view.diagram()->element(b)->rect)) << "right";
 }
 
+TEST_F(ViewTest, TheWheelZoomsAboutThePointUnderThePointer)
+{
+    // Zoomed in about the middle of the window, a shape near its edge under
+    // the pointer went out of sight.
+    addBlock(QRectF(30, 30, 80, 50));
+    addBlock(QRectF(2400, 1800, 80, 50));
+    auto wheel = [this](const QPoint& at, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const QPoint corners[] = {view.viewport()->rect().bottomRight() - QPoint(20, 20), QPoint(20, 20),
+                              QPoint(view.viewport()->width() - 20, 20), view.viewport()->rect().center()};
+    for (const QPoint& pointer : corners) {
+        // Also in a window laid out from the right (a Hebrew or Arabic user
+        // interface), whose scroll bar runs the other way.
+        view.setLayoutDirection(pointer == corners[1] ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int delta : {120, 120, 120, -120, -120, -120, -120}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1,%2 by %3").arg(pointer.x()).arg(pointer.y()).arg(delta).toStdString());
+            const QPointF under = view.mapToScene(pointer);
+            const double zoom = view.zoom();
+            wheel(pointer, delta, Qt::ControlModifier);
+            ASSERT_NE(view.zoom(), zoom);
+            const QPointF moved = view.mapFromScene(under) - QPointF(pointer);
+            // As far as the scroll bars reach: at an edge of the diagram the
+            // view cannot go further.
+            const auto inside = [](const QScrollBar* bar) {
+                return bar->value() > bar->minimum() && bar->value() < bar->maximum();
+            };
+            if (inside(view.horizontalScrollBar())) {
+                EXPECT_LE(std::abs(moved.x()), 1.5);
+            }
+            if (inside(view.verticalScrollBar())) {
+                EXPECT_LE(std::abs(moved.y()), 1.5);
+            }
+        }
+    }
+    view.setLayoutDirection(Qt::LeftToRight);
+    // Without Ctrl the wheel scrolls and keeps the zoom.
+    const double zoom = view.zoom();
+    const int top = view.verticalScrollBar()->value();
+    wheel(QPoint(100, 100), -120, {});
+    EXPECT_EQ(view.zoom(), zoom);
+    EXPECT_GT(view.verticalScrollBar()->value(), top);
+}
+
 TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
 {
     const int a = addBlock(QRectF(20, 20, 100, 60));
@@ -283,6 +374,25 @@ TEST_F(ViewTest, InPlaceTextEditingOfTheOutermostGroup)
     ASSERT_EQ(view.diagram()->element(group)->textCells.size(), 1);
     EXPECT_EQ(view.diagram()->element(group)->textCells[0].text, QStringLiteral("the group"));
     EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QString::fromUtf8("Zählung"));
+}
+
+TEST_F(ViewTest, ARightClickOnTheTextBeingTypedKeepsItsElementForThePopup)
+{
+    // The popup menu then acts on the element: it stays selected, with the
+    // text typed so far taken in as one step.
+    const int a = addBlock(QRectF(20, 20, 160, 60));
+    addBlock(QRectF(300, 20, 100, 60));
+    view.diagram()->clearUndo();
+    view.diagram()->selectElement(a);
+    ASSERT_TRUE(view.startTextEdit());
+    editor()->setPlainText(QStringLiteral("Grandmother"));
+    const QPoint onText = view.mapFromScene(editor()->sceneBoundingRect().center());
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, onText);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, onText);
+    EXPECT_FALSE(view.isEditingText());
+    EXPECT_EQ(view.diagram()->selectedIds(), QList<int>{a});
+    EXPECT_EQ(view.diagram()->element(a)->textCells[0].text, QStringLiteral("Grandmother"));
+    EXPECT_EQ(view.diagram()->undoStack()->count(), 1);
 }
 
 TEST_F(ViewTest, InPlaceEditingKeepsEveryCharacterOfTheText)
@@ -383,6 +493,27 @@ TEST_F(ViewTest, ClipboardCopyCutAndPaste)
     EXPECT_EQ(view.diagram()->elementCount(), 2);
     view.setReadOnly(true);
     EXPECT_FALSE(view.pasteFromClipboard());
+}
+
+TEST_F(ViewTest, PastedElementsAreShownWhereverTheViewWasScrolledTo)
+{
+    // Copied from the top of one diagram and pasted into another scrolled to
+    // its far end: the pasted elements landed out of sight.
+    const int a = addBlock(QRectF(20, 20, 100, 60));
+    view.diagram()->selectElement(a);
+    view.copySelection();
+    DiagramView other;
+    other.resize(400, 300);
+    other.show();
+    other.diagram()->addElement(qvdiagram::NewBlock(DiagramBlockShape::Ellipse, QRectF(2500, 1800, 100, 60)));
+    auto shown = [&other] { return other.mapToScene(other.viewport()->rect()).boundingRect(); };
+    for (const QPoint corner : {QPoint(1, 1), QPoint(1, 0), QPoint(0, 1)}) {
+        other.horizontalScrollBar()->setValue(corner.x() ? other.horizontalScrollBar()->maximum() : 0);
+        other.verticalScrollBar()->setValue(corner.y() ? other.verticalScrollBar()->maximum() : 0);
+        ASSERT_TRUE(other.pasteFromClipboard());
+        const QRectF pasted = other.diagram()->elementExtent(other.diagram()->firstSelectedId());
+        EXPECT_TRUE(shown().contains(pasted)) << corner.x() << corner.y();
+    }
 }
 
 TEST_F(ViewTest, CopiedElementsReachOtherProgramsAsAPicture)
