@@ -535,8 +535,14 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
     if (bracketed && negative)
         return false;
     const bool percent = !currency && s.endsWith(QLatin1Char('%'));
-    if (percent)
+    QString percentSign;
+    if (percent) {
         s.chop(1);
+        // "12,5 %": many write a blank before the sign, and the code keeps it.
+        percentSign = s.endsWith(QLatin1Char(' ')) ? QStringLiteral(" %") : QStringLiteral("%");
+        if (percentSign.size() > 1)
+            s.chop(1);
+    }
     const QString sign = negative || bracketed ? QStringLiteral("-") : QString();
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
@@ -575,7 +581,7 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
             : bareFraction    ? QStringLiteral("#")
                               : QStringLiteral("0")) +
            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
-           (percent ? QStringLiteral("%") : QString());
+           (percent ? percentSign : QString());
     if (currency)
         code = codeLiteral(currencyBefore) + code + codeLiteral(currencyAfter);
     if (bracketed)

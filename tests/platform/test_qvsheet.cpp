@@ -302,6 +302,11 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         {"1,000e3", SheetValue::Kind::Text, "1,000e3", ""},
         {"2e3x", SheetValue::Kind::Text, "2e3x", ""},
         {"1234567890123456e2", SheetValue::Kind::Text, "1234567890123456e2", ""}, // beyond 15 digits
+        // A blank before the percent sign stays in the shown form.
+        {"12 %", SheetValue::Kind::Number, "12 %", "0 %"},
+        {"(2.5 %)", SheetValue::Kind::Number, "(2.5 %)", "0.0 %;(0.0 %)"},
+        {"12  %", SheetValue::Kind::Text, "12  %", ""},
+        {" %", SheetValue::Kind::Text, " %", ""},
         // Negative zero is zero and needs no format.
         {"-0", SheetValue::Kind::Number, "0", ""},
     };
@@ -332,6 +337,7 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     EXPECT_EQ(m.cell(1, rowOf("1.5E3")).value.number, 1500);
     EXPECT_EQ(m.cell(1, rowOf("-6.02e+23")).value.number, -6.02e23);
     EXPECT_FALSE(std::signbit(m.cell(1, rowOf("-0")).value.number));
+    EXPECT_EQ(m.cell(1, rowOf("12 %")).value.number, 0.12);
     StandardFormulaEngine engine;
     m.setFormulaEngine(&engine);
     m.setCellFormula(2, 59, QStringLiteral("SUM(A%1,A%2)").arg(rowOf("1.5E3")).arg(rowOf("2e-5")));
@@ -355,6 +361,9 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     m.setCellInput(2, 4, QStringLiteral("1,5E3"));
     EXPECT_EQ(m.cell(2, 4).value.number, 1500);
     EXPECT_EQ(m.displayText(2, 4), "1,50E+03");
+    m.setCellInput(2, 5, QStringLiteral("12,5 %"));
+    EXPECT_EQ(m.cell(2, 5).value.number, 0.125);
+    EXPECT_EQ(m.displayText(2, 5), "12,5 %");
     // The property text is the same whatever the locale.
     EXPECT_TRUE(m.propertyText().contains(QStringLiteral("Number=1.5")));
 }
