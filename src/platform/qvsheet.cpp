@@ -535,8 +535,14 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
     if (bracketed && negative)
         return false;
     const bool percent = !currency && s.endsWith(QLatin1Char('%'));
-    if (percent)
+    QString percentSign;
+    if (percent) {
         s.chop(1);
+        // "12,5 %": many write a blank before the sign, and the code keeps it.
+        percentSign = s.endsWith(QLatin1Char(' ')) ? QStringLiteral(" %") : QStringLiteral("%");
+        if (percentSign.size() > 1)
+            s.chop(1);
+    }
     const QString sign = negative || bracketed ? QStringLiteral("-") : QString();
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
@@ -569,15 +575,60 @@ bool readWrittenNumber(const QString& input, const QLocale& locale, double& valu
                               &ok);
     if (!ok || !std::isfinite(value))
         return false;
+    if (value == 0)
+        value = 0; // "-0" is zero, not negative zero
     code = (groups.size() > 1 ? QStringLiteral("#,##0")
             : bareFraction    ? QStringLiteral("#")
                               : QStringLiteral("0")) +
            (fraction.isEmpty() ? QString() : QLatin1Char('.') + QString(fraction.size(), QLatin1Char('0'))) +
-           (percent ? QStringLiteral("%") : QString());
+           (percent ? percentSign : QString());
     if (currency)
         code = codeLiteral(currencyBefore) + code + codeLiteral(currencyAfter);
     if (bracketed)
         code += QLatin1String(";(") + code + QLatin1Char(')');
+    // A bare integer comes here only as "-0": it shows as the plain form does.
+    if (code == QLatin1String("0"))
+        code.clear();
+    return true;
+}
+
+// A number in the exponent form ("1.5E3", "2e-5", "-6.02E+23") with at most
+// 15 digits before the exponent: its value and the scientific format code
+// that shows it so.
+bool readExponentNumber(const QString& input, const QLocale& locale, double& value, QString& code)
+{
+    const qsizetype e = std::max(input.lastIndexOf(QLatin1Char('e')), input.lastIndexOf(QLatin1Char('E')));
+    if (e <= 0 || e + 1 >= input.size())
+        return false;
+    QString mantissa = input.left(e);
+    const bool negative = takeMinus(mantissa, locale);
+    QString exponent = input.mid(e + 1);
+    const QString exponentSign =
+        exponent.startsWith(QLatin1Char('+')) || exponent.startsWith(QLatin1Char('-')) ? exponent.left(1)
+                                                                                       : QString();
+    exponent = exponent.mid(exponentSign.size());
+    const QString point = locale.decimalPoint();
+    const qsizetype at = point.isEmpty() ? -1 : mantissa.indexOf(point);
+    const QString whole = at < 0 ? mantissa : mantissa.left(at);
+    const QString fraction = at < 0 ? QString() : mantissa.mid(at + point.size());
+    auto digitsOnly = [](const QString& t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digitsOnly(whole) || !digitsOnly(fraction) || whole.size() + fraction.size() == 0 ||
+        whole.size() + fraction.size() > 15 || exponent.isEmpty() || exponent.size() > 4 ||
+        !digitsOnly(exponent))
+        return false;
+    bool ok = false;
+    value = QLocale::c().toDouble((negative ? QStringLiteral("-") : QString()) +
+                                      (whole.isEmpty() ? QStringLiteral("0") : whole) +
+                                      (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) +
+                                      QLatin1Char('e') + exponentSign + exponent,
+                                  &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    if (value == 0)
+        value = 0;
+    code = QStringLiteral("0.00E+00");
     return true;
 }
 
@@ -598,12 +649,13 @@ void SheetModel::setCellInput(int col, int row, const QString& input)
             setCellValue(col, row, SheetValue::fromNumber(n));
             return;
         }
-        // A number written with grouping or kept decimals is a number too,
-        // so sums count it; a cell without a format of its own gets one
-        // that shows the number as it was written.
+        // A number written with grouping, kept decimals or an exponent is a
+        // number too, so sums count it; a cell without a format of its own
+        // gets one that shows the number as it was written.
         double written = 0;
         QString code;
-        if (readWrittenNumber(input, QLocale(), written, code)) {
+        if (readWrittenNumber(input, QLocale(), written, code) ||
+            readExponentNumber(input, QLocale(), written, code)) {
             updateCell(col, row, [&](SheetCell& c) {
                 c.formula.clear();
                 c.value = SheetValue::fromNumber(written);

@@ -228,9 +228,9 @@ public:
     // Takes what a person typed into a cell: "=" and a formula, a number
     // written exactly as the locale shows it, a number written with
     // thousands separators, kept decimals, a percent sign, a currency
-    // symbol or negative in brackets ("1,234.50", "2.50", "15%", "12.50 €",
-    // "(300)"; a cell without a number format gets one that shows it so),
-    // or text kept as typed ("007").
+    // symbol, negative in brackets or with an exponent ("1,234.50", "2.50",
+    // "15%", "12.50 €", "(300)", "1.5E3"; a cell without a number format
+    // gets one that shows it so), or text kept as typed ("007").
     void setCellInput(int col, int row, const QString& input);
     // What the cell shows: its value, a number in its number format.
     QString displayText(int col, int row) const;

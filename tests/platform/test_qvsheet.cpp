@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "qvformula.h"
 #include "qvnumberformat.h"
 #include "qvsheet.h"
 
@@ -245,7 +246,7 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         [](double value, const QString& code) { return FormatNumberWithCode(value, code, QLocale()); });
     const auto noFormatter = qScopeGuard([] { SheetModel::setNumberFormatter({}); });
     SheetModel m;
-    m.setSize(3, 40);
+    m.setSize(3, 60);
     const struct
     {
         QString input;
@@ -288,6 +289,26 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
         {"abc", SheetValue::Kind::Text, "abc", ""},
         {"", SheetValue::Kind::Empty, "", ""},
         {"=", SheetValue::Kind::Text, "=", ""},
+        // The exponent form is a number, shown in the scientific form.
+        {"1.5E3", SheetValue::Kind::Number, "1.50E+03", "0.00E+00"},
+        {"2e-5", SheetValue::Kind::Number, "2.00E-05", "0.00E+00"},
+        {"-6.02e+23", SheetValue::Kind::Number, "-6.02E+23", "0.00E+00"},
+        {"1E+20", SheetValue::Kind::Number, "1E+20", ""}, // the plain form itself
+        {"1e400", SheetValue::Kind::Text, "1e400", ""},
+        {"e5", SheetValue::Kind::Text, "e5", ""},
+        {"1e", SheetValue::Kind::Text, "1e", ""},
+        {"1e+", SheetValue::Kind::Text, "1e+", ""},
+        {"1.2.3e4", SheetValue::Kind::Text, "1.2.3e4", ""},
+        {"1,000e3", SheetValue::Kind::Text, "1,000e3", ""},
+        {"2e3x", SheetValue::Kind::Text, "2e3x", ""},
+        {"1234567890123456e2", SheetValue::Kind::Text, "1234567890123456e2", ""}, // beyond 15 digits
+        // A blank before the percent sign stays in the shown form.
+        {"12 %", SheetValue::Kind::Number, "12 %", "0 %"},
+        {"(2.5 %)", SheetValue::Kind::Number, "(2.5 %)", "0.0 %;(0.0 %)"},
+        {"12  %", SheetValue::Kind::Text, "12  %", ""},
+        {" %", SheetValue::Kind::Text, " %", ""},
+        // Negative zero is zero and needs no format.
+        {"-0", SheetValue::Kind::Number, "0", ""},
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto& c = cases[i];
@@ -306,6 +327,22 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     EXPECT_EQ(m.cell(1, 14).value.number, -3.5);
     EXPECT_EQ(m.cell(1, 15).value.number, -300);
     EXPECT_EQ(m.cell(1, 16).value.number, -1234.5);
+    auto rowOf = [&](const char* input) {
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            if (cases[i].input == QLatin1String(input))
+                return i + 1;
+        }
+        return 0;
+    };
+    EXPECT_EQ(m.cell(1, rowOf("1.5E3")).value.number, 1500);
+    EXPECT_EQ(m.cell(1, rowOf("-6.02e+23")).value.number, -6.02e23);
+    EXPECT_FALSE(std::signbit(m.cell(1, rowOf("-0")).value.number));
+    EXPECT_EQ(m.cell(1, rowOf("12 %")).value.number, 0.12);
+    StandardFormulaEngine engine;
+    m.setFormulaEngine(&engine);
+    m.setCellFormula(2, 59, QStringLiteral("SUM(A%1,A%2)").arg(rowOf("1.5E3")).arg(rowOf("2e-5")));
+    EXPECT_DOUBLE_EQ(m.cell(2, 59).value.number, 1500.00002);
+    m.setFormulaEngine(nullptr);
     // A cell with a format of its own keeps it.
     m.updateCell(2, 1, [](SheetCell& cell) { cell.numberFormat = QStringLiteral("0.0 $"); });
     m.setCellInput(2, 1, QStringLiteral("2.50"));
@@ -321,6 +358,12 @@ TEST(SheetModel, TypedInputKeepsWhatWasTyped)
     m.setCellInput(2, 3, QStringLiteral("1.234,50"));
     EXPECT_EQ(m.cell(2, 3).value.number, 1234.5);
     EXPECT_EQ(m.displayText(2, 3), "1.234,50");
+    m.setCellInput(2, 4, QStringLiteral("1,5E3"));
+    EXPECT_EQ(m.cell(2, 4).value.number, 1500);
+    EXPECT_EQ(m.displayText(2, 4), "1,50E+03");
+    m.setCellInput(2, 5, QStringLiteral("12,5 %"));
+    EXPECT_EQ(m.cell(2, 5).value.number, 0.125);
+    EXPECT_EQ(m.displayText(2, 5), "12,5 %");
     // The property text is the same whatever the locale.
     EXPECT_TRUE(m.propertyText().contains(QStringLiteral("Number=1.5")));
 }
