@@ -85,7 +85,17 @@ void TAlarmList::writeContent(TOrganizerWriter& out) const
 
 bool TAlarmList::SaveToFile()
 {
-    return SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp);
+    if (!SaveOrganizerList([this](TOrganizerWriter& out) { writeContent(out); }, FileName(), FFileStamp))
+        return false;
+    // The converted alarms are in "alarm.xml" now: the older file goes, as
+    // after the conversion's own save. Left there, it would be converted
+    // again at the next start and replace this file, with the alarms added
+    // or changed since.
+    if (FLegacyPending) {
+        FLegacyPending = false;
+        RetireConvertedLegacyFile(OrganizerFileName(QStringLiteral("quorvane.clo")), false);
+    }
+    return true;
 }
 
 bool TAlarmList::LoadFromFile()
@@ -95,10 +105,11 @@ bool TAlarmList::LoadFromFile()
     // this run, and the save of the conversion writes over it.
     const QString legacy = OrganizerFileName(QStringLiteral("quorvane.clo"));
     if (FileExistsEx(legacy) && ImportLegacyFile()) {
-        if (!SaveToFile())
-            return false; // the old file stays and is converted again next time
-        RetireConvertedLegacyFile(legacy, false);
-        return true;
+        // The first save of the converted list that succeeds, now or later
+        // in the run, deletes the old file; until then it stays and is
+        // converted again at the next start.
+        FLegacyPending = true;
+        return SaveToFile();
     }
 
     qvxml::Document document;

@@ -49,14 +49,16 @@ public:
     void Delete(const TAlarmItem* item);
 
     QString FileName() const;
-    // Writes "alarm.xml"; false when the write failed.
+    // Writes "alarm.xml"; false when the write failed. The first write that
+    // succeeds after a conversion whose own save failed deletes the old file.
     bool SaveToFile();
     // When "quorvane.clo" exists and can be read, converts it in place of
     // reading "alarm.xml": its alarms are added, the list is saved over
     // "alarm.xml", and only then the old file and its backup copies are
     // deleted (an old file that cannot be deleted stays and is converted
     // again at the next start). When that save fails the list keeps the
-    // converted alarms, the old file stays and the result is false.
+    // converted alarms, the old file stays and the result is false; the
+    // first later save that succeeds deletes it.
     // Otherwise reads "alarm.xml" (a damaged file raises the recovery
     // dialog). True when a file was read, or converted and saved.
     bool LoadFromFile();
@@ -68,6 +70,8 @@ private:
     TOwnedItemList<TAlarmItem> FItems;
     // The file as last read or written: an unchanged list is not written again.
     TOrganizerFileStamp FFileStamp;
+    // "quorvane.clo" was converted, but no save of the list has succeeded yet.
+    bool FLegacyPending = false;
 
     // The file's content, for the file and its change check.
     void writeContent(TOrganizerWriter& out) const;

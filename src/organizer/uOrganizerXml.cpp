@@ -297,8 +297,16 @@ TOrganizerFileState LoadOrganizerDocument(qvxml::Document& document, const QStri
     if (stamp)
         stamp->Clear();
     const QFileInfo info(fileName);
-    if (!info.exists())
+    if (!info.exists()) {
+        // A link into a folder that is not there (a share not mounted yet,
+        // a synchronised folder moved) is no missing list: the list is where
+        // it leads. Read as an empty list, a later save would write that
+        // over the list once the link leads there again. A link into a
+        // folder that is there names a list not made yet.
+        if (info.isSymLink() && !QFileInfo(QFileInfo(info.symLinkTarget()).absolutePath()).isDir())
+            return TOrganizerFileState::Unreadable;
         return TOrganizerFileState::Missing;
+    }
     // Something that is there but cannot be read (a folder, no permission,
     // an I/O error) is not known to be damaged: nothing may touch it.
     QByteArray bytes;

@@ -23,10 +23,11 @@ QString OrganizerFileName(const QString& fileName);
 qvxml::Document NewOrganizerDocument();
 
 enum class TOrganizerFileState {
-    Missing, // no such file: an empty list, nothing shown
-    Loaded,  // parsed; the document holds it
+    Missing,    // no such file: an empty list, nothing shown
+    Loaded,     // parsed; the document holds it
     Damaged,    // holds no bytes or does not parse
-    Unreadable, // there, but cannot be read (a folder, no permission, I/O)
+    Unreadable, // there, but cannot be read (a folder, no permission, I/O,
+                // a link into a folder that is not there)
 };
 
 // Where a list writes its content: the list's one writing routine runs into

@@ -123,6 +123,38 @@ TEST_F(AlarmTest, ConversionThatCannotFinishKeepsTheOldFile)
     EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
 }
 
+TEST_F(AlarmTest, ConversionFinishesWithTheFirstSaveThatSucceeds)
+{
+    // The conversion's own save fails; an alarm is added in the run, and a
+    // later full save succeeds: the old file goes then, so that the next
+    // start reads "alarm.xml" instead of converting again over it.
+    ASSERT_TRUE(QDir().mkpath(configFile(QStringLiteral("alarm.xml"))));
+    writeConfigFile(QStringLiteral("quorvane.clo"), "20240301\t073000\told\r\n");
+    writeConfigFile(QStringLiteral("quorvane.clo_bak"), "20240301\t073000\tolder\r\n");
+    TAlarmList list;
+    EXPECT_FALSE(list.LoadFromFile());
+    list.Add()->Info = QStringLiteral("added in the run");
+    EXPECT_FALSE(list.SaveToFile());
+    EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
+    ASSERT_TRUE(QDir(configFile(QStringLiteral("alarm.xml"))).removeRecursively());
+    ASSERT_TRUE(list.SaveToFile());
+    EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
+    EXPECT_FALSE(QFile::exists(configFile(QStringLiteral("quorvane.clo_bak"))));
+
+    TAlarmList next;
+    EXPECT_TRUE(next.LoadFromFile());
+    ASSERT_EQ(next.Items().Count(), 2);
+    EXPECT_EQ(next.Items()[0]->Info, QStringLiteral("old"));
+    EXPECT_EQ(next.Items()[1]->Info, QStringLiteral("added in the run"));
+
+    // A later save asks nothing more about an old file: a new one beside
+    // the list (copied back by hand) stays until the next start.
+    writeConfigFile(QStringLiteral("quorvane.clo"), "20240302\t073000\tnew\r\n");
+    next.Add();
+    ASSERT_TRUE(next.SaveToFile());
+    EXPECT_TRUE(QFile::exists(configFile(QStringLiteral("quorvane.clo"))));
+}
+
 TEST_F(AlarmTest, DeleteWhileWalkingBackwards)
 {
     TAlarmList list;

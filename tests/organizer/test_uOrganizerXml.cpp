@@ -180,6 +180,7 @@ TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
         QString file;
         QString description;
         std::function<void()> load;
+        std::function<bool()> save;
     };
     TTodoList todo;
     TAdrList contacts;
@@ -187,10 +188,14 @@ TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
     TPlanner planner;
     planner.Source = &source;
     const Case cases[] = {
-        {QStringLiteral("todo.xml"), TodoFileDescription(), [&] { todo.LoadFromFile(); }},
-        {QStringLiteral("contacts.xml"), AddressFileDescription(), [&] { contacts.LoadFromFile(); }},
-        {QStringLiteral("alarm.xml"), AlarmFileDescription(), [&] { alarms.LoadFromFile(); }},
-        {QStringLiteral("planner.xml"), CalendarFileDescription(), [&] { planner.LoadFromFile(); }},
+        {QStringLiteral("todo.xml"), TodoFileDescription(), [&] { todo.LoadFromFile(); },
+         [&] { return todo.SaveToFile(); }},
+        {QStringLiteral("contacts.xml"), AddressFileDescription(), [&] { contacts.LoadFromFile(); },
+         [&] { return contacts.SaveToFile(); }},
+        {QStringLiteral("alarm.xml"), AlarmFileDescription(), [&] { alarms.LoadFromFile(); },
+         [&] { return alarms.SaveToFile(); }},
+        {QStringLiteral("planner.xml"), CalendarFileDescription(), [&] { planner.LoadFromFile(); },
+         [&] { return planner.SaveToFile(); }},
     };
     for (const Case& c : cases) {
         // An empty file is damaged too: read as an empty list, the next saves
@@ -226,6 +231,36 @@ TEST_F(RecoveryTest, EveryListGuardsItsDamagedFile)
         EXPECT_TRUE(dialogs.messages()[0].systemModal);
         EXPECT_TRUE(QFileInfo(configFile(c.file + QStringLiteral("/inside"))).isDir()) << qPrintable(c.file);
         ASSERT_TRUE(QDir(configFile(c.file)).removeRecursively());
+
+        // So is a link that leads nowhere, as to a share not mounted yet:
+        // read as an empty list, it would be saved over the list there once
+        // the share is back.
+        const QString away = configDir.path() + QStringLiteral("/not-mounted/") + c.file;
+        ASSERT_TRUE(QFile::link(away, configFile(c.file))) << qPrintable(c.file);
+        questions.clear();
+        dialogs.clear();
+        EXPECT_EQ(endingCode(c.load), ExitCodeFatal) << qPrintable(c.file);
+        EXPECT_TRUE(questions.requests().isEmpty()) << qPrintable(c.file);
+        ASSERT_EQ(dialogs.messages().size(), 1) << qPrintable(c.file);
+        EXPECT_EQ(dialogs.messages()[0].text,
+                  QStringLiteral("Error: Could not read file: ") + configFile(c.file));
+        EXPECT_TRUE(QFileInfo(configFile(c.file)).isSymLink()) << qPrintable(c.file);
+        EXPECT_FALSE(QFileInfo::exists(away)) << qPrintable(c.file);
+        ASSERT_TRUE(QFile::remove(configFile(c.file)));
+
+        // A link into a folder that is there names a list not made yet: an
+        // empty list, which its save makes where the link leads.
+        const QString synced = configDir.path() + QStringLiteral("/synced/") + c.file;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(synced).absolutePath()));
+        ASSERT_TRUE(QFile::link(synced, configFile(c.file))) << qPrintable(c.file);
+        dialogs.clear();
+        EXPECT_EQ(endingCode(c.load), -1) << qPrintable(c.file);
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << qPrintable(c.file);
+        EXPECT_TRUE(c.save()) << qPrintable(c.file);
+        EXPECT_TRUE(QFileInfo(configFile(c.file)).isSymLink()) << qPrintable(c.file);
+        EXPECT_TRUE(readConfigFile(c.file).startsWith("<?xml")) << qPrintable(c.file);
+        ASSERT_TRUE(QFile::remove(configFile(c.file)));
+        ASSERT_TRUE(QFile::remove(synced));
 
         // The same for a file without read permission (root reads it anyway).
         if (geteuid() != 0) {
