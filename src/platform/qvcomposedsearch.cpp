@@ -34,6 +34,39 @@ bool holdsBreakHint(const QString& text)
     return std::any_of(text.cbegin(), text.cend(), isInvisibleBreakHint);
 }
 
+// Characters that are typeset forms of plainer ones and are searched as
+// those: the ligatures of Latin letters (text copied from a PDF or a typeset
+// book holds "\ufb01le" for "file") and the typographic apostrophe that word
+// processors put for a typed one ("don\u2019t").
+bool isTypesetForm(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xFB00 && u <= 0xFB06) || u == 0x2019;
+}
+
+bool holdsTypesetForm(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isTypesetForm);
+}
+
+// The text with its typeset forms written plainly.
+QString withPlainForms(const QString& text)
+{
+    if (!holdsTypesetForm(text))
+        return text;
+    QString plain;
+    plain.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c.unicode() == 0x2019)
+            plain += QLatin1Char('\'');
+        else if (isTypesetForm(c))
+            plain += c.decomposition();
+        else
+            plain += c;
+    }
+    return plain;
+}
+
 // A mark that belongs to the letter before it (an accent, a dot below, a
 // circle around it). Spacing vowel signs and joiners are letters of their
 // own, as a search that does not compose sees them.
@@ -69,7 +102,7 @@ QString ComposedLetters(const QString& text)
 {
     if (isAscii(text))
         return text;
-    QString composed = text.normalized(QString::NormalizationForm_C);
+    QString composed = withPlainForms(text).normalized(QString::NormalizationForm_C);
     composed.removeIf(isInvisibleBreakHint);
     return composed;
 }
@@ -82,7 +115,7 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
     }
     oneLetterEach_ = false;
     const QString composed = stored.normalized(QString::NormalizationForm_C);
-    if (composed == stored && !holdsBreakHint(stored)) {
+    if (composed == stored && !holdsBreakHint(stored) && !holdsTypesetForm(stored)) {
         // Where letters begin is read from the text when a hit asks.
         text_ = stored;
         return;
@@ -118,7 +151,7 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
             continue;
         }
         const QString cluster = stored.mid(start, end - start);
-        const QString piece = cluster.normalized(QString::NormalizationForm_C);
+        const QString piece = withPlainForms(cluster).normalized(QString::NormalizationForm_C);
         text_ += piece;
         if (piece == cluster) {
             for (qsizetype i = 0; i < piece.size(); ++i) {

@@ -5,13 +5,17 @@
 // searched alike, and a hit always covers whole letters of the stored text,
 // marks included. Invisible line-break hints (soft hyphens, zero-width
 // spaces, word joiners) are passed over, so a word holding them is found as
-// it reads. Used by the searches of rich-text notes and of tables.
+// it reads; the ligatures of Latin letters ("\ufb01" for "fi") and the
+// typographic apostrophe (U+2019) are searched as the plain letters and the
+// typed apostrophe they stand for. Used by the searches of rich-text notes
+// and of tables.
 #include <QString>
 
 #include <vector>
 
-// The text with its letters composed (Unicode form C) and without invisible
-// line-break hints; plain ASCII (most text) passes through untouched.
+// The text with its letters composed (Unicode form C), its ligatures and
+// typographic apostrophes written plainly and without invisible line-break
+// hints; plain ASCII (most text) passes through untouched.
 QString ComposedLetters(const QString& text);
 
 // A stored text prepared for searching: its composed form and, for every

@@ -548,6 +548,51 @@ TEST(NoteSearchComposed, LettersWithMarksMatchTheirComposedForms)
     }
 }
 
+// Ligatures of text copied from a PDF and typographic apostrophes are
+// found by the letters and the apostrophe a person types, in every kind of
+// note and in file names, and the other way round.
+TEST(NoteSearchComposed, LigaturesAndTypographicApostrophesMatchWhatIsTyped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const QString& name) { return dir.path() + QLatin1Char('/') + name; };
+    ASSERT_TRUE(testsupport::writeBytes(file("Pdf.rvf"), rvf(QStringLiteral("The \ufb01nal o\ufb03ce"))));
+    ASSERT_TRUE(
+        testsupport::writeBytes(file("Typed.rvf"), rvf(QStringLiteral("Don't print the final draft"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Word.rvf"), rvf(QStringLiteral("Don\u2019t"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Kate\u2019s \ufb02at.rvf"), rvf(QStringLiteral("nothing"))));
+    TQVGrid grid;
+    grid.NewTable(3, 3);
+    grid.sheet().setCellText(2, 2, QStringLiteral("o\ufb00ice hours"));
+    ASSERT_TRUE(grid.SaveToFile(file("Sheet.tbl")));
+
+    struct Case
+    {
+        QString word;
+        bool wholeWords;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("final"), true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("\ufb01nal"), true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("office"), false, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("offices"), false, {}},
+        {QStringLiteral("don't"), true, {"Typed.rvf", "Word.rvf"}},
+        {QStringLiteral("DON\u2019T"), false, {"Typed.rvf", "Word.rvf"}},
+        {QStringLiteral("offIce"), true, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("office hours"), false, {"Sheet.tbl"}},
+        {QStringLiteral("kate's flat"), false, {QStringLiteral("Kate\u2019s \ufb02at.rvf")}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, false, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
 // Find next from the search page selects a hit whose letters carry
 // combining marks, whole, with the marks.
 TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)

@@ -2,6 +2,8 @@
 // is never shown.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
@@ -1517,6 +1519,53 @@ TEST(RichTextCommands, FindAndReplacePassOverInvisibleLineBreakHints)
     EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("versicherung"), QStringLiteral("Police"), {}), 3);
     EXPECT_EQ(all.text(),
               QStringLiteral("Die Polices\u00adnummer, Kranken\u200bPolice und \ufeffPolice\u2060en"));
+}
+
+TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyped)
+{
+    // Text copied from a PDF holds ligatures ("\ufb01le"), text from a word
+    // processor the typographic apostrophe; both are found by what a person
+    // types, and the other way round, in either direction, and a ligature is
+    // never split.
+    const QString note = QStringLiteral("The \ufb01le isn\u2019t o\ufb03cial.\nThis file isn't official.");
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "upward" : "downward");
+        FindOptions options;
+        options.backwards = backwards;
+        options.wholeWords = true;
+        for (const auto& [typed, first, second] :
+             {std::tuple{"file", "\ufb01le", "file"}, std::tuple{"ISN'T", "isn\u2019t", "isn't"},
+              std::tuple{"\ufb01le", "\ufb01le", "file"}, std::tuple{"isn\u2019t", "isn\u2019t", "isn't"},
+              std::tuple{"official", "o\ufb03cial", "official"}}) {
+            SCOPED_TRACE(typed);
+            Editor e(note);
+            e.caret(backwards ? int(note.size()) : 0);
+            QStringList found;
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(FindText(&e.edit, QString::fromUtf8(typed), options));
+                found << e.edit.selectedPlainText();
+            }
+            const QString a = QString::fromUtf8(first);
+            const QString b = QString::fromUtf8(second);
+            EXPECT_EQ(found, backwards ? QStringList({b, a, b}) : QStringList({a, b, a}));
+        }
+    }
+    // Part of a ligature is no hit of its own.
+    Editor part(QStringLiteral("o\ufb03cial"));
+    part.caret(0);
+    EXPECT_FALSE(FindText(&part.edit, QStringLiteral("fic"), {}));
+    EXPECT_TRUE(FindText(&part.edit, QStringLiteral("ffic"), {}));
+
+    // Replace one by one takes what Find selected; Replace all takes both.
+    Editor e(note);
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("isn't"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("isn't"), QStringLiteral("is not"), {}));
+    EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("isn't"));
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("file"), QStringLiteral("folder"), {}), 2);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("isn't"), QStringLiteral("is not"), {}), 2);
+    EXPECT_EQ(all.text(), QStringLiteral("The folder is not o\ufb03cial.\r\nThis folder is not official."));
 }
 
 TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
