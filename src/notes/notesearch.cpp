@@ -237,6 +237,19 @@ NoteSearchText searchTextOf(const QString& path, NoteSearchCache* cache)
     return text;
 }
 
+// A text of the note holds a letter that its caseless form changes.
+bool holdsCaselessChange(const NoteSearchText& text)
+{
+    const QChar dotted(0x0130);
+    if (text.title.contains(dotted))
+        return true;
+    for (const QStringList* list : {&text.paragraphs, &text.cells, &text.diagramTexts})
+        for (const QString& s : *list)
+            if (s.contains(dotted))
+                return true;
+    return false;
+}
+
 } // namespace
 
 // ---- kinds, words ---------------------------------------------------------------------
@@ -429,20 +442,39 @@ bool NoteSearchMatches(const NoteSearchText& text, const QString& name, const Gl
     GlobalSearchOptions options = typed;
     for (QString& word : options.words)
         word = SearchComposed(word);
-    const QString fileName = SearchComposed(name);
-    switch (text.kind) {
+    QString fileName = SearchComposed(name);
+    const NoteSearchText* searched = &text;
+    NoteSearchText caseless;
+    if (!options.matchCase) {
+        // Ignoring case, every text is read in its caseless form (only
+        // texts that hold a letter it changes are copied).
+        for (QString& word : options.words)
+            word = CaselessForm(word);
+        fileName = CaselessForm(fileName);
+        if (holdsCaselessChange(text)) {
+            caseless = text;
+            caseless.title = CaselessForm(caseless.title);
+            for (QStringList* list : {&caseless.paragraphs, &caseless.cells, &caseless.diagramTexts})
+                for (QString& s : *list)
+                    s = CaselessForm(s);
+            searched = &caseless;
+        }
+    }
+    switch (searched->kind) {
     case SearchNoteKind::RichText:
-        if (text.contentRead
-            && wordsMatch(options, [&](const QString& word) { return richTextContains(text, word, options); }))
+        if (searched->contentRead && wordsMatch(options, [&](const QString& word) {
+                return richTextContains(*searched, word, options);
+            }))
             return true;
         return wordsMatch(options, [&](const QString& word) { return fileNameContains(fileName, word); });
     case SearchNoteKind::Table:
         return wordsMatch(options, [&](const QString& word) {
-            return tableContains(text, word, options) || fileNameContains(fileName, word);
+            return tableContains(*searched, word, options) || fileNameContains(fileName, word);
         });
     case SearchNoteKind::Diagram:
         return wordsMatch(options, [&](const QString& word) {
-            return DiagramTextContains(text.diagramTexts, word, options.matchCase) || fileNameContains(fileName, word);
+            return DiagramTextContains(searched->diagramTexts, word, options.matchCase) ||
+                   fileNameContains(fileName, word);
         });
     case SearchNoteKind::None:
         break;

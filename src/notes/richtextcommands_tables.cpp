@@ -403,8 +403,10 @@ bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOpti
 {
     if (!cursor.hasSelection())
         return false;
-    return searchedText(cursor.selectedText())
-               .compare(searchedText(text), options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    if (options.matchCase)
+        return searchedText(cursor.selectedText()) == searchedText(text);
+    return CaselessForm(searchedText(cursor.selectedText()))
+               .compare(CaselessForm(searchedText(text)), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -107,6 +107,13 @@ QString ComposedLetters(const QString& text)
     return composed;
 }
 
+QString CaselessForm(const QString& composed)
+{
+    QString caseless = composed;
+    caseless.replace(QChar(0x0130), QLatin1Char('i'));
+    return caseless;
+}
+
 ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stored.size())
 {
     if (isAscii(stored)) {
@@ -114,6 +121,13 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
         return;
     }
     oneLetterEach_ = false;
+    compose(stored);
+    if (text_.contains(QChar(0x0130)))
+        caseless_ = CaselessForm(text_);
+}
+
+void ComposedSearchText::compose(const QString& stored)
+{
     const QString composed = stored.normalized(QString::NormalizationForm_C);
     if (composed == stored && !holdsBreakHint(stored) && !holdsTypesetForm(stored)) {
         // Where letters begin is read from the text when a hit asks.
@@ -219,8 +233,8 @@ qsizetype ComposedSearchText::indexAtOrAfter(qsizetype storedPosition) const
 
 ComposedWordSearch::ComposedWordSearch(const QString& word, bool matchCase, WordCharacterTest wordCharacter,
                                        bool quickCaseless)
-    : word_(ComposedLetters(word)), sensitivity_(matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
-      wordCharacter_(wordCharacter)
+    : word_(matchCase ? ComposedLetters(word) : CaselessForm(ComposedLetters(word))),
+      sensitivity_(matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive), wordCharacter_(wordCharacter)
 {
     // Only characters that fold to the case of the word's first one can
     // begin a hit; the others are passed over without folding the text
@@ -259,7 +273,7 @@ qsizetype ComposedWordSearch::next(const ComposedSearchText& text, qsizetype fro
 {
     if (word_.isEmpty())
         return -1;
-    const QString& searched = text.text();
+    const QString& searched = sensitivity_ == Qt::CaseSensitive ? text.text() : text.caselessText();
     while (from >= 0 && from <= searched.size()) {
         const qsizetype at = indexIn(searched, from);
         if (at < 0)

@@ -18,6 +18,11 @@
 // hints; plain ASCII (most text) passes through untouched.
 QString ComposedLetters(const QString& text);
 
+// A composed text as a search ignoring case compares it: the capital I with
+// a dot above (Turkish "\u0130stanbul"), which case folding leaves apart, is
+// the small i that is its small letter. Each character stays in its place.
+QString CaselessForm(const QString& composed);
+
 // A stored text prepared for searching: its composed form and, for every
 // character of that, the stored range of the letter it comes from.
 class ComposedSearchText
@@ -27,6 +32,8 @@ public:
 
     // The composed text, which the search runs through.
     const QString& text() const { return text_; }
+    // The same as a search ignoring case reads it (CaselessForm).
+    const QString& caselessText() const { return caseless_.isNull() ? text_ : caseless_; }
     // The stored range of the letters a composed range [at, end) covers.
     qsizetype storedStart(qsizetype at) const;
     qsizetype storedEnd(qsizetype end) const;
@@ -37,10 +44,14 @@ public:
     qsizetype indexAtOrAfter(qsizetype storedPosition) const;
 
 private:
+    // Fills text_ and, where it differs from the stored text, the stored
+    // ranges of its letters.
+    void compose(const QString& stored);
     // A letter begins at composed index i (or the text ends there).
     bool startsLetterAt(qsizetype i) const;
 
     QString text_;
+    QString caseless_; // null when the same as text_
     qsizetype storedSize_ = 0;
     // Each composed character is a stored character of its own (the text
     // was composed already).

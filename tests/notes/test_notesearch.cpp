@@ -593,6 +593,56 @@ TEST(NoteSearchComposed, LigaturesAndTypographicApostrophesMatchWhatIsTyped)
     }
 }
 
+// Ignoring case, the dotted capital I (Turkish "\u0130zmir") is found by an i
+// and finds one, in every kind of note and in file names; with the case to
+// match it is a letter of its own.
+TEST(NoteSearchComposed, DottedCapitalIIsAnIIgnoringCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const QString& name) { return dir.path() + QLatin1Char('/') + name; };
+    ASSERT_TRUE(testsupport::writeBytes(file("Trip.rvf"), rvf(QStringLiteral("Flight to \u0130zmir"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Plain.rvf"), rvf(QStringLiteral("izmir figs"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("\u0130n\u00f6n\u00fc.rvf"), rvf(QStringLiteral("nothing"))));
+    TQVGrid titled;
+    titled.NewTable(3, 3);
+    titled.TitleText = QStringLiteral("D\u0130YARBAKIR");
+    ASSERT_TRUE(titled.SaveToFile(file("Title.tbl")));
+    TQVGrid cells;
+    cells.NewTable(3, 3);
+    cells.sheet().setCellText(2, 2, QStringLiteral("\u0130ZM\u0130R"));
+    ASSERT_TRUE(cells.SaveToFile(file("Cells.tbl")));
+    TQVDiagram diagram;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
+    block.textCells[0].text = QStringLiteral("\u0130stanbul");
+    diagram.diagram()->addElement(block);
+    ASSERT_TRUE(diagram.SaveToFile(file("Chart.dgr")));
+
+    struct Case
+    {
+        QString word;
+        bool matchCase;
+        bool wholeWords;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("izmir"), false, true, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
+        {QStringLiteral("\u0130ZM\u0130R"), false, false, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
+        {QStringLiteral("\u0130zmir"), true, false, {"Trip.rvf"}},
+        {QStringLiteral("diyarbakir"), false, false, {"Title.tbl"}},
+        {QStringLiteral("istanbul"), false, false, {"Chart.dgr"}},
+        {QStringLiteral("in\u00f6n\u00fc"), false, false, {QStringLiteral("\u0130n\u00f6n\u00fc.rvf")}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
 // Find next from the search page selects a hit whose letters carry
 // combining marks, whole, with the marks.
 TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)

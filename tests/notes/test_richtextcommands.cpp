@@ -1568,6 +1568,54 @@ TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyp
     EXPECT_EQ(all.text(), QStringLiteral("The folder is not o\ufb03cial.\r\nThis folder is not official."));
 }
 
+TEST(RichTextCommands, FindIgnoringCaseTakesTheDottedCapitalIForAnI)
+{
+    // "\u0130" (Turkish names: \u0130stanbul, \u0130zmir) has the small i for its
+    // small letter, which case folding leaves apart; ignoring case, each finds
+    // the other. With the case to match it is a letter of its own, and the
+    // dotless small i stays another letter.
+    const QString note =
+        QStringLiteral("\u0130stanbul, istanbul, ISTANBUL, \u0131stanbul, S\u0130L\u0130VR\u0130");
+    struct Case
+    {
+        const char* typed;
+        bool matchCase;
+        QStringList found; // in order from the start, round the end
+    };
+    const Case cases[] = {
+        {"istanbul", false, {"\u0130stanbul", "istanbul", "ISTANBUL", "\u0130stanbul"}},
+        {"\u0130STANBUL", false, {"\u0130stanbul", "istanbul", "ISTANBUL", "\u0130stanbul"}},
+        {"silivri", false, {"S\u0130L\u0130VR\u0130", "S\u0130L\u0130VR\u0130"}},
+        {"\u0130stanbul", true, {"\u0130stanbul", "\u0130stanbul"}},
+        {"istanbul", true, {"istanbul", "istanbul"}},
+        {"\u0131stanbul", false, {"\u0131stanbul", "\u0131stanbul"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Editor e(note);
+        e.caret(0);
+        FindOptions options;
+        options.matchCase = c.matchCase;
+        options.wholeWords = true;
+        QStringList found;
+        for (qsizetype i = 0; i < c.found.size(); ++i) {
+            ASSERT_TRUE(FindText(&e.edit, QString::fromUtf8(c.typed), options));
+            found << e.edit.selectedPlainText();
+        }
+        EXPECT_EQ(found, c.found);
+    }
+    // Replace one by one replaces what Find selected; Replace all alike.
+    Editor e(note);
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("istanbul"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("istanbul"), QStringLiteral("X"), {}));
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("X, istanbul"))) << e.text().toStdString();
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("istanbul"), QStringLiteral("X"), {}), 3);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("Silivri"), QStringLiteral("Y"), {}), 1);
+    EXPECT_EQ(all.text(), QStringLiteral("X, X, X, \u0131stanbul, Y"));
+}
+
 TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)
 {
     // Each non-empty paragraph: its text, list style and level, left margin,
