@@ -399,14 +399,16 @@ QString searchedText(QString text)
     return SearchComposed(text);
 }
 
+// The selection is, whole, what a search for the text finds.
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {
     if (!cursor.hasSelection())
         return false;
-    if (options.matchCase)
-        return searchedText(cursor.selectedText()) == searchedText(text);
-    return CaselessForm(searchedText(cursor.selectedText()))
-               .compare(CaselessForm(searchedText(text)), Qt::CaseInsensitive) == 0;
+    QString stored = cursor.selectedText();
+    stored.replace(QChar::Nbsp, QLatin1Char(' '));
+    const ComposedWordSearch search = RichTextWordSearch(text, options.matchCase, false);
+    const ComposedSearchText selected(stored);
+    return selected.text().size() == search.word().size() && search.next(selected, 0) == 0;
 }
 
 } // namespace

@@ -1525,8 +1525,9 @@ TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyp
 {
     // Text copied from a PDF holds ligatures ("\ufb01le"), text from a word
     // processor the typographic apostrophe; both are found by what a person
-    // types, and the other way round, in either direction, and a ligature is
-    // never split.
+    // types, in either direction, and a ligature is never split. A ligature
+    // typed finds the letters too; the typographic apostrophe typed (or
+    // pasted) finds only itself, so that it can be replaced alone.
     const QString note = QStringLiteral("The \ufb01le isn\u2019t o\ufb03cial.\nThis file isn't official.");
     for (const bool backwards : {false, true}) {
         SCOPED_TRACE(backwards ? "upward" : "downward");
@@ -1535,7 +1536,8 @@ TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyp
         options.wholeWords = true;
         for (const auto& [typed, first, second] :
              {std::tuple{"file", "\ufb01le", "file"}, std::tuple{"ISN'T", "isn\u2019t", "isn't"},
-              std::tuple{"\ufb01le", "\ufb01le", "file"}, std::tuple{"isn\u2019t", "isn\u2019t", "isn't"},
+              std::tuple{"\ufb01le", "\ufb01le", "file"},
+              std::tuple{"isn\u2019t", "isn\u2019t", "isn\u2019t"},
               std::tuple{"official", "o\ufb03cial", "official"}}) {
             SCOPED_TRACE(typed);
             Editor e(note);
@@ -1566,6 +1568,14 @@ TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyp
     EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("file"), QStringLiteral("folder"), {}), 2);
     EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("isn't"), QStringLiteral("is not"), {}), 2);
     EXPECT_EQ(all.text(), QStringLiteral("The folder is not o\ufb03cial.\r\nThis folder is not official."));
+    // Typographic apostrophes made typed ones leave the typed ones alone.
+    Editor quotes(QStringLiteral("Kate\u2019s and Tom's, \u2018quoted\u2019"));
+    quotes.caret(0);
+    ASSERT_TRUE(FindText(&quotes.edit, QStringLiteral("\u2019"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&quotes.edit, QStringLiteral("\u2019"), QStringLiteral("'"), {}));
+    EXPECT_EQ(quotes.edit.selectionStart(), 25);
+    EXPECT_EQ(ReplaceAll(&quotes.edit, QStringLiteral("\u2019"), QStringLiteral("'"), {}), 1);
+    EXPECT_EQ(quotes.text(), QStringLiteral("Kate's and Tom's, \u2018quoted'"));
 }
 
 TEST(RichTextCommands, FindIgnoringCaseTakesTheDottedCapitalIForAnI)
