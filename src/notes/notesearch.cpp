@@ -249,6 +249,9 @@ public:
     {
         const bool anyApostrophe = TakesAnyApostrophe(word);
         std::optional<NoteSearchText>& form = forms_[anyApostrophe ? 1 : 0];
+        bool& same = same_[anyApostrophe ? 1 : 0];
+        if (same)
+            return text_;
         if (!form) {
             const auto changes = [&](const QString& s) {
                 return (caseless_ && s.contains(QChar(0x0130))) ||
@@ -257,8 +260,10 @@ public:
             bool changed = changes(text_.title);
             for (const QStringList* list : {&text_.paragraphs, &text_.cells, &text_.diagramTexts})
                 changed = changed || std::any_of(list->cbegin(), list->cend(), changes);
-            if (!changed)
+            if (!changed) {
+                same = true;
                 return text_;
+            }
             form = text_;
             form->title = SearchForm(form->title, caseless_, anyApostrophe);
             for (QStringList* list : {&form->paragraphs, &form->cells, &form->diagramTexts})
@@ -272,6 +277,7 @@ private:
     const NoteSearchText& text_;
     bool caseless_;
     std::optional<NoteSearchText> forms_[2];
+    bool same_[2] = {false, false};
 };
 
 } // namespace
