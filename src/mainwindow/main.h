@@ -1387,8 +1387,10 @@ private:
     bool searchGrid(TQVGrid* grid, const QString& text, bool matchCase, bool wholeWords, bool down,
                     bool reportMissing = true, bool fromFirstCell = false);
     // Find next; a table just loaded from a search result is searched from
-    // its first cell on, that cell included.
-    void findNextInNote(bool fromFirstCell);
+    // its first cell on, that cell included. roundTheEnd: a search result
+    // opened in the tab that shows it goes on from the start when nothing
+    // follows the caret or the cell cursor.
+    void findNextInNote(bool fromFirstCell, bool roundTheEnd = false);
     // Whether a tab shows the note of this file.
     bool isNoteShownInTab(const QString& path) const;
     // The rich-text find and replace dialogs and the repeated search.

@@ -406,10 +406,11 @@ void TfrmMain::ListViewSearchResultClick(QTreeWidgetItem* item)
     if (!FileExistsEx(path))
         return;
     // A table loaded now has its cursor on the first cell, which may hold
-    // the hit; one shown already goes on from where its cursor is.
+    // the hit; a note shown already goes on from where its caret or cursor
+    // is, and round the end when no hit follows.
     const bool shown = isNoteShownInTab(path);
     OpenNote(path, false);
-    findNextInNote(!shown);
+    findNextInNote(!shown, shown);
 }
 
 bool TfrmMain::isNoteShownInTab(const QString& path) const
@@ -431,5 +432,5 @@ void TfrmMain::pbRightGlobalSearchOpenClick()
     if (!shown && !OpenNewTab())
         return;
     LoadNoteIntoActiveTab(path);
-    findNextInNote(!shown);
+    findNextInNote(!shown, shown);
 }

@@ -45,15 +45,17 @@ void focusWhenPossible(QWidget* widget)
         widget->setFocus();
 }
 
-// Searches the editor downward from the caret and selects what it finds.
-// Letters stored with combining marks match the same letters written as one
-// character, as in the global search that listed the note.
-bool findInRichText(QVRichEdit* editor, const QString& text, bool matchCase, bool wholeWords)
+// Searches the editor downward from the caret (or, fromStart, from the
+// start of the note) and selects what it finds. Letters stored with
+// combining marks match the same letters written as one character, as in
+// the global search that listed the note.
+bool findInRichText(QVRichEdit* editor, const QString& text, bool matchCase, bool wholeWords,
+                    bool fromStart = false)
 {
     if (!editor || text.isEmpty())
         return false;
-    const QTextCursor found =
-        FindComposedText(editor->document(), text, editor->textCursor(), matchCase, wholeWords);
+    const QTextCursor from = fromStart ? QTextCursor(editor->document()) : editor->textCursor();
+    const QTextCursor found = FindComposedText(editor->document(), text, from, matchCase, wholeWords);
     if (found.isNull())
         return false;
     editor->setTextCursor(found);
@@ -117,16 +119,20 @@ void TfrmMain::ActionFindNextExecute()
     findNextInNote(false);
 }
 
-void TfrmMain::findNextInNote(bool fromFirstCell)
+void TfrmMain::findNextInNote(bool fromFirstCell, bool roundTheEnd)
 {
     TMyNote* note = notesModuleNote(this);
     const bool searchPageShown = QVPageControlLeft && QVPageControlLeft->currentWidget() == TabSheetSearch;
     if (isRichNote(note)) {
-        if (searchPageShown)
-            findInRichText(note->RichEdit, GlobalSearchFindText(cmbGlobalSearch->currentText()),
-                           cbGlobalSearchMatchCase->isChecked(), cbGlobalSearchWholeWords->isChecked());
-        else
+        if (searchPageShown) {
+            const QString text = GlobalSearchFindText(cmbGlobalSearch->currentText());
+            const bool matchCase = cbGlobalSearchMatchCase->isChecked();
+            const bool wholeWords = cbGlobalSearchWholeWords->isChecked();
+            if (!findInRichText(note->RichEdit, text, matchCase, wholeWords) && roundTheEnd)
+                findInRichText(note->RichEdit, text, matchCase, wholeWords, true);
+        } else {
             RichFindNextAgain(note->RichEdit);
+        }
         return;
     }
     if (!isTableNote(note))
@@ -139,8 +145,11 @@ void TfrmMain::findNextInNote(bool fromFirstCell)
         FindDialog1->SetFindText(GlobalSearchFindText(cmbGlobalSearch->currentText()));
         // A note listed for its name or title need not hold the text: no
         // message then.
-        searchGrid(note->Grid, FindDialog1->FindText(), cbGlobalSearchMatchCase->isChecked(),
-                   cbGlobalSearchWholeWords->isChecked(), true, false, fromFirstCell);
+        if (!searchGrid(note->Grid, FindDialog1->FindText(), cbGlobalSearchMatchCase->isChecked(),
+                        cbGlobalSearchWholeWords->isChecked(), true, false, fromFirstCell) &&
+            roundTheEnd && !fromFirstCell)
+            searchGrid(note->Grid, FindDialog1->FindText(), cbGlobalSearchMatchCase->isChecked(),
+                       cbGlobalSearchWholeWords->isChecked(), true, false, true);
     } else if (FindDialog1 && !FindDialog1->FindText().isEmpty()) {
         searchGrid(note->Grid, FindDialog1->FindText(), FindDialog1->MatchCase(), FindDialog1->WholeWord(),
                    FindDialog1->Down());

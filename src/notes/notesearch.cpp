@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "QVGrid.h"
 #include "qvDiagram.h"
@@ -237,6 +238,48 @@ NoteSearchText searchTextOf(const QString& path, NoteSearchCache* cache)
     return text;
 }
 
+// The note's texts as a search reads them (SearchForm); the note's own
+// texts when that changes none of them.
+class NoteSearchForms
+{
+public:
+    NoteSearchForms(const NoteSearchText& text, bool caseless) : text_(text), caseless_(caseless) {}
+
+    const NoteSearchText& forWord(const QString& word)
+    {
+        const bool anyApostrophe = TakesAnyApostrophe(word);
+        std::optional<NoteSearchText>& form = forms_[anyApostrophe ? 1 : 0];
+        bool& same = same_[anyApostrophe ? 1 : 0];
+        if (same)
+            return text_;
+        if (!form) {
+            const auto changes = [&](const QString& s) {
+                return (caseless_ && s.contains(QChar(0x0130))) ||
+                       (anyApostrophe && s.contains(QChar(0x2019)));
+            };
+            bool changed = changes(text_.title);
+            for (const QStringList* list : {&text_.paragraphs, &text_.cells, &text_.diagramTexts})
+                changed = changed || std::any_of(list->cbegin(), list->cend(), changes);
+            if (!changed) {
+                same = true;
+                return text_;
+            }
+            form = text_;
+            form->title = SearchForm(form->title, caseless_, anyApostrophe);
+            for (QStringList* list : {&form->paragraphs, &form->cells, &form->diagramTexts})
+                for (QString& s : *list)
+                    s = SearchForm(s, caseless_, anyApostrophe);
+        }
+        return *form;
+    }
+
+private:
+    const NoteSearchText& text_;
+    bool caseless_;
+    std::optional<NoteSearchText> forms_[2];
+    bool same_[2] = {false, false};
+};
+
 } // namespace
 
 // ---- kinds, words ---------------------------------------------------------------------
@@ -426,23 +469,32 @@ bool DiagramTextContains(const QStringList& texts, const QString& word, bool mat
 bool NoteSearchMatches(const NoteSearchText& text, const QString& name, const GlobalSearchOptions& typed)
 {
     // The note's texts are composed when read; so are the words and the name.
+    // Each word is then looked for in the texts as its search reads them.
     GlobalSearchOptions options = typed;
+    const bool caseless = !options.matchCase;
     for (QString& word : options.words)
         word = SearchComposed(word);
     const QString fileName = SearchComposed(name);
+    NoteSearchForms forms(text, caseless);
+    const auto wordForm = [&](const QString& word) { return SearchForm(word, caseless, false); };
+    const auto nameHolds = [&](const QString& word) {
+        return fileNameContains(SearchForm(fileName, caseless, TakesAnyApostrophe(word)), wordForm(word));
+    };
     switch (text.kind) {
     case SearchNoteKind::RichText:
-        if (text.contentRead
-            && wordsMatch(options, [&](const QString& word) { return richTextContains(text, word, options); }))
+        if (text.contentRead && wordsMatch(options, [&](const QString& word) {
+                return richTextContains(forms.forWord(word), wordForm(word), options);
+            }))
             return true;
-        return wordsMatch(options, [&](const QString& word) { return fileNameContains(fileName, word); });
+        return wordsMatch(options, nameHolds);
     case SearchNoteKind::Table:
         return wordsMatch(options, [&](const QString& word) {
-            return tableContains(text, word, options) || fileNameContains(fileName, word);
+            return tableContains(forms.forWord(word), wordForm(word), options) || nameHolds(word);
         });
     case SearchNoteKind::Diagram:
         return wordsMatch(options, [&](const QString& word) {
-            return DiagramTextContains(text.diagramTexts, word, options.matchCase) || fileNameContains(fileName, word);
+            return DiagramTextContains(forms.forWord(word).diagramTexts, wordForm(word), options.matchCase) ||
+                   nameHolds(word);
         });
     case SearchNoteKind::None:
         break;

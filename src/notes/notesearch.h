@@ -20,7 +20,9 @@
 //     whole-word option does not apply);
 //   - and the file name (extension included), ignoring case.
 // All of these texts and the words are compared with their letters composed
-// (SearchComposed), so letters stored with combining marks are found too.
+// (SearchComposed), so letters stored with combining marks are found too, and
+// ligatures and typographic apostrophes are found as the letters and the
+// apostrophe typed.
 // Search words are plain text: no wildcard or pattern syntax.
 //
 // RunGlobalSearch reads the files on several threads; it never writes a file

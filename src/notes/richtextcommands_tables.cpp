@@ -399,12 +399,16 @@ QString searchedText(QString text)
     return SearchComposed(text);
 }
 
+// The selection is, whole, what a search for the text finds.
 bool isOccurrence(const QTextCursor& cursor, const QString& text, const FindOptions& options)
 {
     if (!cursor.hasSelection())
         return false;
-    return searchedText(cursor.selectedText())
-               .compare(searchedText(text), options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    QString stored = cursor.selectedText();
+    stored.replace(QChar::Nbsp, QLatin1Char(' '));
+    const ComposedWordSearch search = RichTextWordSearch(text, options.matchCase, false);
+    const ComposedSearchText selected(stored);
+    return selected.text().size() == search.word().size() && search.next(selected, 0) == 0;
 }
 
 } // namespace

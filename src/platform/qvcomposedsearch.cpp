@@ -34,6 +34,39 @@ bool holdsBreakHint(const QString& text)
     return std::any_of(text.cbegin(), text.cend(), isInvisibleBreakHint);
 }
 
+// The ligatures of Latin letters, which are searched as the letters they
+// stand for: text copied from a PDF or a typeset book holds "\ufb01le" for
+// "file".
+bool isLigature(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0xFB00 && u <= 0xFB06;
+}
+
+bool holdsLigature(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isLigature);
+}
+
+// The text with its ligatures written as their letters.
+QString withLetters(const QString& text)
+{
+    if (!holdsLigature(text))
+        return text;
+    QString plain;
+    plain.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (isLigature(c))
+            plain += c.decomposition();
+        else
+            plain += c;
+    }
+    return plain;
+}
+
+constexpr char16_t kDottedCapitalI = 0x0130;
+constexpr char16_t kTypographicApostrophe = 0x2019;
+
 // A mark that belongs to the letter before it (an accent, a dot below, a
 // circle around it). Spacing vowel signs and joiners are letters of their
 // own, as a search that does not compose sees them.
@@ -69,9 +102,24 @@ QString ComposedLetters(const QString& text)
 {
     if (isAscii(text))
         return text;
-    QString composed = text.normalized(QString::NormalizationForm_C);
+    QString composed = withLetters(text).normalized(QString::NormalizationForm_C);
     composed.removeIf(isInvisibleBreakHint);
     return composed;
+}
+
+QString SearchForm(const QString& composed, bool caseless, bool anyApostrophe)
+{
+    QString form = composed;
+    if (caseless)
+        form.replace(QChar(kDottedCapitalI), QLatin1Char('i'));
+    if (anyApostrophe)
+        form.replace(QChar(kTypographicApostrophe), QLatin1Char('\''));
+    return form;
+}
+
+bool TakesAnyApostrophe(const QString& word)
+{
+    return !word.contains(QChar(kTypographicApostrophe));
 }
 
 ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stored.size())
@@ -81,8 +129,27 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
         return;
     }
     oneLetterEach_ = false;
+    compose(stored);
+    holdsDottedCapitalI_ = text_.contains(QChar(kDottedCapitalI));
+    holdsTypographicApostrophe_ = text_.contains(QChar(kTypographicApostrophe));
+}
+
+const QString& ComposedSearchText::searchText(bool caseless, bool anyApostrophe) const
+{
+    caseless = caseless && holdsDottedCapitalI_;
+    anyApostrophe = anyApostrophe && holdsTypographicApostrophe_;
+    if (!caseless && !anyApostrophe)
+        return text_;
+    QString& form = forms_[size_t(caseless) * 2 + size_t(anyApostrophe)];
+    if (form.isNull())
+        form = SearchForm(text_, caseless, anyApostrophe);
+    return form;
+}
+
+void ComposedSearchText::compose(const QString& stored)
+{
     const QString composed = stored.normalized(QString::NormalizationForm_C);
-    if (composed == stored && !holdsBreakHint(stored)) {
+    if (composed == stored && !holdsBreakHint(stored) && !holdsLigature(stored)) {
         // Where letters begin is read from the text when a hit asks.
         text_ = stored;
         return;
@@ -118,7 +185,7 @@ ComposedSearchText::ComposedSearchText(const QString& stored) : storedSize_(stor
             continue;
         }
         const QString cluster = stored.mid(start, end - start);
-        const QString piece = cluster.normalized(QString::NormalizationForm_C);
+        const QString piece = withLetters(cluster).normalized(QString::NormalizationForm_C);
         text_ += piece;
         if (piece == cluster) {
             for (qsizetype i = 0; i < piece.size(); ++i) {
@@ -187,8 +254,9 @@ qsizetype ComposedSearchText::indexAtOrAfter(qsizetype storedPosition) const
 ComposedWordSearch::ComposedWordSearch(const QString& word, bool matchCase, WordCharacterTest wordCharacter,
                                        bool quickCaseless)
     : word_(ComposedLetters(word)), sensitivity_(matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
-      wordCharacter_(wordCharacter)
+      wordCharacter_(wordCharacter), anyApostrophe_(TakesAnyApostrophe(word_))
 {
+    word_ = SearchForm(word_, !matchCase, anyApostrophe_);
     // Only characters that fold to the case of the word's first one can
     // begin a hit; the others are passed over without folding the text
     // there. For a word without surrogates, which all of Qt's ways of
@@ -226,7 +294,7 @@ qsizetype ComposedWordSearch::next(const ComposedSearchText& text, qsizetype fro
 {
     if (word_.isEmpty())
         return -1;
-    const QString& searched = text.text();
+    const QString& searched = text.searchText(sensitivity_ == Qt::CaseInsensitive, anyApostrophe_);
     while (from >= 0 && from <= searched.size()) {
         const qsizetype at = indexIn(searched, from);
         if (at < 0)

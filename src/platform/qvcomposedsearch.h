@@ -5,14 +5,29 @@
 // searched alike, and a hit always covers whole letters of the stored text,
 // marks included. Invisible line-break hints (soft hyphens, zero-width
 // spaces, word joiners) are passed over, so a word holding them is found as
-// it reads. Used by the searches of rich-text notes and of tables.
+// it reads; the ligatures of Latin letters ("\ufb01" for "fi") are searched
+// as the letters they stand for. Used by the searches of rich-text notes and
+// of tables.
 #include <QString>
 
+#include <array>
 #include <vector>
 
-// The text with its letters composed (Unicode form C) and without invisible
-// line-break hints; plain ASCII (most text) passes through untouched.
+// The text with its letters composed (Unicode form C), its ligatures
+// written as their letters and without invisible line-break hints; plain
+// ASCII (most text) passes through untouched.
 QString ComposedLetters(const QString& text);
+
+// A composed text as a search reads it, each character in its place:
+//  - caseless (a search ignoring case): the capital I with a dot above
+//    (Turkish "\u0130stanbul"), which case folding leaves apart, is the small
+//    i that is its small letter;
+//  - anyApostrophe: the typographic apostrophe (U+2019, which word
+//    processors put for a typed one: "don\u2019t") is the typed apostrophe.
+QString SearchForm(const QString& composed, bool caseless, bool anyApostrophe);
+// A search word typed with the typewriter apostrophe (or none) finds the
+// typographic one too; a word holding the typographic one finds only that.
+bool TakesAnyApostrophe(const QString& word);
 
 // A stored text prepared for searching: its composed form and, for every
 // character of that, the stored range of the letter it comes from.
@@ -23,6 +38,9 @@ public:
 
     // The composed text, which the search runs through.
     const QString& text() const { return text_; }
+    // The same as a search reads it (SearchForm), made when first asked for
+    // (so one object is not for several threads at once).
+    const QString& searchText(bool caseless, bool anyApostrophe) const;
     // The stored range of the letters a composed range [at, end) covers.
     qsizetype storedStart(qsizetype at) const;
     qsizetype storedEnd(qsizetype end) const;
@@ -33,10 +51,16 @@ public:
     qsizetype indexAtOrAfter(qsizetype storedPosition) const;
 
 private:
+    // Fills text_ and, where it differs from the stored text, the stored
+    // ranges of its letters.
+    void compose(const QString& stored);
     // A letter begins at composed index i (or the text ends there).
     bool startsLetterAt(qsizetype i) const;
 
     QString text_;
+    bool holdsDottedCapitalI_ = false;
+    bool holdsTypographicApostrophe_ = false;
+    mutable std::array<QString, 4> forms_; // by the two choices of SearchForm
     qsizetype storedSize_ = 0;
     // Each composed character is a stored character of its own (the text
     // was composed already).
@@ -87,6 +111,7 @@ private:
     QString word_;
     Qt::CaseSensitivity sensitivity_;
     WordCharacterTest wordCharacter_;
+    bool anyApostrophe_ = true;
     // Characters that fold to the case of the word's first one.
     std::vector<bool> caselessStarts_;
 };

@@ -186,10 +186,17 @@ void SheetTableModel::onCellsChanged(const SheetRect& rect)
 {
     if (resetting_)
         return;
-    const int left = std::max(rect.left, 1);
-    const int top = std::max(rect.top, 1);
-    const int right = std::min(rect.right, sheet_->colCount() - 1);
-    const int bottom = std::min(rect.bottom, sheet_->rowCount() - 1);
+    // A merged area is drawn over all its cells but holds its text in the
+    // top-left one: the range grows over the areas it touches, so that the
+    // view draws each of them anew as a whole.
+    SheetRect changed = rect;
+    for (const SheetRect& area : sheet_->mergeAreas())
+        if (area.intersects(changed))
+            changed = changed.united(area);
+    const int left = std::max(changed.left, 1);
+    const int top = std::max(changed.top, 1);
+    const int right = std::min(changed.right, sheet_->colCount() - 1);
+    const int bottom = std::min(changed.bottom, sheet_->rowCount() - 1);
     if (left > right || top > bottom)
         return;
     emit dataChanged(index(top - 1, left - 1), index(bottom - 1, right - 1));

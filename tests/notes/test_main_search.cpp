@@ -253,6 +253,48 @@ TEST_F(SearchTest, ATableOpensOnAHitInItsFirstCell)
     EXPECT_EQ(std::pair(current()->Grid->col(), current()->Grid->row()), std::pair(1, 1));
 }
 
+// A listed note opened while its tab shows it, with the caret or the cell
+// cursor past every hit (after typing at the end), shows its first hit: the
+// search goes on from the caret and once round the end.
+TEST_F(SearchTest, AResultShownAlreadyOpensOnAHitAboveTheCaret)
+{
+    env.write(env.notes("Diary.rvf"), linksearch::rvf("Dentist on Monday\nshopping\nbooks"));
+    TQVGrid grid;
+    grid.NewTable(3, 4);
+    grid.sheet().setCellText(1, 1, QStringLiteral("Dentist bill"));
+    grid.sheet().setCellText(2, 3, QStringLiteral("paid"));
+    ASSERT_TRUE(grid.SaveToFile(env.notes("Bills.tbl")));
+    window->ActionGlobalSearchExecute();
+    ASSERT_EQ(search(QStringLiteral("dentist")), QStringList({"Bills.tbl", "Diary.rvf"}));
+
+    const auto caretAtEnd = [this] {
+        QTextCursor end(current()->RichEdit->document());
+        end.movePosition(QTextCursor::End);
+        current()->RichEdit->setTextCursor(end);
+    };
+    open(env.notes("Diary.rvf"));
+    caretAtEnd();
+    window->ListViewSearchResultClick(row("Diary.rvf"));
+    ASSERT_TRUE(current() && current()->RichEdit);
+    EXPECT_EQ(current()->FileName, env.notes("Diary.rvf"));
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), "Dentist");
+    // Find next itself goes on downward only: nothing more below.
+    window->ActionFindNextExecute();
+    EXPECT_EQ(current()->RichEdit->selectionStart(), 0);
+    // The context menu's open alike.
+    caretAtEnd();
+    window->ListViewSearchResult->setCurrentItem(row("Diary.rvf"));
+    window->pbRightGlobalSearchOpenClick();
+    EXPECT_EQ(current()->RichEdit->selectedPlainText(), "Dentist");
+
+    open(env.notes("Bills.tbl"));
+    ASSERT_TRUE(current() && current()->Grid);
+    current()->Grid->setCurrentCell(2, 3);
+    window->ListViewSearchResultClick(row("Bills.tbl"));
+    EXPECT_EQ(std::pair(current()->Grid->col(), current()->Grid->row()), std::pair(1, 1));
+    EXPECT_TRUE(env.messageTexts().isEmpty());
+}
+
 TEST_F(SearchTest, ScopeOfTheSelectedFolder)
 {
     selectNode(env.notes("sub"));

@@ -548,6 +548,102 @@ TEST(NoteSearchComposed, LettersWithMarksMatchTheirComposedForms)
     }
 }
 
+// Ligatures of text copied from a PDF and typographic apostrophes are
+// found by the letters and the apostrophe a person types, in every kind of
+// note and in file names; a ligature typed finds the letters too, the
+// typographic apostrophe typed only itself.
+TEST(NoteSearchComposed, LigaturesAndTypographicApostrophesMatchWhatIsTyped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const QString& name) { return dir.path() + QLatin1Char('/') + name; };
+    ASSERT_TRUE(testsupport::writeBytes(file("Pdf.rvf"), rvf(QStringLiteral("The \ufb01nal o\ufb03ce"))));
+    ASSERT_TRUE(
+        testsupport::writeBytes(file("Typed.rvf"), rvf(QStringLiteral("Don't print the final draft"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Word.rvf"), rvf(QStringLiteral("Don\u2019t"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Kate\u2019s \ufb02at.rvf"), rvf(QStringLiteral("nothing"))));
+    TQVGrid grid;
+    grid.NewTable(3, 3);
+    grid.sheet().setCellText(2, 2, QStringLiteral("o\ufb00ice hours"));
+    ASSERT_TRUE(grid.SaveToFile(file("Sheet.tbl")));
+
+    struct Case
+    {
+        QString word;
+        bool wholeWords;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("final"), true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("\ufb01nal"), true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("office"), false, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("offices"), false, {}},
+        {QStringLiteral("don't"), true, {"Typed.rvf", "Word.rvf"}},
+        {QStringLiteral("DON\u2019T"), false, {"Word.rvf"}},
+        {QStringLiteral("offIce"), true, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("office hours"), false, {"Sheet.tbl"}},
+        {QStringLiteral("kate's flat"), false, {QStringLiteral("Kate\u2019s \ufb02at.rvf")}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, false, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
+// Ignoring case, the dotted capital I (Turkish "\u0130zmir") is found by an i
+// and finds one, in every kind of note and in file names; with the case to
+// match it is a letter of its own.
+TEST(NoteSearchComposed, DottedCapitalIIsAnIIgnoringCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&](const QString& name) { return dir.path() + QLatin1Char('/') + name; };
+    ASSERT_TRUE(testsupport::writeBytes(file("Trip.rvf"), rvf(QStringLiteral("Flight to \u0130zmir"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("Plain.rvf"), rvf(QStringLiteral("izmir figs"))));
+    ASSERT_TRUE(testsupport::writeBytes(file("\u0130n\u00f6n\u00fc.rvf"), rvf(QStringLiteral("nothing"))));
+    TQVGrid titled;
+    titled.NewTable(3, 3);
+    titled.TitleText = QStringLiteral("D\u0130YARBAKIR");
+    ASSERT_TRUE(titled.SaveToFile(file("Title.tbl")));
+    TQVGrid cells;
+    cells.NewTable(3, 3);
+    cells.sheet().setCellText(2, 2, QStringLiteral("\u0130ZM\u0130R"));
+    ASSERT_TRUE(cells.SaveToFile(file("Cells.tbl")));
+    TQVDiagram diagram;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
+    block.textCells[0].text = QStringLiteral("\u0130stanbul");
+    diagram.diagram()->addElement(block);
+    ASSERT_TRUE(diagram.SaveToFile(file("Chart.dgr")));
+
+    struct Case
+    {
+        QString word;
+        bool matchCase;
+        bool wholeWords;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("izmir"), false, true, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
+        {QStringLiteral("\u0130ZM\u0130R"), false, false, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
+        {QStringLiteral("\u0130zmir"), true, false, {"Trip.rvf"}},
+        {QStringLiteral("diyarbakir"), false, false, {"Title.tbl"}},
+        {QStringLiteral("istanbul"), false, false, {"Chart.dgr"}},
+        {QStringLiteral("in\u00f6n\u00fc"), false, false, {QStringLiteral("\u0130n\u00f6n\u00fc.rvf")}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
 // Find next from the search page selects a hit whose letters carry
 // combining marks, whole, with the marks.
 TEST(NoteSearchComposed, FindInADocumentSelectsWholeLettersWithTheirMarks)

@@ -2,6 +2,8 @@
 // is never shown.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
@@ -1517,6 +1519,111 @@ TEST(RichTextCommands, FindAndReplacePassOverInvisibleLineBreakHints)
     EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("versicherung"), QStringLiteral("Police"), {}), 3);
     EXPECT_EQ(all.text(),
               QStringLiteral("Die Polices\u00adnummer, Kranken\u200bPolice und \ufeffPolice\u2060en"));
+}
+
+TEST(RichTextCommands, FindAndReplaceReadLigaturesAndTypographicApostrophesAsTyped)
+{
+    // Text copied from a PDF holds ligatures ("\ufb01le"), text from a word
+    // processor the typographic apostrophe; both are found by what a person
+    // types, in either direction, and a ligature is never split. A ligature
+    // typed finds the letters too; the typographic apostrophe typed (or
+    // pasted) finds only itself, so that it can be replaced alone.
+    const QString note = QStringLiteral("The \ufb01le isn\u2019t o\ufb03cial.\nThis file isn't official.");
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "upward" : "downward");
+        FindOptions options;
+        options.backwards = backwards;
+        options.wholeWords = true;
+        for (const auto& [typed, first, second] :
+             {std::tuple{"file", "\ufb01le", "file"}, std::tuple{"ISN'T", "isn\u2019t", "isn't"},
+              std::tuple{"\ufb01le", "\ufb01le", "file"},
+              std::tuple{"isn\u2019t", "isn\u2019t", "isn\u2019t"},
+              std::tuple{"official", "o\ufb03cial", "official"}}) {
+            SCOPED_TRACE(typed);
+            Editor e(note);
+            e.caret(backwards ? int(note.size()) : 0);
+            QStringList found;
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(FindText(&e.edit, QString::fromUtf8(typed), options));
+                found << e.edit.selectedPlainText();
+            }
+            const QString a = QString::fromUtf8(first);
+            const QString b = QString::fromUtf8(second);
+            EXPECT_EQ(found, backwards ? QStringList({b, a, b}) : QStringList({a, b, a}));
+        }
+    }
+    // Part of a ligature is no hit of its own.
+    Editor part(QStringLiteral("o\ufb03cial"));
+    part.caret(0);
+    EXPECT_FALSE(FindText(&part.edit, QStringLiteral("fic"), {}));
+    EXPECT_TRUE(FindText(&part.edit, QStringLiteral("ffic"), {}));
+
+    // Replace one by one takes what Find selected; Replace all takes both.
+    Editor e(note);
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("isn't"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("isn't"), QStringLiteral("is not"), {}));
+    EXPECT_EQ(e.edit.selectedPlainText(), QStringLiteral("isn't"));
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("file"), QStringLiteral("folder"), {}), 2);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("isn't"), QStringLiteral("is not"), {}), 2);
+    EXPECT_EQ(all.text(), QStringLiteral("The folder is not o\ufb03cial.\r\nThis folder is not official."));
+    // Typographic apostrophes made typed ones leave the typed ones alone.
+    Editor quotes(QStringLiteral("Kate\u2019s and Tom's, \u2018quoted\u2019"));
+    quotes.caret(0);
+    ASSERT_TRUE(FindText(&quotes.edit, QStringLiteral("\u2019"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&quotes.edit, QStringLiteral("\u2019"), QStringLiteral("'"), {}));
+    EXPECT_EQ(quotes.edit.selectionStart(), 25);
+    EXPECT_EQ(ReplaceAll(&quotes.edit, QStringLiteral("\u2019"), QStringLiteral("'"), {}), 1);
+    EXPECT_EQ(quotes.text(), QStringLiteral("Kate's and Tom's, \u2018quoted'"));
+}
+
+TEST(RichTextCommands, FindIgnoringCaseTakesTheDottedCapitalIForAnI)
+{
+    // "\u0130" (Turkish names: \u0130stanbul, \u0130zmir) has the small i for its
+    // small letter, which case folding leaves apart; ignoring case, each finds
+    // the other. With the case to match it is a letter of its own, and the
+    // dotless small i stays another letter.
+    const QString note =
+        QStringLiteral("\u0130stanbul, istanbul, ISTANBUL, \u0131stanbul, S\u0130L\u0130VR\u0130");
+    struct Case
+    {
+        const char* typed;
+        bool matchCase;
+        QStringList found; // in order from the start, round the end
+    };
+    const Case cases[] = {
+        {"istanbul", false, {"\u0130stanbul", "istanbul", "ISTANBUL", "\u0130stanbul"}},
+        {"\u0130STANBUL", false, {"\u0130stanbul", "istanbul", "ISTANBUL", "\u0130stanbul"}},
+        {"silivri", false, {"S\u0130L\u0130VR\u0130", "S\u0130L\u0130VR\u0130"}},
+        {"\u0130stanbul", true, {"\u0130stanbul", "\u0130stanbul"}},
+        {"istanbul", true, {"istanbul", "istanbul"}},
+        {"\u0131stanbul", false, {"\u0131stanbul", "\u0131stanbul"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Editor e(note);
+        e.caret(0);
+        FindOptions options;
+        options.matchCase = c.matchCase;
+        options.wholeWords = true;
+        QStringList found;
+        for (qsizetype i = 0; i < c.found.size(); ++i) {
+            ASSERT_TRUE(FindText(&e.edit, QString::fromUtf8(c.typed), options));
+            found << e.edit.selectedPlainText();
+        }
+        EXPECT_EQ(found, c.found);
+    }
+    // Replace one by one replaces what Find selected; Replace all alike.
+    Editor e(note);
+    e.caret(0);
+    ASSERT_TRUE(FindText(&e.edit, QStringLiteral("istanbul"), {}));
+    ASSERT_TRUE(ReplaceAndFind(&e.edit, QStringLiteral("istanbul"), QStringLiteral("X"), {}));
+    EXPECT_TRUE(e.text().startsWith(QStringLiteral("X, istanbul"))) << e.text().toStdString();
+    Editor all(note);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("istanbul"), QStringLiteral("X"), {}), 3);
+    EXPECT_EQ(ReplaceAll(&all.edit, QStringLiteral("Silivri"), QStringLiteral("Y"), {}), 1);
+    EXPECT_EQ(all.text(), QStringLiteral("X, X, X, \u0131stanbul, Y"));
 }
 
 TEST(RichTextCommands, FramedParagraphsKeepTheirListsAndFormats)

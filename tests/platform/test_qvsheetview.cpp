@@ -298,6 +298,43 @@ TEST(SheetGrid, ReplaceAllLeavesCellsHiddenUnderAMergedArea)
     EXPECT_EQ(m.displayText(2, 2), QStringLiteral("old d"));
 }
 
+TEST(SheetGrid, TextChangedInAMergedAreaRepaintsTheWholeArea)
+{
+    // Replace all changes the text of a merged area in its top-left cell,
+    // together with other cells; the view draws the whole area again, not
+    // the first column of it alone (which left the old text showing beside
+    // the new one until something else redrew the grid).
+    SheetGrid grid;
+    grid.resize(500, 300);
+    SheetModel& m = grid.sheet();
+    m.setSize(5, 6);
+    ASSERT_TRUE(m.mergeCells({1, 2, 3, 2}));
+    m.setCellText(1, 2, QStringLiteral("a cell of text"));
+    m.setCellText(1, 4, QStringLiteral("cell"));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QRegion painted;
+    struct PaintWatch : QObject
+    {
+        QRegion* painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } watch;
+    watch.painted = &painted;
+    grid.viewport()->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+    painted = QRegion();
+    EXPECT_EQ(grid.replace(QStringLiteral("cell"), QStringLiteral("cells"), {}, true), 2);
+    const QRect area = grid.visualRect(viewIndex(grid, 1, 2));
+    ASSERT_GT(area.width(), grid.columnWidth(0) * 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QRegion(area).subtracted(painted).isEmpty(); }, 10000))
+        << "painted " << painted.boundingRect().width() << " of " << area.width();
+}
+
 TEST(SheetGrid, ReadOnlyRefusesEditingPasteAndDelete)
 {
     SheetGrid grid;
