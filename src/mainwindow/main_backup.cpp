@@ -73,6 +73,8 @@ public:
 
     void RefreshNoteList() override { window.ActionRefreshNotelistExecute(); }
 
+    void KeepUnsavedNotes() override { window.KeepUnsavedNotes(); }
+
     void HideTrayIcon() override
     {
         if (window.TrayIcon1)

@@ -1,0 +1,125 @@
+// The backup wizard run by the real main window: what a restore does with
+// the notes open in its tabs.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "dlg_backup.h"
+#include "dlg_backup_engine.h"
+#include "main_cleanup.h"
+#include "mainwindow_fixture.h"
+#include "mytool_start.h"
+#include "mytranstext.h"
+#include "testsupport.h"
+
+namespace {
+
+using windowfixture::rvf;
+
+class WindowRestoreTest : public windowfixture::StartedWindowTest
+{
+protected:
+    void writeNotes() override
+    {
+        writeNote("Work/Plan.rvf", rvf("plan"));
+        writeNote("Kept.rvf", rvf("kept"));
+    }
+
+    void typeInto(const QString& relative, const QString& text)
+    {
+        form->OpenNote(notes(relative), false);
+        ASSERT_TRUE(currentNote());
+        ASSERT_EQ(currentNote()->FileName, notes(relative));
+        QTextCursor cursor(currentNote()->RichEdit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        ASSERT_TRUE(currentNote()->IsModified());
+    }
+
+    // A full backup of the window's data, made as the wizard makes it.
+    QString backupAll(BackupHost& host)
+    {
+        const QString zip = root.path() + "/backups/full.zip";
+        TBackupRequest request;
+        request.ZipFile = zip;
+        request.NotesDir = AAA.NotesDir;
+        request.ConfigDir = AAA.ConfigDir;
+        EXPECT_EQ(RunBackup(request, host, BackupProgress()).Outcome, TBackupOutcome::Done);
+        return zip;
+    }
+
+    // Picks zip on the wizard's restore page with the given parts checked
+    // and confirms the restore; the exit code of the restart, or -1.
+    int restore(BackupHost& host, const QString& zip, bool notesPart)
+    {
+        int started = 0;
+        SetRestartStarter(
+            [&](const QString&, const QStringList&, const QString&) { return ++started, true; });
+        TdlgBackup dialog(host, form.get());
+        dialog.rbRestore->setChecked(true);
+        dialog.pbNextClick();
+        dialogs.queueFileName(zip);
+        dialog.pbRestoreFile->click();
+        EXPECT_TRUE(dialog.cbRestoreConfig->isEnabled());
+        dialog.cbRestoreBookmarks->setChecked(notesPart);
+        dialogs.queueAnswer(IDYES);
+        const int code = hardExitCode([&] { dialog.pbNextClick(); });
+        SetRestartStarter(nullptr);
+        EXPECT_EQ(started, code == ExitCodeRestart ? 1 : 0);
+        return code;
+    }
+
+    bool wasShown(const QString& start) const
+    {
+        for (const MessageRequest& message : dialogs.messages())
+            if (message.text.startsWith(start))
+                return true;
+        return false;
+    }
+
+    QStringList unsavedCopies() const
+    {
+        return QDir(configDir() + "/unsaved notes").entryList(QDir::Files, QDir::Name);
+    }
+};
+
+} // namespace
+
+// A note whose save fails stays modified in its tab: the restart after a
+// configuration restore ends the process without the closing steps, so
+// its text is kept as a copy first, whichever parts were restored.
+TEST_F(WindowRestoreTest, TheRestartAfterAConfigurationRestoreKeepsANoteThatCouldNotBeSaved)
+{
+    for (const bool notesPart : {false, true}) {
+        SCOPED_TRACE(notesPart ? "notes and configuration" : "configuration only");
+        std::unique_ptr<BackupHost> host = NewMainWindowBackupHost(*form);
+        QDir(configDir() + "/unsaved notes").removeRecursively();
+        writeNote("Work/Plan.rvf", rvf("plan"));
+        const QString zip = backupAll(*host);
+        typeInto("Work/Plan.rvf", " typed");
+        // Its folder goes away, so no save of it can succeed.
+        ASSERT_TRUE(QDir(notes("Work")).removeRecursively());
+        dialogs.clear();
+
+        ASSERT_EQ(restore(*host, zip, notesPart), ExitCodeRestart);
+        if (notesPart) {
+            // The notes were not restored because of that note.
+            EXPECT_TRUE(wasShown(GetText(2884)));
+        }
+        const QStringList copies = unsavedCopies();
+        ASSERT_EQ(copies.size(), 1) << dialogs.messages().last().text.toStdString();
+        EXPECT_TRUE(copies[0].startsWith("Plan ")) << copies[0].toStdString();
+        EXPECT_EQ(testsupport::noteText(configDir() + "/unsaved notes/" + copies[0]),
+                  QStringLiteral("plan typed"));
+        EXPECT_TRUE(wasShown(GetText(3401)));
+        EXPECT_EQ(dialogs.messages().last().text, "QV-Quorvane must be restarted !");
+
+        // The tab is given up as the process would end.
+        currentNote()->FileName.clear();
+        form->ClearCurrentTab();
+    }
+}
