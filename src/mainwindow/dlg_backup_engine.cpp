@@ -120,6 +120,9 @@ struct PackPart
     QString oldTemporaryMarker;
     int textNumber = 0; // the step's language text
     QList<ZipSourceFile> files;
+    // Folders of the part whose entries could not be read (the part's
+    // folder itself when it is missing or out of reach).
+    QStringList unreadable;
 };
 
 QString partText(const PackPart& part)
@@ -132,7 +135,8 @@ void scanPart(PackPart& part, const QString& zipFile, const QString& tempFile)
 {
     // A note kept elsewhere and linked into the notes folder is shown and
     // saved as any other note, so its backup holds it too.
-    for (const ZipSourceFile& file : ListFolderForZip(part.folder, ZipLinks::PackLinkedFiles)) {
+    for (const ZipSourceFile& file :
+         ListFolderForZip(part.folder, ZipLinks::PackLinkedFiles, &part.unreadable)) {
         if (!file.isFolder) {
             const QString name = QFileInfo(file.fullPath).fileName();
             // Nor is what an interrupted backup left beside its target.
@@ -697,6 +701,20 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
             progress.percent(0);
         for (PackPart& part : parts)
             scanPart(part, zipFile, tempFile);
+        // A folder that cannot be read would be missing from the backup,
+        // which would still replace an older one that holds it: a notes
+        // folder on a drive that was taken away would leave a backup
+        // without any note.
+        for (const PackPart& part : std::as_const(parts)) {
+            if (part.unreadable.isEmpty())
+                continue;
+            result.FailedFile = part.unreadable.first();
+            report(progress.appendLine, failedPartLine(part, false));
+            ShowInfoMessage(GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") +
+                            result.FailedFile);
+            result.Outcome = TBackupOutcome::Failed;
+            return result;
+        }
 
         TMyZipper zipper;
         zipper.FPumpMessages = progress.pumpMessages;

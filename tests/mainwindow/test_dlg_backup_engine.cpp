@@ -341,6 +341,46 @@ TEST_F(BackupEngineTest, FailedPackingOrTestKeepsTheOlderBackup)
     EXPECT_TRUE(messageTexts().last().startsWith("ZIP FILE ERROR\r\n\r\nError processing file:\r\n"));
 }
 
+TEST_F(BackupEngineTest, AFolderThatCannotBeReadFailsTheBackupAndKeepsTheOlderOne)
+{
+    const QString zip = makeBackup();
+    const QByteArray older = readBytes(zip);
+    const auto failsNaming = [&](const QString& folder) {
+        lines.clear();
+        dialogs.clear();
+        const TBackupResult result = RunBackup(request(zip), host, progress);
+        EXPECT_EQ(result.Outcome, TBackupOutcome::Failed);
+        EXPECT_EQ(result.FailedFile, folder);
+        EXPECT_EQ(readBytes(zip), older);
+        EXPECT_FALSE(QFileInfo::exists(zip + ".tmp"));
+        EXPECT_TRUE(lines.join("").contains(GetText(2194) + " ... ERROR"));
+        EXPECT_EQ(messageTexts(), QStringList{GetText(2061) + "\r\n\r\nError processing file: " + folder});
+    };
+
+    // The notes folder lay on a drive that was taken away: a backup without
+    // a single note would replace the one that holds them.
+    const QString away = root.path() + "/notes taken away";
+    ASSERT_TRUE(QDir().rename(notesDir, away));
+    failsNaming(notesDir);
+    ASSERT_TRUE(QDir().rename(away, notesDir));
+
+    // A sub-folder whose notes cannot be read (only where permissions hold).
+    if (::geteuid() != 0) {
+        const QString locked = notesDir + "/sub";
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+        failsNaming(locked);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        // The file system's own folder at the root of a drive is no note
+        // folder.
+        const QString system = notesDir + "/lost+found";
+        ASSERT_TRUE(QDir().mkpath(system));
+        ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0), 0);
+        EXPECT_EQ(RunBackup(request(zip), host, progress).Outcome, TBackupOutcome::Done);
+        ::chmod(QFile::encodeName(system).constData(), 0755);
+    }
+}
+
 TEST_F(BackupEngineTest, TargetFolderProblemsAndEmptyChoice)
 {
     // No folder part, an empty field: the folder message and nothing else.
