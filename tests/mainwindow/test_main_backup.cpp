@@ -14,6 +14,7 @@
 #include "mainwindow_fixture.h"
 #include "mytool_start.h"
 #include "mytranstext.h"
+#include "notetree.h"
 #include "testsupport.h"
 
 namespace {
@@ -81,6 +82,19 @@ protected:
         return false;
     }
 
+    // The files of the note tree's nodes below the notes folder.
+    QStringList treeFiles() const
+    {
+        QStringList files;
+        form->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+            const QString file = form->NodeFileName(node);
+            if (file.startsWith(notes() + "/"))
+                files << file.mid(notes().size() + 1);
+        });
+        files.sort();
+        return files;
+    }
+
     QStringList unsavedCopies() const
     {
         return QDir(configDir() + "/unsaved notes").entryList(QDir::Files, QDir::Name);
@@ -121,5 +135,42 @@ TEST_F(WindowRestoreTest, TheRestartAfterAConfigurationRestoreKeepsANoteThatCoul
         // The tab is given up as the process would end.
         currentNote()->FileName.clear();
         form->ClearCurrentTab();
+    }
+}
+
+// The restored notes are in the tree whichever view was shown during the
+// restore: the to-do list, or the tab groups beside the notes.
+TEST_F(WindowRestoreTest, TheNoteTreeShowsTheRestoredNotesWhateverViewWasShown)
+{
+    std::unique_ptr<BackupHost> host = NewMainWindowBackupHost(*form);
+    const QString zip = backupAll(*host);
+    const QStringList restored = treeFiles();
+    ASSERT_TRUE(restored.contains("Work/Plan.rvf"));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> views = {
+        {"to-do list", [&] { form->ShowModule(form->tsRightTodo); }},
+        {"tab groups",
+         [&] {
+             form->ShowModule(form->tsRightNotes);
+             form->QVPageControlLeft->setCurrentWidget(form->TabSheetGroups);
+         }},
+    };
+    for (const auto& [name, show] : views) {
+        SCOPED_TRACE(name);
+        form->ShowModule(form->tsRightNotes);
+        form->QVPageControlLeft->setCurrentWidget(form->TabSheetNotes);
+        // After the backup: a new note, and a note gone with its folder.
+        writeNote("Later/New.rvf", rvf("new"));
+        ASSERT_TRUE(QDir(notes("Work")).removeRecursively());
+        form->ReloadNoteTree();
+        ASSERT_TRUE(treeFiles().contains("Later/New.rvf"));
+        ASSERT_FALSE(treeFiles().contains("Work/Plan.rvf"));
+
+        show();
+        const TRestoreResult result =
+            RestoreNotesFromBackup(zip, AAA.NotesDir, AAA.ConfigDir, AAA.ProgramDir, *host, BackupProgress(),
+                                   ConfirmSkippedEntries());
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        EXPECT_EQ(treeFiles(), restored);
     }
 }
