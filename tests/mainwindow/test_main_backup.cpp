@@ -82,7 +82,7 @@ protected:
         return false;
     }
 
-    // The files of the note tree's nodes below the notes folder.
+    // The files of the note tree's nodes below the notes folder, sorted.
     QStringList treeFiles() const
     {
         QStringList files;
@@ -93,6 +93,16 @@ protected:
         });
         files.sort();
         return files;
+    }
+
+    TNoteNode* nodeOf(const QString& relative) const
+    {
+        TNoteNode* found = nullptr;
+        form->FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+            if (form->NodeFileName(node) == notes(relative))
+                found = node;
+        });
+        return found;
     }
 
     QStringList unsavedCopies() const
@@ -143,6 +153,10 @@ TEST_F(WindowRestoreTest, TheRestartAfterAConfigurationRestoreKeepsANoteThatCoul
 TEST_F(WindowRestoreTest, TheNoteTreeShowsTheRestoredNotesWhateverViewWasShown)
 {
     std::unique_ptr<BackupHost> host = NewMainWindowBackupHost(*form);
+    // The folder index of the backup gives the note a colour.
+    ASSERT_TRUE(nodeOf("Work/Plan.rvf"));
+    nodeOf("Work/Plan.rvf")->Data.Color = QStringLiteral("FF0000");
+    form->SaveFolderIndex();
     const QString zip = backupAll(*host);
     const QStringList restored = treeFiles();
     ASSERT_TRUE(restored.contains("Work/Plan.rvf"));
@@ -171,6 +185,11 @@ TEST_F(WindowRestoreTest, TheNoteTreeShowsTheRestoredNotesWhateverViewWasShown)
             RestoreNotesFromBackup(zip, AAA.NotesDir, AAA.ConfigDir, AAA.ProgramDir, *host, BackupProgress(),
                                    ConfirmSkippedEntries());
         ASSERT_TRUE(result.Ok) << result.Error.toStdString();
-        EXPECT_EQ(treeFiles(), restored);
+        EXPECT_EQ(treeFiles().join(", ").toStdString(), restored.join(", ").toStdString());
+        // The next full save keeps the restored folder index.
+        form->SaveAll(false, false);
+        form->FillNoteTree();
+        ASSERT_TRUE(nodeOf("Work/Plan.rvf"));
+        EXPECT_EQ(nodeOf("Work/Plan.rvf")->Data.Color.toStdString(), "FF0000");
     }
 }
