@@ -652,7 +652,10 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
         return result;
     }
 
-    const QString tempFile = zipFile + QStringLiteral(".tmp");
+    // A backup file that is a link to one kept elsewhere (on a share, in a
+    // synchronised folder) is replaced there; the link stays.
+    const QString target = WriteThroughTarget(zipFile);
+    const QString tempFile = target + QStringLiteral(".tmp");
     // What an earlier backup of this name left when it was cut off (a
     // power cut, a killed process) is never part of the new one.
     removeUnfinishedFilesOf(tempFile);
@@ -661,7 +664,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
     QStringList expected;
 
     if (request.Notes || request.Config) {
-        const QString folder = folderPart(zipFile);
+        const QString folder = folderPart(target);
         if (!folder.isEmpty())
             ForceDirectoriesLocked(folder);
         if (folder.isEmpty() || !DirectoryExistsEx(folder)) {
@@ -809,7 +812,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
     // The tested file takes the place of the old one in one step.
     {
         QMutexLocker locker(&GlobalFileLock);
-        if (::rename(encodedPath(tempFile).constData(), encodedPath(zipFile).constData()) != 0) {
+        if (::rename(encodedPath(tempFile).constData(), encodedPath(target).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             locker.unlock();
             ShowInfoMessage(GetText(2061) + LB + LB + zipFile + LB + reason);
@@ -818,7 +821,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
             return result;
         }
     }
-    syncFolder(folderPart(zipFile));
+    syncFolder(folderPart(target));
     report(progress.stepText, QString());
     report(progress.appendLine, LB + GetText(1012) + LB);
     result.Outcome = TBackupOutcome::Done;

@@ -381,6 +381,29 @@ TEST_F(BackupEngineTest, AFolderThatCannotBeReadFailsTheBackupAndKeepsTheOlderOn
     }
 }
 
+TEST_F(BackupEngineTest, ABackupFileThatIsALinkIsReplacedWhereTheLinkLeads)
+{
+    // The backup is kept on a share; the name the person picks is a link
+    // to it.
+    const QString share = root.path() + "/share";
+    const QString kept = share + "/qvquorvane.zip";
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_EQ(RunBackup(request(kept), host, progress).Outcome, TBackupOutcome::Done);
+    QDir().mkpath(backupDir);
+    const QString link = backupDir + "/qvquorvane.zip";
+    ASSERT_EQ(::symlink(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()), 0);
+
+    writeBytes(notesDir + "/written later.rvf", "later");
+    const TBackupResult result = RunBackup(request(link), host, progress);
+    ASSERT_EQ(result.Outcome, TBackupOutcome::Done);
+    EXPECT_EQ(result.ZipFile, link);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), kept);
+    EXPECT_EQ(LoadTextFromZip(kept, "qvquorvane_notes/written later.rvf", ""), QByteArray("later"));
+    EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{"qvquorvane.zip"});
+    EXPECT_EQ(QDir(backupDir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"qvquorvane.zip"});
+}
+
 TEST_F(BackupEngineTest, TargetFolderProblemsAndEmptyChoice)
 {
     // No folder part, an empty field: the folder message and nothing else.
