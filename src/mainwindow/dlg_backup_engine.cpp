@@ -5,6 +5,7 @@
 #include "mytranstext.h"
 #include "myzip.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,19 @@ void report(const std::function<void(const QString&)>& sink, const QString& text
 {
     if (sink)
         sink(text);
+}
+
+// Shows the percentage after an entry was read or written. With
+// pumpMessages the window handles its events here too: the archive's own
+// reads let it do so only every few megabytes, and a backup of thousands
+// of small notes would leave it frozen, its progress unpainted, until the
+// end.
+void reportPercent(const BackupProgress& progress, int percent)
+{
+    if (progress.percent)
+        progress.percent(percent);
+    if (progress.pumpMessages && QCoreApplication::instance())
+        QCoreApplication::processEvents();
 }
 
 bool startsWithIgnoringAsciiCase(const QString& text, const QString& prefix)
@@ -234,8 +248,8 @@ bool testPlan(TMyZipper& zipper, const RestorePlan& plan, const BackupProgress& 
             return false;
         }
         ++done;
-        if (progress.percent && plan.fileCount > 0)
-            progress.percent(done * 50 / plan.fileCount);
+        if (plan.fileCount > 0)
+            reportPercent(progress, done * 50 / plan.fileCount);
     }
     return true;
 }
@@ -584,8 +598,7 @@ bool TestBackupZip(const QString& zipFile, const QStringList& expectedEntries, c
             return false;
         }
         names.insert(entry.name);
-        if (progress.percent)
-            progress.percent(static_cast<int>((i + 1) * 100 / count));
+        reportPercent(progress, static_cast<int>((i + 1) * 100 / count));
     }
     for (const QString& expected : expectedEntries) {
         if (!names.contains(expected)) {
@@ -953,8 +966,8 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         }
         if (!entry.isFolder) {
             ++done;
-            if (progress.percent && plan.fileCount > 0)
-                progress.percent(50 + done * 50 / plan.fileCount);
+            if (plan.fileCount > 0)
+                reportPercent(progress, 50 + done * 50 / plan.fileCount);
         }
     }
     // Everything is on the disk before the folders change places.
@@ -1095,11 +1108,13 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
 
     // Every entry is read (and its checksum checked) before the first file
     // is replaced.
-    for (const PlannedEntry& entry : writable) {
+    for (qsizetype i = 0; i < writable.size(); ++i) {
+        const PlannedEntry& entry = writable.at(i);
         if (!entry.isFolder && !zipper.TestEntry(entry.index))
             return stopped(
                 result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
                 line, progress);
+        reportPercent(progress, static_cast<int>((i + 1) * 50 / writable.size()));
     }
     if (!plan.skipped.isEmpty() && confirmSkipped && !confirmSkipped(plan.skipped))
         return stopped(result, QString(), line, progress);
@@ -1131,8 +1146,7 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
             return stopped(result, GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + path,
                            line, progress);
         }
-        if (progress.percent)
-            progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
+        reportPercent(progress, static_cast<int>(50 + (i + 1) * 50 / writable.size()));
     }
     {
         // Each restored file changes places with the one it replaces, which

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -402,6 +404,38 @@ TEST_F(BackupEngineTest, ABackupFileThatIsALinkIsReplacedWhereTheLinkLeads)
     EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{"qvquorvane.zip"});
     EXPECT_EQ(QDir(backupDir).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"qvquorvane.zip"});
+}
+
+TEST_F(BackupEngineTest, ARestoreOfManySmallNotesLetsTheWindowHandleItsEventsAsItGoes)
+{
+    for (int i = 0; i < 300; ++i)
+        writeBytes(notesDir + QStringLiteral("/many/note %1.rvf").arg(i), "small");
+    const QString zip = makeBackup();
+    // Whether an event queued before the restore was handled while it ran
+    // (the percentage seen next is below 100).
+    const auto handledWhileRunning =
+        [&](const std::function<TRestoreResult(const BackupProgress&)>& restore) {
+            bool fired = false;
+            int nextPercent = -1;
+            BackupProgress pumping = progress;
+            pumping.pumpMessages = true;
+            pumping.percent = [&](int percent) {
+                if (fired && nextPercent < 0)
+                    nextPercent = percent;
+            };
+            QTimer::singleShot(0, [&fired] { fired = true; });
+            EXPECT_TRUE(restore(pumping).Ok);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(fired);
+            return nextPercent >= 0 && nextPercent < 100;
+        };
+    EXPECT_TRUE(handledWhileRunning([&](const BackupProgress& pumping) {
+        return RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, pumping,
+                                      ConfirmSkippedEntries());
+    }));
+    EXPECT_TRUE(handledWhileRunning([&](const BackupProgress& pumping) {
+        return RestoreConfigFromBackup(zip, configDir, pumping, ConfirmSkippedEntries());
+    }));
 }
 
 TEST_F(BackupEngineTest, TargetFolderProblemsAndEmptyChoice)
