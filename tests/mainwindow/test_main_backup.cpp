@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ protected:
         int started = 0;
         SetRestartStarter(
             [&](const QString&, const QStringList&, const QString&) { return ++started, true; });
+        const auto starterBack = qScopeGuard([] { SetRestartStarter(nullptr); });
         TdlgBackup dialog(host, form.get());
         dialog.rbRestore->setChecked(true);
         dialog.pbNextClick();
@@ -69,7 +71,6 @@ protected:
         dialog.cbRestoreBookmarks->setChecked(notesPart);
         dialogs.queueAnswer(IDYES);
         const int code = hardExitCode([&] { dialog.pbNextClick(); });
-        SetRestartStarter(nullptr);
         EXPECT_EQ(started, code == ExitCodeRestart ? 1 : 0);
         return code;
     }
