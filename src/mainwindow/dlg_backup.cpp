@@ -493,8 +493,11 @@ void TdlgBackup::restoreStep()
     }
     if (restart) {
         // The program starts again with the restored settings; nothing of
-        // this process is saved over them.
+        // this process is saved over them. A note whose save failed (the
+        // notes restore stopped for it, or it could not be saved before the
+        // wizard opened) would go with this process: it is kept as a copy.
         SetBusyCursor(0);
+        host.KeepUnsavedNotes();
         ShowInfoMessage(QStringLiteral("QV-Quorvane must be restarted !"));
         host.HideTrayIcon();
         FWorking = false;

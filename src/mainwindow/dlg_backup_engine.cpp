@@ -5,6 +5,7 @@
 #include "mytranstext.h"
 #include "myzip.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,19 @@ void report(const std::function<void(const QString&)>& sink, const QString& text
         sink(text);
 }
 
+// Shows the percentage after an entry was read or written. With
+// pumpMessages the window handles its events here too: the archive's own
+// reads let it do so only every few megabytes, and a backup of thousands
+// of small notes would leave it frozen, its progress unpainted, until the
+// end.
+void reportPercent(const BackupProgress& progress, int percent)
+{
+    if (progress.percent)
+        progress.percent(percent);
+    if (progress.pumpMessages && QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
 bool startsWithIgnoringAsciiCase(const QString& text, const QString& prefix)
 {
     if (text.size() < prefix.size())
@@ -120,6 +134,9 @@ struct PackPart
     QString oldTemporaryMarker;
     int textNumber = 0; // the step's language text
     QList<ZipSourceFile> files;
+    // Folders of the part whose entries could not be read (the part's
+    // folder itself when it is missing or out of reach).
+    QStringList unreadable;
 };
 
 QString partText(const PackPart& part)
@@ -132,7 +149,8 @@ void scanPart(PackPart& part, const QString& zipFile, const QString& tempFile)
 {
     // A note kept elsewhere and linked into the notes folder is shown and
     // saved as any other note, so its backup holds it too.
-    for (const ZipSourceFile& file : ListFolderForZip(part.folder, ZipLinks::PackLinkedFiles)) {
+    for (const ZipSourceFile& file :
+         ListFolderForZip(part.folder, ZipLinks::PackLinkedFiles, &part.unreadable)) {
         if (!file.isFolder) {
             const QString name = QFileInfo(file.fullPath).fileName();
             // Nor is what an interrupted backup left beside its target.
@@ -230,8 +248,8 @@ bool testPlan(TMyZipper& zipper, const RestorePlan& plan, const BackupProgress& 
             return false;
         }
         ++done;
-        if (progress.percent && plan.fileCount > 0)
-            progress.percent(done * 50 / plan.fileCount);
+        if (plan.fileCount > 0)
+            reportPercent(progress, done * 50 / plan.fileCount);
     }
     return true;
 }
@@ -580,8 +598,7 @@ bool TestBackupZip(const QString& zipFile, const QStringList& expectedEntries, c
             return false;
         }
         names.insert(entry.name);
-        if (progress.percent)
-            progress.percent(static_cast<int>((i + 1) * 100 / count));
+        reportPercent(progress, static_cast<int>((i + 1) * 100 / count));
     }
     for (const QString& expected : expectedEntries) {
         if (!names.contains(expected)) {
@@ -648,7 +665,10 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
         return result;
     }
 
-    const QString tempFile = zipFile + QStringLiteral(".tmp");
+    // A backup file that is a link to one kept elsewhere (on a share, in a
+    // synchronised folder) is replaced there; the link stays.
+    const QString target = WriteThroughTarget(zipFile);
+    const QString tempFile = target + QStringLiteral(".tmp");
     // What an earlier backup of this name left when it was cut off (a
     // power cut, a killed process) is never part of the new one.
     removeUnfinishedFilesOf(tempFile);
@@ -657,7 +677,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
     QStringList expected;
 
     if (request.Notes || request.Config) {
-        const QString folder = folderPart(zipFile);
+        const QString folder = folderPart(target);
         if (!folder.isEmpty())
             ForceDirectoriesLocked(folder);
         if (folder.isEmpty() || !DirectoryExistsEx(folder)) {
@@ -697,6 +717,20 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
             progress.percent(0);
         for (PackPart& part : parts)
             scanPart(part, zipFile, tempFile);
+        // A folder that cannot be read would be missing from the backup,
+        // which would still replace an older one that holds it: a notes
+        // folder on a drive that was taken away would leave a backup
+        // without any note.
+        for (const PackPart& part : std::as_const(parts)) {
+            if (part.unreadable.isEmpty())
+                continue;
+            result.FailedFile = part.unreadable.first();
+            report(progress.appendLine, failedPartLine(part, false));
+            ShowInfoMessage(GetText(2061) + LB + LB + QStringLiteral("Error processing file: ") +
+                            result.FailedFile);
+            result.Outcome = TBackupOutcome::Failed;
+            return result;
+        }
 
         TMyZipper zipper;
         zipper.FPumpMessages = progress.pumpMessages;
@@ -791,7 +825,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
     // The tested file takes the place of the old one in one step.
     {
         QMutexLocker locker(&GlobalFileLock);
-        if (::rename(encodedPath(tempFile).constData(), encodedPath(zipFile).constData()) != 0) {
+        if (::rename(encodedPath(tempFile).constData(), encodedPath(target).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             locker.unlock();
             ShowInfoMessage(GetText(2061) + LB + LB + zipFile + LB + reason);
@@ -800,7 +834,7 @@ TBackupResult RunBackup(const TBackupRequest& request, BackupHost& host, const B
             return result;
         }
     }
-    syncFolder(folderPart(zipFile));
+    syncFolder(folderPart(target));
     report(progress.stepText, QString());
     report(progress.appendLine, LB + GetText(1012) + LB);
     result.Outcome = TBackupOutcome::Done;
@@ -932,8 +966,8 @@ TRestoreResult RestoreNotesFromBackup(const QString& zipFile, const QString& not
         }
         if (!entry.isFolder) {
             ++done;
-            if (progress.percent && plan.fileCount > 0)
-                progress.percent(50 + done * 50 / plan.fileCount);
+            if (plan.fileCount > 0)
+                reportPercent(progress, 50 + done * 50 / plan.fileCount);
         }
     }
     // Everything is on the disk before the folders change places.
@@ -1074,11 +1108,13 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
 
     // Every entry is read (and its checksum checked) before the first file
     // is replaced.
-    for (const PlannedEntry& entry : writable) {
+    for (qsizetype i = 0; i < writable.size(); ++i) {
+        const PlannedEntry& entry = writable.at(i);
         if (!entry.isFolder && !zipper.TestEntry(entry.index))
             return stopped(
                 result, kDamagedFile + LB + LB + QStringLiteral("Error processing file: ") + entry.relative,
                 line, progress);
+        reportPercent(progress, static_cast<int>((i + 1) * 50 / writable.size()));
     }
     if (!plan.skipped.isEmpty() && confirmSkipped && !confirmSkipped(plan.skipped))
         return stopped(result, QString(), line, progress);
@@ -1110,8 +1146,7 @@ TRestoreResult RestoreConfigFromBackup(const QString& zipFile, const QString& co
             return stopped(result, GetText(2883) + LB + LB + QStringLiteral("Error processing file: ") + path,
                            line, progress);
         }
-        if (progress.percent)
-            progress.percent(static_cast<int>((i + 1) * 100 / writable.size()));
+        reportPercent(progress, static_cast<int>(50 + (i + 1) * 50 / writable.size()));
     }
     {
         // Each restored file changes places with the one it replaces, which

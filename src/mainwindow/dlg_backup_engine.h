@@ -94,6 +94,10 @@ public:
     virtual void RefreshNoteList() = 0;
     // Hides the tray icon before the program restarts.
     virtual void HideTrayIcon() = 0;
+    // Keeps a copy of every open note whose changes could not be saved (as
+    // the close does), before the program restarts without its closing
+    // steps after a configuration restore; the person is told where.
+    virtual void KeepUnsavedNotes() {}
     // While held, the clock does none of its work (the full save after a
     // reminder, the automatic backup, the daily clean-up): the wizard's
     // backup and restore let the window handle its events, and nothing of

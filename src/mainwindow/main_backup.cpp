@@ -71,7 +71,20 @@ public:
         closedTabs.clear();
     }
 
-    void RefreshNoteList() override { window.ActionRefreshNotelistExecute(); }
+    void RefreshNoteList() override
+    {
+        window.ActionRefreshNotelistExecute();
+        // That refreshes only what is shown. The tree is rebuilt from the
+        // restored folder in any case: a tree kept from before would list
+        // notes that are gone, lack the restored ones, and write its colours
+        // over the restored folder index at the next full save.
+        const bool treeShown =
+            window.IsNotesModule() && window.QVPageControlLeft->currentWidget() == window.TabSheetNotes;
+        if (!treeShown)
+            window.ReloadNoteTree();
+    }
+
+    void KeepUnsavedNotes() override { window.KeepUnsavedNotes(); }
 
     void HideTrayIcon() override
     {

@@ -79,11 +79,14 @@ void syncToDisk(const QString& fileName)
 }
 
 void walkFolder(const QByteArray& folder, const QString& shownFolder, const QString& relative, ZipLinks links,
-                QList<ZipSourceFile>& out)
+                QList<ZipSourceFile>& out, QStringList* unreadable)
 {
     DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    if (!dir) {
+        if (unreadable)
+            unreadable->append(shownFolder.isEmpty() ? QStringLiteral("/") : shownFolder);
         return;
+    }
     QList<std::pair<QString, QByteArray>> names;
     QList<QByteArray> undecodable;
     QSet<QString> taken;
@@ -126,7 +129,10 @@ void walkFolder(const QByteArray& folder, const QString& shownFolder, const QStr
         const QString rel = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
         if (S_ISDIR(st.st_mode)) {
             out.append({rel, full, true, path});
-            walkFolder(path, full, rel, links, out);
+            // The file system's own folder at the root of a drive holds no
+            // notes and is for the administrator only.
+            const bool systemFolder = relative.isEmpty() && name == QLatin1String("lost+found");
+            walkFolder(path, full, rel, links, out, systemFolder ? nullptr : unreadable);
         } else if (S_ISREG(st.st_mode)) {
             out.append({rel, full, false, path});
         } else if (S_ISLNK(st.st_mode) && links == ZipLinks::PackLinkedFiles) {
@@ -177,13 +183,15 @@ QString ZipEntryNameFromWindows(const QString& name)
     return result;
 }
 
-QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links)
+QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links, QStringList* unreadable)
 {
     QList<ZipSourceFile> out;
     if (DirectoryExistsEx(folder)) {
         const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         walkFolder(encodedPath(absolute), absolute == QLatin1String("/") ? QString() : absolute, QString(),
-                   links, out);
+                   links, out, unreadable);
+    } else if (unreadable) {
+        unreadable->append(folder);
     }
     return out;
 }

@@ -57,8 +57,11 @@ enum class ZipLinks {
 // with PackLinkedFiles a link to a regular file is listed under its own
 // name with diskPath leading to the file it points at; sockets, pipes and
 // devices are left out. A name that is not UTF-8 appears under what its
-// bytes mean in Windows-1252; diskPath still reaches the file.
-QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links = ZipLinks::Skip);
+// bytes mean in Windows-1252; diskPath still reaches the file. The folders
+// whose entries could not be read (the folder itself when it is missing)
+// are added to unreadable when it is given.
+QList<ZipSourceFile> ListFolderForZip(const QString& folder, ZipLinks links = ZipLinks::Skip,
+                                      QStringList* unreadable = nullptr);
 
 class TMyZipper
 {

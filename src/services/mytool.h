@@ -436,6 +436,10 @@ private:
 // temporary file is left. A symbolic link is written through to its target;
 // an existing file keeps its permissions. error receives the reason.
 bool SafeWriteFile(const QString& fileName, const QByteArray& data, QString* error = nullptr);
+// The file that a write to fileName replaces: the file a symbolic link (or a
+// chain of them) names, so that the link itself stays; fileName itself when
+// it is no link.
+QString WriteThroughTarget(const QString& fileName);
 // Removes the temporary files that a save interrupted by a crash or a power
 // cut left behind (".qvsave-" and six characters) in the folder and all its
 // sub-folders; symbolic links are neither followed nor removed, and every

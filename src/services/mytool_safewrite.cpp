@@ -51,6 +51,11 @@ QString finalTarget(const QString& fileName)
 
 } // namespace
 
+QString WriteThroughTarget(const QString& fileName)
+{
+    return finalTarget(fileName);
+}
+
 namespace mytool_internal {
 
 bool WriteAll(int fd, const char* data, qint64 size)

@@ -64,6 +64,7 @@ public:
     void ReopenNoteTabs() override { record(QStringLiteral("ReopenNoteTabs")); }
     void RefreshNoteList() override { record(QStringLiteral("RefreshNoteList")); }
     void HideTrayIcon() override { record(QStringLiteral("HideTrayIcon")); }
+    void KeepUnsavedNotes() override { record(QStringLiteral("KeepUnsavedNotes")); }
     void HoldClock(bool hold) override { clockHeld = hold; }
     QString NoteLocationCaption() const override { return caption; }
 };

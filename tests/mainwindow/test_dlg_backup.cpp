@@ -217,7 +217,7 @@ TEST_F(BackupWizardTest, ConfigurationRestoreRestartsTheProgram)
     EXPECT_EQ(testsupport::readBytes(configDir + "/quorvane.ini"),
               testsupport::readBytes(testsupport::dataPath("backup/config/quorvane.ini")));
     EXPECT_EQ(dialogs.messages().last().text, "QV-Quorvane must be restarted !");
-    EXPECT_EQ(host.calls, QStringList{"HideTrayIcon"});
+    EXPECT_EQ(host.calls, (QStringList{"KeepUnsavedNotes", "HideTrayIcon"}));
     // Up to the restart no tick of the clock saves its lists over the
     // restored ones (while the message waits for OK, say).
     EXPECT_TRUE(host.clockHeld);

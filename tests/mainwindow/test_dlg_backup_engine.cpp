@@ -3,7 +3,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -339,6 +341,101 @@ TEST_F(BackupEngineTest, FailedPackingOrTestKeepsTheOlderBackup)
     EXPECT_FALSE(QFileInfo::exists(zip + ".tmp"));
     EXPECT_TRUE(dialogs.messages().last().systemModal);
     EXPECT_TRUE(messageTexts().last().startsWith("ZIP FILE ERROR\r\n\r\nError processing file:\r\n"));
+}
+
+TEST_F(BackupEngineTest, AFolderThatCannotBeReadFailsTheBackupAndKeepsTheOlderOne)
+{
+    const QString zip = makeBackup();
+    const QByteArray older = readBytes(zip);
+    const auto failsNaming = [&](const QString& folder) {
+        lines.clear();
+        dialogs.clear();
+        const TBackupResult result = RunBackup(request(zip), host, progress);
+        EXPECT_EQ(result.Outcome, TBackupOutcome::Failed);
+        EXPECT_EQ(result.FailedFile, folder);
+        EXPECT_EQ(readBytes(zip), older);
+        EXPECT_FALSE(QFileInfo::exists(zip + ".tmp"));
+        EXPECT_TRUE(lines.join("").contains(GetText(2194) + " ... ERROR"));
+        EXPECT_EQ(messageTexts(), QStringList{GetText(2061) + "\r\n\r\nError processing file: " + folder});
+    };
+
+    // The notes folder lay on a drive that was taken away: a backup without
+    // a single note would replace the one that holds them.
+    const QString away = root.path() + "/notes taken away";
+    ASSERT_TRUE(QDir().rename(notesDir, away));
+    failsNaming(notesDir);
+    ASSERT_TRUE(QDir().rename(away, notesDir));
+
+    // A sub-folder whose notes cannot be read (only where permissions hold).
+    if (::geteuid() != 0) {
+        const QString locked = notesDir + "/sub";
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+        failsNaming(locked);
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        // The file system's own folder at the root of a drive is no note
+        // folder.
+        const QString system = notesDir + "/lost+found";
+        ASSERT_TRUE(QDir().mkpath(system));
+        ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0), 0);
+        EXPECT_EQ(RunBackup(request(zip), host, progress).Outcome, TBackupOutcome::Done);
+        ::chmod(QFile::encodeName(system).constData(), 0755);
+    }
+}
+
+TEST_F(BackupEngineTest, ABackupFileThatIsALinkIsReplacedWhereTheLinkLeads)
+{
+    // The backup is kept on a share; the name the person picks is a link
+    // to it.
+    const QString share = root.path() + "/share";
+    const QString kept = share + "/qvquorvane.zip";
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_EQ(RunBackup(request(kept), host, progress).Outcome, TBackupOutcome::Done);
+    QDir().mkpath(backupDir);
+    const QString link = backupDir + "/qvquorvane.zip";
+    ASSERT_EQ(::symlink(QFile::encodeName(kept).constData(), QFile::encodeName(link).constData()), 0);
+
+    writeBytes(notesDir + "/written later.rvf", "later");
+    const TBackupResult result = RunBackup(request(link), host, progress);
+    ASSERT_EQ(result.Outcome, TBackupOutcome::Done);
+    EXPECT_EQ(result.ZipFile, link);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), kept);
+    EXPECT_EQ(LoadTextFromZip(kept, "qvquorvane_notes/written later.rvf", ""), QByteArray("later"));
+    EXPECT_EQ(QDir(share).entryList(QDir::Files | QDir::Hidden), QStringList{"qvquorvane.zip"});
+    EXPECT_EQ(QDir(backupDir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"qvquorvane.zip"});
+}
+
+TEST_F(BackupEngineTest, ARestoreOfManySmallNotesLetsTheWindowHandleItsEventsAsItGoes)
+{
+    for (int i = 0; i < 300; ++i)
+        writeBytes(notesDir + QStringLiteral("/many/note %1.rvf").arg(i), "small");
+    const QString zip = makeBackup();
+    // Whether an event queued before the restore was handled while it ran
+    // (the percentage seen next is below 100).
+    const auto handledWhileRunning =
+        [&](const std::function<TRestoreResult(const BackupProgress&)>& restore) {
+            bool fired = false;
+            int nextPercent = -1;
+            BackupProgress pumping = progress;
+            pumping.pumpMessages = true;
+            pumping.percent = [&](int percent) {
+                if (fired && nextPercent < 0)
+                    nextPercent = percent;
+            };
+            QTimer::singleShot(0, [&fired] { fired = true; });
+            EXPECT_TRUE(restore(pumping).Ok);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(fired);
+            return nextPercent >= 0 && nextPercent < 100;
+        };
+    EXPECT_TRUE(handledWhileRunning([&](const BackupProgress& pumping) {
+        return RestoreNotesFromBackup(zip, notesDir, configDir, programDir, host, pumping,
+                                      ConfirmSkippedEntries());
+    }));
+    EXPECT_TRUE(handledWhileRunning([&](const BackupProgress& pumping) {
+        return RestoreConfigFromBackup(zip, configDir, pumping, ConfirmSkippedEntries());
+    }));
 }
 
 TEST_F(BackupEngineTest, TargetFolderProblemsAndEmptyChoice)
