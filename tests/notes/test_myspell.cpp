@@ -185,11 +185,11 @@ TEST(MySpell, AUserWordFileEditedByHandIsReadWholeAndKeptWhenAWordIsAdded)
     TSpellOptions strict = testOptions();
     strict.IgnoreUpperCase = false;
     TSpellChecker checker;
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuTimer timer;
     ASSERT_TRUE(checker.Load({spellFolder()}, strict, userDictionary));
-    // Reading the list is no noticeable pause, also on a busy machine.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // Reading the list is no noticeable pause (the processor time of this
+    // thread, which waiting on a busy machine leaves as it is).
+    EXPECT_LT(timer.elapsedMs(), 10000);
     for (const QByteArray& word : {QByteArray("quorvane"), generated(1), generated(99999), generated(100000)})
         EXPECT_TRUE(checker.IsCorrect(QString::fromLatin1(word))) << word.constData();
     EXPECT_FALSE(checker.IsCorrect(QStringLiteral("zqabcdefg")));
@@ -463,16 +463,21 @@ TEST(MySpell, AddingOrIgnoringAWordInALongNoteIsNoPause)
     ASSERT_EQ(marked(), QSet<QString>({"wrld", "brwn", "qwx"}));
     // Marking the whole note again takes about half a second each time
     // here; only the paragraphs of the word take a few milliseconds.
-    QElapsedTimer timer;
-    qint64 refreshing = 0;
+    // The processor time of this thread: waiting on a busy machine does
+    // not count.
+    double refreshing = 0;
     ASSERT_TRUE(SpellChecker().AddWord(QStringLiteral("wrld")));
-    timer.start();
-    RefreshLiveSpelling();
-    refreshing += timer.elapsed();
+    {
+        const testsupport::ThreadCpuTimer timer;
+        RefreshLiveSpelling();
+        refreshing += timer.elapsedMs();
+    }
     SpellChecker().IgnoreAll(QStringLiteral("hello-qwx"));
-    timer.start();
-    RefreshLiveSpelling();
-    refreshing += timer.elapsed();
+    {
+        const testsupport::ThreadCpuTimer timer;
+        RefreshLiveSpelling();
+        refreshing += timer.elapsedMs();
+    }
     EXPECT_LT(refreshing, 300);
     EXPECT_EQ(marked(), QSet<QString>({"brwn"}));
     StopLiveSpelling(&edit);

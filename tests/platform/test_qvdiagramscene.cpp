@@ -183,11 +183,12 @@ TEST(DiagramScene, ThousandsOfGroupsStayQuick)
                     .arg(i * 12);
     text += QStringLiteral("enddiagram\n");
     DiagramScene scene;
-    QElapsedTimer timer;
-    timer.start();
+    // The processor time of this thread: waiting on a busy machine does
+    // not count.
+    const testsupport::ThreadCpuTimer timer;
     ASSERT_TRUE(scene.loadStreamText(text));
     scene.moveElements({count + 1}, QPointF(5, 5));
-    EXPECT_LT(timer.elapsed(), 1500); // about 4 s before
+    EXPECT_LT(timer.elapsedMs(), 1500); // about 4 s before
     EXPECT_EQ(scene.elementExtent(count + 1), QRectF(17, 5, 10, 10));
     EXPECT_EQ(scene.elementExtent(2 * count), QRectF(count * 12, 0, 10, 10));
 }

@@ -9,6 +9,7 @@
 
 #include "qvformula.h"
 #include "qvformula_p.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -704,10 +705,11 @@ TEST(FormulaEngine, CountsRanksAndRunningCountsInEveryRowOfALongTable)
         sheet.setCellFormula(9, r, QStringLiteral("SUMIF(B:B;\"<=\"&B%1)").arg(r));
     }
     sheet.endUpdate();
-    QElapsedTimer timer;
-    timer.start();
+    // The processor time of this thread: waiting on a busy machine does
+    // not count.
+    const testsupport::ThreadCpuTimer timer;
     sheet.setCellValue(2, 1, SheetValue::fromNumber(0.5));
-    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_LT(timer.elapsedMs(), 10000);
 
     std::vector<int> a(size_t(rows) + 1);
     a[1] = 1;
