@@ -271,6 +271,12 @@ bool TfrmMain::FindTabByFile(const QString& path)
         if (note && !note->FileName.isEmpty() && SameFile(note->FileName, path))
             return activate(index);
     }
+    // The note's file renamed or moved by another program: the tab takes
+    // the new name instead of a second tab reading the file again.
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        if (NoteFollowsMovedFile(NoteOfTab(TabSheet(index)), path))
+            return activate(index);
+    }
     return false;
 }
 

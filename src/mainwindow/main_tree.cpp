@@ -124,6 +124,9 @@ void TfrmMain::FillNoteTree()
     }
     vtNotes->expand(FNoteTreeModel->IndexOf(FRootNode));
     LoadFolderIndex();
+    // Notes whose files another program renamed or moved meanwhile take
+    // the names the tree shows now.
+    FollowMovedNoteFiles();
 }
 
 TNoteNode* TfrmMain::AddTreeNode(TNoteNode* parent, const QString& name, int kind)

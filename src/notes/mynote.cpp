@@ -601,6 +601,7 @@ bool TMyNote::LoadFromFile(const QString& fileName)
     }
     // 7. A freshly opened note is unmodified and has no undo history.
     markAllUnmodified();
+    RememberFileIdentity();
     if (damagedTable)
         ShowInfoMessage(DamagedTableMessage() + QStringLiteral("\r\n\r\n") + fileName);
     return result;
@@ -625,6 +626,7 @@ bool TMyNote::Save()
             ShowInfoMessage(QString::fromLatin1(NoteSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(Password.isEmpty() ? nkRichText : nkEncrypted);
         RichEdit->setModified(false);
         return true;
@@ -636,6 +638,7 @@ bool TMyNote::Save()
                 ShowInfoMessage(QString::fromLatin1(TableSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(nkTable);
         GridTitle->setModified(false);
         return true;
@@ -645,6 +648,7 @@ bool TMyNote::Save()
             ShowInfoMessage(QString::fromLatin1(DiagramSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(nkDiagram);
         return true;
     }
@@ -693,6 +697,7 @@ void TMyNote::Close()
     if (LockFile)
         LockFile->Unlock(true);
     FileName.clear();
+    FileIdentity = {};
     WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);

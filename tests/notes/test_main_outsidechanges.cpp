@@ -1,0 +1,154 @@
+// Notes and folders that another program (a file manager, a sync tool)
+// renames, moves or replaces while the window runs: an open note is found
+// again under its new name, so that no second tab reads it and no save puts
+// its text back under the old name.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include "mytool.h"
+#include "notecommands_support.h"
+
+using namespace notecommands;
+
+namespace {
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// Another program renames a file or folder.
+void renameOutside(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().rename(from, to)) << qPrintable(from) << " -> " << qPrintable(to);
+}
+
+class OutsideChangesTest : public NoteCommandsTest
+{
+protected:
+    void type(const QString& text)
+    {
+        current()->RichEdit->moveCursor(QTextCursor::Start);
+        current()->RichEdit->textCursor().insertText(text);
+    }
+    // The tab of the note is the only one that shows it, under path, with
+    // its lock file there and none left under the old name.
+    void expectOneTabHolding(const QString& path, const QString& oldPath)
+    {
+        int shown = 0;
+        for (int index = 0; index < tabCount(); ++index) {
+            const TNoteObject* note = window->NoteOfTab(window->TabSheet(index));
+            if (note && !note->FileName.isEmpty() && SameFile(note->FileName, path))
+                ++shown;
+        }
+        EXPECT_EQ(shown, 1);
+        ASSERT_TRUE(current());
+        EXPECT_EQ(current()->FileName, path);
+        EXPECT_EQ(current()->TabCaption(), QFileInfo(path).completeBaseName());
+        ASSERT_TRUE(current()->LockFile);
+        EXPECT_TRUE(current()->LockFile->IsLocked());
+        EXPECT_EQ(current()->LockFile->FileName(), path + ".tmp");
+        // Nobody else can take the lock of the new name.
+        TMyLockFile other;
+        EXPECT_FALSE(other.Lock(path + ".tmp"));
+        EXPECT_FALSE(exists(oldPath + ".tmp"));
+    }
+};
+
+} // namespace
+
+// The tree reloaded after the outside change, or not: a click on the note's
+// new node, the open command of another program and the reload itself all
+// find the open tab.
+TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUnderTheNewName)
+{
+    struct Case
+    {
+        const char* label;
+        const char* oldRelative;
+        const char* newRelative;
+        const char* folderFrom; // a folder renamed instead of the note
+        const char* folderTo;
+        bool reload;
+    };
+    const Case cases[] = {
+        {"note renamed, tree reloaded", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, true},
+        {"note renamed, opened by its new name", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, false},
+        {"note moved into a folder", "Alpha.rvf", "Work/Alpha.rvf", nullptr, nullptr, true},
+        {"folder renamed", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job", true},
+        {"folder renamed, opened by its new name", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString oldPath = env.notes(QLatin1String(c.oldRelative));
+        const QString newPath = env.notes(QLatin1String(c.newRelative));
+        open(oldPath);
+        type(QStringLiteral("unsaved "));
+        if (c.folderFrom)
+            renameOutside(env.notes(QLatin1String(c.folderFrom)), env.notes(QLatin1String(c.folderTo)));
+        else
+            renameOutside(oldPath, newPath);
+
+        if (c.reload) {
+            window->ReloadNoteTree();
+            // The reload alone gives the tab the new name.
+            EXPECT_EQ(current()->FileName, newPath);
+            // A click on the new node in a new tab only activates the tab.
+            window->SelectTreeNode(node(newPath));
+            window->OpenNoteOfNode(true);
+        } else {
+            window->OpenNote(newPath, true);
+        }
+        EXPECT_EQ(tabCount(), 1);
+        expectOneTabHolding(newPath, oldPath);
+        EXPECT_EQ(current()->RichEdit->plainText().left(8), QStringLiteral("unsaved "));
+        EXPECT_TRUE(current()->IsModified());
+
+        // The save goes to the new name; the old one is not made again.
+        window->SaveCurrentNoteIfModified();
+        EXPECT_TRUE(noteText(newPath).startsWith(QStringLiteral("unsaved ")));
+        EXPECT_FALSE(exists(oldPath));
+        EXPECT_TRUE(env.messageTexts().isEmpty()) << env.messageTexts().join(QLatin1Char('|')).toStdString();
+
+        // Back as it was for the next case.
+        window->ClearCurrentTab();
+        if (c.folderFrom)
+            renameOutside(env.notes(QLatin1String(c.folderTo)), env.notes(QLatin1String(c.folderFrom)));
+        else
+            renameOutside(newPath, oldPath);
+        QFile::remove(oldPath + "_bak");
+        env.write(oldPath, rvf(QStringLiteral("again")));
+        window->ReloadNoteTree();
+    }
+}
+
+// Another file that merely looks like the note (a copy, a new file in the
+// renamed file's place) is another note.
+TEST_F(OutsideChangesTest, ACopyOrANewFileUnderTheOldNameIsNotTakenForTheOpenNote)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString copy = env.notes(QStringLiteral("Copy.rvf"));
+    open(alpha);
+    ASSERT_TRUE(QFile::copy(alpha, copy));
+    QFile::remove(alpha);
+    window->ReloadNoteTree();
+    EXPECT_EQ(current()->FileName, alpha) << "a copy is another file";
+    window->OpenNote(copy, true);
+    EXPECT_EQ(tabCount(), 2);
+    EXPECT_EQ(current()->FileName, copy);
+
+    // Renamed away, and a new file put under the old name: the tab keeps
+    // the old name, which names a file again.
+    const QString gamma = env.notes(QStringLiteral("Work/Gamma.rvf"));
+    const QString moved = env.notes(QStringLiteral("Work/Moved.rvf"));
+    open(gamma);
+    renameOutside(gamma, moved);
+    env.write(gamma, rvf(QStringLiteral("new gamma")));
+    window->ReloadNoteTree();
+    EXPECT_EQ(current()->FileName, gamma);
+    window->OpenNote(moved, true);
+    EXPECT_EQ(tabCount(), 3);
+    EXPECT_EQ(current()->FileName, moved);
+}
