@@ -232,6 +232,13 @@ void TfrmMain::SaveFolderIndex()
     if ((FFolderIndexKept && FFolderIndexSeenPath == FolderIndexPath()) ||
         folderIndexToKeep(FolderIndexPath()))
         return;
+    // An index that came after the tree was filled without one (the notes
+    // folder's disk back after it was away, a sync tool's first copy) holds
+    // colours and folders the tree never read: the next reload applies it,
+    // and no save puts the tree's index in its place.
+    if (FFolderIndexSeenPath == FolderIndexPath() && !FFolderIndexSeenExists &&
+        FileExistsEx(FolderIndexPath()))
+        return;
     const qvxml::Document doc =
         BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {
             return vtNotes->isExpanded(FNoteTreeModel->IndexOf(node));

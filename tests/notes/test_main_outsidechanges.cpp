@@ -9,6 +9,7 @@
 
 #include "mytool.h"
 #include "notecommands_support.h"
+#include "testsupport.h"
 
 using namespace notecommands;
 
@@ -151,4 +152,30 @@ TEST_F(OutsideChangesTest, ACopyOrANewFileUnderTheOldNameIsNotTakenForTheOpenNot
     window->OpenNote(moved, true);
     EXPECT_EQ(tabCount(), 3);
     EXPECT_EQ(current()->FileName, moved);
+}
+
+// The notes folder on a disk that goes away (unmounted, a network share
+// lost) and comes back: the tree filled while it was gone shows none of the
+// index, and no full save puts that empty index over the one on the disk.
+TEST_F(OutsideChangesTest, AFolderIndexThatWasAwayAtTheLastReloadIsNotWrittenOverWhenItIsBack)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    node(alpha)->Data.Color = QStringLiteral("FF0000");
+    window->SaveAll(false, false);
+    const QByteArray index = testsupport::readBytes(window->FolderIndexPath());
+    ASSERT_TRUE(index.contains("FF0000"));
+
+    const QString away = env.dir.path() + QStringLiteral("/away");
+    renameOutside(env.notes(), away);
+    window->ReloadNoteTree();
+    EXPECT_FALSE(node(alpha));
+    window->SaveAll(false, false);
+    renameOutside(away, env.notes());
+
+    // Back: a full save before the next reload keeps the index.
+    window->SaveAll(false, false);
+    EXPECT_EQ(testsupport::readBytes(window->FolderIndexPath()), index);
+    window->ReloadNoteTree();
+    ASSERT_TRUE(node(alpha));
+    EXPECT_EQ(node(alpha)->Data.Color, QStringLiteral("FF0000"));
 }
