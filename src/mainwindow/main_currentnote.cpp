@@ -223,6 +223,10 @@ bool TfrmMain::LoadNoteIntoActiveTab(const QString& path)
         QVPageControl1Change();
         return result;
     };
+    // The note shown now is that file under the name another program gave
+    // it: saved first, it would be written again under its old name.
+    if (note && NoteFollowsMovedFile(note, path))
+        return finish(true);
     // The note shown now is given up only once it is on the disk; a failed
     // save (its error shown) keeps it open and modified.
     if (note && !note->FileName.isEmpty() && note->FileName != path && note->IsModified()) {

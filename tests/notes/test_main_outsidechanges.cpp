@@ -72,14 +72,20 @@ TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUn
         const char* newRelative;
         const char* folderFrom; // a folder renamed instead of the note
         const char* folderTo;
-        bool reload;
+        enum { Reload, OpenCommand, LoadIntoTab } road;
     };
     const Case cases[] = {
-        {"note renamed, tree reloaded", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, true},
-        {"note renamed, opened by its new name", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, false},
-        {"note moved into a folder", "Alpha.rvf", "Work/Alpha.rvf", nullptr, nullptr, true},
-        {"folder renamed", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job", true},
-        {"folder renamed, opened by its new name", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job", false},
+        {"note renamed, tree reloaded", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, Case::Reload},
+        {"note renamed, opened by its new name", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr,
+         Case::OpenCommand},
+        {"note renamed, loaded into its tab", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr,
+         Case::LoadIntoTab},
+        {"note moved into a folder", "Alpha.rvf", "Work/Alpha.rvf", nullptr, nullptr, Case::Reload},
+        {"folder renamed", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job", Case::Reload},
+        {"folder renamed, opened by its new name", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job",
+         Case::OpenCommand},
+        {"folder renamed, loaded into its tab", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job",
+         Case::LoadIntoTab},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -92,15 +98,17 @@ TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUn
         else
             renameOutside(oldPath, newPath);
 
-        if (c.reload) {
+        if (c.road == Case::Reload) {
             window->ReloadNoteTree();
             // The reload alone gives the tab the new name.
             EXPECT_EQ(current()->FileName, newPath);
             // A click on the new node in a new tab only activates the tab.
             window->SelectTreeNode(node(newPath));
             window->OpenNoteOfNode(true);
-        } else {
+        } else if (c.road == Case::OpenCommand) {
             window->OpenNote(newPath, true);
+        } else {
+            EXPECT_TRUE(window->LoadNoteIntoActiveTab(newPath));
         }
         EXPECT_EQ(tabCount(), 1);
         expectOneTabHolding(newPath, oldPath);
