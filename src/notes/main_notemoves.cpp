@@ -934,7 +934,9 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
 bool TfrmMain::NoteFollowsMovedFile(TNoteObject* object, const QString& path)
 {
     auto* note = dynamic_cast<TMyNote*>(object);
-    if (!note || !note->FileMovedTo(path))
+    // Under another extension the file would be read as another kind of
+    // note, and this note's save would write its own kind into it.
+    if (!note || NoteKindOfFile(path) != NoteKindOfFile(note->FileName) || !note->FileMovedTo(path))
         return false;
     if (!note->LockFile || !note->LockFile->IsLocked()) {
         // Shown read-only (another instance holds its lock): no lock to take.

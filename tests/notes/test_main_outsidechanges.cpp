@@ -160,6 +160,17 @@ TEST_F(OutsideChangesTest, ACopyOrANewFileUnderTheOldNameIsNotTakenForTheOpenNot
     window->OpenNote(moved, true);
     EXPECT_EQ(tabCount(), 3);
     EXPECT_EQ(current()->FileName, moved);
+
+    // Renamed to another kind's extension: the rich-text note does not
+    // follow, so its save cannot put rich text into a table's file.
+    const QString table = env.notes(QStringLiteral("Work/Moved.tbl"));
+    renameOutside(moved, table);
+    window->ReloadNoteTree();
+    EXPECT_EQ(current()->FileName, moved);
+    type(QStringLiteral("typed "));
+    window->SaveCurrentNoteIfModified();
+    EXPECT_EQ(noteText(moved), QStringLiteral("typed gamma"));
+    EXPECT_EQ(noteText(table), QStringLiteral("gamma"));
 }
 
 // The notes folder on a disk that goes away (unmounted, a network share
