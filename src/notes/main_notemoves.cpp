@@ -974,9 +974,14 @@ void TfrmMain::FollowMovedNoteFiles()
     FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
         if (lost.isEmpty() || node->IsFolder())
             return;
+        // One look at each note of the tree; the lost notes' old names are
+        // looked at again only for a file that is theirs.
         const QString path = NodeFileName(node);
+        const TFileIdentity identity = FileIdentityOf(path);
+        if (!identity.IsKnown())
+            return;
         for (qsizetype index = 0; index < lost.size(); ++index) {
-            if (NoteFollowsMovedFile(lost[index], path)) {
+            if (lost[index]->FileIdentity == identity && NoteFollowsMovedFile(lost[index], path)) {
                 lost.removeAt(index);
                 break;
             }
