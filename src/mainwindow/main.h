@@ -1099,6 +1099,10 @@ public:
     // Every open note whose file went from its name and is one of the
     // tree's notes now follows it there.
     void FollowMovedNoteFiles();
+    // Before a note is written: when its file went from its name and is
+    // somewhere in the notes folder now (the tree not reloaded since), the
+    // note follows it there, so the save does not make the old name again.
+    void FollowMovedNoteFile(TNoteObject* note);
     // Drag and drop inside the note tree: the drag starts from the focused
     // node; the drop is a move (true) or nothing.
     void vtNotesStartDrag();

@@ -988,3 +988,18 @@ void TfrmMain::FollowMovedNoteFiles()
         }
     });
 }
+
+void TfrmMain::FollowMovedNoteFile(TNoteObject* note)
+{
+    if (!note || note->FileName.isEmpty() || !note->FileIdentity.IsKnown() || entryExists(note->FileName) ||
+        AAA.NotesDir.isEmpty())
+        return;
+    // The walk does not follow links, as the tree's scan does not.
+    QDirIterator it(AAA.NotesDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (NoteKindOfFile(path) != 0 && FileIdentityOf(path) == note->FileIdentity &&
+            NoteFollowsMovedFile(note, path))
+            return;
+    }
+}

@@ -615,6 +615,10 @@ bool TMyNote::Save()
 {
     if (FileName.isEmpty() || ReadOnly)
         return true;
+    // Renamed or moved by another program since the note read or wrote it:
+    // written where the file is now.
+    if (frmMain)
+        frmMain->FollowMovedNoteFile(this);
     switch (Kind) {
     case NoteKindRichText: {
         ConvertBitmapsToPng(RichEdit);

@@ -72,7 +72,7 @@ TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUn
         const char* newRelative;
         const char* folderFrom; // a folder renamed instead of the note
         const char* folderTo;
-        enum { Reload, OpenCommand, LoadIntoTab } road;
+        enum { Reload, OpenCommand, LoadIntoTab, SaveOnly } road;
     };
     const Case cases[] = {
         {"note renamed, tree reloaded", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr, Case::Reload},
@@ -86,6 +86,10 @@ TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUn
          Case::OpenCommand},
         {"folder renamed, loaded into its tab", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job",
          Case::LoadIntoTab},
+        {"note renamed, saved before any reload", "Alpha.rvf", "Renamed.rvf", nullptr, nullptr,
+         Case::SaveOnly},
+        {"folder renamed, saved before any reload", "Work/Gamma.rvf", "Job/Gamma.rvf", "Work", "Job",
+         Case::SaveOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -107,8 +111,13 @@ TEST_F(OutsideChangesTest, ANoteRenamedOrMovedOutsideKeepsItsTabAndUnsavedTextUn
             window->OpenNoteOfNode(true);
         } else if (c.road == Case::OpenCommand) {
             window->OpenNote(newPath, true);
-        } else {
+        } else if (c.road == Case::LoadIntoTab) {
             EXPECT_TRUE(window->LoadNoteIntoActiveTab(newPath));
+        } else {
+            // The save finds the file where it is now.
+            window->SaveCurrentNoteIfModified();
+            EXPECT_FALSE(current()->IsModified());
+            type(QStringLiteral("unsaved "));
         }
         EXPECT_EQ(tabCount(), 1);
         expectOneTabHolding(newPath, oldPath);
