@@ -34,11 +34,12 @@ TFileIdentity FileIdentityOf(const QString& path)
 void TNoteObject::RememberFileIdentity()
 {
     FileIdentity = FileIdentityOf(FileName);
+    FileIdentityPath = FileName;
 }
 
 bool TNoteObject::FileMovedTo(const QString& path) const
 {
-    if (FileName.isEmpty() || !FileIdentity.IsKnown() || path == FileName)
+    if (FileName.isEmpty() || !KnowsItsFile() || path == FileName)
         return false;
     // A name that still leads to an entry (even a broken link) is the
     // note's file there; only a name that leads nowhere lost it.

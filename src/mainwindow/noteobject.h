@@ -80,10 +80,15 @@ public:
     // program may rename or move it (the file manager, a sync tool) while
     // the note is open.
     TFileIdentity FileIdentity;
+    // The name FileIdentity was taken under: a note given another FileName
+    // (a new note, a rename) no longer knows which file is its own.
+    QString FileIdentityPath;
 
     // Takes the identity of the file FileName names now (unknown without a
     // file).
     void RememberFileIdentity();
+    // The identity is that of the file FileName named.
+    bool KnowsItsFile() const { return FileIdentity.IsKnown() && FileIdentityPath == FileName; }
     // The note's file is no longer under FileName but is the file at path:
     // another program renamed or moved it there.
     bool FileMovedTo(const QString& path) const;

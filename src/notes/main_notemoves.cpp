@@ -966,7 +966,7 @@ void TfrmMain::FollowMovedNoteFiles()
         return;
     QList<TMyNote*> lost;
     for (TMyNote* note : openNotes(*this)) {
-        if (note->FileIdentity.IsKnown() && !note->FileName.isEmpty() && !entryExists(note->FileName))
+        if (note->KnowsItsFile() && !note->FileName.isEmpty() && !entryExists(note->FileName))
             lost.append(note);
     }
     if (lost.isEmpty())
@@ -991,7 +991,7 @@ void TfrmMain::FollowMovedNoteFiles()
 
 void TfrmMain::FollowMovedNoteFile(TNoteObject* note)
 {
-    if (!note || note->FileName.isEmpty() || !note->FileIdentity.IsKnown() || entryExists(note->FileName) ||
+    if (!note || note->FileName.isEmpty() || !note->KnowsItsFile() || entryExists(note->FileName) ||
         AAA.NotesDir.isEmpty())
         return;
     // The walk does not follow links, as the tree's scan does not.

@@ -702,6 +702,7 @@ void TMyNote::Close()
         LockFile->Unlock(true);
     FileName.clear();
     FileIdentity = {};
+    FileIdentityPath.clear();
     WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);

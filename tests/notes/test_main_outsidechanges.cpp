@@ -207,3 +207,26 @@ TEST_F(OutsideChangesTest, AFolderIndexThatWasAwayAtTheLastReloadIsNotWrittenOve
     ASSERT_TRUE(node(alpha));
     EXPECT_EQ(node(alpha)->Data.Color, QStringLiteral("FF0000"));
 }
+
+// A note given a new name by the program itself (a new note in the tab, the
+// encryption's new file) whose file is not written yet is no lost note: its
+// save writes the new name and leaves the file it showed before alone.
+TEST_F(OutsideChangesTest, ANoteGivenANewNameBeforeItsFirstSaveWritesThatName)
+{
+    const QString alpha = env.notes(QStringLiteral("Alpha.rvf"));
+    const QString fresh = env.notes(QStringLiteral("Fresh.rvf"));
+    open(alpha);
+    // As the new-note commands do: the new name and its lock, the old lock
+    // let go.
+    auto lock = std::make_unique<TMyLockFile>();
+    ASSERT_TRUE(lock->Lock(fresh + ".tmp"));
+    std::swap(lock, current()->LockFile);
+    lock->Unlock(true);
+    current()->FileName = fresh;
+    current()->RichEdit->clearContent();
+    current()->RichEdit->setModified(true);
+    window->SaveCurrentNoteIfModified();
+    EXPECT_EQ(current()->FileName, fresh);
+    EXPECT_EQ(noteText(alpha), QStringLiteral("alpha text"));
+    EXPECT_EQ(noteText(fresh), QString());
+}
