@@ -1090,6 +1090,18 @@ public:
     // A drop of source on target (a folder, or a note standing for its
     // folder): the note or folder moves into that folder.
     bool MoveNoteNode(TNoteNode* source, TNoteNode* target);
+    // The note's file is no longer under its name but at path (another
+    // program renamed or moved it, or its folder): the note takes the new
+    // name as the program's own rename does, keeping its tab and unsaved
+    // text; the lock moves along. False when that is not the case.
+    bool NoteFollowsMovedFile(TNoteObject* note, const QString& path);
+    // Every open note whose file went from its name and is one of the
+    // tree's notes now follows it there.
+    void FollowMovedNoteFiles();
+    // Before a note is written: when its file went from its name and is
+    // somewhere in the notes folder now (the tree not reloaded since), the
+    // note follows it there, so the save does not make the old name again.
+    void FollowMovedNoteFile(TNoteObject* note);
     // Drag and drop inside the note tree: the drag starts from the focused
     // node; the drop is a move (true) or nothing.
     void vtNotesStartDrag();

@@ -223,6 +223,10 @@ bool TfrmMain::LoadNoteIntoActiveTab(const QString& path)
         QVPageControl1Change();
         return result;
     };
+    // The note shown now is that file under the name another program gave
+    // it: saved first, it would be written again under its old name.
+    if (note && NoteFollowsMovedFile(note, path))
+        return finish(true);
     // The note shown now is given up only once it is on the disk; a failed
     // save (its error shown) keeps it open and modified.
     if (note && !note->FileName.isEmpty() && note->FileName != path && note->IsModified()) {
@@ -269,6 +273,12 @@ bool TfrmMain::FindTabByFile(const QString& path)
     for (int index = 0; index < QVPageControl1->count(); ++index) {
         const TNoteObject* note = NoteOfTab(TabSheet(index));
         if (note && !note->FileName.isEmpty() && SameFile(note->FileName, path))
+            return activate(index);
+    }
+    // The note's file renamed or moved by another program: the tab takes
+    // the new name instead of a second tab reading the file again.
+    for (int index = 0; index < QVPageControl1->count(); ++index) {
+        if (NoteFollowsMovedFile(NoteOfTab(TabSheet(index)), path))
             return activate(index);
     }
     return false;

@@ -124,6 +124,9 @@ void TfrmMain::FillNoteTree()
     }
     vtNotes->expand(FNoteTreeModel->IndexOf(FRootNode));
     LoadFolderIndex();
+    // Notes whose files another program renamed or moved meanwhile take
+    // the names the tree shows now.
+    FollowMovedNoteFiles();
 }
 
 TNoteNode* TfrmMain::AddTreeNode(TNoteNode* parent, const QString& name, int kind)
@@ -228,6 +231,13 @@ void TfrmMain::SaveFolderIndex()
     // share back), since the tree still holds none of it.
     if ((FFolderIndexKept && FFolderIndexSeenPath == FolderIndexPath()) ||
         folderIndexToKeep(FolderIndexPath()))
+        return;
+    // An index that came after the tree was filled without one (the notes
+    // folder's disk back after it was away, a sync tool's first copy) holds
+    // colours and folders the tree never read: the next reload applies it,
+    // and no save puts the tree's index in its place.
+    if (FFolderIndexSeenPath == FolderIndexPath() && !FFolderIndexSeenExists &&
+        FileExistsEx(FolderIndexPath()))
         return;
     const qvxml::Document doc =
         BuildFolderIndex(*FNoteTreeModel, AAA.NotesDir, AAA.RememberExpandedStatus, [this](const TNoteNode* node) {

@@ -21,6 +21,25 @@
 
 class TNoteObject;
 
+// One file on the disk, whatever its name: the device and inode number,
+// with the size and modification time it had (an inode number freed by a
+// deleted file may be given to a new one). A file renamed or moved inside
+// its disk keeps it; a note written again (a new file put in the old one's
+// place) or changed by another program gets a new one.
+struct TFileIdentity
+{
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 Size = 0;
+    qint64 ModifiedNs = 0;
+
+    bool IsKnown() const { return Inode != 0; }
+    bool operator==(const TFileIdentity& other) const = default;
+};
+// The identity of the file at path (links followed); unknown when there is
+// no such file.
+TFileIdentity FileIdentityOf(const QString& path);
+
 // Kinds of a note object (TMyNote.Kind): the editor set it shows.
 constexpr int NoteKindNone = 0;
 constexpr int NoteKindRichText = 1;
@@ -57,6 +76,22 @@ public:
     // 3 encrypted, 4 table, 5 diagram; 0 after Close.
     int NodeType = 0;
     bool ReadOnly = false;
+    // The file FileName named when the note last read or wrote it; another
+    // program may rename or move it (the file manager, a sync tool) while
+    // the note is open.
+    TFileIdentity FileIdentity;
+    // The name FileIdentity was taken under: a note given another FileName
+    // (a new note, a rename) no longer knows which file is its own.
+    QString FileIdentityPath;
+
+    // Takes the identity of the file FileName names now (unknown without a
+    // file).
+    void RememberFileIdentity();
+    // The identity is that of the file FileName named.
+    bool KnowsItsFile() const { return FileIdentity.IsKnown() && FileIdentityPath == FileName; }
+    // The note's file is no longer under FileName but is the file at path:
+    // another program renamed or moved it there.
+    bool FileMovedTo(const QString& path) const;
 
     // ---- operations -----------------------------------------------------------
     // Loads a note file by its extension with its lock file; shows its own

@@ -252,6 +252,7 @@ std::unique_ptr<TMyLockFile> followFile(TMyNote& note, const QString& path, std:
         note.LockFile = std::move(lock);
     }
     note.FileName = path;
+    note.RememberFileIdentity();
     const QString caption = ExtractFileNameWithoutExt(path);
     const bool readOnlyCaption = note.TabCaption().endsWith(QLatin1String(ReadOnlyCaptionSuffix));
     note.SetTabCaption(readOnlyCaption ? caption + QLatin1String(ReadOnlyCaptionSuffix) : caption);
@@ -928,4 +929,77 @@ bool TfrmMain::MoveNoteNode(TNoteNode* source, TNoteNode* target)
     for (const QString& suffix : carried)
         DeleteFileLocked(sourcePath + suffix);
     return true;
+}
+
+bool TfrmMain::NoteFollowsMovedFile(TNoteObject* object, const QString& path)
+{
+    auto* note = dynamic_cast<TMyNote*>(object);
+    // Under another extension the file would be read as another kind of
+    // note, and this note's save would write its own kind into it.
+    if (!note || NoteKindOfFile(path) != NoteKindOfFile(note->FileName) || !note->FileMovedTo(path))
+        return false;
+    if (!note->LockFile || !note->LockFile->IsLocked()) {
+        // Shown read-only (another instance holds its lock): no lock to take.
+        followFile(*note, path, nullptr);
+        return true;
+    }
+    // A lock file that moved with its folder is the new name's lock file
+    // already: held here, it could not be taken a second time.
+    const bool lockMoved = !entryExists(note->LockFile->FileName());
+    if (lockMoved)
+        note->LockFile->Unlock(false);
+    auto lock = std::make_unique<TMyLockFile>();
+    if (!lock->Lock(lockFileOf(path))) {
+        if (!lockMoved)
+            return false;
+        lock.reset();
+    }
+    std::unique_ptr<TMyLockFile> oldLock = followFile(*note, path, std::move(lock));
+    if (oldLock)
+        oldLock->Unlock(true);
+    return true;
+}
+
+void TfrmMain::FollowMovedNoteFiles()
+{
+    if (!FNoteTreeModel)
+        return;
+    QList<TMyNote*> lost;
+    for (TMyNote* note : openNotes(*this)) {
+        if (note->KnowsItsFile() && !note->FileName.isEmpty() && !entryExists(note->FileName))
+            lost.append(note);
+    }
+    if (lost.isEmpty())
+        return;
+    FNoteTreeModel->ForEachNode([&](TNoteNode* node) {
+        if (lost.isEmpty() || node->IsFolder())
+            return;
+        // One look at each note of the tree; the lost notes' old names are
+        // looked at again only for a file that is theirs.
+        const QString path = NodeFileName(node);
+        const TFileIdentity identity = FileIdentityOf(path);
+        if (!identity.IsKnown())
+            return;
+        for (qsizetype index = 0; index < lost.size(); ++index) {
+            if (lost[index]->FileIdentity == identity && NoteFollowsMovedFile(lost[index], path)) {
+                lost.removeAt(index);
+                break;
+            }
+        }
+    });
+}
+
+void TfrmMain::FollowMovedNoteFile(TNoteObject* note)
+{
+    if (!note || note->FileName.isEmpty() || !note->KnowsItsFile() || entryExists(note->FileName) ||
+        AAA.NotesDir.isEmpty())
+        return;
+    // The walk does not follow links, as the tree's scan does not.
+    QDirIterator it(AAA.NotesDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (NoteKindOfFile(path) != 0 && FileIdentityOf(path) == note->FileIdentity &&
+            NoteFollowsMovedFile(note, path))
+            return;
+    }
 }

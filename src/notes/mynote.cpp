@@ -601,6 +601,7 @@ bool TMyNote::LoadFromFile(const QString& fileName)
     }
     // 7. A freshly opened note is unmodified and has no undo history.
     markAllUnmodified();
+    RememberFileIdentity();
     if (damagedTable)
         ShowInfoMessage(DamagedTableMessage() + QStringLiteral("\r\n\r\n") + fileName);
     return result;
@@ -614,6 +615,10 @@ bool TMyNote::Save()
 {
     if (FileName.isEmpty() || ReadOnly)
         return true;
+    // Renamed or moved by another program since the note read or wrote it:
+    // written where the file is now.
+    if (frmMain)
+        frmMain->FollowMovedNoteFile(this);
     switch (Kind) {
     case NoteKindRichText: {
         ConvertBitmapsToPng(RichEdit);
@@ -625,6 +630,7 @@ bool TMyNote::Save()
             ShowInfoMessage(QString::fromLatin1(NoteSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(Password.isEmpty() ? nkRichText : nkEncrypted);
         RichEdit->setModified(false);
         return true;
@@ -636,6 +642,7 @@ bool TMyNote::Save()
                 ShowInfoMessage(QString::fromLatin1(TableSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(nkTable);
         GridTitle->setModified(false);
         return true;
@@ -645,6 +652,7 @@ bool TMyNote::Save()
             ShowInfoMessage(QString::fromLatin1(DiagramSaveErrorText) + QStringLiteral("\r\n\r\n") + FileName);
             return false;
         }
+        RememberFileIdentity();
         showLoadedCaption(nkDiagram);
         return true;
     }
@@ -693,6 +701,8 @@ void TMyNote::Close()
     if (LockFile)
         LockFile->Unlock(true);
     FileName.clear();
+    FileIdentity = {};
+    FileIdentityPath.clear();
     WipeSecret(Password);
     RichEdit->clearContent();
     SetReadOnly(false);
