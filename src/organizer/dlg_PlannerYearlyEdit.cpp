@@ -152,6 +152,9 @@ void TdlgPlannerYearlyEdit::FormCreate()
     lblDate = rightLabel("lblDate", GetText(2021) + QStringLiteral(":"));
     dfDate = new QDateEdit(this);
     dfDate->setObjectName(QStringLiteral("dfDate"));
+    // With four-digit years: a locale's short form (M/d/yy) would keep the
+    // century a typed year falls in.
+    dfDate->setDisplayFormat(qvdt::DateEditFormat());
     dfDate->setCalendarPopup(true);
     dfDate->setCalendarWidget(
         new CalendarWithTodayButton(GetText(3216), QStringLiteral("dfDateToday"), dfDate));

@@ -182,7 +182,9 @@ void TfrmMain::createPlannerToolbar()
     RzDateTimeEditPlanner =
         named(new QDateEdit(TBXToolbarPlanner), "RzDateTimeEditPlanner", QStringLiteral("Date"));
     RzDateTimeEditPlanner->setCalendarPopup(true);
-    RzDateTimeEditPlanner->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The locale's short form with a four-digit year, so that a date typed
+    // there lands in the century typed.
+    RzDateTimeEditPlanner->setDisplayFormat(qvdt::DateEditFormat());
     RzDateTimeEditPlanner->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     TypeDatesWithTheirSeparators(RzDateTimeEditPlanner);
     QAction* dateBox = TBXToolbarPlanner->addWidget(RzDateTimeEditPlanner);

@@ -132,6 +132,24 @@ TEST_F(YearlyDialogsTest, EditDialogRefusesABlankSubject)
     EXPECT_EQ(editor.result(), QDialog::Accepted);
 }
 
+// Where the locale writes short dates with two-digit years (en_US:
+// M/d/yy), the date field shows four, and a date typed with its year is
+// taken in that year's century.
+TEST_F(YearlyDialogsTest, TheDateFieldShowsAndTakesFourDigitYears)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    TdlgPlannerYearlyEdit editor;
+    editor.show();
+    editor.dfDate->setDate(QDate(1905, 6, 18));
+    EXPECT_EQ(editor.dfDate->text().toStdString(), "6/18/1905");
+    editor.dfDate->setFocus();
+    editor.dfDate->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(editor.dfDate, QStringLiteral("3/1/2030"));
+    EXPECT_EQ(editor.dfDate->date(), QDate(2030, 3, 1));
+}
+
 TEST_F(YearlyDialogsTest, NewEntryIsAppendedWithItsFields)
 {
     addYearly(QStringLiteral("Later"), date(2023, 12, 1));

@@ -693,6 +693,24 @@ QStringList busyDays(const QCalendarWidget* calendar)
     return days;
 }
 
+// Where the locale writes short dates with two-digit years (en_US:
+// M/d/yy), the toolbar's date box shows four, and a date typed there with
+// its year goes to that year, not to one of the century before.
+TEST_F(CalendarViewTest, TheToolbarDateBoxShowsAndTakesFourDigitYears)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([saved] { QLocale::setDefault(saved); });
+    auto form = startInModule(&TfrmMain::tsRightCalendar);
+    QDateEdit* box = form->RzDateTimeEditPlanner;
+    box->setDate(QDate(2126, 12, 28));
+    EXPECT_EQ(box->text().toStdString(), "12/28/2126");
+    box->setFocus();
+    box->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(box, QStringLiteral("3/1/2030"));
+    EXPECT_EQ(box->date(), QDate(2030, 3, 1));
+}
+
 TEST_F(CalendarViewTest, DayFormatsOfBothCalendarsFollowTheEntriesAndThePage)
 {
     auto form = startInModule(&TfrmMain::tsRightCalendar);
