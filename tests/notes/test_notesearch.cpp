@@ -198,6 +198,47 @@ protected:
     ScopedDialogProvider installed{&dialogs};
 };
 
+// A word searched in a folder and the names of the files it finds there.
+struct FolderSearchCase
+{
+    QString word;
+    bool matchCase;
+    bool wholeWords;
+    QStringList found;
+};
+
+void expectFolderSearchFinds(const QString& folder, const QList<FolderSearchCase>& cases)
+{
+    for (const FolderSearchCase& c : cases) {
+        QStringList found;
+        for (const GlobalSearchHit& hit : RunGlobalSearch(folder, GlobalSearchScope::AllFolders,
+                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
+            found << QFileInfo(hit.path).fileName();
+        found.sort();
+        EXPECT_EQ(found, c.found) << c.word.toStdString();
+    }
+}
+
+// A table note with a title and one cell's text; a diagram note with one
+// block's text.
+bool saveTable(const QString& path, const QString& title, const QString& cell)
+{
+    TQVGrid grid;
+    grid.NewTable(3, 3);
+    grid.TitleText = title;
+    grid.sheet().setCellText(2, 2, cell);
+    return grid.SaveToFile(path);
+}
+
+bool saveDiagram(const QString& path, const QString& blockText)
+{
+    TQVDiagram diagram;
+    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
+    block.textCells[0].text = blockText;
+    diagram.diagram()->addElement(block);
+    return diagram.SaveToFile(path);
+}
+
 } // namespace
 
 TEST(NoteSearchWords, SplitAtBlanksAndControlsWithQuotedPhrases)
@@ -505,25 +546,11 @@ TEST(NoteSearchComposed, LettersWithMarksMatchTheirComposedForms)
                                         rvf(QStringLiteral("Herr Mu\u0308ller aus Ko\u0308ln"))));
     ASSERT_TRUE(testsupport::writeBytes(file("Composed.rvf"), rvf(QStringLiteral("Frau M\u00fcller"))));
     ASSERT_TRUE(testsupport::writeBytes(file("Sko\u0308rd.rvf"), rvf(QStringLiteral("nothing"))));
-    TQVGrid grid;
-    grid.NewTable(3, 3);
-    grid.TitleText = QStringLiteral("Caf\u00e9s");
-    grid.sheet().setCellText(2, 2, QStringLiteral("Pa\u0301ge am Markt"));
-    ASSERT_TRUE(grid.SaveToFile(file("Sheet.tbl")));
-    TQVDiagram diagram;
-    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
-    block.textCells[0].text = QStringLiteral("Re\u0301sume\u0301");
-    diagram.diagram()->addElement(block);
-    ASSERT_TRUE(diagram.SaveToFile(file("Chart.dgr")));
+    ASSERT_TRUE(
+        saveTable(file("Sheet.tbl"), QStringLiteral("Caf\u00e9s"), QStringLiteral("Pa\u0301ge am Markt")));
+    ASSERT_TRUE(saveDiagram(file("Chart.dgr"), QStringLiteral("Re\u0301sume\u0301")));
 
-    struct Case
-    {
-        QString word;
-        bool matchCase;
-        bool wholeWords;
-        QStringList found;
-    };
-    const QList<Case> cases = {
+    const QList<FolderSearchCase> cases = {
         {QStringLiteral("m\u00fcller"), false, false, {"Composed.rvf", "Decomposed.rvf"}},
         {QStringLiteral("mu\u0308ller"), false, true, {"Composed.rvf", "Decomposed.rvf"}},
         {QStringLiteral("M\u00dcLLER"), false, false, {"Composed.rvf", "Decomposed.rvf"}},
@@ -538,14 +565,7 @@ TEST(NoteSearchComposed, LettersWithMarksMatchTheirComposedForms)
         {QStringLiteral("r\u00e9sum\u00e9"), false, false, {"Chart.dgr"}},
         {QStringLiteral("sk\u00f6rd"), false, false, {QStringLiteral("Sko\u0308rd.rvf")}},
     };
-    for (const Case& c : cases) {
-        QStringList found;
-        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
-                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
-            found << QFileInfo(hit.path).fileName();
-        found.sort();
-        EXPECT_EQ(found, c.found) << c.word.toStdString();
-    }
+    expectFolderSearchFinds(dir.path(), cases);
 }
 
 // Ligatures of text copied from a PDF and typographic apostrophes are
@@ -562,36 +582,20 @@ TEST(NoteSearchComposed, LigaturesAndTypographicApostrophesMatchWhatIsTyped)
         testsupport::writeBytes(file("Typed.rvf"), rvf(QStringLiteral("Don't print the final draft"))));
     ASSERT_TRUE(testsupport::writeBytes(file("Word.rvf"), rvf(QStringLiteral("Don\u2019t"))));
     ASSERT_TRUE(testsupport::writeBytes(file("Kate\u2019s \ufb02at.rvf"), rvf(QStringLiteral("nothing"))));
-    TQVGrid grid;
-    grid.NewTable(3, 3);
-    grid.sheet().setCellText(2, 2, QStringLiteral("o\ufb00ice hours"));
-    ASSERT_TRUE(grid.SaveToFile(file("Sheet.tbl")));
+    ASSERT_TRUE(saveTable(file("Sheet.tbl"), QString(), QStringLiteral("o\ufb00ice hours")));
 
-    struct Case
-    {
-        QString word;
-        bool wholeWords;
-        QStringList found;
+    const QList<FolderSearchCase> cases = {
+        {QStringLiteral("final"), false, true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("\ufb01nal"), false, true, {"Pdf.rvf", "Typed.rvf"}},
+        {QStringLiteral("office"), false, false, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("offices"), false, false, {}},
+        {QStringLiteral("don't"), false, true, {"Typed.rvf", "Word.rvf"}},
+        {QStringLiteral("DON\u2019T"), false, false, {"Word.rvf"}},
+        {QStringLiteral("offIce"), false, true, {"Pdf.rvf", "Sheet.tbl"}},
+        {QStringLiteral("office hours"), false, false, {"Sheet.tbl"}},
+        {QStringLiteral("kate's flat"), false, false, {QStringLiteral("Kate\u2019s \ufb02at.rvf")}},
     };
-    const QList<Case> cases = {
-        {QStringLiteral("final"), true, {"Pdf.rvf", "Typed.rvf"}},
-        {QStringLiteral("\ufb01nal"), true, {"Pdf.rvf", "Typed.rvf"}},
-        {QStringLiteral("office"), false, {"Pdf.rvf", "Sheet.tbl"}},
-        {QStringLiteral("offices"), false, {}},
-        {QStringLiteral("don't"), true, {"Typed.rvf", "Word.rvf"}},
-        {QStringLiteral("DON\u2019T"), false, {"Word.rvf"}},
-        {QStringLiteral("offIce"), true, {"Pdf.rvf", "Sheet.tbl"}},
-        {QStringLiteral("office hours"), false, {"Sheet.tbl"}},
-        {QStringLiteral("kate's flat"), false, {QStringLiteral("Kate\u2019s \ufb02at.rvf")}},
-    };
-    for (const Case& c : cases) {
-        QStringList found;
-        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
-                                                          options({c.word}, true, false, c.wholeWords)))
-            found << QFileInfo(hit.path).fileName();
-        found.sort();
-        EXPECT_EQ(found, c.found) << c.word.toStdString();
-    }
+    expectFolderSearchFinds(dir.path(), cases);
 }
 
 // Ignoring case, the dotted capital I (Turkish "\u0130zmir") is found by an i
@@ -605,28 +609,11 @@ TEST(NoteSearchComposed, DottedCapitalIIsAnIIgnoringCase)
     ASSERT_TRUE(testsupport::writeBytes(file("Trip.rvf"), rvf(QStringLiteral("Flight to \u0130zmir"))));
     ASSERT_TRUE(testsupport::writeBytes(file("Plain.rvf"), rvf(QStringLiteral("izmir figs"))));
     ASSERT_TRUE(testsupport::writeBytes(file("\u0130n\u00f6n\u00fc.rvf"), rvf(QStringLiteral("nothing"))));
-    TQVGrid titled;
-    titled.NewTable(3, 3);
-    titled.TitleText = QStringLiteral("D\u0130YARBAKIR");
-    ASSERT_TRUE(titled.SaveToFile(file("Title.tbl")));
-    TQVGrid cells;
-    cells.NewTable(3, 3);
-    cells.sheet().setCellText(2, 2, QStringLiteral("\u0130ZM\u0130R"));
-    ASSERT_TRUE(cells.SaveToFile(file("Cells.tbl")));
-    TQVDiagram diagram;
-    DiagramElementData block = qvdiagram::NewBlock(DiagramBlockShape::Rectangle, QRectF(10, 10, 120, 60));
-    block.textCells[0].text = QStringLiteral("\u0130stanbul");
-    diagram.diagram()->addElement(block);
-    ASSERT_TRUE(diagram.SaveToFile(file("Chart.dgr")));
+    ASSERT_TRUE(saveTable(file("Title.tbl"), QStringLiteral("D\u0130YARBAKIR"), QString()));
+    ASSERT_TRUE(saveTable(file("Cells.tbl"), QString(), QStringLiteral("\u0130ZM\u0130R")));
+    ASSERT_TRUE(saveDiagram(file("Chart.dgr"), QStringLiteral("\u0130stanbul")));
 
-    struct Case
-    {
-        QString word;
-        bool matchCase;
-        bool wholeWords;
-        QStringList found;
-    };
-    const QList<Case> cases = {
+    const QList<FolderSearchCase> cases = {
         {QStringLiteral("izmir"), false, true, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
         {QStringLiteral("\u0130ZM\u0130R"), false, false, {"Cells.tbl", "Plain.rvf", "Trip.rvf"}},
         {QStringLiteral("\u0130zmir"), true, false, {"Trip.rvf"}},
@@ -634,14 +621,7 @@ TEST(NoteSearchComposed, DottedCapitalIIsAnIIgnoringCase)
         {QStringLiteral("istanbul"), false, false, {"Chart.dgr"}},
         {QStringLiteral("in\u00f6n\u00fc"), false, false, {QStringLiteral("\u0130n\u00f6n\u00fc.rvf")}},
     };
-    for (const Case& c : cases) {
-        QStringList found;
-        for (const GlobalSearchHit& hit : RunGlobalSearch(dir.path(), GlobalSearchScope::AllFolders,
-                                                          options({c.word}, true, c.matchCase, c.wholeWords)))
-            found << QFileInfo(hit.path).fileName();
-        found.sort();
-        EXPECT_EQ(found, c.found) << c.word.toStdString();
-    }
+    expectFolderSearchFinds(dir.path(), cases);
 }
 
 // Find next from the search page selects a hit whose letters carry
