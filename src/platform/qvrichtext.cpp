@@ -1110,7 +1110,7 @@ SourceFormat DetectFormat(const QByteArray& bytes)
 {
     if (bytes.startsWith(RvfHeaderName))
         return SourceFormat::Rvf;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || DecodeUtf32WithMark(bytes, nullptr)) {
         const QString text = DecodeText(bytes).trimmed();
         if (text.isEmpty())
             return SourceFormat::Empty;
@@ -1277,13 +1277,16 @@ QByteArray WriteRvf(const QTextDocument& doc)
 namespace {
 
 // A note of this program that a text editor saved again with a byte-order
-// mark in front of it, or as UTF-16: the note's own bytes (UTF-8 without
-// the mark). Empty for any other bytes.
+// mark in front of it, or as UTF-16 or UTF-32: the note's own bytes (UTF-8
+// without the mark). Empty for any other bytes.
 QByteArray noteBehindByteOrderMark(const QByteArray& bytes)
 {
     const QByteArray header = QByteArray(RvfHeaderName) + ' ';
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return bytes.mid(3, header.size()) == header ? bytes.mid(3) : QByteArray();
+    QString utf32;
+    if (DecodeUtf32WithMark(bytes, &utf32))
+        return utf32.startsWith(QLatin1String(header)) ? utf32.toUtf8() : QByteArray();
     const bool littleEndian = bytes.startsWith("\xFF\xFE");
     if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
         return {};
@@ -1471,6 +1474,9 @@ QString ToPlainText(const QTextDocument& doc)
 
 QString DecodeText(const QByteArray& bytes)
 {
+    QString utf32;
+    if (DecodeUtf32WithMark(bytes, &utf32))
+        return utf32;
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
         return decoder.decode(bytes.mid(2));
@@ -1489,6 +1495,9 @@ QString DecodeText(const QByteArray& bytes)
     const QString decoded = utf8.decode(text);
     if (!utf8.hasError())
         return decoded;
+    QString mostlyUtf8 = DecodeUtf8WithStrayBytes(text);
+    if (!mostlyUtf8.isNull())
+        return mostlyUtf8;
     QStringDecoder ansi("windows-1252");
     if (ansi.isValid())
         return ansi.decode(text);

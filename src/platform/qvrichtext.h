@@ -176,9 +176,20 @@ constexpr bool IsNoncharacter(char16_t u)
     return u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
 }
 
-// A byte text as a string: UTF-16 with its BOM, UTF-8 (with or without
-// BOM) when valid, else Windows-1252 (without the UTF-8 BOM).
+// A byte text as a string: UTF-16 or UTF-32 with its BOM, UTF-8 (with or
+// without BOM) when valid or when only a few stray bytes break it (see
+// DecodeUtf8WithStrayBytes), else Windows-1252 (without the UTF-8 BOM).
 QString DecodeText(const QByteArray& bytes);
+// UTF-8 text into which a few bytes of another encoding came (a line that a
+// tool added in its code page, one damaged byte): every well-formed UTF-8
+// sequence as UTF-8 and each stray byte as Windows-1252, when the
+// well-formed sequences outnumber the stray bytes. Null when the bytes hold
+// no stray byte or are no such text. Read whole in Windows-1252 instead,
+// every other letter of a long text would turn into two or three others.
+QString DecodeUtf8WithStrayBytes(QByteArrayView bytes);
+// Bytes that begin with a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) and are
+// UTF-32 throughout: True with their text (without the mark).
+bool DecodeUtf32WithMark(QByteArrayView bytes, QString* text);
 // An HTML file as a string: as DecodeText, except that a page which is not
 // valid UTF-8 is read in the character set its <meta> names, or else its
 // XML declaration, when known.

@@ -1,8 +1,11 @@
-// Text decoding by looking at the bytes alone: UTF-16 with its mark, UTF-8,
-// or the ANSI code page (Windows-1252).
+// Text decoding by looking at the bytes alone: UTF-16 or UTF-32 with its
+// mark, UTF-8 (also with a few stray bytes), or the ANSI code page
+// (Windows-1252).
 #include "mytool.h"
 
 #include <QStringDecoder>
+
+#include "qvrichtext.h"
 
 namespace {
 
@@ -176,11 +179,25 @@ QString DecodeTextBytes(const QByteArray& bytes)
             std::swap(swapped[i], swapped[i + 1]);
         return DecodeUtf16Bytes(swapped);
     }
+    case TByteOrderMark::Utf32BE:
+    case TByteOrderMark::Utf32LE: {
+        // Read in the code page, every letter would come with three control
+        // characters, and those beyond U+00FF would be lost.
+        QString text;
+        if (qvrichtext::DecodeUtf32WithMark(bytes, &text))
+            return text;
+        break;
+    }
     default:
         break;
     }
     if (IsUtf8Bytes(bytes))
         return QString::fromUtf8(StripByteOrderMarks(bytes));
+    // UTF-8 with a few bytes of the code page in it keeps its letters.
+    const QByteArray withoutMarks = StripByteOrderMarks(bytes);
+    QString mostlyUtf8 = qvrichtext::DecodeUtf8WithStrayBytes(withoutMarks);
+    if (!mostlyUtf8.isNull())
+        return mostlyUtf8;
     return DecodeAnsiBytes(bytes);
 }
 

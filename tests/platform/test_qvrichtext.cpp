@@ -788,6 +788,15 @@ QByteArray utf16(const QByteArray& utf8, bool littleEndian)
     return out;
 }
 
+QByteArray utf32(const QByteArray& utf8, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE\x00\x00", 4) : QByteArray("\x00\x00\xFE\xFF", 4);
+    for (const char32_t u : QString::fromUtf8(utf8).toUcs4())
+        for (int k = 0; k < 4; ++k)
+            out += char(u >> (8 * (littleEndian ? k : 3 - k)));
+    return out;
+}
+
 } // namespace
 
 TEST(RvfForm, WhatAFileMeans)
@@ -811,6 +820,13 @@ TEST(RvfForm, WhatAFileMeans)
         {"our form in UTF-16 LE", utf16(valid, true), true, "Note"},
         {"our form in UTF-16 BE", utf16(valid, false), true, "Note"},
         {"our form in UTF-16 cut short", utf16(header + "<html><body><p>Note", true), false, ""},
+        {"our form in UTF-32 LE", utf32(valid, true), true, "Note"},
+        {"our form in UTF-32 BE", utf32(valid, false), true, "Note"},
+        {"text in UTF-32 LE", utf32("Жук 𝄞\nzwei", true), true, QString::fromUtf8("Жук 𝄞\r\nzwei")},
+        {"text in UTF-32 BE", utf32("Жук 𝄞\nzwei", false), true, QString::fromUtf8("Жук 𝄞\r\nzwei")},
+        {"UTF-8 text with a stray byte of the code page",
+         QString::fromUtf8("Жук ").toUtf8() + "5\xA0" + QString::fromUtf8("€ Жук").toUtf8(), true,
+         QString::fromUtf8("Жук 5\u00A0€ Жук")},
         {"text in UTF-16 that names the form later", utf16("Note on QV-Quorvane RVF 1", true), true,
          "Note on QV-Quorvane RVF 1"},
         {"plain text", "first\r\nsecond\nthird", true, "first\r\nsecond\r\nthird"},
