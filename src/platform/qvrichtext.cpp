@@ -1554,10 +1554,21 @@ QString DecodeHtml(const QByteArray& bytes)
         // A page saved in an older character set names it in its head. As
         // browsers do, Latin-1 and ASCII stand for Windows-1252 (which only
         // adds characters where they have control codes), the fallback below.
-        QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
-        QByteArray name = declared.isValid() ? QByteArray(declared.name()).toLower() : QByteArray();
-        // Qt answers UTF-8 when the head names nothing; an XHTML page may
-        // name its character set in its XML declaration instead.
+        // Qt's own look covers the first 1024 bytes only and wants a blank
+        // after "<meta": pages with long heads and word processors' pages
+        // name their set later or on the next line.
+        QByteArray name = DeclaredHtmlCharset(bytes);
+        // A page read this far is no UTF-16 or UTF-32, whatever it names.
+        if (name.startsWith("utf-16") || name.startsWith("utf-32") || name.startsWith("ucs") ||
+            name == "unicode")
+            name.clear();
+        QStringDecoder declared(name.constData());
+        if (declared.isValid())
+            name = QByteArray(declared.name()).toLower();
+        else
+            name.clear();
+        // An XHTML page may name its character set in its XML declaration
+        // instead.
         if (name.isEmpty() || name.startsWith("utf-8")) {
             const QByteArray xmlName = xmlDeclaredEncoding(bytes);
             QStringDecoder xml(xmlName.constData());

@@ -187,6 +187,11 @@ QString DecodeText(const QByteArray& bytes);
 // no stray byte or are no such text. Read whole in Windows-1252 instead,
 // every other letter of a long text would turn into two or three others.
 QString DecodeUtf8WithStrayBytes(QByteArrayView bytes);
+// The character set an HTML page names for itself before its body, lower
+// case: <meta charset=...> or <meta http-equiv="Content-Type"
+// content="...; charset=...">, outside comments, however far into the head
+// it stands (browsers take a late one too). Empty when none.
+QByteArray DeclaredHtmlCharset(const QByteArray& bytes);
 // Bytes that begin with a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) and are
 // UTF-32 throughout: True with their text (without the mark).
 bool DecodeUtf32WithMark(QByteArrayView bytes, QString* text);

@@ -868,6 +868,20 @@ TEST(RvfForm, WhatAFileMeans)
          "<?xml version='1.0' encoding = 'ISO-8859-2' ?><p>\xb3\xf3"
          "d\xbc</p>",
          true, QString::fromUtf8("łódź")},
+        // Browsers take a name that stands beyond the first 1024 bytes of a
+        // long head, or on the line after "<meta", as well.
+        {"HTML naming its character set after a long head",
+         "<html><head><title>t</title><style>" + QByteArray(1200, ' ') +
+             "</style><meta "
+             "charset=\"windows-1251\"></head><body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>",
+         true, QString::fromUtf8("Привет")},
+        {"HTML naming it on the next line",
+         "<html><head><meta\n  http-equiv=\"Content-Type\"\n  content=\"text/html; "
+         "charset=windows-1250\"></head>"
+         "<body><p>P\xF8\xEDli\x9A</p></body></html>",
+         true, QString::fromUtf8("Příliš")},
+        {"HTML naming UTF-16 without being it", "<meta charset=\"utf-16\"><p>caf\xe9</p>", true,
+         QString::fromUtf8("café")},
         {"HTML naming an unknown character set", "<meta charset=\"x-nothing\"><p>caf\xe9</p>", true,
          QString::fromUtf8("café")},
         {"newer format", "QV-Quorvane RVF 2\r\n<html></html>", false, ""},
