@@ -922,8 +922,14 @@ LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
         return LoadResult::Failure(QStringLiteral("damaged: the file holds NUL bytes"));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString html = decoder.decode(body);
-    if (decoder.hasError())
-        return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
+    if (decoder.hasError()) {
+        // A note edited in a text editor that took it for code-page text:
+        // the letters typed there are bytes of the code page among the
+        // note's UTF-8.
+        html = qvrichtext::DecodeUtf8WithStrayBytes(body);
+        if (html.isNull())
+            return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
+    }
     // Trimmed in place: no second copy of a long note.
     html = std::move(html).trimmed();
     if (!html.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))

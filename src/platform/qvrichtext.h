@@ -134,7 +134,8 @@ void KeepPageBreakOnFirstPart(QTextDocument* doc, int first, int last);
 //   - With the ".rvf" header: the HTML after it; each table keeps the margins
 //     its tag states (Qt's reader alone would add the indent of a list the
 //     table stands in, moving it further on every load). A newer version, a
-//     body that is not UTF-8, holds NUL bytes, is cut short (does not end with
+//     body that is not UTF-8 (but for a few stray bytes, read as in
+//     DecodeUtf8WithStrayBytes), holds NUL bytes, is cut short (does not end with
 //     "</html>"), or nests elements or tables beyond the limits, fails.
 //   - Without the header (a file put into the notes folder by hand or by an
 //     older tool): an empty file is an empty note; "{\rtf" is read as RTF;

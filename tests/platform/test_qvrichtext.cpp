@@ -889,6 +889,10 @@ TEST(RvfForm, WhatAFileMeans)
         {"cut short", header + "<html><body><p>Note</p>", false, ""},
         {"only the header", header, false, ""},
         {"not UTF-8", header + "<html><body>\xff\xfe</body></html>", false, ""},
+        // Edited in a text editor that wrote the letter typed in its code page.
+        {"our form with a letter of the code page",
+         header + "<html><body><p>" + QString::fromUtf8("Жук и ёж").toUtf8() + " caf\xe9</p></body></html>",
+         true, QString::fromUtf8("Жук и ёж café")},
         {"NUL bytes in the body", header + QByteArray("<html>\0</html>", 14), false, ""},
         {"binary file", QByteArray("\x01\x02\x00\x00garbage", 11), false, ""},
     };
