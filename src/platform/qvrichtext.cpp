@@ -1458,6 +1458,16 @@ void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
     resetHistory(doc);
 }
 
+QString WithLongLinesBroken(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    breakLongLines(text);
+    return text;
+}
+
 QString ToPlainText(const QTextDocument& doc)
 {
     QString out;

@@ -165,6 +165,10 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 inline constexpr qsizetype LongestPlainTextLine = 16 * 1024;
 enum class LineBreaks { NewParagraph, WithinParagraph };
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = LineBreaks::NewParagraph);
+// Text to be put into a note as it is (a text file dropped on it, text
+// pasted): CR LF and CR become LF, and lines longer than
+// LongestPlainTextLine are broken as SetPlainText breaks them.
+QString WithLongLinesBroken(QString text);
 // The document as plain text: paragraphs (also those of table cells, in
 // order) separated by CR LF, line breaks inside a paragraph as CR LF,
 // pictures left out, no line end after the last paragraph.
