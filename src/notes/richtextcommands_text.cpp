@@ -1063,7 +1063,9 @@ bool insertMimeForm(QVRichEdit* editor, const QMimeData* data, PasteForm form)
                 urls << textOfUrl(url);
             return InsertText(editor, urls.join(QLatin1String("\r\n")));
         }
-        return InsertText(editor, data->text());
+        // A line of megabytes (a log or data file copied whole) as
+        // paragraphs Qt lays out quickly.
+        return InsertText(editor, qvrichtext::WithLongLinesBroken(data->text()));
     }
     case PasteForm::Best:
         break;
@@ -1080,7 +1082,7 @@ bool insertFileBytes(QVRichEdit* editor, const QByteArray& bytes, const QString&
     case qvrichtext::SourceFormat::Binary:
         return false;
     case qvrichtext::SourceFormat::PlainText:
-        return InsertText(editor, qvrichtext::DecodeText(bytes));
+        return InsertText(editor, qvrichtext::WithLongLinesBroken(qvrichtext::DecodeText(bytes)));
     case qvrichtext::SourceFormat::Html:
         // The pictures of an HTML file come with it, also those beside it.
         return insertHtml(editor, qvrichtext::DecodeHtml(bytes), folder);

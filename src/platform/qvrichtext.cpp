@@ -922,8 +922,14 @@ LoadResult readRvfBody(const QByteArray& body, RichTextDocument* doc)
         return LoadResult::Failure(QStringLiteral("damaged: the file holds NUL bytes"));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString html = decoder.decode(body);
-    if (decoder.hasError())
-        return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
+    if (decoder.hasError()) {
+        // A note edited in a text editor that took it for code-page text:
+        // the letters typed there are bytes of the code page among the
+        // note's UTF-8.
+        html = qvrichtext::DecodeUtf8WithStrayBytes(body);
+        if (html.isNull())
+            return LoadResult::Failure(QStringLiteral("damaged: the text is not UTF-8"));
+    }
     // Trimmed in place: no second copy of a long note.
     html = std::move(html).trimmed();
     if (!html.endsWith(QLatin1String("</html>"), Qt::CaseInsensitive))
@@ -1110,7 +1116,7 @@ SourceFormat DetectFormat(const QByteArray& bytes)
 {
     if (bytes.startsWith(RvfHeaderName))
         return SourceFormat::Rvf;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || DecodeUtf32WithMark(bytes, nullptr)) {
         const QString text = DecodeText(bytes).trimmed();
         if (text.isEmpty())
             return SourceFormat::Empty;
@@ -1277,13 +1283,16 @@ QByteArray WriteRvf(const QTextDocument& doc)
 namespace {
 
 // A note of this program that a text editor saved again with a byte-order
-// mark in front of it, or as UTF-16: the note's own bytes (UTF-8 without
-// the mark). Empty for any other bytes.
+// mark in front of it, or as UTF-16 or UTF-32: the note's own bytes (UTF-8
+// without the mark). Empty for any other bytes.
 QByteArray noteBehindByteOrderMark(const QByteArray& bytes)
 {
     const QByteArray header = QByteArray(RvfHeaderName) + ' ';
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return bytes.mid(3, header.size()) == header ? bytes.mid(3) : QByteArray();
+    QString utf32;
+    if (DecodeUtf32WithMark(bytes, &utf32))
+        return utf32.startsWith(QLatin1String(header)) ? utf32.toUtf8() : QByteArray();
     const bool littleEndian = bytes.startsWith("\xFF\xFE");
     if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
         return {};
@@ -1449,6 +1458,16 @@ void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode)
     resetHistory(doc);
 }
 
+QString WithLongLinesBroken(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    breakLongLines(text);
+    return text;
+}
+
 QString ToPlainText(const QTextDocument& doc)
 {
     QString out;
@@ -1471,6 +1490,9 @@ QString ToPlainText(const QTextDocument& doc)
 
 QString DecodeText(const QByteArray& bytes)
 {
+    QString utf32;
+    if (DecodeUtf32WithMark(bytes, &utf32))
+        return utf32;
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);
         return decoder.decode(bytes.mid(2));
@@ -1489,6 +1511,9 @@ QString DecodeText(const QByteArray& bytes)
     const QString decoded = utf8.decode(text);
     if (!utf8.hasError())
         return decoded;
+    QString mostlyUtf8 = DecodeUtf8WithStrayBytes(text);
+    if (!mostlyUtf8.isNull())
+        return mostlyUtf8;
     QStringDecoder ansi("windows-1252");
     if (ansi.isValid())
         return ansi.decode(text);
@@ -1545,10 +1570,21 @@ QString DecodeHtml(const QByteArray& bytes)
         // A page saved in an older character set names it in its head. As
         // browsers do, Latin-1 and ASCII stand for Windows-1252 (which only
         // adds characters where they have control codes), the fallback below.
-        QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
-        QByteArray name = declared.isValid() ? QByteArray(declared.name()).toLower() : QByteArray();
-        // Qt answers UTF-8 when the head names nothing; an XHTML page may
-        // name its character set in its XML declaration instead.
+        // Qt's own look covers the first 1024 bytes only and wants a blank
+        // after "<meta": pages with long heads and word processors' pages
+        // name their set later or on the next line.
+        QByteArray name = DeclaredHtmlCharset(bytes);
+        // A page read this far is no UTF-16 or UTF-32, whatever it names.
+        if (name.startsWith("utf-16") || name.startsWith("utf-32") || name.startsWith("ucs") ||
+            name == "unicode")
+            name.clear();
+        QStringDecoder declared(name.constData());
+        if (declared.isValid())
+            name = QByteArray(declared.name()).toLower();
+        else
+            name.clear();
+        // An XHTML page may name its character set in its XML declaration
+        // instead.
         if (name.isEmpty() || name.startsWith("utf-8")) {
             const QByteArray xmlName = xmlDeclaredEncoding(bytes);
             QStringDecoder xml(xmlName.constData());

@@ -134,7 +134,8 @@ void KeepPageBreakOnFirstPart(QTextDocument* doc, int first, int last);
 //   - With the ".rvf" header: the HTML after it; each table keeps the margins
 //     its tag states (Qt's reader alone would add the indent of a list the
 //     table stands in, moving it further on every load). A newer version, a
-//     body that is not UTF-8, holds NUL bytes, is cut short (does not end with
+//     body that is not UTF-8 (but for a few stray bytes, read as in
+//     DecodeUtf8WithStrayBytes), holds NUL bytes, is cut short (does not end with
 //     "</html>"), or nests elements or tables beyond the limits, fails.
 //   - Without the header (a file put into the notes folder by hand or by an
 //     older tool): an empty file is an empty note; "{\rtf" is read as RTF;
@@ -164,6 +165,10 @@ LoadResult ReadHtml(const QString& html, RichTextDocument* doc);
 inline constexpr qsizetype LongestPlainTextLine = 16 * 1024;
 enum class LineBreaks { NewParagraph, WithinParagraph };
 void SetPlainText(QTextDocument* doc, const QString& text, LineBreaks mode = LineBreaks::NewParagraph);
+// Text to be put into a note as it is (a text file dropped on it, text
+// pasted): CR LF and CR become LF, and lines longer than
+// LongestPlainTextLine are broken as SetPlainText breaks them.
+QString WithLongLinesBroken(QString text);
 // The document as plain text: paragraphs (also those of table cells, in
 // order) separated by CR LF, line breaks inside a paragraph as CR LF,
 // pictures left out, no line end after the last paragraph.
@@ -176,9 +181,25 @@ constexpr bool IsNoncharacter(char16_t u)
     return u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
 }
 
-// A byte text as a string: UTF-16 with its BOM, UTF-8 (with or without
-// BOM) when valid, else Windows-1252 (without the UTF-8 BOM).
+// A byte text as a string: UTF-16 or UTF-32 with its BOM, UTF-8 (with or
+// without BOM) when valid or when only a few stray bytes break it (see
+// DecodeUtf8WithStrayBytes), else Windows-1252 (without the UTF-8 BOM).
 QString DecodeText(const QByteArray& bytes);
+// UTF-8 text into which a few bytes of another encoding came (a line that a
+// tool added in its code page, one damaged byte): every well-formed UTF-8
+// sequence as UTF-8 and each stray byte as Windows-1252, when the
+// well-formed sequences outnumber the stray bytes. Null when the bytes hold
+// no stray byte or are no such text. Read whole in Windows-1252 instead,
+// every other letter of a long text would turn into two or three others.
+QString DecodeUtf8WithStrayBytes(QByteArrayView bytes);
+// The character set an HTML page names for itself before its body, lower
+// case: <meta charset=...> or <meta http-equiv="Content-Type"
+// content="...; charset=...">, outside comments, however far into the head
+// it stands (browsers take a late one too). Empty when none.
+QByteArray DeclaredHtmlCharset(const QByteArray& bytes);
+// Bytes that begin with a UTF-32 mark (FF FE 00 00 or 00 00 FE FF) and are
+// UTF-32 throughout: True with their text (without the mark).
+bool DecodeUtf32WithMark(QByteArrayView bytes, QString* text);
 // An HTML file as a string: as DecodeText, except that a page which is not
 // valid UTF-8 is read in the character set its <meta> names, or else its
 // XML declaration, when known.

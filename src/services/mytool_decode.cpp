@@ -1,8 +1,11 @@
-// Text decoding by looking at the bytes alone: UTF-16 with its mark, UTF-8,
-// or the ANSI code page (Windows-1252).
+// Text decoding by looking at the bytes alone: UTF-16 or UTF-32 with its
+// mark, UTF-8 (also with a few stray bytes), or the ANSI code page
+// (Windows-1252).
 #include "mytool.h"
 
 #include <QStringDecoder>
+
+#include "qvrichtext.h"
 
 namespace {
 
@@ -176,11 +179,25 @@ QString DecodeTextBytes(const QByteArray& bytes)
             std::swap(swapped[i], swapped[i + 1]);
         return DecodeUtf16Bytes(swapped);
     }
+    case TByteOrderMark::Utf32BE:
+    case TByteOrderMark::Utf32LE: {
+        // Read in the code page, every letter would come with three control
+        // characters, and those beyond U+00FF would be lost.
+        QString text;
+        if (qvrichtext::DecodeUtf32WithMark(bytes, &text))
+            return text;
+        break;
+    }
     default:
         break;
     }
     if (IsUtf8Bytes(bytes))
         return QString::fromUtf8(StripByteOrderMarks(bytes));
+    // UTF-8 with a few bytes of the code page in it keeps its letters.
+    const QByteArray withoutMarks = StripByteOrderMarks(bytes);
+    QString mostlyUtf8 = qvrichtext::DecodeUtf8WithStrayBytes(withoutMarks);
+    if (!mostlyUtf8.isNull())
+        return mostlyUtf8;
     return DecodeAnsiBytes(bytes);
 }
 
@@ -192,133 +209,9 @@ bool HasNonAnsiChars(const QString& text)
     return false;
 }
 
-namespace {
-
-bool isHtmlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-
-bool startsWithNoCase(const QByteArray& bytes, qsizetype at, const char* word)
-{
-    for (qsizetype k = 0; word[k]; ++k)
-        if (at + k >= bytes.size() || asciiLower(bytes.at(at + k)) != word[k])
-            return false;
-    return true;
-}
-
-// One attribute of a tag from position at; at moves past it. False at the
-// tag's end.
-bool nextAttribute(const QByteArray& bytes, qsizetype& at, QByteArray& name, QByteArray& value)
-{
-    const qsizetype n = bytes.size();
-    name.clear();
-    value.clear();
-    while (at < n && (isHtmlBlank(bytes.at(at)) || bytes.at(at) == '/'))
-        ++at;
-    if (at >= n || bytes.at(at) == '>')
-        return false;
-    while (at < n && !isHtmlBlank(bytes.at(at)) && bytes.at(at) != '/' && bytes.at(at) != '>' &&
-           (bytes.at(at) != '=' || name.isEmpty()))
-        name.append(asciiLower(bytes.at(at++)));
-    while (at < n && isHtmlBlank(bytes.at(at)))
-        ++at;
-    if (at >= n || bytes.at(at) != '=')
-        return true;
-    ++at;
-    while (at < n && isHtmlBlank(bytes.at(at)))
-        ++at;
-    if (at < n && (bytes.at(at) == '"' || bytes.at(at) == '\'')) {
-        const char quote = bytes.at(at++);
-        while (at < n && bytes.at(at) != quote)
-            value.append(asciiLower(bytes.at(at++)));
-        if (at < n)
-            ++at;
-    } else {
-        while (at < n && !isHtmlBlank(bytes.at(at)) && bytes.at(at) != '>')
-            value.append(asciiLower(bytes.at(at++)));
-    }
-    return true;
-}
-
-// The character set named in a content value such as
-// "text/html; charset=windows-1250".
-QByteArray charsetOfContent(const QByteArray& content)
-{
-    qsizetype at = 0;
-    while ((at = content.indexOf("charset", at)) >= 0) {
-        at += 7;
-        while (at < content.size() && isHtmlBlank(content.at(at)))
-            ++at;
-        if (at >= content.size() || content.at(at) != '=')
-            continue;
-        ++at;
-        while (at < content.size() && isHtmlBlank(content.at(at)))
-            ++at;
-        if (at < content.size() && (content.at(at) == '"' || content.at(at) == '\'')) {
-            const char quote = content.at(at++);
-            const qsizetype close = content.indexOf(quote, at);
-            return close < 0 ? QByteArray() : content.mid(at, close - at);
-        }
-        qsizetype end = at;
-        while (end < content.size() && !isHtmlBlank(content.at(end)) && content.at(end) != ';')
-            ++end;
-        return content.mid(at, end - at);
-    }
-    return {};
-}
-
-} // namespace
-
 QByteArray DeclaredHtmlCharset(const QByteArray& bytes)
 {
-    const qsizetype n = bytes.size();
-    qsizetype at = 0;
-    while ((at = bytes.indexOf('<', at)) >= 0) {
-        if (startsWithNoCase(bytes, at, "<!--")) {
-            const qsizetype close = bytes.indexOf("-->", at + 2);
-            if (close < 0)
-                return {};
-            at = close + 3;
-            continue;
-        }
-        if (startsWithNoCase(bytes, at, "<body") || startsWithNoCase(bytes, at, "</head"))
-            return {};
-        if (startsWithNoCase(bytes, at, "<meta") && at + 5 < n &&
-            (isHtmlBlank(bytes.at(at + 5)) || bytes.at(at + 5) == '/')) {
-            at += 5;
-            QByteArray name;
-            QByteArray value;
-            QByteArray charset;
-            QByteArray content;
-            bool contentType = false;
-            while (nextAttribute(bytes, at, name, value)) {
-                if (name == "charset" && charset.isEmpty())
-                    charset = value.trimmed();
-                else if (name == "content" && content.isEmpty())
-                    content = value;
-                else if (name == "http-equiv")
-                    contentType = value.trimmed() == "content-type";
-            }
-            if (charset.isEmpty() && contentType)
-                charset = charsetOfContent(content).trimmed();
-            if (!charset.isEmpty())
-                return charset;
-            at = at < n ? at + 1 : n; // past the ">" that ended the tag
-            continue;
-        }
-        // Any other tag: on after its end.
-        const qsizetype close = bytes.indexOf('>', at + 1);
-        if (close < 0)
-            return {};
-        at = close + 1;
-    }
-    return {};
+    return qvrichtext::DeclaredHtmlCharset(bytes);
 }
 
 QString DecodeHtmlTextBytes(const QByteArray& bytes)

@@ -160,6 +160,30 @@ TEST_F(NoteTreeTest, OldNotesAreConvertedAndTheirSourcesRemovedOnlyAfterwards)
         EXPECT_FALSE(QFileInfo::exists(env.notes(QLatin1String(gone)))) << gone;
 }
 
+TEST_F(NoteTreeTest, TextFilesInUtf32OrWithAStrayByteBecomeNotesWithAllTheirLetters)
+{
+    const QString text = QString::fromUtf8("Grüße – Жук 𝄞");
+    QByteArray utf32("\xFF\xFE\x00\x00", 4);
+    for (const char32_t u : text.toUcs4())
+        utf32 += QByteArray(reinterpret_cast<const char*>(&u), 4);
+    env.write(env.notes(QStringLiteral("utf32.txt")), utf32);
+    // A megabyte of UTF-8 with one byte that another program wrote in its
+    // code page.
+    const QString line = QString::fromUtf8("Съешь же ещё этих мягких булок, да выпей чаю.");
+    QByteArray mostly;
+    for (int n = 0; n < 12000; ++n)
+        mostly += line.toUtf8() + (n == 6000 ? "\xA0" : "") + "\n";
+    env.write(env.notes(QStringLiteral("mostly.txt")), mostly);
+
+    NoteScanResult result;
+    scan(&result);
+    EXPECT_FALSE(result.Failed) << result.Problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(noteText(env.notes(QStringLiteral("utf32.rvf"))), text);
+    const QString converted = noteText(env.notes(QStringLiteral("mostly.rvf")));
+    EXPECT_EQ(converted.count(line), 12000);
+    EXPECT_TRUE(converted.contains(line + QChar(0xA0) + QLatin1String("\r\n") + line));
+}
+
 TEST_F(NoteTreeTest, NotesWithNamesThatAreNotUtf8GetTheNameTheirBytesMean)
 {
     // Latin-1 names, as an unpacked Windows archive leaves them: a note, a

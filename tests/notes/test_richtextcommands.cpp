@@ -1061,6 +1061,36 @@ TEST(RichTextCommands, ABinaryFileIsRefusedBeforeItIsRead)
     EXPECT_EQ(e.text(), QStringLiteral("kept"));
 }
 
+// A data or log file of one line of megabytes, dropped on a note or
+// pasted, comes in as paragraphs Qt lays out quickly (one such paragraph
+// kept the window busy on every key), with every letter.
+TEST(RichTextCommands, ALineOfMegabytesComesInAsShortParagraphs)
+{
+    QTemporaryDir dir;
+    const qsizetype limit = qvrichtext::LongestPlainTextLine;
+    const QString line = QStringLiteral("0123456789abcdef,").repeated(20 * limit / 17);
+    const QString path = dir.filePath(QStringLiteral("data.json"));
+    ASSERT_TRUE(testsupport::writeBytes(path, "first\r" + line.toUtf8() + "\r\nlast"));
+    QMimeData data;
+    data.setText(line);
+    const std::pair<const char*, std::function<bool(QVRichEdit*)>> roads[] = {
+        {"file", [&path](QVRichEdit* e) { return InsertFile(e, path); }},
+        {"paste", [&data](QVRichEdit* e) { return InsertMimeData(e, &data, PasteForm::PlainText); }},
+    };
+    for (const auto& [name, insert] : roads) {
+        SCOPED_TRACE(name);
+        Editor e;
+        ASSERT_TRUE(insert(&e.edit));
+        QString joined;
+        for (QTextBlock block = e.edit.document()->begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, limit);
+            if (block.text() != QLatin1String("first") && block.text() != QLatin1String("last"))
+                joined += block.text();
+        }
+        EXPECT_EQ(joined, line);
+    }
+}
+
 TEST(RichTextCommands, ReadOnlyEditorIsNeverChanged)
 {
     QTemporaryDir dir;

@@ -788,6 +788,15 @@ QByteArray utf16(const QByteArray& utf8, bool littleEndian)
     return out;
 }
 
+QByteArray utf32(const QByteArray& utf8, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE\x00\x00", 4) : QByteArray("\x00\x00\xFE\xFF", 4);
+    for (const char32_t u : QString::fromUtf8(utf8).toUcs4())
+        for (int k = 0; k < 4; ++k)
+            out += char(u >> (8 * (littleEndian ? k : 3 - k)));
+    return out;
+}
+
 } // namespace
 
 TEST(RvfForm, WhatAFileMeans)
@@ -811,6 +820,13 @@ TEST(RvfForm, WhatAFileMeans)
         {"our form in UTF-16 LE", utf16(valid, true), true, "Note"},
         {"our form in UTF-16 BE", utf16(valid, false), true, "Note"},
         {"our form in UTF-16 cut short", utf16(header + "<html><body><p>Note", true), false, ""},
+        {"our form in UTF-32 LE", utf32(valid, true), true, "Note"},
+        {"our form in UTF-32 BE", utf32(valid, false), true, "Note"},
+        {"text in UTF-32 LE", utf32("Жук 𝄞\nzwei", true), true, QString::fromUtf8("Жук 𝄞\r\nzwei")},
+        {"text in UTF-32 BE", utf32("Жук 𝄞\nzwei", false), true, QString::fromUtf8("Жук 𝄞\r\nzwei")},
+        {"UTF-8 text with a stray byte of the code page",
+         QString::fromUtf8("Жук ").toUtf8() + "5\xA0" + QString::fromUtf8("€ Жук").toUtf8(), true,
+         QString::fromUtf8("Жук 5\u00A0€ Жук")},
         {"text in UTF-16 that names the form later", utf16("Note on QV-Quorvane RVF 1", true), true,
          "Note on QV-Quorvane RVF 1"},
         {"plain text", "first\r\nsecond\nthird", true, "first\r\nsecond\r\nthird"},
@@ -852,6 +868,20 @@ TEST(RvfForm, WhatAFileMeans)
          "<?xml version='1.0' encoding = 'ISO-8859-2' ?><p>\xb3\xf3"
          "d\xbc</p>",
          true, QString::fromUtf8("łódź")},
+        // Browsers take a name that stands beyond the first 1024 bytes of a
+        // long head, or on the line after "<meta", as well.
+        {"HTML naming its character set after a long head",
+         "<html><head><title>t</title><style>" + QByteArray(1200, ' ') +
+             "</style><meta "
+             "charset=\"windows-1251\"></head><body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>",
+         true, QString::fromUtf8("Привет")},
+        {"HTML naming it on the next line",
+         "<html><head><meta\n  http-equiv=\"Content-Type\"\n  content=\"text/html; "
+         "charset=windows-1250\"></head>"
+         "<body><p>P\xF8\xEDli\x9A</p></body></html>",
+         true, QString::fromUtf8("Příliš")},
+        {"HTML naming UTF-16 without being it", "<meta charset=\"utf-16\"><p>caf\xe9</p>", true,
+         QString::fromUtf8("café")},
         {"HTML naming an unknown character set", "<meta charset=\"x-nothing\"><p>caf\xe9</p>", true,
          QString::fromUtf8("café")},
         {"newer format", "QV-Quorvane RVF 2\r\n<html></html>", false, ""},
@@ -859,6 +889,10 @@ TEST(RvfForm, WhatAFileMeans)
         {"cut short", header + "<html><body><p>Note</p>", false, ""},
         {"only the header", header, false, ""},
         {"not UTF-8", header + "<html><body>\xff\xfe</body></html>", false, ""},
+        // Edited in a text editor that wrote the letter typed in its code page.
+        {"our form with a letter of the code page",
+         header + "<html><body><p>" + QString::fromUtf8("Жук и ёж").toUtf8() + " caf\xe9</p></body></html>",
+         true, QString::fromUtf8("Жук и ёж café")},
         {"NUL bytes in the body", header + QByteArray("<html>\0</html>", 14), false, ""},
         {"binary file", QByteArray("\x01\x02\x00\x00garbage", 11), false, ""},
     };

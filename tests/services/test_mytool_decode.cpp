@@ -53,7 +53,45 @@ TEST(MyToolDecode, AnsiFallback)
     const QByteArray utf32("\xFF\xFE\x00\x00" "a\x00\x00\x00", 8);
     EXPECT_EQ(DetectByteOrderMark(utf32), TByteOrderMark::Utf32LE);
     EXPECT_FALSE(HasUtf16Bom(utf32));
-    EXPECT_EQ(DecodeTextBytes(utf32).left(2), QString::fromUtf8("ÿþ"));
+}
+
+TEST(MyToolDecode, TextsOfOtherProgramsKeepTheirLetters)
+{
+    const QString text = QString::fromUtf8("Grüße – Жук 𝄞\r\n");
+    QStringEncoder le(QStringEncoder::Utf32LE);
+    QStringEncoder be(QStringEncoder::Utf32BE);
+    const QByteArray utf32le = QByteArray("\xFF\xFE\x00\x00", 4) + QByteArray(le.encode(text));
+    const QByteArray utf32be = QByteArray("\x00\x00\xFE\xFF", 4) + QByteArray(be.encode(text));
+    EXPECT_EQ(DecodeTextBytes(utf32le), text);
+    EXPECT_EQ(DecodeTextBytes(utf32be), text);
+    // The same four bytes in front of UTF-16 whose first character is
+    // U+0000: no UTF-32, read in the code page.
+    EXPECT_EQ(DecodeTextBytes(QByteArray("\xFF\xFE\x00\x00"
+                                         "A\x00"
+                                         "B\x00",
+                                         8)),
+              QString::fromUtf8("ÿþ") + QChar(0) + QChar(0) + "A" + QChar(0) + "B" + QChar(0));
+
+    // UTF-8 with a stray byte of the code page: one NBSP in a megabyte of
+    // Russian, a line added in Windows-1252 by another tool.
+    const QString russian = QString::fromUtf8("Съешь же ещё этих мягких французских булок, да выпей чаю.\n");
+    const QByteArray many = russian.repeated(9000).toUtf8();
+    const QByteArray damaged = many +
+                               "5\xA0"
+                               "Euro\n" +
+                               many;
+    EXPECT_GT(damaged.size(), 1000000);
+    EXPECT_EQ(DecodeTextBytes(damaged),
+              russian.repeated(9000) + QString::fromUtf8("5\u00A0Euro\n") + russian.repeated(9000));
+    EXPECT_EQ(DecodeTextBytes("\xEF\xBB\xBF" + QString::fromUtf8("Grüße\n").toUtf8() +
+                              "Gr\xFC\xDF"
+                              "e\n" +
+                              QString::fromUtf8("Köln").toUtf8()),
+              QString::fromUtf8("Grüße\nGrüße\nKöln"));
+    // Code-page text in which one pair of letters happens to be a UTF-8
+    // sequence stays code-page text.
+    EXPECT_EQ(DecodeTextBytes("\xC3\xA9t\xE9 \xE4"), QString::fromUtf8("Ã©té ä"));
+    EXPECT_EQ(DecodeTextBytes("na\xEFve caf\xE9"), QString::fromUtf8("naïve café"));
 }
 
 TEST(MyToolDecode, Helpers)
