@@ -185,6 +185,10 @@ constexpr bool IsNoncharacter(char16_t u)
 // without BOM) when valid or when only a few stray bytes break it (see
 // DecodeUtf8WithStrayBytes), else Windows-1252 (without the UTF-8 BOM).
 QString DecodeText(const QByteArray& bytes);
+// The length of the well-formed UTF-8 sequence at `at` (no overlong forms,
+// no surrogates, nothing beyond U+10FFFF), 0 when none starts there; for
+// bytes of 0x80 and above.
+qsizetype Utf8SequenceLength(QByteArrayView bytes, qsizetype at);
 // UTF-8 text into which a few bytes of another encoding came (a line that a
 // tool added in its code page, one damaged byte): every well-formed UTF-8
 // sequence as UTF-8 and each stray byte as Windows-1252, when the

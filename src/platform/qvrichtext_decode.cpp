@@ -7,12 +7,7 @@
 
 namespace qvrichtext {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `at` (no overlong forms,
-// no surrogates, nothing beyond U+10FFFF), 0 when none starts there. Only
-// called for bytes of 0x80 and above.
-qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at)
+qsizetype Utf8SequenceLength(QByteArrayView bytes, qsizetype at)
 {
     const auto b = static_cast<unsigned char>(bytes[at]);
     int follow;
@@ -45,8 +40,6 @@ qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at)
     return follow + 1;
 }
 
-} // namespace
-
 QString DecodeUtf8WithStrayBytes(QByteArrayView bytes)
 {
     // First count: more well-formed sequences than stray bytes make a UTF-8
@@ -60,7 +53,7 @@ QString DecodeUtf8WithStrayBytes(QByteArrayView bytes)
             ++i;
             continue;
         }
-        const qsizetype length = utf8SequenceAt(bytes, i);
+        const qsizetype length = Utf8SequenceLength(bytes, i);
         if (length > 0) {
             ++sequences;
             i += length;
@@ -80,7 +73,7 @@ QString DecodeUtf8WithStrayBytes(QByteArrayView bytes)
             ++i;
             continue;
         }
-        const qsizetype length = utf8SequenceAt(bytes, i);
+        const qsizetype length = Utf8SequenceLength(bytes, i);
         if (length > 0) {
             i += length;
             continue;

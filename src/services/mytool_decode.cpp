@@ -63,34 +63,10 @@ bool IsUtf8Bytes(const QByteArray& bytes)
         anyHigh = true;
         // Well-formed sequences only (no overlong forms, no surrogates, no
         // code beyond U+10FFFF), so decoding never needs a replacement.
-        int follow;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            follow = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            follow = 2;
-            if (b == 0xE0)
-                low = 0xA0;
-            else if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            follow = 3;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F;
-        } else {
+        const qsizetype length = qvrichtext::Utf8SequenceLength(bytes, i);
+        if (length == 0)
             return false;
-        }
-        if (i + follow >= n)
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const unsigned char c = static_cast<unsigned char>(bytes.at(i + k));
-            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
-                return false;
-        }
-        i += follow + 1;
+        i += length;
     }
     return anyHigh;
 }
