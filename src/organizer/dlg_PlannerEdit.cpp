@@ -75,6 +75,19 @@ QTime timeToTheSecond(const QTime& time)
     return QTime(time.hour(), time.minute(), time.second());
 }
 
+// The pickers show hours and minutes only. A time that came with seconds
+// (read from a file another program wrote; moves in the views keep them)
+// stays as it was while the picker still holds the time it showed; a time
+// set in the picker is the minute shown, not that minute plus the seconds
+// kept out of sight.
+QTime pickedTime(const QTimeEdit* edit, const QTime& shown)
+{
+    const QTime time = edit->time();
+    if (shown.isValid() && time != shown)
+        return QTime(time.hour(), time.minute());
+    return timeToTheSecond(time);
+}
+
 } // namespace
 
 TdlgPlannerEdit::TdlgPlannerEdit(QWidget* owner) : QDialog(owner)
@@ -326,12 +339,12 @@ void TdlgPlannerEdit::SetMemo(const QString& memo)
 
 TDateTime TdlgPlannerEdit::StartDateTime() const
 {
-    return qvdt::FromDate(StartDateEdit->date()) + qvdt::FromTime(timeToTheSecond(StartTimeEdit->time()));
+    return qvdt::FromDate(StartDateEdit->date()) + qvdt::FromTime(pickedTime(StartTimeEdit, FShownStartTime));
 }
 
 TDateTime TdlgPlannerEdit::EndDateTime() const
 {
-    return qvdt::FromDate(EndDateEdit->date()) + qvdt::FromTime(timeToTheSecond(EndTimeEdit->time()));
+    return qvdt::FromDate(EndDateEdit->date()) + qvdt::FromTime(pickedTime(EndTimeEdit, FShownEndTime));
 }
 
 TPlannerEntryValues TdlgPlannerEdit::Values() const
@@ -503,8 +516,11 @@ bool NewPlannerItemIn(TSPCustomSource* source, TSPBasePlanner* view, QWidget* ow
         const QDateTime now = qvdt::CurrentDateTime();
         dialog.StartDateEdit->setDate(now.date());
         dialog.EndDateEdit->setDate(now.date());
-        dialog.StartTimeEdit->setTime(now.time());
-        dialog.EndTimeEdit->setTime(now.time());
+        // The current minute: the seconds of the moment the dialog opened
+        // are nothing the person sees or chose.
+        const QTime minute(now.time().hour(), now.time().minute());
+        dialog.StartTimeEdit->setTime(minute);
+        dialog.EndTimeEdit->setTime(minute);
         dialog.cbAllDayEvent->SetChecked(true);
         selectionStart = qvdt::Today();
         selectionEnd = qvdt::Today();

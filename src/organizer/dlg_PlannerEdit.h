@@ -86,7 +86,9 @@ public:
     // The note with CR LF line breaks.
     QString Memo() const;
     void SetMemo(const QString& memo);
-    // Start and end day plus the picker's time, to the second.
+    // Start and end day plus the picker's time, to the second; once shown,
+    // a time changed in the picker to the minute (the picker shows no
+    // seconds).
     TDateTime StartDateTime() const;
     TDateTime EndDateTime() const;
     // Everything the dialog holds for the entry.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -259,9 +260,21 @@ void TdlgTodoEdit::cbReminderClick()
 
 TDateTime TdlgTodoEdit::ReminderValue() const
 {
-    return cbReminder->isChecked()
-               ? qvdt::FromDate(dfReminderDate->date()) + qvdt::FromTime(dfReminderTime->time())
-               : 0;
+    if (!cbReminder->isChecked())
+        return 0;
+    // A reminder put off in the reminder window comes with seconds, which
+    // the field keeps out of sight: a time typed there is the minute shown.
+    QTime time = dfReminderTime->time();
+    if (FShownReminderTime.isValid() && time != FShownReminderTime)
+        time = QTime(time.hour(), time.minute());
+    return qvdt::FromDate(dfReminderDate->date()) + qvdt::FromTime(time);
+}
+
+void TdlgTodoEdit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FShownReminderTime = dfReminderTime->time();
 }
 
 void TdlgTodoEdit::cmbGroupChange()

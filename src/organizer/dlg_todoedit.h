@@ -5,6 +5,7 @@
 // and after OK writes the values back (TfrmMain::ApplyTodoDialog); the
 // dialog holds no entry and changes no list.
 #include <QDialog>
+#include <QTime>
 #include <QToolButton>
 
 #include "qvcolor.h"
@@ -78,7 +79,9 @@ public:
     // The reminder day and time are editable exactly while its box is
     // checked.
     void cbReminderClick();
-    // The reminder time the fields give, 0 when the reminder is off.
+    // The reminder time the fields give, 0 when the reminder is off. The
+    // time field shows no seconds: once the dialog has shown, a time changed
+    // there is the minute shown; a time left as shown keeps its seconds.
     TDateTime ReminderValue() const;
     // The colour of the group now in the group box (the window-text colour
     // for a group that no entry has).
@@ -86,8 +89,13 @@ public:
     void ActionHelpExecute();
     void ActionCloseExecute();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     const TTodoList* FTodoList;
+    // The time the reminder time field held when the dialog showed.
+    QTime FShownReminderTime;
 
     void FormCreate();
 };

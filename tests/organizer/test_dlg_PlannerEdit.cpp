@@ -603,6 +603,115 @@ TEST_F(PlannerDialogTest, EntriesOfOtherCenturiesKeepTheirDatesThroughTheDialog)
     QLocale::setDefault(before);
 }
 
+// Types text into one section of a time picker, as a person does.
+static void typeTime(QTimeEdit* edit, QDateTimeEdit::Section section, const char* text)
+{
+    edit->setFocus();
+    edit->setSelectedSection(section);
+    QTest::keyClicks(edit, QLatin1String(text));
+}
+
+// An entry read from a file another program wrote may start and end at odd
+// seconds (moves in the views keep them); the time pickers show hours and
+// minutes only.
+TEST_F(PlannerDialogTest, ATimeSetInThePickerIsTheMinuteShown)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TdlgPlannerEdit&)> edit;
+        const char* start;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"minutes of the start typed",
+         [](TdlgPlannerEdit& d) { typeTime(d.StartTimeEdit, QDateTimeEdit::MinuteSection, "40"); },
+         "2024-06-05 10:40:00.000", "2024-06-05 11:45:17.000"},
+        {"hour of the end typed",
+         [](TdlgPlannerEdit& d) { typeTime(d.EndTimeEdit, QDateTimeEdit::HourSection, "23"); },
+         "2024-06-05 10:20:33.000", "2024-06-05 23:45:00.000"},
+        {"start stepped down a minute",
+         [](TdlgPlannerEdit& d) {
+             d.StartTimeEdit->setFocus();
+             d.StartTimeEdit->setSelectedSection(QDateTimeEdit::MinuteSection);
+             QTest::keyClick(d.StartTimeEdit, Qt::Key_Down);
+         },
+         "2024-06-05 10:19:00.000", "2024-06-05 11:45:17.000"},
+        {"only the subject", [](TdlgPlannerEdit& d) { d.TitleEdit->setText(QStringLiteral("Dentist!")); },
+         "2024-06-05 10:20:33.000", "2024-06-05 11:45:17.000"},
+        {"only the days",
+         [](TdlgPlannerEdit& d) {
+             d.StartDateEdit->setDate(QDate(2024, 6, 6));
+             d.EndDateEdit->setDate(QDate(2024, 6, 6));
+         },
+         "2024-06-06 10:20:33.000", "2024-06-06 11:45:17.000"},
+        {"all day ticked and unticked",
+         [](TdlgPlannerEdit& d) {
+             d.cbAllDayEvent->click();
+             d.cbAllDayEvent->click();
+         },
+         "2024-06-05 10:20:33.000", "2024-06-05 11:45:17.000"},
+    };
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + ", " + c.name);
+            TPlannerEntryValues values;
+            values.Subject = QStringLiteral("Dentist");
+            values.Start = at(2024, 6, 5, 10, 20) + 33 / 86400.0;
+            values.End = at(2024, 6, 5, 11, 45) + 17 / 86400.0;
+            TSPPlanItem* entry = AddPlannerEntry(&source, values, QString());
+            inDialog = [&c](TdlgPlannerEdit& dialog) {
+                c.edit(dialog);
+                dialog.OKBtnClick();
+            };
+            EXPECT_TRUE(EditPlannerItemIn(&planner, entry, nullptr));
+            EXPECT_EQ(stamp(entry->StartTime()), c.start);
+            EXPECT_EQ(stamp(entry->EndTime()), c.end);
+        }
+    }
+    QLocale::setDefault(before);
+
+    // Every occurrence of a series takes the minute typed.
+    TSPPlanItem* first = addSeries(3);
+    for (int i = 0; i < 3; ++i)
+        source.Items(i)->SetStartTime(source.Items(i)->StartTime() + 33 / 86400.0);
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        typeTime(dialog.StartTimeEdit, QDateTimeEdit::MinuteSection, "15");
+        dialog.OKBtnClick();
+    };
+    const QString repeatId = PlannerItemOf(first)->RepeatID;
+    EXPECT_TRUE(EditPlannerItemIn(&planner, first, nullptr));
+    int occurrences = 0;
+    for (int i = 0; i < source.Count(); ++i) {
+        if (PlannerItemOf(source.Items(i))->RepeatID != repeatId)
+            continue;
+        ++occurrences;
+        EXPECT_EQ(qvdt::ToTime(source.Items(i)->StartTime()), QTime(18, 15)) << i;
+    }
+    EXPECT_EQ(occurrences, 3);
+}
+
+// A new entry made without a selection starts at the current minute (the
+// clock stands at 9:41:27): the times typed after unticking all day are
+// the minutes shown.
+TEST_F(PlannerDialogTest, ANewEntryAtTheCurrentTimeHasNoHiddenSeconds)
+{
+    inDialog = [](TdlgPlannerEdit& dialog) {
+        dialog.TitleEdit->setText(QStringLiteral("Call"));
+        dialog.cbAllDayEvent->click();
+        EXPECT_EQ(dialog.StartTimeEdit->time(), QTime(9, 41));
+        typeTime(dialog.EndTimeEdit, QDateTimeEdit::HourSection, "10");
+        dialog.OKBtnClick();
+    };
+    EXPECT_TRUE(NewPlannerItemIn(&source, nullptr, nullptr));
+    ASSERT_EQ(source.Count(), 1);
+    EXPECT_EQ(stamp(source.Items(0)->StartTime()), "2024-06-03 09:41:00.000");
+    EXPECT_EQ(stamp(source.Items(0)->EndTime()), "2024-06-03 10:41:00.000");
+}
+
 TEST_F(PlannerDialogTest, GeneratedEntriesAreShownReadOnly)
 {
     TSPPlanItem* generated =

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TodoEditDialogTest : public ::testing::Test
@@ -105,4 +107,66 @@ TEST_F(TodoEditDialogTest, DateFieldsAreEditableExactlyWhileTheirBoxIsChecked)
     EXPECT_FALSE(dialog.dfReminderTime->isEnabled());
     dialog.ActionClose->trigger();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+static std::string stamp(const QDateTime& value)
+{
+    return value.toString(Qt::ISODateWithMs).toStdString();
+}
+
+static std::string stamp(TDateTime value)
+{
+    return stamp(qvdt::ToDateTime(value));
+}
+
+// A reminder put off in the reminder window comes back with seconds (and
+// milliseconds); the time field shows hours and minutes only.
+TEST_F(TodoEditDialogTest, AReminderTimeSetInTheFieldIsTheMinuteShown)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TdlgTodoEdit&)> edit;
+        QDateTime remindsAt;
+    };
+    const QDateTime postponed(QDate(2024, 7, 9), QTime(10, 20, 33, 250));
+    const Case cases[] = {
+        {"minutes typed",
+         [](TdlgTodoEdit& d) {
+             d.dfReminderTime->setFocus();
+             d.dfReminderTime->setSelectedSection(QDateTimeEdit::MinuteSection);
+             QTest::keyClicks(d.dfReminderTime, QStringLiteral("40"));
+         },
+         QDateTime(QDate(2024, 7, 9), QTime(10, 40))},
+        {"hour typed",
+         [](TdlgTodoEdit& d) {
+             d.dfReminderTime->setFocus();
+             d.dfReminderTime->setSelectedSection(QDateTimeEdit::HourSection);
+             QTest::keyClicks(d.dfReminderTime, QStringLiteral("23"));
+         },
+         QDateTime(QDate(2024, 7, 9), QTime(23, 20))},
+        {"only another day", [](TdlgTodoEdit& d) { d.dfReminderDate->setDate(QDate(2024, 7, 12)); },
+         QDateTime(QDate(2024, 7, 12), QTime(10, 20, 33, 250))},
+        {"nothing changed", [](TdlgTodoEdit&) {}, postponed},
+    };
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + ", " + c.what);
+            TdlgTodoEdit dialog(&list);
+            dialog.cbReminder->SetChecked(true);
+            dialog.dfReminderDate->setDate(postponed.date());
+            dialog.dfReminderTime->setTime(postponed.time());
+            dialog.cbReminderClick();
+            // What the to-do view takes before the dialog shows.
+            EXPECT_EQ(stamp(dialog.ReminderValue()), stamp(postponed));
+            dialog.show();
+            c.edit(dialog);
+            EXPECT_EQ(stamp(dialog.ReminderValue()), stamp(c.remindsAt));
+            dialog.hide();
+        }
+    }
+    QLocale::setDefault(before);
 }
