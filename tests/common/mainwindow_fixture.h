@@ -248,6 +248,18 @@ protected:
         ASSERT_EQ(currentNote()->FileName, notes(relative));
     }
     TMyNote* currentNote() const { return dynamic_cast<TMyNote*>(form->CurrentNote()); }
+    // Opens a rich-text note below the notes folder (in a new tab or the
+    // current one) and types text at its end, unsaved.
+    void typeInto(const QString& relative, bool newTab, const QString& text)
+    {
+        form->OpenNote(notes(relative), newTab);
+        ASSERT_TRUE(currentNote());
+        ASSERT_EQ(currentNote()->FileName, notes(relative));
+        QTextCursor cursor(currentNote()->RichEdit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        ASSERT_TRUE(currentNote()->IsModified());
+    }
 };
 
 class ShownWindowTest : public ::testing::Test

@@ -31,17 +31,6 @@ protected:
         writeNote("Kept.rvf", rvf("kept"));
     }
 
-    void typeInto(const QString& relative, const QString& text)
-    {
-        form->OpenNote(notes(relative), false);
-        ASSERT_TRUE(currentNote());
-        ASSERT_EQ(currentNote()->FileName, notes(relative));
-        QTextCursor cursor(currentNote()->RichEdit->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
-        ASSERT_TRUE(currentNote()->IsModified());
-    }
-
     // A full backup of the window's data, made as the wizard makes it.
     QString backupAll(BackupHost& host)
     {
@@ -125,7 +114,7 @@ TEST_F(WindowRestoreTest, TheRestartAfterAConfigurationRestoreKeepsANoteThatCoul
         QDir(configDir() + "/unsaved notes").removeRecursively();
         writeNote("Work/Plan.rvf", rvf("plan"));
         const QString zip = backupAll(*host);
-        typeInto("Work/Plan.rvf", " typed");
+        typeInto("Work/Plan.rvf", false, " typed");
         // Its folder goes away, so no save of it can succeed.
         ASSERT_TRUE(QDir(notes("Work")).removeRecursively());
         dialogs.clear();

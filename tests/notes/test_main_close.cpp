@@ -26,17 +26,6 @@ protected:
         writeNote("Work/Secret.rvfenc", BuildEncryptedNote(rvf("secret"), QStringLiteral("pw")));
         writeNote("Kept.rvf", rvf("kept"));
     }
-
-    void typeInto(const QString& relative, bool newTab, const QString& text)
-    {
-        form->OpenNote(notes(relative), newTab);
-        ASSERT_TRUE(currentNote());
-        ASSERT_EQ(currentNote()->FileName, notes(relative));
-        QTextCursor cursor(currentNote()->RichEdit->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text);
-        ASSERT_TRUE(currentNote()->IsModified());
-    }
 };
 
 } // namespace
