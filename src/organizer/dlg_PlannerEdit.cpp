@@ -82,10 +82,7 @@ QTime timeToTheSecond(const QTime& time)
 // kept out of sight.
 QTime pickedTime(const QTimeEdit* edit, const QTime& shown)
 {
-    const QTime time = edit->time();
-    if (shown.isValid() && time != shown)
-        return QTime(time.hour(), time.minute());
-    return timeToTheSecond(time);
+    return timeToTheSecond(qvdt::TimeAsEdited(edit->time(), shown));
 }
 
 } // namespace

@@ -264,9 +264,7 @@ TDateTime TdlgTodoEdit::ReminderValue() const
         return 0;
     // A reminder put off in the reminder window comes with seconds, which
     // the field keeps out of sight: a time typed there is the minute shown.
-    QTime time = dfReminderTime->time();
-    if (FShownReminderTime.isValid() && time != FShownReminderTime)
-        time = QTime(time.hour(), time.minute());
+    const QTime time = qvdt::TimeAsEdited(dfReminderTime->time(), FShownReminderTime);
     return qvdt::FromDate(dfReminderDate->date()) + qvdt::FromTime(time);
 }
 

@@ -434,9 +434,7 @@ void TdlgWeckerBearbeiten::pbOKClick()
     // The time field shows hours and minutes only. An alarm that came with
     // seconds (one put off in the reminder window) keeps them while its time
     // is left as it was; a time set in the field rings at the minute shown.
-    QTime time = dfZeit->time();
-    if (time != FTimeShown)
-        time = QTime(time.hour(), time.minute());
+    const QTime time = qvdt::TimeAsEdited(dfZeit->time(), FTimeShown);
     FAlarm->RemindTime = qvdt::FromDate(cmbDatum->date()) + qvdt::FromTime(time);
     FAlarm->Mon = cbMo->Checked();
     FAlarm->Tue = cbDi->Checked();

@@ -137,4 +137,11 @@ QDate EarliestEditDate()
     return QDate(100, 1, 1);
 }
 
+QTime TimeAsEdited(const QTime& held, const QTime& shown)
+{
+    if (shown.isValid() && held != shown)
+        return QTime(held.hour(), held.minute());
+    return held;
+}
+
 } // namespace qvdt

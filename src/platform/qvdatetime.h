@@ -43,5 +43,10 @@ QString DateEditFormat();
 // The earliest date the date edits take, for dates of people and events
 // long past (the edits' own default stops at 1752).
 QDate EarliestEditDate();
+// The time of a time edit that shows hours and minutes only: once it holds
+// another time than the one it showed (`shown`, when valid), the minute
+// shown, without the seconds a time read from a file or put off by a few
+// minutes kept out of sight; else the time as it came.
+QTime TimeAsEdited(const QTime& held, const QTime& shown);
 
 } // namespace qvdt
