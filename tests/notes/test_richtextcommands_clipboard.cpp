@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 #include "qvrichedit.h"
@@ -140,9 +142,9 @@ TEST(RichTextClipboard, CopiedPlainTextKeepsListMarkersTableRowsAndNoPictureChar
     EXPECT_EQ(copiedText(note.edit).toStdString(), "Item\tPrice\nTea\t3.50");
 }
 
-// The copy still carries the note's pictures for rich programs, and a
-// paste of its plain text gives its table rows.
-TEST(RichTextClipboard, ACopyKeepsItsHtmlAndPastesAsTextRowByRow)
+// The copy still carries the note's pictures for rich programs; pasted it
+// gives the same paragraphs again, and as plain text its table rows.
+TEST(RichTextClipboard, ACopyPastesAsTheSameParagraphsOrAsTextRowByRow)
 {
     Note note;
     note.edit.selectAll();
@@ -151,8 +153,63 @@ TEST(RichTextClipboard, ACopyKeepsItsHtmlAndPastesAsTextRowByRow)
     ASSERT_TRUE(data->hasHtml());
     EXPECT_TRUE(data->html().contains(QLatin1String("<img src=\"data:image/png;base64,")));
 
+    QVRichEdit formatted;
+    ASSERT_TRUE(Paste(&formatted));
+    EXPECT_EQ(formatted.plainText().toStdString(), note.edit.plainText().toStdString());
+
     QVRichEdit asText;
     ASSERT_TRUE(Paste(&asText, PasteForm::PlainText));
     EXPECT_TRUE(asText.plainText().contains(QStringLiteral("\r\nTea\t3.50\tgreen loose\r\n")));
     EXPECT_FALSE(asText.plainText().contains(QChar::ObjectReplacementCharacter));
+}
+
+// HTML of mail programs and web pages: the paragraph after a table follows
+// it directly, as the browser shows it, in its own form; an empty
+// paragraph there stays one.
+TEST(RichTextClipboard, PastedHtmlTablesGainNoEmptyLineBehindThem)
+{
+    const QString table = QStringLiteral("<table border=\"1\"><tr><td>Mon</td><td>Tue</td></tr>"
+                                         "<tr><td colspan=\"2\">both</td></tr></table>");
+    struct Case
+    {
+        QString html;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">"
+                        "</head><body><div class=\"moz-text-html\"><p>Hi,</p>") +
+             table + QStringLiteral("<p>Regards</p></div></body></html>"),
+         "Hi,|Mon|Tue|both|Regards"},
+        {QStringLiteral("<meta charset='utf-8'>") + table +
+             QStringLiteral("<h2>Next</h2><ul><li>item</li></ul>"),
+         "|Mon|Tue|both|Next|item"},
+        {table + QStringLiteral("<ul><li>item</li></ul>"), "|Mon|Tue|both|item"},
+        {QStringLiteral("<table><tr><td><table><tr><td>in</td></tr></table><p>below</p></td></tr></table>"
+                        "<p>after</p>"),
+         "||in|below|after"},
+        {table + QStringLiteral("<p style=\"-qt-paragraph-type:empty\"><br /></p><p>after</p>"),
+         "|Mon|Tue|both||after"},
+        {table + QStringLiteral("<span>inline</span>"), "|Mon|Tue|both|inline"},
+        {table + table + QStringLiteral("<p>after</p>"), "|Mon|Tue|both||Mon|Tue|both|after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        QMimeData data;
+        data.setHtml(c.html);
+        QVRichEdit e;
+        ASSERT_TRUE(InsertMimeData(&e, &data));
+        EXPECT_EQ(e.plainText().replace(QLatin1String("\r\n"), QLatin1String("|")).toStdString(), c.expected);
+        // What follows the table keeps its own form.
+        const QTextBlock last = e.document()->lastBlock();
+        if (c.html.contains(QLatin1String("<li>"))) {
+            EXPECT_TRUE(last.textList());
+        }
+        if (c.html.contains(QLatin1String("<h2>"))) {
+            EXPECT_EQ(last.previous().blockFormat().headingLevel(), 2);
+        }
+        // The note is written and read again as it is shown.
+        QVRichEdit reopened;
+        ASSERT_TRUE(reopened.loadRvf(e.saveRvf()).ok);
+        EXPECT_EQ(reopened.plainText(), e.plainText());
+    }
 }
