@@ -102,7 +102,7 @@ TEST(RichTextClipboard, CopiedPlainTextKeepsListMarkersTableRowsAndNoPictureChar
                                                    "Photo  taken\n"
                                                    "in May");
 
-    // Part of the text, part of a list, a picture within one paragraph: the
+    // Some of the text, some of a list, a picture within one paragraph: the
     // parts Qt and the note's own copy each write.
     QTextDocument* doc = note.edit.document();
     struct Case
