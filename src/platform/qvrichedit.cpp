@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 // A paint device that only reports a resolution. Laid out against it, the
 // document's fonts, pictures and spacing grow with the resolution while the
@@ -894,11 +895,158 @@ void keepLettersOnly(QTextDocument* content)
         QTextCursor(content->lastBlock()).deletePreviousChar();
 }
 
+// The plain text another program is given for a copied selection, as a
+// person reads it: pictures leave no character behind, a list item starts
+// with its bullet or number (nested items indented), the cells of a table
+// row stand on one line separated by TABs (a cell's own paragraphs joined
+// by blanks), line breaks and paragraph ends are line ends.
+QString markerOf(const QTextBlock& block)
+{
+    const QTextList* list = block.textList();
+    QString marker;
+    if (block.blockFormat().marker() == QTextBlockFormat::MarkerType::Checked)
+        marker = QStringLiteral("\u2612");
+    else if (block.blockFormat().marker() == QTextBlockFormat::MarkerType::Unchecked)
+        marker = QStringLiteral("\u2610");
+    else if (!list)
+        return {};
+    else if (list->format().style() == QTextListFormat::ListCircle)
+        marker = QStringLiteral("\u25E6");
+    else if (list->format().style() == QTextListFormat::ListSquare)
+        marker = QStringLiteral("\u25AA");
+    else if (list->format().style() < QTextListFormat::ListSquare)
+        marker = list->itemText(block);
+    if (marker.isEmpty())
+        marker = QStringLiteral("\u2022");
+    const int level = list ? qMax(1, list->format().indent()) : 1;
+    return QString(2 * (level - 1), QLatin1Char(' ')) + marker + QLatin1Char(' ');
+}
+
+QString textOfBlock(const QTextBlock& block)
+{
+    QString out = markerOf(block);
+    const QString text = block.text();
+    out.reserve(out.size() + text.size());
+    for (const QChar c : text) {
+        if (c == QChar::LineSeparator)
+            out += QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            out += QLatin1Char(' ');
+        else if (c != QChar::ObjectReplacementCharacter)
+            out += c;
+    }
+    return out;
+}
+
+void appendLinesOf(QTextFrame::iterator it, QStringList& lines);
+
+QString textOfCell(const QTextTableCell& cell)
+{
+    QStringList lines;
+    appendLinesOf(cell.begin(), lines);
+    QStringList words;
+    for (const QString& line : std::as_const(lines)) {
+        const QString simplified = QString(line).replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified();
+        if (!simplified.isEmpty())
+            words << simplified;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+void appendLinesOf(QTextFrame::iterator it, QStringList& lines)
+{
+    for (; !it.atEnd(); ++it) {
+        QTextFrame* frame = it.currentFrame();
+        if (!frame) {
+            lines << textOfBlock(it.currentBlock());
+            continue;
+        }
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) {
+            appendLinesOf(frame->begin(), lines);
+            continue;
+        }
+        for (int row = 0; row < table->rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                // A merged cell's text stands in its first column; the
+                // columns it covers stay empty, so the others keep their
+                // places.
+                cells << (cell.row() == row && cell.column() == column ? textOfCell(cell) : QString());
+            }
+            lines << cells.join(QLatin1Char('\t'));
+        }
+    }
+}
+
+// startsWithText: the first paragraph of the selection holds text where
+// the selection starts.
+QString clipboardText(const QTextDocumentFragment& fragment, bool startsWithText)
+{
+    QTextDocument content;
+    content.setUndoRedoEnabled(false);
+    QTextCursor(&content).insertFragment(fragment);
+    QStringList lines;
+    appendLinesOf(content.rootFrame()->begin(), lines);
+    // Qt's copy of a selection that starts at a list item or in a table
+    // holds an empty paragraph before it, and one after a table it ends
+    // in: no lines of the selection.
+    if (startsWithText && lines.size() > 1 && lines.first().isEmpty())
+        lines.removeFirst();
+    const QList<QTextFrame*> tables = content.rootFrame()->childFrames();
+    if (!tables.isEmpty() && content.lastBlock().length() == 1 &&
+        tables.last()->lastPosition() + 1 == content.lastBlock().position() && !lines.isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The mime data Qt makes of a selection, but with the plain text above,
+// made only when another program asks for it.
+class SelectionMimeData : public QMimeData
+{
+public:
+    SelectionMimeData(QMimeData* qtData, const QTextDocumentFragment& fragment, bool startsWithText)
+        : qtData_(qtData), fragment_(fragment), startsWithText_(startsWithText)
+    {
+    }
+    QStringList formats() const override
+    {
+        QStringList all = qtData_->formats();
+        if (!all.contains(QLatin1String("text/plain")))
+            all << QStringLiteral("text/plain");
+        return all;
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (mimeType != QLatin1String("text/plain"))
+            return qtData_->data(mimeType);
+        if (!textMade_) {
+            text_ = clipboardText(fragment_, startsWithText_);
+            fragment_ = QTextDocumentFragment();
+            textMade_ = true;
+        }
+        return type.id() == QMetaType::QByteArray ? QVariant(text_.toUtf8()) : QVariant(text_);
+    }
+
+private:
+    std::unique_ptr<QMimeData> qtData_;
+    mutable QTextDocumentFragment fragment_;
+    bool startsWithText_;
+    mutable QString text_;
+    mutable bool textMade_ = false;
+};
+
 } // namespace
 
 QMimeData* QVRichEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
+    const QTextBlock firstSelected = document()->findBlock(cursor.selectionStart());
+    const bool startsWithText =
+        cursor.selectionStart() < firstSelected.position() + firstSelected.length() - 1;
     const bool withinParagraph =
         cursor.hasSelection() && !cursor.hasComplexSelection() &&
         document()->findBlock(cursor.selectionStart()) == document()->findBlock(cursor.selectionEnd());
@@ -915,7 +1063,8 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
     // the note's file does.
     if (!withinParagraph && !rulerText && !leftAgainstDirection &&
         !qvrichtext::HoldsStrayObjectCharacters(*document(), cursor.selectionStart(), cursor.selectionEnd()))
-        return QTextEdit::createMimeDataFromSelection();
+        return new SelectionMimeData(QTextEdit::createMimeDataFromSelection(), cursor.selection(),
+                                     startsWithText);
     RichTextDocument content;
     content.setUndoRedoEnabled(false);
     QTextCursor(&content).insertFragment(cursor.selection());
@@ -928,7 +1077,7 @@ QMimeData* QVRichEdit::createMimeDataFromSelection() const
     QString html = fragment.toHtml();
     qvrichtext::WriteLeftAlignments(content, html);
     data->setHtml(html);
-    data->setText(fragment.toPlainText());
+    data->setText(clipboardText(fragment, startsWithText));
     return data;
 }
 

@@ -585,6 +585,36 @@ void removeListBreaks(QTextDocument* doc)
     }
 }
 
+// Removes the empty paragraph right before block when it stands right
+// behind a table, block taking its place with its own formats.
+void joinEmptyParagraphBefore(QTextDocument* doc, QTextCursor& cursor, const QTextBlock& block)
+{
+    const QTextBlock empty = block.previous();
+    if (!empty.isValid() || empty.length() != 1 || doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
+        return;
+    // Only the empty paragraph right behind the table, in the same
+    // frame as block: when the block before is the last cell
+    // of a table, the character between is the table's own end, and
+    // removing it would take the whole table with it.
+    if (doc->characterAt(empty.position()) != QChar(QChar::ParagraphSeparator) ||
+        QTextCursor(empty).currentFrame() != QTextCursor(block).currentFrame())
+        return;
+    const QTextBlockFormat blockFormat = block.blockFormat();
+    const QTextCharFormat blockCharFormat = block.charFormat();
+    QPointer<QTextList> list = block.textList();
+    const bool inList = list;
+    const QTextListFormat listFormat = inList ? list->format() : QTextListFormat();
+    cursor.setPosition(empty.position());
+    cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(blockFormat);
+    cursor.setBlockCharFormat(blockCharFormat);
+    if (list)
+        list->add(cursor.block());
+    else if (inList)
+        cursor.createList(listFormat);
+}
+
 void joinParagraphsAfterFrames(QTextDocument* doc)
 {
     if (!mayHoldAnchorName(*doc, afterFrameMarker))
@@ -612,33 +642,41 @@ void joinParagraphsAfterFrames(QTextDocument* doc)
         }
         cursor.setCharFormat(format);
 
-        const QTextBlock block = doc->findBlock(position);
-        const QTextBlock empty = block.previous();
-        if (!empty.isValid() || empty.length() != 1 ||
-            doc->characterAt(empty.position() - 1) != QChar(0xFDD1))
-            continue;
-        // Only the empty paragraph right behind the table, in the same
-        // frame as the marked one: when the block before is the last cell
-        // of a table, the character between is the table's own end, and
-        // removing it would take the whole table with it.
-        if (doc->characterAt(empty.position()) != QChar(QChar::ParagraphSeparator)
-            || QTextCursor(empty).currentFrame() != QTextCursor(block).currentFrame())
-            continue;
-        const QTextBlockFormat blockFormat = block.blockFormat();
-        const QTextCharFormat blockCharFormat = block.charFormat();
-        QPointer<QTextList> list = block.textList();
-        const bool inList = list;
-        const QTextListFormat listFormat = inList ? list->format() : QTextListFormat();
-        cursor.setPosition(empty.position());
-        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.setBlockFormat(blockFormat);
-        cursor.setBlockCharFormat(blockCharFormat);
-        if (list)
-            list->add(cursor.block());
-        else if (inList)
-            cursor.createList(listFormat);
+        joinEmptyParagraphBefore(doc, cursor, doc->findBlock(position));
     }
+}
+
+void tablesOf(QTextFrame* frame, QList<QTextTable*>& tables)
+{
+    const QList<QTextFrame*> children = frame->childFrames();
+    for (QTextFrame* child : children) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.append(table);
+        tablesOf(child, tables);
+    }
+}
+
+// Qt's reader leaves an empty paragraph behind every table that a
+// paragraph, heading or list follows in the HTML (an empty HTML paragraph
+// it leaves out altogether): a pasted page gained an empty line after each
+// of its tables. HTML of other programs has no marks for them as a note's
+// own has.
+void joinParagraphsAfterTables(QTextDocument* doc)
+{
+    QList<QTextTable*> tables;
+    tablesOf(doc->rootFrame(), tables);
+    QList<int> following;
+    for (const QTextTable* table : std::as_const(tables)) {
+        const QTextBlock empty = doc->findBlock(table->lastPosition() + 1);
+        const QTextBlock next = empty.next();
+        if (empty.isValid() && empty.length() == 1 && next.isValid() &&
+            qvrichtext::PlaceOf(next) == qvrichtext::PlaceOf(empty))
+            following.append(next.position());
+    }
+    std::sort(following.begin(), following.end());
+    QTextCursor cursor(doc);
+    for (qsizetype i = following.size() - 1; i >= 0; --i)
+        joinEmptyParagraphBefore(doc, cursor, doc->findBlock(following[i]));
 }
 
 // Whether a run of characters may hold one that removeControlCharacters
@@ -892,6 +930,8 @@ LoadResult readHtml(const QString& html, RichTextDocument* doc, HtmlSource sourc
         // Before the empty paragraphs lose their marks: one right behind a
         // table carries the table's mark on the same character.
         joinParagraphsAfterFrames(doc);
+        if (source == HtmlSource::Foreign)
+            joinParagraphsAfterTables(doc);
         if (source == HtmlSource::Note) {
             unmarkEmptyParagraphs(doc);
             if (text.contains(QLatin1String("background-color")))
