@@ -360,8 +360,12 @@ void TSPBasePlanner::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers m
                 EndEdit(false);
                 // The press on the entry counts: a quick move leaves a thin
                 // bar before the first move arrives, and the threshold runs
-                // from where the button went down.
-                const bool onEntry = hot && (FHitPart != hpNone || HitTestItemPart(hot, point) != hpNone);
+                // from where the button went down. An entry that Ctrl+click
+                // has just taken out of the selection drags nothing: the
+                // drag would carry off the other entries, not the one
+                // pressed.
+                const bool onEntry =
+                    hot && IsSelected(hot) && (FHitPart != hpNone || HitTestItemPart(hot, point) != hpNone);
                 if (onEntry && CanDrag()) {
                     TDateTime anchorEnd = -1;
                     CellToTime(FAnchorCell.Col, FAnchorCell.Row, FDragOriginTime, anchorEnd);

@@ -282,6 +282,48 @@ TEST(PlannerMouse, DraggingMovesBetweenViewsWithALivePreview)
     releaseAt(a.view, a.view.CellPoint(1, 30));
 }
 
+TEST(PlannerMouse, ADragFromAnEntryJustUnselectedMovesNoOtherEntry)
+{
+    // Ctrl+click takes an entry out of the selection; holding the button
+    // and moving on from it must not carry off the entries still selected.
+    DragTargets targets;
+    ShownView v;
+    GridView& view = v.view;
+    int saves = 0;
+    v.source.OnItemSave = [&](TSPCustomSource*, TSPPlanItem*) { ++saves; };
+    TSPPlanItem* a = addEntry(v.source, at(0, 9), at(0, 10), "a");
+    TSPPlanItem* b = addEntry(v.source, at(1, 9), at(1, 10), "b");
+    clickAt(view, view.CellPoint(0, 18));
+    clickAt(view, view.CellPoint(1, 18), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(view.SelectedCount(), 2);
+
+    targets.hovered = &view;
+    pressAt(view, view.CellPoint(0, 18), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_FALSE(view.IsSelected(a));
+    ASSERT_TRUE(view.IsSelected(b));
+    moveTo(view, view.CellPoint(0, 19));
+    moveTo(view, view.CellPoint(2, 24));
+    EXPECT_FALSE(view.IsDragging());
+    releaseAt(view, view.CellPoint(2, 24));
+    EXPECT_NEAR(a->StartTime(), at(0, 9), 1e-9);
+    EXPECT_NEAR(b->StartTime(), at(1, 9), 1e-9) << "the entry not pressed stays where it was";
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(view.IsSelected(b));
+
+    // Pressed with Ctrl into the selection, the entry drags the others
+    // along.
+    clickAt(view, view.CellPoint(0, 18));
+    pressAt(view, view.CellPoint(1, 18), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(view.SelectedCount(), 2);
+    moveTo(view, view.CellPoint(1, 18, 1));
+    moveTo(view, view.CellPoint(1, 18, QApplication::startDragDistance() + 4));
+    ASSERT_TRUE(view.IsDragging());
+    moveTo(view, view.CellPoint(1, 20));
+    releaseAt(view, view.CellPoint(1, 20));
+    EXPECT_NEAR(a->StartTime(), at(0, 10), 1e-9);
+    EXPECT_NEAR(b->StartTime(), at(1, 10), 1e-9);
+}
+
 TEST(PlannerMouse, AClickOnAnEdgeOrADropInPlaceChangesAndSavesNothing)
 {
     // A save tells the owner the entry changed, and the calendar then rings
