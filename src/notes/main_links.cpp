@@ -709,17 +709,26 @@ void TfrmMain::ActionInsertHyperlinkExecute()
     QVRichEdit* editor = editableRichEdit(this);
     if (!editor)
         return;
-    const QString offeredText = editor->selectedPlainText();
     int start = 0;
     int end = 0;
     QString offeredTarget;
-    if (linkRangeAtCaret(editor, start, end))
+    const QTextCursor caret = editor->textCursor();
+    if (linkRangeAtCaret(editor, start, end)) {
         offeredTarget = formatAt(editor->document(), start).anchorHref();
+        // The caret inside a link: the dialog works on that whole link, so
+        // a text typed into it takes the link's place instead of being put
+        // into its middle, splitting it in two.
+        if (!caret.hasSelection() && start < caret.position() && caret.position() < end)
+            editor->setSelection(start, end);
+    }
+    const QString offeredText = editor->selectedPlainText();
     TdlgInsertLink dialog(this);
     dialog.dfText->setText(offeredText);
     dialog.dfUrl->setText(offeredTarget);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        editor->setTextCursor(caret);
         return;
+    }
     const QString text = dialog.dfText->text();
     const QString target = dialog.dfUrl->text();
     if (target.isEmpty() && !editor->hasSelection()) {

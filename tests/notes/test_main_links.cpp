@@ -416,6 +416,62 @@ TEST_F(LinksTest, InsertEditAndDeleteALink)
     EXPECT_TRUE(doc->toPlainText().startsWith("Homesee"));
 }
 
+TEST_F(LinksTest, InsertLinkWithTheCaretInsideALinkEditsThatLink)
+{
+    open(env.notes("Plain.rvf"));
+    QTextDocument* doc = editor()->document();
+    // "manual" as a link.
+    const auto makeLink = [&] {
+        doc->setPlainText(QStringLiteral("see the manual here\nsecond line"));
+        QTextCursor cursor(doc);
+        cursor.setPosition(8);
+        cursor.setPosition(14, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(TfrmMain::LinkStyleConversion(cursor.charFormat(), true,
+                                                           QStringLiteral("https://example.com/old")));
+        ASSERT_EQ(links(doc), QStringList{"manual -> https://example.com/old"});
+    };
+
+    struct Case
+    {
+        QString text; // typed over the offered text; empty: kept
+        QString target;
+        QStringList links;
+        QString plain;
+    };
+    const QList<Case> cases = {
+        {{}, "https://example.com/new", {"manual -> https://example.com/new"}, "see the manual here"},
+        {"guide", "https://example.com/guide", {"guide -> https://example.com/guide"}, "see the guide here"},
+        {{}, {}, {}, "see the manual here"}, // the delete button
+    };
+    for (const Case& c : cases) {
+        makeLink();
+        editor()->setSelection(11, 11); // "man|ual"
+        linksearch::answerDialog<TdlgInsertLink>([&](TdlgInsertLink* dialog) {
+            EXPECT_EQ(dialog->dfText->text(), "manual");
+            EXPECT_EQ(dialog->dfUrl->text(), "https://example.com/old");
+            if (c.target.isEmpty()) {
+                dialog->pbDeleteLink->click();
+                return;
+            }
+            // (A person retypes the link's text when none is offered.)
+            dialog->dfText->setText(c.text.isEmpty() ? QStringLiteral("manual") : c.text);
+            dialog->dfUrl->setText(c.target);
+            dialog->pbOK->click();
+        });
+        window->ActionInsertHyperlinkExecute();
+        EXPECT_EQ(links(doc), c.links) << c.target.toStdString();
+        EXPECT_EQ(doc->firstBlock().text(), c.plain) << c.target.toStdString();
+    }
+
+    makeLink();
+    // Cancel leaves the caret where it was and the link as it was.
+    editor()->setSelection(11, 11);
+    linksearch::answerDialog<TdlgInsertLink>([](TdlgInsertLink* dialog) { dialog->pbCancel->click(); });
+    window->ActionInsertHyperlinkExecute();
+    EXPECT_FALSE(editor()->textCursor().hasSelection());
+    EXPECT_EQ(editor()->textCursor().position(), 11);
+}
+
 TEST_F(LinksTest, RemoveAllAndHighlightAllUrls)
 {
     open(env.notes("Plain.rvf"));
