@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QUrl>
+
+#include <initializer_list>
 
 #include "QVGrid.h"
 #include "dlg_exportAll.h"
@@ -49,15 +53,39 @@ QString lowerSuffix(const QString& fileName)
     return QFileInfo(fileName).suffix().toLower();
 }
 
-// A name chosen without extension (or ending with a bare dot) gets ext.
-QString withDefaultExtension(QString fileName, const QString& ext)
+// A name whose extension is none of the formats written gets ext: a name
+// chosen without extension, one ending with a bare dot, and one whose last
+// dot is part of the note's name ("Release 1.2", "Minutes 2024.03.01"),
+// which the save dialog takes for an extension and so completes with none.
+QString withKnownExtension(QString fileName, std::initializer_list<QLatin1String> known, const QString& ext)
 {
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        while (fileName.endsWith(QLatin1Char('.')))
-            fileName.chop(1);
-        fileName += ext;
-    }
-    return fileName;
+    const QString suffix = lowerSuffix(fileName);
+    for (const QLatin1String extension : known)
+        if (suffix == extension)
+            return fileName;
+    while (fileName.endsWith(QLatin1Char('.')))
+        fileName.chop(1);
+    return fileName + ext;
+}
+
+// A diagram is written as PNG: the extension of another picture type is
+// replaced, any other dot belongs to the name and ".png" is added.
+QString diagramTarget(const QString& chosen)
+{
+    const QByteArray suffix = lowerSuffix(chosen).toUtf8();
+    if (!suffix.isEmpty() && (QImageReader::supportedImageFormats().contains(suffix) ||
+                              QImageWriter::supportedImageFormats().contains(suffix)))
+        return DiagramPngFileName(chosen);
+    return withKnownExtension(chosen, {QLatin1String("png")}, QStringLiteral(".png"));
+}
+
+// The save dialog asked before replacing the file chosen in it; a file
+// under the name completed here is replaced only when the person agrees.
+bool mayWrite(const QString& chosen, const QString& target)
+{
+    if (target == chosen || !QFileInfo::exists(target))
+        return true;
+    return AskYesNo(GetText(2977) + QStringLiteral("\r\n\r\n") + target) == IDYES;
 }
 
 // Refusals of a single export; true when refused (the message was shown).
@@ -83,8 +111,11 @@ void exportRichText(TfrmMain& form, TMyNote& note)
             &form, QString(), name + QStringLiteral(".htm"), chosen, true,
             QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt")))
         return;
-    chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
-    if (refusedTarget(chosen))
+    const QString confirmed = chosen;
+    chosen = withKnownExtension(
+        chosen, {QLatin1String("htm"), QLatin1String("html"), QLatin1String("rtf"), QLatin1String("txt")},
+        QStringLiteral(".htm"));
+    if (refusedTarget(chosen) || !mayWrite(confirmed, chosen))
         return;
     const QString suffix = lowerSuffix(chosen);
     const QTextDocument& doc = *note.RichEdit->richDocument();
@@ -113,8 +144,11 @@ void exportTable(TfrmMain& form, TMyNote& note)
                         QStringLiteral("Excel (*.xls)|*.xls|Excel 2007 (*.xlsx)|*.xlsx|"
                                        "HTML (*.htm;*.html)|*.htm;*.html")))
         return;
-    chosen = withDefaultExtension(chosen, QStringLiteral(".htm"));
-    if (refusedTarget(chosen))
+    const QString confirmed = chosen;
+    chosen = withKnownExtension(
+        chosen, {QLatin1String("xls"), QLatin1String("xlsx"), QLatin1String("htm"), QLatin1String("html")},
+        QStringLiteral(".htm"));
+    if (refusedTarget(chosen) || !mayWrite(confirmed, chosen))
         return;
     const QString suffix = lowerSuffix(chosen);
     if (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsx")) {
@@ -134,8 +168,9 @@ void exportDiagram(TfrmMain& form, TMyNote& note)
     if (!SaveFileDialog(&form, QString(), ExtractFileNameWithoutExt(note.FileName) + QStringLiteral(".png"),
                         chosen, true, QStringLiteral("PNG (*.png)|*.png")))
         return;
-    chosen = DiagramPngFileName(chosen);
-    if (refusedTarget(chosen))
+    const QString confirmed = chosen;
+    chosen = diagramTarget(chosen);
+    if (refusedTarget(chosen) || !mayWrite(confirmed, chosen))
         return;
     if (!note.Diagram->ExportToPng(chosen)) {
         reportWriteFailure(chosen);

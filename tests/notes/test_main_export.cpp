@@ -741,6 +741,79 @@ TEST_F(ExportCommandTest, SingleTableAndDiagramExports)
     EXPECT_FALSE(QFileInfo::exists(exported("Modules.jpg")));
 }
 
+// The save dialog completes no name that seems to have an extension: for
+// the note "Release 1.2" it hands back "Release 1.2" unchanged.
+TEST_F(ExportCommandTest, SingleExportsOfNamesWithADotGetTheExtensionOfTheirFormat)
+{
+    QDir().mkpath(exportDir);
+    writeNote("Release 1.2.rvf", exporttest::rvf("release notes"));
+    writeNote("Costs 1.5.tbl", testsupport::readBytes(testsupport::dataPath("table/shopping.tbl")));
+    writeNote("Plan v1.2.dgr",
+              testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    form->FillNoteTree();
+    // The export of an earlier version of the plan.
+    ASSERT_TRUE(testsupport::writeBytes(exported("Plan v1.png"), "earlier export"));
+    struct Case
+    {
+        QString note;
+        QString chosen;
+        QString written;
+        QString content;
+    };
+    const QList<Case> cases = {
+        {"Release 1.2.rvf", "Release 1.2", "Release 1.2.htm", "release notes"},
+        {"Release 1.2.rvf", "Minutes 2024.03.01", "Minutes 2024.03.01.htm", "release notes"},
+        {"Release 1.2.rvf", "Release 1.2.RTF", "Release 1.2.RTF", "release notes"},
+        {"Costs 1.5.tbl", "Costs 1.5", "Costs 1.5.htm", "\u00c4pfel"},
+        {"Plan v1.2.dgr", "Plan v1.2", "Plan v1.2.png", QString()},
+        {"Plan v1.2.dgr", "Plan.jpeg", "Plan.png", QString()},
+    };
+    for (const Case& c : cases) {
+        openNote(c.note);
+        dialogs.queueFileName(exported(c.chosen));
+        form->mnuExportClick();
+        const QByteArray bytes = testsupport::readBytes(exported(c.written));
+        if (c.content.isEmpty()) {
+            EXPECT_FALSE(QImage::fromData(bytes).isNull()) << c.chosen.toStdString();
+        } else {
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(c.content)) << c.chosen.toStdString();
+        }
+        if (c.chosen != c.written) {
+            EXPECT_FALSE(QFileInfo::exists(exported(c.chosen))) << c.chosen.toStdString();
+        }
+        form->ClearCurrentTab();
+    }
+    EXPECT_EQ(testsupport::readBytes(exported("Plan v1.png")), "earlier export");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(ExportCommandTest, AFileUnderACompletedNameIsReplacedOnlyAfterAsking)
+{
+    QDir().mkpath(exportDir);
+    writeNote("Release 1.2.rvf", exporttest::rvf("new text"));
+    form->FillNoteTree();
+    openNote("Release 1.2.rvf");
+    ASSERT_TRUE(testsupport::writeBytes(exported("Release 1.2.htm"), "kept"));
+    dialogs.queueAnswer(IDNO);
+    dialogs.queueFileName(exported("Release 1.2"));
+    form->mnuExportClick();
+    EXPECT_EQ(messageTexts(), QStringList({GetText(2977) + "\r\n\r\n" + exported("Release 1.2.htm")}));
+    EXPECT_EQ(testsupport::readBytes(exported("Release 1.2.htm")), "kept");
+
+    dialogs.clear();
+    dialogs.queueAnswer(IDYES);
+    dialogs.queueFileName(exported("Release 1.2"));
+    form->mnuExportClick();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readBytes(exported("Release 1.2.htm"))).contains("new text"));
+
+    // The name the save dialog asked about is not asked about again.
+    dialogs.clear();
+    dialogs.queueFileName(exported("Release 1.2.htm"));
+    form->mnuExportClick();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(ExportCommandTest, SingleRichTextExportByTheChosenExtension)
 {
     QDir().mkpath(exportDir);
