@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -1156,4 +1157,48 @@ TEST_F(TodoViewTest, DateColumnsShowOverdueDatesWholeWithTheirYear)
     due->SetWidth(ScaleToDpi(50));
     restart(true);
     EXPECT_EQ(grid->ColumnByName(QLatin1String(todocol::DueDate))->Width(), ScaleToDpi(50));
+}
+
+// A cell being edited in place while a header click sorts the rows goes
+// into its own entry, and later edits reach the entry of the row they hit.
+TEST_F(TodoViewTest, ACellEditedWhileTheRowsAreSortedGoesIntoItsOwnEntry)
+{
+    TTodoListItem* a = add("Alpha");
+    TTodoListItem* b = add("Beta");
+    TTodoListItem* c = add("Gamma\nsecond line");
+    a->SetPriority(3);
+    b->SetPriority(0);
+    c->SetPriority(1);
+    refill();
+    selectCell(a, todocol::Subject);
+    form->StartTodoQuickEdit();
+    auto* editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Alpha changed"));
+    {
+        QHeaderView* header = grid->horizontalHeader();
+        const int section = col(todocol::Priority);
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 5));
+    }
+    EXPECT_EQ(grid->RowItemId(0), b->Id());
+    QCoreApplication::processEvents();
+    form->EndTodoQuickEdit();
+    EXPECT_EQ(a->Subject, QStringLiteral("Alpha changed"));
+    EXPECT_EQ(b->Subject, QStringLiteral("Beta"));
+    EXPECT_EQ(c->Subject, QStringLiteral("Gamma\nsecond line"));
+    // A subject with a line break (from the file) opened in place and left
+    // as it is stays whole.
+    selectCell(c, todocol::Subject);
+    form->StartTodoQuickEdit();
+    editor = qobject_cast<QLineEdit*>(grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    form->EndTodoQuickEdit();
+    EXPECT_EQ(c->Subject, QStringLiteral("Gamma\nsecond line"));
+    // The done box of a row the sort has moved marks that row's entry.
+    grid->ToggleCheckBox(col(todocol::Done), rowOf(b));
+    EXPECT_TRUE(b->Done);
+    EXPECT_FALSE(a->Done);
+    EXPECT_FALSE(c->Done);
 }
