@@ -1,10 +1,12 @@
 #include "QVDateEditKeys.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QObject>
 
 #include <algorithm>
@@ -240,6 +242,55 @@ private:
 
 } // namespace
 
+namespace {
+
+// A click into the field or Home and End select the section they reach, as
+// Tab does: digits typed then take its place. Qt leaves the caret in the
+// section instead, so that a date typed whole after a click into the day
+// ("01 Feb 2027" over "28 Dec 2026") put its digits beside the day's and
+// ended as 28 Feb 2027.
+class SectionSelectedOnArrival : public QObject
+{
+public:
+    SectionSelectedOnArrival(QDateTimeEdit* edit, QLineEdit* line) : QObject(edit), FEdit(edit), FLine(line)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (FEdit->isReadOnly() || FEdit->sectionCount() == 0)
+            return QObject::eventFilter(watched, event);
+        if (watched == FEdit && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier &&
+                (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+                FEdit->setSelectedSection(
+                    FEdit->sectionAt(key->key() == Qt::Key_Home ? 0 : FEdit->sectionCount() - 1));
+                return true;
+            }
+        } else if (watched == FLine && event->type() == QEvent::MouseButtonRelease && !FInRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // The release is handled first, so that a drag that selected
+            // text keeps its selection.
+            FInRelease = true;
+            QCoreApplication::sendEvent(FLine, event);
+            FInRelease = false;
+            if (!FLine->hasSelectedText())
+                FEdit->setSelectedSection(FEdit->currentSection());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateTimeEdit* FEdit;
+    QLineEdit* FLine;
+    bool FInRelease = false;
+};
+
+} // namespace
+
 void TypeDatesWithTheirSeparators(QDateTimeEdit* edit)
 {
     if (!edit)
@@ -251,6 +302,13 @@ void TypeDatesWithTheirSeparators(QDateTimeEdit* edit)
     const QWidget* parent = edit->parentWidget();
     const bool cellEditor =
         parent && qobject_cast<const QAbstractItemView*>(parent->parentWidget()) != nullptr;
+    // Home and End reach the section filter last, after the others saw
+    // them as the keys they are.
+    if (QLineEdit* line = edit->findChild<QLineEdit*>()) {
+        auto* arrival = new SectionSelectedOnArrival(edit, line);
+        edit->installEventFilter(arrival);
+        line->installEventFilter(arrival);
+    }
     if (!cellEditor)
         edit->installEventFilter(new TypedDayOfMonth(edit));
     edit->installEventFilter(new SeparatorAfterAutoAdvance(edit));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -171,4 +172,34 @@ TEST(DateEditKeys, ADayTypedAloneKeepsTheMonthShown)
     edit.setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClick(&edit, '2');
     EXPECT_EQ(edit.date(), QDate(2026, 2, 10));
+}
+
+// A date typed whole after a click into the field or after Home takes the
+// place of the date shown, section by section, as it does after Tab.
+TEST(DateEditKeys, ADateTypedAfterAClickOrHomeReplacesTheDateShown)
+{
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "click" : "Home");
+        QDateEdit edit;
+        edit.setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+        edit.setDate(QDate(2026, 12, 28));
+        TypeDatesWithTheirSeparators(&edit);
+        edit.resize(200, 30);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        QLineEdit* line = edit.findChild<QLineEdit*>();
+        ASSERT_TRUE(line);
+        if (byClick) {
+            // Into the day, right of its first digit.
+            QTest::mouseClick(
+                line, Qt::LeftButton, Qt::NoModifier,
+                QPoint(line->fontMetrics().horizontalAdvance(QLatin1Char(0x32)) + 4, line->height() / 2));
+        } else {
+            edit.setFocus();
+            QTest::keyClick(&edit, Qt::Key_Home);
+        }
+        QTest::keyClicks(&edit, QStringLiteral("01 Feb 2027"));
+        EXPECT_EQ(edit.date(), QDate(2027, 2, 1));
+    }
 }
