@@ -27,6 +27,7 @@
 #include "noteobject.h"
 #include "notetree.h"
 #include "qvrichedit.h"
+#include "qvruler.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -317,8 +318,11 @@ void TfrmMain::ApplyEditorColors()
 {
     SetBusyCursor(1);
     for (int index = 0; index < QVPageControl1->count(); ++index) {
-        if (TNoteObject* note = NoteOfTab(TabSheet(index)))
+        if (TNoteObject* note = NoteOfTab(TabSheet(index))) {
             note->SetEditorBackgroundColor(note->ReadOnly ? ReadOnlyNoteColor : AAA.NoteBackgroundColor);
+            if (auto* own = dynamic_cast<TMyNote*>(note))
+                own->Ruler->setInches(AAA.RulerInInch);
+        }
     }
     SetBusyCursor(0);
 }

@@ -198,6 +198,8 @@ void TfrmMain::QVPageControl1Change()
     UpdateNoteCommands();
     auto* note = dynamic_cast<TMyNote*>(CurrentNote());
     if (note) {
+        note->ShowRuler(mnuViewRuler && mnuViewRuler->isChecked() &&
+                        (note->IsRichText() || note->IsRichTextReadOnly()));
         // The diagram tools start idle, and the element panel goes away
         // until it is asked for again on a diagram.
         BindDiagramActions(nullptr);

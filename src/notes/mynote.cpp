@@ -30,6 +30,7 @@
 #include "qvDiagram.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "qvruler.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +110,10 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     RichEdit->clearContent();
     if (frmMain)
         frmMain->BindLinkEvents(RichEdit);
+    Ruler = new QVRuler(tab);
+    Ruler->setInches(AAA.RulerInInch);
+    Ruler->setEditor(RichEdit);
+    Ruler->hide();
 
     // The table editor with its title line.
     GridTitle = new QLineEdit(tab);
@@ -148,6 +153,7 @@ TMyNote::TMyNote(TNoteTabSheet* tab, int kind) : LockFile(std::make_unique<TMyLo
     if (layout) {
         layout->addWidget(DiagramPanel);
         layout->addWidget(GridTitle);
+        layout->addWidget(Ruler);
         layout->addWidget(RichEdit, 1);
         layout->addWidget(Grid, 1);
         layout->addWidget(Diagram, 1);
@@ -182,6 +188,8 @@ TMyNote::~TMyNote()
     }
     if (Tab)
         Tab->setFocusProxy(nullptr);
+    Ruler->setEditor(nullptr);
+    delete Ruler;
     delete RichEdit;
     delete GridTitle;
     delete Grid;
@@ -344,6 +352,7 @@ void TMyNote::ShowRichText()
     GridTitle->hide();
     Diagram->hide();
     DiagramPanel->hide();
+    ShowRuler(frmMain && frmMain->mnuViewRuler && frmMain->mnuViewRuler->isChecked());
     Kind = NoteKindRichText;
     if (Tab)
         Tab->setFocusProxy(RichEdit);
@@ -355,6 +364,7 @@ void TMyNote::ShowTable()
 {
     RichEdit->clearContent();
     RichEdit->hide();
+    Ruler->hide();
     Diagram->hide();
     DiagramPanel->hide();
     Grid->show();
@@ -369,6 +379,7 @@ void TMyNote::ShowDiagram()
 {
     RichEdit->clearContent();
     RichEdit->hide();
+    Ruler->hide();
     Grid->hide();
     GridTitle->hide();
     DiagramPanel->show();
@@ -376,6 +387,11 @@ void TMyNote::ShowDiagram()
     Kind = NoteKindDiagram;
     if (Tab)
         Tab->setFocusProxy(Diagram);
+}
+
+void TMyNote::ShowRuler(bool wanted)
+{
+    Ruler->setVisible(wanted && !RichEdit->isHidden());
 }
 
 void TMyNote::ApplyGridSettings()
@@ -707,6 +723,7 @@ void TMyNote::Close()
     RichEdit->clearContent();
     SetReadOnly(false);
     RichEdit->setReadOnly(true);
+    Ruler->hide();
     Kind = NoteKindNone;
     SetTabCaption(QStringLiteral("(") + GetText(2345) + QStringLiteral(")"));
     SetTabHint(QString());

@@ -23,6 +23,7 @@
 
 class QLineEdit;
 class QVRichEdit;
+class QVRuler;
 class TMyLockFile;
 struct TNoteConversion;
 class TQVDiagram;
@@ -50,6 +51,7 @@ public:
 
     // ---- editors ---------------------------------------------------------------
     QVRichEdit* RichEdit = nullptr;
+    QVRuler* Ruler = nullptr; // above RichEdit, measuring it
     TQVGrid* Grid = nullptr;
     QLineEdit* GridTitle = nullptr;
     TQVDiagram* Diagram = nullptr;
@@ -97,6 +99,8 @@ public:
     void ShowRichText();
     void ShowTable();
     void ShowDiagram();
+    // The ruler shows when `wanted` and the rich-text editor is shown.
+    void ShowRuler(bool wanted);
 
     // The tab's hint: "<2472> caption" CR LF "<2534> folder/", the folder
     // shortened to start at the notes folder when the file lies in it.

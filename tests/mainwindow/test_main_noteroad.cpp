@@ -28,21 +28,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "main.h"
-#include "mainwindow_fixture.h"
-#include "main_cleanup.h"
+#include "dlg_backup_engine.h"
 #include "dlg_options.h"
+#include "main.h"
+#include "main_cleanup.h"
+#include "mainwindow_fixture.h"
 #include "myHTMLHelp.h"
 #include "myMouseWheelHandler.h"
-#include "myzip.h"
-#include "dlg_backup_engine.h"
 #include "mynote.h"
 #include "mysinglestart.h"
 #include "mytranstext.h"
+#include "myzip.h"
 #include "noteobject.h"
 #include "notetree.h"
 #include "qvrichedit.h"
 #include "qvrichtext.h"
+#include "qvruler.h"
 
 #include "../services/test_filesupport.h"
 
@@ -560,6 +561,44 @@ TEST_F(NoteRoadTest, ChangingTabsShowsTheEditorsLineBreakAndLeavesTheDiagramTool
     EXPECT_TRUE(window->mnuGraphIdle->isChecked());
     EXPECT_TRUE(window->PanelDiagramButtons1->isHidden());
     EXPECT_FALSE(window->mnuDiagramElements->isChecked());
+}
+
+TEST_F(NoteRoadTest, TheRulerShowsAboveRichTextNotesWhileTheViewMenuAsksForIt)
+{
+    open(env.notes(QStringLiteral("Alpha.rvf")));
+    const auto shown = [this] { return current()->Ruler->isVisible(); };
+    ASSERT_TRUE(window->mnuViewRuler->isChecked()) << "the ruler is on by default";
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(current()->Ruler->editor(), current()->RichEdit);
+    window->mnuViewRuler->trigger();
+    EXPECT_FALSE(shown());
+    window->mnuViewRuler->trigger();
+    EXPECT_TRUE(shown());
+
+    // A table and a diagram have none; the rich-text tab shows its own again.
+    ASSERT_TRUE(window->OpenNewTab());
+    const QString table = env.notes(QStringLiteral("Table.tbl"));
+    env.write(table,
+              testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Spreadsheet.tbl"));
+    open(table);
+    ASSERT_TRUE(current()->IsTable());
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(window->OpenNewTab());
+    const QString diagram = env.notes(QStringLiteral("Modules.dgr"));
+    env.write(diagram,
+              testsupport::readBytes(testsupport::resourceDir() + "/templates/examples/Modules.dgr"));
+    open(diagram);
+    ASSERT_TRUE(current()->IsDiagram());
+    EXPECT_FALSE(shown());
+    window->QVPageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(shown());
+
+    // Inches for every tab's ruler once the options say so.
+    AAA.RulerInInch = true;
+    const auto restore = qScopeGuard([] { AAA.RulerInInch = false; });
+    window->ApplyEditorColors();
+    for (int index = 0; index < window->QVPageControl1->count(); ++index)
+        EXPECT_TRUE(dynamic_cast<TMyNote*>(window->TabSheet(index)->Note)->Ruler->inches()) << index;
 }
 
 TEST_F(NoteRoadTest, NoNewTabWhenTheTabsWouldGetTooNarrow)
