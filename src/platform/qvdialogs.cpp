@@ -191,11 +191,17 @@ QString WidgetDialogProvider::saveFile(const SaveFileRequest& request)
     prepareSaveDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 
-QString NameFilterSuffix(const QString& nameFilter)
+namespace {
+
+// The extensions of a name filter's masks of the form "*.ext", in order.
+QStringList nameFilterSuffixes(const QString& nameFilter)
 {
+    QStringList suffixes;
     const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
     const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
     const QString masks = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
@@ -205,8 +211,38 @@ QString NameFilterSuffix(const QString& nameFilter)
             continue;
         const QString suffix = mask.mid(2);
         if (!suffix.isEmpty() && !suffix.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
-            return suffix;
+            suffixes.append(suffix);
     }
+    return suffixes;
+}
+
+} // namespace
+
+QString CompletedSaveName(const QString& name, const QString& chosenFilter, const QStringList& nameFilters)
+{
+    const QString suffix = NameFilterSuffix(chosenFilter);
+    if (suffix.isEmpty() || name.isEmpty())
+        return name;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash + 1) {
+        const QString own = name.mid(dot + 1);
+        for (const QString& filter : nameFilters)
+            for (const QString& known : nameFilterSuffixes(filter))
+                if (own.compare(known, Qt::CaseInsensitive) == 0)
+                    return name;
+    }
+    QString completed = name;
+    while (completed.size() > slash + 2 && completed.endsWith(QLatin1Char('.')))
+        completed.chop(1);
+    return completed + QLatin1Char('.') + suffix;
+}
+
+QString NameFilterSuffix(const QString& nameFilter)
+{
+    const QStringList suffixes = nameFilterSuffixes(nameFilter);
+    if (!suffixes.isEmpty())
+        return suffixes.constFirst();
     return QString();
 }
 
@@ -278,7 +314,19 @@ QString ScriptedDialogProvider::openFile(const OpenFileRequest& request)
 QString ScriptedDialogProvider::saveFile(const SaveFileRequest& request)
 {
     saveFileRequests.append(request);
+    QString filter;
+    if (!chosenFilters.empty()) {
+        filter = chosenFilters.front();
+        chosenFilters.pop_front();
+    }
+    if (request.chosenFilter)
+        *request.chosenFilter = filter;
     return nextFileName();
+}
+
+void ScriptedDialogProvider::queueChosenFilter(const QString& filter)
+{
+    chosenFilters.push_back(filter);
 }
 
 void ScriptedDialogProvider::beep()
@@ -305,6 +353,7 @@ void ScriptedDialogProvider::clear()
 {
     answers.clear();
     fileNames.clear();
+    chosenFilters.clear();
     messageRequests.clear();
     folderDialogRequests.clear();
     openFileRequests.clear();

@@ -89,6 +89,8 @@ struct SaveFileRequest
     // The filter selected at the start; empty for the dialog's own choice.
     QString selectedFilter;
     bool overwritePrompt = true;
+    // When set, the dialog puts the name filter chosen in it here.
+    QString* chosenFilter = nullptr;
 };
 
 class DialogProvider
@@ -143,6 +145,13 @@ public:
 // The extension (without the dot) of a name filter's first mask of the form
 // "*.ext"; empty when it has none ("All files (*)").
 QString NameFilterSuffix(const QString& nameFilter);
+// The name confirmed in a save dialog, completed with the extension of the
+// file type chosen in it when its own extension is none of the dialog's
+// types: a name whose last dot belongs to it ("Minutes 12.03.2026", which a
+// dialog takes for the extension "2026" and so leaves alone) or one
+// without an extension. A type without an extension ("All files") leaves
+// every name as it is.
+QString CompletedSaveName(const QString& name, const QString& chosenFilter, const QStringList& nameFilters);
 
 // A stand-in for tests and headless runs: answers from queues and records
 // every request it got.
@@ -162,6 +171,9 @@ public:
     void setDefaultAnswer(int answer);
     // The next folder, open-file or save-file dialog returns this name.
     void queueFileName(const QString& name);
+    // The next save-file dialog reports this name filter as chosen (none
+    // when nothing is queued).
+    void queueChosenFilter(const QString& filter);
 
     const QVector<MessageRequest>& messages() const { return messageRequests; }
     const QVector<FolderRequest>& folderRequests() const { return folderDialogRequests; }
@@ -173,6 +185,7 @@ public:
 private:
     std::deque<int> answers;
     std::deque<QString> fileNames;
+    std::deque<QString> chosenFilters;
     int defaultAnswer = IDNO;
     QVector<MessageRequest> messageRequests;
     QVector<FolderRequest> folderDialogRequests;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "mytranstext.h"
+
 namespace {
 
 int busyMode = 0;
@@ -157,6 +159,17 @@ bool SaveFileDialog(QWidget* owner, const QString& initialFolder, const QString&
     } else {
         request.proposedName = fileName;
     }
-    chosenName = DialogProvider::instance()->saveFile(request);
-    return !chosenName.isEmpty();
+    QString chosenFilter;
+    request.chosenFilter = &chosenFilter;
+    const QString confirmed = DialogProvider::instance()->saveFile(request);
+    if (confirmed.isEmpty())
+        return false;
+    // The dialog asked before replacing the file confirmed in it, not one
+    // under the name completed here.
+    const QString completed = CompletedSaveName(confirmed, chosenFilter, request.nameFilters);
+    if (completed != confirmed && overwritePrompt && QFileInfo::exists(completed) &&
+        AskYesNo(GetText(2977) + QStringLiteral("\r\n\r\n") + completed) != IDYES)
+        return false;
+    chosenName = completed;
+    return true;
 }

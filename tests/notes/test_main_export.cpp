@@ -759,9 +759,13 @@ TEST_F(ExportCommandTest, SingleExportsOfNamesWithADotGetTheExtensionOfTheirForm
         QString chosen;
         QString written;
         QString content;
+        // The file type chosen in the dialog, when one is.
+        QString filter = {};
     };
     const QList<Case> cases = {
         {"Release 1.2.rvf", "Release 1.2", "Release 1.2.htm", "release notes"},
+        {"Release 1.2.rvf", "Minutes 2024.03.01", "Minutes 2024.03.01.rtf", "{\\rtf", "RTF (*.rtf)"},
+        {"Release 1.2.rvf", "Release 1.2", "Release 1.2.txt", "release notes", "Text (*.txt)"},
         {"Release 1.2.rvf", "Minutes 2024.03.01", "Minutes 2024.03.01.htm", "release notes"},
         {"Release 1.2.rvf", "Release 1.2.RTF", "Release 1.2.RTF", "release notes"},
         {"Costs 1.5.tbl", "Costs 1.5", "Costs 1.5.htm", "\u00c4pfel"},
@@ -771,6 +775,7 @@ TEST_F(ExportCommandTest, SingleExportsOfNamesWithADotGetTheExtensionOfTheirForm
     for (const Case& c : cases) {
         openNote(c.note);
         dialogs.queueFileName(exported(c.chosen));
+        dialogs.queueChosenFilter(c.filter);
         form->mnuExportClick();
         const QByteArray bytes = testsupport::readBytes(exported(c.written));
         if (c.content.isEmpty()) {

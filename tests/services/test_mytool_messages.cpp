@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -108,6 +109,73 @@ TEST(FileDialogs, SaveProposesTheNameWithoutItsExtension)
     EXPECT_EQ(request.proposedName, "report");
     EXPECT_EQ(request.defaultSuffix, "");
     EXPECT_FALSE(request.overwritePrompt);
+}
+
+TEST(FileDialogs, ANameWhoseDotBelongsToItGetsTheExtensionOfTheTypeChosen)
+{
+    const QStringList filters = ConvertBarFilter(QStringLiteral(
+        "HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt|All files|*.*"));
+    const QString rtf = filters[1];
+    struct Case
+    {
+        const char* confirmed;
+        QString filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/n/Minutes 12.03.2026", rtf, "/n/Minutes 12.03.2026.rtf"},
+        {"/n/Release 1.2", filters[2], "/n/Release 1.2.txt"},
+        {"/n/plain", rtf, "/n/plain.rtf"},
+        {"/n/ends with dot.", rtf, "/n/ends with dot.rtf"},
+        {"/n/report.rtf", rtf, "/n/report.rtf"},
+        // An extension of another of the dialog's types was typed on purpose.
+        {"/n/report.TXT", rtf, "/n/report.TXT"},
+        {"/n/report.html", rtf, "/n/report.html"},
+        // A type without an extension of its own, and no type reported.
+        {"/n/Release 1.2", filters[3], "/n/Release 1.2"},
+        {"/n/Release 1.2", QString(), "/n/Release 1.2"},
+        {"/n.d/.hidden", rtf, "/n.d/.hidden.rtf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompletedSaveName(QString::fromUtf8(c.confirmed), c.filter, filters), c.expected)
+            << c.confirmed << " " << c.filter.toStdString();
+
+    // Through the dialog: a file under the completed name is replaced only
+    // after asking; No chooses nothing.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString taken = dir.filePath(QStringLiteral("Minutes 12.03.2026.rtf"));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ScriptedDialogProvider dialogs;
+    ScopedDialogProvider installed(&dialogs);
+    const QString bar =
+        QStringLiteral("HTML (*.htm;*.html)|*.htm;*.html|RTF (*.rtf)|*.rtf|Text (*.txt)|*.txt");
+    QString chosen;
+    dialogs.queueFileName(dir.filePath(QStringLiteral("Minutes 12.03.2026")));
+    dialogs.queueChosenFilter(rtf);
+    dialogs.queueAnswer(IDNO);
+    EXPECT_FALSE(SaveFileDialog(nullptr, dir.path(), QStringLiteral("Minutes.htm"), chosen, true, bar));
+    EXPECT_EQ(chosen, "");
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].text.contains(taken));
+    dialogs.queueFileName(dir.filePath(QStringLiteral("Minutes 12.03.2026")));
+    dialogs.queueChosenFilter(rtf);
+    dialogs.queueAnswer(IDYES);
+    EXPECT_TRUE(SaveFileDialog(nullptr, dir.path(), QStringLiteral("Minutes.htm"), chosen, true, bar));
+    EXPECT_EQ(chosen, taken);
+    // A new name, or no overwrite prompt wanted: no question.
+    dialogs.clear();
+    dialogs.queueFileName(dir.filePath(QStringLiteral("Minutes 13.03.2026")));
+    dialogs.queueChosenFilter(rtf);
+    EXPECT_TRUE(SaveFileDialog(nullptr, dir.path(), QStringLiteral("Minutes.htm"), chosen, true, bar));
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("Minutes 13.03.2026.rtf")));
+    dialogs.queueFileName(dir.filePath(QStringLiteral("Minutes 12.03.2026")));
+    dialogs.queueChosenFilter(rtf);
+    EXPECT_TRUE(SaveFileDialog(nullptr, dir.path(), QStringLiteral("Minutes.htm"), chosen, false, bar));
+    EXPECT_EQ(chosen, taken);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST(FileDialogs, OpenAndFolder)
