@@ -136,11 +136,12 @@ QVRuler::Geometry QVRuler::geometry() const
         areaLeft = lineLeft - leftMargin;
         areaRight = lineRight + textIndent + levelWidth + rightMargin;
     }
-    // Without line breaks a line is as wide as Qt likes: the area then ends
-    // at the viewport's edge.
-    const qreal viewportWidth = editor_->viewport()->width();
-    if (!std::isfinite(areaRight) || areaRight - areaLeft > 100 * qMax<qreal>(viewportWidth, 1000))
-        areaRight = areaLeft + qMax<qreal>(viewportWidth - 2 * doc->documentMargin(), 1);
+    // Without line breaks each line is as long as its text: the area is the
+    // document's width, at least the viewport's.
+    if (editor_->lineWrapMode() == QTextEdit::NoWrap || !std::isfinite(areaRight)) {
+        const qreal width = qMax<qreal>(layout->documentSize().width(), editor_->viewport()->width());
+        areaRight = qMax(areaLeft + 1, width - doc->documentMargin() * scale);
+    }
 
     // Layout coordinates to the ruler's: the viewport's place in the ruler,
     // less the horizontal scrolling.

@@ -183,6 +183,17 @@ TEST_F(RulerTest, TheAreaFollowsHorizontalScrolling)
     const QVRuler::Geometry after = ruler->geometry();
     EXPECT_NEAR(after.areaLeft, before.areaLeft - 100, 1);
     EXPECT_NEAR(after.areaRight, before.areaRight - 100, 1);
+
+    // Without word wrap a short paragraph's area is as wide as the longest.
+    editor->setWordWrap(false);
+    editor->loadPlainText(QString(300, QLatin1Char('w')) + QStringLiteral("\nshort"));
+    placeCaret(0);
+    const QVRuler::Geometry longest = ruler->geometry();
+    placeCaret(1);
+    const QVRuler::Geometry shortOne = ruler->geometry();
+    EXPECT_GT(longest.areaRight - longest.areaLeft, editor->viewport()->width());
+    EXPECT_NEAR(shortOne.areaRight, longest.areaRight, 1);
+    EXPECT_NEAR(shortOne.trailing, shortOne.areaRight, 1);
 }
 
 TEST_F(RulerTest, DraggingMarksChangesTheSelectedParagraphsInOneUndoStep)
