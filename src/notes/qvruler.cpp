@@ -195,7 +195,7 @@ QVRuler::Mark QVRuler::markAt(const QPoint& point, const Geometry& g) const
     if (point.y() <= MarkHeight + 1 && near(g.firstLine))
         return Mark::FirstLine;
     if (point.y() >= h - MarkHeight - 3 && near(g.leading))
-        return point.y() >= h - 3 ? Mark::Both : Mark::Leading;
+        return point.y() >= h - MarkHeight / 2 - 2 ? Mark::Both : Mark::Leading;
     if (point.y() >= h - MarkHeight - 3 && near(g.trailing))
         return Mark::Trailing;
     return Mark::None;
