@@ -34,7 +34,7 @@ QString contactSearchText(TAdrItem* contact)
                          contact->Memo};
     for (int slot = 1; slot <= TAdrItem::BirthdaySlotCount; ++slot)
         parts << contact->Birthday(slot).Name;
-    return OrganizerFindKey(parts.join(QStringLiteral("\r\n")));
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 // The View menu item of a column: mnuAdrShowColumn + the part after
@@ -179,12 +179,12 @@ void TfrmMain::FillAdrGrid()
     NextGridAdr1->BeginUpdate();
     NextGridAdr1->ClearRows();
     const bool filtered = !IsEmptyTrimmed(dfAdrFind->text());
-    const QString find = OrganizerFindKey(dfAdrFind->text());
+    const QString find = dfAdrFind->text();
     if (FAdrList) {
         QList<const TAdrItem*> shown;
         shown.reserve(FAdrList->Items().Count());
         for (TAdrItem* contact : FAdrList->Items()) {
-            if (!filtered || contactSearchText(contact).contains(find))
+            if (!filtered || OrganizerTextContains(contactSearchText(contact), find))
                 shown.append(contact);
         }
         // All rows at once with the values they show; the grid makes a

@@ -445,19 +445,42 @@ QString OrganizerFindKey(const QString& text)
 
 namespace {
 
+// Below U+0300 no character is a combining mark or composes with its
+// neighbour, and folding such a character gives none: the composed form of
+// the folded text is the folded text itself.
+bool beforeCombiningMarks(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x0300)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool OrganizerTextContains(const QString& text, const QString& findText)
+{
+    // Qt's search ignoring case folds each character as toCaseFolded does;
+    // folding a long memo first costs a copy of it for every entry and key.
+    if (beforeCombiningMarks(findText) && beforeCombiningMarks(text))
+        return text.contains(findText, Qt::CaseInsensitive);
+    return OrganizerFindKey(text).contains(OrganizerFindKey(findText));
+}
+
+namespace {
+
 // Calls take(entry, data) for every entry the table lists, in source order.
 template <class Take> void forEachPlannerTableEntry(const TSPCustomSource* source, const QString& findText, Take take)
 {
     if (!source)
         return;
-    const QString find = OrganizerFindKey(findText);
     const bool filtered = !IsEmptyTrimmed(findText);
     for (int i = 0; i < source->Count(); ++i) {
         TSPPlanItem* entry = source->Items(i);
         const TPlannerItem* data = PlannerItemOf(entry);
         if (!data || data->Generated)
             continue;
-        if (filtered && !OrganizerFindKey(entry->Subject()).contains(find))
+        if (filtered && !OrganizerTextContains(entry->Subject(), findText))
             continue;
         take(entry, data);
     }

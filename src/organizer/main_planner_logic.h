@@ -183,6 +183,10 @@ QList<TPlannerListGroup> PlannerListGroups(const TPlanner* planner, TPlannerDayI
 // combining mark, as some other programs write names) matches the same
 // letter typed in the box.
 QString OrganizerFindKey(const QString& text);
+// Whether text holds findText as the find boxes compare them, that is
+// OrganizerFindKey(text).contains(OrganizerFindKey(findText)), without
+// copying the text where that gives the same answer (most Latin script).
+bool OrganizerTextContains(const QString& text, const QString& findText);
 
 // The entries the table lists, in source order: every entry with organizer
 // data that is not generated, and, when findText holds more than blanks,

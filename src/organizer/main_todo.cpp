@@ -52,7 +52,7 @@ bool TodoPassesFilter(const TTodoListItem& item, const TTodoFilter& filter)
     if (!IsEmptyTrimmed(filter.FindText)) {
         const QString text =
             item.Subject + QStringLiteral("\r\n") + item.Group + QStringLiteral("\r\n") + item.Memo;
-        if (!OrganizerFindKey(text).contains(OrganizerFindKey(filter.FindText)))
+        if (!OrganizerTextContains(text, filter.FindText))
             return false;
     }
     return filter.AllGroups || item.Group == filter.Group;

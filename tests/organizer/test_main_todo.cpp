@@ -1,6 +1,7 @@
 // The to-do view's rules without widgets: which entries each view shows,
 // the view counts, the completion rule, the note hint, the subject taken
 // from a note's selection and the note field's place below the grid.
+#include "main_planner_logic.h"
 #include "main_todo.h"
 
 #include "qvdatetime.h"
@@ -11,6 +12,11 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "testsupport.h"
 
 namespace {
 
@@ -97,6 +103,55 @@ TEST(TodoFilter, FindsLettersWhetherStoredComposedOrDecomposed)
         filter.AllGroups = true;
         EXPECT_EQ(TodoPassesFilter(makeItem(c.stored, "", false, false), filter), c.found);
     }
+}
+
+// The find boxes compare case-folded composed texts; the quick road over
+// texts without combining marks must answer exactly as that comparison.
+TEST(TodoFilter, TheQuickFindAgreesWithTheFoldedComparisonAndKeepsUpWithLongMemos)
+{
+    // Letters whose folding is special: sharp s, micro sign, long s, dotted
+    // capital I, y with diaeresis, the DZ digraphs in three cases.
+    const QString pool =
+        QStringLiteral("aAbBsSkK \u00DF\u00B5\u017F\u0130i\u0131\u00FF\u0178\u01C4\u01C5\u01C6"
+                       "\u00C4\u00E4\u00D6\u00F6\u00C5\u00E5\u00D8\u00F8\u00C6\u00E6");
+    std::mt19937 random(7);
+    const auto text = [&](int length) {
+        QString result;
+        for (int i = 0; i < length; ++i)
+            result += pool.at(int(random() % pool.size()));
+        return result;
+    };
+    int found = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const QString haystack = text(1 + int(random() % 12));
+        const QString needle = text(1 + int(random() % 3));
+        const bool expected = OrganizerFindKey(haystack).contains(OrganizerFindKey(needle));
+        ASSERT_EQ(OrganizerTextContains(haystack, needle), expected)
+            << haystack.toStdString() << " / " << needle.toStdString();
+        found += expected;
+    }
+    EXPECT_GT(found, 1000) << "the cases find something";
+
+    // Twenty thousand entries with memos of a page each: a key typed in the
+    // find box filters them without a pause.
+    QString memo;
+    for (int i = 0; i < 60; ++i)
+        memo += QStringLiteral("Ein Satz \u00FCber das Vorhaben Nummer %1. ").arg(i);
+    std::vector<TTodoListItem> items;
+    for (int i = 0; i < 20000; ++i)
+        items.push_back(makeItem(QStringLiteral("Aufgabe %1").arg(i), "Arbeit", false, false, memo));
+    TTodoFilter filter;
+    filter.FindText = QStringLiteral("NUMMER 59.");
+    const testsupport::ThreadCpuTimer timer;
+    int passed = 0;
+    for (const TTodoListItem& item : items)
+        passed += TodoPassesFilter(item, filter);
+    EXPECT_EQ(passed, 20000);
+    filter.FindText = QStringLiteral("nicht darin");
+    for (const TTodoListItem& item : items)
+        passed -= TodoPassesFilter(item, filter);
+    EXPECT_EQ(passed, 20000);
+    EXPECT_LT(timer.elapsedMs(), 600) << "about 1.8 s when every memo was folded first";
 }
 
 TEST(TodoFilter, CountsFollowTheGroupButNotTheFindText)
