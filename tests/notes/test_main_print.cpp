@@ -406,6 +406,104 @@ TEST(RichTextPrint, ContentWiderThanThePageIsPrintedWholeWithinTheMargins)
     EXPECT_EQ(inkIn(pages[0], QRect(pages[0].width() - int(19 * mm), 0, int(19 * mm), pages[0].height())), 0);
 }
 
+// A table wider than the page, or a line that does not break (a
+// preformatted paragraph, a note shown without word wrap), prints within
+// the margins by itself: the rest of a long note keeps its size and so its
+// number of pages. (The whole note was drawn smaller to fit the widest
+// thing in it, a long note in tiny letters for one wide table.)
+TEST(RichTextPrint, AWideTableOrLongLineLeavesTheRestOfTheNoteAtItsSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("Para%1 of the note, with words enough for a line of its own.").arg(i);
+    const QString text = lines.join('\n');
+    QImage picture(3000, 150, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString longLine = QStringList(QList<QString>(60, QStringLiteral("word"))).join(QLatin1Char(' ')) +
+                             QStringLiteral(" Lineend");
+
+    const auto print = [&](const QTextDocument& doc, const QString& name) {
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        TRichTextPrintSetup setup;
+        setup.Footer = QStringLiteral("Page &p of &P");
+        const int sheets = PrintRichTextDocument(doc, printer, setup, QString(), QString());
+        return std::make_pair(sheets, pdf);
+    };
+    RichTextDocument plain;
+    qvrichtext::SetPlainText(&plain, text);
+    const int pages = print(plain, QStringLiteral("plain")).first;
+    ASSERT_GT(pages, 4);
+
+    const struct
+    {
+        const char* name;
+        const char* html; // after the text
+        bool picture;     // in the table's middle cell
+        bool noWrap;      // as the editor without word wrap
+        QStringList words;
+    } cases[] = {
+        {"table and columns of fixed widths",
+         "<table width=\"2400\" border=\"1\"><tr><td width=\"1200\">Firstcolumn</td>"
+         "<td width=\"1200\">Secondcolumn</td></tr></table>",
+         false,
+         false,
+         {"Firstcolumn", "Secondcolumn"}},
+        {"columns of fixed widths beside one without",
+         "<table border=\"1\"><tr><td width=\"1500\">Firstcolumn</td><td>Middlecolumn</td>"
+         "<td width=\"1500\">Lastcolumn</td></tr></table>",
+         false,
+         false,
+         {"Firstcolumn", "Middlecolumn", "Lastcolumn"}},
+        {"picture in a cell", "", true, false, {"Leftcell", "Rightcell"}},
+        {"preformatted line", "", false, false, {"Lineend"}},
+        {"note without word wrap", "", false, true, {"Lineend"}},
+    };
+    for (const auto& c : cases) {
+        RichTextDocument doc;
+        qvrichtext::SetPlainText(&doc, text);
+        QTextCursor cursor(&doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        if (c.picture) {
+            QTextTable* table = cursor.insertTable(1, 3);
+            QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+            cell.insertText(QStringLiteral("Leftcell"));
+            cell = table->cellAt(0, 1).firstCursorPosition();
+            ASSERT_TRUE(qvrichtext::InsertImage(cell, picture));
+            cell = table->cellAt(0, 2).firstCursorPosition();
+            cell.insertText(QStringLiteral("Rightcell"));
+        } else if (c.noWrap) {
+            cursor.insertText(longLine);
+            QTextOption option = doc.defaultTextOption();
+            option.setWrapMode(QTextOption::NoWrap);
+            doc.setDefaultTextOption(option);
+        } else if (*c.html) {
+            cursor.insertHtml(QLatin1String(c.html));
+        } else {
+            QTextBlockFormat preformatted;
+            preformatted.setNonBreakableLines(true); // as "white-space: pre" reads
+            cursor.setBlockFormat(preformatted);
+            cursor.insertText(longLine);
+        }
+        const auto [sheets, pdf] = print(doc, QStringLiteral("wide"));
+        EXPECT_GE(sheets, pages) << c.name;
+        EXPECT_LE(sheets, pages + 1) << c.name;
+        // Between the left (25 mm) and right (20 mm) margins of the A4 page.
+        const QString within = pdfTextWithin(pdf, QRectF(24, 0, 210 - 24 - 19, 297));
+        for (const QString& word : c.words)
+            EXPECT_TRUE(within.contains(word)) << c.name << ": " << word.toStdString();
+        EXPECT_TRUE(within.contains(QStringLiteral("Para300 of"))) << c.name;
+    }
+}
+
 // With margins too small for them, the header and footer lines still
 // stand apart from the text.
 TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
