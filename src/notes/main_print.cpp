@@ -223,10 +223,12 @@ void TfrmMain::ActionPrintPreviewExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        // The preview shows the whole note once, whatever pages or copies an
-        // earlier print chose (its print dialog asks for them again).
+        // The preview shows the whole note once and in order, whatever pages,
+        // copies or order an earlier print chose (its print dialog asks for
+        // them again).
         printer.setPrintRange(QPrinter::AllPages);
         printer.setCopyCount(1);
+        printer.setPageOrder(QPrinter::FirstPageFirst);
         QPrintPreviewDialog preview(&printer, this);
         // The preview draws its pages through it, and its print button prints
         // through it: a printer that could not take the print is reported.
@@ -247,6 +249,8 @@ void TfrmMain::ActionPrintPreviewExecute()
         SaveCurrentNoteIfModified();
         QPrinter& printer = diagramPrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The diagram once, whatever copies an earlier print made.
+        printer.setCopyCount(1);
         QPrintPreviewDialog preview(&printer, this);
         TQVDiagram* diagram = note->Diagram;
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [diagram](QPrinter* target) {

@@ -53,7 +53,8 @@ QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString&
 // numbers and the page count in the header and footer stay those of the
 // whole document); the selection range prints only the text between
 // selectionStart and selectionEnd (document positions). Copies are made here
-// when the printer does not make them itself. The number of sheets printed;
+// when the printer does not make them itself; the reverse page order prints
+// the last page first. The number of sheets printed;
 // 0 when the printer could not be painted on or the range holds no page.
 int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRichTextPrintSetup& setup,
                           const QString& noteFileName, const QString& notesDir, int selectionStart = -1,

@@ -482,9 +482,13 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         painter.restore();
     };
 
+    // The print dialog's reverse order: the printer leaves the order of the
+    // pages to the program.
+    const bool lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
     int printed = 0;
     for (int round = 0; round < outer; ++round) {
-        for (int page = firstPage; page <= lastPage; ++page) {
+        for (int step = 0; step <= lastPage - firstPage; ++step) {
+            const int page = lastPageFirst ? lastPage - step : firstPage + step;
             for (int copyOfPage = 0; copyOfPage < inner; ++copyOfPage) {
                 if (printed > 0 && !printer.newPage()) {
                     painter.end();

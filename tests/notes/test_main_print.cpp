@@ -203,6 +203,7 @@ protected:
         int copies = 1;
         bool collate = true;
         QPrinter::PrintRange range = QPrinter::AllPages;
+        QPrinter::PageOrder order = QPrinter::FirstPageFirst;
         int from = 0;
         int to = 0;
         bool taken = false;
@@ -215,6 +216,7 @@ protected:
             copies = printer.copyCount();
             collate = printer.collateCopies();
             range = printer.printRange();
+            order = printer.pageOrder();
             from = printer.fromPage();
             to = printer.toPage();
             taken = true;
@@ -225,6 +227,7 @@ protected:
             printer.setCopyCount(copies);
             printer.setCollateCopies(collate);
             printer.setPrintRange(range);
+            printer.setPageOrder(order);
             printer.setFromTo(from, to);
         }
     };
@@ -737,6 +740,7 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         QStringList footers;
         const char* present;
         const char* absent;
+        bool reverse = false; // the print dialog's reverse order
     } cases[] = {
         {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
         {"range past the end",
@@ -751,6 +755,26 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         // Not even an empty sheet.
         {"range after the end", false, QPrinter::PageRange, 5, 9, 1, {}, "", "Line"},
         {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
+        {"reverse order",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         1,
+         {"Page 2 of 2", "Page 1 of 2"},
+         "Line 1 of",
+         "no such text",
+         true},
+        {"two copies in reverse order",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         2,
+         {"Page 2 of 2", "Page 1 of 2", "Page 2 of 2", "Page 1 of 2"},
+         "Line 120 of",
+         "no such text",
+         true},
         {"two copies",
          false,
          QPrinter::AllPages,
@@ -779,6 +803,7 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
             printer.setFromTo(c.from, c.to);
             printer.setCopyCount(c.copies);
             printer.setCollateCopies(true);
+            printer.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
             return true;
         });
         form->ActionPrint->trigger();
@@ -878,6 +903,14 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     });
     form->ActionPrintExecute();
     const QByteArray threeCopies = testsupport::readBytes(copies);
+    // The preview after it shows the diagram once.
+    int previewPages = -1;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* pages = modal->findChild<QPrintPreviewWidget*>();
+        previewPages = pages ? pages->pageCount() : -2;
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_EQ(previewPages, 1);
     copyCount = 1; // the printer of the session as it was
     form->ActionPrintExecute();
     SetPrintDialogHandler({});
@@ -1137,18 +1170,42 @@ TEST(RichTextPrint, LinesOfAParagraphOrCellSplitByAPageBreakPrintOnce)
         }
 }
 
-// After a print of several copies, or of a page range, the preview shows
-// each page of the note once.
+// After a print of several copies, of a page range or in reverse order,
+// the preview shows each page of the note once, in order.
 TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
 {
+    AAA.RtfPrintFooter = QStringLiteral("Page &p of &P");
     openNote("Work/Long.rvf");
-    auto previewPages = [this] {
+    const bool readPdf = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    auto previewPages = [&] {
         int count = -1;
+        QStringList footers;
         exporttest::closeNextModal([&](QWidget* modal) {
             auto* pages = modal->findChild<QPrintPreviewWidget*>();
             count = pages ? pages->pageCount() : -2;
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            if (!pages || !preview || !readPdf)
+                return;
+            // The pages as the preview draws them, printed through it.
+            QPrinter* printer = preview->printer();
+            const QString kept = printer->outputFileName();
+            const QPrinter::OutputFormat format = printer->outputFormat();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(root.path() + "/preview.pdf");
+            pages->print();
+            printer->setOutputFormat(format);
+            printer->setOutputFileName(kept);
+            for (const QString& text : pdfPageTexts(root.path() + "/preview.pdf"))
+                footers << text.right(11);
         });
         form->ActionPrintPreviewExecute();
+        if (readPdf) {
+            EXPECT_EQ(footers.size(), count);
+            if (!footers.isEmpty()) {
+                EXPECT_EQ(footers.first().toStdString(),
+                          QStringLiteral("Page 1 of %1").arg(count).toStdString());
+            }
+        }
         return count;
     };
     // The count on the page set-up the printer has now.
@@ -1160,10 +1217,12 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
         int copies;
         bool collate;
         QPrinter::PrintRange range;
+        QPrinter::PageOrder order = QPrinter::FirstPageFirst;
     } cases[] = {
         {"three copies, collated", 3, true, QPrinter::AllPages},
         {"two copies, not collated", 2, false, QPrinter::AllPages},
         {"page 2", 1, true, QPrinter::PageRange},
+        {"reverse order", 1, true, QPrinter::AllPages, QPrinter::LastPageFirst},
     };
     NotePrinterState before;
     for (const auto& c : cases) {
@@ -1175,6 +1234,7 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
             printer.setCollateCopies(c.collate);
             printer.setPrintRange(c.range);
             printer.setFromTo(2, 2);
+            printer.setPageOrder(c.order);
             return true;
         });
         form->ActionPrintExecute();
