@@ -46,8 +46,9 @@ void StoreRichTextPrintSetup(const TRichTextPrintSetup& setup, AAA_STRUCT& setti
 QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString& noteFileName,
                                 const QString& notesDir, int page, int pageCount);
 
-// Prints the document on printer: its pages within the margins, each with
-// its header above and footer below the text, black text on white. The
+// Prints the document on printer: its pages within the margins (never on
+// the border the printer cannot print on), each with its header above and
+// footer below the text, black text on white. The
 // printer is used in full-page mode. The pages and copies are those the
 // print dialog left in the printer: a page range prints those pages (their
 // numbers and the page count in the header and footer stay those of the

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -365,11 +366,22 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     auto horizontal = [dpiX](int mm) { return qMax(0, mm) * dpiX / 25.4; };
     auto vertical = [dpiY](int mm) { return qMax(0, mm) * dpiY / 25.4; };
     const QRectF paper(0, 0, printer.width(), printer.height());
-    QRectF body = paper.adjusted(horizontal(setup.MarginLeft), vertical(setup.MarginTop),
-                                 -horizontal(setup.MarginRight), -vertical(setup.MarginBottom));
+    // The margins count from the paper's edge, but nothing is drawn on the
+    // border the printer cannot print on: a smaller margin is that border.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF border = layout.minimumMargins();
+    QRectF printable = paper.adjusted(border.left() * dpiX / 72, border.top() * dpiY / 72,
+                                      -border.right() * dpiX / 72, -border.bottom() * dpiY / 72);
+    if (printable.width() < dpiX || printable.height() < dpiY)
+        printable = paper; // a border that leaves no page is not one
+    QRectF body = paper
+                      .adjusted(horizontal(setup.MarginLeft), vertical(setup.MarginTop),
+                                -horizontal(setup.MarginRight), -vertical(setup.MarginBottom))
+                      .intersected(printable);
     // Margins that leave no room for the text are not usable: 1 cm each.
     if (body.width() < dpiX || body.height() < dpiY)
-        body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
+        body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54).intersected(printable);
 
     QFont bandFont = QGuiApplication::font();
     bandFont.setPointSizeF(9);
@@ -379,9 +391,9 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     // A margin too small for the header or footer line is widened to hold
     // it, so that the line is never drawn over the text.
     if (!setup.Header.isEmpty())
-        body.setTop(qMax(body.top(), 1.5 * lineHeight));
+        body.setTop(qMax(body.top(), printable.top() + 1.5 * lineHeight));
     if (!setup.Footer.isEmpty())
-        body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
+        body.setBottom(qMin(body.bottom(), printable.bottom() - 1.5 * lineHeight));
 
     // Pages of whole device units: the layout keeps page heights in
     // fixed point, and a fraction lost there on every page would move the
@@ -471,9 +483,10 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
             fitted(ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount));
         const QString footer =
             fitted(ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount));
-        const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
+        const QRectF headerRect(body.left(), qMax(printable.top(), body.top() - 2 * lineHeight), body.width(),
                                 lineHeight);
-        const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),
+        const QRectF footerRect(body.left(),
+                                qMin(printable.bottom() - lineHeight, body.bottom() + lineHeight),
                                 body.width(), lineHeight);
         if (!header.isEmpty())
             painter.drawText(headerRect, int(setup.HeaderAlignment | Qt::AlignVCenter), header);

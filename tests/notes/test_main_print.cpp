@@ -543,6 +543,53 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
 }
 
+// Margins smaller than the border the printer cannot print on (its
+// minimum margins) are widened to it: the text, the header and the footer
+// stay where the printer prints, as the editor's line width at the
+// printer's margins counts them. (They were drawn up to the paper's edge,
+// and the printer cut them off.)
+TEST(RichTextPrint, NothingIsDrawnWhereThePrinterCannotPrint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList words;
+    for (int i = 1; i <= 3000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    qvrichtext::SetPlainText(&doc, words.join(' '));
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Header");
+    setup.Footer = QStringLiteral("Page &p of &P");
+    setup.MarginLeft = setup.MarginTop = setup.MarginBottom = 0;
+    setup.MarginRight = 30; // wider than the printer's border: kept
+    const QString pdf = dir.filePath(QStringLiteral("border.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    // A printer that cannot print within 12 mm of the paper's edges.
+    const QMarginsF border(12, 12, 12, 12);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, border,
+                                      QPageLayout::Millimeter, border));
+    ASSERT_GE(PrintRichTextDocument(doc, printer, setup, QString(), QString()), 2);
+
+    const QList<QImage> pages = pdfPages(pdf, "border");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage& page = pages[0];
+    const double mm = page.width() / 210.0;
+    const int edge = int(11.5 * mm);
+    EXPECT_EQ(inkIn(page, QRect(0, 0, edge, page.height())), 0) << "left";
+    EXPECT_EQ(inkIn(page, QRect(0, 0, page.width(), edge)), 0) << "top";
+    EXPECT_EQ(inkIn(page, QRect(0, page.height() - edge, page.width(), edge)), 0) << "bottom";
+    EXPECT_EQ(inkIn(page, QRect(page.width() - int(29.5 * mm), 0, int(29.5 * mm), page.height())), 0)
+        << "right";
+    // The text begins at the printer's border, the header and footer within it.
+    EXPECT_GT(inkIn(page, QRect(int(12 * mm), page.height() / 3, int(10 * mm), page.height() / 3)), 0.01);
+    EXPECT_GT(inkIn(page, QRect(page.width() / 2, int(12 * mm), page.width() / 2, int(6 * mm))), 0);
+    EXPECT_GT(
+        inkIn(page, QRect(page.width() / 2, page.height() - int(18 * mm), page.width() / 2, int(6 * mm))), 0);
+}
+
 // A header or footer wider than the page keeps both its ends: the start of
 // the note's path and the page number; it was cut off at the margin.
 TEST(RichTextPrint, AHeaderOrFooterWiderThanThePageKeepsBothEnds)
