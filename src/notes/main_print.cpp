@@ -164,8 +164,16 @@ void TfrmMain::ActionPrintExecute()
             ReportFailedPrint(printer);
             return;
         }
-        PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
-        painter.end();
+        // The copies the print dialog asked for, when the printer (a PDF
+        // file) does not make them itself.
+        const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+        for (int copy = 0; copy < copies; ++copy) {
+            if (copy > 0 && !printer.newPage())
+                break;
+            PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
+        }
+        if (!painter.end())
+            ReportFailedPrint(printer);
         return;
     }
 

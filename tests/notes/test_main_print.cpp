@@ -1080,6 +1080,25 @@ TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
+
+    // Copies asked for in the print dialog, also into a PDF file: the page
+    // once for each.
+    NotePrinterState before;
+    const QString copies = root.path() + "/month-copies.pdf";
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        before.take(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(copies);
+        printer.setCopyCount(2);
+        return true;
+    });
+    form->ActionPrint->trigger();
+    SetPrintDialogHandler({});
+    const QStringList copyTexts = pdfPageTexts(copies);
+    ASSERT_EQ(copyTexts.size(), 2);
+    EXPECT_EQ(copyTexts[0], copyTexts[1]);
+    EXPECT_EQ(copyTexts[0], texts[0]);
+    giveBack(before);
 }
 
 // The calendar's preview shows the page the print command prints on: after
