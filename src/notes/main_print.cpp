@@ -183,6 +183,11 @@ void TfrmMain::ActionPrintExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The print dialog opens on the whole note: pages or a selection
+        // chosen for an earlier print (of another note as well) are not
+        // this print's, and its options are out of sight at first.
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
         if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()) &&
             !printRichText(*note, printer))
             ReportFailedPrint(printer);

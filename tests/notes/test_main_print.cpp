@@ -887,6 +887,24 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         form->ActionPrint->trigger();
         EXPECT_EQ(pdfPageTexts(file).size(), 2);
     }
+    // So does a print after a print of some pages: the page numbers chosen
+    // for one print (of this or another note) are not those of the next;
+    // pages after the end of a shorter note printed nothing at all.
+    {
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 2);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(root.path() + QStringLiteral("/page-two.pdf"));
+            return true;
+        });
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(root.path() + QStringLiteral("/page-two.pdf")).size(), 1);
+        const QString file = root.path() + QStringLiteral("/after-range.pdf");
+        PdfPrintDialog dialog(file);
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(file).size(), 2);
+    }
     // The preview shows the whole note again.
     int previewPages = 0;
     exporttest::closeNextModal([&](QWidget* modal) {
