@@ -164,8 +164,16 @@ void TfrmMain::ActionPrintExecute()
             ReportFailedPrint(printer);
             return;
         }
-        PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
-        painter.end();
+        // The copies the print dialog asked for, when the printer (a PDF
+        // file) does not make them itself.
+        const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+        for (int copy = 0; copy < copies; ++copy) {
+            if (copy > 0 && !printer.newPage())
+                break;
+            PrintPlannerViewPage(*view, painter, QRect(0, 0, printer.width(), printer.height()));
+        }
+        if (!painter.end())
+            ReportFailedPrint(printer);
         return;
     }
 
@@ -175,6 +183,11 @@ void TfrmMain::ActionPrintExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The print dialog opens on the whole note: pages or a selection
+        // chosen for an earlier print (of another note as well) are not
+        // this print's, and its options are out of sight at first.
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
         if (RunPrintDialog(printer, this, note->RichEdit->textCursor().hasSelection()) &&
             !printRichText(*note, printer))
             ReportFailedPrint(printer);
@@ -223,10 +236,12 @@ void TfrmMain::ActionPrintPreviewExecute()
     if (isRichTextNote(*note)) {
         QPrinter& printer = notePrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
-        // The preview shows the whole note once, whatever pages or copies an
-        // earlier print chose (its print dialog asks for them again).
+        // The preview shows the whole note once and in order, whatever pages,
+        // copies or order an earlier print chose (its print dialog asks for
+        // them again).
         printer.setPrintRange(QPrinter::AllPages);
         printer.setCopyCount(1);
+        printer.setPageOrder(QPrinter::FirstPageFirst);
         QPrintPreviewDialog preview(&printer, this);
         // The preview draws its pages through it, and its print button prints
         // through it: a printer that could not take the print is reported.
@@ -247,6 +262,8 @@ void TfrmMain::ActionPrintPreviewExecute()
         SaveCurrentNoteIfModified();
         QPrinter& printer = diagramPrinter();
         PreparePrintJob(printer, QStringLiteral("QV-Quorvane"), noteName(*note));
+        // The diagram once, whatever copies an earlier print made.
+        printer.setCopyCount(1);
         QPrintPreviewDialog preview(&printer, this);
         TQVDiagram* diagram = note->Diagram;
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [diagram](QPrinter* target) {

@@ -46,14 +46,16 @@ void StoreRichTextPrintSetup(const TRichTextPrintSetup& setup, AAA_STRUCT& setti
 QString ExpandPrintHeaderFooter(const QString& text, bool header, const QString& noteFileName,
                                 const QString& notesDir, int page, int pageCount);
 
-// Prints the document on printer: its pages within the margins, each with
-// its header above and footer below the text, black text on white. The
+// Prints the document on printer: its pages within the margins (never on
+// the border the printer cannot print on), each with its header above and
+// footer below the text, black text on white. The
 // printer is used in full-page mode. The pages and copies are those the
 // print dialog left in the printer: a page range prints those pages (their
 // numbers and the page count in the header and footer stay those of the
 // whole document); the selection range prints only the text between
 // selectionStart and selectionEnd (document positions). Copies are made here
-// when the printer does not make them itself. The number of sheets printed;
+// when the printer does not make them itself; the reverse page order prints
+// the last page first. The number of sheets printed;
 // 0 when the printer could not be painted on or the range holds no page.
 int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRichTextPrintSetup& setup,
                           const QString& noteFileName, const QString& notesDir, int selectionStart = -1,

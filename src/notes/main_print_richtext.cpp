@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -20,6 +21,7 @@
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QTextObjectInterface>
+#include <QTextTable>
 
 #include <cmath>
 #include <memory>
@@ -124,6 +126,119 @@ void fitPicturesToPage(QTextDocument& doc, qreal pageWidth)
     }
 }
 
+bool hasUnbreakableLines(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().nonBreakableLines())
+            return true;
+    return false;
+}
+
+// Preformatted paragraphs (text pasted as code or from a terminal) break
+// their lines at the page's margin like the rest of the note: one long line
+// would otherwise make the whole note print smaller to fit it.
+void breakLinesAtPageMargin(QTextDocument& doc)
+{
+    QList<int> positions;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().nonBreakableLines())
+            positions.append(block.position());
+    QTextBlockFormat breakable;
+    breakable.setNonBreakableLines(false);
+    for (int position : positions) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.mergeBlockFormat(breakable);
+    }
+}
+
+void collectTables(QTextFrame* frame, QList<QTextTable*>& tables)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.append(table);
+        collectTables(child, tables);
+    }
+}
+
+// Makes the tables that are wider than the page narrower, on a document
+// laid out for the page: fixed widths of the table and of its columns (as
+// pasted from web pages) become shares of the page's width in the same
+// proportions; a table without such widths, wide from its pictures, gets
+// its pictures smaller in proportion. Only such a table changes, so a wide
+// table no longer makes all the rest of the note print smaller. False when
+// no table was wide or nothing of it could be narrowed.
+bool fitTablesToPage(QTextDocument& doc, qreal pageWidth)
+{
+    QList<QTextTable*> tables;
+    collectTables(doc.rootFrame(), tables);
+    struct Picture
+    {
+        int position;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    QList<std::pair<QTextTable*, QTextTableFormat>> relaxed;
+    for (QTextTable* table : tables) {
+        const qreal width = doc.documentLayout()->frameBoundingRect(table).width();
+        if (width <= pageWidth + 0.5)
+            continue;
+        QTextTableFormat format = table->format();
+        bool narrowed = false;
+        if (format.width().type() == QTextLength::FixedLength) {
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            narrowed = true;
+        }
+        QList<QTextLength> columns = format.columnWidthConstraints();
+        qreal fixedSum = 0;
+        int fixedCount = 0;
+        for (const QTextLength& column : columns)
+            if (column.type() == QTextLength::FixedLength && column.rawValue() > 0) {
+                fixedSum += column.rawValue();
+                ++fixedCount;
+            }
+        if (fixedCount > 0) {
+            // The columns of fixed width share the page as they shared the
+            // table; columns without a width keep their part of the room.
+            const qreal share = 100.0 * fixedCount / qMax<qsizetype>(table->columns(), columns.size());
+            for (QTextLength& column : columns)
+                if (column.type() == QTextLength::FixedLength && column.rawValue() > 0)
+                    column = QTextLength(QTextLength::PercentageLength, column.rawValue() / fixedSum * share);
+            format.setColumnWidthConstraints(columns);
+            narrowed = true;
+        }
+        if (narrowed) {
+            relaxed.append({table, format});
+            continue;
+        }
+        const qreal factor = pageWidth / width * 0.98;
+        for (QTextBlock block = doc.findBlock(table->firstPosition());
+             block.isValid() && block.position() <= table->lastPosition(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                    continue;
+                QTextImageFormat picture = fragment.charFormat().toImageFormat();
+                const QSizeF shown = qvrichtext::ImageDisplaySize(doc, picture);
+                if (shown.isEmpty())
+                    continue;
+                picture.setWidth(shown.width() * factor);
+                picture.setHeight(shown.height() * factor);
+                for (int i = 0; i < fragment.length(); ++i)
+                    pictures.append({fragment.position() + i, picture});
+            }
+    }
+    for (const auto& [table, format] : relaxed)
+        table->setFormat(format);
+    for (const Picture& picture : pictures) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
+    return !relaxed.isEmpty() || !pictures.isEmpty();
+}
+
 // The document laid out afresh for the printer: an empty document is given
 // the printer and the page size first, and then the content. Laying out a
 // copy that was laid out before (for the screen, or before its pictures
@@ -135,7 +250,12 @@ std::unique_ptr<QTextDocument> laidOutForPages(const QTextDocument& doc, QPrinte
     auto pages = std::make_unique<RichTextDocument>();
     pages->setDefaultFont(doc.defaultFont());
     pages->setDefaultStyleSheet(doc.defaultStyleSheet());
-    pages->setDefaultTextOption(doc.defaultTextOption());
+    // The print breaks its lines at the page's margin also when the editor
+    // shows the note without word wrap.
+    QTextOption option = doc.defaultTextOption();
+    if (option.wrapMode() == QTextOption::NoWrap || option.wrapMode() == QTextOption::ManualWrap)
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    pages->setDefaultTextOption(option);
     pages->setIndentWidth(doc.indentWidth());
     pages->setUseDesignMetrics(doc.useDesignMetrics());
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
@@ -246,11 +366,22 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     auto horizontal = [dpiX](int mm) { return qMax(0, mm) * dpiX / 25.4; };
     auto vertical = [dpiY](int mm) { return qMax(0, mm) * dpiY / 25.4; };
     const QRectF paper(0, 0, printer.width(), printer.height());
-    QRectF body = paper.adjusted(horizontal(setup.MarginLeft), vertical(setup.MarginTop),
-                                 -horizontal(setup.MarginRight), -vertical(setup.MarginBottom));
+    // The margins count from the paper's edge, but nothing is drawn on the
+    // border the printer cannot print on: a smaller margin is that border.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    const QMarginsF border = layout.minimumMargins();
+    QRectF printable = paper.adjusted(border.left() * dpiX / 72, border.top() * dpiY / 72,
+                                      -border.right() * dpiX / 72, -border.bottom() * dpiY / 72);
+    if (printable.width() < dpiX || printable.height() < dpiY)
+        printable = paper; // a border that leaves no page is not one
+    QRectF body = paper
+                      .adjusted(horizontal(setup.MarginLeft), vertical(setup.MarginTop),
+                                -horizontal(setup.MarginRight), -vertical(setup.MarginBottom))
+                      .intersected(printable);
     // Margins that leave no room for the text are not usable: 1 cm each.
     if (body.width() < dpiX || body.height() < dpiY)
-        body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54);
+        body = paper.adjusted(dpiX / 2.54, dpiY / 2.54, -dpiX / 2.54, -dpiY / 2.54).intersected(printable);
 
     QFont bandFont = QGuiApplication::font();
     bandFont.setPointSizeF(9);
@@ -260,9 +391,9 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     // A margin too small for the header or footer line is widened to hold
     // it, so that the line is never drawn over the text.
     if (!setup.Header.isEmpty())
-        body.setTop(qMax(body.top(), 1.5 * lineHeight));
+        body.setTop(qMax(body.top(), printable.top() + 1.5 * lineHeight));
     if (!setup.Footer.isEmpty())
-        body.setBottom(qMin(body.bottom(), paper.bottom() - 1.5 * lineHeight));
+        body.setBottom(qMin(body.bottom(), printable.bottom() - 1.5 * lineHeight));
 
     // Pages of whole device units: the layout keeps page heights in
     // fixed point, and a fraction lost there on every page would move the
@@ -275,17 +406,27 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
     const bool selectionOnly =
         printer.printRange() == QPrinter::Selection && selectionStart >= 0 && selectionStart < selectionEnd;
     std::unique_ptr<QTextDocument> selected;
-    if (selectionOnly || hasPictures(doc)) {
+    if (selectionOnly || hasPictures(doc) || hasUnbreakableLines(doc)) {
         selected = printCopy(doc, selectionOnly ? selectionStart : -1, selectionOnly ? selectionEnd : -1);
+        breakLinesAtPageMargin(*selected);
         selected->documentLayout()->setPaintDevice(&printer);
         fitPicturesToPage(*selected, body.width());
     }
-    // Content wider than the page (a table of many fixed columns, a picture
-    // in a table cell, a long word) would be cut at the right margin: the
-    // page is then laid out wider and drawn smaller, so that all of it is
-    // printed.
-    const QTextDocument& source = selected ? *selected : doc;
-    std::unique_ptr<QTextDocument> copy = laidOutForPages(source, printer, body.size());
+    std::unique_ptr<QTextDocument> copy = laidOutForPages(selected ? *selected : doc, printer, body.size());
+    // Tables wider than the page (of many fixed columns, with a picture in
+    // a cell) are made narrower first, each by itself.
+    std::unique_ptr<QTextDocument> narrowed;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (copy->documentLayout()->documentSize().width() <= body.width() + 0.5 ||
+            !fitTablesToPage(*copy, body.width()))
+            break;
+        narrowed = std::move(copy);
+        copy = laidOutForPages(*narrowed, printer, body.size());
+    }
+    const QTextDocument& source = narrowed ? *narrowed : selected ? *selected : doc;
+    // Content still wider than the page (a table in a table, a long word)
+    // would be cut at the right margin: the page is then laid out wider and
+    // drawn smaller, so that all of it is printed.
     qreal scale = 1;
     QSizeF pageSize = body.size();
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -297,6 +438,7 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         copy = laidOutForPages(source, printer, pageSize);
     }
     selected.reset();
+    narrowed.reset();
     const int pageCount = qMax(1, copy->pageCount());
 
     // The pages the print dialog asked for (all of them unless a range was
@@ -341,9 +483,10 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
             fitted(ExpandPrintHeaderFooter(setup.Header, true, noteFileName, notesDir, page + 1, pageCount));
         const QString footer =
             fitted(ExpandPrintHeaderFooter(setup.Footer, false, noteFileName, notesDir, page + 1, pageCount));
-        const QRectF headerRect(body.left(), qMax<qreal>(0, body.top() - 2 * lineHeight), body.width(),
+        const QRectF headerRect(body.left(), qMax(printable.top(), body.top() - 2 * lineHeight), body.width(),
                                 lineHeight);
-        const QRectF footerRect(body.left(), qMin(paper.bottom() - lineHeight, body.bottom() + lineHeight),
+        const QRectF footerRect(body.left(),
+                                qMin(printable.bottom() - lineHeight, body.bottom() + lineHeight),
                                 body.width(), lineHeight);
         if (!header.isEmpty())
             painter.drawText(headerRect, int(setup.HeaderAlignment | Qt::AlignVCenter), header);
@@ -352,9 +495,13 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         painter.restore();
     };
 
+    // The print dialog's reverse order: the printer leaves the order of the
+    // pages to the program.
+    const bool lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
     int printed = 0;
     for (int round = 0; round < outer; ++round) {
-        for (int page = firstPage; page <= lastPage; ++page) {
+        for (int step = 0; step <= lastPage - firstPage; ++step) {
+            const int page = lastPageFirst ? lastPage - step : firstPage + step;
             for (int copyOfPage = 0; copyOfPage < inner; ++copyOfPage) {
                 if (printed > 0 && !printer.newPage()) {
                     painter.end();

@@ -203,6 +203,7 @@ protected:
         int copies = 1;
         bool collate = true;
         QPrinter::PrintRange range = QPrinter::AllPages;
+        QPrinter::PageOrder order = QPrinter::FirstPageFirst;
         int from = 0;
         int to = 0;
         bool taken = false;
@@ -215,6 +216,7 @@ protected:
             copies = printer.copyCount();
             collate = printer.collateCopies();
             range = printer.printRange();
+            order = printer.pageOrder();
             from = printer.fromPage();
             to = printer.toPage();
             taken = true;
@@ -225,6 +227,7 @@ protected:
             printer.setCopyCount(copies);
             printer.setCollateCopies(collate);
             printer.setPrintRange(range);
+            printer.setPageOrder(order);
             printer.setFromTo(from, to);
         }
     };
@@ -406,6 +409,104 @@ TEST(RichTextPrint, ContentWiderThanThePageIsPrintedWholeWithinTheMargins)
     EXPECT_EQ(inkIn(pages[0], QRect(pages[0].width() - int(19 * mm), 0, int(19 * mm), pages[0].height())), 0);
 }
 
+// A table wider than the page, or a line that does not break (a
+// preformatted paragraph, a note shown without word wrap), prints within
+// the margins by itself: the rest of a long note keeps its size and so its
+// number of pages. (The whole note was drawn smaller to fit the widest
+// thing in it, a long note in tiny letters for one wide table.)
+TEST(RichTextPrint, AWideTableOrLongLineLeavesTheRestOfTheNoteAtItsSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("Para%1 of the note, with words enough for a line of its own.").arg(i);
+    const QString text = lines.join('\n');
+    QImage picture(3000, 150, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString longLine = QStringList(QList<QString>(60, QStringLiteral("word"))).join(QLatin1Char(' ')) +
+                             QStringLiteral(" Lineend");
+
+    const auto print = [&](const QTextDocument& doc, const QString& name) {
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        TRichTextPrintSetup setup;
+        setup.Footer = QStringLiteral("Page &p of &P");
+        const int sheets = PrintRichTextDocument(doc, printer, setup, QString(), QString());
+        return std::make_pair(sheets, pdf);
+    };
+    RichTextDocument plain;
+    qvrichtext::SetPlainText(&plain, text);
+    const int pages = print(plain, QStringLiteral("plain")).first;
+    ASSERT_GT(pages, 4);
+
+    const struct
+    {
+        const char* name;
+        const char* html; // after the text
+        bool picture;     // in the table's middle cell
+        bool noWrap;      // as the editor without word wrap
+        QStringList words;
+    } cases[] = {
+        {"table and columns of fixed widths",
+         "<table width=\"2400\" border=\"1\"><tr><td width=\"1200\">Firstcolumn</td>"
+         "<td width=\"1200\">Secondcolumn</td></tr></table>",
+         false,
+         false,
+         {"Firstcolumn", "Secondcolumn"}},
+        {"columns of fixed widths beside one without",
+         "<table border=\"1\"><tr><td width=\"1500\">Firstcolumn</td><td>Middlecolumn</td>"
+         "<td width=\"1500\">Lastcolumn</td></tr></table>",
+         false,
+         false,
+         {"Firstcolumn", "Middlecolumn", "Lastcolumn"}},
+        {"picture in a cell", "", true, false, {"Leftcell", "Rightcell"}},
+        {"preformatted line", "", false, false, {"Lineend"}},
+        {"note without word wrap", "", false, true, {"Lineend"}},
+    };
+    for (const auto& c : cases) {
+        RichTextDocument doc;
+        qvrichtext::SetPlainText(&doc, text);
+        QTextCursor cursor(&doc);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        if (c.picture) {
+            QTextTable* table = cursor.insertTable(1, 3);
+            QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+            cell.insertText(QStringLiteral("Leftcell"));
+            cell = table->cellAt(0, 1).firstCursorPosition();
+            ASSERT_TRUE(qvrichtext::InsertImage(cell, picture));
+            cell = table->cellAt(0, 2).firstCursorPosition();
+            cell.insertText(QStringLiteral("Rightcell"));
+        } else if (c.noWrap) {
+            cursor.insertText(longLine);
+            QTextOption option = doc.defaultTextOption();
+            option.setWrapMode(QTextOption::NoWrap);
+            doc.setDefaultTextOption(option);
+        } else if (*c.html) {
+            cursor.insertHtml(QLatin1String(c.html));
+        } else {
+            QTextBlockFormat preformatted;
+            preformatted.setNonBreakableLines(true); // as "white-space: pre" reads
+            cursor.setBlockFormat(preformatted);
+            cursor.insertText(longLine);
+        }
+        const auto [sheets, pdf] = print(doc, QStringLiteral("wide"));
+        EXPECT_GE(sheets, pages) << c.name;
+        EXPECT_LE(sheets, pages + 1) << c.name;
+        // Between the left (25 mm) and right (20 mm) margins of the A4 page.
+        const QString within = pdfTextWithin(pdf, QRectF(24, 0, 210 - 24 - 19, 297));
+        for (const QString& word : c.words)
+            EXPECT_TRUE(within.contains(word)) << c.name << ": " << word.toStdString();
+        EXPECT_TRUE(within.contains(QStringLiteral("Para300 of"))) << c.name;
+    }
+}
+
 // With margins too small for them, the header and footer lines still
 // stand apart from the text.
 TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
@@ -440,6 +541,53 @@ TEST(RichTextPrint, HeaderAndFooterNeverCoverTheText)
     EXPECT_GT(inkIn(page, QRect(page.width() * 3 / 4, page.height() - band, page.width() / 4, band)), 0);
     EXPECT_EQ(inkIn(page, QRect(0, page.height() - band, page.width() / 2, band)), 0);
     EXPECT_GT(inkIn(page, QRect(0, page.height() / 4, page.width(), page.height() / 2)), 0.01);
+}
+
+// Margins smaller than the border the printer cannot print on (its
+// minimum margins) are widened to it: the text, the header and the footer
+// stay where the printer prints, as the editor's line width at the
+// printer's margins counts them. (They were drawn up to the paper's edge,
+// and the printer cut them off.)
+TEST(RichTextPrint, NothingIsDrawnWhereThePrinterCannotPrint)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RichTextDocument doc;
+    QStringList words;
+    for (int i = 1; i <= 3000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    qvrichtext::SetPlainText(&doc, words.join(' '));
+    TRichTextPrintSetup setup;
+    setup.Header = QStringLiteral("Header");
+    setup.Footer = QStringLiteral("Page &p of &P");
+    setup.MarginLeft = setup.MarginTop = setup.MarginBottom = 0;
+    setup.MarginRight = 30; // wider than the printer's border: kept
+    const QString pdf = dir.filePath(QStringLiteral("border.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    // A printer that cannot print within 12 mm of the paper's edges.
+    const QMarginsF border(12, 12, 12, 12);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, border,
+                                      QPageLayout::Millimeter, border));
+    ASSERT_GE(PrintRichTextDocument(doc, printer, setup, QString(), QString()), 2);
+
+    const QList<QImage> pages = pdfPages(pdf, "border");
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QImage& page = pages[0];
+    const double mm = page.width() / 210.0;
+    const int edge = int(11.5 * mm);
+    EXPECT_EQ(inkIn(page, QRect(0, 0, edge, page.height())), 0) << "left";
+    EXPECT_EQ(inkIn(page, QRect(0, 0, page.width(), edge)), 0) << "top";
+    EXPECT_EQ(inkIn(page, QRect(0, page.height() - edge, page.width(), edge)), 0) << "bottom";
+    EXPECT_EQ(inkIn(page, QRect(page.width() - int(29.5 * mm), 0, int(29.5 * mm), page.height())), 0)
+        << "right";
+    // The text begins at the printer's border, the header and footer within it.
+    EXPECT_GT(inkIn(page, QRect(int(12 * mm), page.height() / 3, int(10 * mm), page.height() / 3)), 0.01);
+    EXPECT_GT(inkIn(page, QRect(page.width() / 2, int(12 * mm), page.width() / 2, int(6 * mm))), 0);
+    EXPECT_GT(
+        inkIn(page, QRect(page.width() / 2, page.height() - int(18 * mm), page.width() / 2, int(6 * mm))), 0);
 }
 
 // A header or footer wider than the page keeps both its ends: the start of
@@ -639,6 +787,7 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         QStringList footers;
         const char* present;
         const char* absent;
+        bool reverse = false; // the print dialog's reverse order
     } cases[] = {
         {"page 2", false, QPrinter::PageRange, 2, 2, 1, {"Page 2 of 2"}, "Line 120 of", "Line 1 of"},
         {"range past the end",
@@ -653,6 +802,26 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
         // Not even an empty sheet.
         {"range after the end", false, QPrinter::PageRange, 5, 9, 1, {}, "", "Line"},
         {"selection", true, QPrinter::Selection, 0, 0, 1, {"Page 1 of 1"}, "Line 5 of", "Line 6 of"},
+        {"reverse order",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         1,
+         {"Page 2 of 2", "Page 1 of 2"},
+         "Line 1 of",
+         "no such text",
+         true},
+        {"two copies in reverse order",
+         false,
+         QPrinter::AllPages,
+         0,
+         0,
+         2,
+         {"Page 2 of 2", "Page 1 of 2", "Page 2 of 2", "Page 1 of 2"},
+         "Line 120 of",
+         "no such text",
+         true},
         {"two copies",
          false,
          QPrinter::AllPages,
@@ -681,6 +850,7 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
             printer.setFromTo(c.from, c.to);
             printer.setCopyCount(c.copies);
             printer.setCollateCopies(true);
+            printer.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
             return true;
         });
         form->ActionPrint->trigger();
@@ -713,6 +883,24 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
             return true;
         });
         form->ActionPrint->trigger();
+        PdfPrintDialog dialog(file);
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(file).size(), 2);
+    }
+    // So does a print after a print of some pages: the page numbers chosen
+    // for one print (of this or another note) are not those of the next;
+    // pages after the end of a shorter note printed nothing at all.
+    {
+        SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 2);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(root.path() + QStringLiteral("/page-two.pdf"));
+            return true;
+        });
+        form->ActionPrint->trigger();
+        EXPECT_EQ(pdfPageTexts(root.path() + QStringLiteral("/page-two.pdf")).size(), 1);
+        const QString file = root.path() + QStringLiteral("/after-range.pdf");
         PdfPrintDialog dialog(file);
         form->ActionPrint->trigger();
         EXPECT_EQ(pdfPageTexts(file).size(), 2);
@@ -780,6 +968,14 @@ TEST_F(PrintCommandTest, DiagramAndTablePrintThemselves)
     });
     form->ActionPrintExecute();
     const QByteArray threeCopies = testsupport::readBytes(copies);
+    // The preview after it shows the diagram once.
+    int previewPages = -1;
+    exporttest::closeNextModal([&](QWidget* modal) {
+        auto* pages = modal->findChild<QPrintPreviewWidget*>();
+        previewPages = pages ? pages->pageCount() : -2;
+    });
+    form->ActionPrintPreviewExecute();
+    EXPECT_EQ(previewPages, 1);
     copyCount = 1; // the printer of the session as it was
     form->ActionPrintExecute();
     SetPrintDialogHandler({});
@@ -902,6 +1098,25 @@ TEST_F(PrintCommandTest, CalendarMonthPagePrintsOnePageWithItsCaption)
         GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(caption.simplified())) << texts[0].left(80).toStdString();
+
+    // Copies asked for in the print dialog, also into a PDF file: the page
+    // once for each.
+    NotePrinterState before;
+    const QString copies = root.path() + "/month-copies.pdf";
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        before.take(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(copies);
+        printer.setCopyCount(2);
+        return true;
+    });
+    form->ActionPrint->trigger();
+    SetPrintDialogHandler({});
+    const QStringList copyTexts = pdfPageTexts(copies);
+    ASSERT_EQ(copyTexts.size(), 2);
+    EXPECT_EQ(copyTexts[0], copyTexts[1]);
+    EXPECT_EQ(copyTexts[0], texts[0]);
+    giveBack(before);
 }
 
 // The calendar's preview shows the page the print command prints on: after
@@ -1039,18 +1254,42 @@ TEST(RichTextPrint, LinesOfAParagraphOrCellSplitByAPageBreakPrintOnce)
         }
 }
 
-// After a print of several copies, or of a page range, the preview shows
-// each page of the note once.
+// After a print of several copies, of a page range or in reverse order,
+// the preview shows each page of the note once, in order.
 TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
 {
+    AAA.RtfPrintFooter = QStringLiteral("Page &p of &P");
     openNote("Work/Long.rvf");
-    auto previewPages = [this] {
+    const bool readPdf = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    auto previewPages = [&] {
         int count = -1;
+        QStringList footers;
         exporttest::closeNextModal([&](QWidget* modal) {
             auto* pages = modal->findChild<QPrintPreviewWidget*>();
             count = pages ? pages->pageCount() : -2;
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            if (!pages || !preview || !readPdf)
+                return;
+            // The pages as the preview draws them, printed through it.
+            QPrinter* printer = preview->printer();
+            const QString kept = printer->outputFileName();
+            const QPrinter::OutputFormat format = printer->outputFormat();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(root.path() + "/preview.pdf");
+            pages->print();
+            printer->setOutputFormat(format);
+            printer->setOutputFileName(kept);
+            for (const QString& text : pdfPageTexts(root.path() + "/preview.pdf"))
+                footers << text.right(11);
         });
         form->ActionPrintPreviewExecute();
+        if (readPdf) {
+            EXPECT_EQ(footers.size(), count);
+            if (!footers.isEmpty()) {
+                EXPECT_EQ(footers.first().toStdString(),
+                          QStringLiteral("Page 1 of %1").arg(count).toStdString());
+            }
+        }
         return count;
     };
     // The count on the page set-up the printer has now.
@@ -1062,10 +1301,12 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
         int copies;
         bool collate;
         QPrinter::PrintRange range;
+        QPrinter::PageOrder order = QPrinter::FirstPageFirst;
     } cases[] = {
         {"three copies, collated", 3, true, QPrinter::AllPages},
         {"two copies, not collated", 2, false, QPrinter::AllPages},
         {"page 2", 1, true, QPrinter::PageRange},
+        {"reverse order", 1, true, QPrinter::AllPages, QPrinter::LastPageFirst},
     };
     NotePrinterState before;
     for (const auto& c : cases) {
@@ -1077,6 +1318,7 @@ TEST_F(PrintCommandTest, PreviewShowsEachPageOnceAfterAPrintOfCopiesOrARange)
             printer.setCollateCopies(c.collate);
             printer.setPrintRange(c.range);
             printer.setFromTo(2, 2);
+            printer.setPageOrder(c.order);
             return true;
         });
         form->ActionPrintExecute();
