@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <memory>
+#include <vector>
+
 #include "QVCheckBox.h"
 #include "QVNextGrid.h"
 #include "QVNextGrid_p.h"
@@ -216,16 +219,59 @@ struct TodoColumns
     int Done, Memo, Priority, Subject, Group, DueDate, Completion, FinishDate;
 };
 
+// What a row shows of an entry, taken when the row is filled: the row keeps
+// these values, not the entry.
+struct TodoRowValues
+{
+    explicit TodoRowValues(const TTodoListItem& item)
+        : Done(item.Done), HasMemo(!item.Memo.isEmpty()), Priority(item.GetPriority()), Subject(item.Subject),
+          Group(item.Group), DueDate(qvdt::DateOf(item.DueDate)), Completion(item.Completion),
+          FinishDate(qvdt::DateOf(item.FinishDate))
+    {
+    }
+
+    bool Done;
+    bool HasMemo;
+    int Priority;
+    QString Subject;
+    QString Group;
+    TDateTime DueDate;
+    int Completion;
+    TDateTime FinishDate;
+};
+
+// The value of one column of a row (an invalid one for a column the row
+// does not fill).
+QVariant todoCell(const TodoRowValues& values, const TodoColumns& columns, int column)
+{
+    if (column < 0)
+        return QVariant();
+    if (column == columns.Done)
+        return values.Done;
+    if (column == columns.Memo)
+        return values.HasMemo ? 0 : -1;
+    if (column == columns.Priority)
+        return values.Priority;
+    if (column == columns.Subject)
+        return values.Subject;
+    if (column == columns.Group)
+        return values.Group;
+    if (column == columns.DueDate)
+        return values.DueDate;
+    if (column == columns.Completion)
+        return values.Completion;
+    if (column == columns.FinishDate)
+        return values.FinishDate;
+    return QVariant();
+}
+
 void writeTodoCellsTo(TQVNextGrid& grid, const TodoColumns& columns, int row, const TTodoListItem* item)
 {
-    grid.Cell(columns.Done, row).SetAsBoolean(item->Done);
-    grid.Cell(columns.Memo, row).SetAsInteger(item->Memo.isEmpty() ? -1 : 0);
-    grid.Cell(columns.Priority, row).SetAsInteger(item->GetPriority());
-    grid.Cell(columns.Subject, row).SetAsString(item->Subject);
-    grid.Cell(columns.Group, row).SetAsString(item->Group);
-    grid.Cell(columns.DueDate, row).SetAsDateTime(qvdt::DateOf(item->DueDate));
-    grid.Cell(columns.Completion, row).SetAsInteger(item->Completion);
-    grid.Cell(columns.FinishDate, row).SetAsDateTime(qvdt::DateOf(item->FinishDate));
+    const TodoRowValues values(*item);
+    for (const int column : {columns.Done, columns.Memo, columns.Priority, columns.Subject, columns.Group,
+                             columns.DueDate, columns.Completion, columns.FinishDate})
+        if (column >= 0)
+            grid.SetCellValue(column, row, todoCell(values, columns, column));
 }
 
 } // namespace
@@ -299,11 +345,21 @@ void TfrmMain::FillTodoGrid()
         if (TodoPassesFilter(*item, filter))
             shown.append(item);
     }
-    const int first = grid->AddRow(int(shown.size()));
-    const TodoColumns columns(*grid);
-    for (int i = 0; i < shown.size(); ++i) {
-        grid->SetRowItemId(first + i, shown[i]->Id());
-        writeTodoCellsTo(*grid, columns, first + i, shown[i]);
+    // All rows at once with the values they show; the grid makes a cell
+    // from them only when it reads it (the rows shown, the sort column).
+    if (!shown.isEmpty()) {
+        auto rows = std::make_shared<std::vector<TodoRowValues>>();
+        rows->reserve(size_t(shown.size()));
+        QVector<quint64> ids;
+        ids.reserve(shown.size());
+        for (const TTodoListItem* item : shown) {
+            rows->emplace_back(*item);
+            ids.append(item->Id());
+        }
+        grid->AddSourceRows(ids, [rows = std::shared_ptr<const std::vector<TodoRowValues>>(rows),
+                                  columns = TodoColumns(*grid)](int column, int index) {
+            return todoCell((*rows)[size_t(index)], columns, column);
+        });
     }
     grid->Resort();
     if (FTodoToSelect != 0) {
