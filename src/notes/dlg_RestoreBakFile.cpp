@@ -18,6 +18,7 @@
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "notetree.h"
 #include "qvDiagram.h"
 #include "qvdatetime.h"
 #include "qvrichedit.h"
@@ -60,6 +61,19 @@ bool readCopy(const QString& copy, QByteArray& bytes)
 {
     bytes.clear();
     return LoadFileBytes(copy, bytes) || (QFileInfo(copy).isFile() && QFileInfo(copy).size() == 0);
+}
+
+// Whether a copy of the note is larger than a note of its kind can be
+// opened: put back, it would leave a note that no longer opens, and holding
+// it in memory could take gigabytes.
+bool tooLargeToOpen(const QString& note, const QString& copy)
+{
+    const qint64 size = QFileInfo(copy).size();
+    if (IsEncryptedNoteFileName(note))
+        return size > MaxEncryptedNoteFileBytes;
+    if (NoteKindOfFile(note) == nkRichText)
+        return size > qvrichtext::MaxNoteFileBytes;
+    return false;
 }
 
 // Keeps the note as it is before a copy replaces it: the bytes go into the
@@ -262,8 +276,14 @@ void TdlgRestoreBakFile::FormShow()
         const QString fileName = Note->FileName + BackupSuffix(copy);
         if (!CopyExists(fileName))
             continue;
-        copyShown[copy] = readCopy(fileName, shownCopy[copy]);
-        loadCopy(kind, copy, fileName);
+        // A copy too large to open as the note is listed with its date, but
+        // neither read nor restored.
+        if (tooLargeToOpen(Note->FileName, fileName)) {
+            clearViewer(kind, copy);
+        } else {
+            copyShown[copy] = readCopy(fileName, shownCopy[copy]);
+            loadCopy(kind, copy, fileName);
+        }
         TDateTime date = 0;
         GetFileDateTime(fileName, date);
         const int index = PageControl1->indexOf(page(kind, copy));
@@ -275,6 +295,16 @@ void TdlgRestoreBakFile::FormShow()
     // The first copy that exists: a page whose tab is hidden would show
     // under another page's tab, with a restore item for a missing copy.
     PageControl1->setCurrentWidget(first ? first : page(kind, 0));
+}
+
+void TdlgRestoreBakFile::clearViewer(int kind, int copy)
+{
+    if (kind == KindTable)
+        QVGrid[copy]->Clear();
+    else if (kind == KindDiagram)
+        QVDiagram[copy]->Clear();
+    else
+        RichViewEdit[copy]->clearContent();
 }
 
 void TdlgRestoreBakFile::loadCopy(int kind, int copy, const QString& fileName)

@@ -82,6 +82,7 @@ private:
     int noteKind() const;
     QWidget* page(int kind, int copy) const;
     void loadCopy(int kind, int copy, const QString& fileName);
+    void clearViewer(int kind, int copy);
     void applyCaptions();
 
     TfrmMain* mainWindow = nullptr;

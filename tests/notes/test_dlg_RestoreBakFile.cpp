@@ -339,6 +339,38 @@ TEST_F(RestoreTest, ANoteThatCannotBeKeptIsNotReplaced)
     EXPECT_EQ(folderEntries(), entries);
 }
 
+TEST_F(RestoreTest, ACopyTooLargeToOpenAsTheNoteIsListedButNotPutBack)
+{
+    // A sparse file: its size costs no disk room, reading it would cost
+    // gigabytes of memory, and as the note it would no longer open.
+    QFile big(notes("Plan.rvf_bak"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(qvrichtext::MaxNoteFileBytes + 1));
+    big.close();
+    SetFileDateTime(notes("Plan.rvf_bak"), day(5));
+    form->OpenNote(notes("Plan.rvf"), false);
+    TMyNote* note = currentNote();
+    TdlgRestoreBakFile dialog(form.get());
+    dialog.Note = note;
+    dialog.FormShow();
+    EXPECT_EQ(visiblePages(dialog),
+              (QStringList{"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}));
+    EXPECT_EQ(dialog.RichViewEdit[0]->plainText(), QString());
+    dialogs.queueAnswer(IDYES);
+    EXPECT_FALSE(dialog.RestoreCopy(0));
+    EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak"));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->FileName, notes("Plan.rvf"));
+    // The copies that can be opened still restore.
+    TdlgRestoreBakFile again(form.get());
+    again.Note = note;
+    again.FormShow();
+    dialogs.queueAnswer(IDYES);
+    ASSERT_TRUE(again.RestoreCopy(2));
+    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("drei"));
+}
+
 class EncryptedRestoreTest : public RestoreTest
 {
 protected:
