@@ -69,8 +69,9 @@ public:
     void FormShow();
     // Puts copy 0, 1 or 2 back in place of the note after the question;
     // true when the note was replaced. Only the copy as it was shown is put
-    // back, and only once the note as it was is kept in the trash. The dialog closes after a restore, also
-    // after a failed one (the note then keeps its tab and its changes).
+    // back, and only once the note as it was is kept in the trash. The
+    // dialog closes after a restore, also after a failed one (the note then
+    // keeps its tab and its changes).
     bool RestoreCopy(int copy);
     void actCloseExecute();
 
