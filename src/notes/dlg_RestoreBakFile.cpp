@@ -13,11 +13,14 @@
 #include "dlg_password.h"
 #include "encryptednote.h"
 #include "main.h"
+#include "myglobal.h"
 #include "mynote.h"
 #include "mytool.h"
 #include "mytool_forms.h"
 #include "mytranstext.h"
+#include "notetree.h"
 #include "qvDiagram.h"
+#include "qvdatetime.h"
 #include "qvrichedit.h"
 
 namespace {
@@ -60,18 +63,62 @@ bool readCopy(const QString& copy, QByteArray& bytes)
     return LoadFileBytes(copy, bytes) || (QFileInfo(copy).isFile() && QFileInfo(copy).size() == 0);
 }
 
+// Whether a copy of the note is larger than a note of its kind can be
+// opened: put back, it would leave a note that no longer opens, and holding
+// it in memory could take gigabytes.
+bool tooLargeToOpen(const QString& note, const QString& copy)
+{
+    const qint64 size = QFileInfo(copy).size();
+    if (IsEncryptedNoteFileName(note))
+        return size > MaxEncryptedNoteFileBytes;
+    if (NoteKindOfFile(note) == nkRichText)
+        return size > qvrichtext::MaxNoteFileBytes;
+    return false;
+}
+
+// Keeps the note as it is before a copy replaces it: the bytes go into the
+// trash folder under a free name, dated now as a deleted note is (the trash
+// purge counts from then); kept receives the path written. An empty note
+// (or one whose file is gone) leaves nothing to keep: true, kept empty.
+bool keepReplacedNote(const QString& note, const QByteArray& bytes, QString& kept)
+{
+    kept.clear();
+    if (bytes.isEmpty())
+        return true;
+    if (AAA.TrashDir.isEmpty() || !ForceDirectoriesLocked(AAA.TrashDir))
+        return false;
+    const QString target =
+        UniqueFileName(IncludeTrailingBackslash(AAA.TrashDir) + QFileInfo(note).fileName());
+    if (!SaveFileBytes(target, bytes))
+        return false;
+    SetFileDateTime(target, qvdt::Now());
+    kept = target;
+    return true;
+}
+
 // Writes the copy's bytes over the note's file through the safe-write unit:
 // the note is replaced whole or stays as it was. Only a copy that still
-// holds the bytes that were shown is written. The note's file takes the
-// copy's modification time, as a copy does.
-bool writeCopyOverNote(const QString& copy, const QByteArray& shown, const QString& note)
+// holds the bytes that were shown is written. The note as it was (current,
+// the text of its tab) is kept in the trash first, as no copy holds it:
+// kept receives where. The note's file takes the copy's modification time,
+// as a copy does.
+bool writeCopyOverNote(const QString& copy, const QByteArray& shown, const QString& note,
+                       const QByteArray& current, QString& kept)
 {
     QMutexLocker locker(&GlobalFileLock);
+    kept.clear();
     QByteArray bytes;
     if (!readCopy(copy, bytes) || bytes != shown)
         return false;
-    if (!SafeWriteFile(note, bytes))
+    if (!keepReplacedNote(note, current, kept))
         return false;
+    if (!SafeWriteFile(note, bytes)) {
+        // The note stays as it was: the kept copy would only be a twin.
+        if (!kept.isEmpty())
+            DeleteFileLocked(kept);
+        kept.clear();
+        return false;
+    }
     TDateTime date = 0;
     if (GetFileDateTime(copy, date))
         SetFileDateTime(note, date);
@@ -229,8 +276,14 @@ void TdlgRestoreBakFile::FormShow()
         const QString fileName = Note->FileName + BackupSuffix(copy);
         if (!CopyExists(fileName))
             continue;
-        copyShown[copy] = readCopy(fileName, shownCopy[copy]);
-        loadCopy(kind, copy, fileName);
+        // A copy too large to open as the note is listed with its date, but
+        // neither read nor restored.
+        if (tooLargeToOpen(Note->FileName, fileName)) {
+            clearViewer(kind, copy);
+        } else {
+            copyShown[copy] = readCopy(fileName, shownCopy[copy]);
+            loadCopy(kind, copy, fileName);
+        }
         TDateTime date = 0;
         GetFileDateTime(fileName, date);
         const int index = PageControl1->indexOf(page(kind, copy));
@@ -242,6 +295,16 @@ void TdlgRestoreBakFile::FormShow()
     // The first copy that exists: a page whose tab is hidden would show
     // under another page's tab, with a restore item for a missing copy.
     PageControl1->setCurrentWidget(first ? first : page(kind, 0));
+}
+
+void TdlgRestoreBakFile::clearViewer(int kind, int copy)
+{
+    if (kind == KindTable)
+        QVGrid[copy]->Clear();
+    else if (kind == KindDiagram)
+        QVDiagram[copy]->Clear();
+    else
+        RichViewEdit[copy]->clearContent();
 }
 
 void TdlgRestoreBakFile::loadCopy(int kind, int copy, const QString& fileName)
@@ -298,21 +361,31 @@ bool TdlgRestoreBakFile::RestoreCopy(int copy)
     // with it.
     if (!Note || Note->FileName != path || closedAway)
         return false;
+    // The text the note holds now: its tab's, unsaved changes included
+    // (encrypted as its file is), else its file's. No copy holds it.
+    QByteArray current;
+    if (Note->IsModified())
+        current = Note->FileBytes();
+    if (current.isEmpty())
+        readCopy(path, current);
     // The note still holds its lock file while its file is replaced, so no
     // other program opens it in between.
-    if (!copyShown[copy] || !writeCopyOverNote(copyFile, shownCopy[copy], path)) {
+    QString kept;
+    if (!copyShown[copy] || !writeCopyOverNote(copyFile, shownCopy[copy], path, current, kept)) {
         // Nothing was restored: the tab keeps the note with its unsaved
-        // changes, which were to be given up only for the copy.
+        // changes.
         ShowInfoMessage(GetText(2880) + QStringLiteral("\r\n\r\n") + QFileInfo(copyFile).fileName());
         accept();
         return false;
     }
-    // Its unsaved changes are dropped: with no file name, clearing the tab
-    // saves nothing.
+    // Its unsaved changes are in the trash now: with no file name,
+    // clearing the tab saves nothing.
     Note->FileName.clear();
     mainWindow->ClearCurrentTab();
     mainWindow->LoadNoteIntoActiveTab(path);
     accept();
+    if (!kept.isEmpty())
+        ShowInfoMessage(GetText(2896) + QStringLiteral("\r\n\r\n") + kept);
     return true;
 }
 

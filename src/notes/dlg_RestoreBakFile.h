@@ -9,6 +9,8 @@
 // Restoring writes the copy's bytes through the safe-write unit (a temporary
 // file beside the note, renamed over it), so the note's file is replaced
 // whole or not at all; then the note is opened again in the active tab.
+// The note as it was (with the unsaved changes of its tab) is in none of
+// the copies: it is kept in the trash folder first, as a deleted note is.
 // The copies of an encrypted note are encrypted files: they are shown only
 // when they open with the password of the open note (held in memory), and
 // they are restored byte for byte, encrypted.
@@ -67,8 +69,9 @@ public:
     void FormShow();
     // Puts copy 0, 1 or 2 back in place of the note after the question;
     // true when the note was replaced. Only the copy as it was shown is put
-    // back. The dialog closes after a restore, also after a failed one (the
-    // note then keeps its tab and its changes).
+    // back, and only once the note as it was is kept in the trash. The
+    // dialog closes after a restore, also after a failed one (the note then
+    // keeps its tab and its changes).
     bool RestoreCopy(int copy);
     void actCloseExecute();
 
@@ -80,6 +83,7 @@ private:
     int noteKind() const;
     QWidget* page(int kind, int copy) const;
     void loadCopy(int kind, int copy, const QString& fileName);
+    void clearViewer(int kind, int copy);
     void applyCaptions();
 
     TfrmMain* mainWindow = nullptr;

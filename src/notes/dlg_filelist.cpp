@@ -54,7 +54,9 @@ void scanFolder(const QString& folder, QList<TFileItem1>& items)
         TFileItem1 item;
         item.Name = name;
         item.Folder = folder;
-        item.Date = qvdt::FromDateTime(entry.lastModified());
+        const QDateTime modified = entry.lastModified();
+        item.Date = qvdt::FromDateTime(modified);
+        item.Moment = modified.toSecsSinceEpoch();
         item.Kind = kind;
         items.append(item);
     }
@@ -79,9 +81,12 @@ QList<TFileItem1> ScanNoteFiles(const QString& folder)
 void SortNewestFirst(QList<TFileItem1>& items)
 {
     // Compared to the second, as the dates are listed.
-    std::stable_sort(items.begin(), items.end(), [](const TFileItem1& a, const TFileItem1& b) {
-        return DateTimeToIsoText(a.Date) > DateTimeToIsoText(b.Date);
-    });
+    for (TFileItem1& item : items) {
+        if (item.Moment == TFileItem1::UnknownMoment)
+            item.Moment = qvdt::ToDateTime(item.Date).toSecsSinceEpoch();
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TFileItem1& a, const TFileItem1& b) { return a.Moment > b.Moment; });
 }
 
 bool MatchAllWords(const QString& words, const QString& text)

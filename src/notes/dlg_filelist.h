@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 #include "qvdatetime.h"
 
 class QLabel;
@@ -25,13 +27,20 @@ struct TFileItem1
     QString Folder;     // the folder that holds it, as found by the scan
     TDateTime Date = 0; // modification time
     int Kind = 0;       // 2 ".rvf", 3 ".rvfenc", 4 ".tbl", 5 ".dgr"
+    // The same moment in seconds since 1970 UTC, which orders the list: the
+    // local time repeats an hour when summer time ends. UnknownMoment for an
+    // item made without one: it is then taken from Date.
+    static constexpr qint64 UnknownMoment = std::numeric_limits<qint64>::min();
+    qint64 Moment = UnknownMoment;
 };
 
 // The note files of folder and its sub-folders, depth first; sub-folders
 // that are symbolic links are not entered. Backup copies, lock files and
 // other files do not have a note extension and are left out.
 QList<TFileItem1> ScanNoteFiles(const QString& folder);
-// The items newest first (items of the same time keep their order).
+// The items newest first (items of the same second keep their order), by
+// their moments: a note saved in the hour that the end of summer time
+// repeats is placed by when it was saved.
 void SortNewestFirst(QList<TFileItem1>& items);
 // True when every word of words (lower-cased, split at blanks) occurs in
 // text; an empty word list gives true.

@@ -197,13 +197,19 @@ WordCountTotals CountSelection(const QVRichEdit& editor)
     // followed by the empty paragraph a document needs after it. Neither
     // was selected: the first counts only when the selection starts at the
     // end of a paragraph (its empty start), the last only when the
-    // selection ends outside the table.
-    const QTextBlock start = source.findBlock(editor.selectionStart());
-    const bool startsAtParagraphEnd = editor.selectionStart() == start.position() + start.length() - 1;
+    // selection ends outside the table. A selection that runs out of a
+    // table is widened by Qt to the whole table, from the end of the
+    // paragraph before it or to the start of the one after it; the anchor
+    // stays where the person started, in the table.
+    const QTextCursor chosen = editor.textCursor();
+    const int chosenStart = qMin(chosen.anchor(), chosen.position());
+    const int chosenEnd = qMax(chosen.anchor(), chosen.position());
+    const QTextBlock start = source.findBlock(chosenStart);
+    const bool startsAtParagraphEnd = chosenStart == start.position() + start.length() - 1;
     if (!startsAtParagraphEnd && counted.first.length() == 1 && counted.first != counted.last)
         counted.first = counted.first.next();
     QTextCursor end(editor.document());
-    end.setPosition(editor.selectionEnd());
+    end.setPosition(chosenEnd);
     if (end.currentTable() && counted.last.length() == 1 && counted.last != counted.first &&
         QTextCursor(counted.last.previous()).currentTable())
         counted.last = counted.last.previous();

@@ -277,6 +277,100 @@ TEST_F(RestoreTest, ACopyPushedOnBySaveAllWhileShownIsNotRestoredInItsPlace)
     EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("eins"));
 }
 
+TEST_F(RestoreTest, TheNoteAsItWasGoesToTheTrashBeforeACopyReplacesIt)
+{
+    // Typed and not saved: the tab's text is what is kept.
+    form->OpenNote(notes("Sheet.tbl"), false);
+    TMyNote* note = currentNote();
+    note->Grid->sheet().setCellText(1, 1, QStringLiteral("nicht gespeichert"));
+    TdlgRestoreBakFile dialog(form.get());
+    dialog.Note = note;
+    dialog.FormShow();
+    const TDateTime before = qvdt::Now() - 1.0 / 24;
+    dialogs.queueAnswer(IDYES);
+    ASSERT_TRUE(dialog.RestoreCopy(1));
+    const QString kept = IncludeTrailingBackslash(AAA.TrashDir) + QStringLiteral("Sheet.tbl");
+    EXPECT_EQ(dialogs.messages().last().text, GetText(2896) + QStringLiteral("\r\n\r\n") + kept);
+    TQVGrid trashed;
+    ASSERT_EQ(trashed.LoadFromFile(kept), TableLoadResult::Loaded);
+    EXPECT_EQ(trashed.sheet().displayText(1, 1), QStringLiteral("nicht gespeichert"));
+    // Dated now, so the trash purge gives the person its days.
+    TDateTime date = 0;
+    ASSERT_TRUE(GetFileDateTime(kept, date));
+    EXPECT_GT(date, before);
+    EXPECT_EQ(currentNote()->Grid->sheet().displayText(1, 1), QStringLiteral("zwei"));
+
+    // Saved and unchanged: the file as it is, under a free name beside the
+    // one kept before.
+    const QByteArray restored = testsupport::readBytes(notes("Sheet.tbl"));
+    TdlgRestoreBakFile again(form.get());
+    again.Note = currentNote();
+    again.FormShow();
+    dialogs.queueAnswer(IDYES);
+    ASSERT_TRUE(again.RestoreCopy(0));
+    const QStringList trash = QDir(AAA.TrashDir).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(trash.size(), 2);
+    const QString second = dialogs.messages().last().text.section(QStringLiteral("\r\n\r\n"), 1);
+    EXPECT_NE(second, kept);
+    EXPECT_EQ(testsupport::readBytes(second), restored);
+    EXPECT_EQ(currentNote()->Grid->sheet().displayText(1, 1), QStringLiteral("eins"));
+}
+
+TEST_F(RestoreTest, ANoteThatCannotBeKeptIsNotReplaced)
+{
+    // The trash cannot be made (a file holds its name): nothing is restored,
+    // the tab keeps its note with the text typed.
+    AAA.TrashDir = root.path() + QStringLiteral("/data/kein Papierkorb");
+    write(AAA.TrashDir, "a file");
+    form->OpenNote(notes("Plan.rvf"), false);
+    TMyNote* note = currentNote();
+    note->RichEdit->textCursor().insertText(QStringLiteral("getippt "));
+    const QStringList entries = folderEntries();
+    TdlgRestoreBakFile dialog(form.get());
+    dialog.Note = note;
+    dialog.FormShow();
+    dialogs.queueAnswer(IDYES);
+    EXPECT_FALSE(dialog.RestoreCopy(0));
+    EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak"));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->RichEdit->plainText(), QStringLiteral("getippt jetzt"));
+    EXPECT_TRUE(note->IsModified());
+    EXPECT_EQ(folderEntries(), entries);
+}
+
+TEST_F(RestoreTest, ACopyTooLargeToOpenAsTheNoteIsListedButNotPutBack)
+{
+    // A sparse file: its size costs no disk room, reading it would cost
+    // gigabytes of memory, and as the note it would no longer open.
+    QFile big(notes("Plan.rvf_bak"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(qvrichtext::MaxNoteFileBytes + 1));
+    big.close();
+    SetFileDateTime(notes("Plan.rvf_bak"), day(5));
+    form->OpenNote(notes("Plan.rvf"), false);
+    TMyNote* note = currentNote();
+    TdlgRestoreBakFile dialog(form.get());
+    dialog.Note = note;
+    dialog.FormShow();
+    EXPECT_EQ(visiblePages(dialog),
+              (QStringList{"tsBak " + caption("BAK", 5), "tsBak3 " + caption("BAK3", 3)}));
+    EXPECT_EQ(dialog.RichViewEdit[0]->plainText(), QString());
+    dialogs.queueAnswer(IDYES);
+    EXPECT_FALSE(dialog.RestoreCopy(0));
+    EXPECT_EQ(dialogs.messages().last().text, GetText(2880) + QStringLiteral("\r\n\r\nPlan.rvf_bak"));
+    EXPECT_EQ(noteText(notes("Plan.rvf")), QStringLiteral("jetzt"));
+    ASSERT_EQ(currentNote(), note);
+    EXPECT_EQ(note->FileName, notes("Plan.rvf"));
+    // The copies that can be opened still restore.
+    TdlgRestoreBakFile again(form.get());
+    again.Note = note;
+    again.FormShow();
+    dialogs.queueAnswer(IDYES);
+    ASSERT_TRUE(again.RestoreCopy(2));
+    EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("drei"));
+}
+
 class EncryptedRestoreTest : public RestoreTest
 {
 protected:
@@ -323,6 +417,13 @@ TEST_F(EncryptedRestoreTest, CopiesAreShownOnlyWithTheNotesPasswordAndRestoredEn
     EXPECT_TRUE(passwords.empty()); // reopening asked for the password
     EXPECT_EQ(currentNote()->RichEdit->plainText(), QStringLiteral("altes Geheimnis"));
     EXPECT_FALSE(clearTextOnDisk("Geheimnis"));
+    // The note as it was is kept encrypted, with its own password.
+    QByteArray kept;
+    ASSERT_TRUE(LoadEncryptedNoteFile(
+        IncludeTrailingBackslash(AAA.TrashDir) + QStringLiteral("Geheim.rvfenc"), kept));
+    TDecryptedNote decrypted = DecryptEncryptedNote(kept, QStringLiteral("pw"));
+    ASSERT_EQ(decrypted.Status, TEncryptedNoteStatus::Ok);
+    EXPECT_TRUE(decrypted.Plain.contains("neues Geheimnis"));
 }
 
 } // namespace

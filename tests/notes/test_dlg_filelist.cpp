@@ -11,6 +11,7 @@
 #include "mytranstext.h"
 #include "notepanels_support.h"
 #include "notetree.h"
+#include "timezonetest.h"
 
 namespace {
 
@@ -122,6 +123,35 @@ TEST_F(NotesByDateTest, ListsNewestFirstAndFiltersByWords)
     dialog.FormActivate();
     EXPECT_EQ(captions(dialog).first(), QStringLiteral("Alt"));
     EXPECT_TRUE(dialog.ListView1->topLevelItem(0)->text(1).startsWith(GetText(2357) + QStringLiteral(", ")));
+}
+
+TEST_F(NotesByDateTest, NotesSavedInTheHourThatSummerTimeRepeatsListByWhenTheyWereSaved)
+{
+    // On 27 Oct 2024 Berlin's clocks went from 03:00 summer time back to
+    // 02:00: "Zuerst" was saved at 02:30 summer time, "Danach" 40 minutes
+    // later, at 02:10 winter time.
+    const ScopedTimeZone zone("Europe/Berlin");
+    const QDateTime first(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+    const struct
+    {
+        const char* name;
+        QDateTime saved;
+    } files[] = {{"Danach.rvf", first.addSecs(40 * 60)}, {"Zuerst.rvf", first}};
+    for (const auto& file : files) {
+        write(notes(QLatin1String(file.name)), rvf(QStringLiteral("x")));
+        QFile note(notes(QLatin1String(file.name)));
+        ASSERT_TRUE(note.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(note.setFileTime(file.saved, QFileDevice::FileModificationTime));
+    }
+    TdlgLastModifiedNotes dialog(form.get());
+    dialog.FormActivate();
+    const QStringList rows = captions(dialog);
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.mid(0, 2), (QStringList{"Danach", "Zuerst"}));
+    const QString day =
+        QStringLiteral("27-") + QLocale().monthName(10, QLocale::ShortFormat) + QStringLiteral("-2024   ");
+    EXPECT_EQ(dialog.ListView1->topLevelItem(0)->text(1), day + QStringLiteral("02:10:00"));
+    EXPECT_EQ(dialog.ListView1->topLevelItem(1)->text(1), day + QStringLiteral("02:30:00"));
 }
 
 TEST_F(NotesByDateTest, ArrowKeysInTheFindBoxMoveTheListAndOkOpensTheSelectedNotes)

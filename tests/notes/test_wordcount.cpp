@@ -147,6 +147,10 @@ TEST(WordCountSelection, CountsWhatIsSelectedAlsoInListsAndTables)
         {"list items whole", at("one", 0), at("three", 5), {4, 16, 3, 4}},
         {"from a list item into the next", at("one", 1), at("two", 2), {2, 4, 1, 2}},
         {"table cells", at("c11", 1), at("c22", 2), {5, 14, 3, 4}},
+        // Out of a table, forwards or backwards, takes the whole table and
+        // nothing beside it that was not selected.
+        {"from a cell out of the table", at("c21", 1), at("last", 2), {6, 16, 4, 5}},
+        {"from a cell back into a list item", at("c12", 1), at("three", 1), {6, 18, 4, 5}},
         {"text into a list", at("Plain", 1), at("one", 2), {4, 16, 1, 2}},
         // The empty rest of the first paragraph is part of the selection.
         {"from the end of a paragraph", at("end.", 4), at("one", 2), {1, 2, 1, 2}},
