@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMap>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
-#include <climits>
 
 int ToolbarDockRow(const QToolBar* toolbar)
 {
@@ -127,58 +127,36 @@ void TToolbarDock::KeepHiddenInPlace(const QList<QToolBar*>& order)
 
 void TToolbarDock::SyncFromLayout()
 {
-    if (!isVisible())
+    if (!isVisible() || !layout())
         return;
-    if (layout())
-        layout()->activate();
-    // The rows as they were, to keep the hidden toolbars where they stood.
-    QMap<int, QList<QToolBar*>> rowsBefore;
-    for (QToolBar* toolbar : FToolbars)
-        rowsBefore[ToolbarDockRow(toolbar)].append(toolbar);
-    for (QList<QToolBar*>& row : rowsBefore)
-        std::stable_sort(row.begin(), row.end(), [](const QToolBar* a, const QToolBar* b) {
-            return ToolbarDockPos(a) < ToolbarDockPos(b);
-        });
-    QList<QToolBar*> shown;
-    for (QToolBar* toolbar : FToolbars)
-        if (!toolbar->isHidden() && toolbar->width() > 0 && toolbar->height() > 0)
-            shown.append(toolbar);
-    if (shown.isEmpty())
-        return;
-    std::stable_sort(shown.begin(), shown.end(), [](const QToolBar* a, const QToolBar* b) {
-        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-    });
-
-    // Lines from top to bottom: a toolbar below the bottom of the current
-    // line starts the next one.
+    layout()->activate();
+    // The lines as the layout keeps them, from top to bottom: its items come
+    // line by line, each line from its start, and a toolbar that begins a
+    // line after the first has a break in front of it. Hidden toolbars are
+    // among them in the places they will take when shown again, also in a
+    // line of hidden toolbars only.
     QList<QList<QToolBar*>> lines;
-    int lineBottom = INT_MIN;
-    for (QToolBar* toolbar : shown) {
-        if (lines.isEmpty() || toolbar->y() >= lineBottom) {
+    QSet<QToolBar*> seen;
+    for (int i = 0; i < layout()->count(); ++i) {
+        QLayoutItem* item = layout()->itemAt(i);
+        auto* toolbar = item ? qobject_cast<QToolBar*>(item->widget()) : nullptr;
+        if (!toolbar || !FToolbars.contains(toolbar) || seen.contains(toolbar))
+            continue;
+        seen.insert(toolbar);
+        if (lines.isEmpty() || toolBarBreak(toolbar))
             lines.append(QList<QToolBar*>());
-            lineBottom = toolbar->y() + toolbar->height();
-        }
         lines.last().append(toolbar);
-        lineBottom = std::max(lineBottom, toolbar->y() + toolbar->height());
     }
-
-    // Each line keeps the lowest row its toolbars had, but stays below the
-    // line above it, so hidden toolbars keep a meaningful row.
-    int previous = -1;
-    for (QList<QToolBar*>& line : lines) {
-        std::stable_sort(line.begin(), line.end(), [](const QToolBar* a, const QToolBar* b) { return a->x() < b->x(); });
-        int row = INT_MAX;
-        for (QToolBar* toolbar : line)
-            row = std::min(row, ToolbarDockRow(toolbar));
-        row = std::max(previous + 1, row);
-        for (QToolBar* toolbar : line) {
+    for (int row = 0; row < lines.size(); ++row) {
+        for (QToolBar* toolbar : lines.at(row)) {
             SetToolbarDockRow(toolbar, row);
-            SetToolbarDockPos(toolbar, toolbar->x());
+            if (!toolbar->isHidden())
+                SetToolbarDockPos(toolbar, toolbar->x());
         }
-        previous = row;
     }
-    for (const QList<QToolBar*>& row : rowsBefore)
-        KeepHiddenInPlace(row);
+    // Once every row is known, the hidden toolbars between their neighbours.
+    for (const QList<QToolBar*>& line : std::as_const(lines))
+        KeepHiddenInPlace(line);
 }
 
 bool TToolbarDock::eventFilter(QObject* watched, QEvent* event)

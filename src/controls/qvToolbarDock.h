@@ -10,9 +10,10 @@
 //   "DockPos"  the position in its row in pixels from the row's start.
 // PlaceToolbars builds the lines from these values (rows in their order,
 // toolbars of a row by position, packed against each other from the row's
-// start); SyncFromLayout reads them back from the lines on screen after the
-// user moved toolbars. A hidden toolbar keeps its place and comes back
-// there when it is shown again.
+// start); SyncFromLayout reads them back from the lines of the layout after
+// the user moved toolbars. A hidden toolbar keeps its place among the others
+// of its line (the layout keeps it there) and comes back there when it is
+// shown again, also after a restart.
 #include <QList>
 #include <QMainWindow>
 
@@ -43,8 +44,11 @@ public:
     // start in the order of their positions (ties keep the dock's order)
     // and DockPos becomes the packed position.
     void PlaceToolbars();
-    // Reads DockRow and DockPos of the shown toolbars from the lines on
-    // screen (only while the dock is visible; otherwise nothing changes).
+    // Reads DockRow and DockPos from the lines of the layout: the rows are
+    // its lines from the top (a line of hidden toolbars only counts too),
+    // a shown toolbar's position is where it stands, a hidden one's puts it
+    // between the same neighbours. Only while the dock is visible;
+    // otherwise nothing changes.
     void SyncFromLayout();
 
 protected:

@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <functional>
 
 #include "QVCheckBox.h"
 #include "dlg_tbcustomize.h"
@@ -187,6 +190,116 @@ TEST(ToolbarLayout, AHiddenToolbarKeepsItsPlaceInFrontOfItsNeighbour)
     restored.dock.resize(800, 80);
     restored.dock.show();
     EXPECT_TRUE(shownInFront(restored));
+}
+
+namespace {
+
+// A dock of five toolbars: A, B, C and D in the first row, E in the second.
+struct FiveDock
+{
+    TToolbarDock dock;
+    QMap<QString, QToolBar*> bars;
+
+    FiveDock()
+    {
+        const QList<std::pair<QString, int>> design = {{"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}, {"E", 1}};
+        int position = 0;
+        for (const auto& [name, row] : design) {
+            auto* toolbar = new QToolBar(&dock);
+            toolbar->setObjectName("TB" + name);
+            for (int i = 0; i < 3; ++i)
+                toolbar->addAction(name + QString::number(i))
+                    ->setObjectName("pb" + name + QString::number(i));
+            dock.AddToolbar(toolbar, row, position += 100);
+            bars.insert(name, toolbar);
+        }
+        dock.PlaceToolbars();
+    }
+
+    void show()
+    {
+        dock.resize(1200, 200);
+        dock.show();
+        dock.layout()->activate();
+    }
+
+    // The lines on screen, each from its start ("AB|E").
+    QString lines()
+    {
+        dock.layout()->activate();
+        QList<QToolBar*> shown;
+        for (QToolBar* toolbar : bars)
+            if (!toolbar->isHidden())
+                shown.append(toolbar);
+        std::sort(shown.begin(), shown.end(), [](const QToolBar* a, const QToolBar* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        QString text;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (i > 0 && shown.at(i)->y() != shown.at(i - 1)->y())
+                text += '|';
+            text += shown.at(i)->objectName().mid(2);
+        }
+        return text;
+    }
+};
+
+} // namespace
+
+TEST(ToolbarLayout, HiddenToolbarsComeBackWhereTheyStoodAfterTheirNeighboursMoved)
+{
+    // What the user does: hides the toolbar "C" and drags others, each
+    // dropped in front of a toolbar or below the last row. The dock takes
+    // over each drag, and is saved; shown again after a restart, "C" is where
+    // it comes back without the restart.
+    using Step = std::function<void(FiveDock&)>;
+    const Step hideC = [](FiveDock& layout) { layout.bars["C"]->hide(); };
+    const auto dropBefore = [](const char* moved, const char* target) {
+        return Step(
+            [=](FiveDock& layout) { layout.dock.insertToolBar(layout.bars[target], layout.bars[moved]); });
+    };
+    const auto dropBelow = [](const char* moved) {
+        return Step([=](FiveDock& layout) {
+            layout.dock.addToolBarBreak();
+            layout.dock.addToolBar(Qt::TopToolBarArea, layout.bars[moved]);
+        });
+    };
+    struct Case
+    {
+        const char* what;
+        QList<Step> steps;
+        const char* shownAgain;
+    };
+    const QList<Case> cases = {
+        {"its left neighbour goes behind its right one", {hideC, dropBefore("B", "D")}, "ACBD|E"},
+        {"its right neighbour goes to the row's start", {hideC, dropBefore("D", "A")}, "DABC|E"},
+        {"another one is dropped in front of its right neighbour", {hideC, dropBefore("A", "D")}, "BCAD|E"},
+        {"alone in its row, another one goes below it", {dropBelow("C"), hideC, dropBelow("E")}, "ABD|C|E"},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/toolbar.ini";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        QString onScreen;
+        {
+            FiveDock layout;
+            layout.show();
+            for (const Step& step : test.steps) {
+                step(layout);
+                layout.dock.SyncFromLayout();
+            }
+            ASSERT_TRUE(SaveToolbarLayout(file, &layout.dock));
+            layout.bars["C"]->show();
+            onScreen = layout.lines();
+        }
+        EXPECT_EQ(onScreen.toStdString(), test.shownAgain);
+        FiveDock restored;
+        LoadToolbarLayout(file, &restored.dock);
+        restored.show();
+        EXPECT_TRUE(restored.bars["C"]->isHidden());
+        restored.bars["C"]->show();
+        EXPECT_EQ(restored.lines().toStdString(), test.shownAgain);
+    }
 }
 
 TEST(ToolbarCustomize, OnlyWhatWasAppliedStays)
