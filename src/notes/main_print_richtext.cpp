@@ -28,6 +28,7 @@
 
 #include "myglobal.h"
 #include "mytool.h"
+#include "mytranstext.h"
 #include "qvrichtext.h"
 
 namespace {
@@ -450,9 +451,12 @@ int PrintRichTextDocument(const QTextDocument& doc, QPrinter& printer, const TRi
         lastPage = qMin(pageCount, printer.toPage() > 0 ? printer.toPage() : pageCount);
     }
     // A range after the last page prints nothing: the printer is not even
-    // started, which would give an empty sheet (or an empty PDF page).
-    if (firstPage > lastPage)
+    // started, which would give an empty sheet (or an empty PDF page). The
+    // person learns why nothing came out.
+    if (firstPage > lastPage) {
+        ShowInfoMessage(GetText(3405) + QLatin1Char(' ') + QString::number(pageCount));
         return 0;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;

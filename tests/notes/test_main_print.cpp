@@ -853,8 +853,15 @@ TEST_F(PrintCommandTest, PrintDialogRangeSelectionAndCopies)
             printer.setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
             return true;
         });
+        dialogs.clear();
         form->ActionPrint->trigger();
         SetPrintDialogHandler({});
+        // Pages after the note's end: nothing, and a message that says why.
+        const bool toldWhy = std::any_of(
+            dialogs.messages().begin(), dialogs.messages().end(), [](const MessageRequest& message) {
+                return message.text.startsWith(GetText(3405)) && message.text.endsWith(QLatin1String(" 2"));
+            });
+        EXPECT_EQ(toldWhy, c.footers.isEmpty()) << c.name;
         if (c.footers.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
         }
