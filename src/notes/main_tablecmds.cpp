@@ -349,6 +349,15 @@ void TfrmMain::TableCommand(TableCmd command)
                 richedit::ExecuteTablePropertiesDialog(editor, this);
             return;
         }
+        // These keep merged cells whole and place the caret themselves.
+        if (command == Cmd::DeleteRow) {
+            richedit::DeleteTableRows(editor);
+            return;
+        }
+        if (command == Cmd::DeleteCol) {
+            richedit::DeleteTableColumns(editor);
+            return;
+        }
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
@@ -373,9 +382,9 @@ void TfrmMain::TableCommand(TableCmd command)
         case Cmd::InsertRow: done = InsertRichTableRows(cursor, false, charFormat, blockFormat); break;
         case Cmd::InsertRowBelow: done = InsertRichTableRows(cursor, true, charFormat, blockFormat); break;
         case Cmd::InsertCol: done = InsertRichTableColumns(cursor, false, charFormat, blockFormat); break;
-        case Cmd::InsertColRight: done = InsertRichTableColumns(cursor, true, charFormat, blockFormat); break;
-        case Cmd::DeleteRow: done = DeleteRichTableRows(cursor); break;
-        case Cmd::DeleteCol: done = DeleteRichTableColumns(cursor); break;
+        case Cmd::InsertColRight:
+            done = InsertRichTableColumns(cursor, true, charFormat, blockFormat);
+            break;
         case Cmd::DeleteTable: done = DeleteRichTable(cursor); break;
         case Cmd::SelectTable: done = SelectRichTable(cursor); break;
         case Cmd::MergeCells: done = MergeRichTableCells(cursor); break;

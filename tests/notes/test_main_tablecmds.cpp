@@ -219,6 +219,66 @@ TEST_F(MainTableCommands, RowsOfATableInRichText)
     EXPECT_FALSE(window->IsCaretInRichTable());
 }
 
+namespace {
+
+// A table of texts "a1", "b1" ... at the end of the rich-text note, the
+// caret in its first cell and the undo history cleared.
+QTextTable* lettersTable(QVRichEdit* editor, int rows, int cols)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    QTextTable* table = cursor.insertTable(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(
+                QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(r + 1));
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    editor->document()->clearUndoRedoStacks();
+    return table;
+}
+
+QString cellText(const QTextTableCell& cell)
+{
+    QTextCursor text = cell.firstCursorPosition();
+    text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return text.selectedText();
+}
+
+} // namespace
+
+TEST_F(MainTableCommands, RowsAndColumnsOfARichTableDeletedAtAMergedCell)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    // Rows: a merged cell over two rows and two columns, the caret in it.
+    QTextTable* table = lettersTable(editor, 3, 3);
+    table->mergeCells(1, 0, 2, 2);
+    const QString merged = editor->document()->toHtml();
+    editor->setTextCursor(table->cellAt(1, 0).firstCursorPosition());
+    trigger("mnuTableDeleteRow");
+    ASSERT_EQ(table->rows(), 1);
+    EXPECT_EQ(cellText(table->cellAt(0, 2)), "c1");
+    EXPECT_EQ(editor->textCursor().currentTable(), table);
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), merged);
+
+    // Columns: the caret in a cell merged over the first two columns of
+    // every row; the third column is left.
+    table = QTextCursor(editor->document()->findBlock(table->firstPosition())).currentTable();
+    ASSERT_TRUE(table);
+    table->splitCell(1, 0, 1, 1);
+    table->mergeCells(0, 0, 3, 2);
+    const QString wide = editor->document()->toHtml();
+    editor->setTextCursor(table->cellAt(2, 1).firstCursorPosition());
+    trigger("mnuTableDeleteCol");
+    ASSERT_EQ(table->columns(), 1);
+    ASSERT_EQ(table->rows(), 3);
+    EXPECT_EQ(cellText(table->cellAt(2, 0)), "c3");
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), wide);
+}
+
 TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
 {
     TMyNote* note = open(QStringLiteral("Rich.rvf"));
