@@ -358,6 +358,18 @@ void TfrmMain::TableCommand(TableCmd command)
             richedit::DeleteTableColumns(editor);
             return;
         }
+        // A side switched off is drawn off whatever the table's own border
+        // shows, also after the note is read again.
+        const std::pair<Cmd, richedit::CellBorder> sides[] = {
+            {Cmd::BorderLeft, richedit::CellBorder::Left}, {Cmd::BorderRight, richedit::CellBorder::Right},
+            {Cmd::BorderTop, richedit::CellBorder::Top},   {Cmd::BorderBottom, richedit::CellBorder::Bottom},
+            {Cmd::BorderNone, richedit::CellBorder::None}, {Cmd::BorderAll, richedit::CellBorder::All}};
+        for (const auto& [side, border] : sides) {
+            if (command == side) {
+                richedit::SetTableCellBorders(editor, border);
+                return;
+            }
+        }
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
@@ -388,13 +400,9 @@ void TfrmMain::TableCommand(TableCmd command)
         case Cmd::DeleteTable: done = DeleteRichTable(cursor); break;
         case Cmd::SelectTable: done = SelectRichTable(cursor); break;
         case Cmd::MergeCells: done = MergeRichTableCells(cursor); break;
-        case Cmd::SplitCells: done = SplitRichTableCell(cursor); break;
-        case Cmd::BorderLeft: done = SetRichCellBorders(cursor, RichCellBorder::Left); break;
-        case Cmd::BorderRight: done = SetRichCellBorders(cursor, RichCellBorder::Right); break;
-        case Cmd::BorderTop: done = SetRichCellBorders(cursor, RichCellBorder::Top); break;
-        case Cmd::BorderBottom: done = SetRichCellBorders(cursor, RichCellBorder::Bottom); break;
-        case Cmd::BorderNone: done = SetRichCellBorders(cursor, RichCellBorder::None); break;
-        case Cmd::BorderAll: done = SetRichCellBorders(cursor, RichCellBorder::All); break;
+        case Cmd::SplitCells:
+            done = SplitRichTableCell(cursor);
+            break;
         default: break;
         }
         if (done)

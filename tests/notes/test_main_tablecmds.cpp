@@ -279,6 +279,56 @@ TEST_F(MainTableCommands, RowsAndColumnsOfARichTableDeletedAtAMergedCell)
     EXPECT_EQ(editor->document()->toHtml(), wide);
 }
 
+// A side of a cell in a bordered table goes off at the first command, and
+// stays off, as do all sides with None, when the note is read again.
+TEST_F(MainTableCommands, CellSidesOfARichTableGoOffAndStayOffAfterReopening)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    QTextTable* table = lettersTable(editor, 2, 2);
+    QTextTableFormat format = table->format();
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    table->setFormat(format);
+    // Whether a side is drawn: its own width and style, else the table's.
+    const auto drawn = [](const QTextTableCell& cell, QTextFormat::Property width,
+                          QTextFormat::Property style) {
+        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        const bool hasWidth = f.hasProperty(width) ? f.doubleProperty(width) > 0 : true;
+        const bool hasStyle =
+            !f.hasProperty(style) || f.intProperty(style) != QTextFrameFormat::BorderStyle_None;
+        return hasWidth && hasStyle;
+    };
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    trigger("mnuTableBorderTop");
+    editor->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    trigger("mnuTableBorderNone");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "made" : "read again");
+        EXPECT_FALSE(drawn(table->cellAt(0, 0), QTextFormat::TableCellTopBorder,
+                           QTextFormat::TableCellTopBorderStyle));
+        EXPECT_TRUE(drawn(table->cellAt(0, 0), QTextFormat::TableCellLeftBorder,
+                          QTextFormat::TableCellLeftBorderStyle));
+        for (const auto& [width, style] :
+             {std::pair{QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle},
+              std::pair{QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle},
+              std::pair{QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle},
+              std::pair{QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle}})
+            EXPECT_FALSE(drawn(table->cellAt(1, 1), width, style));
+        ASSERT_TRUE(editor->loadRvf(editor->saveRvf()).ok);
+        QTextCursor reloaded(editor->document());
+        reloaded.movePosition(QTextCursor::NextBlock);
+        table = reloaded.currentTable();
+        ASSERT_TRUE(table);
+    }
+    // The side toggled again comes back.
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    trigger("mnuTableBorderTop");
+    EXPECT_TRUE(
+        drawn(table->cellAt(0, 0), QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle));
+}
+
 TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
 {
     TMyNote* note = open(QStringLiteral("Rich.rvf"));
