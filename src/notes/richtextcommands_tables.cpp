@@ -49,7 +49,12 @@ QTextTableFormat tableFormatOf(QTextTableFormat format, const TableSettings& set
         format.clearBackground();
     else
         format.setBackground(ToColor(settings.background));
-    format.setAlignment(settings.alignment);
+    // A table read from a note is aligned "absolutely" (left and right
+    // mean the page's sides whatever the text direction); it stays so.
+    Qt::Alignment alignment = settings.alignment & ~Qt::AlignAbsolute;
+    if ((format.alignment() & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight)))
+        alignment |= Qt::AlignAbsolute;
+    format.setAlignment(alignment);
     return format;
 }
 
@@ -248,7 +253,7 @@ TableSettings CaretTableSettings(const QVRichEdit* editor)
         settings.bestWidth = -qRound(width.rawValue());
     if (format.background().style() != Qt::NoBrush)
         settings.background = qvcolor::FromQColor(format.background().color());
-    settings.alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    settings.alignment = format.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
     return settings;
 }
 

@@ -329,6 +329,54 @@ TEST_F(MainTableCommands, CellSidesOfARichTableGoOffAndStayOffAfterReopening)
         drawn(table->cellAt(0, 0), QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle));
 }
 
+// The properties of a rich-text table come back in its dialog after the
+// note is read again, and OK there leaves the table where it stands.
+TEST_F(MainTableCommands, TablePropertiesShowAgainAfterReopening)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    const auto shown = [](const richedit::TableSettings& s) {
+        return QStringLiteral("width %1 border %2 %3 spacing %4 padding %5 back %6 align %7")
+            .arg(s.bestWidth)
+            .arg(s.borderWidth)
+            .arg(s.borderColor)
+            .arg(s.cellSpacing)
+            .arg(s.cellPadding)
+            .arg(s.background)
+            .arg(int(s.alignment))
+            .toStdString();
+    };
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        SCOPED_TRACE(int(alignment));
+        lettersTable(editor, 2, 2);
+        richedit::TableSettings settings;
+        settings.bestWidth = alignment == Qt::AlignRight ? 300 : -60;
+        settings.borderWidth = 2;
+        settings.borderColor = 0x0000FF;
+        settings.cellSpacing = 3;
+        settings.cellPadding = 5;
+        settings.background = 0x00FFFF;
+        settings.alignment = alignment;
+        ASSERT_TRUE(richedit::ApplyTableSettings(editor, settings));
+        ASSERT_TRUE(editor->loadRvf(editor->saveRvf()).ok);
+        QTextCursor reloaded(editor->document());
+        while (!reloaded.currentTable() && reloaded.movePosition(QTextCursor::NextBlock)) {
+        }
+        ASSERT_TRUE(reloaded.currentTable());
+        editor->setTextCursor(reloaded);
+        std::string again;
+        windowfixture::answerDialog<TdlgRichTable>([&](TdlgRichTable* dialog) {
+            again = shown(dialog->Settings());
+            dialog->accept();
+        });
+        trigger("mnuTableProperties");
+        EXPECT_EQ(again, shown(settings));
+        EXPECT_TRUE(reloaded.currentTable()->format().alignment() & alignment);
+        editor->clear();
+    }
+}
+
 TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
 {
     TMyNote* note = open(QStringLiteral("Rich.rvf"));
