@@ -358,6 +358,10 @@ void TfrmMain::TableCommand(TableCmd command)
             richedit::DeleteTableColumns(editor);
             return;
         }
+        if (command == Cmd::SplitCells) {
+            richedit::SplitTableCells(editor); // every merged cell selected
+            return;
+        }
         // A side switched off is drawn off whatever the table's own border
         // shows, also after the note is read again.
         const std::pair<Cmd, richedit::CellBorder> sides[] = {
@@ -399,9 +403,8 @@ void TfrmMain::TableCommand(TableCmd command)
             break;
         case Cmd::DeleteTable: done = DeleteRichTable(cursor); break;
         case Cmd::SelectTable: done = SelectRichTable(cursor); break;
-        case Cmd::MergeCells: done = MergeRichTableCells(cursor); break;
-        case Cmd::SplitCells:
-            done = SplitRichTableCell(cursor);
+        case Cmd::MergeCells:
+            done = MergeRichTableCells(cursor);
             break;
         default: break;
         }

@@ -396,17 +396,17 @@ bool SplitTableCells(QVRichEdit* editor)
     const CellRange range = cellRange(editor->textCursor());
     if (!range.table)
         return false;
-    bool split = false;
+    // Every merged cell the selection reaches into, also one that starts
+    // before it.
+    const std::vector<MergedCell> merged = mergedCellsIn(range.table, true, range.firstRow, range.rows);
     QTextCursor edit(editor->document());
     edit.beginEditBlock();
-    for (int row = range.firstRow; row < range.firstRow + range.rows; ++row) {
-        for (int col = range.firstCol; col < range.firstCol + range.cols; ++col) {
-            const QTextTableCell cell = range.table->cellAt(row, col);
-            if (cell.row() == row && cell.column() == col && (cell.rowSpan() > 1 || cell.columnSpan() > 1)) {
-                range.table->splitCell(row, col, 1, 1);
-                split = true;
-            }
-        }
+    bool split = false;
+    for (const MergedCell& m : merged) {
+        if (m.col + m.cols <= range.firstCol || m.col >= range.firstCol + range.cols)
+            continue;
+        range.table->splitCell(m.row, m.col, 1, 1);
+        split = true;
     }
     edit.endEditBlock();
     return split;

@@ -279,6 +279,36 @@ TEST_F(MainTableCommands, RowsAndColumnsOfARichTableDeletedAtAMergedCell)
     EXPECT_EQ(editor->document()->toHtml(), wide);
 }
 
+// Split with a selection over several merged cells splits each of them,
+// their texts kept in their first cells.
+TEST_F(MainTableCommands, SplitCellsOfARichTableSplitsEveryMergedCellSelected)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    QTextTable* table = lettersTable(editor, 3, 4);
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(0, 2, 2, 2);
+    editor->document()->clearUndoRedoStacks();
+    const QString merged = editor->document()->toHtml();
+    // The first row, from its first cell to its last.
+    QTextCursor row = table->cellAt(0, 0).firstCursorPosition();
+    row.setPosition(table->cellAt(0, 3).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(row);
+    ASSERT_TRUE(editor->textCursor().hasComplexSelection());
+    trigger("mnuTableSplitCells");
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            EXPECT_EQ(table->cellAt(r, c).rowSpan(), 1) << r << c;
+            EXPECT_EQ(table->cellAt(r, c).columnSpan(), 1) << r << c;
+        }
+    EXPECT_EQ(cellText(table->cellAt(0, 0)), "a1 b1");
+    EXPECT_EQ(cellText(table->cellAt(0, 2)), QStringLiteral("c1 d1") + QChar::ParagraphSeparator + "c2 d2");
+    EXPECT_EQ(cellText(table->cellAt(2, 3)), "d3");
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), merged);
+}
+
 // A side of a cell in a bordered table goes off at the first command, and
 // stays off, as do all sides with None, when the note is read again.
 TEST_F(MainTableCommands, CellSidesOfARichTableGoOffAndStayOffAfterReopening)
