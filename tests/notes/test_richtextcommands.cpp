@@ -1314,6 +1314,38 @@ TEST(RichTextCommands, RowsAndColumnsRemovedAcrossMergedCells)
         EXPECT_TRUE(e.text().startsWith(QLatin1String("before")) &&
                     e.text().endsWith(QLatin1String("after")));
     }
+    // A merged cell whose first row goes keeps its paragraph, character and
+    // cell formats.
+    {
+        Editor e(QStringLiteral("before\nafter"));
+        e.caret(6);
+        TableSettings settings;
+        settings.rows = 3;
+        settings.cols = 2;
+        QTextTable* table = InsertTable(&e.edit, settings);
+        ASSERT_NE(table, nullptr);
+        QTextCursor title = table->cellAt(0, 0).firstCursorPosition();
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        title.setBlockFormat(centred);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        title.insertText(QStringLiteral("title"), bold);
+        QTextTableCellFormat yellow = table->cellAt(0, 0).format().toTableCellFormat();
+        yellow.setBackground(Qt::yellow);
+        table->cellAt(0, 0).setFormat(yellow);
+        table->mergeCells(0, 0, 3, 1);
+        RemoveTableLines(table, true, 0, 1);
+        const QTextTableCell cell = table->cellAt(0, 0);
+        EXPECT_EQ(cell.rowSpan(), 2);
+        QTextCursor text = cell.firstCursorPosition();
+        text.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        EXPECT_EQ(text.block().text(), QStringLiteral("title"));
+        EXPECT_TRUE(text.blockFormat().alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(text.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_EQ(cell.format().background().color(), QColor(Qt::yellow));
+    }
+
     // The commands at the caret, then one undo each.
     Editor e(QStringLiteral("before\nafter"));
     e.caret(6);
