@@ -349,6 +349,31 @@ void TfrmMain::TableCommand(TableCmd command)
                 richedit::ExecuteTablePropertiesDialog(editor, this);
             return;
         }
+        // These keep merged cells whole and place the caret themselves.
+        if (command == Cmd::DeleteRow) {
+            richedit::DeleteTableRows(editor);
+            return;
+        }
+        if (command == Cmd::DeleteCol) {
+            richedit::DeleteTableColumns(editor);
+            return;
+        }
+        if (command == Cmd::SplitCells) {
+            richedit::SplitTableCells(editor); // every merged cell selected
+            return;
+        }
+        // A side switched off is drawn off whatever the table's own border
+        // shows, also after the note is read again.
+        const std::pair<Cmd, richedit::CellBorder> sides[] = {
+            {Cmd::BorderLeft, richedit::CellBorder::Left}, {Cmd::BorderRight, richedit::CellBorder::Right},
+            {Cmd::BorderTop, richedit::CellBorder::Top},   {Cmd::BorderBottom, richedit::CellBorder::Bottom},
+            {Cmd::BorderNone, richedit::CellBorder::None}, {Cmd::BorderAll, richedit::CellBorder::All}};
+        for (const auto& [side, border] : sides) {
+            if (command == side) {
+                richedit::SetTableCellBorders(editor, border);
+                return;
+            }
+        }
         bool done = false;
         switch (command) {
         case Cmd::Insert: {
@@ -373,19 +398,14 @@ void TfrmMain::TableCommand(TableCmd command)
         case Cmd::InsertRow: done = InsertRichTableRows(cursor, false, charFormat, blockFormat); break;
         case Cmd::InsertRowBelow: done = InsertRichTableRows(cursor, true, charFormat, blockFormat); break;
         case Cmd::InsertCol: done = InsertRichTableColumns(cursor, false, charFormat, blockFormat); break;
-        case Cmd::InsertColRight: done = InsertRichTableColumns(cursor, true, charFormat, blockFormat); break;
-        case Cmd::DeleteRow: done = DeleteRichTableRows(cursor); break;
-        case Cmd::DeleteCol: done = DeleteRichTableColumns(cursor); break;
+        case Cmd::InsertColRight:
+            done = InsertRichTableColumns(cursor, true, charFormat, blockFormat);
+            break;
         case Cmd::DeleteTable: done = DeleteRichTable(cursor); break;
         case Cmd::SelectTable: done = SelectRichTable(cursor); break;
-        case Cmd::MergeCells: done = MergeRichTableCells(cursor); break;
-        case Cmd::SplitCells: done = SplitRichTableCell(cursor); break;
-        case Cmd::BorderLeft: done = SetRichCellBorders(cursor, RichCellBorder::Left); break;
-        case Cmd::BorderRight: done = SetRichCellBorders(cursor, RichCellBorder::Right); break;
-        case Cmd::BorderTop: done = SetRichCellBorders(cursor, RichCellBorder::Top); break;
-        case Cmd::BorderBottom: done = SetRichCellBorders(cursor, RichCellBorder::Bottom); break;
-        case Cmd::BorderNone: done = SetRichCellBorders(cursor, RichCellBorder::None); break;
-        case Cmd::BorderAll: done = SetRichCellBorders(cursor, RichCellBorder::All); break;
+        case Cmd::MergeCells:
+            done = MergeRichTableCells(cursor);
+            break;
         default: break;
         }
         if (done)

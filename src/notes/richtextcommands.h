@@ -307,6 +307,10 @@ bool ApplyTableSettings(QVRichEdit* editor, const TableSettings& settings);
 // empty and take the caret's text and paragraph format of before.
 bool InsertTableRows(QVRichEdit* editor, bool below);
 bool InsertTableColumns(QVRichEdit* editor, bool right);
+// Removes the rows (or columns) from `first` on; merged cells that reach
+// into them keep their text and what is left of them stays merged. All of
+// them removes the table. One undo step.
+void RemoveTableLines(QTextTable* table, bool rows, int first, int count);
 bool DeleteTableRows(QVRichEdit* editor);
 bool DeleteTableColumns(QVRichEdit* editor);
 bool DeleteTable(QVRichEdit* editor);

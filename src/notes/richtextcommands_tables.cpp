@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 
 #include <algorithm>
@@ -48,7 +49,12 @@ QTextTableFormat tableFormatOf(QTextTableFormat format, const TableSettings& set
         format.clearBackground();
     else
         format.setBackground(ToColor(settings.background));
-    format.setAlignment(settings.alignment);
+    // A table read from a note is aligned "absolutely" (left and right
+    // mean the page's sides whatever the text direction); it stays so.
+    Qt::Alignment alignment = settings.alignment & ~Qt::AlignAbsolute;
+    if ((format.alignment() & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight)))
+        alignment |= Qt::AlignAbsolute;
+    format.setAlignment(alignment);
     return format;
 }
 
@@ -104,7 +110,101 @@ QTextBlockFormat plainBlockFormat(QTextBlockFormat format)
     return format;
 }
 
+// A merged cell: its top left cell and how far it reaches.
+struct MergedCell
+{
+    int row = 0;
+    int col = 0;
+    int rows = 1;
+    int cols = 1;
+};
+
+// The merged cells that reach into the lines (rows, or columns) from
+// `first` on, in the order first met.
+std::vector<MergedCell> mergedCellsIn(QTextTable* table, bool rows, int first, int count)
+{
+    std::vector<MergedCell> found;
+    const int across = rows ? table->columns() : table->rows();
+    for (int line = first; line < first + count; ++line) {
+        for (int k = 0; k < across; ++k) {
+            const QTextTableCell cell = rows ? table->cellAt(line, k) : table->cellAt(k, line);
+            if (!cell.isValid() || (cell.rowSpan() <= 1 && cell.columnSpan() <= 1))
+                continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&cell](const MergedCell& m) {
+                return m.row == cell.row() && m.col == cell.column();
+            });
+            if (!known)
+                found.push_back({cell.row(), cell.column(), cell.rowSpan(), cell.columnSpan()});
+        }
+    }
+    return found;
+}
+
+// Puts the content of `from` into the empty cell `to`.
+void copyCellContent(const QTextTableCell& from, const QTextTableCell& to)
+{
+    QTextCursor source = from.firstCursorPosition();
+    source.setPosition(from.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    if (!source.hasSelection())
+        return;
+    QTextCursor target = to.firstCursorPosition();
+    target.insertFragment(source.selection());
+}
+
 } // namespace
+
+void RemoveTableLines(QTextTable* table, bool rows, int first, int count)
+{
+    if (!table)
+        return;
+    const int lines = rows ? table->rows() : table->columns();
+    first = qBound(0, first, lines);
+    count = qBound(0, count, lines - first);
+    if (count == 0)
+        return;
+    if (count == lines) {
+        // The whole table goes.
+        table->removeRows(0, table->rows());
+        return;
+    }
+    // Qt counts a merged cell down once for each of its cells in the removed
+    // lines and leaves one that lay wholly in them: a broken table whose
+    // layout crashes. So the merged cells there are split first, and what is
+    // left of each is merged again once the lines are gone.
+    QTextCursor edit(table->document());
+    edit.beginEditBlock();
+    const std::vector<MergedCell> merged = mergedCellsIn(table, rows, first, count);
+    const int end = first + count;
+    for (const MergedCell& m : merged) {
+        table->splitCell(m.row, m.col, 1, 1);
+        const int start = rows ? m.row : m.col;
+        const int length = rows ? m.rows : m.cols;
+        // Its first line goes, but not all of it: the text moves into the
+        // first of its cells that stays.
+        if (start >= first && start + length > end)
+            copyCellContent(table->cellAt(m.row, m.col),
+                            rows ? table->cellAt(end, m.col) : table->cellAt(m.row, end));
+    }
+    if (rows)
+        table->removeRows(first, count);
+    else
+        table->removeColumns(first, count);
+    for (const MergedCell& m : merged) {
+        const int start = rows ? m.row : m.col;
+        const int length = rows ? m.rows : m.cols;
+        const int before = qMax(0, qMin(start + length, first) - start);
+        const int after = qMax(0, start + length - qMax(start, end));
+        const int kept = before + after;
+        if (kept == 0)
+            continue;
+        const int newStart = start < first ? start : first;
+        const int mergeRows = rows ? kept : m.rows;
+        const int mergeCols = rows ? m.cols : kept;
+        if (mergeRows * mergeCols > 1)
+            table->mergeCells(rows ? newStart : m.row, rows ? m.col : newStart, mergeRows, mergeCols);
+    }
+    edit.endEditBlock();
+}
 
 QTextTableFormat TableFormat(const TableSettings& settings)
 {
@@ -153,7 +253,7 @@ TableSettings CaretTableSettings(const QVRichEdit* editor)
         settings.bestWidth = -qRound(width.rawValue());
     if (format.background().style() != Qt::NoBrush)
         settings.background = qvcolor::FromQColor(format.background().color());
-    settings.alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    settings.alignment = format.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
     return settings;
 }
 
@@ -210,27 +310,42 @@ bool InsertTableColumns(QVRichEdit* editor, bool right)
     return true;
 }
 
-bool DeleteTableRows(QVRichEdit* editor)
+namespace {
+
+bool deleteTableLines(QVRichEdit* editor, bool rows)
 {
     if (!Editable(editor))
         return false;
     const CellRange range = cellRange(editor->textCursor());
     if (!range.table)
         return false;
-    // Removing every row removes the table.
-    range.table->removeRows(range.firstRow, range.rows);
+    const int first = rows ? range.firstRow : range.firstCol;
+    const int count = rows ? range.rows : range.cols;
+    const int lines = rows ? range.table->rows() : range.table->columns();
+    // Removing every row (or column) removes the table.
+    RemoveTableLines(range.table, rows, first, count);
+    if (count < lines) {
+        // The caret stays where the lines were, in the line that took
+        // their place (the last one when they were the last).
+        const int line = qMin(first, lines - count - 1);
+        const QTextTableCell cell =
+            rows ? range.table->cellAt(line, range.firstCol) : range.table->cellAt(range.firstRow, line);
+        if (cell.isValid())
+            editor->setTextCursor(cell.firstCursorPosition());
+    }
     return true;
+}
+
+} // namespace
+
+bool DeleteTableRows(QVRichEdit* editor)
+{
+    return deleteTableLines(editor, true);
 }
 
 bool DeleteTableColumns(QVRichEdit* editor)
 {
-    if (!Editable(editor))
-        return false;
-    const CellRange range = cellRange(editor->textCursor());
-    if (!range.table)
-        return false;
-    range.table->removeColumns(range.firstCol, range.cols);
-    return true;
+    return deleteTableLines(editor, false);
 }
 
 bool DeleteTable(QVRichEdit* editor)
@@ -281,17 +396,17 @@ bool SplitTableCells(QVRichEdit* editor)
     const CellRange range = cellRange(editor->textCursor());
     if (!range.table)
         return false;
-    bool split = false;
+    // Every merged cell the selection reaches into, also one that starts
+    // before it.
+    const std::vector<MergedCell> merged = mergedCellsIn(range.table, true, range.firstRow, range.rows);
     QTextCursor edit(editor->document());
     edit.beginEditBlock();
-    for (int row = range.firstRow; row < range.firstRow + range.rows; ++row) {
-        for (int col = range.firstCol; col < range.firstCol + range.cols; ++col) {
-            const QTextTableCell cell = range.table->cellAt(row, col);
-            if (cell.row() == row && cell.column() == col && (cell.rowSpan() > 1 || cell.columnSpan() > 1)) {
-                range.table->splitCell(row, col, 1, 1);
-                split = true;
-            }
-        }
+    bool split = false;
+    for (const MergedCell& m : merged) {
+        if (m.col + m.cols <= range.firstCol || m.col >= range.firstCol + range.cols)
+            continue;
+        range.table->splitCell(m.row, m.col, 1, 1);
+        split = true;
     }
     edit.endEditBlock();
     return split;

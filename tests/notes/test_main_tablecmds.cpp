@@ -219,6 +219,194 @@ TEST_F(MainTableCommands, RowsOfATableInRichText)
     EXPECT_FALSE(window->IsCaretInRichTable());
 }
 
+namespace {
+
+// A table of texts "a1", "b1" ... at the end of the rich-text note, the
+// caret in its first cell and the undo history cleared.
+QTextTable* lettersTable(QVRichEdit* editor, int rows, int cols)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    QTextTable* table = cursor.insertTable(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            table->cellAt(r, c).firstCursorPosition().insertText(
+                QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(r + 1));
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    editor->document()->clearUndoRedoStacks();
+    return table;
+}
+
+QString cellText(const QTextTableCell& cell)
+{
+    QTextCursor text = cell.firstCursorPosition();
+    text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return text.selectedText();
+}
+
+} // namespace
+
+TEST_F(MainTableCommands, RowsAndColumnsOfARichTableDeletedAtAMergedCell)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    // Rows: a merged cell over two rows and two columns, the caret in it.
+    QTextTable* table = lettersTable(editor, 3, 3);
+    table->mergeCells(1, 0, 2, 2);
+    const QString merged = editor->document()->toHtml();
+    editor->setTextCursor(table->cellAt(1, 0).firstCursorPosition());
+    trigger("mnuTableDeleteRow");
+    ASSERT_EQ(table->rows(), 1);
+    EXPECT_EQ(cellText(table->cellAt(0, 2)), "c1");
+    EXPECT_EQ(editor->textCursor().currentTable(), table);
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), merged);
+
+    // Columns: the caret in a cell merged over the first two columns of
+    // every row; the third column is left.
+    table = QTextCursor(editor->document()->findBlock(table->firstPosition())).currentTable();
+    ASSERT_TRUE(table);
+    table->splitCell(1, 0, 1, 1);
+    table->mergeCells(0, 0, 3, 2);
+    const QString wide = editor->document()->toHtml();
+    editor->setTextCursor(table->cellAt(2, 1).firstCursorPosition());
+    trigger("mnuTableDeleteCol");
+    ASSERT_EQ(table->columns(), 1);
+    ASSERT_EQ(table->rows(), 3);
+    EXPECT_EQ(cellText(table->cellAt(2, 0)), "c3");
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), wide);
+}
+
+// Split with a selection over several merged cells splits each of them,
+// their texts kept in their first cells.
+TEST_F(MainTableCommands, SplitCellsOfARichTableSplitsEveryMergedCellSelected)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    QTextTable* table = lettersTable(editor, 3, 4);
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(0, 2, 2, 2);
+    editor->document()->clearUndoRedoStacks();
+    const QString merged = editor->document()->toHtml();
+    // The first row, from its first cell to its last.
+    QTextCursor row = table->cellAt(0, 0).firstCursorPosition();
+    row.setPosition(table->cellAt(0, 3).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(row);
+    ASSERT_TRUE(editor->textCursor().hasComplexSelection());
+    trigger("mnuTableSplitCells");
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            EXPECT_EQ(table->cellAt(r, c).rowSpan(), 1) << r << c;
+            EXPECT_EQ(table->cellAt(r, c).columnSpan(), 1) << r << c;
+        }
+    EXPECT_EQ(cellText(table->cellAt(0, 0)), "a1 b1");
+    EXPECT_EQ(cellText(table->cellAt(0, 2)), QStringLiteral("c1 d1") + QChar::ParagraphSeparator + "c2 d2");
+    EXPECT_EQ(cellText(table->cellAt(2, 3)), "d3");
+    editor->document()->undo();
+    EXPECT_EQ(editor->document()->toHtml(), merged);
+}
+
+// A side of a cell in a bordered table goes off at the first command, and
+// stays off, as do all sides with None, when the note is read again.
+TEST_F(MainTableCommands, CellSidesOfARichTableGoOffAndStayOffAfterReopening)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    QTextTable* table = lettersTable(editor, 2, 2);
+    QTextTableFormat format = table->format();
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    table->setFormat(format);
+    // Whether a side is drawn: its own width and style, else the table's.
+    const auto drawn = [](const QTextTableCell& cell, QTextFormat::Property width,
+                          QTextFormat::Property style) {
+        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        const bool hasWidth = f.hasProperty(width) ? f.doubleProperty(width) > 0 : true;
+        const bool hasStyle =
+            !f.hasProperty(style) || f.intProperty(style) != QTextFrameFormat::BorderStyle_None;
+        return hasWidth && hasStyle;
+    };
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    trigger("mnuTableBorderTop");
+    editor->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    trigger("mnuTableBorderNone");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "made" : "read again");
+        EXPECT_FALSE(drawn(table->cellAt(0, 0), QTextFormat::TableCellTopBorder,
+                           QTextFormat::TableCellTopBorderStyle));
+        EXPECT_TRUE(drawn(table->cellAt(0, 0), QTextFormat::TableCellLeftBorder,
+                          QTextFormat::TableCellLeftBorderStyle));
+        for (const auto& [width, style] :
+             {std::pair{QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle},
+              std::pair{QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle},
+              std::pair{QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle},
+              std::pair{QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle}})
+            EXPECT_FALSE(drawn(table->cellAt(1, 1), width, style));
+        ASSERT_TRUE(editor->loadRvf(editor->saveRvf()).ok);
+        QTextCursor reloaded(editor->document());
+        reloaded.movePosition(QTextCursor::NextBlock);
+        table = reloaded.currentTable();
+        ASSERT_TRUE(table);
+    }
+    // The side toggled again comes back.
+    editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    trigger("mnuTableBorderTop");
+    EXPECT_TRUE(
+        drawn(table->cellAt(0, 0), QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle));
+}
+
+// The properties of a rich-text table come back in its dialog after the
+// note is read again, and OK there leaves the table where it stands.
+TEST_F(MainTableCommands, TablePropertiesShowAgainAfterReopening)
+{
+    TMyNote* note = open(QStringLiteral("Rich.rvf"));
+    ASSERT_TRUE(note && note->IsRichText());
+    QVRichEdit* editor = note->RichEdit;
+    const auto shown = [](const richedit::TableSettings& s) {
+        return QStringLiteral("width %1 border %2 %3 spacing %4 padding %5 back %6 align %7")
+            .arg(s.bestWidth)
+            .arg(s.borderWidth)
+            .arg(s.borderColor)
+            .arg(s.cellSpacing)
+            .arg(s.cellPadding)
+            .arg(s.background)
+            .arg(int(s.alignment))
+            .toStdString();
+    };
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        SCOPED_TRACE(int(alignment));
+        lettersTable(editor, 2, 2);
+        richedit::TableSettings settings;
+        settings.bestWidth = alignment == Qt::AlignRight ? 300 : -60;
+        settings.borderWidth = 2;
+        settings.borderColor = 0x0000FF;
+        settings.cellSpacing = 3;
+        settings.cellPadding = 5;
+        settings.background = 0x00FFFF;
+        settings.alignment = alignment;
+        ASSERT_TRUE(richedit::ApplyTableSettings(editor, settings));
+        ASSERT_TRUE(editor->loadRvf(editor->saveRvf()).ok);
+        QTextCursor reloaded(editor->document());
+        while (!reloaded.currentTable() && reloaded.movePosition(QTextCursor::NextBlock)) {
+        }
+        ASSERT_TRUE(reloaded.currentTable());
+        editor->setTextCursor(reloaded);
+        std::string again;
+        windowfixture::answerDialog<TdlgRichTable>([&](TdlgRichTable* dialog) {
+            again = shown(dialog->Settings());
+            dialog->accept();
+        });
+        trigger("mnuTableProperties");
+        EXPECT_EQ(again, shown(settings));
+        EXPECT_TRUE(reloaded.currentTable()->format().alignment() & alignment);
+        editor->clear();
+    }
+}
+
 TEST_F(MainTableCommands, InsertTableAsksForSizeAndWidthAndKeepsThem)
 {
     TMyNote* note = open(QStringLiteral("Rich.rvf"));

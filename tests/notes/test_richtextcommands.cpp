@@ -1231,6 +1231,144 @@ TEST(RichTextCommands, TablesInsideTheText)
     EXPECT_EQ(e.text(), QStringLiteral("before"));
 }
 
+namespace {
+
+// A table's cells row by row: each cell's paragraphs joined by "/", with
+// its span when merged; a cell covered by a merged one shows as "^".
+QString tableCells(const QTextTable* table)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                cells.append(QStringLiteral("^"));
+                continue;
+            }
+            QTextCursor text = cell.firstCursorPosition();
+            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QString shown = text.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('/'));
+            if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                shown += QStringLiteral("{%1x%2}").arg(cell.rowSpan()).arg(cell.columnSpan());
+            cells.append(shown);
+        }
+        rows.append(cells.join(QLatin1Char(' ')));
+    }
+    return rows.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Rows and columns removed over merged cells: a merged cell wholly in them
+// goes, one reaching beyond them keeps its text and stays merged over what
+// is left of it, and one undo gives the table back.
+TEST(RichTextCommands, RowsAndColumnsRemovedAcrossMergedCells)
+{
+    struct Case
+    {
+        const char* name;
+        int row, col, rows, cols; // the merged cell
+        bool byRows;
+        int first, count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a merged cell wholly in the rows", 1, 0, 2, 1, true, 1, 2, "a1 b1 c1 d1|a4 b4 c4 d4"},
+        {"the middle row of a wide merged cell", 1, 0, 3, 2, true, 2, 1,
+         "a1 b1 c1 d1|a2 b2/a3 b3/a4 b4{2x2} ^ c2 d2|^ ^ c4 d4"},
+        {"the top row of a merged cell", 1, 1, 2, 2, true, 1, 1,
+         "a1 b1 c1 d1|a3 b2 c2/b3 c3{1x2} ^ d3|a4 b4 c4 d4"},
+        {"the last rows, through a merged cell", 2, 2, 2, 2, true, 3, 1,
+         "a1 b1 c1 d1|a2 b2 c2 d2|a3 b3 c3 d3/c4 d4{1x2} ^"},
+        {"the left column of a merged cell", 0, 1, 2, 2, false, 1, 1,
+         "a1 b1 c1/b2 c2{2x1} d1|a2 ^ d2|a3 c3 d3|a4 c4 d4"},
+        {"two columns of a merged row", 0, 1, 1, 3, false, 1, 2, "a1 b1 c1 d1|a2 d2|a3 d3|a4 d4"},
+        {"a merged cell wholly in the columns", 1, 1, 3, 2, false, 1, 2, "a1 d1|a2 d2|a3 d3|a4 d4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e(QStringLiteral("before\nafter"));
+        e.caret(6);
+        TableSettings settings;
+        settings.rows = 4;
+        settings.cols = 4;
+        QTextTable* table = InsertTable(&e.edit, settings);
+        ASSERT_NE(table, nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col)
+                table->cellAt(r, col).firstCursorPosition().insertText(
+                    QStringLiteral("%1%2").arg(QChar(u'a' + col)).arg(r + 1));
+        table->mergeCells(c.row, c.col, c.rows, c.cols);
+        RemoveTableLines(table, c.byRows, c.first, c.count);
+        EXPECT_EQ(tableCells(table).toStdString(), c.expected);
+        // The layout takes the table (a broken one crashes it), and the
+        // note reads back the same.
+        e.edit.document()->documentLayout()->documentSize();
+        const QString made = tableCells(table);
+        roundTrip(e.edit);
+        QTextCursor reloaded(e.edit.document());
+        reloaded.movePosition(QTextCursor::NextBlock);
+        ASSERT_NE(reloaded.currentTable(), nullptr);
+        EXPECT_EQ(tableCells(reloaded.currentTable()).toStdString(), made.toStdString());
+        EXPECT_TRUE(e.text().startsWith(QLatin1String("before")) &&
+                    e.text().endsWith(QLatin1String("after")));
+    }
+    // A merged cell whose first row goes keeps its paragraph, character and
+    // cell formats.
+    {
+        Editor e(QStringLiteral("before\nafter"));
+        e.caret(6);
+        TableSettings settings;
+        settings.rows = 3;
+        settings.cols = 2;
+        QTextTable* table = InsertTable(&e.edit, settings);
+        ASSERT_NE(table, nullptr);
+        QTextCursor title = table->cellAt(0, 0).firstCursorPosition();
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        title.setBlockFormat(centred);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        title.insertText(QStringLiteral("title"), bold);
+        QTextTableCellFormat yellow = table->cellAt(0, 0).format().toTableCellFormat();
+        yellow.setBackground(Qt::yellow);
+        table->cellAt(0, 0).setFormat(yellow);
+        table->mergeCells(0, 0, 3, 1);
+        RemoveTableLines(table, true, 0, 1);
+        const QTextTableCell cell = table->cellAt(0, 0);
+        EXPECT_EQ(cell.rowSpan(), 2);
+        QTextCursor text = cell.firstCursorPosition();
+        text.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        EXPECT_EQ(text.block().text(), QStringLiteral("title"));
+        EXPECT_TRUE(text.blockFormat().alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(text.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_EQ(cell.format().background().color(), QColor(Qt::yellow));
+    }
+
+    // The commands at the caret, then one undo each.
+    Editor e(QStringLiteral("before\nafter"));
+    e.caret(6);
+    TableSettings settings;
+    settings.rows = 3;
+    settings.cols = 3;
+    QTextTable* table = InsertTable(&e.edit, settings);
+    ASSERT_NE(table, nullptr);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("kept"));
+    table->mergeCells(0, 0, 2, 2);
+    e.edit.document()->clearUndoRedoStacks();
+    const QString before = e.edit.document()->toHtml();
+    e.edit.setTextCursor(table->cellAt(1, 2).firstCursorPosition());
+    ASSERT_TRUE(DeleteTableRows(&e.edit));
+    EXPECT_EQ(tableCells(table).toStdString(), "kept{1x2} ^ |  ");
+    e.edit.setTextCursor(table->cellAt(0, 2).firstCursorPosition());
+    ASSERT_TRUE(DeleteTableColumns(&e.edit));
+    EXPECT_EQ(tableCells(table).toStdString(), "kept{1x2} ^| ");
+    e.edit.document()->undo();
+    e.edit.document()->undo();
+    EXPECT_EQ(e.edit.document()->toHtml(), before);
+}
+
 // Nothing a command brings into a note nests tables deeper than the note
 // reader takes: a table is refused where it would, pasted and framed
 // content keeps within the limit, and the note reads back.
