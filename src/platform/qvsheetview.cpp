@@ -681,9 +681,12 @@ void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cu
 // The cells of a table that is all a copied piece of HTML holds (the cells
 // of a table copied from a rich-text note, whose plain text has each cell
 // on a line of its own), as tab-separated text; empty when it holds no
-// table, or more than one, or text beside it.
-QString htmlTableAsTabText(const QString& html)
+// table, or more than one, or text beside it. spans tells whether a cell
+// of the table spans several columns or rows.
+QString htmlTableAsTabText(const QString& html, bool* spans = nullptr)
 {
+    if (spans)
+        *spans = false;
     if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
         return {};
     QTextDocument document;
@@ -721,6 +724,8 @@ QString htmlTableAsTabText(const QString& html)
             QString text;
             // A cell spanning several columns or rows: its text in its first one.
             if (cell.isValid() && cell.row() == r && cell.column() == c) {
+                if (spans && (cell.columnSpan() > 1 || cell.rowSpan() > 1))
+                    *spans = true;
                 QTextCursor cursor = cell.firstCursorPosition();
                 cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
                 text = cursor.selectedText();
@@ -751,10 +756,20 @@ bool SheetGrid::pasteFromClipboard()
         return false;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     QString text = QApplication::clipboard()->text();
-    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml() && !text.contains(QLatin1Char('\t'))) {
-        const QString cells = htmlTableAsTabText(mime->html());
-        if (!cells.isEmpty())
-            text = cells;
+    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml()) {
+        // The plain text of a table copied from a web page has one field
+        // for a cell spanning several columns, so the cells after it would
+        // land too far left; the HTML puts each cell in its column.
+        const QString html = mime->html();
+        const bool tabs = text.contains(QLatin1Char('\t'));
+        const bool mayHaveSpans = html.contains(QLatin1String("colspan"), Qt::CaseInsensitive) ||
+                                  html.contains(QLatin1String("rowspan"), Qt::CaseInsensitive);
+        if (!tabs || mayHaveSpans) {
+            bool spans = false;
+            const QString cells = htmlTableAsTabText(html, &spans);
+            if (!cells.isEmpty() && (!tabs || spans))
+                text = cells;
+        }
     }
     // The cells go in from the top-left corner of the selection: the cursor
     // ends wherever a drag or Shift+arrows ended, and a column or row picked

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -449,6 +450,48 @@ TEST(SheetGrid, TableCopiedFromRichTextGoesInCellByCell)
     ASSERT_TRUE(grid.pasteFromClipboard());
     EXPECT_EQ(m.displayText(1, 1), "Before");
     EXPECT_EQ(m.displayText(2, 1), "");
+}
+
+// A table copied from a web page: its plain text has one field for a cell
+// spanning columns and none for the cells a cell spanning rows covers, so
+// the cells come from its HTML, each into its column. Without spans the
+// plain text is taken as it is.
+TEST(SheetGrid, WebTableWithSpanningCellsGoesInColumnByColumn)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 3);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("Region\tFirst half\tQ3\nJan\tFeb\nNorth\t1\t2\t3\n4\t5\t6"));
+    mime->setHtml(QStringLiteral(
+        "<html><body><!--StartFragment--><table><tr><th rowspan=\"2\">Region</th>"
+        "<th colspan=\"2\">First half</th><th rowspan=\"2\">Q3</th></tr><tr><th>Jan</th><th>Feb</th></tr>"
+        "<tr><td rowspan=\"2\">North</td><td>1</td><td>2</td><td>3</td></tr>"
+        "<tr><td>4</td><td>5</td><td>6</td></tr></table><!--EndFragment--></body></html>"));
+    QApplication::clipboard()->setMimeData(mime);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    const SheetModel& m = grid.sheet();
+    const QStringList expected{"Region", "First half", "",    "Q3", //
+                               "",       "Jan",        "Feb", "",   //
+                               "North",  "1",          "2",   "3",  //
+                               "",       "4",          "5",   "6"};
+    QStringList shown;
+    for (int r = 1; r <= 4; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            shown << m.displayText(c, r);
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(m.cell(4, 3).value.isNumber());
+
+    // Spreadsheet cells with their HTML and no spans: the plain text counts,
+    // with its blanks as copied.
+    auto* plain = new QMimeData;
+    plain->setText(QStringLiteral("a  b\t7"));
+    plain->setHtml(QStringLiteral("<table><tr><td>a b</td><td>7</td></tr></table>"));
+    QApplication::clipboard()->setMimeData(plain);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "a  b");
 }
 
 // Shift with an arrow key or a click extends from the cell the cursor was
