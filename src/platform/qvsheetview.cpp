@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -45,7 +47,57 @@ int alignmentFlags(const SheetCell& c)
     return flags;
 }
 
+bool hasRightToLeft(const QString& text)
+{
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void DrawSheetText(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Picture || !hasRightToLeft(text)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // The paragraph's direction comes from its text, and left stays left
+    // for a right-to-left paragraph, as drawText has them.
+    QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
+    option.setTextDirection(painter.layoutDirection());
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    QTextLayout layout(laid, painter.font(), device);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = rect.top();
+    if (flags & Qt::AlignVCenter)
+        top += (rect.height() - height) / 2;
+    else if (flags & Qt::AlignBottom)
+        top += rect.height() - height;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        painter.drawGlyphRun(QPointF(rect.left(), top), run);
+}
 
 QFont SheetCellFont(const SheetFont& font, const QFont& base)
 {
@@ -86,7 +138,8 @@ void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& shee
         if (!pen.isValid())
             pen = Qt::black;
         painter.setPen(pen);
-        painter.drawText(rect.marginsRemoved(options.margins), alignmentFlags(c), textForPainting(text));
+        DrawSheetText(painter, rect.marginsRemoved(options.margins), alignmentFlags(c),
+                      textForPainting(text));
     }
     for (int side = 0; side < 4; ++side) {
         const SheetBorderSide& b = c.border[side];

@@ -33,6 +33,12 @@ QFont SheetCellFont(const SheetFont& font, const QFont& base);
 // Paints cell (col, row) of the sheet (its merged area when rect covers it).
 void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& sheet, int col, int row,
                     const SheetPaintOptions& options);
+// Draws text in rect as QPainter::drawText does with the alignment and
+// wrap flags. On a picture (the pages of a print and of its preview) text
+// with right-to-left parts goes in as its laid-out glyphs: a picture plays
+// drawn text back run by run and loses the blanks between right-to-left
+// and other runs ("שלום 7" came out as "7שלום").
+void DrawSheetText(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 // The size the cell's text needs, margins included (for auto-sizing); with
 // wrapWidth > 0 a wrapping cell is measured at that width.
 QSize SheetCellTextSize(const SheetModel& sheet, int col, int row, const QFont& base, const QMargins& margins,
