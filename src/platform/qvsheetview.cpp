@@ -757,15 +757,28 @@ QString htmlTableAsTabText(const QString& html, bool* spans = nullptr)
     }
     if (!table)
         return {};
-    const auto quoted = [](QString text) {
-        // Line breaks as a cell editor stores them.
-        text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    // The blanks and line breaks that lay out the HTML of a web page are
+    // left at the ends of a cell's lines (a web page does not show them),
+    // so "<td>\n  12\n</td>" is the number 12; the HTML of a rich-text
+    // note keeps the blanks its cells were written with.
+    const bool trimLines = !html.contains(QLatin1String("qrichtext"), Qt::CaseInsensitive);
+    const auto quoted = [trimLines](QString text) {
         text.replace(QChar::Nbsp, QLatin1Char(' '));
         // Marks of a table nested in the cell and of pictures show nothing.
         text.remove(QChar(0xfdd0));
         text.remove(QChar(0xfdd1));
         text.remove(QChar::ObjectReplacementCharacter);
+        text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        if (trimLines) {
+            QStringList parts = text.split(QChar::LineSeparator);
+            for (QString& part : parts)
+                part = part.trimmed();
+            // Nor is a line break that ends the cell (a spreadsheet writes
+            // an empty cell as a line break alone).
+            text = parts.join(QChar::LineSeparator).trimmed();
+        }
+        // Line breaks as a cell editor stores them.
+        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         return QLatin1Char('"') + text + QLatin1Char('"');
     };

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
@@ -461,12 +462,15 @@ TEST(SheetGrid, WebTableWithSpanningCellsGoesInColumnByColumn)
     SheetGrid grid;
     grid.sheet().setSize(3, 3);
     auto* mime = new QMimeData;
-    mime->setText(QStringLiteral("Region\tFirst half\tQ3\nJan\tFeb\nNorth\t1\t2\t3\n4\t5\t6"));
+    mime->setText(QStringLiteral("Region\tFirst half\tQ3\nJan\tFeb\nNorth\t1\t2\t3\n4\t\t6"));
+    // Laid out as a web page's source is: the blanks and line breaks
+    // around the cells' texts are not part of them.
     mime->setHtml(QStringLiteral(
-        "<html><body><!--StartFragment--><table><tr><th rowspan=\"2\">Region</th>"
-        "<th colspan=\"2\">First half</th><th rowspan=\"2\">Q3</th></tr><tr><th>Jan</th><th>Feb</th></tr>"
-        "<tr><td rowspan=\"2\">North</td><td>1</td><td>2</td><td>3</td></tr>"
-        "<tr><td>4</td><td>5</td><td>6</td></tr></table><!--EndFragment--></body></html>"));
+        "<html><body><!--StartFragment--><table>\n  <tr>\n    <th rowspan=\"2\">\n      Region\n    </th>\n"
+        "    <th colspan=\"2\">First half</th><th rowspan=\"2\">Q3</th>\n  </tr>\n  "
+        "<tr><th>Jan</th><th>Feb</th></tr>\n"
+        "  <tr><td rowspan=\"2\">North</td><td> 1 </td><td>\n 2\n</td><td>&nbsp;3&nbsp;</td></tr>\n"
+        "  <tr><td>4</td><td><br></td><td>6<br></td></tr>\n</table><!--EndFragment--></body></html>"));
     QApplication::clipboard()->setMimeData(mime);
     grid.setCurrentCell(1, 1);
     ASSERT_TRUE(grid.pasteFromClipboard());
@@ -474,14 +478,30 @@ TEST(SheetGrid, WebTableWithSpanningCellsGoesInColumnByColumn)
     const QStringList expected{"Region", "First half", "",    "Q3", //
                                "",       "Jan",        "Feb", "",   //
                                "North",  "1",          "2",   "3",  //
-                               "",       "4",          "5",   "6"};
+                               "",       "4",          "",    "6"};
     QStringList shown;
     for (int r = 1; r <= 4; ++r) {
         for (int c = 1; c <= 4; ++c)
             shown << m.displayText(c, r);
     }
     EXPECT_EQ(shown, expected);
-    EXPECT_TRUE(m.cell(4, 3).value.isNumber());
+    for (int c = 2; c <= 4; ++c)
+        EXPECT_TRUE(m.cell(c, 3).value.isNumber()) << c;
+
+    // A table of a rich-text note keeps the blanks its cells hold.
+    QTextEdit note;
+    QTextTable* table = QTextCursor(note.document()).insertTable(1, 4);
+    table->mergeCells(0, 1, 1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("  indented"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("wide "));
+    table->cellAt(0, 3).firstCursorPosition().insertText(QStringLiteral("x"));
+    note.selectAll();
+    note.copy();
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "  indented");
+    EXPECT_EQ(m.displayText(2, 1), "wide ");
+    EXPECT_EQ(m.displayText(4, 1), "x");
 
     // Spreadsheet cells with their HTML and no spans: the plain text counts,
     // with its blanks as copied.
