@@ -232,7 +232,18 @@ QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, i
         return orientation == Qt::Horizontal ? SheetModel::columnName(section + 1) : QString::number(section + 1);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    if (role == Qt::SizeHintRole && sizesAsHints_) {
+        return orientation == Qt::Horizontal
+                   ? QSize(sheet_->colWidth(section + 1), 0)
+                   : QSize(0, std::max(1, sheet_->rowHeight(section + 1) + hintRowIncrease_));
+    }
     return {};
+}
+
+void SheetTableModel::setSizesAsHints(bool on, int rowIncrease)
+{
+    sizesAsHints_ = on;
+    hintRowIncrease_ = rowIncrease;
 }
 
 void SheetTableModel::onCellsChanged(const SheetRect& rect)
@@ -1110,14 +1121,8 @@ void SheetGrid::applySizes()
     const int shownDefault = std::max(1, sheet_->defaultRowHeight() + rowHeightIncrease_);
     if (v->defaultSectionSize() != shownDefault)
         v->setDefaultSectionSize(shownDefault);
-    for (int c = 1; c < sheet_->colCount(); ++c) {
-        if (h->sectionSize(c - 1) != sheet_->colWidth(c))
-            h->resizeSection(c - 1, sheet_->colWidth(c));
-    }
-    for (int r = 1; r < sheet_->rowCount(); ++r) {
-        if (v->sectionSize(r - 1) != shownHeight(r))
-            v->resizeSection(r - 1, shownHeight(r));
-    }
+    applySectionSizes(h, sheet_->colCount(), [this](int c) { return sheet_->colWidth(c); });
+    applySectionSizes(v, sheet_->rowCount(), shownHeight);
     v->setVisible(sheet_->fixedCols() > 0);
     h->setVisible(sheet_->fixedRows() > 0);
     if (sheet_->colCount() > 0)
@@ -1125,6 +1130,44 @@ void SheetGrid::applySizes()
     if (sheet_->rowCount() > 0)
         h->setFixedHeight(shownHeight(0));
     applyingSizes_ = was;
+}
+
+// A header works out the places of all its sections anew after each
+// section resized alone: sizing the rows of a long table one by one (after
+// auto-sizing, on opening a table of many row heights) took a time that
+// grew with the square of the rows. Many sizes go in through the headers'
+// size hints in one pass.
+void SheetGrid::applySectionSizes(QHeaderView* header, int count, const std::function<int(int)>& size)
+{
+    constexpr int kSizesOneByOne = 64;
+    int differing = 0;
+    for (int i = 1; i < count && differing <= kSizesOneByOne; ++i)
+        differing += header->sectionSize(i - 1) != size(i);
+    if (differing > kSizesOneByOne) {
+        sizesAsHints_ = true;
+        tableModel_->setSizesAsHints(true, rowHeightIncrease_);
+        header->resizeSections(QHeaderView::ResizeToContents);
+        tableModel_->setSizesAsHints(false, 0);
+        sizesAsHints_ = false;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (header->sectionSize(i - 1) != size(i))
+            header->resizeSection(i - 1, size(i));
+    }
+}
+
+int SheetGrid::sizeHintForRow(int row) const
+{
+    if (sizesAsHints_)
+        return std::max(1, sheet_->rowHeight(row + 1) + rowHeightIncrease_);
+    return QTableView::sizeHintForRow(row);
+}
+
+int SheetGrid::sizeHintForColumn(int column) const
+{
+    if (sizesAsHints_)
+        return sheet_->colWidth(column + 1);
+    return QTableView::sizeHintForColumn(column);
 }
 
 void SheetGrid::setRowHeightIncrease(int pixels)

@@ -56,6 +56,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // While on, the headers' size hints are the sheet's column widths and
+    // row heights (rows made taller by rowIncrease), so that a header
+    // takes them all in one pass.
+    void setSizesAsHints(bool on, int rowIncrease);
 
 private:
     void onCellsChanged(const SheetRect& rect);
@@ -64,6 +68,8 @@ private:
 
     SheetModel* sheet_;
     bool resetting_ = false;
+    bool sizesAsHints_ = false;
+    int hintRowIncrease_ = 0;
 };
 
 // Paints cells through PaintSheetCell and edits them in a plain-text
@@ -219,10 +225,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
 
 private:
     void applyStructure();
     void applySizes();
+    void applySectionSizes(QHeaderView* header, int count, const std::function<int(int)>& size);
     void onAboutToChangeStructure();
     void onSectionResized(bool horizontal, int logical, int newSize);
     void onHeaderDoubleClicked(int section);
@@ -238,6 +247,7 @@ private:
     bool editingEnabled_ = true;
     bool sortOnDoubleClick_ = true;
     bool applyingSizes_ = false;
+    bool sizesAsHints_ = false;
     int savedCol_ = 1;
     int savedRow_ = 1;
     int pendingTopRow_ = -1;

@@ -2,6 +2,7 @@
 // in-place editing, read-only mode, scrolling state and painting.
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
@@ -451,6 +452,42 @@ TEST(SheetGrid, TableCopiedFromRichTextGoesInCellByCell)
     ASSERT_TRUE(grid.pasteFromClipboard());
     EXPECT_EQ(m.displayText(1, 1), "Before");
     EXPECT_EQ(m.displayText(2, 1), "");
+}
+
+// Sizes of many rows and columns reach the view in one pass: set one by
+// one, each made the header work out the places of all its sections anew,
+// and opening a table of 100,000 rows of their own heights took seconds.
+TEST(SheetGrid, ManyRowHeightsAndColumnWidthsReachTheViewAtOnce)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    SheetModel& m = grid.sheet();
+    QElapsedTimer timer;
+    timer.start();
+    m.beginUpdate();
+    m.setSize(1001, 100001);
+    for (int r = 1; r < m.rowCount(); ++r)
+        m.setRowHeight(r, 15 + r % 23);
+    for (int c = 1; c < m.colCount(); ++c)
+        m.setColWidth(c, 20 + c % 37);
+    m.endUpdate();
+    grid.setRowHeightIncrease(4);
+    // Measured at a quarter of a second; one by one took ten seconds.
+    EXPECT_LT(timer.elapsed(), 5000);
+    int wrongRows = 0;
+    for (int r = 1; r < m.rowCount(); ++r)
+        wrongRows += grid.rowHeight(r - 1) != 15 + r % 23 + 4;
+    EXPECT_EQ(wrongRows, 0);
+    int wrongCols = 0;
+    for (int c = 1; c < m.colCount(); ++c)
+        wrongCols += grid.columnWidth(c - 1) != 20 + c % 37;
+    EXPECT_EQ(wrongCols, 0);
+    // A few sizes changed later go in one by one, as before.
+    m.setRowHeight(7, 60);
+    EXPECT_EQ(grid.rowHeight(6), 64);
+    EXPECT_EQ(grid.rowHeight(7), 15 + 8 % 23 + 4);
 }
 
 // A table copied from a web page: its plain text has one field for a cell
