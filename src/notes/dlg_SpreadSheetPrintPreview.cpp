@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
@@ -271,16 +272,9 @@ void TdlgSpreadSheetPrintPreview::ActionUpdatePreviewExecute()
         FTitleTimer->stop(); // a title typed is drawn now
     if (!Activated)
         return;
-    const std::unique_ptr<SheetPrintout> printout = makePrintout();
-    FPageCount = printout->pageCount();
+    FPrintout = makePrintout();
+    FPageCount = FPrintout->pageCount();
     PageNumber = std::clamp(PageNumber, 1, std::max(1, FPageCount));
-    PrintPreview1->BeginDoc();
-    for (int page = 0; page < FPageCount; ++page) {
-        if (page > 0)
-            PrintPreview1->NewPage();
-        printout->paintPage(*PrintPreview1->Canvas(), page, PageFooterText(page + 1));
-    }
-    PrintPreview1->EndDoc();
     showPage();
 }
 
@@ -288,11 +282,18 @@ void TdlgSpreadSheetPrintPreview::showPage()
 {
     pbPrevPage->setEnabled(PageNumber >= 2);
     pbNextPage->setEnabled(FPageCount > PageNumber);
-    PrintPreview1->setCurrentPage(PageNumber);
+    // The view holds the page shown alone: a long table has thousands of
+    // pages, and drawing all of them at every change of the settings took
+    // half a minute.
+    PrintPreview1->BeginDoc();
+    if (FPrintout)
+        FPrintout->paintPage(*PrintPreview1->Canvas(), PageNumber - 1, PageFooterText(PageNumber));
+    PrintPreview1->EndDoc();
+    PrintPreview1->setCurrentPage(1);
 }
 
-// Turning pages shows the pages drawn already: only a change of the
-// settings draws them again (a long table has hundreds of pages).
+// Turning pages draws the page turned to; the layout of the pages is made
+// again only when the settings change.
 void TdlgSpreadSheetPrintPreview::pbPrevPageClick()
 {
     if (PageNumber > 1) {
@@ -361,7 +362,7 @@ bool TdlgSpreadSheetPrintPreview::printPages(QPrinter& printer) const
         first = printer.fromPage();
         last = std::min(FPageCount, printer.toPage() > 0 ? printer.toPage() : FPageCount);
     }
-    if (first > last || PrintPreview1->TotalPages() < last)
+    if (!FPrintout || first > last || FPrintout->pageCount() < last)
         return false;
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
     const bool collate = printer.collateCopies();
@@ -379,7 +380,15 @@ bool TdlgSpreadSheetPrintPreview::printPages(QPrinter& printer) const
                     return false;
                 }
                 firstSheet = false;
-                PrintPreview1->DrawPage(page - 1, painter);
+                // Drawn as the view draws it: recorded in the view's units,
+                // then played at the printer's resolution.
+                QPicture picture;
+                QPainter recorder(&picture);
+                FPrintout->paintPage(recorder, page - 1, PageFooterText(page));
+                recorder.end();
+                painter.save();
+                painter.drawPicture(0, 0, picture);
+                painter.restore();
             }
         }
     }

@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -93,14 +94,17 @@ protected:
 
 private:
     void sizeImage();
-    // Shows page PageNumber of the pages drawn last, with the page buttons.
+    // Draws page PageNumber of the printout laid out last into the view,
+    // and sets the page buttons.
     void showPage();
-    // Prints the pages drawn last: the range and copies of the print dialog.
+    // Prints the printout laid out last: the range and copies of the print
+    // dialog.
     bool printPages(QPrinter& printer) const;
     std::unique_ptr<SheetPrintout> makePrintout() const;
 
     int FOrientation = 0;
     int FPageCount = 0;
+    std::unique_ptr<SheetPrintout> FPrintout;
     QTimer* FTitleTimer = nullptr;
 };
 

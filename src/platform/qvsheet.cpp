@@ -54,6 +54,29 @@ QString quoteTabField(const QString& s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// True when the quote at "at", which begins a field, is closed by a quote
+// that ends the field (followed by a tab, a line break or the end of the
+// text), the way a spreadsheet quotes a cell with a tab or a line break.
+// Other programs leave a cell such as "Hello" she said, or one with an
+// opening quote alone, unquoted; such a quote is part of the text.
+bool isQuotedField(const QString& text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = at + 1; i < n; ++i) {
+        if (text.at(i) != QLatin1Char('"'))
+            continue;
+        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == n)
+            return true;
+        const QChar next = text.at(i + 1);
+        return next == QLatin1Char('\t') || next == QLatin1Char('\r') || next == QLatin1Char('\n');
+    }
+    return false;
+}
+
 // Splits tab-separated text (fields may be quoted) into rows of fields.
 std::vector<QStringList> parseTabText(const QString& text)
 {
@@ -78,7 +101,7 @@ std::vector<QStringList> parseTabText(const QString& text)
             }
             continue;
         }
-        if (c == QLatin1Char('"') && !fieldStarted) {
+        if (c == QLatin1Char('"') && !fieldStarted && isQuotedField(text, i)) {
             quoted = true;
             fieldStarted = true;
         } else if (c == QLatin1Char('\t')) {

@@ -131,15 +131,16 @@ void SheetPrintout::paintPage(QPainter& painter, int page, const QString& footer
         const int h = lineHeight(line);
         painter.setFont(line.font);
         painter.setPen(line.color);
-        painter.drawText(QRect(m.left(), y, width, h), int(line.alignment | Qt::AlignVCenter),
-                         QString(line.text).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        DrawSheetText(painter, QRect(m.left(), y, width, h), int(line.alignment | Qt::AlignVCenter),
+                      QString(line.text).replace(QLatin1Char('\t'), QLatin1Char(' ')));
         y += h;
     }
     if (!footerText.isEmpty()) {
         painter.setFont(settings_.footer.font);
         painter.setPen(settings_.footer.color);
-        painter.drawText(QRect(m.left(), pageSize_.height() - m.bottom() - footerHeight_, width, footerHeight_),
-                         int(settings_.footer.alignment | Qt::AlignVCenter), footerText);
+        DrawSheetText(painter,
+                      QRect(m.left(), pageSize_.height() - m.bottom() - footerHeight_, width, footerHeight_),
+                      int(settings_.footer.alignment | Qt::AlignVCenter), footerText);
     }
 
     // The grid.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -45,7 +47,57 @@ int alignmentFlags(const SheetCell& c)
     return flags;
 }
 
+bool hasRightToLeft(const QString& text)
+{
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void DrawSheetText(QPainter& painter, const QRectF& rect, int flags, const QString& text)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Picture || !hasRightToLeft(text)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // The paragraph's direction comes from its text, and left stays left
+    // for a right-to-left paragraph, as drawText has them.
+    QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
+    option.setTextDirection(painter.layoutDirection());
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    QTextLayout layout(laid, painter.font(), device);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = rect.top();
+    if (flags & Qt::AlignVCenter)
+        top += (rect.height() - height) / 2;
+    else if (flags & Qt::AlignBottom)
+        top += rect.height() - height;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        painter.drawGlyphRun(QPointF(rect.left(), top), run);
+}
 
 QFont SheetCellFont(const SheetFont& font, const QFont& base)
 {
@@ -86,7 +138,8 @@ void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& shee
         if (!pen.isValid())
             pen = Qt::black;
         painter.setPen(pen);
-        painter.drawText(rect.marginsRemoved(options.margins), alignmentFlags(c), textForPainting(text));
+        DrawSheetText(painter, rect.marginsRemoved(options.margins), alignmentFlags(c),
+                      textForPainting(text));
     }
     for (int side = 0; side < 4; ++side) {
         const SheetBorderSide& b = c.border[side];
@@ -179,7 +232,18 @@ QVariant SheetTableModel::headerData(int section, Qt::Orientation orientation, i
         return orientation == Qt::Horizontal ? SheetModel::columnName(section + 1) : QString::number(section + 1);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    if (role == Qt::SizeHintRole && sizesAsHints_) {
+        return orientation == Qt::Horizontal
+                   ? QSize(sheet_->colWidth(section + 1), 0)
+                   : QSize(0, std::max(1, sheet_->rowHeight(section + 1) + hintRowIncrease_));
+    }
     return {};
+}
+
+void SheetTableModel::setSizesAsHints(bool on, int rowIncrease)
+{
+    sizesAsHints_ = on;
+    hintRowIncrease_ = rowIncrease;
 }
 
 void SheetTableModel::onCellsChanged(const SheetRect& rect)
@@ -681,9 +745,12 @@ void putCellsOnClipboard(const SheetModel& sheet, const SheetRect& rect, bool cu
 // The cells of a table that is all a copied piece of HTML holds (the cells
 // of a table copied from a rich-text note, whose plain text has each cell
 // on a line of its own), as tab-separated text; empty when it holds no
-// table, or more than one, or text beside it.
-QString htmlTableAsTabText(const QString& html)
+// table, or more than one, or text beside it. spans tells whether a cell
+// of the table spans several columns or rows.
+QString htmlTableAsTabText(const QString& html, bool* spans = nullptr)
 {
+    if (spans)
+        *spans = false;
     if (!html.contains(QLatin1String("<table"), Qt::CaseInsensitive))
         return {};
     QTextDocument document;
@@ -701,15 +768,28 @@ QString htmlTableAsTabText(const QString& html)
     }
     if (!table)
         return {};
-    const auto quoted = [](QString text) {
-        // Line breaks as a cell editor stores them.
-        text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    // The blanks and line breaks that lay out the HTML of a web page are
+    // left at the ends of a cell's lines (a web page does not show them),
+    // so "<td>\n  12\n</td>" is the number 12; the HTML of a rich-text
+    // note keeps the blanks its cells were written with.
+    const bool trimLines = !html.contains(QLatin1String("qrichtext"), Qt::CaseInsensitive);
+    const auto quoted = [trimLines](QString text) {
         text.replace(QChar::Nbsp, QLatin1Char(' '));
         // Marks of a table nested in the cell and of pictures show nothing.
         text.remove(QChar(0xfdd0));
         text.remove(QChar(0xfdd1));
         text.remove(QChar::ObjectReplacementCharacter);
+        text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        if (trimLines) {
+            QStringList parts = text.split(QChar::LineSeparator);
+            for (QString& part : parts)
+                part = part.trimmed();
+            // Nor is a line break that ends the cell (a spreadsheet writes
+            // an empty cell as a line break alone).
+            text = parts.join(QChar::LineSeparator).trimmed();
+        }
+        // Line breaks as a cell editor stores them.
+        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         return QLatin1Char('"') + text + QLatin1Char('"');
     };
@@ -721,6 +801,8 @@ QString htmlTableAsTabText(const QString& html)
             QString text;
             // A cell spanning several columns or rows: its text in its first one.
             if (cell.isValid() && cell.row() == r && cell.column() == c) {
+                if (spans && (cell.columnSpan() > 1 || cell.rowSpan() > 1))
+                    *spans = true;
                 QTextCursor cursor = cell.firstCursorPosition();
                 cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
                 text = cursor.selectedText();
@@ -751,10 +833,20 @@ bool SheetGrid::pasteFromClipboard()
         return false;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     QString text = QApplication::clipboard()->text();
-    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml() && !text.contains(QLatin1Char('\t'))) {
-        const QString cells = htmlTableAsTabText(mime->html());
-        if (!cells.isEmpty())
-            text = cells;
+    if (mime && !mime->hasFormat(kCellsMimeType) && mime->hasHtml()) {
+        // The plain text of a table copied from a web page has one field
+        // for a cell spanning several columns, so the cells after it would
+        // land too far left; the HTML puts each cell in its column.
+        const QString html = mime->html();
+        const bool tabs = text.contains(QLatin1Char('\t'));
+        const bool mayHaveSpans = html.contains(QLatin1String("colspan"), Qt::CaseInsensitive) ||
+                                  html.contains(QLatin1String("rowspan"), Qt::CaseInsensitive);
+        if (!tabs || mayHaveSpans) {
+            bool spans = false;
+            const QString cells = htmlTableAsTabText(html, &spans);
+            if (!cells.isEmpty() && (!tabs || spans))
+                text = cells;
+        }
     }
     // The cells go in from the top-left corner of the selection: the cursor
     // ends wherever a drag or Shift+arrows ended, and a column or row picked
@@ -1029,14 +1121,8 @@ void SheetGrid::applySizes()
     const int shownDefault = std::max(1, sheet_->defaultRowHeight() + rowHeightIncrease_);
     if (v->defaultSectionSize() != shownDefault)
         v->setDefaultSectionSize(shownDefault);
-    for (int c = 1; c < sheet_->colCount(); ++c) {
-        if (h->sectionSize(c - 1) != sheet_->colWidth(c))
-            h->resizeSection(c - 1, sheet_->colWidth(c));
-    }
-    for (int r = 1; r < sheet_->rowCount(); ++r) {
-        if (v->sectionSize(r - 1) != shownHeight(r))
-            v->resizeSection(r - 1, shownHeight(r));
-    }
+    applySectionSizes(h, sheet_->colCount(), [this](int c) { return sheet_->colWidth(c); });
+    applySectionSizes(v, sheet_->rowCount(), shownHeight);
     v->setVisible(sheet_->fixedCols() > 0);
     h->setVisible(sheet_->fixedRows() > 0);
     if (sheet_->colCount() > 0)
@@ -1044,6 +1130,44 @@ void SheetGrid::applySizes()
     if (sheet_->rowCount() > 0)
         h->setFixedHeight(shownHeight(0));
     applyingSizes_ = was;
+}
+
+// A header works out the places of all its sections anew after each
+// section resized alone: sizing the rows of a long table one by one (after
+// auto-sizing, on opening a table of many row heights) took a time that
+// grew with the square of the rows. Many sizes go in through the headers'
+// size hints in one pass.
+void SheetGrid::applySectionSizes(QHeaderView* header, int count, const std::function<int(int)>& size)
+{
+    constexpr int kSizesOneByOne = 64;
+    int differing = 0;
+    for (int i = 1; i < count && differing <= kSizesOneByOne; ++i)
+        differing += header->sectionSize(i - 1) != size(i);
+    if (differing > kSizesOneByOne) {
+        sizesAsHints_ = true;
+        tableModel_->setSizesAsHints(true, rowHeightIncrease_);
+        header->resizeSections(QHeaderView::ResizeToContents);
+        tableModel_->setSizesAsHints(false, 0);
+        sizesAsHints_ = false;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (header->sectionSize(i - 1) != size(i))
+            header->resizeSection(i - 1, size(i));
+    }
+}
+
+int SheetGrid::sizeHintForRow(int row) const
+{
+    if (sizesAsHints_)
+        return std::max(1, sheet_->rowHeight(row + 1) + rowHeightIncrease_);
+    return QTableView::sizeHintForRow(row);
+}
+
+int SheetGrid::sizeHintForColumn(int column) const
+{
+    if (sizesAsHints_)
+        return sheet_->colWidth(column + 1);
+    return QTableView::sizeHintForColumn(column);
 }
 
 void SheetGrid::setRowHeightIncrease(int pixels)

@@ -33,6 +33,12 @@ QFont SheetCellFont(const SheetFont& font, const QFont& base);
 // Paints cell (col, row) of the sheet (its merged area when rect covers it).
 void PaintSheetCell(QPainter& painter, const QRect& rect, const SheetModel& sheet, int col, int row,
                     const SheetPaintOptions& options);
+// Draws text in rect as QPainter::drawText does with the alignment and
+// wrap flags. On a picture (the pages of a print and of its preview) text
+// with right-to-left parts goes in as its laid-out glyphs: a picture plays
+// drawn text back run by run and loses the blanks between right-to-left
+// and other runs ("שלום 7" came out as "7שלום").
+void DrawSheetText(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 // The size the cell's text needs, margins included (for auto-sizing); with
 // wrapWidth > 0 a wrapping cell is measured at that width.
 QSize SheetCellTextSize(const SheetModel& sheet, int col, int row, const QFont& base, const QMargins& margins,
@@ -50,6 +56,10 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // While on, the headers' size hints are the sheet's column widths and
+    // row heights (rows made taller by rowIncrease), so that a header
+    // takes them all in one pass.
+    void setSizesAsHints(bool on, int rowIncrease);
 
 private:
     void onCellsChanged(const SheetRect& rect);
@@ -58,6 +68,8 @@ private:
 
     SheetModel* sheet_;
     bool resetting_ = false;
+    bool sizesAsHints_ = false;
+    int hintRowIncrease_ = 0;
 };
 
 // Paints cells through PaintSheetCell and edits them in a plain-text
@@ -213,10 +225,13 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
 
 private:
     void applyStructure();
     void applySizes();
+    void applySectionSizes(QHeaderView* header, int count, const std::function<int(int)>& size);
     void onAboutToChangeStructure();
     void onSectionResized(bool horizontal, int logical, int newSize);
     void onHeaderDoubleClicked(int section);
@@ -232,6 +247,7 @@ private:
     bool editingEnabled_ = true;
     bool sortOnDoubleClick_ = true;
     bool applyingSizes_ = false;
+    bool sizesAsHints_ = false;
     int savedCol_ = 1;
     int savedRow_ = 1;
     int pendingTopRow_ = -1;

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
@@ -105,7 +107,7 @@ TEST_F(PreviewTest, ActivationPagesAndSettings)
     EXPECT_TRUE(dialog.rbPortrait->isChecked());
     const int pages = dialog.PageCount();
     EXPECT_GE(pages, 2);
-    EXPECT_EQ(dialog.PrintPreview1->TotalPages(), pages);
+    EXPECT_EQ(dialog.PrintPreview1->TotalPages(), 1); // the page shown
     EXPECT_FALSE(dialog.pbPrevPage->isEnabled());
     EXPECT_TRUE(dialog.pbNextPage->isEnabled());
     // The notes folder is left out of the footer, whatever its letter case.
@@ -130,9 +132,23 @@ TEST_F(PreviewTest, ActivationPagesAndSettings)
     EXPECT_EQ(TdlgSpreadSheetPrintPreview::Printer().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
-// Turning pages shows the pages drawn already; a change of the settings
-// draws them again.
-TEST_F(PreviewTest, TurningPagesDoesNotDrawThePagesAgain)
+namespace {
+
+// The page the preview shows, as an image.
+QImage shownPage(const TdlgSpreadSheetPrintPreview& dialog)
+{
+    QImage image(400, 560, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    dialog.PrintPreview1->DrawPage(0, painter);
+    return image;
+}
+
+} // namespace
+
+// Turning pages draws the page turned to, alone; a change of the settings
+// lays the pages out again and draws the page shown.
+TEST_F(PreviewTest, TurningPagesDrawsThePageTurnedTo)
 {
     TdlgSpreadSheetPrintPreview dialog;
     open(dialog);
@@ -142,22 +158,78 @@ TEST_F(PreviewTest, TurningPagesDoesNotDrawThePagesAgain)
     int drawn = 0;
     QObject::connect(dialog.PrintPreview1, &QPrintPreviewWidget::paintRequested, [&drawn] { ++drawn; });
 
+    const QImage first = shownPage(dialog);
+    std::vector<QImage> shown{first};
     for (int page = 2; page <= pages; ++page) {
         dialog.pbNextPage->trigger();
         EXPECT_EQ(dialog.PageNumber, page);
-        EXPECT_EQ(dialog.PrintPreview1->currentPage(), page);
+        EXPECT_EQ(dialog.PrintPreview1->TotalPages(), 1);
+        shown.push_back(shownPage(dialog));
+        EXPECT_NE(shown.back(), shown[shown.size() - 2]) << "page " << page;
     }
+    EXPECT_EQ(drawn, pages - 1);
     EXPECT_FALSE(dialog.pbNextPage->isEnabled());
     dialog.pbNextPage->trigger(); // past the last page: stays
     EXPECT_EQ(dialog.PageNumber, pages);
+    EXPECT_EQ(drawn, pages - 1);
     dialog.pbPrevPage->trigger();
-    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+    EXPECT_EQ(dialog.PageNumber, pages - 1);
+    EXPECT_EQ(shownPage(dialog), shown[size_t(pages - 2)]);
     EXPECT_TRUE(dialog.pbNextPage->isEnabled());
-    EXPECT_EQ(drawn, 0);
 
     dialog.cbGridLines->click();
-    EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(dialog.PrintPreview1->currentPage(), pages - 1);
+    EXPECT_EQ(drawn, pages + 1);
+    EXPECT_EQ(dialog.PageNumber, pages - 1);
+    EXPECT_NE(shownPage(dialog), shown[size_t(pages - 2)]); // without grid lines
+}
+
+// A table of 100,000 rows has thousands of pages: opening the preview and
+// changing a setting draw the page shown, not all of them (which took half
+// a minute each), and the pages print all the same.
+TEST_F(PreviewTest, ALongTableShowsItsPagesAtOnce)
+{
+    QString text;
+    for (int r = 1; r <= 100000; ++r)
+        text += QStringLiteral("Item %1\t%2\n").arg(r).arg(r * 3);
+    source.NewTable(3, 2);
+    ASSERT_TRUE(source.sheet().pasteTabText(1, 1, text));
+    ASSERT_EQ(source.sheet().rowCount(), 100001);
+    TdlgSpreadSheetPrintPreview dialog;
+    dialog.QVGridPreview->LoadFromXml(source.GetXml());
+    QElapsedTimer timer;
+    timer.start();
+    open(dialog);
+    ASSERT_TRUE(dialog.Activated);
+    ASSERT_GT(dialog.PageCount(), 1000);
+    dialog.cbPrintColRowHeader->click();
+    dialog.cbShrinkToWidth->click();
+    // Measured well under a second on a loaded machine; drawing every page
+    // took 30 seconds for each of the three.
+    EXPECT_LT(timer.elapsed(), 8000);
+
+    // Turning to the last page and back.
+    const int pages = dialog.PageCount();
+    dialog.PageNumber = pages - 1;
+    dialog.pbNextPage->trigger();
+    EXPECT_EQ(dialog.PageNumber, pages);
+    EXPECT_FALSE(dialog.pbNextPage->isEnabled());
+    dialog.pbPrevPage->trigger();
+    EXPECT_LT(timer.elapsed(), 8000);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("last.pdf"));
+    SetPrintDialogHandler([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(pages - 1, pages);
+        return true;
+    });
+    dialog.ActionPrintExecute();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(file.readAll())
+                  .count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b(?!s)"))),
+              2);
 }
 
 // Typing the page title draws the pages once the typing pauses, not at

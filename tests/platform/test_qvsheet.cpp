@@ -605,6 +605,38 @@ TEST(SheetModel, TabTextRoundTripAndPasteLimits)
     EXPECT_EQ(n.propertyText(), before);
 }
 
+// Text copied from other spreadsheets quotes a cell only when it holds a
+// tab or a line break; a cell that merely begins with a quote comes
+// unquoted and keeps its quotes, and an opening quote alone takes no
+// further cells into its own.
+TEST(SheetModel, PastedCellsBeginningWithAQuoteKeepTheirTextAndPlace)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::vector<QString>> cells;
+    } cases[] = {
+        {"\"Hello\" she said\tnext", {{"\"Hello\" she said", "next"}}},
+        {"\"abc\tdef\nghi\tjkl", {{"\"abc", "def"}, {"ghi", "jkl"}}},
+        {"\"\tb\r\n\"x\"y\tz", {{"\"", "b"}, {"\"x\"y", "z"}}},
+        {"5\" disk\t\"12\" pipe", {{"5\" disk", "\"12\" pipe"}}},
+        // Quoted as spreadsheets quote: the quotes go, doubled ones stay single.
+        {"\"two\nlines\"\t\"say \"\"hi\"\"\"\r\n\"\"\tend", {{"two\nlines", "say \"hi\""}, {"", "end"}}},
+        {"\"a\tb\"", {{"a\tb"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SheetModel m;
+        m.setSize(2, 2);
+        ASSERT_TRUE(m.pasteTabText(1, 1, QString::fromUtf8(c.text)));
+        EXPECT_EQ(m.rowCount() - 1, int(c.cells.size()));
+        for (size_t r = 0; r < c.cells.size(); ++r) {
+            for (size_t k = 0; k < c.cells[r].size(); ++k)
+                EXPECT_EQ(m.editText(int(k) + 1, int(r) + 1), c.cells[r][k]) << "row " << r << " col " << k;
+        }
+    }
+}
+
 TEST(SheetModel, FormulaEngineHookSeesChangesAndStructureEdits)
 {
     // A stand-in engine: a formula's value is its length; it records edits.

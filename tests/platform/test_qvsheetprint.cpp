@@ -2,7 +2,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 #include "qvsheetprint.h"
 
@@ -114,5 +118,79 @@ TEST(SheetPrint, ColumnOrRowLargerThanAPageIsPrintedInParts)
         painter.end();
         EXPECT_EQ(QColor(image.pixel(50, 300)), QColor(Qt::red)) << p;
         EXPECT_EQ(QColor(image.pixel(50, 470)), QColor(Qt::white)) << p;
+    }
+}
+
+namespace {
+
+// The left and right ends of the text drawn between two heights (pixels
+// darker than the silver grid lines).
+std::pair<int, int> inkExtent(const QImage& image, int top, int bottom)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+} // namespace
+
+// A page goes to the preview and the printer as a recorded picture; text
+// with Hebrew or Arabic in it comes back from the picture as it is drawn
+// straight onto the page, with the blanks between its runs (the picture
+// dropped them: "שלום 7 😀" showed as "😀7שלום").
+TEST(SheetPrint, RightToLeftTextKeepsItsBlanksOnTheRecordedPage)
+{
+    SheetModel sheet;
+    sheet.setSize(2, 8);
+    sheet.setColWidth(1, 300);
+    const QStringList texts{QString::fromUtf8("שלום 7 😀"),           QString::fromUtf8("abc 123 مرحبا"),
+                            QString::fromUtf8("חשבון 2026 - ינואר"), QString::fromUtf8("abc שלום def 12"),
+                            QString::fromUtf8("קו 1\r\nשני 2 ארוך"), QStringLiteral("plain text 42")};
+    for (int r = 1; r <= texts.size(); ++r)
+        sheet.setCellText(1, r, texts.at(r - 1));
+    sheet.updateCell(1, 3, [](SheetCell& c) { c.hAlign = SheetHAlign::Right; });
+    sheet.updateCell(1, 4, [](SheetCell& c) { c.hAlign = SheetHAlign::Center; });
+    sheet.updateCell(1, 5, [](SheetCell& c) { c.wrap = true; });
+    sheet.setRowHeight(5, 40);
+    SheetPrintSettings s;
+    s.baseFont = QFont(QStringLiteral("DejaVu Sans"), 10);
+    s.margins = {0, 0, 0, 0};
+    const QSize page(320, 300);
+    const SheetPrintout printout(sheet, s, page);
+
+    QImage direct(page, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    {
+        QPainter painter(&direct);
+        printout.paintPage(painter, 0, QString());
+    }
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        printout.paintPage(recorder, 0, QString());
+    }
+    QImage played(page, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    {
+        QPainter painter(&played);
+        painter.drawPicture(0, 0, picture);
+    }
+    int top = 0;
+    for (int r = 1; r <= texts.size(); ++r) {
+        const int bottom = top + sheet.rowHeight(r);
+        const auto shown = inkExtent(direct, top + 1, bottom - 1);
+        const auto printed = inkExtent(played, top + 1, bottom - 1);
+        ASSERT_LT(shown.first, shown.second) << r;
+        EXPECT_NEAR(printed.first, shown.first, 1) << texts.at(r - 1).toStdString();
+        EXPECT_NEAR(printed.second, shown.second, 1) << texts.at(r - 1).toStdString();
+        top = bottom;
     }
 }

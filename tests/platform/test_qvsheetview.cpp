@@ -2,13 +2,16 @@
 // in-place editing, read-only mode, scrolling state and painting.
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
@@ -449,6 +452,103 @@ TEST(SheetGrid, TableCopiedFromRichTextGoesInCellByCell)
     ASSERT_TRUE(grid.pasteFromClipboard());
     EXPECT_EQ(m.displayText(1, 1), "Before");
     EXPECT_EQ(m.displayText(2, 1), "");
+}
+
+// Sizes of many rows and columns reach the view in one pass: set one by
+// one, each made the header work out the places of all its sections anew,
+// and opening a table of 100,000 rows of their own heights took seconds.
+TEST(SheetGrid, ManyRowHeightsAndColumnWidthsReachTheViewAtOnce)
+{
+    SheetGrid grid;
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    SheetModel& m = grid.sheet();
+    QElapsedTimer timer;
+    timer.start();
+    m.beginUpdate();
+    m.setSize(1001, 100001);
+    for (int r = 1; r < m.rowCount(); ++r)
+        m.setRowHeight(r, 15 + r % 23);
+    for (int c = 1; c < m.colCount(); ++c)
+        m.setColWidth(c, 20 + c % 37);
+    m.endUpdate();
+    grid.setRowHeightIncrease(4);
+    // Measured at a quarter of a second; one by one took ten seconds.
+    EXPECT_LT(timer.elapsed(), 5000);
+    int wrongRows = 0;
+    for (int r = 1; r < m.rowCount(); ++r)
+        wrongRows += grid.rowHeight(r - 1) != 15 + r % 23 + 4;
+    EXPECT_EQ(wrongRows, 0);
+    int wrongCols = 0;
+    for (int c = 1; c < m.colCount(); ++c)
+        wrongCols += grid.columnWidth(c - 1) != 20 + c % 37;
+    EXPECT_EQ(wrongCols, 0);
+    // A few sizes changed later go in one by one, as before.
+    m.setRowHeight(7, 60);
+    EXPECT_EQ(grid.rowHeight(6), 64);
+    EXPECT_EQ(grid.rowHeight(7), 15 + 8 % 23 + 4);
+}
+
+// A table copied from a web page: its plain text has one field for a cell
+// spanning columns and none for the cells a cell spanning rows covers, so
+// the cells come from its HTML, each into its column. Without spans the
+// plain text is taken as it is.
+TEST(SheetGrid, WebTableWithSpanningCellsGoesInColumnByColumn)
+{
+    SheetGrid grid;
+    grid.sheet().setSize(3, 3);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("Region\tFirst half\tQ3\nJan\tFeb\nNorth\t1\t2\t3\n4\t\t6"));
+    // Laid out as a web page's source is: the blanks and line breaks
+    // around the cells' texts are not part of them.
+    mime->setHtml(QStringLiteral(
+        "<html><body><!--StartFragment--><table>\n  <tr>\n    <th rowspan=\"2\">\n      Region\n    </th>\n"
+        "    <th colspan=\"2\">First half</th><th rowspan=\"2\">Q3</th>\n  </tr>\n  "
+        "<tr><th>Jan</th><th>Feb</th></tr>\n"
+        "  <tr><td rowspan=\"2\">North</td><td> 1 </td><td>\n 2\n</td><td>&nbsp;3&nbsp;</td></tr>\n"
+        "  <tr><td>4</td><td><br></td><td>6<br></td></tr>\n</table><!--EndFragment--></body></html>"));
+    QApplication::clipboard()->setMimeData(mime);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    const SheetModel& m = grid.sheet();
+    const QStringList expected{"Region", "First half", "",    "Q3", //
+                               "",       "Jan",        "Feb", "",   //
+                               "North",  "1",          "2",   "3",  //
+                               "",       "4",          "",    "6"};
+    QStringList shown;
+    for (int r = 1; r <= 4; ++r) {
+        for (int c = 1; c <= 4; ++c)
+            shown << m.displayText(c, r);
+    }
+    EXPECT_EQ(shown, expected);
+    for (int c = 2; c <= 4; ++c)
+        EXPECT_TRUE(m.cell(c, 3).value.isNumber()) << c;
+
+    // A table of a rich-text note keeps the blanks its cells hold.
+    QTextEdit note;
+    QTextTable* table = QTextCursor(note.document()).insertTable(1, 4);
+    table->mergeCells(0, 1, 1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("  indented"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("wide "));
+    table->cellAt(0, 3).firstCursorPosition().insertText(QStringLiteral("x"));
+    note.selectAll();
+    note.copy();
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "  indented");
+    EXPECT_EQ(m.displayText(2, 1), "wide ");
+    EXPECT_EQ(m.displayText(4, 1), "x");
+
+    // Spreadsheet cells with their HTML and no spans: the plain text counts,
+    // with its blanks as copied.
+    auto* plain = new QMimeData;
+    plain->setText(QStringLiteral("a  b\t7"));
+    plain->setHtml(QStringLiteral("<table><tr><td>a b</td><td>7</td></tr></table>"));
+    QApplication::clipboard()->setMimeData(plain);
+    grid.setCurrentCell(1, 1);
+    ASSERT_TRUE(grid.pasteFromClipboard());
+    EXPECT_EQ(m.displayText(1, 1), "a  b");
 }
 
 // Shift with an arrow key or a click extends from the cell the cursor was
