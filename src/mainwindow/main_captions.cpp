@@ -34,6 +34,7 @@
 #include "myRaize.h"
 #include "myTaskDialog.h"
 #include "myglobal.h"
+#include "mynote.h"
 #include "mysptbx.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -808,6 +809,18 @@ void TfrmMain::ApplyLanguage()
         NxOutlookBar1->SetItemCaption(1, GetText(2409));
         NxOutlookBar1->SetItemCaption(2, GetText(2406));
         NxOutlookBar1->SetItemCaption(3, GetText(2407));
+    }
+
+    // The note tabs: an empty tab's caption and the hint of a tab with a
+    // note name their texts in the language in use.
+    for (int index = 0; QVPageControl1 && index < QVPageControl1->count(); ++index) {
+        auto* note = dynamic_cast<TMyNote*>(NoteOfTab(TabSheet(index)));
+        if (!note)
+            continue;
+        if (note->FileName.isEmpty())
+            note->SetTabCaption(QStringLiteral("(") + GetText(2345) + QStringLiteral(")"));
+        else
+            note->SetTabHint(note->GetTabHint(ExtractFileNameWithoutExt(note->FileName), note->FileName));
     }
 
     // The find and replace dialogs of table notes are kept once made.

@@ -1,0 +1,76 @@
+// The language chosen while notes are open: the tabs follow the new
+// language, and what was typed stays in its note.
+#include <QComboBox>
+#include <QPushButton>
+
+#include "QVComboBox.h"
+#include "dlg_language.h"
+#include "mainwindow_fixture.h"
+#include "mynote.h"
+#include "mytranstext.h"
+#include "qvrichedit.h"
+
+namespace {
+
+class LanguageSwitchTest : public windowfixture::StartedWindowTest
+{
+protected:
+    void writeProgramFiles() override
+    {
+        StartedWindowTest::writeProgramFiles();
+        ASSERT_TRUE(
+            QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    }
+    void writeNotes() override
+    {
+        writeNote("Diary.rvf", testsupport::rvf("monday"));
+        writeNote("Work/Plans.rvf", testsupport::rvf("goals"));
+    }
+
+    // Chooses a language in the dialog of the Options menu and closes it.
+    void chooseLanguage(const QString& choice)
+    {
+        windowfixture::answerDialog<TdlgLanguage>([choice](TdlgLanguage* dialog) {
+            dialog->cmbLanguage->setCurrentIndex(dialog->cmbLanguage->findText(choice));
+            dialog->OKBtn->click();
+        });
+        form->mnuLanguageClick();
+        ASSERT_EQ(AAA.Language, choice + ".lng");
+    }
+    QString tabHint(int index) const { return form->QVPageControl1->tabToolTip(index); }
+    QString tabCaption(int index) const { return form->QVPageControl1->tabText(index); }
+};
+
+} // namespace
+
+// A tab shows its note's name and folder in its hint, an empty tab says it
+// holds no note; both follow a language switch and the switch back.
+TEST_F(LanguageSwitchTest, TabHintsAndTheEmptyTabFollowTheLanguage)
+{
+    typeInto("Diary.rvf", false, " and tuesday");
+    typeInto("Work/Plans.rvf", true, " for May");
+    form->ActionNewTabExecute();
+    ASSERT_EQ(form->QVPageControl1->count(), 3);
+    ASSERT_EQ(tabCaption(2).toStdString(), "(no note)");
+    ASSERT_EQ(tabHint(1).toStdString(), "Note Plans\r\nFolder: /Work/");
+
+    chooseLanguage("german");
+    EXPECT_EQ(tabHint(0).toStdString(), "Notiz Diary\r\nOrdner: /");
+    EXPECT_EQ(tabHint(1).toStdString(), "Notiz Plans\r\nOrdner: /Work/");
+    EXPECT_EQ(tabCaption(1).toStdString(), "Plans");
+    EXPECT_EQ(tabCaption(2).toStdString(), "(keine Notiz)");
+    EXPECT_TRUE(tabHint(2).isEmpty());
+
+    chooseLanguage("english");
+    EXPECT_EQ(tabHint(0).toStdString(), "Note Diary\r\nFolder: /");
+    EXPECT_EQ(tabCaption(2).toStdString(), "(no note)");
+
+    // Nothing typed before the switches was lost or saved on the way.
+    form->QVPageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(currentNote());
+    EXPECT_TRUE(currentNote()->IsModified());
+    EXPECT_TRUE(currentNote()->RichEdit->document()->toPlainText().contains("goals for May"));
+    form->QVPageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(currentNote());
+    EXPECT_TRUE(currentNote()->RichEdit->document()->toPlainText().contains("monday and tuesday"));
+}
