@@ -811,6 +811,11 @@ void TfrmMain::ApplyLanguage()
         NxOutlookBar1->SetItemCaption(3, GetText(2407));
     }
 
+    // The calendar views' headers name the week in the language in use.
+    if (NxPanelPlannerDay && NxPanelPlannerWeek && NxPanelPlannerMonth && NxPanelPlannerYear &&
+        SPDayPlanner1 && SPWeekPlanner1 && SPMonthPlanner1 && SPYearPlanner1)
+        UpdatePlannerHeaders();
+
     // The note tabs: an empty tab's caption and the hint of a tab with a
     // note name their texts in the language in use.
     for (int index = 0; QVPageControl1 && index < QVPageControl1->count(); ++index) {

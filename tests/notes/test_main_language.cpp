@@ -1,6 +1,7 @@
 // The language chosen while notes are open: the tabs follow the new
 // language, and what was typed stays in its note.
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "QVComboBox.h"
@@ -73,4 +74,20 @@ TEST_F(LanguageSwitchTest, TabHintsAndTheEmptyTabFollowTheLanguage)
     form->QVPageControl1->setCurrentIndex(0);
     ASSERT_TRUE(currentNote());
     EXPECT_TRUE(currentNote()->RichEdit->document()->toPlainText().contains("monday and tuesday"));
+}
+
+// The week view's header names the week ("Week 53") in the language chosen
+// while the calendar is shown.
+TEST_F(LanguageSwitchTest, TheWeekViewHeaderFollowsTheLanguage)
+{
+    form->mnuModuleCalendarClick();
+    form->PageControlPlanner->setCurrentWidget(form->tsPlannerWeek);
+    ASSERT_TRUE(form->NxPanelPlannerWeek->text().contains("(Week "));
+
+    chooseLanguage("german");
+    EXPECT_TRUE(form->NxPanelPlannerWeek->text().contains("(Woche "))
+        << form->NxPanelPlannerWeek->text().toStdString();
+    chooseLanguage("english");
+    EXPECT_TRUE(form->NxPanelPlannerWeek->text().contains("(Week "))
+        << form->NxPanelPlannerWeek->text().toStdString();
 }
