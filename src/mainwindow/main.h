@@ -726,6 +726,9 @@ public:
     // Every caption, hint, column header and shortcut text of the window
     // from the language texts (main_captions.cpp).
     void ApplyLanguage();
+    // The organizer grids' columns that still have a width the program gave
+    // them grow to show their whole header (main_captions.cpp).
+    void FitOrganizerColumnsToHeaders();
     // The five user-text items of the Insert menu from UserdefText1 .. 5.
     void UpdateUserTextMenu();
     // The toolbar layout (dlg_tbcustomize.cpp): the lock toggles dragging

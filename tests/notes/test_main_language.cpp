@@ -1,10 +1,12 @@
 // The language chosen while notes are open: the tabs follow the new
 // language, and what was typed stays in its note.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
 #include "QVComboBox.h"
+#include "QVNextGrid.h"
 #include "dlg_language.h"
 #include "mainwindow_fixture.h"
 #include "mynote.h"
@@ -90,4 +92,37 @@ TEST_F(LanguageSwitchTest, TheWeekViewHeaderFollowsTheLanguage)
     chooseLanguage("english");
     EXPECT_TRUE(form->NxPanelPlannerWeek->text().contains("(Week "))
         << form->NxPanelPlannerWeek->text().toStdString();
+}
+
+// The to-do list's date columns start as wide as a whole date; the German
+// "Fälligkeitsdatum" is wider. Chosen while the program runs, and again at
+// the next start with the layout the English session saved, the header shows
+// whole; a width the person gave the column stays.
+TEST_F(LanguageSwitchTest, TheDueDateHeaderShowsWholeAfterASwitchAndAtTheNextStart)
+{
+    form->mnuModuleTodoClick();
+    auto dueDate = [this] { return form->NextGridTodo1->ColumnByName("colTodoDueDate"); };
+    auto headerFits = [this](TNxColumn* column) {
+        const QFontMetrics metrics = form->NextGridTodo1->horizontalHeader()->fontMetrics();
+        return column->Width() > metrics.horizontalAdvance(column->Caption());
+    };
+    ASSERT_TRUE(dueDate());
+    form->SaveAll(false, false); // the English layout, as the person left it
+
+    chooseLanguage("german");
+    ASSERT_EQ(dueDate()->Caption().toStdString(), "Fälligkeitsdatum");
+    EXPECT_TRUE(headerFits(dueDate())) << dueDate()->Width();
+
+    form.reset();
+    form = createWindow();
+    showAndStart(*form);
+    form->mnuModuleTodoClick();
+    ASSERT_EQ(dueDate()->Caption().toStdString(), "Fälligkeitsdatum");
+    EXPECT_TRUE(headerFits(dueDate())) << dueDate()->Width();
+
+    // Sized by the person, narrower than its header: kept through a switch.
+    chooseLanguage("english");
+    dueDate()->SetWidth(50);
+    chooseLanguage("german");
+    EXPECT_EQ(dueDate()->Width(), 50);
 }
