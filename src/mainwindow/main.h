@@ -326,6 +326,10 @@ public:
     // Switches to the module of a right page; any page other than the to-do,
     // calendar and contacts pages means the notes module.
     void ShowModule(QWidget* page);
+    // What the calendar makes from the lists (birthdays, yearly entries,
+    // due to-dos, the side list) made again where they or the language
+    // texts have changed; runs as the calendar is shown.
+    void RefreshCalendarFromLists();
     bool IsNotesModule() const;
     bool IsTodoModule() const;
     bool IsCalendarModule() const;

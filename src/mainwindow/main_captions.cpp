@@ -804,6 +804,12 @@ void TfrmMain::ApplyLanguage()
         SPDayPlanner1 && SPWeekPlanner1 && SPMonthPlanner1 && SPYearPlanner1)
         UpdatePlannerHeaders();
 
+    // What the calendar made from the lists carries language texts
+    // ("Birthday: ..."); shown, it makes them again at once, else as it is
+    // next shown.
+    if (FFormShown && IsCalendarModule())
+        RefreshCalendarFromLists();
+
     // The note tabs: an empty tab's caption and the hint of a tab with a
     // note name their texts in the language in use.
     for (int index = 0; QVPageControl1 && index < QVPageControl1->count(); ++index) {
