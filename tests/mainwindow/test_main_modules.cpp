@@ -154,7 +154,7 @@ TEST_F(ModulesTest, ACaptionWiderThanTheScreenIsCutOffInTheLeftPanel)
     const int windowWidth = form->width();
     const int screenWidth = form->screen()->availableGeometry().width();
     form->cbTodoHideCompleted->setText(
-        QString("Erledigte Aufgaben ausblenden und noch etwas mehr ").repeated(10));
+        QString("Erledigte Aufgaben ausblenden und noch etwas mehr ").repeated(40));
     ASSERT_GT(form->cbTodoHideCompleted->minimumSizeHint().width(), screenWidth);
     form->FitNotesPanelToItsPages();
     QCoreApplication::processEvents();
