@@ -29,6 +29,8 @@ QStringList LanguageChoices(const QString& folder)
             choices.append(name.left(name.size() - 4).toLower());
     }
     std::sort(choices.begin(), choices.end());
+    // Names that differ only in letter case are one language.
+    choices.removeDuplicates();
     return choices;
 }
 

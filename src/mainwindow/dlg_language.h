@@ -10,7 +10,7 @@ class QPushButton;
 class TQVComboBox;
 
 // The names of the "*.lng" files of the folder (extension in any case),
-// without the extension, in lower case, sorted.
+// without the extension, in lower case, sorted, each once.
 QStringList LanguageChoices(const QString& folder);
 // The entry to preselect for the language file name in use: that name
 // without ".lng" (any case) in lower case, else "english", else none.

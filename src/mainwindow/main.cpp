@@ -561,6 +561,9 @@ void TfrmMain::FormShow()
             LoadTodoColumns(columnsFile);
             NxGridLoadColumns(NextGridPlanner1, columnsFile, QStringLiteral("Planner"));
             NxGridLoadColumns(NextGridAdr1, columnsFile, QStringLiteral("Adr"));
+            // A saved width that is still the program's own makes room for
+            // a longer header of the language in use.
+            FitOrganizerColumnsToHeaders();
             loadOrganizerListsAtFirstShow();
         } catch (const HardExitRequest&) {
             throw;

@@ -326,6 +326,10 @@ public:
     // Switches to the module of a right page; any page other than the to-do,
     // calendar and contacts pages means the notes module.
     void ShowModule(QWidget* page);
+    // What the calendar makes from the lists (birthdays, yearly entries,
+    // due to-dos, the side list) made again where they or the language
+    // texts have changed; runs as the calendar is shown.
+    void RefreshCalendarFromLists();
     bool IsNotesModule() const;
     bool IsTodoModule() const;
     bool IsCalendarModule() const;
@@ -726,6 +730,9 @@ public:
     // Every caption, hint, column header and shortcut text of the window
     // from the language texts (main_captions.cpp).
     void ApplyLanguage();
+    // The organizer grids' columns that still have a width the program gave
+    // them grow to show their whole header (main_captions.cpp).
+    void FitOrganizerColumnsToHeaders();
     // The five user-text items of the Insert menu from UserdefText1 .. 5.
     void UpdateUserTextMenu();
     // The toolbar layout (dlg_tbcustomize.cpp): the lock toggles dragging

@@ -31,9 +31,11 @@
 #include "main_captions.h"
 #include "main_navigationbar.h"
 #include "main_search_dialogs.h"
+#include "main_todo.h"
 #include "myRaize.h"
 #include "myTaskDialog.h"
 #include "myglobal.h"
+#include "mynote.h"
 #include "mysptbx.h"
 #include "mytool.h"
 #include "mytool_forms.h"
@@ -688,22 +690,9 @@ void TfrmMain::ApplyLanguage()
     const QList<TQVNextGrid*> grids = findChildren<TQVNextGrid*>();
     for (const Caption& column : columns)
         for (TQVNextGrid* grid : grids)
-            if (TNxColumn* gridColumn = grid->ColumnByName(QLatin1String(column.name))) {
+            if (TNxColumn* gridColumn = grid->ColumnByName(QLatin1String(column.name)))
                 gridColumn->SetCaption(column.text);
-                // A column still at its design width grows to show its whole
-                // header (German headers are longer); one the user sized, or
-                // whose layout was read from the settings, keeps its width. A
-                // header that shows only its image needs no room for a text.
-                if (gridColumn->HasOption(coHeaderImageOnly))
-                    continue;
-                const QHeaderView* header = grid->horizontalHeader();
-                const int needed =
-                    header->fontMetrics().horizontalAdvance(column.text) +
-                    2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
-                    ScaleToDpi(16);
-                if (gridColumn->Width() == gridColumn->DefaultWidth() && gridColumn->Width() < needed)
-                    gridColumn->SetWidth(needed);
-            }
+    FitOrganizerColumnsToHeaders();
 
     // 5. The to-do input line and its caption: the to-do view shows the
     // prompt while the line is empty (text 2454 and " (Ctrl+I)...").
@@ -810,6 +799,29 @@ void TfrmMain::ApplyLanguage()
         NxOutlookBar1->SetItemCaption(3, GetText(2407));
     }
 
+    // The calendar views' headers name the week in the language in use.
+    if (NxPanelPlannerDay && NxPanelPlannerWeek && NxPanelPlannerMonth && NxPanelPlannerYear &&
+        SPDayPlanner1 && SPWeekPlanner1 && SPMonthPlanner1 && SPYearPlanner1)
+        UpdatePlannerHeaders();
+
+    // What the calendar made from the lists carries language texts
+    // ("Birthday: ..."); shown, it makes them again at once, else as it is
+    // next shown.
+    if (FFormShown && IsCalendarModule())
+        RefreshCalendarFromLists();
+
+    // The note tabs: an empty tab's caption and the hint of a tab with a
+    // note name their texts in the language in use.
+    for (int index = 0; QVPageControl1 && index < QVPageControl1->count(); ++index) {
+        auto* note = dynamic_cast<TMyNote*>(NoteOfTab(TabSheet(index)));
+        if (!note)
+            continue;
+        if (note->FileName.isEmpty())
+            note->SetTabCaption(QStringLiteral("(") + GetText(2345) + QStringLiteral(")"));
+        else
+            note->SetTabHint(note->GetTabHint(ExtractFileNameWithoutExt(note->FileName), note->FileName));
+    }
+
     // The find and replace dialogs of table notes are kept once made.
     for (TFindDialog* dialog : {FindDialog1, ReplaceDialog1})
         if (dialog)
@@ -820,6 +832,37 @@ void TfrmMain::ApplyLanguage()
     AssignSubmenuAccelerators(mnuRight, RethinkHotKeys);
     AssignSubmenuAccelerators(mnuRightFile, RethinkHotKeys);
     AssignSubmenuAccelerators(mnuRightTab, RethinkHotKeys);
+}
+
+void TfrmMain::FitOrganizerColumnsToHeaders()
+{
+    for (TQVNextGrid* grid : {NextGridTodo1, NextGridPlanner1, NextGridAdr1}) {
+        if (!grid)
+            continue;
+        const QHeaderView* header = grid->horizontalHeader();
+        const int margins =
+            2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + ScaleToDpi(16);
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            TNxColumn* column = grid->Column(i);
+            // A header that shows only its image needs no room for a text.
+            if (column->HasOption(coHeaderImageOnly) || column->Caption().isEmpty())
+                continue;
+            const int needed = header->fontMetrics().horizontalAdvance(column->Caption()) + margins;
+            if (column->Width() >= needed)
+                continue;
+            // Only a width the program gave the column grows: its design
+            // width, or for the to-do list's date columns the width of a
+            // whole date. A width the person chose stays.
+            bool ownWidth = column->Width() == column->DefaultWidth();
+            if (grid == NextGridTodo1 && (column->Name() == QLatin1String(todocol::DueDate) ||
+                                          column->Name() == QLatin1String(todocol::FinishDate)))
+                ownWidth = ownWidth ||
+                           column->Width() ==
+                               TodoDateColumnWidth(column->Font(), qMax(column->Padding(), ScaleToDpi(2)));
+            if (ownWidth)
+                column->SetWidth(needed);
+        }
+    }
 }
 
 void TfrmMain::UpdateUserTextMenu()

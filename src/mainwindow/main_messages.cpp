@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QScreen>
@@ -250,6 +251,11 @@ void TfrmMain::FitNotesPanelToItsPages()
                 needed = qMax(needed, button->minimumSizeHint().width() + margins.left() + margins.right());
         }
     }
+    // A caption of a language file, however long, takes at most half the
+    // screen: the window stays on the screen with room for the notes and
+    // lists beside the panel, and such a caption is cut off instead.
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        needed = qMin(needed, qMax(ScaleToDpi(165), screen->availableGeometry().width() / 2));
     PanelNotes->setMinimumWidth(needed);
     if (FFormShown && NotesPanelWidth() < needed)
         SetNotesPanelWidth(needed);

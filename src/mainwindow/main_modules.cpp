@@ -116,23 +116,7 @@ void TfrmMain::ShowModule(QWidget* page)
                 QVPageBookRight->setCurrentWidget(tsRightCalendar);
                 EnsureNotesPanelWidth();
                 TBDock1->hide();
-                // One check of the day index for every period asked again
-                // and the side list. Shown anew, the calendar compares the
-                // lists with its index in full; while it stays shown, the
-                // change count tells.
-                if (FPlannerDayIndex)
-                    FPlannerDayIndex->ForgetCheck();
-                const auto fresh = holdPlannerIndexFresh();
-                TPlannerDayIndex& index = plannerDayIndex();
-                // Asked again only when something they are made from has
-                // changed since.
-                if (FPlanner && (!FPlannerGeneratedStamp ||
-                                 !(*FPlannerGeneratedStamp == PlannerGeneratedStamp(FPlanner, index)))) {
-                    FPlanner->RemoveGeneratedItems();
-                    FPlannerGeneratedStamp =
-                        std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
-                }
-                FillPlannerList();
+                RefreshCalendarFromLists();
             }
             FocusPlannerView();
         }
@@ -253,6 +237,25 @@ int TfrmMain::NotesPanelWidth() const
     if (!FFormShown && FPendingNotesPanelWidth > 0)
         return FPendingNotesPanelWidth;
     return Splitter1->sizes().value(0, PanelNotes->width());
+}
+
+void TfrmMain::RefreshCalendarFromLists()
+{
+    // One check of the day index for every period asked again and the side
+    // list. Shown anew, the calendar compares the lists with its index in
+    // full; while it stays shown, the change count tells.
+    if (FPlannerDayIndex)
+        FPlannerDayIndex->ForgetCheck();
+    const auto fresh = holdPlannerIndexFresh();
+    TPlannerDayIndex& index = plannerDayIndex();
+    // Asked again only when something they are made from has changed since.
+    if (FPlanner &&
+        (!FPlannerGeneratedStamp || !(*FPlannerGeneratedStamp == PlannerGeneratedStamp(FPlanner, index)))) {
+        FPlanner->RemoveGeneratedItems();
+        FPlannerGeneratedStamp =
+            std::make_shared<TPlannerGeneratedStamp>(PlannerGeneratedStamp(FPlanner, index));
+    }
+    FillPlannerList();
 }
 
 void TfrmMain::SetNotesPanelWidth(int width)

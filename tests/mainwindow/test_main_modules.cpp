@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -140,6 +141,27 @@ TEST_F(ModulesTest, TheLeftPanelGrowsForTheCaptionsOfTheFilterPages)
     form->SetNotesPanelWidth(150);
     QCoreApplication::processEvents();
     EXPECT_GE(form->NotesPanelWidth(), needed);
+}
+
+// A language file's caption far wider than the screen (a translator's
+// slip, a pasted paragraph) takes the panel to half the screen at most and
+// is cut off there: the window does not grow past the screen, and the notes
+// and lists keep their room beside the panel.
+TEST_F(ModulesTest, ACaptionWiderThanTheScreenIsCutOffInTheLeftPanel)
+{
+    form->mnuModuleTodo->trigger();
+    QCoreApplication::processEvents();
+    const int windowWidth = form->width();
+    const int screenWidth = form->screen()->availableGeometry().width();
+    form->cbTodoHideCompleted->setText(
+        QString("Erledigte Aufgaben ausblenden und noch etwas mehr ").repeated(40));
+    ASSERT_GT(form->cbTodoHideCompleted->minimumSizeHint().width(), screenWidth);
+    form->FitNotesPanelToItsPages();
+    QCoreApplication::processEvents();
+    EXPECT_LE(form->PanelNotes->minimumWidth(), screenWidth / 2);
+    EXPECT_LE(form->minimumSizeHint().width(), screenWidth);
+    EXPECT_EQ(form->width(), windowWidth);
+    EXPECT_GT(form->tsRightTodo->width(), 0);
 }
 
 TEST(PlannerTimeScale, MinutesGiveTheViewsScaleIndex)

@@ -450,6 +450,19 @@ TEST_F(SmallCommandsTest, TheLanguageChangesAtRunTimeAndABrokenFileKeepsTheTexts
     EXPECT_EQ(GetText(2025), "Language");
 }
 
+// Files whose names differ only in letter case ("German.lng" beside
+// "german.lng", as a copy made by hand may be named) are one language of the
+// list; folders and files of other kinds are not listed.
+TEST_F(SmallCommandsTest, TheLanguageListNamesEachLanguageOnce)
+{
+    testsupport::writeBytes(programDir + "/lang/German.lng", "; a copy\r\n");
+    testsupport::writeBytes(programDir + "/lang/ENGLISH.LNG", "; a copy\r\n");
+    testsupport::writeBytes(programDir + "/lang/german.lng.bak", "; old\r\n");
+    testsupport::writeBytes(programDir + "/lang/.lng", "; no name\r\n");
+    QDir().mkpath(programDir + "/lang/folder.lng");
+    EXPECT_EQ(LanguageChoices(programDir + "/lang").join(",").toStdString(), "english,german");
+}
+
 TEST_F(SmallCommandsTest, StayOnTopAndTheProgramShortcutsToggle)
 {
     auto form = createWindow();

@@ -21,6 +21,7 @@
 #include "QVCheckBox.h"
 #include "QVRadioButton.h"
 #include "myTaskDialog.h"
+#include "mytranstext.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -367,6 +368,35 @@ TEST_F(CalendarViewTest, BirthdaysOfContactsShowAsGeneratedEntries)
     }
     // 5 March of 2024 and of 2025, both asked for by now.
     EXPECT_EQ(names, (QStringList{QStringLiteral("Birthday: Anna"), QStringLiteral("Birthday: Anna")}));
+}
+
+// A language chosen while the calendar is shown renames at once what the
+// calendar made from the lists: the side list's groups and the birthdays
+// in the side list and the views.
+TEST_F(CalendarViewTest, ALanguageChosenWhileTheCalendarShowsRenamesItsMadeEntries)
+{
+    ASSERT_TRUE(
+        QFile::copy(testsupport::resourceDir() + "/lang/german.lng", programDir + "/lang/german.lng"));
+    auto form = createWindow();
+    showAndStart(*form);
+    addLeeWithAnnsBirthday(*form);
+    form->ShowModule(form->tsRightCalendar);
+    ASSERT_TRUE(sideList(*form).contains(QStringLiteral("Tomorrow (1)")));
+    ASSERT_TRUE(generatedEntries(*form).contains(QStringLiteral("2024-03-05 Birthday: Ann")));
+
+    AAA.Language = QStringLiteral("german.lng");
+    ASSERT_TRUE(ReloadLanguageFile(AAA.Language));
+    form->ApplyLanguage();
+    const QStringList side = sideList(*form);
+    EXPECT_TRUE(side.contains(QStringLiteral("Morgen (1)"))) << side.join(", ").toStdString();
+    EXPECT_TRUE(side.contains(QStringLiteral("Geburtstag: Ann"))) << side.join(", ").toStdString();
+    EXPECT_EQ(generatedEntries(*form).join(",").toStdString(), "2024-03-05 Geburtstag: Ann");
+
+    AAA.Language = QStringLiteral("english.lng");
+    ASSERT_TRUE(ReloadLanguageFile(AAA.Language));
+    form->ApplyLanguage();
+    EXPECT_TRUE(sideList(*form).contains(QStringLiteral("Birthday: Ann")));
+    EXPECT_EQ(generatedEntries(*form).join(",").toStdString(), "2024-03-05 Birthday: Ann");
 }
 
 TEST_F(CalendarViewTest, AGeneratedEntryResizedInAViewGoesBackToItsDay)
