@@ -215,32 +215,6 @@ bool DeleteRichTable(QTextCursor& cursor)
     return true;
 }
 
-bool DeleteRichTableRows(QTextCursor& cursor)
-{
-    QTextTable* table = cursor.currentTable();
-    if (!table)
-        return false;
-    const RichCellRange sel = RichSelectedCells(cursor, table);
-    if (sel.rows >= table->rows())
-        return DeleteRichTable(cursor);
-    table->removeRows(sel.row, sel.rows);
-    cursor = table->cellAt(std::min(sel.row, table->rows() - 1), sel.column).firstCursorPosition();
-    return true;
-}
-
-bool DeleteRichTableColumns(QTextCursor& cursor)
-{
-    QTextTable* table = cursor.currentTable();
-    if (!table)
-        return false;
-    const RichCellRange sel = RichSelectedCells(cursor, table);
-    if (sel.columns >= table->columns())
-        return DeleteRichTable(cursor);
-    table->removeColumns(sel.column, sel.columns);
-    cursor = table->cellAt(sel.row, std::min(sel.column, table->columns() - 1)).firstCursorPosition();
-    return true;
-}
-
 bool SelectRichTable(QTextCursor& cursor)
 {
     QTextTable* table = cursor.currentTable();
@@ -260,56 +234,6 @@ bool MergeRichTableCells(QTextCursor& cursor)
     if (sel.rows * sel.columns < 2)
         return false;
     table->mergeCells(cursor);
-    return true;
-}
-
-bool SplitRichTableCell(QTextCursor& cursor)
-{
-    QTextTable* table = cursor.currentTable();
-    if (!table)
-        return false;
-    const QTextTableCell cell = table->cellAt(cursor);
-    if (cell.rowSpan() <= 1 && cell.columnSpan() <= 1)
-        return false;
-    table->splitCell(cell.row(), cell.column(), 1, 1);
-    return true;
-}
-
-bool SetRichCellBorders(QTextCursor& cursor, RichCellBorder border)
-{
-    QTextTable* table = cursor.currentTable();
-    if (!table)
-        return false;
-    const RichCellRange sel = RichSelectedCells(cursor, table);
-    auto sideOf = [](const QTextTableCellFormat& f, RichCellBorder side) {
-        switch (side) {
-        case RichCellBorder::Left: return f.leftBorder();
-        case RichCellBorder::Right: return f.rightBorder();
-        case RichCellBorder::Top: return f.topBorder();
-        default: return f.bottomBorder();
-        }
-    };
-    const QTextTableCellFormat first = table->cellAt(sel.row, sel.column).format().toTableCellFormat();
-    const qreal toggled = sideOf(first, border) > 0 ? 0 : 1;
-    cursor.beginEditBlock();
-    for (int r = sel.row; r < sel.row + sel.rows; ++r) {
-        for (int c = sel.column; c < sel.column + sel.columns; ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
-            QTextTableCellFormat f = cell.format().toTableCellFormat();
-            switch (border) {
-            case RichCellBorder::Left: f.setLeftBorder(toggled); break;
-            case RichCellBorder::Right: f.setRightBorder(toggled); break;
-            case RichCellBorder::Top: f.setTopBorder(toggled); break;
-            case RichCellBorder::Bottom: f.setBottomBorder(toggled); break;
-            case RichCellBorder::None: f.setBorder(0); break;
-            case RichCellBorder::All: f.setBorder(1); break;
-            }
-            f.setBorderBrush(Qt::black);
-            f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            cell.setFormat(f);
-        }
-    }
-    cursor.endEditBlock();
     return true;
 }
 

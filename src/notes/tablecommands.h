@@ -79,23 +79,16 @@ struct RichCellRange
 RichCellRange RichSelectedCells(const QTextCursor& cursor, QTextTable* table);
 
 // Rows above or below, columns left or right of the selected cells; the new
-// cells are emptied into the formats. Deleting removes the selected rows or
-// columns (the whole table when none would be left).
+// cells are emptied into the formats. (Rows and columns are deleted, cells
+// split and cell borders set by the editing commands of richtextcommands.h.)
 bool InsertRichTableRows(QTextCursor& cursor, bool below, const QTextCharFormat& charFormat,
                          const QTextBlockFormat& blockFormat);
 bool InsertRichTableColumns(QTextCursor& cursor, bool right, const QTextCharFormat& charFormat,
                             const QTextBlockFormat& blockFormat);
-bool DeleteRichTableRows(QTextCursor& cursor);
-bool DeleteRichTableColumns(QTextCursor& cursor);
 bool DeleteRichTable(QTextCursor& cursor);
 // Selects the whole table of the cursor.
 bool SelectRichTable(QTextCursor& cursor);
 bool MergeRichTableCells(QTextCursor& cursor);
-bool SplitRichTableCell(QTextCursor& cursor);
-enum class RichCellBorder { Left, Right, Top, Bottom, None, All };
-// Toggles one side (on when the first selected cell has none), or sets all
-// or no borders, on the selected cells.
-bool SetRichCellBorders(QTextCursor& cursor, RichCellBorder border);
 
 // Queries of the main window about the rich-text caret.
 bool IsCaretInRichTable(const QVRichEdit* editor);

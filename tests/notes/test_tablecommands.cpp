@@ -159,26 +159,15 @@ TEST(RichTableCommands, InsertRowsColumnsMergeBordersDelete)
     ASSERT_TRUE(InsertRichTableColumns(cursor, false, bold, centred));
     EXPECT_EQ(table->columns(), 4);
 
-    // Merge two cells, split them again.
+    // Merge two cells.
     cursor.setPosition(table->cellAt(0, 0).firstPosition());
     cursor.setPosition(table->cellAt(0, 1).firstPosition(), QTextCursor::KeepAnchor);
     ASSERT_TRUE(MergeRichTableCells(cursor));
     EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
-    cursor.setPosition(table->cellAt(0, 0).firstPosition());
-    ASSERT_TRUE(SplitRichTableCell(cursor));
-    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
 
-    // The left border toggles; all and none set every side.
-    ASSERT_TRUE(SetRichCellBorders(cursor, RichCellBorder::Left));
-    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 1);
-    SetRichCellBorders(cursor, RichCellBorder::Left);
-    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 0);
-    SetRichCellBorders(cursor, RichCellBorder::All);
-    EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().bottomBorder(), 1);
-
-    // Deleting every row removes the table; the text before it stays.
+    // Deleting the table removes it; the text before it stays.
     ASSERT_TRUE(SelectRichTable(cursor));
-    ASSERT_TRUE(DeleteRichTableRows(cursor));
+    ASSERT_TRUE(DeleteRichTable(cursor));
     EXPECT_EQ(cursor.currentTable(), nullptr);
     EXPECT_TRUE(doc.toPlainText().startsWith("before"));
     EXPECT_FALSE(doc.toPlainText().contains("text"));
