@@ -6,7 +6,6 @@
 #include "testsupport.h"
 #include "uHtmlParsCore.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 
 namespace {
@@ -288,12 +287,11 @@ TEST(HtmlTokenizer, LinesOfALongPreBlockStayFast)
     const int lines = 200000;
     const QString tail(5000000, QLatin1Char('x'));
     const QString html = "<pre>" + QString(lines, QLatin1Char('\n')) + tail + "</pre><p>end";
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::ThreadCpuTimer timer;
     TMyHtmlParserCore parser;
     parser.Html = html;
     parser.Parse();
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LT(timer.elapsedMs(), 15000);
     ASSERT_EQ(parser.Elements.size(), size_t(lines) + 5);
     EXPECT_EQ(parser.Elements[1]->Text, "\n");
     EXPECT_EQ(parser.Elements[lines + 1]->Text, tail);
@@ -341,8 +339,9 @@ TEST(HtmlTokenizer, ManyTagsWithAttributesStayFast)
     for (int i = 0; i < cells; ++i)
         html += "<td width=" + QString::number(i % 500) + (i % 2 ? " id =c>" : ">") + "x</td>";
     html += "</table>";
-    QElapsedTimer timer;
-    timer.start();
+    // The parsing runs on this thread: its processor time tells a slow
+    // tokenizer from a loaded machine.
+    const testsupport::ThreadCpuTimer timer;
     TMyHtmlParserCore parser;
     parser.Html = html;
     parser.Parse();
@@ -357,7 +356,7 @@ TEST(HtmlTokenizer, ManyTagsWithAttributesStayFast)
     pictures.Parse();
     for (const auto& elem : pictures.Elements)
         sources += !HtmlGetAttribute("IMG", "SRC", elem->GetText()).isEmpty();
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsedMs(), 5000);
     EXPECT_EQ(withId, cells / 2);
     EXPECT_EQ(sources, 0);
     EXPECT_EQ(parser.GetHtml(), html);
